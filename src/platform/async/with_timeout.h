@@ -1,0 +1,120 @@
+#pragma once
+
+// withTimeout(awaitable, limit, what): the awaitable's result if it comes within `limit`, else a
+// TimeoutException. Only the waiting stops: the work goes on, and whatever it produces after the time-out
+// (a value or an exception) is dropped quietly.
+//
+// Accepts anything awaitable by value: a QCoro::Task<T> (moved in), a SharedTask<T> (copied; other
+// awaiters of the same work are not affected), or another awaitable object.
+//
+// The caller's coroutine is never registered with the work directly. A detached relay awaits the work and
+// reports to a small shared "race" record; the caller waits on that record or on a timer, whichever comes
+// first. Everything happens on the caller's thread and event loop. A QCoro task resumes every coroutine that ever awaited it, so awaiting the work directly and
+// walking away on time-out would have the work resume the caller a second time when it ends.
+#include <qcoro/qcorotask.h>
+
+#include <QString>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <coroutine>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <type_traits>
+#include <utility>
+#include <variant>
+
+#include "platform/async/timeout_exception.h"
+
+namespace orvo {
+
+namespace detail {
+
+template <typename A>
+decltype(auto) awaiterOf(A& awaitable) {
+  if constexpr (requires { awaitable.operator co_await(); }) {
+    return awaitable.operator co_await();
+  } else if constexpr (requires { operator co_await(awaitable); }) {
+    return operator co_await(awaitable);
+  } else {
+    return (awaitable);
+  }
+}
+
+template <typename A>
+using AwaitResult = std::remove_cvref_t<decltype(awaiterOf(std::declval<A&>()).await_resume())>;
+
+template <typename T>
+struct TimeoutRace {
+  using Stored = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
+
+  std::optional<Stored> value;
+  std::exception_ptr error;
+  bool settled = false;   // the work answered, or the caller gave up
+  bool timedOut = false;
+  std::coroutine_handle<> waiter;
+
+  void wake() {
+    if (auto handle = std::exchange(waiter, {})) handle.resume();
+  }
+
+  struct Wait {
+    TimeoutRace* race;
+    bool await_ready() const noexcept { return race->settled; }
+    void await_suspend(std::coroutine_handle<> awaiting) noexcept { race->waiter = awaiting; }
+    void await_resume() const noexcept {}
+  };
+};
+
+// Awaits the work on behalf of the caller. Runs detached and never lets anything escape.
+template <typename T, typename A>
+QCoro::Task<> relayOutcome(std::shared_ptr<TimeoutRace<T>> race, A awaitable) {
+  std::optional<typename TimeoutRace<T>::Stored> value;
+  std::exception_ptr error;
+  try {
+    if constexpr (std::is_void_v<T>) {
+      co_await std::move(awaitable);
+      value.emplace();
+    } else {
+      value.emplace(co_await std::move(awaitable));
+    }
+  } catch (...) {
+    error = std::current_exception();
+  }
+  if (race->settled) co_return;  // the caller gave up waiting: the late outcome goes nowhere
+  race->value = std::move(value);
+  race->error = error;
+  race->settled = true;
+  race->wake();
+}
+
+}  // namespace detail
+
+template <typename A>
+  requires std::is_move_constructible_v<A>
+auto withTimeout(A awaitable, std::chrono::milliseconds limit, QString what)
+    -> QCoro::Task<detail::AwaitResult<A>> {
+  using T = detail::AwaitResult<A>;
+  auto race = std::make_shared<detail::TimeoutRace<T>>();
+  detail::relayOutcome<T>(race, std::move(awaitable));  // may settle right away
+
+  if (!race->settled) {
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, [raw = race.get()] {
+      if (raw->settled) return;
+      raw->settled = true;
+      raw->timedOut = true;
+      raw->wake();
+    });
+    timer.start(std::max(limit, std::chrono::milliseconds{0}));
+    co_await typename detail::TimeoutRace<T>::Wait{race.get()};
+  }
+
+  if (race->timedOut) throw TimeoutException(limit, std::move(what));
+  if (race->error) std::rethrow_exception(race->error);
+  if constexpr (!std::is_void_v<T>) co_return std::move(*race->value);
+}
+
+}  // namespace orvo
