@@ -1,0 +1,57 @@
+#include "core/utils/json_readers.h"
+
+#include "core/utils/json_text_form.h"
+
+namespace orvo {
+namespace {
+
+const Json& nullJson() {
+  static const Json kNull;
+  return kNull;
+}
+
+}  // namespace
+
+const Json* firstPresent(const Json& object, JsonKeys keys) {
+  if (!object.is_object()) return nullptr;
+  for (std::string_view key : keys) {
+    const auto it = object.find(key);
+    if (it != object.end() && !it->is_null()) return &*it;
+  }
+  return nullptr;
+}
+
+const Json& firstPresentValue(const Json& object, JsonKeys keys) {
+  const Json* value = firstPresent(object, keys);
+  return value ? *value : nullJson();
+}
+
+bool hasMember(const Json& object, std::string_view key) {
+  return object.is_object() && object.find(key) != object.end();
+}
+
+QString readText(const Json& object, JsonKeys keys, const QString& fallback) {
+  const Json* value = firstPresent(object, keys);
+  return value ? jsonTextForm(*value) : fallback;
+}
+
+QString readTrimmedText(const Json& object, JsonKeys keys, const QString& fallback) {
+  const Json* value = firstPresent(object, keys);
+  return value ? jsonTextForm(*value).trimmed() : fallback;
+}
+
+std::optional<QString> readOptionalText(const Json& object, JsonKeys keys) {
+  const Json* value = firstPresent(object, keys);
+  if (!value) return std::nullopt;
+  return jsonTextForm(*value);
+}
+
+std::optional<QString> readNonBlankText(const Json& object, JsonKeys keys) {
+  const Json* value = firstPresent(object, keys);
+  if (!value) return std::nullopt;
+  QString text = jsonTextForm(*value).trimmed();
+  if (text.isEmpty()) return std::nullopt;
+  return text;
+}
+
+}  // namespace orvo
