@@ -16,7 +16,7 @@ double readBack(const char* text) {
   return value;
 }
 
-TEST(NumberTextForm, PrintsShortestDigitsWithTheRuntimeNotationRules) {
+TEST(NumberTextForm, ShortestDigitsWholeValuesKeepPointExponentOutsidePlainRange) {
   const double inf = std::numeric_limits<double>::infinity();
   const struct {
     double value;
