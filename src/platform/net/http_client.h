@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <qcoro/qcorotask.h>
+
+#include "platform/net/cancel_token.h"
+#include "platform/net/http_client_options.h"
+#include "platform/net/http_exchange.h"
+#include "platform/net/http_request.h"
+#include "platform/net/http_response.h"
+#include "platform/net/request_interceptor.h"
+
+class QNetworkAccessManager;
+
+namespace orvo::net {
+
+// HTTP over a shared QNetworkAccessManager. Failures are thrown as HttpError. A request in flight
+// keeps what it needs, so the client may be destroyed before the request ends.
+//
+// Redirects are followed here (at most kMaxRedirects, never from https to http): each hop is
+// rebuilt from the caller's request and passes through the interceptors again, so headers they add
+// for one origin do not travel to another, and an "Authorization" header set by the caller is
+// dropped when the origin changes.
+class HttpClient {
+public:
+  static constexpr int kMaxRedirects = detail::kMaxRedirects;
+
+  // (bytes received, total bytes or -1 when the server did not say)
+  using ProgressCallback = std::function<void(qint64 received, qint64 total)>;
+
+  // Without a manager the process-wide one is used.
+  explicit HttpClient(HttpClientOptions options = {}, QNetworkAccessManager* manager = nullptr);
+
+  const HttpClientOptions& options() const { return options_; }
+  // Interceptors run in the order they were added.
+  void addInterceptor(std::shared_ptr<RequestInterceptor> interceptor);
+
+  QCoro::Task<HttpResponse> send(HttpRequest request);
+  QCoro::Task<HttpResponse> get(const QString& path, QueryItems query = {});
+  QCoro::Task<HttpResponse> post(const QString& path, HttpBody body = {});
+  QCoro::Task<HttpResponse> put(const QString& path, HttpBody body = {});
+  QCoro::Task<HttpResponse> patch(const QString& path, HttpBody body = {});
+  QCoro::Task<HttpResponse> deleteResource(const QString& path, HttpBody body = {});
+
+  // Downloads `url` (absolute, or relative to the base URL) into `filePath`. The bytes go to a
+  // temporary file beside it that replaces `filePath` only once everything arrived; a failed or
+  // cancelled download leaves `filePath` as it was. Any status outside 2xx fails as BadResponse.
+  // `timeouts` override the client's limits for this download. The answer comes back without
+  // its body.
+  QCoro::Task<HttpResponse> download(const QString& url, const QString& filePath, ProgressCallback progress = {},
+                                     std::optional<CancelToken> cancelToken = std::nullopt,
+                                     TransferTimeouts timeouts = {});
+
+private:
+  HttpClientOptions options_;
+  QPointer<QNetworkAccessManager> manager_;
+  std::vector<std::shared_ptr<RequestInterceptor>> interceptors_;
+};
+
+}  // namespace orvo::net

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+#include <optional>
+#include <utility>
+
+#include "platform/net/cancel_token.h"
+#include "platform/net/http_body.h"
+#include "platform/net/http_headers.h"
+#include "platform/net/transfer_timeouts.h"
+
+namespace orvo::net {
+
+using QueryItems = QList<std::pair<QString, QString>>;
+
+// One request as a caller describes it and as interceptors see it.
+struct HttpRequest {
+  QString method = QStringLiteral("GET");
+  // Appended to the client's base URL as it stands ("/companies/3/branches"), or an absolute
+  // "http://" / "https://" URL used as it is. Ids and free text in it must be percent-encoded.
+  QString path;
+  // Query parameters in plain (decoded) form; they are percent-encoded when the URL is built.
+  QueryItems query;
+  HttpHeaders headers;
+  HttpBody body;
+  // Per-request overrides of the client's limits (absent limits keep the client's).
+  TransferTimeouts timeouts;
+  // Per-request override of the client's "statuses below 500 are answers" switch.
+  std::optional<bool> statusesBelow500AreAnswers;
+  std::optional<CancelToken> cancelToken;
+
+  // The absolute URL this request goes to (base URL, path and query). Set by the client before the
+  // interceptors run; whatever it holds after them is what is requested.
+  QUrl url;
+};
+
+}  // namespace orvo::net
