@@ -1,0 +1,263 @@
+#include "platform/ui/overlay_host.h"
+
+#include <QApplication>
+#include <QChildEvent>
+#include <QEvent>
+#include <QResizeEvent>
+
+namespace orvo {
+
+// One full-size pane per layer. A blocking pane takes every pointer event that reaches it and keeps
+// keyboard focus moving among its own overlays.
+class OverlayHost::LayerWidget : public QWidget {
+ public:
+  LayerWidget(QWidget* parent, bool blocking) : QWidget(parent), blocking_(blocking) {}
+
+ protected:
+  bool event(QEvent* event) override {
+    if (blocking_) {
+      switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TabletPress:
+        case QEvent::TabletRelease:
+        case QEvent::TabletMove:
+          event->accept();
+          return true;
+        default:
+          break;
+      }
+    }
+    return QWidget::event(event);
+  }
+
+  bool focusNextPrevChild(bool next) override {
+    if (!blocking_) return QWidget::focusNextPrevChild(next);
+    // Cycle within this pane so Tab never lands in the content below.
+    QWidget* current = QApplication::focusWidget();
+    QWidget* start = current && isAncestorOf(current) ? current : this;
+    QWidget* candidate = start;
+    for (int guard = 0; guard < 10000; ++guard) {
+      candidate = next ? candidate->nextInFocusChain() : candidate->previousInFocusChain();
+      if (!candidate || candidate == start) break;
+      if (isAncestorOf(candidate) && candidate->isVisibleTo(this) && candidate->isEnabled() &&
+          (candidate->focusPolicy() & Qt::TabFocus)) {
+        candidate->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+      }
+    }
+    return true;
+  }
+
+ private:
+  bool blocking_;
+};
+
+bool OverlayHost::blocksInput(Layer layer) {
+  switch (layer) {
+    case Layer::Dialog:
+    case Layer::GlobalLoader:
+    case Layer::InstallLock:
+      return true;
+    case Layer::SidePanel:
+    case Layer::BottomSheet:
+    case Layer::Toast:
+    case Layer::WaiterBanner:
+      return false;
+  }
+  return false;
+}
+
+OverlayHost::OverlayHost(QWidget* parent) : QWidget(parent) {
+  Q_ASSERT(parent);
+  setObjectName(QStringLiteral("overlayHost"));
+  for (int i = 0; i < kLayerCount; ++i) {
+    layers_[i] = new LayerWidget(this, blocksInput(static_cast<Layer>(i)));
+    layers_[i]->hide();  // created bottom to top, so sibling order is the stacking order
+  }
+  // One application-wide filter sees the parent's resizes, the overlays' geometry changes and the
+  // keys that a blocking layer must keep from the content.
+  qApp->installEventFilter(this);
+  followParent();
+  hide();
+}
+
+OverlayHost::~OverlayHost() {
+  qApp->removeEventFilter(this);
+  for (const Entry& entry : entries_) {
+    if (entry.widget) disconnect(entry.widget, nullptr, this, nullptr);
+  }
+  entries_.clear();
+}
+
+void OverlayHost::showOverlay(QWidget* widget, Layer layer, Placement placement) {
+  if (!widget || widget == this) return;
+  forget(widget);
+  LayerWidget* pane = layerWidget(layer);
+  widget->setParent(pane);
+  if (placement == Placement::Fill) widget->setGeometry(pane->rect());
+  entries_.append({widget, layer, placement});
+  connect(widget, &QObject::destroyed, this, [this, widget] { forget(widget); });
+  widget->show();
+  refresh();
+  if (blocksInput(layer) && blockingLayer_ == layer) widget->setFocus(Qt::OtherFocusReason);
+}
+
+void OverlayHost::removeOverlay(QWidget* widget) {
+  if (!widget || !layerOf(widget)) return;
+  forget(widget);
+  widget->hide();
+  widget->deleteLater();
+}
+
+QList<QWidget*> OverlayHost::overlays(Layer layer) const {
+  QList<QWidget*> out;
+  for (const Entry& entry : entries_) {
+    if (entry.layer == layer && entry.widget) out.append(entry.widget);
+  }
+  return out;
+}
+
+std::optional<OverlayHost::Layer> OverlayHost::layerOf(const QWidget* widget) const {
+  for (const Entry& entry : entries_) {
+    if (entry.widget == widget) return entry.layer;
+  }
+  return std::nullopt;
+}
+
+void OverlayHost::forget(QWidget* widget) {
+  // A widget being destroyed has already cleared its QPointer: drop such entries too.
+  entries_.removeIf([this, widget](const Entry& entry) {
+    if (entry.widget && entry.widget != widget) return false;
+    if (entry.widget) disconnect(entry.widget, &QObject::destroyed, this, nullptr);
+    return true;
+  });
+  refresh();
+}
+
+void OverlayHost::followParent() {
+  QWidget* parent = parentWidget();
+  const QRect area(QPoint(0, 0), parent->size());
+  const bool resized = size() != area.size();
+  setGeometry(area);
+  for (LayerWidget* pane : layers_) pane->setGeometry(rect());
+  for (const Entry& entry : entries_) {
+    if (entry.widget && entry.placement == Placement::Fill) entry.widget->setGeometry(rect());
+  }
+  refresh();
+  if (resized) Q_EMIT areaResized(area.size());
+}
+
+void OverlayHost::refresh() {
+  if (refreshing_) return;
+  refreshing_ = true;
+
+  std::array<QRegion, kLayerCount> regions;
+  std::array<bool, kLayerCount> shown{};
+  for (const Entry& entry : entries_) {
+    if (!entry.widget || entry.widget->isHidden()) continue;
+    const int index = static_cast<int>(entry.layer);
+    shown[index] = true;
+    regions[index] += entry.widget->geometry();
+  }
+
+  QRegion total;
+  std::optional<Layer> blocking;
+  for (int i = 0; i < kLayerCount; ++i) {
+    const Layer layer = static_cast<Layer>(i);
+    LayerWidget* pane = layers_[i];
+    if (shown[i] && blocksInput(layer)) {
+      blocking = layer;
+      regions[i] = rect();
+      pane->clearMask();
+    } else if (!regions[i].isEmpty()) {
+      pane->setMask(regions[i]);
+    }
+    pane->setVisible(shown[i] && !regions[i].isEmpty());
+    total += regions[i];
+  }
+
+  if (total.isEmpty()) {
+    hide();
+  } else {
+    setMask(total);
+    show();
+    raise();
+  }
+
+  const bool wasBlocking = blockingLayer_.has_value();
+  blockingLayer_ = blocking;
+  if (blocking && !wasBlocking) {
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && focus->window() == window() && !isAncestorOf(focus)) focusBeforeBlocking_ = focus;
+  }
+  refreshing_ = false;
+
+  if (blocking) {
+    focusTopBlockingOverlay();
+  } else if (wasBlocking) {
+    if (focusBeforeBlocking_) focusBeforeBlocking_->setFocus(Qt::OtherFocusReason);
+    focusBeforeBlocking_ = nullptr;
+  }
+}
+
+void OverlayHost::focusTopBlockingOverlay() {
+  QWidget* focus = QApplication::focusWidget();
+  if (focus && isInsideLayerFrom(focus, *blockingLayer_)) return;
+  for (qsizetype i = entries_.size() - 1; i >= 0; --i) {
+    const Entry& entry = entries_[i];
+    if (entry.layer == *blockingLayer_ && entry.widget && !entry.widget->isHidden()) {
+      entry.widget->setFocus(Qt::OtherFocusReason);
+      return;
+    }
+  }
+}
+
+bool OverlayHost::isInsideLayerFrom(const QWidget* widget, Layer lowest) const {
+  for (int i = static_cast<int>(lowest); i < kLayerCount; ++i) {
+    if (layers_[i] == widget || layers_[i]->isAncestorOf(widget)) return true;
+  }
+  return false;
+}
+
+bool OverlayHost::shouldSwallowKey(QObject* receiver) const {
+  // Shortcuts and actions arrive at their QShortcut or QAction: judge them by their owning widget.
+  QObject* object = receiver;
+  while (object && !object->isWidgetType()) object = object->parent();
+  const auto* widget = static_cast<QWidget*>(object);
+  QWidget* parent = parentWidget();
+  if (!widget || !parent || (widget != parent && !parent->isAncestorOf(widget))) return false;
+  return !isInsideLayerFrom(widget, *blockingLayer_);
+}
+
+bool OverlayHost::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (blockingLayer_ && (type == QEvent::KeyPress || type == QEvent::KeyRelease ||
+                         type == QEvent::ShortcutOverride || type == QEvent::Shortcut)) {
+    if (shouldSwallowKey(watched)) return true;
+  }
+  if (watched == parentWidget()) {
+    if (type == QEvent::Resize) {
+      followParent();
+    } else if (type == QEvent::ChildAdded) {
+      // Content added after the host still goes below it.
+      auto* child = static_cast<QChildEvent*>(event)->child();
+      if (child != this && child->isWidgetType()) raise();
+    }
+    return false;
+  }
+  if (type == QEvent::Move || type == QEvent::Resize || type == QEvent::ShowToParent ||
+      type == QEvent::HideToParent) {
+    if (auto* widget = qobject_cast<QWidget*>(watched); widget && layerOf(widget)) refresh();
+  }
+  return false;
+}
+
+}  // namespace orvo

@@ -1,0 +1,78 @@
+#pragma once
+
+// The one widget laid over a window's content that carries every overlay: panels, sheets, dialogs,
+// toasts, the waiter banner, the global loader and the install lock. Overlays stack by their layer,
+// never by the order they were shown. The host follows its parent's size; where no overlay is shown,
+// pointer input reaches the content below, and while a layer that blocks input holds an overlay,
+// nothing below that layer receives pointer or keyboard input.
+#include <QList>
+#include <QPointer>
+#include <QRegion>
+#include <QSize>
+#include <QWidget>
+
+#include <array>
+#include <optional>
+
+namespace orvo {
+
+class OverlayHost : public QWidget {
+  Q_OBJECT
+
+ public:
+  // Bottom to top; the window's content lies below all of them.
+  enum class Layer { SidePanel, BottomSheet, Dialog, Toast, WaiterBanner, GlobalLoader, InstallLock };
+  static constexpr int kLayerCount = 7;
+
+  // Fill: the overlay always covers the whole host. Free: it keeps the geometry its owner gives it
+  // (owners reposition on areaResized).
+  enum class Placement { Fill, Free };
+
+  // Dialogs, the global loader and the install lock block input; the other layers only take input
+  // where their overlays are.
+  static bool blocksInput(Layer layer);
+
+  explicit OverlayHost(QWidget* parent);
+  ~OverlayHost() override;
+
+  // Shows the widget in the layer and takes ownership of it. Showing a widget that is already shown
+  // moves it to the new layer.
+  void showOverlay(QWidget* widget, Layer layer, Placement placement = Placement::Fill);
+  // Takes the widget out and deletes it later; a widget the host does not hold is left alone.
+  void removeOverlay(QWidget* widget);
+
+  QList<QWidget*> overlays(Layer layer) const;
+  std::optional<Layer> layerOf(const QWidget* widget) const;
+  // True while a blocking layer holds a visible overlay.
+  bool isBlockingInput() const { return blockingLayer_.has_value(); }
+
+ Q_SIGNALS:
+  void areaResized(const QSize& size);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  class LayerWidget;
+  struct Entry {
+    QPointer<QWidget> widget;
+    Layer layer;
+    Placement placement;
+  };
+
+  void followParent();
+  void refresh();
+  void forget(QWidget* widget);
+  void focusTopBlockingOverlay();
+  bool isInsideLayerFrom(const QWidget* widget, Layer lowest) const;
+  bool shouldSwallowKey(QObject* receiver) const;
+  LayerWidget* layerWidget(Layer layer) const { return layers_[static_cast<int>(layer)]; }
+
+  std::array<LayerWidget*, kLayerCount> layers_{};
+  QList<Entry> entries_;
+  std::optional<Layer> blockingLayer_;
+  QPointer<QWidget> focusBeforeBlocking_;
+  bool refreshing_ = false;
+};
+
+}  // namespace orvo
