@@ -58,7 +58,7 @@ QNetworkRequest buildNetworkRequest(const HttpRequest& request, const QString& b
   for (const auto& [name, value] : headers.fields()) {
     const QByteArray rawName = name.toLatin1();
     const QByteArray rawValue = value.toUtf8();
-    if (!isToken(rawName) || name.toLatin1() != name.toUtf8()) {
+    if (!isToken(rawName)) {
       throw HttpError(HttpErrorKind::Unknown, QStringLiteral("A request header has an invalid name."), request.url);
     }
     if (!isSafeHeaderValue(rawValue)) {

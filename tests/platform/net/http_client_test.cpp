@@ -129,13 +129,18 @@ TEST(HttpClientTest, FailedStatusCarriesTheWholeAnswer) {
   const Case cases[] = {
       {"validation error as a JSON object", 422, R"({"message":"Invalid.","errors":{"name":["Required."]}})",
        "application/json", R"({"message":"Invalid.","errors":{"name":["Required."]}})"},
+      {"unauthorized with a challenge", 401, R"({"message":"Unauthenticated."})", "application/json",
+       R"({"message":"Unauthenticated."})"},
+      {"forbidden", 403, R"({"message":"No."})", "application/json", R"({"message":"No."})"},
+      {"bad request", 400, "Bad input", "text/plain; charset=utf-8", R"("Bad input")"},
       {"plain text error", 503, "Down for maintenance\n", "text/plain", R"("Down for maintenance\n")"},
       {"no body", 404, "", "text/html", "null"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     TestHttpServer server([&](const ReceivedRequest&) {
-      return ScriptedReply::answer(c.status, c.body, {{"Content-Type", c.contentType}, {"X-Request-Id", "r-17"}});
+      return ScriptedReply::answer(c.status, c.body,
+                                   {{"Content-Type", c.contentType}, {"X-Request-Id", "r-17"}, {"WWW-Authenticate", "Bearer"}});
     });
     HttpClient client(optionsFor(server.origin()));
 
