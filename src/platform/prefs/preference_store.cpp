@@ -1,0 +1,216 @@
+#include "platform/prefs/preference_store.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+
+#include <cmath>
+#include <limits>
+
+#include "platform/prefs/atomic_file.h"
+#include "platform/prefs/keep_file_aside.h"
+
+namespace orvo {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcPrefs, "orvo.prefs")
+
+std::string toStd(const QString& text) { return text.toStdString(); }
+
+QString fromStd(const std::string& text) { return QString::fromStdString(text); }
+
+bool isStringArray(const nlohmann::ordered_json& value) {
+  if (!value.is_array()) return false;
+  for (const auto& element : value) {
+    if (!element.is_string()) return false;
+  }
+  return true;
+}
+
+std::optional<qint64> asInt64(const nlohmann::ordered_json& value) {
+  if (value.is_number_unsigned()) {
+    const auto n = value.get<std::uint64_t>();
+    if (n > static_cast<std::uint64_t>(std::numeric_limits<qint64>::max())) return std::nullopt;
+    return static_cast<qint64>(n);
+  }
+  if (value.is_number_integer()) return value.get<std::int64_t>();
+  return std::nullopt;
+}
+
+bool isSupported(const nlohmann::ordered_json& value) {
+  return value.is_string() || value.is_boolean() || value.is_number_float() || asInt64(value).has_value() ||
+         isStringArray(value);
+}
+
+}  // namespace
+
+PreferenceStore::PreferenceStore(QString filePath) : filePath_(std::move(filePath)) {}
+
+PreferenceStore::~PreferenceStore() = default;
+
+std::unique_ptr<PreferenceStore> PreferenceStore::open(const QString& filePath) {
+  std::unique_ptr<PreferenceStore> prefs(new PreferenceStore(filePath));
+  prefs->load();
+  return prefs;
+}
+
+std::unique_ptr<PreferenceStore> PreferenceStore::inMemory() {
+  return std::unique_ptr<PreferenceStore>(new PreferenceStore(QString()));
+}
+
+void PreferenceStore::load() {
+  const QFileInfo info(filePath_);
+  if (!info.exists()) return;
+  if (info.isDir()) {
+    // Not ours to move: the store stays empty and its writes fail until the folder is gone.
+    qCWarning(lcPrefs) << "preference file path is a folder:" << filePath_;
+    return;
+  }
+
+  QFile file(filePath_);
+
+  QString problem;
+  if (file.open(QIODevice::ReadOnly)) {
+    const QByteArray bytes = file.readAll();
+    file.close();
+    Json parsed = Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, /*allow_exceptions=*/false);
+    if (parsed.is_object()) {
+      values_ = std::move(parsed);
+      return;
+    }
+    problem = parsed.is_discarded() ? QStringLiteral("not JSON") : QStringLiteral("not a JSON object");
+  } else {
+    problem = file.errorString();
+  }
+
+  const QString aside = keepFileAside(filePath_);
+  if (aside.isEmpty()) {
+    qCWarning(lcPrefs) << "preference file unusable (" << problem << ") and could not be kept aside:" << filePath_;
+  } else {
+    qCWarning(lcPrefs) << "preference file unusable (" << problem << "), kept aside as" << aside;
+  }
+  values_ = Json::object();
+}
+
+const PreferenceStore::Json* PreferenceStore::find(const QString& key) const {
+  const auto it = values_.find(toStd(key));
+  return it == values_.end() ? nullptr : &*it;
+}
+
+std::optional<QString> PreferenceStore::getString(const QString& key) const {
+  const Json* value = find(key);
+  if (!value || !value->is_string()) return std::nullopt;
+  return fromStd(value->get_ref<const std::string&>());
+}
+
+std::optional<bool> PreferenceStore::getBool(const QString& key) const {
+  const Json* value = find(key);
+  if (!value || !value->is_boolean()) return std::nullopt;
+  return value->get<bool>();
+}
+
+std::optional<qint64> PreferenceStore::getInt(const QString& key) const {
+  const Json* value = find(key);
+  if (!value) return std::nullopt;
+  return asInt64(*value);
+}
+
+std::optional<double> PreferenceStore::getDouble(const QString& key) const {
+  const Json* value = find(key);
+  if (!value || !value->is_number_float()) return std::nullopt;
+  return value->get<double>();
+}
+
+std::optional<QStringList> PreferenceStore::getStringList(const QString& key) const {
+  const Json* value = find(key);
+  if (!value || !isStringArray(*value)) return std::nullopt;
+  QStringList list;
+  list.reserve(static_cast<qsizetype>(value->size()));
+  for (const auto& element : *value) list.append(fromStd(element.get_ref<const std::string&>()));
+  return list;
+}
+
+bool PreferenceStore::setString(const QString& key, const QString& value) { return put(key, Json(toStd(value))); }
+
+bool PreferenceStore::setBool(const QString& key, bool value) { return put(key, Json(value)); }
+
+bool PreferenceStore::setInt(const QString& key, qint64 value) { return put(key, Json(static_cast<std::int64_t>(value))); }
+
+bool PreferenceStore::setDouble(const QString& key, double value) {
+  if (!std::isfinite(value)) {
+    qCWarning(lcPrefs) << "refused a non-finite number for" << key;
+    return false;
+  }
+  return put(key, Json(value));
+}
+
+bool PreferenceStore::setStringList(const QString& key, const QStringList& value) {
+  Json list = Json::array();
+  for (const QString& element : value) list.push_back(toStd(element));
+  return put(key, std::move(list));
+}
+
+bool PreferenceStore::put(const QString& key, Json value) {
+  // Compare type as well as value: 1 and 1.0 (or 1 and true) compare equal in JSON but are stored apart.
+  if (const Json* current = find(key); current && current->type() == value.type() && *current == value) {
+    return true;
+  }
+  Json next = values_;
+  next[toStd(key)] = std::move(value);
+  if (!store(std::move(next))) return false;
+  Q_EMIT valueChanged(key);
+  return true;
+}
+
+bool PreferenceStore::remove(const QString& key) {
+  if (!find(key)) return true;
+  const bool wasVisible = contains(key);
+  Json next = values_;
+  next.erase(toStd(key));
+  if (!store(std::move(next))) return false;
+  if (wasVisible) Q_EMIT valueChanged(key);
+  return true;
+}
+
+bool PreferenceStore::contains(const QString& key) const {
+  const Json* value = find(key);
+  return value && isSupported(*value);
+}
+
+QStringList PreferenceStore::keys() const {
+  QStringList result;
+  for (const auto& [key, value] : values_.items()) {
+    if (isSupported(value)) result.append(fromStd(key));
+  }
+  return result;
+}
+
+bool PreferenceStore::clear() {
+  if (values_.empty()) return true;
+  const QStringList removed = keys();
+  if (!store(Json::object())) return false;
+  for (const QString& key : removed) Q_EMIT valueChanged(key);
+  return true;
+}
+
+bool PreferenceStore::store(Json next) {
+  if (!filePath_.isEmpty()) {
+    std::string text;
+    try {
+      text = next.dump(2);
+    } catch (const nlohmann::json::exception& e) {
+      qCWarning(lcPrefs) << "preferences could not be encoded:" << e.what();
+      return false;
+    }
+    QString error;
+    if (!writeFileAtomically(filePath_, QByteArray::fromStdString(text), std::nullopt, &error)) {
+      qCWarning(lcPrefs) << "preferences not saved to" << filePath_ << ":" << error;
+      return false;
+    }
+  }
+  values_ = std::move(next);
+  return true;
+}
+
+}  // namespace orvo

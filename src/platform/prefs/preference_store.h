@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <optional>
+
+namespace orvo {
+
+// The program's key-value preferences: strings, booleans, 64-bit integers, doubles and string lists,
+// kept in one JSON object in one file. Every change rewrites the whole file atomically (the program stores
+// few, small values), and a setter answers true only once the new content is on disk; when the write fails
+// the value in memory stays as it was.
+//
+// Types are strict. A value is stored as its own JSON type and read back only under that type; any other
+// getter answers std::nullopt ("absent"):
+// - getInt answers only for JSON integer literals ("42", "-7") that fit in 64 bits;
+// - getDouble answers only for JSON numbers written with a fraction or an exponent ("42.0", "1e3"), so an
+//   integer is not a double and a double is never an integer, whatever its value;
+// - getBool answers only for true/false (never for 0/1 or "true");
+// - getStringList answers only for an array whose every element is a string.
+// Doubles that JSON cannot hold (NaN, infinities) are refused by setDouble.
+//
+// A file that cannot be read or is not a JSON object never stops the program: it is kept aside under
+// "<file>.corrupt-<yyyyMMdd-HHmmss>" and the store starts empty. Values of other JSON types inside a good
+// file (null, objects, mixed arrays, integers beyond 64 bits) are invisible to every getter, to keys() and
+// to contains(), but are written back unchanged until a setter, remove() or clear() replaces them.
+//
+// Not thread-safe: the store belongs to the thread that created it (the event loop).
+class PreferenceStore : public QObject {
+  Q_OBJECT
+
+ public:
+  // Opens (or starts) the store kept in `filePath`. The file and its folder are created on the first write.
+  static std::unique_ptr<PreferenceStore> open(const QString& filePath);
+  // A store that keeps its values in memory only; every write succeeds.
+  static std::unique_ptr<PreferenceStore> inMemory();
+
+  ~PreferenceStore() override;
+
+  // The file behind the store; empty for an in-memory store.
+  const QString& filePath() const { return filePath_; }
+
+  std::optional<QString> getString(const QString& key) const;
+  std::optional<bool> getBool(const QString& key) const;
+  std::optional<qint64> getInt(const QString& key) const;
+  std::optional<double> getDouble(const QString& key) const;
+  std::optional<QStringList> getStringList(const QString& key) const;
+
+  bool setString(const QString& key, const QString& value);
+  bool setBool(const QString& key, bool value);
+  bool setInt(const QString& key, qint64 value);
+  bool setDouble(const QString& key, double value);
+  bool setStringList(const QString& key, const QStringList& value);
+
+  // True when the key is gone afterwards (also when it was never there); false when the write failed.
+  bool remove(const QString& key);
+  // True when the key holds a value of one of the supported types.
+  bool contains(const QString& key) const;
+  // The keys holding supported values, in the order they were first stored.
+  QStringList keys() const;
+  // Removes every value; false when the write failed (nothing is removed then).
+  bool clear();
+
+ Q_SIGNALS:
+  // Emitted after a change to `key` was stored (set to a different value, or removed).
+  void valueChanged(const QString& key);
+
+ private:
+  using Json = nlohmann::ordered_json;
+
+  explicit PreferenceStore(QString filePath);
+  void load();
+  const Json* find(const QString& key) const;
+  bool put(const QString& key, Json value);
+  bool store(Json next);
+
+  QString filePath_;
+  Json values_ = Json::object();
+};
+
+}  // namespace orvo

@@ -1,0 +1,281 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include "platform/prefs/keep_file_aside.h"
+#include "platform/prefs/preference_store.h"
+
+namespace orvo {
+namespace {
+
+QByteArray readAll(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return file.readAll();
+}
+
+void writeAll(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  file.write(bytes);
+}
+
+// Records the keys reported by valueChanged.
+void recordChanges(PreferenceStore& prefs, QStringList& into) {
+  QObject::connect(&prefs, &PreferenceStore::valueChanged, [&into](const QString& key) { into.append(key); });
+}
+
+class PreferenceStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
+  QString path() const { return dir_.filePath(QStringLiteral("prefs.json")); }
+  QStringList filesInDir() const { return QDir(dir_.path()).entryList(QDir::Files, QDir::Name); }
+
+  QTemporaryDir dir_;
+};
+
+TEST_F(PreferenceStoreTest, ValuesOfEveryTypeSurviveARestart) {
+  {
+    auto prefs = PreferenceStore::open(path());
+    EXPECT_TRUE(prefs->setString(QStringLiteral("s"), QStringLiteral("مرحبا \"quoted\"\n")));
+    EXPECT_TRUE(prefs->setString(QStringLiteral("empty"), QString()));
+    EXPECT_TRUE(prefs->setBool(QStringLiteral("b"), false));
+    EXPECT_TRUE(prefs->setInt(QStringLiteral("big"), std::numeric_limits<qint64>::max()));
+    EXPECT_TRUE(prefs->setInt(QStringLiteral("neg"), std::numeric_limits<qint64>::min()));
+    EXPECT_TRUE(prefs->setDouble(QStringLiteral("whole"), 2.0));
+    EXPECT_TRUE(prefs->setDouble(QStringLiteral("frac"), 0.1));
+    EXPECT_TRUE(prefs->setStringList(QStringLiteral("list"), {QStringLiteral("a"), QString(), QStringLiteral("ب")}));
+    EXPECT_TRUE(prefs->setStringList(QStringLiteral("none"), {}));
+  }
+  auto prefs = PreferenceStore::open(path());
+  EXPECT_EQ(prefs->getString(QStringLiteral("s")), QStringLiteral("مرحبا \"quoted\"\n"));
+  EXPECT_EQ(prefs->getString(QStringLiteral("empty")), QString());
+  EXPECT_EQ(prefs->getBool(QStringLiteral("b")), false);
+  EXPECT_EQ(prefs->getInt(QStringLiteral("big")), std::numeric_limits<qint64>::max());
+  EXPECT_EQ(prefs->getInt(QStringLiteral("neg")), std::numeric_limits<qint64>::min());
+  EXPECT_EQ(prefs->getDouble(QStringLiteral("whole")), 2.0);
+  EXPECT_EQ(prefs->getInt(QStringLiteral("whole")), std::nullopt);  // still a double after the restart
+  EXPECT_EQ(prefs->getDouble(QStringLiteral("frac")), 0.1);
+  EXPECT_EQ(prefs->getStringList(QStringLiteral("list")),
+            (QStringList{QStringLiteral("a"), QString(), QStringLiteral("ب")}));
+  EXPECT_EQ(prefs->getStringList(QStringLiteral("none")), QStringList());
+  EXPECT_EQ(prefs->keys(), (QStringList{"s", "empty", "b", "big", "neg", "whole", "frac", "list", "none"}));
+}
+
+TEST_F(PreferenceStoreTest, RemoveAndClearReachTheFile) {
+  {
+    auto prefs = PreferenceStore::open(path());
+    ASSERT_TRUE(prefs->setInt(QStringLiteral("a"), 1));
+    ASSERT_TRUE(prefs->setInt(QStringLiteral("b"), 2));
+    EXPECT_TRUE(prefs->remove(QStringLiteral("a")));
+    EXPECT_TRUE(prefs->remove(QStringLiteral("never-there")));
+  }
+  {
+    auto prefs = PreferenceStore::open(path());
+    EXPECT_FALSE(prefs->contains(QStringLiteral("a")));
+    EXPECT_TRUE(prefs->contains(QStringLiteral("b")));
+    EXPECT_TRUE(prefs->clear());
+  }
+  EXPECT_TRUE(PreferenceStore::open(path())->keys().isEmpty());
+}
+
+// Each stored value, read through every getter: only its own type answers.
+TEST_F(PreferenceStoreTest, AValueReadUnderAnotherTypeIsAbsent) {
+  writeAll(path(), R"({"str":"true","bool":true,"int":1,"uint":7,"dbl":1.0,"exp":1e3,"list":["x"],"zero":0})");
+  auto prefs = PreferenceStore::open(path());
+
+  struct Case {
+    const char* key;
+    bool asString, asBool, asInt, asDouble, asList;
+  };
+  const Case cases[] = {
+      {"str", true, false, false, false, false},  {"bool", false, true, false, false, false},
+      {"int", false, false, true, false, false},  {"uint", false, false, true, false, false},
+      {"dbl", false, false, false, true, false},  {"exp", false, false, false, true, false},
+      {"list", false, false, false, false, true}, {"zero", false, false, true, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    const QString key = QString::fromLatin1(c.key);
+    EXPECT_EQ(prefs->getString(key).has_value(), c.asString);
+    EXPECT_EQ(prefs->getBool(key).has_value(), c.asBool);
+    EXPECT_EQ(prefs->getInt(key).has_value(), c.asInt);
+    EXPECT_EQ(prefs->getDouble(key).has_value(), c.asDouble);
+    EXPECT_EQ(prefs->getStringList(key).has_value(), c.asList);
+    EXPECT_TRUE(prefs->contains(key));
+  }
+  EXPECT_EQ(prefs->getInt(QStringLiteral("uint")), 7);
+  EXPECT_EQ(prefs->getDouble(QStringLiteral("exp")), 1000.0);
+}
+
+TEST_F(PreferenceStoreTest, ChangingTheTypeOfAKeyReplacesTheValue) {
+  auto prefs = PreferenceStore::inMemory();
+  ASSERT_TRUE(prefs->setInt(QStringLiteral("k"), 1));
+  ASSERT_TRUE(prefs->setDouble(QStringLiteral("k"), 1.0));
+  EXPECT_EQ(prefs->getInt(QStringLiteral("k")), std::nullopt);
+  EXPECT_EQ(prefs->getDouble(QStringLiteral("k")), 1.0);
+  ASSERT_TRUE(prefs->setBool(QStringLiteral("k"), true));
+  EXPECT_EQ(prefs->getDouble(QStringLiteral("k")), std::nullopt);
+  EXPECT_EQ(prefs->getBool(QStringLiteral("k")), true);
+}
+
+TEST_F(PreferenceStoreTest, AnUnusableFileIsKeptAsideAndTheStoreStartsEmpty) {
+  const QByteArray contents[] = {"{\"a\": 1,", "[1, 2]", "\"text\"", "", "\xff\xfe garbage"};
+  for (const QByteArray& content : contents) {
+    SCOPED_TRACE(content.toStdString());
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("prefs.json"));
+    writeAll(file, content);
+
+    auto prefs = PreferenceStore::open(file);
+    EXPECT_TRUE(prefs->keys().isEmpty());
+    const QStringList files = QDir(dir.path()).entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_TRUE(files.first().startsWith(QStringLiteral("prefs.json.corrupt-"))) << files.first().toStdString();
+    EXPECT_EQ(readAll(dir.filePath(files.first())), content);
+
+    // The store works normally afterwards and leaves the kept copy alone.
+    EXPECT_TRUE(prefs->setString(QStringLiteral("k"), QStringLiteral("v")));
+    EXPECT_EQ(PreferenceStore::open(file)->getString(QStringLiteral("k")), QStringLiteral("v"));
+    EXPECT_EQ(readAll(dir.filePath(files.first())), content);
+  }
+}
+
+TEST_F(PreferenceStoreTest, FilesKeptAsideInTheSameSecondGetTheirOwnNames) {
+  const QDateTime when(QDate(2026, 3, 1), QTime(9, 30, 5));
+  QStringList kept;
+  for (const QByteArray& content : {QByteArray("one"), QByteArray("two"), QByteArray("three")}) {
+    writeAll(path(), content);
+    kept.append(QFileInfo(keepFileAside(path(), when)).fileName());
+  }
+  EXPECT_EQ(kept, (QStringList{"prefs.json.corrupt-20260301-093005", "prefs.json.corrupt-20260301-093005-2",
+                               "prefs.json.corrupt-20260301-093005-3"}));
+  EXPECT_EQ(readAll(dir_.filePath(kept[0])), "one");
+  EXPECT_EQ(readAll(dir_.filePath(kept[2])), "three");
+  EXPECT_FALSE(QFile::exists(path()));
+}
+
+TEST_F(PreferenceStoreTest, UnsupportedValuesAreInvisibleButNotLost) {
+  writeAll(path(), R"({"ok":"yes","nul":null,"obj":{"a":1},"mixed":["a",1],"huge":18446744073709551615})");
+  auto prefs = PreferenceStore::open(path());
+  EXPECT_EQ(prefs->keys(), QStringList{QStringLiteral("ok")});
+  for (const char* key : {"nul", "obj", "mixed", "huge"}) {
+    SCOPED_TRACE(key);
+    const QString k = QString::fromLatin1(key);
+    EXPECT_FALSE(prefs->contains(k));
+    EXPECT_EQ(prefs->getString(k), std::nullopt);
+    EXPECT_EQ(prefs->getInt(k), std::nullopt);
+    EXPECT_EQ(prefs->getDouble(k), std::nullopt);
+    EXPECT_EQ(prefs->getStringList(k), std::nullopt);
+  }
+  // The file was good, so nothing was kept aside, and another write keeps the foreign values.
+  ASSERT_TRUE(prefs->setBool(QStringLiteral("new"), true));
+  EXPECT_EQ(filesInDir(), QStringList{QStringLiteral("prefs.json")});
+  const auto json = nlohmann::json::parse(readAll(path()).toStdString());
+  EXPECT_EQ(json["obj"]["a"], 1);
+  EXPECT_EQ(json["mixed"].size(), 2u);
+  EXPECT_TRUE(json.contains("nul"));
+  EXPECT_EQ(json["huge"].get<std::uint64_t>(), 18446744073709551615ull);
+  // A setter replaces an unsupported value.
+  ASSERT_TRUE(prefs->setString(QStringLiteral("obj"), QStringLiteral("now text")));
+  EXPECT_EQ(PreferenceStore::open(path())->getString(QStringLiteral("obj")), QStringLiteral("now text"));
+}
+
+// A write that cannot reach the disk reports failure and changes nothing in memory.
+TEST_F(PreferenceStoreTest, AFailedWriteIsReportedAndLeavesTheOldValue) {
+  struct Case {
+    const char* name;
+    std::function<QString(const QTemporaryDir&)> makeUnwritablePath;
+    bool mayBeWritableAnyway = false;  // permissions do not bind every user (root)
+  };
+  const Case cases[] = {
+      {"read-only folder",
+       [](const QTemporaryDir& dir) {
+         QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+         return dir.filePath(QStringLiteral("prefs.json"));
+       },
+       true},
+      {"folder is a regular file",
+       [](const QTemporaryDir& dir) {
+         writeAll(dir.filePath(QStringLiteral("blocker")), "x");
+         return dir.filePath(QStringLiteral("blocker/prefs.json"));
+       }},
+      {"file name taken by a folder",
+       [](const QTemporaryDir& dir) {
+         QDir(dir.path()).mkpath(QStringLiteral("prefs.json/inner"));
+         return dir.filePath(QStringLiteral("prefs.json"));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTemporaryDir dir;
+    const QString file = c.makeUnwritablePath(dir);
+    if (c.mayBeWritableAnyway) {
+      QFile probe(dir.filePath(QStringLiteral("probe")));
+      if (probe.open(QIODevice::WriteOnly)) continue;
+    }
+    auto prefs = PreferenceStore::open(file);
+    QStringList changes;
+    recordChanges(*prefs, changes);
+
+    EXPECT_FALSE(prefs->setString(QStringLiteral("k"), QStringLiteral("v")));
+    EXPECT_FALSE(prefs->contains(QStringLiteral("k")));
+    EXPECT_FALSE(prefs->setDouble(QStringLiteral("d"), 1.5));
+    EXPECT_EQ(prefs->getDouble(QStringLiteral("d")), std::nullopt);
+    EXPECT_TRUE(prefs->keys().isEmpty());
+    EXPECT_TRUE(changes.isEmpty());
+    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  }
+}
+
+TEST_F(PreferenceStoreTest, AFailedRemoveOrClearKeepsTheValues) {
+  {
+    auto prefs = PreferenceStore::open(path());
+    ASSERT_TRUE(prefs->setInt(QStringLiteral("a"), 1));
+  }
+  auto prefs = PreferenceStore::open(path());
+  // Take the file's place with a folder: from now on every rewrite fails.
+  ASSERT_TRUE(QFile::remove(path()));
+  ASSERT_TRUE(QDir(dir_.path()).mkpath(QStringLiteral("prefs.json/inner")));
+
+  EXPECT_FALSE(prefs->remove(QStringLiteral("a")));
+  EXPECT_FALSE(prefs->clear());
+  EXPECT_EQ(prefs->getInt(QStringLiteral("a")), 1);
+}
+
+TEST_F(PreferenceStoreTest, NonFiniteDoublesAreRefused) {
+  auto prefs = PreferenceStore::open(path());
+  ASSERT_TRUE(prefs->setDouble(QStringLiteral("d"), 1.25));
+  for (double bad : {std::nan(""), std::numeric_limits<double>::infinity()}) {
+    EXPECT_FALSE(prefs->setDouble(QStringLiteral("d"), bad));
+    EXPECT_EQ(prefs->getDouble(QStringLiteral("d")), 1.25);
+  }
+  EXPECT_EQ(PreferenceStore::open(path())->getDouble(QStringLiteral("d")), 1.25);
+}
+
+TEST_F(PreferenceStoreTest, ChangesAreSignalledOncePerRealChange) {
+  auto prefs = PreferenceStore::inMemory();
+  QStringList keys;
+  recordChanges(*prefs, keys);
+  prefs->setString(QStringLiteral("a"), QStringLiteral("1"));
+  prefs->setString(QStringLiteral("a"), QStringLiteral("1"));  // same value: no signal
+  prefs->setInt(QStringLiteral("b"), 1);
+  prefs->setDouble(QStringLiteral("b"), 1.0);  // same number, other type: a change
+  prefs->remove(QStringLiteral("missing"));
+  prefs->clear();
+  EXPECT_EQ(keys, (QStringList{"a", "b", "b", "a", "b"}));
+}
+
+TEST_F(PreferenceStoreTest, TheFileIsOnlyCreatedByAWrite) {
+  const QString nested = dir_.filePath(QStringLiteral("sub/folder/prefs.json"));
+  auto prefs = PreferenceStore::open(nested);
+  EXPECT_FALSE(QFile::exists(nested));
+  ASSERT_TRUE(prefs->setBool(QStringLiteral("x"), true));
+  EXPECT_TRUE(QFile::exists(nested));
+}
+
+}  // namespace
+}  // namespace orvo
