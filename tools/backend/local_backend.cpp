@@ -1,1 +1,101 @@
-// replaced as the back end is written
+#include "backend/local_backend.h"
+
+#include <QHostAddress>
+
+#include <exception>
+
+#include "backend/data/catalogue_generator.h"
+#include "backend/routes/routes.h"
+
+namespace orvo::backend {
+
+QString LocalBackend::defaultDataFile() { return QStringLiteral(ORVO_BACKEND_DATA_DIR "/demo_data.json"); }
+
+LocalBackend::LocalBackend(const QString& dataFile, QObject* parent)
+    : QObject(parent), server_([this](HttpRequest request) { return handle(std::move(request)); }) {
+  if (!dataFile.isEmpty()) data_.loadFile(dataFile, &error_);
+  installRoutes(*this);
+}
+
+LocalBackend::~LocalBackend() = default;  // the server drops its open connections with it
+
+quint16 LocalBackend::start(quint16 port) {
+  if (server_.isListening()) return server_.port();
+  if (!error_.isEmpty()) return 0;
+  if (!server_.listen(QHostAddress::LocalHost, port)) {
+    error_ = server_.errorString();
+    return 0;
+  }
+  return server_.port();
+}
+
+void LocalBackend::stop() { server_.close(); }
+
+QString LocalBackend::origin() const { return QStringLiteral("http://127.0.0.1:%1").arg(server_.port()); }
+
+QString LocalBackend::apiBase() const { return origin() + QLatin1String(kApiPrefix); }
+
+void LocalBackend::failNext(const QByteArray& method, const QString& pathPattern, int status, std::optional<Json> body,
+                            int times) {
+  failNext(method, pathPattern, body ? HttpResponse::json(status, *body) : HttpResponse::empty(status), times);
+}
+
+void LocalBackend::failNext(const QByteArray& method, const QString& pathPattern, HttpResponse response, int times) {
+  faults_.failNext(method, pathPattern, std::move(response), times);
+}
+
+void LocalBackend::setDelay(const QByteArray& method, const QString& pathPattern, int ms) {
+  faults_.setDelay(method, pathPattern, ms);
+}
+
+void LocalBackend::generateCatalogue(const QString& companyId, const QString& branchId, int productCount) {
+  data_.records(companyId, branchId, QStringLiteral("products")) = orvo::backend::generateCatalogue(productCount);
+}
+
+HttpResponse LocalBackend::handle(HttpRequest request) {
+  QString bodyError;
+  const bool bodyOk = request.parseBody(&bodyError);
+  request.readBearerToken();
+  if (const auto user = tokens_.userFor(request.bearerToken)) request.userId = *user;
+  requests_.push_back(request);
+
+  HttpResponse response;
+  if (auto failure = faults_.takeFailure(request.method, request.path)) {
+    response = std::move(*failure);
+  } else if (!bodyOk) {
+    response = HttpResponse::message(400, bodyError);
+  } else {
+    response = route(request);
+  }
+  response.delayMs = std::max(response.delayMs, faults_.delayFor(request.method, request.path));
+  Q_EMIT requestHandled(QString::fromLatin1(request.method), request.path, response.status);
+  return response;
+}
+
+HttpResponse LocalBackend::route(HttpRequest& request) {
+  auto match = router_.match(request.method, request.path);
+  if (!match) return HttpResponse::message(404, QStringLiteral("Not found."));
+  const Route& route = *match->route;
+  request.params = std::move(match->params);
+
+  if (route.access == Access::Protected && request.userId.isEmpty()) {
+    return HttpResponse::message(401, QStringLiteral("Unauthenticated."));
+  }
+  if (route.isTenantRoute()) {
+    const QString companyId = request.param(QLatin1String(Router::kCompanyParam));
+    const QString branchId = request.param(QLatin1String(Router::kBranchParam));
+    if (!data_.hasBranch(companyId, branchId)) return HttpResponse::message(404, QStringLiteral("Not found."));
+    if (!request.userId.isEmpty() && !data_.belongsTo(request.userId, companyId)) {
+      return HttpResponse::message(403, QStringLiteral("This action is unauthorized."));
+    }
+  }
+  try {
+    return route.handler(request);
+  } catch (const std::exception& e) {
+    qWarning("local back end: %s %s failed: %s", request.method.constData(), qPrintable(route.pattern.text()),
+             e.what());
+    return HttpResponse::message(500, QStringLiteral("Server Error."));
+  }
+}
+
+}  // namespace orvo::backend

@@ -1,2 +1,68 @@
+// orvo-backend: the local back end as a program, for the demo.
+//   orvo-backend [--port 8765] [--data <file>]
+// Serves on 127.0.0.1 until SIGINT or SIGTERM, then exits 0.
+#include <QCommandLineParser>
 #include <QCoreApplication>
-int main(int argc, char** argv) { QCoreApplication app(argc, argv); return 0; }
+#include <QTimer>
+
+#include <csignal>
+#include <cstdio>
+
+#include "backend/local_backend.h"
+
+namespace {
+
+volatile std::sig_atomic_t stopRequested = 0;
+
+extern "C" void requestStop(int) { stopRequested = 1; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  QCoreApplication::setApplicationName(QStringLiteral("orvo-backend"));
+
+  QCommandLineParser parser;
+  parser.setApplicationDescription(QStringLiteral("In-memory back end on 127.0.0.1 for the demo and tests."));
+  parser.addHelpOption();
+  const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port to listen on (0: any free port)."),
+                                      QStringLiteral("port"), QStringLiteral("8765"));
+  const QCommandLineOption dataOption(QStringLiteral("data"), QStringLiteral("Data file to load."),
+                                      QStringLiteral("file"), orvo::backend::LocalBackend::defaultDataFile());
+  parser.addOption(portOption);
+  parser.addOption(dataOption);
+  parser.process(app);
+
+  bool portOk = false;
+  const uint port = parser.value(portOption).toUInt(&portOk);
+  if (!portOk || port > 65535) {
+    std::fprintf(stderr, "orvo-backend: --port takes a number from 0 to 65535\n");
+    return 2;
+  }
+
+  orvo::backend::LocalBackend backend(parser.value(dataOption));
+  if (backend.start(static_cast<quint16>(port)) == 0) {
+    std::fprintf(stderr, "orvo-backend: %s\n", qPrintable(backend.errorString()));
+    return 1;
+  }
+  // Method, path and status only: headers, queries and bodies may carry tokens or customers' data.
+  QObject::connect(&backend, &orvo::backend::LocalBackend::requestHandled,
+                   [](const QString& method, const QString& path, int status) {
+                     std::printf("%s %s -> %d\n", qPrintable(method), qPrintable(path), status);
+                     std::fflush(stdout);
+                   });
+
+  std::signal(SIGINT, requestStop);
+  std::signal(SIGTERM, requestStop);
+  QTimer stopWatch;
+  QObject::connect(&stopWatch, &QTimer::timeout, &app, [] {
+    if (stopRequested) QCoreApplication::quit();
+  });
+  stopWatch.start(50);
+
+  std::printf("orvo-backend listening on %s\n", qPrintable(backend.origin()));
+  std::fflush(stdout);
+  const int status = app.exec();
+  backend.stop();
+  return status;
+}

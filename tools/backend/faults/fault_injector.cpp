@@ -1,0 +1,41 @@
+#include "backend/faults/fault_injector.h"
+
+#include <algorithm>
+
+namespace orvo::backend {
+
+void FaultInjector::failNext(const QByteArray& method, const QString& pathPattern, HttpResponse response, int times) {
+  if (times <= 0) return;
+  failures_.push_back(Failure{method.toUpper(), PathPattern(pathPattern), std::move(response), times});
+}
+
+void FaultInjector::setDelay(const QByteArray& method, const QString& pathPattern, int ms) {
+  const QByteArray upper = method.toUpper();
+  std::erase_if(delays_, [&](const Delay& d) { return d.method == upper && d.pattern.text() == pathPattern; });
+  if (ms > 0) delays_.push_back(Delay{upper, PathPattern(pathPattern), ms});
+}
+
+void FaultInjector::clear() {
+  failures_.clear();
+  delays_.clear();
+}
+
+std::optional<HttpResponse> FaultInjector::takeFailure(const QByteArray& method, const QString& encodedPath) {
+  for (auto it = failures_.begin(); it != failures_.end(); ++it) {
+    if (it->method != method || !it->pattern.match(encodedPath)) continue;
+    HttpResponse response = it->response;
+    if (--it->remaining == 0) failures_.erase(it);
+    return response;
+  }
+  return std::nullopt;
+}
+
+int FaultInjector::delayFor(const QByteArray& method, const QString& encodedPath) const {
+  int ms = 0;
+  for (const Delay& delay : delays_) {
+    if (delay.method == method && delay.pattern.match(encodedPath)) ms = std::max(ms, delay.ms);
+  }
+  return ms;
+}
+
+}  // namespace orvo::backend

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+#include "backend/http/http_response.h"
+#include "backend/routing/path_pattern.h"
+
+namespace orvo::backend {
+
+// Answers tests ask for instead of the real ones: "fail the next n calls of this route" and "answer this
+// route slowly". Patterns use the router's syntax and match the request's path.
+class FaultInjector {
+ public:
+  // The next `times` matching requests get this answer instead of going to their route.
+  void failNext(const QByteArray& method, const QString& pathPattern, HttpResponse response, int times = 1);
+  // Every matching request is answered after at least `ms` milliseconds; 0 removes the delay.
+  void setDelay(const QByteArray& method, const QString& pathPattern, int ms);
+  void clear();
+
+  // Uses up one pending failure of the first matching rule.
+  std::optional<HttpResponse> takeFailure(const QByteArray& method, const QString& encodedPath);
+  int delayFor(const QByteArray& method, const QString& encodedPath) const;
+
+ private:
+  struct Failure {
+    QByteArray method;
+    PathPattern pattern;
+    HttpResponse response;
+    int remaining;
+  };
+  struct Delay {
+    QByteArray method;
+    PathPattern pattern;
+    int ms;
+  };
+
+  std::vector<Failure> failures_;
+  std::vector<Delay> delays_;
+};
+
+}  // namespace orvo::backend

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+#include "backend/auth/token_store.h"
+#include "backend/data/data_store.h"
+#include "backend/faults/fault_injector.h"
+#include "backend/http/http_request.h"
+#include "backend/http/http_response.h"
+#include "backend/http/http_server.h"
+#include "backend/json.h"
+#include "backend/routing/router.h"
+
+namespace orvo::backend {
+
+// The local stand-in for the multi-tenant back end: an in-memory REST API on 127.0.0.1, used in-process by
+// integration tests (port 0) and by the demo program.
+//
+// Every request is logged, then answered in this order: an injected failure; 400 for a JSON or multipart
+// body that does not parse; 404 {"message": "Not found."} without a route; 401 {"message":
+// "Unauthenticated."} on a protected route without a valid bearer token; on a tenant route, 404 for an
+// unknown company or branch and 403 when the signed-in user does not belong to the company; else the
+// route's handler (an exception from it becomes 500). An injected delay holds the answer back.
+class LocalBackend : public QObject {
+  Q_OBJECT
+
+ public:
+  static constexpr auto kApiPrefix = "/api/pos/v1";
+
+  // The demo data shipped beside the sources.
+  static QString defaultDataFile();
+
+  // Loads the data file (an empty path starts with no data). A file that does not load is reported by
+  // errorString() and keeps start() from listening.
+  explicit LocalBackend(const QString& dataFile = defaultDataFile(), QObject* parent = nullptr);
+  ~LocalBackend() override;
+
+  // Listens on 127.0.0.1 (port 0 picks a free one) and returns the port; 0 on failure (see errorString()).
+  quint16 start(quint16 port = 0);
+  // Stops listening and drops open connections, answered or not.
+  void stop();
+  bool isRunning() const { return server_.isListening(); }
+  quint16 port() const { return server_.port(); }
+  QString errorString() const { return error_; }
+
+  QString origin() const;   // "http://127.0.0.1:<port>"
+  QString apiBase() const;  // origin + "/api/pos/v1"
+
+  Router& router() { return router_; }
+  DataStore& data() { return data_; }
+
+  QString issueToken(const QString& userId) { return tokens_.issue(userId); }
+  void revokeToken(const QString& token) { tokens_.revoke(token); }
+  std::optional<QString> userForToken(const QString& token) const { return tokens_.userFor(token); }
+
+  // Fault injection. Patterns are full paths in the router's syntax ("/api/pos/v1/companies/{c}/...").
+  // The next `times` matching requests get `status` with the JSON body, or no body at all.
+  void failNext(const QByteArray& method, const QString& pathPattern, int status,
+                std::optional<Json> body = std::nullopt, int times = 1);
+  void failNext(const QByteArray& method, const QString& pathPattern, HttpResponse response, int times = 1);
+  // Matching requests are answered after at least `ms` milliseconds (0 removes it); other requests are
+  // served meanwhile.
+  void setDelay(const QByteArray& method, const QString& pathPattern, int ms);
+  void clearFaults() { faults_.clear(); }
+
+  // Every request received, in order of arrival, as sent.
+  const std::vector<HttpRequest>& requests() const { return requests_; }
+  void clearRequests() { requests_.clear(); }
+
+  // Replaces the branch's "products" with a generated catalogue of that many products (see
+  // generateCatalogue in data/catalogue_generator.h). Throws std::out_of_range for an unknown branch.
+  void generateCatalogue(const QString& companyId, const QString& branchId, int productCount);
+
+ Q_SIGNALS:
+  // After each request: its method, path (without the query) and the answer's status.
+  void requestHandled(const QString& method, const QString& path, int status);
+
+ private:
+  HttpResponse handle(HttpRequest request);
+  HttpResponse route(HttpRequest& request);
+
+  HttpServer server_;
+  Router router_;
+  DataStore data_;
+  TokenStore tokens_;
+  FaultInjector faults_;
+  std::vector<HttpRequest> requests_;
+  QString error_;
+};
+
+}  // namespace orvo::backend

@@ -1,0 +1,12 @@
+#include "backend/routes/routes.h"
+
+#include "backend/local_backend.h"
+
+namespace orvo::backend {
+
+void installRoutes(LocalBackend& backend) {
+  // One call per resource file, e.g. registerAuthRoutes(backend);
+  (void)backend;
+}
+
+}  // namespace orvo::backend

@@ -1,0 +1,12 @@
+#pragma once
+
+namespace orvo::backend {
+
+class LocalBackend;
+
+// Registers the routes of every resource the back end serves. Each resource keeps its routes in a file of
+// its own (routes/<resource>_routes.cpp) with a `void register<Resource>Routes(LocalBackend&)` declared
+// here and called from installRoutes().
+void installRoutes(LocalBackend& backend);
+
+}  // namespace orvo::backend
