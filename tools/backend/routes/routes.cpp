@@ -5,8 +5,9 @@
 namespace orvo::backend {
 
 void installRoutes(LocalBackend& backend) {
-  // One call per resource file, e.g. registerAuthRoutes(backend);
-  (void)backend;
+  // One call per resource file.
+  registerAuthRoutes(backend);
+  registerTenantRoutes(backend);
 }
 
 }  // namespace orvo::backend

@@ -9,4 +9,7 @@ class LocalBackend;
 // here and called from installRoutes().
 void installRoutes(LocalBackend& backend);
 
+void registerAuthRoutes(LocalBackend& backend);
+void registerTenantRoutes(LocalBackend& backend);
+
 }  // namespace orvo::backend
