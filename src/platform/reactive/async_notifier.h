@@ -11,7 +11,9 @@
 //
 // While build() runs the state is loading (keeping earlier data); its result or exception becomes
 // data or error, unless the provider was invalidated or rebuilt meanwhile, in which case the late
-// result is dropped. One notifier object lives per provider and container, until the container goes.
+// result is dropped. A setState while the build is still loading does not cancel it: the build's
+// result still lands when it finishes (so a build may show cached data first and fresh data after).
+// One notifier object lives per provider and container, until the container goes.
 // A build() or method that awaits must test ref.mounted() after each await before it touches the
 // notifier, and drop its result when the ref is no longer mounted (see ref.h).
 #include <qcoro/qcorotask.h>

@@ -16,8 +16,9 @@
 // Failures: a synchronous build that throws keeps the error, and readers get it rethrown;
 // asynchronous providers turn it into AsyncValue errors. An operation started from outside
 // (invalidate, refresh, a notifier's setState) finishes its work and then rethrows the first failure
-// of an onDispose callback, a listener or a rebuild it caused. Do not destroy the container from a
-// listener or an onDispose callback.
+// of an onDispose callback, a listener or a rebuild it caused. Called from inside a listener or a
+// build, the rebuilds and notifications it causes run once that callback returns, and their failures
+// go to the outer operation. Do not destroy the container from a listener or an onDispose callback.
 #include <qcoro/qcorotask.h>
 
 #include <QString>

@@ -86,6 +86,8 @@ TEST(AsyncProviderTest, LateResultOfAReplacedBuildIsDropped) {
       EXPECT_EQ(f.loads.started(), 2u);
       EXPECT_TRUE(state.isLoading());
       EXPECT_FALSE(state.hasValue());
+      f.loads.gate(1).open(2);
+      EXPECT_EQ(f.container.read(f.number).value(), 2);
     }
   }
 }
@@ -182,6 +184,9 @@ TEST(AsyncProviderTest, AsyncNotifierSetStateCompletesWhatAwaitsTheLoad) {
   QCoro::Task<QString> awaited = f.container.future(f.profile);
   QTimer::singleShot(0, [&] { f.container.notifier(f.profile).setState(AsyncValue<QString>::data(QStringLiteral("Dee"))); });
   EXPECT_EQ(test::awaitResult(std::move(awaited)), QStringLiteral("Dee"));
+  // The build is still current, so its own result lands when it finishes.
+  f.loads.gate(0).open(QStringLiteral("Built"));
+  EXPECT_EQ(f.container.read(f.profile).value(), QStringLiteral("Built"));
 }
 
 struct StreamFixture {

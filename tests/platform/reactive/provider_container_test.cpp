@@ -203,7 +203,7 @@ public:
 
 TEST(ProviderContainerTest, OverridesReplaceHowProvidersAreBuilt) {
   Provider<QString> store{[](Ref&) -> QString { throw ProviderError(QStringLiteral("inject the store at start-up")); }};
-  Provider<QString> greeting{[&](Ref& ref) { return QStringLiteral("hello ") + ref.watch(store); }};
+  Provider<QString> greeting{[&](Ref& ref) -> QString { return QStringLiteral("hello ") + ref.watch(store); }};
   NotifierProvider<Counter> counter;
   Provider<int> computed{[](Ref&) { return 1; }};
 
