@@ -1,0 +1,35 @@
+#include "platform/system/fake_print_queues.h"
+
+#include <utility>
+
+#include "platform/system/platform_error.h"
+
+namespace orvo {
+
+FakePrintQueues::FakePrintQueues(QStringList names) : names_(std::move(names)) {}
+
+void FakePrintQueues::requireQueue(const QString& queue) const {
+  if (!names_.contains(queue)) {
+    throw PlatformError(QStringLiteral("Print queue \"%1\" was not found.").arg(queue));
+  }
+}
+
+QCoro::Task<QStringList> FakePrintQueues::queueNames() {
+  // A copy on purpose: `co_return` of a non-const member would move out of it.
+  co_return QStringList(names_);
+}
+
+QCoro::Task<void> FakePrintQueues::submitRaw(QString queue, QByteArray bytes) {
+  requireQueue(queue);
+  jobs_.append({queue, bytes, {}});
+  co_return;
+}
+
+QCoro::Task<void> FakePrintQueues::submitPng(QString queue, QList<QByteArray> pngPages) {
+  requireQueue(queue);
+  if (pngPages.isEmpty()) throw PlatformError(QStringLiteral("No page to print."));
+  jobs_.append({queue, {}, pngPages});
+  co_return;
+}
+
+}  // namespace orvo

@@ -1,0 +1,36 @@
+#pragma once
+
+// Print queues kept in memory: the stand-in where the platform's spooler is not driven yet, and the
+// recording double of tests. A job for a queue that is not listed fails as the spooler would.
+#include <QList>
+
+#include "platform/system/print_queues.h"
+
+namespace orvo {
+
+class FakePrintQueues : public PrintQueues {
+ public:
+  struct Job {
+    QString queue;
+    QByteArray raw;            // a RAW job's bytes
+    QList<QByteArray> pages;   // a PNG job's pages
+    bool operator==(const Job&) const = default;
+  };
+
+  explicit FakePrintQueues(QStringList names = {});
+
+  QCoro::Task<QStringList> queueNames() override;
+  QCoro::Task<void> submitRaw(QString queue, QByteArray bytes) override;
+  QCoro::Task<void> submitPng(QString queue, QList<QByteArray> pngPages) override;
+
+  void setQueueNames(const QStringList& names) { names_ = names; }
+  const QList<Job>& jobs() const { return jobs_; }
+
+ private:
+  void requireQueue(const QString& queue) const;
+
+  QStringList names_;
+  QList<Job> jobs_;
+};
+
+}  // namespace orvo
