@@ -14,7 +14,7 @@
 #include "platform/reactive/future_provider.h"
 #include "platform/reactive/provider_container.h"
 #include "platform/reactive/stream_provider.h"
-#include "await_result.h"
+#include "support/qcoro_test.h"
 #include "gate.h"
 
 namespace orvo {
@@ -98,11 +98,11 @@ TEST(AsyncProviderTest, SharedFutureRunsOneBuildForAllAwaiters) {
   QCoro::Task<int> second = f.container.future(f.number);
   QTimer::singleShot(0, [&] { f.loads.gate(0).open(7); });
 
-  EXPECT_EQ(test::awaitResult(std::move(first)), 7);
-  EXPECT_EQ(test::awaitResult(std::move(second)), 7);
+  EXPECT_EQ(test::runTask(std::move(first)), 7);
+  EXPECT_EQ(test::runTask(std::move(second)), 7);
   EXPECT_EQ(f.loads.started(), 1u);
   // Settled: answered at once, still without a new build.
-  EXPECT_EQ(test::awaitResult(f.container.future(f.number)), 7);
+  EXPECT_EQ(test::runTask(f.container.future(f.number)), 7);
   EXPECT_EQ(f.loads.started(), 1u);
 }
 
@@ -114,12 +114,12 @@ TEST(AsyncProviderTest, FutureFollowsARebuildAndRethrowsErrors) {
     f.loads.gate(0).open(1);
     f.loads.gate(1).open(2);
   });
-  EXPECT_EQ(test::awaitResult(std::move(awaited)), 2);
+  EXPECT_EQ(test::runTask(std::move(awaited)), 2);
 
   f.container.invalidate(f.number);
   QCoro::Task<int> failing = f.container.future(f.number);
   QTimer::singleShot(0, [&] { f.loads.gate(2).fail("offline"); });
-  EXPECT_THROW(test::awaitResult(std::move(failing)), std::runtime_error);
+  EXPECT_THROW(test::runTask(std::move(failing)), std::runtime_error);
 }
 
 TEST(AsyncProviderTest, DisposingTheContainerEndsAwaitersAndDropsLoadsStillRunning) {
@@ -130,7 +130,7 @@ TEST(AsyncProviderTest, DisposingTheContainerEndsAwaitersAndDropsLoadsStillRunni
     ProviderContainer container;
     awaited = container.future(number);
   }
-  EXPECT_THROW(test::awaitResult(std::move(*awaited)), ProviderDisposedError);
+  EXPECT_THROW(test::runTask(std::move(*awaited)), ProviderDisposedError);
   loads.gate(0).open(1);  // lands after the container is gone: dropped, no crash
 }
 
@@ -183,7 +183,7 @@ TEST(AsyncProviderTest, AsyncNotifierSetStateCompletesWhatAwaitsTheLoad) {
   ProfileFixture f;
   QCoro::Task<QString> awaited = f.container.future(f.profile);
   QTimer::singleShot(0, [&] { f.container.notifier(f.profile).setState(AsyncValue<QString>::data(QStringLiteral("Dee"))); });
-  EXPECT_EQ(test::awaitResult(std::move(awaited)), QStringLiteral("Dee"));
+  EXPECT_EQ(test::runTask(std::move(awaited)), QStringLiteral("Dee"));
   // The build is still current, so its own result lands when it finishes.
   f.loads.gate(0).open(QStringLiteral("Built"));
   EXPECT_EQ(f.container.read(f.profile).value(), QStringLiteral("Built"));
@@ -220,7 +220,7 @@ TEST(AsyncProviderTest, StreamPushesValuesUntilItsBuildEnds) {
 
   QCoro::Task<int> next = f.container.future(f.ticks);
   QTimer::singleShot(0, [&] { f.emitters.at(1).add(5); });
-  EXPECT_EQ(test::awaitResult(std::move(next)), 5);
+  EXPECT_EQ(test::runTask(std::move(next)), 5);
 }
 
 TEST(AsyncProviderTest, OverridesOfAsyncKinds) {
