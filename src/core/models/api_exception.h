@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <exception>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace orvo {
+
+// The back end's per-field validation messages: field name to its messages, in the order the back
+// end gave them. Field names are unique.
+using ApiFieldErrors = std::vector<std::pair<QString, QStringList>>;
+
+// The one failure of a back-end call: a message and, for validation failures, per-field messages.
+// Clients throw it (usually as built by ApiJson::mapHttpError); failures of particular clients derive
+// from it and are caught as ApiException where the kind does not matter.
+class ApiException : public std::exception {
+public:
+  explicit ApiException(QString message, std::optional<ApiFieldErrors> fieldErrors = std::nullopt);
+  ~ApiException() override = default;
+
+  const QString& message() const { return message_; }
+  const std::optional<ApiFieldErrors>& fieldErrors() const { return fieldErrors_; }
+  // The messages of one field (empty when it has none).
+  QStringList fieldMessages(const QString& field) const;
+
+  // The text shown to users: the distinct non-blank field messages (trimmed, in order) one per line
+  // when there are any, otherwise the message.
+  virtual QString displayMessage() const;
+  // The text form: the display text, with no class-name prefix.
+  virtual QString toString() const;
+
+  const char* what() const noexcept override { return what_.c_str(); }
+
+private:
+  QString message_;
+  std::optional<ApiFieldErrors> fieldErrors_;
+  std::string what_;
+};
+
+}  // namespace orvo
