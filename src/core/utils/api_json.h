@@ -52,8 +52,8 @@ public:
   static std::vector<Json> extractListWithIncluded(const Json& body);
 
   // The ApiException for a failed request (returned; the caller throws it). Never throws; the message
-  // is never absent. An ApiException comes back as it is; any failure other than an HTTP failure gives
-  // the fallback text.
+  // is never absent. An ApiException passed in is already mapped: its message and field errors come
+  // back unchanged. Any other failure that is not an HTTP failure gives the fallback text.
   static ApiException mapHttpError(const net::HttpError& error, const QString& fallback);
   static ApiException mapHttpError(const std::exception& error, const QString& fallback);
   static ApiException mapHttpError(const std::exception_ptr& error, const QString& fallback);
