@@ -5,6 +5,7 @@
 
 #include "app/root_view.h"
 #include "core/config/deployment_config.h"
+#include "platform/l10n/translation_loader.h"
 
 namespace orvo::app {
 
@@ -20,6 +21,7 @@ int loadShippedFonts(const QString& programFolder) {
 AppEntry::AppEntry(const QString& programFolder, const QStringList& /*arguments*/) : programFolder_(programFolder) {
   loadShippedFonts(programFolder_);
   DeploymentConfig::install(DeploymentConfig::load(programFolder_));
+  TranslationLoader::instance().load(QDir(programFolder_).filePath(QStringLiteral("assets")));
 }
 
 AppEntry::~AppEntry() = default;
