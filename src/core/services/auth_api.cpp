@@ -1,0 +1,258 @@
+#include "core/services/auth_api.h"
+
+#include <QLoggingCategory>
+#include <QUrl>
+
+#include <exception>
+#include <utility>
+
+#include "core/services/resource_client.h"
+#include "core/services/session_storage.h"
+#include "core/utils/api_json.h"
+#include "core/utils/json_readers.h"
+#include "platform/net/http_client.h"
+#include "platform/net/http_error.h"
+
+namespace orvo {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcAuth, "orvo.auth")
+
+const Json& dataObject(const Json& answer) {
+  static const Json kNull;
+  const Json& data = firstPresentValue(answer, "data");
+  return data.is_object() ? data : kNull;
+}
+
+// The answer's member, else the member of its "data" object; in text form.
+std::optional<QString> answerText(const Json& answer, const char* key) {
+  if (std::optional<QString> value = readOptionalText(answer, key)) return value;
+  return readOptionalText(dataObject(answer), key);
+}
+
+bool hasText(const std::optional<QString>& value) { return value && !value->isEmpty(); }
+
+net::HttpHeaders jsonHeaders() {
+  return {{QStringLiteral("Accept"), QStringLiteral("application/json")},
+          {QStringLiteral("Content-Type"), QStringLiteral("application/json")}};
+}
+
+// Clears the session when it still belongs to `token` (or holds no token at all): a newer sign-in made
+// while this operation was under way keeps its session.
+void clearSessionOf(SessionStorage& session, const QString& token) {
+  const std::optional<QString> current = session.token();
+  if (current && !current->isEmpty() && *current != token) {
+    qCInfo(lcAuth) << "auth.session_kept: a newer sign-in replaced the session meanwhile";
+    return;
+  }
+  session.clear();
+}
+
+// Clears a half-stored sign-in before its failure is passed on; a failure of this clear is logged only.
+void discardSignIn(SessionStorage& session, const QString& token) {
+  try {
+    clearSessionOf(session, token);
+  } catch (const std::exception& e) {
+    qCWarning(lcAuth) << "auth.sign_in_discard_failed:" << e.what();
+  }
+}
+
+QCoro::Task<AuthUser> fetchUser(std::shared_ptr<net::HttpClient> http, std::shared_ptr<SessionStorage> session) {
+  std::optional<net::HttpError> lastFailure;
+  static constexpr const char* kPaths[] = {"/user", "/auth/me", "/me"};
+  for (const char* path : kPaths) {
+    net::HttpResponse response;
+    try {
+      response = co_await http->get(QString::fromLatin1(path));
+    } catch (const net::HttpError& failure) {
+      qCInfo(lcAuth) << "auth.current_user_path_failed" << path << failure.statusCode();
+      lastFailure = failure;
+      continue;
+    }
+    const Json body = resource::bodyOf(response);
+    const Json& data = firstPresentValue(body, "data");
+    const Json& nested = firstPresentValue(body, "user");
+    const Json& record = data.is_object() ? data : nested.is_object() ? nested : body;
+    const AuthUser user = AuthUser::fromJson(record.is_object() ? record : Json::object());
+
+    session->saveUser(user);
+    if (user.companyId) session->saveCompanyId(*user.companyId);
+    if (user.branchId) session->saveBranchId(*user.branchId);
+    co_return user;
+  }
+  throw AuthApi::mapHttpError(*lastFailure);
+}
+
+QCoro::Task<AuthUser> signIn(std::shared_ptr<net::HttpClient> http, std::shared_ptr<SessionStorage> session,
+                             QString email, QString password) {
+  net::HttpRequest request;
+  request.method = QStringLiteral("POST");
+  request.path = QStringLiteral("/login");
+  request.headers = jsonHeaders();
+  Json body = Json::object();
+  body["email"] = email.trimmed().toStdString();
+  body["password"] = password.toStdString();
+  body["device_name"] = AuthApi::kDeviceName;
+  request.body = net::HttpBody::json(std::move(body));
+
+  net::HttpResponse response;
+  try {
+    response = co_await http->send(std::move(request));
+  } catch (const net::HttpError& failure) {
+    qCInfo(lcAuth) << "auth.sign_in_rejected" << failure.statusCode();
+    throw AuthApi::mapHttpError(failure);
+  }
+  const Json answer = resource::bodyOf(response);
+
+  const std::optional<QString> token = AuthApi::extractToken(answer);
+  if (!hasText(token)) throw AuthApiException(QStringLiteral("No authentication token received."));
+
+  session->saveToken(*token);
+  try {
+    session->clearTenant();
+    const std::optional<QString> companyId = AuthApi::extractCompanyId(answer);
+    const std::optional<QString> branchId = AuthApi::extractBranchId(answer);
+    if (companyId) session->saveCompanyId(*companyId);
+    if (branchId) session->saveBranchId(*branchId);
+
+    std::optional<AuthUser> user = AuthApi::extractUser(answer);
+    if (!user) user = co_await fetchUser(http, session);
+
+    if (!hasText(user->companyId) && companyId) {
+      user->companyId = companyId;
+      if (!hasText(user->branchId) && branchId) user->branchId = branchId;
+    } else if (!hasText(user->branchId) && branchId) {
+      user->branchId = branchId;
+    }
+    session->saveUser(*user);
+    qCInfo(lcAuth) << "auth.signed_in user" << user->id;
+    co_return *user;
+  } catch (...) {
+    discardSignIn(*session, *token);
+    throw;
+  }
+}
+
+// Asks the server to revoke the token: the first attempt answered 2xx or 401 ends it; an HTTP failure
+// (no answer, a time-out, 5xx) or another status moves on; after the third attempt it ends quietly.
+QCoro::Task<> revokeToken(std::shared_ptr<net::HttpClient> http, QString token, std::chrono::milliseconds limit) {
+  for (int attempt = 1; attempt <= 3; ++attempt) {
+    net::HttpRequest request;
+    request.method = QStringLiteral("POST");
+    if (attempt == 1) {
+      request.path = QStringLiteral("/logout");
+    } else if (attempt == 2) {
+      request.path = QStringLiteral("/auth/logout");
+    } else {
+      const auto& baseUrl = http->options().baseUrl;
+      request.path = AuthApi::authServiceLogoutUrl(baseUrl ? baseUrl() : QString());
+    }
+    request.headers = jsonHeaders();
+    request.headers.set(QStringLiteral("Authorization"), QStringLiteral("Bearer ") + token);
+    // An empty JSON object rather than no body: the network layer starts a request's receive limit
+    // once its body is sent, and a bodyless POST would wait on the connect limit instead.
+    request.body = net::HttpBody::json(Json::object());
+    request.timeouts.send = limit;
+    request.timeouts.receive = limit;
+    request.statusesBelow500AreAnswers = true;
+    try {
+      const net::HttpResponse response = co_await http->send(std::move(request));
+      if (response.isSuccess() || response.statusCode == 401) {
+        qCInfo(lcAuth) << "auth.token_revoked attempt" << attempt << "status" << response.statusCode;
+        co_return;
+      }
+      qCInfo(lcAuth) << "auth.token_revocation_refused attempt" << attempt << "status" << response.statusCode;
+    } catch (const net::HttpError& failure) {
+      qCInfo(lcAuth) << "auth.token_revocation_failed attempt" << attempt << net::httpErrorKindName(failure.kind())
+                     << failure.statusCode();
+    }
+  }
+  qCWarning(lcAuth) << "auth.token_not_revoked: every attempt failed";
+}
+
+QCoro::Task<> signOut(std::shared_ptr<net::HttpClient> http, std::shared_ptr<SessionStorage> session,
+                      std::chrono::milliseconds limit) {
+  const std::optional<QString> token = session->token();
+  if (!hasText(token)) {
+    session->clear();
+    co_return;
+  }
+  std::exception_ptr failure;
+  try {
+    co_await revokeToken(http, *token, limit);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) {
+    discardSignIn(*session, *token);
+    std::rethrow_exception(failure);
+  }
+  clearSessionOf(*session, *token);
+  qCInfo(lcAuth) << "auth.signed_out";
+}
+
+}  // namespace
+
+AuthApi::AuthApi(std::shared_ptr<net::HttpClient> http, std::shared_ptr<SessionStorage> session)
+    : AuthApi(std::move(http), std::move(session), Options{}) {}
+
+AuthApi::AuthApi(std::shared_ptr<net::HttpClient> http, std::shared_ptr<SessionStorage> session, Options options)
+    : http_(std::move(http)), session_(std::move(session)), options_(options) {}
+
+QCoro::Task<AuthUser> AuthApi::login(QString email, QString password) {
+  return signIn(http_, session_, std::move(email), std::move(password));
+}
+
+QCoro::Task<AuthUser> AuthApi::fetchCurrentUser() {
+  return fetchUser(http_, session_);
+}
+
+QCoro::Task<> AuthApi::logout() { return signOut(http_, session_, options_.revokeAttemptTimeout); }
+
+AuthApiException AuthApi::mapHttpError(const net::HttpError& failure) {
+  const std::optional<int> status =
+      failure.response() ? std::optional<int>(failure.response()->statusCode) : std::nullopt;
+  if (status == 401 || status == 422) {
+    QString message = ApiJson::mapHttpError(failure, QString()).message();
+    if (message.trimmed().isEmpty()) message.clear();
+    return AuthApiException(message, status);
+  }
+  return AuthApiException(
+      ApiJson::mapHttpError(failure, QStringLiteral("Login failed. Please check your credentials.")).message(),
+      status);
+}
+
+QString AuthApi::authServiceLogoutUrl(const QString& baseUrl) {
+  QString base = baseUrl;
+  while (base.endsWith(u'/')) base.chop(1);
+  const QString posPath = QStringLiteral("/api/pos/v1");
+  const qsizetype at = base.indexOf(posPath);
+  QString authService;
+  if (at >= 0) {
+    authService = base.left(at) + QStringLiteral("/api/auth") + base.mid(at + posPath.size());
+  } else {
+    const QUrl origin = QUrl(base).adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery |
+                                            QUrl::RemoveFragment);
+    authService = origin.toString() + QStringLiteral("/api/auth");
+  }
+  return authService + QStringLiteral("/logout");
+}
+
+std::optional<QString> AuthApi::extractToken(const Json& answer) { return answerText(answer, "token"); }
+
+std::optional<QString> AuthApi::extractCompanyId(const Json& answer) { return answerText(answer, "company_id"); }
+
+std::optional<QString> AuthApi::extractBranchId(const Json& answer) { return answerText(answer, "branch_id"); }
+
+std::optional<AuthUser> AuthApi::extractUser(const Json& answer) {
+  const Json* user = firstPresent(answer, "user");
+  if (!user) user = firstPresent(dataObject(answer), "user");
+  if (user && user->is_object()) return AuthUser::fromJson(*user);
+  const Json& data = dataObject(answer);
+  if (data.is_object() && hasMember(data, "email")) return AuthUser::fromJson(data);
+  if (answer.is_object() && hasMember(answer, "email")) return AuthUser::fromJson(answer);
+  return std::nullopt;
+}
+
+}  // namespace orvo

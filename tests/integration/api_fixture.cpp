@@ -1,0 +1,49 @@
+#include "api_fixture.h"
+
+#include "core/config/api_config.h"
+
+namespace orvo::test {
+
+void ApiFixture::SetUp() {
+  LocalBackendFixture::SetUp();
+  dunel_ = std::make_unique<backend::LocalBackend>();
+  ASSERT_NE(dunel_->start(0), 0) << dunel_->errorString().toStdString();
+
+  previousDeployment_ = DeploymentConfig::current();
+  DeploymentConfig deployment = previousDeployment_;
+  deployment.wwwHost = backend().origin();
+  deployment.dunelHost = dunel_->origin();
+  DeploymentConfig::install(deployment);
+  ApiConfig::applyEnvironment(QStringLiteral("www"));
+
+  prefs_ = PreferenceStore::inMemory();
+  secrets_ = std::make_shared<InMemorySecretStore>();
+  session_ = std::make_shared<SessionStorage>(prefs_, secrets_);
+  client_ = std::make_shared<ApiClient>(session_, ApiConfig::baseUrl());
+  auth_ = std::make_unique<AuthApi>(client_->http(), session_, AuthApi::Options{kRevokeAttemptTimeout});
+  companies_ = std::make_unique<CompaniesApi>(client_->http());
+  branches_ = std::make_unique<BranchesApi>(client_->http());
+}
+
+void ApiFixture::TearDown() {
+  dunel_->stop();
+  DeploymentConfig::install(previousDeployment_);
+  ApiConfig::applyEnvironment(QStringLiteral("www"));
+  LocalBackendFixture::TearDown();
+}
+
+std::vector<backend::HttpRequest> ApiFixture::requestsTo(const backend::LocalBackend& backend, const QString& path) {
+  std::vector<backend::HttpRequest> found;
+  for (const backend::HttpRequest& request : backend.requests()) {
+    if (request.path == path) found.push_back(request);
+  }
+  return found;
+}
+
+QStringList ApiFixture::pathsOf(const backend::LocalBackend& backend) {
+  QStringList paths;
+  for (const backend::HttpRequest& request : backend.requests()) paths << request.path;
+  return paths;
+}
+
+}  // namespace orvo::test
