@@ -1,0 +1,75 @@
+#include "core/models/product.h"
+
+#include "core/models/addon_group_codec.h"
+#include "core/models/product_packaging_codec.h"
+#include "core/utils/fixed_decimals.h"
+
+namespace orvo {
+namespace {
+
+Json optionalText(const std::optional<QString>& text) { return text ? Json(text->toStdString()) : Json(); }
+
+std::optional<QString> nonBlankTrimmed(const std::optional<QString>& text) {
+  if (!text) return std::nullopt;
+  QString trimmed = text->trimmed();
+  if (trimmed.isEmpty()) return std::nullopt;
+  return trimmed;
+}
+
+}  // namespace
+
+Json Product::toJson() const {
+  Json j = Json::object();
+  j["id"] = id.toStdString();
+  j["name"] = name.toStdString();
+  j["price"] = price;
+  j["priceExclVat"] = priceExclVat ? Json(*priceExclVat) : Json();
+  j["vatRate"] = vatRate;
+  j["taxCode"] = taxCode.toStdString();
+  j["nameEn"] = optionalText(nameEn);
+  j["nameAr"] = optionalText(nameAr);
+  j["barcode"] = barcode.toStdString();
+  j["productNo"] = optionalText(productNo);
+  j["categoryId"] = optionalText(categoryId);
+  j["imageUrl"] = optionalText(imageUrl);
+  j["unit"] = unit.toStdString();
+  j["displayPrice"] = optionalText(displayPrice);
+  j["displayPriceInclVat"] = optionalText(displayPriceInclVat);
+  j["addonGroupsJson"] = optionalText(encodeAddonGroups(addonGroups));
+  j["addonGroupIdsJson"] = optionalText(encodeAddonGroupIds(addonGroupIds));
+  j["sortOrder"] = sortOrder;
+  j["packagingsJson"] = encodePackagings(packagings).toStdString();
+  j["matchedPackagingJson"] = optionalText(encodeMatchedPackaging(matchedPackaging));
+  j["isService"] = isService;
+  return j;
+}
+
+Product Product::copyWith(const ProductChanges& changes) const {
+  Product copy = *this;
+  if (changes.vatRate) copy.vatRate = *changes.vatRate;
+  if (changes.taxCode) copy.taxCode = *changes.taxCode;
+  if (changes.categoryId) copy.categoryId = changes.categoryId;
+  if (changes.addonGroups) copy.addonGroups = *changes.addonGroups;
+  if (changes.addonGroupIds) copy.addonGroupIds = *changes.addonGroupIds;
+  if (changes.sortOrder) copy.sortOrder = *changes.sortOrder;
+  if (changes.packagings) copy.packagings = *changes.packagings;
+  if (changes.clearMatchedPackaging)
+    copy.matchedPackaging.reset();
+  else if (changes.matchedPackaging)
+    copy.matchedPackaging = changes.matchedPackaging;
+  return copy;
+}
+
+QString Product::posDisplayPrice() const {
+  if (const auto inclVat = nonBlankTrimmed(displayPriceInclVat)) return *inclVat;
+  if (price > 0) return formatFixed(price, 2);
+  if (const auto plain = nonBlankTrimmed(displayPrice)) return *plain;
+  return QStringLiteral("0.00");
+}
+
+QString Product::displayUnit() const {
+  const QString trimmed = unit.trimmed();
+  return trimmed.isEmpty() ? QStringLiteral("ltr") : trimmed;
+}
+
+}  // namespace orvo
