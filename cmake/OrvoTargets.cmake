@@ -19,6 +19,18 @@ set(ORVO_PCH_HEADERS
   <qcoro/qcorotask.h>
 )
 
+# One precompiled header for the whole project: every target reuses it, so it is built once instead of
+# once per target (each copy is well over 100 MB and takes as long as several sources).
+add_library(orvo_pch OBJECT ${CMAKE_CURRENT_LIST_DIR}/pch_anchor.cpp)
+target_compile_definitions(orvo_pch PRIVATE QT_NO_KEYWORDS)
+target_link_libraries(orvo_pch PRIVATE Qt6::Core QCoro6::Core nlohmann_json::nlohmann_json)
+set_target_properties(orvo_pch PROPERTIES POSITION_INDEPENDENT_CODE ON)
+target_precompile_headers(orvo_pch PRIVATE ${ORVO_PCH_HEADERS})
+
+function(orvo_use_pch target)
+  target_precompile_headers(${target} REUSE_FROM orvo_pch)
+endfunction()
+
 function(orvo_common_options target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
   target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS)
@@ -37,7 +49,7 @@ function(orvo_add_library)
   endif()
   orvo_common_options(${A_NAME})
   target_link_libraries(${A_NAME} PUBLIC ${A_LIBS})
-  target_precompile_headers(${A_NAME} PRIVATE ${ORVO_PCH_HEADERS})
+  orvo_use_pch(${A_NAME})
 endfunction()
 
 # orvo_add_test(NAME <name> SOURCES ... LIBS ...): one GoogleTest executable for one area,
@@ -48,7 +60,7 @@ function(orvo_add_test)
   add_executable(${target} ${A_SOURCES})
   orvo_common_options(${target})
   target_link_libraries(${target} PRIVATE orvo_test_support ${A_LIBS} GTest::gtest GTest::gmock)
-  target_precompile_headers(${target} PRIVATE ${ORVO_PCH_HEADERS} <gtest/gtest.h>)
+  orvo_use_pch(${target})
   add_test(NAME ${A_NAME} COMMAND ${target})
   set_tests_properties(${A_NAME} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORVO_SOURCE_DIR=${PROJECT_SOURCE_DIR};ORVO_BUILD_DIR=${PROJECT_BINARY_DIR}"
