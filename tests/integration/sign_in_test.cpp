@@ -1,7 +1,12 @@
 // Sign-in and the current user against the local back end.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QTemporaryDir>
+
 #include "api_fixture.h"
+#include "core/config/api_config.h"
+#include "platform/secrets/secret_store.h"
 #include "support/qcoro_test.h"
 
 namespace orvo::test {
@@ -172,6 +177,35 @@ TEST_F(SignInTest, UnreachableBackEndCannotConnect) {
     EXPECT_FALSE(e.statusCode());
   }
   expectSignedOut();
+}
+
+TEST_F(SignInTest, SignedInSessionIsReadBackAfterARestart) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString prefsFile = dir.filePath(QStringLiteral("prefs.json"));
+  const QString secretsFolder = dir.filePath(QStringLiteral("secrets"));
+  ASSERT_TRUE(QDir().mkpath(secretsFolder));
+
+  AuthUser signedIn;
+  QString token;
+  {
+    auto session = std::make_shared<SessionStorage>(PreferenceStore::open(prefsFile),
+                                                     createPlatformSecretStore(secretsFolder));
+    ApiClient client(session, ApiConfig::baseUrl());
+    AuthApi auth(client.http(), session);
+    signedIn = runTask(auth.login(kDemoEmail, kDemoPassword));
+    token = *session->token();
+  }
+
+  // The next start: new stores over the same files, a new client.
+  auto session = std::make_shared<SessionStorage>(PreferenceStore::open(prefsFile),
+                                                  createPlatformSecretStore(secretsFolder));
+  EXPECT_EQ(session->token(), token);
+  EXPECT_EQ(session->user(), signedIn);
+  EXPECT_TRUE(session->hasTenantContext());
+  ApiClient client(session, ApiConfig::baseUrl());
+  CompaniesApi companies(client.http());
+  EXPECT_EQ(runTask(companies.fetchCompanies()).size(), 1);
 }
 
 }  // namespace
