@@ -1,0 +1,324 @@
+#include "core/mappers/pos_product_mapper.h"
+
+#include <map>
+#include <set>
+#include <string>
+
+#include "core/config/api_config.h"
+#include "core/models/addon_group_hydration.h"
+#include "core/models/product_packaging.h"
+#include "core/utils/json_numbers.h"
+#include "core/utils/json_readers.h"
+#include "core/utils/json_text_flags.h"
+#include "core/utils/json_text_form.h"
+#include "core/utils/number_parsing.h"
+#include "core/utils/vat_pricing.h"
+
+namespace orvo {
+namespace {
+
+using IncludedIndex = std::map<QString, Json>;
+
+const Json* objectMember(const Json& object, JsonKeys keys) {
+  const Json* value = firstPresent(object, keys);
+  return value != nullptr && value->is_object() ? value : nullptr;
+}
+
+// An id-like text that names something: not empty, not "null", not "0".
+bool namesSomething(const QString& text) { return !text.isEmpty() && text != u"null" && text != u"0"; }
+
+// Fills `key` of the flat record from a relationship's data id unless it already names something.
+void mergeRelationshipId(Json& flat, const char* relationship, const Json& relationships, const char* key) {
+  if (namesSomething(readTrimmedText(flat, key))) return;
+  if (!relationships.is_object()) return;
+  const Json* link = objectMember(relationships, relationship);
+  if (link == nullptr) return;
+  const Json* data = objectMember(*link, "data");
+  if (data == nullptr) return;
+  if (const Json* id = firstPresent(*data, "id")) flat[key] = *id;
+}
+
+void mergeTaxCodeFromRelationships(Json& flat, const Json& relationships) {
+  if (!taxCodeFromRecord(flat).isEmpty() || !relationships.is_object()) return;
+  for (const char* name : {"tax_code", "taxCode", "tax"}) {
+    const Json* link = objectMember(relationships, name);
+    if (link == nullptr) continue;
+    const Json* data = objectMember(*link, "data");
+    if (data == nullptr) continue;
+    const QString code = readTrimmedText(*data, {"code", "id"});
+    if (!code.isEmpty() && code.compare(u"null", Qt::CaseInsensitive) != 0) {
+      flat["tax_code"] = code.toStdString();
+      return;
+    }
+  }
+}
+
+// The record every other step reads: a JSON:API resource's attributes with its id, or a copy of
+// the plain record, completed from the relationships.
+Json unwrapRecord(const Json& record) {
+  Json flat;
+  const Json* attributes = objectMember(record, "attributes");
+  if (attributes != nullptr) {
+    flat = *attributes;
+    if (const Json* id = firstPresent(record, "id")) flat["id"] = *id;
+  } else {
+    flat = record.is_object() ? record : Json::object();
+  }
+  const Json& relationships = firstPresentValue(record, "relationships");
+  mergeRelationshipId(flat, "category", relationships, "category_id");
+  mergeRelationshipId(flat, "sub_category", relationships, "sub_category_id");
+  mergeRelationshipId(flat, "subCategory", relationships, "sub_category_id");
+  mergeTaxCodeFromRelationships(flat, relationships);
+  return flat;
+}
+
+QString resolveProductName(const Json& flat, const std::optional<QString>& nameAr,
+                           const std::optional<QString>& nameEn) {
+  // A present "product_name", even an empty one, hides "name".
+  const QString name = readTrimmedText(flat, {"product_name", "name"});
+  if (!name.isEmpty()) return name;
+  if (nameEn && !nameEn->isEmpty()) return *nameEn;
+  if (nameAr && !nameAr->isEmpty()) return *nameAr;
+  return QString();
+}
+
+QString resolveUnit(const Json& flat) {
+  if (const Json* unit = objectMember(flat, "unit")) {
+    const QString shortName = readTrimmedText(*unit, "short_name");
+    if (!shortName.isEmpty()) return shortName;
+    const QString name = readTrimmedText(*unit, "name");
+    if (!name.isEmpty()) return name;
+  }
+  return readTrimmedText(flat, {"unit_name", "unit_short_name"});
+}
+
+std::optional<QString> resolveCategoryId(const Json& flat) {
+  for (const char* key : {"category_id", "sub_category_id", "product_category_id", "main_category_id", "group_id"}) {
+    const QString id = readTrimmedText(flat, key);
+    if (namesSomething(id)) return id;
+  }
+  for (const char* key : {"category", "sub_category", "subCategory", "product_category"}) {
+    const Json* category = objectMember(flat, key);
+    if (category == nullptr) continue;
+    const QString id = readTrimmedText(*category, "id");
+    if (namesSomething(id)) return id;
+  }
+  return std::nullopt;
+}
+
+bool isServiceProduct(const Json& flat) {
+  if (isTrueOrTextOne(firstPresentValue(flat, "is_service"))) return true;
+  const QString type = readTrimmedText(flat, {"type", "product_type"}).toLower();
+  return type == u"service" || type == u"s";
+}
+
+std::vector<ProductPackaging> parsePackagings(const Json& flat) {
+  std::vector<ProductPackaging> packagings;
+  const Json* list = firstPresent(flat, {"packagings", "product_packagings"});
+  if (list == nullptr || !list->is_array()) return packagings;
+  for (const Json& element : *list) {
+    if (!element.is_object()) continue;
+    ProductPackaging packaging = ProductPackaging::fromJson(element);
+    if (packaging.id > 0) packagings.push_back(std::move(packaging));
+  }
+  return packagings;
+}
+
+std::optional<ProductPackaging> parseMatchedPackaging(const Json& flat) {
+  const Json* matched = objectMember(flat, {"matched_packaging", "matchedPackaging"});
+  if (matched == nullptr) return std::nullopt;
+  ProductPackaging packaging = ProductPackaging::fromJson(*matched);
+  if (packaging.id <= 0) return std::nullopt;
+  return packaging;
+}
+
+void addPositiveId(std::set<qint64>& ids, const Json& value) {
+  const std::optional<qint64> id = wholeNumberOf(value);
+  if (id && *id > 0) ids.insert(*id);
+}
+
+// The relationship's "data" list of the product's add-on groups, or nullptr.
+const Json* addonGroupLinks(const Json& record) {
+  const Json* relationships = objectMember(record, "relationships");
+  if (relationships == nullptr) return nullptr;
+  const Json* link = objectMember(*relationships, {"addon_groups", "addonGroups"});
+  if (link == nullptr) return nullptr;
+  const Json* data = firstPresent(*link, "data");
+  return data != nullptr && data->is_array() ? data : nullptr;
+}
+
+std::vector<qint64> collectAddonGroupIds(const Json& record, const Json& flat) {
+  std::set<qint64> ids;
+  for (const char* key : {"addon_group_ids", "addonGroupIds"}) {
+    const Json* value = firstPresent(flat, key);
+    if (value == nullptr) continue;
+    if (value->is_array()) {
+      for (const Json& element : *value) addPositiveId(ids, element);
+    } else {
+      addPositiveId(ids, *value);  // a single id may stand alone
+    }
+  }
+  if (const Json* links = addonGroupLinks(record)) {
+    for (const Json& link : *links) {
+      if (!link.is_object()) continue;
+      if (const Json* id = firstPresent(link, "id")) addPositiveId(ids, *id);
+    }
+  }
+  return std::vector<qint64>(ids.begin(), ids.end());
+}
+
+// Groups that came inline with the product: active, with an id; options may still be missing.
+std::vector<AddonGroup> parsePartialAddonGroups(const Json& value) {
+  std::vector<AddonGroup> groups;
+  if (!value.is_array()) return groups;
+  for (const Json& element : value) {
+    if (!element.is_object()) continue;
+    AddonGroup group = AddonGroup::fromJson(element);
+    if (group.id >= 1 && group.isActive) groups.push_back(std::move(group));
+  }
+  return groups;
+}
+
+QString includedKey(const QString& type, const QString& id) { return type + u':' + id; }
+
+IncludedIndex buildIncludedIndex(const Json& value) {
+  IncludedIndex index;
+  if (!value.is_array()) return index;
+  for (const Json& element : value) {
+    if (!element.is_object()) continue;
+    const QString type = readText(element, "type");
+    const QString id = readTrimmedText(element, "id");
+    if (!type.isEmpty() && !id.isEmpty()) index.insert_or_assign(includedKey(type, id), element);
+  }
+  return index;
+}
+
+std::vector<AddonGroup> resolveAddonGroupsFromJsonApi(const Json& record, const AddonGroupsById& branchGroups,
+                                                      const Json* included) {
+  std::vector<AddonGroup> groups;
+  const Json* links = addonGroupLinks(record);
+  if (links == nullptr || links->empty()) return groups;
+  const bool haveIncluded = included != nullptr && !included->is_null();
+  const IncludedIndex index = buildIncludedIndex(haveIncluded ? *included : firstPresentValue(record, "included"));
+
+  for (const Json& link : *links) {
+    if (!link.is_object()) continue;
+    Json groupRecord;
+    if (hasMember(link, "options") || hasMember(link, "addon_options") || hasMember(link, "selection_type") ||
+        hasMember(link, "name")) {
+      groupRecord = link;
+    } else {
+      const std::optional<QString> type = readOptionalText(link, "type");
+      const QString id = readTrimmedText(link, "id");
+      if (id.isEmpty()) continue;
+      const auto found = index.find(includedKey(type.value_or(QStringLiteral("addon_groups")), id));
+      if (found == index.end()) {
+        // Not included: the branch's own group, tested later with the others.
+        if (const auto number = parseWholeNumber(id)) {
+          const auto branchGroup = branchGroups.find(*number);
+          if (branchGroup != branchGroups.end()) groups.push_back(branchGroup->second);
+        }
+        continue;
+      }
+      const Json& resource = found->second;
+      if (const Json* attributes = objectMember(resource, "attributes")) {
+        groupRecord = *attributes;
+        const Json* resourceId = firstPresent(resource, "id");
+        groupRecord["id"] = resourceId != nullptr ? *resourceId : Json(id.toStdString());
+      } else {
+        groupRecord = resource;
+      }
+    }
+    AddonGroup group = AddonGroup::fromJson(groupRecord);
+    if (group.id > 0 && group.isActive) groups.push_back(std::move(group));
+  }
+  return groups;
+}
+
+std::vector<AddonGroup> parseAddonGroups(const Json& record, const Json& flat, const AddonGroupsById& branchGroups,
+                                         const std::vector<qint64>& ids, const Json* included) {
+  std::vector<AddonGroup> inline_ = parsePartialAddonGroups(firstPresentValue(flat, "addon_groups"));
+  if (inline_.empty()) inline_ = parsePartialAddonGroups(firstPresentValue(flat, "addonGroups"));
+  const std::vector<AddonGroup> linked = resolveAddonGroupsFromJsonApi(record, branchGroups, included);
+
+  std::vector<AddonGroup> candidates = inline_;
+  candidates.insert(candidates.end(), linked.begin(), linked.end());
+
+  std::vector<qint64> allIds;
+  std::set<qint64> seen;
+  const auto addId = [&](qint64 id) {
+    if (seen.insert(id).second) allIds.push_back(id);
+  };
+  for (qint64 id : ids) addId(id);
+  for (const AddonGroup& group : candidates)
+    if (group.id > 0) addId(group.id);
+  return hydrateAddonGroups(branchGroups, allIds, candidates);
+}
+
+}  // namespace
+
+Product PosProductMapper::fromApiJson(const Json& record, const AddonGroupsById& branchGroups, const Json* included) {
+  const Json flat = unwrapRecord(record);
+  Product p;
+  p.vatRate = vatRateFromRecord(flat);
+  p.taxCode = taxCodeFromRecord(flat);
+  const double inclVat = productUnitPriceInclVat(flat, p.vatRate);
+  const double exclVat = productUnitPriceExclVat(flat, p.vatRate);
+  p.nameEn = readNonBlankText(flat, {"name_en", "product_name_en"});
+  p.nameAr = readNonBlankText(flat, {"name_ar", "product_name_ar"});
+  p.name = resolveProductName(flat, p.nameAr, p.nameEn);
+  p.productNo = readOptionalText(flat, "product_no");
+  p.barcode = readOptionalText(flat, "barcode").value_or(p.productNo.value_or(QString()));
+  p.unit = resolveUnit(flat);
+  p.displayPrice = readNonBlankText(flat, "display_price");
+  p.displayPriceInclVat = readNonBlankText(flat, "display_price_incl_vat");
+  p.addonGroupIds = collectAddonGroupIds(record, flat);
+  p.addonGroups = parseAddonGroups(record, flat, branchGroups, p.addonGroupIds, included);
+  p.packagings = parsePackagings(flat);
+  p.matchedPackaging = parseMatchedPackaging(flat);
+  p.isService = isServiceProduct(flat);
+  p.id = readText(flat, "id");
+  p.price = inclVat > 0 ? inclVat : exclVat;
+  if (exclVat > 0) p.priceExclVat = exclVat;
+  p.categoryId = resolveCategoryId(flat);
+  p.imageUrl = resolveImageUrl(readOptionalText(flat, "thumb_nail"), readOptionalText(flat, "image"));
+  p.sortOrder = parseOrderIndex(flat);
+  return p;
+}
+
+std::vector<Product> PosProductMapper::fromApiList(const Json& records, const AddonGroupsById& branchGroups,
+                                                   const Json* included) {
+  std::vector<Product> products;
+  if (!records.is_array()) return products;
+  for (const Json& record : records) {
+    if (!record.is_object()) continue;
+    Product product = fromApiJson(record, branchGroups, included);
+    if (isValidProduct(product)) products.push_back(std::move(product));
+  }
+  return products;
+}
+
+bool PosProductMapper::isValidProduct(const Product& product) {
+  if (product.id.isEmpty()) return false;
+  const auto blank = [](const std::optional<QString>& text) { return !text || text->trimmed().isEmpty(); };
+  return !product.name.trimmed().isEmpty() || !blank(product.nameEn) || !blank(product.nameAr);
+}
+
+qint64 PosProductMapper::parseOrderIndex(const Json& record) {
+  return integerOf(record, {"order_index", "sort_order", "display_order", "position", "sequence"}).value_or(0);
+}
+
+std::optional<QString> PosProductMapper::resolveImageUrl(const std::optional<QString>& thumbnail,
+                                                         const std::optional<QString>& image) {
+  QString path;
+  if (thumbnail && !thumbnail->trimmed().isEmpty())
+    path = thumbnail->trimmed();
+  else if (image && !image->trimmed().isEmpty())
+    path = image->trimmed();
+  else
+    return std::nullopt;
+  if (path.startsWith(u"http://") || path.startsWith(u"https://")) return path;
+  return ApiConfig::storageUrl(path);
+}
+
+}  // namespace orvo
