@@ -1,0 +1,132 @@
+#include "core/database/pos_settings_database.h"
+
+#include <QDir>
+#include <QSet>
+
+#include <SQLiteCpp/Statement.h>
+
+#include <stdexcept>
+
+#include "core/database/sqlite_parent_directory.h"
+#include "platform/sqlite/sqlite_database.h"
+#include "platform/system/app_directories.h"
+
+namespace orvo {
+
+namespace {
+
+constexpr auto kCreateSettingsKv =
+    "CREATE TABLE IF NOT EXISTS settings_kv ("
+    "key TEXT NOT NULL PRIMARY KEY, "
+    "value TEXT NOT NULL)";
+
+constexpr auto kCreatePrinterDevices =
+    "CREATE TABLE IF NOT EXISTS printer_devices ("
+    "id TEXT NOT NULL PRIMARY KEY, "
+    "role TEXT NOT NULL, "
+    "kind TEXT NOT NULL, "
+    "display_name TEXT NOT NULL, "
+    "queue_name TEXT, "
+    "host TEXT, "
+    "port INTEGER NOT NULL DEFAULT 9100, "
+    "bluetooth_address TEXT, "
+    "paper_width TEXT, "
+    "connected_at TEXT, "
+    "sort_order INTEGER NOT NULL DEFAULT 0, "
+    "margin_top INTEGER NOT NULL DEFAULT 0, "
+    "margin_bottom INTEGER NOT NULL DEFAULT 0, "
+    "margin_left INTEGER NOT NULL DEFAULT 0, "
+    "margin_right INTEGER NOT NULL DEFAULT 0, "
+    "kot_font_sizes TEXT)";
+
+constexpr auto kCreatePrinterRoleIndex =
+    "CREATE INDEX IF NOT EXISTS idx_printer_devices_role ON printer_devices (role, sort_order)";
+
+// Printer columns added after the first versions, in the order they are added to an older file.
+struct AddedColumn {
+  const char* name;
+  const char* definition;
+};
+constexpr AddedColumn kAddedPrinterColumns[] = {
+    {"margin_top", "INTEGER NOT NULL DEFAULT 0"},    {"margin_bottom", "INTEGER NOT NULL DEFAULT 0"},
+    {"margin_left", "INTEGER NOT NULL DEFAULT 0"},   {"margin_right", "INTEGER NOT NULL DEFAULT 0"},
+    {"kot_font_sizes", "TEXT"},
+};
+
+void createSchema(SQLite::Database& db) {
+  db.exec(kCreateSettingsKv);
+  db.exec(kCreatePrinterDevices);
+  db.exec(kCreatePrinterRoleIndex);
+}
+
+// The column names of printer_devices, lower-cased (SQLite compares names without case).
+QSet<QString> printerDeviceColumns(SQLite::Database& db) {
+  QSet<QString> names;
+  SQLite::Statement query(db, "PRAGMA table_info(printer_devices)");
+  while (query.executeStep()) {
+    const QString name = QString::fromStdString(query.getColumn("name").getString()).toLower();
+    if (!name.isEmpty()) names.insert(name);
+  }
+  return names;
+}
+
+void ensurePrinterDeviceColumns(SQLite::Database& db) {
+  QSet<QString> present = printerDeviceColumns(db);
+  for (const AddedColumn& column : kAddedPrinterColumns) {
+    const QString name = QString::fromLatin1(column.name);
+    if (present.contains(name)) continue;
+    // Names and definitions are the constants above, never outside text.
+    db.exec(std::string("ALTER TABLE printer_devices ADD COLUMN ") + column.name + " " + column.definition);
+    present.insert(name);
+  }
+}
+
+void upgradeSchema(SQLite::Database& db, int /*oldVersion*/, int /*newVersion*/) {
+  // A very old file may lack a table; the ones it has are kept with their rows.
+  createSchema(db);
+  ensurePrinterDeviceColumns(db);
+}
+
+}  // namespace
+
+QString PosSettingsDatabase::fileName() { return QStringLiteral("pos_local_settings_v1.db"); }
+
+PosSettingsDatabase& PosSettingsDatabase::instance() {
+  // Never destroyed: the database stays open to the end of the run.
+  static auto* database = new PosSettingsDatabase([] { return AppDirectories::current().documentsDir(); });
+  return *database;
+}
+
+PosSettingsDatabase::PosSettingsDatabase(std::function<QString()> documentsFolder)
+    : documentsFolder_(std::move(documentsFolder)) {}
+
+PosSettingsDatabase::~PosSettingsDatabase() = default;
+
+QCoro::Task<std::shared_ptr<SqliteDatabase>> PosSettingsDatabase::database() {
+  if (db_ && db_->isOpen()) co_return std::shared_ptr<SqliteDatabase>(db_);
+  // A finished opening that left no open handle failed (or its handle was closed since): start anew.
+  if (opening_.isValid() && opening_.isDone()) opening_ = {};
+  if (!opening_.isValid()) opening_ = SharedTask<std::shared_ptr<SqliteDatabase>>(open());
+  const SharedTask<std::shared_ptr<SqliteDatabase>> pending = opening_;
+  std::shared_ptr<SqliteDatabase> db = co_await pending;
+  db_ = db;
+  co_return db;
+}
+
+QCoro::Task<std::shared_ptr<SqliteDatabase>> PosSettingsDatabase::open() {
+  const QString folder = documentsFolder_();
+  if (folder.isEmpty() || !QDir().mkpath(folder)) {
+    throw std::runtime_error("cannot create the documents folder " + folder.toStdString());
+  }
+  const QString path = QDir(folder).filePath(fileName());
+  ensureSqliteParentDirectory(path);
+
+  SqliteSchema schema;
+  schema.version = kSchemaVersion;
+  schema.onCreate = [](SQLite::Database& db, int) { createSchema(db); };
+  schema.onUpgrade = upgradeSchema;
+  std::unique_ptr<SqliteDatabase> db = co_await SqliteDatabase::open(path, std::move(schema));
+  co_return std::shared_ptr<SqliteDatabase>(std::move(db));
+}
+
+}  // namespace orvo
