@@ -1,0 +1,29 @@
+#include "core/device/device_store_providers.h"
+
+#include "core/config/deployment_config.h"
+#include "core/device/draft_waiter_store.h"
+#include "core/device/pos_operational_storage.h"
+#include "core/device/pos_passcode_storage.h"
+#include "core/device/primary_order_type_storage.h"
+#include "core/providers/global_providers.h"
+
+namespace orvo::providers {
+
+std::shared_ptr<PosOperationalStorage> buildPosOperationalStorage(Ref& ref) {
+  return std::make_shared<PosOperationalStorage>(ref.watch(sharedPreferencesProvider));
+}
+
+std::shared_ptr<PrimaryOrderTypeStorage> buildPrimaryOrderTypeStorage(Ref& ref) {
+  return std::make_shared<PrimaryOrderTypeStorage>(ref.watch(sharedPreferencesProvider));
+}
+
+std::shared_ptr<PosPasscodeStorage> buildPosPasscodeStorage(Ref& ref) {
+  return std::make_shared<PosPasscodeStorage>(ref.watch(sharedPreferencesProvider),
+                                              DeploymentConfig::current().passcodeSalt);
+}
+
+std::shared_ptr<DraftWaiterStore> buildDraftWaiterStore(Ref& ref) {
+  return std::make_shared<DraftWaiterStore>(ref.watch(sharedPreferencesProvider));
+}
+
+}  // namespace orvo::providers

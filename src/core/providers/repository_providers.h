@@ -1,0 +1,27 @@
+#pragma once
+
+// The providers of the settings repositories. Each is built on its first read and kept for the rest of
+// the run.
+#include <memory>
+
+#include "platform/reactive/provider.h"
+
+namespace orvo {
+
+class AppSettingsRepository;
+class SettingsKvRepository;
+
+namespace providers {
+std::shared_ptr<SettingsKvRepository> buildSettingsKvRepository(Ref& ref);
+std::shared_ptr<AppSettingsRepository> buildAppSettingsRepository(Ref& ref);
+}  // namespace providers
+
+// The settings record's row in the process-wide settings database; watches sharedPreferencesProvider.
+inline const Provider<std::shared_ptr<SettingsKvRepository>> settingsKvRepositoryProvider{
+    providers::buildSettingsKvRepository, {.name = QStringLiteral("settingsKvRepositoryProvider")}};
+
+// Watches localDataSourceProvider and settingsKvRepositoryProvider.
+inline const Provider<std::shared_ptr<AppSettingsRepository>> appSettingsRepositoryProvider{
+    providers::buildAppSettingsRepository, {.name = QStringLiteral("appSettingsRepositoryProvider")}};
+
+}  // namespace orvo

@@ -1,0 +1,63 @@
+#include "features/settings/providers/app_settings_notifier.h"
+
+#include <QLoggingCategory>
+
+#include <exception>
+
+#include "core/printing/printer_facade.h"
+#include "core/providers/global_providers.h"
+#include "core/providers/repository_providers.h"
+#include "core/repositories/app_settings_repository.h"
+#include "core/services/session_storage.h"
+#include "features/auth/providers/auth_provider.h"
+
+namespace orvo {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcSettingsNotifier, "orvo.settings")
+
+}  // namespace
+
+AppSettings AppSettingsNotifier::build(Ref& ref) { return ref.read(appSettingsRepositoryProvider)->load(); }
+
+QCoro::Task<bool> AppSettingsNotifier::save(AppSettings settings) {
+  const QString previousEnvironment = state().apiEnvironment;
+  const std::shared_ptr<AppSettingsRepository> repository = ref().read(appSettingsRepositoryProvider);
+  const bool databaseCopyWritten = co_await repository->save(settings);
+
+  try {
+    const std::shared_ptr<PrinterFacade> printers = ref().read(printerFacadeProvider);
+    co_await printers->syncJobsToDevices(settings.printJobs);
+  } catch (const std::exception& e) {
+    qCWarning(lcSettingsNotifier) << "print queues not synced:" << e.what();
+  } catch (...) {
+    qCWarning(lcSettingsNotifier) << "print queues not synced";
+  }
+
+  const bool environmentChanged = previousEnvironment != settings.apiEnvironment;
+  setState(std::move(settings));
+
+  if (environmentChanged) {
+    Ref r = ref();
+    std::exception_ptr signOutFailure;
+    try {
+      r.read(sessionStorageProvider)->clear();
+    } catch (...) {
+      signOutFailure = std::current_exception();
+    }
+    // Rebuilt even when the session could not be cleared: the client must follow the new environment.
+    r.invalidate(apiClientProvider);
+    r.invalidate(authProvider);
+    if (signOutFailure) std::rethrow_exception(signOutFailure);
+  }
+  co_return databaseCopyWritten;
+}
+
+QCoro::Task<void> AppSettingsNotifier::reset() {
+  const std::shared_ptr<AppSettingsRepository> repository = ref().read(appSettingsRepositoryProvider);
+  AppSettings stored = co_await repository->loadAsync();
+  setState(std::move(stored));
+}
+
+}  // namespace orvo
