@@ -54,4 +54,15 @@ std::optional<QString> readNonBlankText(const Json& object, JsonKeys keys) {
   return text;
 }
 
+std::optional<QString> readFirstNonBlankText(const Json& object, JsonKeys keys) {
+  if (!object.is_object()) return std::nullopt;
+  for (std::string_view key : keys) {
+    const auto it = object.find(key);
+    if (it == object.end() || it->is_null()) continue;
+    QString text = jsonTextForm(*it).trimmed();
+    if (!text.isEmpty()) return text;
+  }
+  return std::nullopt;
+}
+
 }  // namespace orvo

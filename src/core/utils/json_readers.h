@@ -49,5 +49,8 @@ std::optional<QString> readOptionalText(const Json& object, JsonKeys keys);
 // The text form trimmed, or nothing when none is present or the text is blank. Only the first
 // present member counts: a blank one is not passed over for the next key.
 std::optional<QString> readNonBlankText(const Json& object, JsonKeys keys);
+// The trimmed text form of the first member whose trimmed text form is not empty: blank members are
+// passed over for the next key. Nothing when every member is absent or blank.
+std::optional<QString> readFirstNonBlankText(const Json& object, JsonKeys keys);
 
 }  // namespace orvo

@@ -24,4 +24,12 @@ QString money6Trimmed(double amount) {
   return text;
 }
 
+double roundMoney2(double amount) { return std::round(amount * 100) / 100; }
+
+qint64 moneyCents(double amount) {
+  const double hundredths = std::round(amount * 100);
+  if (!std::isfinite(hundredths) || std::fabs(hundredths) > 9.0e18) return 0;
+  return static_cast<qint64>(hundredths);
+}
+
 }  // namespace orvo

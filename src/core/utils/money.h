@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 #include "core/utils/json.h"
 
@@ -20,5 +21,14 @@ QString formatSar(double amount);
 // An amount as sent to the back end: a whole value without decimal point ("12"), any other with
 // at most six decimals and no trailing zeros ("2.5", "0.123457" for 0.1234567).
 QString money6Trimmed(double amount);
+
+// The amount rounded to two decimals: the amount times 100 rounded to a whole number, halves away
+// from zero, divided by 100. The rounding works on the floating product as it is: 0.125 gives 0.13,
+// while 1.005 gives 1.0 (its product is 100.49999999999999).
+double roundMoney2(double amount);
+
+// The same rounding, as a whole number of hundredths (halalas): 0.125 gives 13; 0 for an amount that
+// is not finite or too large to count.
+qint64 moneyCents(double amount);
 
 }  // namespace orvo
