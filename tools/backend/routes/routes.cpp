@@ -8,6 +8,7 @@ void installRoutes(LocalBackend& backend) {
   // One call per resource file.
   registerAuthRoutes(backend);
   registerTenantRoutes(backend);
+  registerSaleRoutes(backend);
 }
 
 }  // namespace orvo::backend

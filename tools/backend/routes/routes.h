@@ -11,5 +11,6 @@ void installRoutes(LocalBackend& backend);
 
 void registerAuthRoutes(LocalBackend& backend);
 void registerTenantRoutes(LocalBackend& backend);
+void registerSaleRoutes(LocalBackend& backend);
 
 }  // namespace orvo::backend
