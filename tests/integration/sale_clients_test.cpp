@@ -219,20 +219,18 @@ TEST_F(SaleClientsTest, EveryClientNeedsACompanyAndBranch) {
 TEST_F(SaleClientsTest, ListFailuresShowTheirFallbackTexts) {
   const struct {
     QString path;
-    std::function<QString(SaleClientsTest&)> call;
+    std::function<QString()> call;
     QString text;
   } cases[] = {
-      {kBranch + "/payment-methods",
-       [](SaleClientsTest& t) { return t.failureOf(t.paymentMethods_->fetchPaymentMethods()); },
+      {kBranch + "/payment-methods", [this] { return failureOf(paymentMethods_->fetchPaymentMethods()); },
        "Failed to load payment methods."},
-      {kBranch + "/tags", [](SaleClientsTest& t) { return t.failureOf(t.tags_->fetchTables()); },
-       "Failed to load tables."},
+      {kBranch + "/tags", [this] { return failureOf(tags_->fetchTables()); }, "Failed to load tables."},
   };
   for (const auto& c : cases) {
     backend().failNext("GET", c.path, 400);
-    EXPECT_EQ(c.call(*this), c.text) << c.path.toStdString();
+    EXPECT_EQ(c.call(), c.text) << c.path.toStdString();
     backend().failNext("GET", c.path, 403);
-    EXPECT_EQ(c.call(*this), "You do not have permission to perform this action.") << c.path.toStdString();
+    EXPECT_EQ(c.call(), "You do not have permission to perform this action.") << c.path.toStdString();
   }
 }
 

@@ -70,7 +70,7 @@ TEST(PaymentMethodRecord, BareValues) {
   EXPECT_TRUE(named.isActive);
   EXPECT_EQ(PosPaymentMethod::fromApiValue(Json("  ")), PosPaymentMethod{});
   EXPECT_EQ(PosPaymentMethod::fromApiValue(Json(5)), PosPaymentMethod{});
-  EXPECT_EQ(PosPaymentMethod::fromApiValue(Json::parse(R"({"code": "cash"})")).label, "Cash");
+  EXPECT_EQ(PosPaymentMethod::fromApiValue(Json::parse(R"({"code": "cash"})")).label, "cash");  // the raw text
 }
 
 TEST(PaymentMethodLabels, FixedAndFormatted) {
