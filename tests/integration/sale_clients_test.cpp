@@ -7,6 +7,8 @@
 #include "core/services/order_types_api.h"
 #include "core/services/payment_methods_api.h"
 #include "core/services/pos_tags_api.h"
+#include "core/utils/invoice_readers.h"
+#include "core/utils/invoice_wall_clock.h"
 #include "support/qcoro_test.h"
 
 namespace orvo::test {
@@ -184,6 +186,18 @@ TEST_F(SaleClientsTest, TablesWithTheirDrafts) {
   ASSERT_TRUE(two.currentInvoice.has_value());
   EXPECT_EQ((*two.currentInvoice)["waiter_id"], 1);
   EXPECT_EQ((*two.currentInvoice)["waiter"]["name"], "Khalid");
+
+  // The invoice readers over the draft as the back end sends it.
+  const Json& draft = *two.currentInvoice;
+  EXPECT_DOUBLE_EQ(resolveInvoiceTotalInclVat(draft), 43.7);
+  EXPECT_EQ(resolveInvoiceRef(draft), "D-9001");
+  EXPECT_EQ(resolveInvoiceIrn(draft), std::nullopt);
+  EXPECT_TRUE(isInvoiceDraft(draft));
+  EXPECT_FALSE(isInvoicePaymentSettled(draft));
+  EXPECT_EQ(displayInvoiceCustomerName(draft), "Walk in Customer");
+  EXPECT_EQ(invoiceTimeLabel(draft), "01/05/2024 12:12:00");
+  EXPECT_EQ(kotOrderRefForInvoice(*two.draftInvoiceId, draft, true), "D-9001");
+  EXPECT_EQ(two.since, resolveInvoiceDateTime(draft));
 
   const PosTable& seven = tables[6];  // reserved without a bill
   EXPECT_EQ(seven.draftInvoiceId, std::nullopt);
