@@ -8,7 +8,7 @@
 #include <functional>
 #include <optional>
 
-#include "core/device/business_shift.h"
+#include "core/models/business_shift.h"
 
 namespace orvo {
 

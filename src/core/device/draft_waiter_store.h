@@ -5,7 +5,7 @@
 #include <memory>
 #include <optional>
 
-#include "core/device/pos_waiter.h"
+#include "core/models/pos_waiter.h"
 #include "core/utils/json.h"
 
 namespace orvo {

@@ -6,8 +6,8 @@
 #include <memory>
 #include <optional>
 
-#include "core/device/business_shift.h"
-#include "core/device/terminal_record.h"
+#include "core/models/business_shift.h"
+#include "core/models/terminal_record.h"
 
 namespace orvo {
 

@@ -2,7 +2,16 @@
 
 #include <QRegularExpression>
 
+#include "core/utils/json_text_form.h"
+
 namespace orvo {
+
+namespace {
+
+// Beyond +-100,000,000 days from the epoch no time is representable.
+constexpr qint64 kMaxEpochMs = 100'000'000LL * 24 * 60 * 60 * 1000;
+
+}  // namespace
 
 QDateTime IsoDateTime::toDateTime() const {
   if (!utcOffsetSeconds) return QDateTime(date, time, Qt::LocalTime);
@@ -44,6 +53,20 @@ std::optional<IsoDateTime> parseIsoDateTime(const QString& text) {
     }
   }
   return out;
+}
+
+std::optional<QDateTime> isoDateTimeOf(const Json& value) {
+  if (value.is_null()) return std::nullopt;
+  const std::optional<IsoDateTime> parsed = parseIsoDateTime(jsonTextForm(value));
+  if (!parsed) return std::nullopt;
+  const QDateTime time = parsed->toDateTime();
+  return time.isValid() ? std::optional<QDateTime>(time) : std::nullopt;
+}
+
+std::optional<QDateTime> localTimeFromEpochMs(qint64 msSinceEpoch) {
+  if (msSinceEpoch > kMaxEpochMs || msSinceEpoch < -kMaxEpochMs) return std::nullopt;
+  const QDateTime time = QDateTime::fromMSecsSinceEpoch(msSinceEpoch, Qt::LocalTime);
+  return time.isValid() ? std::optional<QDateTime>(time) : std::nullopt;
 }
 
 }  // namespace orvo

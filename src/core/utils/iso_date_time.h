@@ -7,6 +7,8 @@
 
 #include <optional>
 
+#include "core/utils/json.h"
+
 namespace orvo {
 
 // An ISO 8601 date-time as written: "2024-03-01T09:15:30Z", "2024-03-01 12:15:30",
@@ -32,5 +34,13 @@ struct IsoDateTime {
 // optionally a zone, with or without one blank before it. A date or time out of range (month 13,
 // 25:00, 30 February) does not parse.
 std::optional<IsoDateTime> parseIsoDateTime(const QString& text);
+
+// The instant of a JSON value's text form read by parseIsoDateTime (as written, not trimmed); nothing
+// for null or a text that does not parse.
+std::optional<QDateTime> isoDateTimeOf(const Json& value);
+
+// A time from milliseconds since the Unix epoch, in the device's local time zone; nothing when the count
+// lies outside the range of representable times.
+std::optional<QDateTime> localTimeFromEpochMs(qint64 msSinceEpoch);
 
 }  // namespace orvo

@@ -9,6 +9,9 @@ void installRoutes(LocalBackend& backend) {
   registerAuthRoutes(backend);
   registerTenantRoutes(backend);
   registerSaleRoutes(backend);
+  registerSessionRoutes(backend);
+  registerBranchSettingsRoutes(backend);
+  registerWaiterRoutes(backend);
 }
 
 }  // namespace orvo::backend

@@ -12,5 +12,8 @@ void installRoutes(LocalBackend& backend);
 void registerAuthRoutes(LocalBackend& backend);
 void registerTenantRoutes(LocalBackend& backend);
 void registerSaleRoutes(LocalBackend& backend);
+void registerSessionRoutes(LocalBackend& backend);
+void registerBranchSettingsRoutes(LocalBackend& backend);
+void registerWaiterRoutes(LocalBackend& backend);
 
 }  // namespace orvo::backend

@@ -1,4 +1,4 @@
-#include "core/device/terminal_record.h"
+#include "core/models/terminal_record.h"
 
 #include "core/models/json_writers.h"
 #include "core/utils/json_numbers.h"

@@ -1,11 +1,13 @@
-#include "core/device/business_shift.h"
+#include "core/models/business_shift.h"
+
+#include <QHash>
+
+#include <algorithm>
 
 #include "core/models/json_writers.h"
 #include "core/utils/json_readers.h"
 #include "core/utils/json_text_form.h"
 #include "core/utils/number_parsing.h"
-
-#include <algorithm>
 
 namespace orvo {
 
@@ -14,6 +16,10 @@ QTime BusinessShift::parseTime(const QString& text) {
   const qint64 hour = parseWholeNumber(parts.value(0).trimmed()).value_or(0);
   const qint64 minute = parts.size() > 1 ? parseWholeNumber(parts.value(1).trimmed()).value_or(0) : 0;
   return QTime(static_cast<int>(std::clamp<qint64>(hour, 0, 23)), static_cast<int>(std::clamp<qint64>(minute, 0, 59)));
+}
+
+QString BusinessShift::fmt(const QTime& time) {
+  return QStringLiteral("%1:%2").arg(time.hour(), 2, 10, QLatin1Char('0')).arg(time.minute(), 2, 10, QLatin1Char('0'));
 }
 
 BusinessShift BusinessShift::fromApi(const Json& json) {
@@ -35,10 +41,22 @@ Json BusinessShift::toJson() const {
   Json j = Json::object();
   j["id"] = jsonText(id);
   j["name"] = jsonText(name);
-  j["start_time"] = jsonText(startTime.toString(QStringLiteral("HH:mm")));
-  j["end_time"] = jsonText(endTime.toString(QStringLiteral("HH:mm")));
+  j["start_time"] = jsonText(fmt(startTime));
+  j["end_time"] = jsonText(fmt(endTime));
   j["applicable_days"] = std::move(days);
   return j;
+}
+
+QString BusinessShift::daysLabel() const {
+  static const QHash<QString, QString> kLabels = {
+      {QStringLiteral("saturday"), QStringLiteral("Sat")}, {QStringLiteral("sunday"), QStringLiteral("Sun")},
+      {QStringLiteral("monday"), QStringLiteral("Mon")},   {QStringLiteral("tuesday"), QStringLiteral("Tue")},
+      {QStringLiteral("wednesday"), QStringLiteral("Wed")}, {QStringLiteral("thursday"), QStringLiteral("Thu")},
+      {QStringLiteral("friday"), QStringLiteral("Fri")},
+  };
+  QStringList labels;
+  for (const QString& day : applicableDays) labels.append(kLabels.value(day, day));
+  return labels.join(QStringLiteral(", "));
 }
 
 }  // namespace orvo

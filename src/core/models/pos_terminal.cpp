@@ -1,0 +1,24 @@
+#include "core/models/pos_terminal.h"
+
+#include "core/utils/json_numbers.h"
+#include "core/utils/json_readers.h"
+
+namespace orvo {
+
+PosTerminal PosTerminal::fromJson(const Json& record) {
+  PosTerminal terminal;
+  if (!record.is_object()) return terminal;
+  Json flat;
+  const Json* attributes = firstPresent(record, "attributes");
+  if (attributes && attributes->is_object()) {
+    flat = *attributes;
+    if (const Json* id = firstPresent(record, "id")) flat["id"] = *id;
+  }
+  const Json& r = flat.is_object() ? flat : record;
+  terminal.id = wholeNumberOf(r, {"id", "pos_terminal_id", "terminal_id"}).value_or(0);
+  terminal.name = readText(r, "name");
+  terminal.deviceId = readNonBlankText(r, {"device_id", "deviceId"});
+  return terminal;
+}
+
+}  // namespace orvo
