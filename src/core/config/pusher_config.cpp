@@ -4,6 +4,7 @@
 
 #include "core/config/api_config.h"
 #include "core/config/deployment_config.h"
+#include "core/utils/url_origin.h"
 
 namespace orvo {
 namespace {
@@ -15,11 +16,6 @@ QString realtimeOrigin() {
   QString origin = ApiConfig::apiOrigin();
   while (origin.endsWith(u'/')) origin.chop(1);
   return origin;
-}
-
-bool sameOrigin(const QUrl& a, const QUrl& b) {
-  return a.isValid() && b.isValid() && a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
-         a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && a.port() == b.port();
 }
 
 }  // namespace
@@ -55,7 +51,7 @@ QStringList PusherConfig::authEndpointsForToken() {
   const QUrl apiOrigin(ApiConfig::apiOrigin());
   QStringList sameOriginEndpoints;
   for (const QString& endpoint : authEndpoints()) {
-    if (sameOrigin(QUrl(endpoint), apiOrigin)) sameOriginEndpoints << endpoint;
+    if (isSameOrigin(QUrl(endpoint), apiOrigin)) sameOriginEndpoints << endpoint;
   }
   return sameOriginEndpoints;
 }

@@ -5,17 +5,11 @@
 #include <optional>
 
 #include "core/services/session_storage.h"
+#include "core/utils/url_origin.h"
 
 namespace orvo {
 
 namespace {
-
-int portOf(const QUrl& url) { return url.port(url.scheme() == u"https" ? 443 : 80); }
-
-bool sameOrigin(const QUrl& a, const QUrl& b) {
-  return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
-         a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && portOf(a) == portOf(b);
-}
 
 bool present(const std::optional<QString>& value) { return value && !value->isEmpty(); }
 
@@ -26,7 +20,7 @@ AuthInterceptor::AuthInterceptor(std::shared_ptr<SessionStorage> session, std::f
 
 void AuthInterceptor::onRequest(net::HttpRequest& request) {
   const QUrl api(baseUrl_ ? baseUrl_() : QString());
-  if (!api.isValid() || api.host().isEmpty() || !sameOrigin(request.url, api)) return;
+  if (!api.isValid() || api.host().isEmpty() || !isSameOrigin(request.url, api)) return;
 
   if (!request.headers.contains(QStringLiteral("Authorization"))) {
     if (const std::optional<QString> token = session_->token(); present(token)) {
