@@ -28,6 +28,16 @@ QString idSegment(const QString& id) {
   return encodePathSegment(id);
 }
 
+net::HttpRequest jsonRequest(const QString& method, const QString& path, net::QueryItems query, net::HttpBody body) {
+  net::HttpRequest request;
+  request.method = method;
+  request.path = path;
+  request.query = std::move(query);
+  request.headers.set(QStringLiteral("Accept"), QStringLiteral("application/json"));
+  request.body = std::move(body);
+  return request;
+}
+
 Json bodyOf(const net::HttpResponse& response) {
   return response.data.is_null() ? Json::object() : response.data;
 }

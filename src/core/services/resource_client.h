@@ -19,6 +19,7 @@
 
 #include "core/models/api_exception.h"
 #include "core/utils/json.h"
+#include "platform/net/http_request.h"
 #include "platform/net/http_response.h"
 
 namespace orvo {
@@ -41,6 +42,10 @@ QString scopedPath(const SessionStorage& session, const QString& resourcePath);
 // The id as one percent-encoded path segment; throws ApiException "The record id is missing." for an
 // empty id, which would otherwise address another resource.
 QString idSegment(const QString& id);
+
+// A request with the header "Accept: application/json" (a body sets its own content type).
+net::HttpRequest jsonRequest(const QString& method, const QString& path, net::QueryItems query = {},
+                             net::HttpBody body = {});
 
 // The decoded body; an empty JSON object when the answer had none.
 Json bodyOf(const net::HttpResponse& response);
