@@ -19,6 +19,9 @@ Json generateCatalogue(int productCount) {
     const QByteArray barcode = digits + QByteArray::number(ean13CheckDigit(digits));
     const qint64 cents = (static_cast<qint64>(n) * 7919) % 9900 + 100;  // 1.00 .. 99.99
     const std::string nameEn = QString(QStringLiteral("Product ") + number).toStdString();
+    const double price = static_cast<double>(cents) / 100.0;
+    Json addonGroupIds = Json::array();
+    if (n % 4 == 0) addonGroupIds = Json::array({1, 2});
     products.push_back(Json{
         {"id", n},
         {"name", nameEn},
@@ -26,7 +29,21 @@ Json generateCatalogue(int productCount) {
         {"name_ar", QString(QStringLiteral("منتج ") + number).toStdString()},
         {"product_no", QString(QStringLiteral("P") + number).toStdString()},
         {"barcode", barcode.toStdString()},
-        {"price", static_cast<double>(cents) / 100.0},
+        {"price", price},
+        {"vat_rate", 15},
+        {"tax_code", "S"},
+        {"category_id", (n - 1) % 5 + 1},
+        {"unit", {{"name", "Piece"}, {"short_name", "pc"}}},
+        {"image", QString(QStringLiteral("products/gen-") + number + QStringLiteral(".png")).toStdString()},
+        {"order_index", n},
+        {"addon_group_ids", addonGroupIds},
+        {"packagings", Json::array({{{"id", n},
+                                     {"unit_name", "Piece"},
+                                     {"barcode", barcode.toStdString()},
+                                     {"conversion_factor", 1},
+                                     {"sale_price", price},
+                                     {"is_base", true}}})},
+        {"status", "active"},
     });
   }
   return products;

@@ -12,6 +12,7 @@ void installRoutes(LocalBackend& backend) {
   registerSessionRoutes(backend);
   registerBranchSettingsRoutes(backend);
   registerWaiterRoutes(backend);
+  registerCatalogueRoutes(backend);
 }
 
 }  // namespace orvo::backend

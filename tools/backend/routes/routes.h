@@ -15,5 +15,6 @@ void registerSaleRoutes(LocalBackend& backend);
 void registerSessionRoutes(LocalBackend& backend);
 void registerBranchSettingsRoutes(LocalBackend& backend);
 void registerWaiterRoutes(LocalBackend& backend);
+void registerCatalogueRoutes(LocalBackend& backend);
 
 }  // namespace orvo::backend
