@@ -57,7 +57,13 @@ std::shared_ptr<DeviceIdentity> buildDeviceIdentity(Ref&) {
   return std::make_shared<SystemDeviceIdentity>(AppDirectories::current().appDataDir());
 }
 
-AppVersionInfo readAppVersionInfo(Ref&) { return {QCoreApplication::applicationVersion(), QString()}; }
+// The version and build number the program was built with (see src/CMakeLists.txt); a version the running
+// application declares itself takes precedence.
+AppVersionInfo readAppVersionInfo(Ref&) {
+  QString version = QCoreApplication::applicationVersion();
+  if (version.trimmed().isEmpty()) version = QStringLiteral(ORVO_APP_VERSION);
+  return {version, QStringLiteral(ORVO_BUILD_NUMBER)};
+}
 
 QCoro::Task<QString> loadAppVersionLabel(Ref& ref) {
   const AppVersionInfo info = ref.watch(appVersionInfoProvider);

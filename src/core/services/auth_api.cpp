@@ -150,9 +150,6 @@ QCoro::Task<> revokeToken(std::shared_ptr<net::HttpClient> http, QString token, 
     }
     request.headers = jsonHeaders();
     request.headers.set(QStringLiteral("Authorization"), QStringLiteral("Bearer ") + token);
-    // An empty JSON object rather than no body: the network layer starts a request's receive limit
-    // once its body is sent, and a bodyless POST would wait on the connect limit instead.
-    request.body = net::HttpBody::json(Json::object());
     request.timeouts.send = limit;
     request.timeouts.receive = limit;
     request.statusesBelow500AreAnswers = true;

@@ -84,9 +84,17 @@ QNetworkReply* startReply(QNetworkAccessManager& manager, const QNetworkRequest&
                           const QByteArray& body) {
   if (verb == "GET" && body.isEmpty()) return manager.get(request);
   if (verb == "HEAD" && body.isEmpty()) return manager.head(request);
+  if (verb == "DELETE" && body.isEmpty()) return manager.deleteResource(request);
+  if (body.isEmpty()) {
+    // Without an upload device Qt reports the request as sent once it is written, so the receive limit
+    // starts then; an empty upload device would never report it. The length is still stated for servers
+    // that want one on every write.
+    QNetworkRequest bodyless(request);
+    if (verb == "POST" || verb == "PUT" || verb == "PATCH") bodyless.setHeader(QNetworkRequest::ContentLengthHeader, 0);
+    return manager.sendCustomRequest(bodyless, verb);
+  }
   if (verb == "POST") return manager.post(request, body);
   if (verb == "PUT") return manager.put(request, body);
-  if (verb == "DELETE" && body.isEmpty()) return manager.deleteResource(request);
   return manager.sendCustomRequest(request, verb, body);
 }
 

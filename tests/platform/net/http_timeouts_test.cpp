@@ -41,6 +41,30 @@ TEST(HttpTimeoutsTest, SilentServerGivesReceiveTimeout) {
   EXPECT_EQ(server.requests().size(), 1);
 }
 
+TEST(HttpTimeoutsTest, SilentServerGivesReceiveTimeoutForBodylessWrites) {
+  // A write without a body is sent whole once the connection stands; a silent server must then run
+  // into the receive limit, not the (longer) connect limit.
+  for (const char* method : {"POST", "PUT", "PATCH", "DELETE"}) {
+    TestHttpServer server([](const ReceivedRequest&) { return ScriptedReply::silence(); });
+    HttpClientOptions options = optionsFor(server.origin());
+    options.timeouts.connect = 10s;
+    HttpClient client(options);
+    HttpRequest request;
+    request.method = QString::fromLatin1(method);
+    request.path = "/slow";
+    request.timeouts.receive = 200ms;
+
+    const TimedFailure failure = timedFailure(client, request);
+
+    ASSERT_TRUE(failure.error) << method;
+    EXPECT_EQ(failure.error->kind(), HttpErrorKind::ReceiveTimeout) << method << ": " << failure.error->what();
+    EXPECT_LT(failure.elapsedMs, 2500) << method;
+    ASSERT_EQ(server.requests().size(), 1) << method;
+    EXPECT_EQ(server.requests().front().method, QByteArray(method));
+    if (QByteArray(method) != "DELETE") EXPECT_EQ(server.requests().front().header("Content-Length"), "0") << method;
+  }
+}
+
 TEST(HttpTimeoutsTest, EveryReceivedChunkRestartsTheReceiveWait) {
   // Seven pieces 80 ms apart: far longer in total than the 300 ms limit, never silent that long.
   const QByteArray piece(1000, 'x');
