@@ -61,7 +61,9 @@ TEST(HttpTimeoutsTest, SilentServerGivesReceiveTimeoutForBodylessWrites) {
     EXPECT_LT(failure.elapsedMs, 2500) << method;
     ASSERT_EQ(server.requests().size(), 1) << method;
     EXPECT_EQ(server.requests().front().method, QByteArray(method));
-    if (QByteArray(method) != "DELETE") EXPECT_EQ(server.requests().front().header("Content-Length"), "0") << method;
+    if (QByteArray(method) != "DELETE") {
+      EXPECT_EQ(server.requests().front().header("Content-Length"), "0") << method;
+    }
   }
 }
 
