@@ -13,6 +13,9 @@ void installRoutes(LocalBackend& backend) {
   registerBranchSettingsRoutes(backend);
   registerWaiterRoutes(backend);
   registerCatalogueRoutes(backend);
+  registerCustomerRoutes(backend);
+  registerCustomFieldRoutes(backend);
+  registerInvoiceRoutes(backend);
 }
 
 }  // namespace orvo::backend

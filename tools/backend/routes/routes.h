@@ -16,5 +16,8 @@ void registerSessionRoutes(LocalBackend& backend);
 void registerBranchSettingsRoutes(LocalBackend& backend);
 void registerWaiterRoutes(LocalBackend& backend);
 void registerCatalogueRoutes(LocalBackend& backend);
+void registerCustomerRoutes(LocalBackend& backend);
+void registerCustomFieldRoutes(LocalBackend& backend);
+void registerInvoiceRoutes(LocalBackend& backend);
 
 }  // namespace orvo::backend

@@ -1,0 +1,25 @@
+#pragma once
+
+// The providers of the customers and custom-fields clients. Each watches apiClientProvider (taking its HTTP
+// client) and sessionStorageProvider, so it is rebuilt whenever either is replaced (for instance after the
+// API environment changes).
+#include <memory>
+
+#include "platform/reactive/provider.h"
+
+namespace orvo {
+
+class CustomersApi;
+class CustomFieldsApi;
+
+namespace providers {
+std::shared_ptr<CustomersApi> buildCustomersApi(Ref& ref);
+std::shared_ptr<CustomFieldsApi> buildCustomFieldsApi(Ref& ref);
+}  // namespace providers
+
+inline const Provider<std::shared_ptr<CustomersApi>> customersApiProvider{
+    providers::buildCustomersApi, {.name = QStringLiteral("customersApiProvider")}};
+inline const Provider<std::shared_ptr<CustomFieldsApi>> customFieldsApiProvider{
+    providers::buildCustomFieldsApi, {.name = QStringLiteral("customFieldsApiProvider")}};
+
+}  // namespace orvo
