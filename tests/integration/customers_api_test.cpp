@@ -62,7 +62,7 @@ protected:
   Json& storedCustomers() { return backend().data().records("1", "1", "customers"); }
 
   // Fills the branch with `count` plain customers.
-  void seedCustomers(int count) {
+  void fillCustomers(int count) {
     Json& list = storedCustomers();
     list = Json::array();
     for (int i = 1; i <= count; ++i) {
@@ -92,7 +92,7 @@ TEST_F(CustomerClientsTest, FirstPageOfActiveCustomers) {
 }
 
 TEST_F(CustomerClientsTest, AllPagesEachCustomerOnce) {
-  seedCustomers(250);
+  fillCustomers(250);
   const QList<MgmtCustomer> all = runTask(customers_->fetchAllCustomers());
   EXPECT_EQ(all.size(), 250);
   EXPECT_EQ(all.last().name, QStringLiteral("Customer 250"));
@@ -144,7 +144,7 @@ TEST_F(CustomerClientsTest, PagingStops) {
 }
 
 TEST_F(CustomerClientsTest, AtMostThirtyPagesAndTheCutIsLogged) {
-  seedCustomers(3150);
+  fillCustomers(3150);
   QList<MgmtCustomer> all;
   {
     DebugLines debug("orvo.customers");
@@ -158,14 +158,14 @@ TEST_F(CustomerClientsTest, AtMostThirtyPagesAndTheCutIsLogged) {
   EXPECT_EQ(sent.back().queryValue(QStringLiteral("page")), QStringLiteral("30"));
 
   // A list that ends at page 30 was not cut.
-  seedCustomers(3000);
+  fillCustomers(3000);
   DebugLines debug("orvo.customers");
   EXPECT_EQ(runTask(customers_->fetchAllCustomers()).size(), 3000);
   EXPECT_TRUE(DebugLines::lines().isEmpty());
 }
 
 TEST_F(CustomerClientsTest, AFailedPageFailsTheWholeList) {
-  seedCustomers(150);
+  fillCustomers(150);
   backend().failNext("GET", kCustomers, HttpResponse::json(200, Json{{"data", {{{"id", 1}}}},
                                                                      {"links", {{"next", "?page=2"}}}}));
   backend().failNext("GET", kCustomers, 500);
