@@ -1,7 +1,7 @@
 #pragma once
 
-// The saved receipt and kitchen printers and their options. For now it only offers the step the
-// settings notifier needs when a record is saved; until printers can be saved it does nothing.
+// The saved receipt and kitchen printers and their options. For now it only offers the steps the
+// settings notifier and the start-up bootstrap need; until printers can be saved they do nothing.
 #include <QList>
 
 #include <qcoro/qcorotask.h>
@@ -16,6 +16,9 @@ namespace orvo {
 class PrinterFacade {
 public:
   virtual ~PrinterFacade() = default;
+
+  // Loads the saved printers and their options once; later calls share that load.
+  virtual QCoro::Task<void> ensureLoaded() { co_return; }
 
   // Makes every enabled print job that names a print queue have that queue as a saved printer.
   virtual QCoro::Task<void> syncJobsToDevices(QList<PrintJobSetting> jobs) { co_return; }

@@ -111,8 +111,8 @@ const nlohmann::json& TranslationLoader::tableFor(const QString& code) const {
 }
 
 QString TranslationLoader::translate(const QString& key, const QVariantMap& args) const {
-  std::optional<QString> text = lookUp(tableFor(language_), key);
-  if (!text && language_ != kEnglish) text = lookUp(english_, key);
+  // Only the current language's file: a key it lacks shows as the key itself, so a missing text is seen.
+  const std::optional<QString> text = lookUp(tableFor(language_), key);
   if (!text) return key;
   return fillArguments(*text, args);
 }

@@ -38,8 +38,8 @@ class TranslationLoader : public QObject {
   QString language() const { return language_; }
   bool isRightToLeft() const { return language_ == kArabic; }
 
-  // The text under `key` in the current language, else in English, else the key itself; every
-  // "{name}" whose name is in `args` is replaced by that argument's text.
+  // The text under `key` in the current language's file, else the key itself (there is no fallback to
+  // English); every "{name}" whose name is in `args` is replaced by that argument's text.
   QString translate(const QString& key, const QVariantMap& args = {}) const;
 
  Q_SIGNALS:

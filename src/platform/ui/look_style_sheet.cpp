@@ -1,5 +1,7 @@
 #include "platform/ui/look_style_sheet.h"
 
+#include "platform/ui/modern_field_style.h"
+
 #include <QApplication>
 #include <QHash>
 #include <QRegularExpression>
@@ -38,6 +40,12 @@ QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QComboBox:focus, QSpinBo
 }
 QLineEdit:disabled, QPlainTextEdit:disabled, QTextEdit:disabled, QComboBox:disabled { color: {{muted}}; }
 QLineEdit[invalid="true"] { border-color: {{error}}; }
+QLineEdit[field="modern"], QPlainTextEdit[field="modern"], QTextEdit[field="modern"], QComboBox[field="modern"],
+QSpinBox[field="modern"], QDoubleSpinBox[field="modern"] {
+  background-color: {{fieldFill}}; border: 1px solid {{fieldBorder}}; border-radius: {{fieldRadius}}px;
+}
+QLineEdit[field="modern"]:focus, QPlainTextEdit[field="modern"]:focus, QTextEdit[field="modern"]:focus,
+QComboBox[field="modern"]:focus { border-color: {{primary}}; }
 QTableView, QListView, QTreeView {
   background-color: {{surface}}; alternate-background-color: {{background}};
   border: 1px solid {{border}}; gridline-color: {{border}};
@@ -57,7 +65,11 @@ QString hex(const QColor& color) { return color.name(QColor::HexRgb).toUpper(); 
 
 QHash<QString, QString> values(const LookTokens& tokens) {
   const ColorTokens& c = tokens.colors;
+  const FieldDecoration field = posModernFieldDecoration(c);
   return {
+      {QStringLiteral("fieldFill"), hex(field.fill)},
+      {QStringLiteral("fieldBorder"), hex(field.border)},
+      {QStringLiteral("fieldRadius"), QString::number(field.cornerRadius)},
       {QStringLiteral("primary"), hex(c.primary)},
       {QStringLiteral("primaryHover"), hex(c.primary.darker(110))},
       {QStringLiteral("primaryPressed"), hex(c.primary.darker(125))},

@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QChildEvent>
 #include <QEvent>
+#include <QPainter>
 #include <QResizeEvent>
+#include <QWindow>
 
 namespace orvo {
 
@@ -108,6 +110,43 @@ void OverlayHost::showOverlay(QWidget* widget, Layer layer, Placement placement)
   widget->show();
   refresh();
   if (blocksInput(layer) && blockingLayer_ == layer) widget->setFocus(Qt::OtherFocusReason);
+  Q_EMIT overlayShown(widget, layer);
+}
+
+OverlayHost* OverlayHost::of(const QWidget* widget) {
+  for (const QWidget* w = widget; w; w = w->parentWidget()) {
+    if (auto* host = qobject_cast<OverlayHost*>(const_cast<QWidget*>(w))) return host;
+    for (QObject* child : w->children()) {
+      if (auto* host = qobject_cast<OverlayHost*>(child)) return host;
+    }
+  }
+  return nullptr;
+}
+
+QPixmap OverlayHost::snapshotBelow(Layer layer) const {
+  QWidget* parent = parentWidget();
+  const QWindow* window = parent->window()->windowHandle();
+  const qreal ratio = window ? window->devicePixelRatio() : parent->devicePixelRatioF();
+  QPixmap shot(parent->size() * ratio);
+  shot.setDevicePixelRatio(ratio);
+  shot.fill(parent->palette().color(parent->backgroundRole()));
+  QPainter painter(&shot);
+  // The content: every other child of the parent, in stacking order.
+  for (QObject* object : parent->children()) {
+    auto* child = qobject_cast<QWidget*>(object);
+    if (!child || child == this || child->isHidden() || child->isWindow()) continue;
+    child->render(&painter, child->pos(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+  }
+  for (int i = 0; i < static_cast<int>(layer); ++i) {
+    LayerWidget* pane = layers_[i];
+    if (pane->isHidden()) continue;
+    for (const Entry& entry : entries_) {
+      if (entry.layer != static_cast<Layer>(i) || !entry.widget || entry.widget->isHidden()) continue;
+      entry.widget->render(&painter, pos() + entry.widget->pos(), QRegion(),
+                           QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    }
+  }
+  return shot;
 }
 
 void OverlayHost::removeOverlay(QWidget* widget) {
@@ -134,12 +173,15 @@ std::optional<OverlayHost::Layer> OverlayHost::layerOf(const QWidget* widget) co
 
 void OverlayHost::forget(QWidget* widget) {
   // A widget being destroyed has already cleared its QPointer: drop such entries too.
-  entries_.removeIf([this, widget](const Entry& entry) {
+  QList<Layer> left;
+  entries_.removeIf([this, widget, &left](const Entry& entry) {
     if (entry.widget && entry.widget != widget) return false;
     if (entry.widget) disconnect(entry.widget, &QObject::destroyed, this, nullptr);
+    left.append(entry.layer);
     return true;
   });
   refresh();
+  for (const Layer layer : left) Q_EMIT overlayRemoved(layer);
 }
 
 void OverlayHost::followParent() {

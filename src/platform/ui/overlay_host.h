@@ -6,6 +6,7 @@
 // pointer input reaches the content below, and while a layer that blocks input holds an overlay,
 // nothing below that layer receives pointer or keyboard input.
 #include <QList>
+#include <QPixmap>
 #include <QPointer>
 #include <QRegion>
 #include <QSize>
@@ -41,13 +42,24 @@ class OverlayHost : public QWidget {
   // Takes the widget out and deletes it later; a widget the host does not hold is left alone.
   void removeOverlay(QWidget* widget);
 
+  // The host that carries the overlays of `widget`'s window: the one laid over the nearest ancestor
+  // (or the host the widget lies in); nullptr when there is none.
+  static OverlayHost* of(const QWidget* widget);
+
   QList<QWidget*> overlays(Layer layer) const;
   std::optional<Layer> layerOf(const QWidget* widget) const;
   // True while a blocking layer holds a visible overlay.
   bool isBlockingInput() const { return blockingLayer_.has_value(); }
 
+  // What lies below `layer` as it is drawn now: the content and the overlays of the lower layers, at
+  // the host's size and the screen's pixel ratio. For backdrops that blur what they cover.
+  QPixmap snapshotBelow(Layer layer) const;
+
  Q_SIGNALS:
   void areaResized(const QSize& size);
+  // An overlay was shown in `layer`, or one left it (removed or destroyed).
+  void overlayShown(QWidget* widget, Layer layer);
+  void overlayRemoved(Layer layer);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -60,7 +60,8 @@ TEST_F(TranslationLoaderTest, LooksKeysUpInTheCurrentLanguage) {
       {"arguments in arabic", "ar", "pos.cart.total", {{"amount", 7}, {"name", "Ali"}}, u"المجموع 7 لـ Ali"_qs},
       {"argument text is not substituted again", "en", "pos.braces", {{"a", "{b}"}, {"b", "B"}},
        "{b} and B and {unknown}"},
-      {"arabic falls back to english", "ar", "pos.only_english", {}, "English only"},
+      {"a key missing in arabic shows itself, not the english text", "ar", "pos.only_english", {},
+       "pos.only_english"},
       {"missing key shows itself", "ar", "pos.nowhere.at_all", {}, "pos.nowhere.at_all"},
       {"a prefix of a nested key is no text", "en", "pos.cart", {}, "pos.cart"},
       {"a path through a text is no text", "en", "pos.only_english.deeper", {}, "pos.only_english.deeper"},
@@ -102,7 +103,7 @@ TEST_F(TranslationLoaderTest, SwitchingLanguageFlipsLayoutDirectionAndSignalsOnc
   EXPECT_EQ(changed.at(1).at(0).toString(), QStringLiteral("en"));
 }
 
-TEST(TranslationLoaderFiles, BrokenOrMissingFilesShowKeysOrEnglish) {
+TEST(TranslationLoaderFiles, BrokenOrMissingFilesShowKeys) {
   struct Case {
     const char* name;
     QByteArray english;  // empty: file missing
@@ -110,9 +111,9 @@ TEST(TranslationLoaderFiles, BrokenOrMissingFilesShowKeysOrEnglish) {
     QString expectedInArabic;
   };
   const Case cases[] = {
-      {"broken arabic falls back to english", R"({"a": {"b": "English"}})", "{ not json", "English"},
-      {"arabic that is no object falls back", R"({"a": {"b": "English"}})", R"(["a.b"])", "English"},
-      {"missing arabic falls back", R"({"a": {"b": "English"}})", "", "English"},
+      {"broken arabic shows the key", R"({"a": {"b": "English"}})", "{ not json", "a.b"},
+      {"arabic that is no object shows the key", R"({"a": {"b": "English"}})", R"(["a.b"])", "a.b"},
+      {"missing arabic shows the key", R"({"a": {"b": "English"}})", "", "a.b"},
       {"both broken show the key", "{", "{", "a.b"},
       {"both missing show the key", "", "", "a.b"},
   };

@@ -238,3 +238,43 @@ TEST_F(OverlayHostTest, RemovingMovingAndDeletingOverlays) {
 
 }  // namespace
 }  // namespace orvo
+
+namespace orvo {
+namespace {
+
+TEST_F(OverlayHostTest, FindsTheHostFromContentAndFromInsideOverlays) {
+  auto* panel = new QWidget;
+  auto* inner = new QLineEdit(panel);
+  host_->showOverlay(panel, Layer::Dialog);
+  EXPECT_EQ(OverlayHost::of(field_), host_);
+  EXPECT_EQ(OverlayHost::of(inner), host_);
+  QWidget elsewhere;
+  EXPECT_EQ(OverlayHost::of(&elsewhere), nullptr);
+  EXPECT_EQ(OverlayHost::of(nullptr), nullptr);
+}
+
+TEST_F(OverlayHostTest, TheSnapshotBelowALayerHoldsTheContentAndTheLowerLayersOnly) {
+  content_->setStyleSheet(QStringLiteral("background: #00FF00; border: none;"));
+  auto filled = [](const char* name, QRect geometry, QColor colour) {
+    QWidget* widget = panel(name, geometry);
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, colour);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+    return widget;
+  };
+  QWidget* side = filled("side", QRect(0, 0, 100, 300), QColor(0xFF, 0x00, 0x00));
+  QWidget* toast = filled("toast", QRect(300, 0, 100, 50), QColor(0x00, 0x00, 0xFF));
+  host_->showOverlay(side, Layer::SidePanel, Placement::Free);
+  host_->showOverlay(toast, Layer::Toast, Placement::Free);
+
+  const QImage shot = host_->snapshotBelow(Layer::Dialog).toImage();
+  const qreal ratio = shot.devicePixelRatio();
+  auto colourAt = [&](int x, int y) { return QColor(shot.pixel(QPoint(x, y) * ratio)); };
+  EXPECT_EQ(colourAt(50, 150), QColor(0xFF, 0x00, 0x00));   // the side panel lies below dialogs
+  EXPECT_EQ(colourAt(250, 150), QColor(0x00, 0xFF, 0x00));  // the content
+  EXPECT_EQ(colourAt(350, 20), QColor(0x00, 0xFF, 0x00));   // the toast lies above: not in it
+}
+
+}  // namespace
+}  // namespace orvo

@@ -1,0 +1,312 @@
+#include "features/auth/screens/layout_selection_screen.h"
+
+#include <QGraphicsDropShadowEffect>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include "core/layout/app_adaptive.h"
+#include "core/layout/app_ui_zoom.h"
+#include "core/widgets/pos_notifications.h"
+#include "features/settings/providers/app_settings_notifier.h"
+#include "platform/async/after_first_frame.h"
+#include "platform/async/spawn.h"
+#include "platform/l10n/translation_loader.h"
+#include "platform/ui/busy_spinner.h"
+
+namespace orvo {
+
+namespace {
+
+const QColor kAccent(0x00, 0xA1, 0xE4);
+constexpr int kCardWidth = 228;
+constexpr int kGap = 12;
+constexpr int kMaxContentWidth = 980;
+
+QPixmap radioMark(bool selected) {
+  const qreal ratio = 2.0;
+  QPixmap pixmap(QSize(20, 20) * ratio);
+  pixmap.setDevicePixelRatio(ratio);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(selected ? kAccent : QColor(0xB8, 0xC2, 0xCC), 2));
+  painter.drawEllipse(QPointF(10, 10), 8, 8);
+  if (selected) {
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(kAccent);
+    painter.drawEllipse(QPointF(10, 10), 4.5, 4.5);
+  }
+  return pixmap;
+}
+
+void repolish(QWidget* widget) {
+  widget->style()->unpolish(widget);
+  widget->style()->polish(widget);
+}
+
+QCoro::Task<void> saveLayout(QPointer<LayoutSelectionScreen> screen, ProviderContainer* container,
+                             PosScreenLayout layout) {
+  bool failed = false;
+  try {
+    const AppSettings settings = container->read(appSettingsProvider);
+    auto saving = container->notifier(appSettingsProvider)
+                      .save(settings.copyWith({.layout = posScreenLayoutStoredName(layout), .layoutSelected = true}));
+    co_await std::move(saving);
+  } catch (...) {
+    failed = true;
+  }
+  if (!screen) co_return;
+  if (failed) showPosErrorNotification(screen, orvo::tr(QStringLiteral("pos.onboarding.layout.save_failed")));
+  screen->finishSaving();
+}
+
+}  // namespace
+
+const QList<LayoutOption>& layoutOptions() {
+  static const QList<LayoutOption> options = {
+      {PosScreenLayout::modern, "settings.general.modern", "pos.onboarding.layout.modern_desc", LineIcon::sparkles,
+       true},
+      {PosScreenLayout::visual, "settings.general.visual", "pos.onboarding.layout.visual_desc", LineIcon::gridTiles,
+       false},
+      {PosScreenLayout::mobile, "settings.general.mobile", "pos.onboarding.layout.mobile_desc", LineIcon::smartphone,
+       false},
+      {PosScreenLayout::gasStation, "settings.general.gas_station", "pos.onboarding.layout.gas_station_desc",
+       LineIcon::fuelPump, false},
+  };
+  return options;
+}
+
+LayoutOptionCard::LayoutOptionCard(const LayoutOption& option, QWidget* parent) : QFrame(parent), option_(option) {
+  setObjectName(QStringLiteral("layoutOptionCard"));
+  setProperty("layout", posScreenLayoutStoredName(option.layout));
+  setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(Qt::StrongFocus);
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  setStyleSheet(QStringLiteral(
+      "#layoutOptionCard { background: #FFFFFF; border: 1px solid #E2E8F0; border-radius: 14px; }"
+      "#layoutOptionCard[selected=\"true\"] { border: 2px solid #00A1E4; }"
+      "#layoutOptionCard:focus { border-color: #00A1E4; }"));
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(16, 16, 16, 16);
+  layout->setSpacing(8);
+
+  auto* top = new QHBoxLayout;
+  iconTile_ = new QLabel(this);
+  iconTile_->setObjectName(QStringLiteral("layoutIconTile"));
+  iconTile_->setFixedSize(44, 44);
+  iconTile_->setAlignment(Qt::AlignCenter);
+  top->addWidget(iconTile_);
+  top->addStretch();
+  radio_ = new QLabel(this);
+  radio_->setObjectName(QStringLiteral("layoutRadio"));
+  radio_->setFixedSize(20, 20);
+  top->addWidget(radio_, 0, Qt::AlignTop);
+  layout->addLayout(top);
+
+  if (option.recommended) {
+    auto* pill = new QLabel(orvo::tr(QStringLiteral("pos.onboarding.layout.recommended")), this);
+    pill->setObjectName(QStringLiteral("layoutRecommended"));
+    pill->setStyleSheet(QStringLiteral(
+        "#layoutRecommended { background: rgba(0,161,228,0.12); color: #0077A8; border-radius: 9px; padding: 2px 8px; }"));
+    AppUiZoom::setFontPx(pill, 11, QFont::DemiBold);
+    layout->addWidget(pill, 0, Qt::AlignLeading);
+  }
+
+  auto* title = new QLabel(orvo::tr(QString::fromLatin1(option.titleKey)), this);
+  title->setObjectName(QStringLiteral("layoutTitle"));
+  title->setWordWrap(true);
+  title->setStyleSheet(QStringLiteral("color: #0F172A; background: transparent; border: none;"));
+  AppUiZoom::setFontPx(title, 16, QFont::Bold);
+  layout->addWidget(title);
+
+  auto* description = new QLabel(orvo::tr(QString::fromLatin1(option.descriptionKey)), this);
+  description->setObjectName(QStringLiteral("layoutDescription"));
+  description->setWordWrap(true);
+  description->setStyleSheet(QStringLiteral("color: #64748B; background: transparent; border: none;"));
+  AppUiZoom::setFontPx(description, 12);
+  layout->addWidget(description);
+  layout->addStretch();
+
+  auto* shadow = new QGraphicsDropShadowEffect(this);
+  shadow->setBlurRadius(24);
+  shadow->setOffset(0, 6);
+  QColor glow = kAccent;
+  glow.setAlpha(60);
+  shadow->setColor(glow);
+  shadow->setEnabled(false);
+  setGraphicsEffect(shadow);
+  setSelected(false);
+}
+
+void LayoutOptionCard::setSelected(bool selected) {
+  selected_ = selected;
+  setProperty("selected", selected);
+  repolish(this);
+  iconTile_->setPixmap(lineIconPixmap(option_.icon, selected ? kAccent : QColor(0x47, 0x55, 0x69), 24));
+  iconTile_->setStyleSheet(selected ? QStringLiteral("background: rgba(0,161,228,0.14); border-radius: 12px; border: none;")
+                                    : QStringLiteral("background: #F1F5F9; border-radius: 12px; border: none;"));
+  radio_->setPixmap(radioMark(selected));
+  radio_->setStyleSheet(QStringLiteral("border: none; background: transparent;"));
+  graphicsEffect()->setEnabled(selected);
+}
+
+void LayoutOptionCard::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) Q_EMIT tapped();
+  QFrame::mouseReleaseEvent(event);
+}
+
+void LayoutOptionCard::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    Q_EMIT tapped();
+    return;
+  }
+  QFrame::keyPressEvent(event);
+}
+
+LayoutSelectionScreen::LayoutSelectionScreen(ProviderContainer& container, QWidget* parent)
+    : QWidget(parent), container_(container) {
+  setObjectName(QStringLiteral("layoutSelectionScreen"));
+  setAttribute(Qt::WA_StyledBackground);
+  setStyleSheet(QStringLiteral("#layoutSelectionScreen { background: #F5F8FB; }"));
+
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  scroll_ = new QScrollArea(this);
+  scroll_->setObjectName(QStringLiteral("layoutScroll"));
+  scroll_->setWidgetResizable(true);
+  scroll_->setFrameShape(QFrame::NoFrame);
+  scroll_->setStyleSheet(QStringLiteral("QScrollArea, #layoutScrollBody { background: transparent; }"));
+  outer->addWidget(scroll_);
+
+  auto* body = new QWidget;
+  body->setObjectName(QStringLiteral("layoutScrollBody"));
+  auto* centring = new QHBoxLayout(body);
+  centring->addStretch(1);
+  column_ = new QWidget(body);
+  column_->setMaximumWidth(kMaxContentWidth);
+  column_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  centring->addWidget(column_, 100);
+  centring->addStretch(1);
+  scroll_->setWidget(body);
+
+  auto* layout = new QVBoxLayout(column_);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addStretch(1);
+  title_ = new QLabel(orvo::tr(QStringLiteral("pos.onboarding.layout.title")), column_);
+  title_->setObjectName(QStringLiteral("layoutScreenTitle"));
+  title_->setAlignment(Qt::AlignCenter);
+  title_->setWordWrap(true);
+  title_->setStyleSheet(QStringLiteral("color: #0F172A;"));
+  layout->addWidget(title_);
+  layout->addSpacing(8);
+  subtitle_ = new QLabel(orvo::tr(QStringLiteral("pos.onboarding.layout.subtitle")), column_);
+  subtitle_->setObjectName(QStringLiteral("layoutScreenSubtitle"));
+  subtitle_->setAlignment(Qt::AlignCenter);
+  subtitle_->setWordWrap(true);
+  subtitle_->setStyleSheet(QStringLiteral("color: #64748B;"));
+  AppUiZoom::setFontPx(subtitle_, 14);
+  layout->addWidget(subtitle_);
+  layout->addSpacing(32);
+
+  cardsArea_ = new QWidget(column_);
+  cardsGrid_ = new QGridLayout(cardsArea_);
+  cardsGrid_->setContentsMargins(0, 0, 0, 0);
+  cardsGrid_->setSpacing(kGap);
+  for (const LayoutOption& option : layoutOptions()) {
+    auto* card = new LayoutOptionCard(option, cardsArea_);
+    connect(card, &LayoutOptionCard::tapped, this, [this, layout = option.layout] { select(layout); });
+    cards_.append(card);
+  }
+  layout->addWidget(cardsArea_);
+  layout->addSpacing(32);
+
+  continue_ = new QPushButton(orvo::tr(QStringLiteral("pos.onboarding.layout.continue")), column_);
+  continue_->setObjectName(QStringLiteral("layoutContinue"));
+  continue_->setProperty("variant", QStringLiteral("primary"));
+  continue_->setCursor(Qt::PointingHandCursor);
+  continue_->setMinimumHeight(48);
+  AppUiZoom::setFontPx(continue_, 15, QFont::DemiBold);
+  spinner_ = new BusySpinner(20, Qt::white, 2.0, continue_);
+  spinner_->setObjectName(QStringLiteral("layoutContinueSpinner"));
+  spinner_->hide();
+  connect(continue_, &QPushButton::clicked, this, &LayoutSelectionScreen::continueWithSelection);
+  layout->addWidget(continue_);
+  layout->addStretch(1);
+
+  select(selected_);
+  arrangeCards();
+  afterFirstFrame(this, [this] { select(AppAdaptive::isMobile(this) ? PosScreenLayout::mobile : PosScreenLayout::modern); });
+}
+
+void LayoutSelectionScreen::select(PosScreenLayout layout) {
+  selected_ = layout;
+  for (LayoutOptionCard* card : cards_) card->setSelected(card->option().layout == layout);
+}
+
+void LayoutSelectionScreen::continueWithSelection() {
+  if (saving_) return;
+  setSaving(true);
+  spawn(saveLayout(QPointer<LayoutSelectionScreen>(this), &container_, selected_), "layout choice save");
+}
+
+void LayoutSelectionScreen::setSaving(bool saving) {
+  saving_ = saving;
+  continue_->setEnabled(!saving);
+  continue_->setText(saving ? QString() : orvo::tr(QStringLiteral("pos.onboarding.layout.continue")));
+  spinner_->setVisible(saving);
+  spinner_->move((continue_->width() - spinner_->width()) / 2, (continue_->height() - spinner_->height()) / 2);
+}
+
+void LayoutSelectionScreen::resizeEvent(QResizeEvent*) {
+  arrangeCards();
+  spinner_->move((continue_->width() - spinner_->width()) / 2, (continue_->height() - spinner_->height()) / 2);
+}
+
+void LayoutSelectionScreen::arrangeCards() {
+  const bool mobile = AppAdaptive::isMobile(this);
+  const QMarginsF padding = AppAdaptive::contentPadding(this);
+  scroll_->widget()->layout()->setContentsMargins(static_cast<int>(padding.left()), static_cast<int>(padding.top()),
+                                                  static_cast<int>(padding.right()),
+                                                  static_cast<int>(padding.bottom()));
+  AppUiZoom::setFontPx(title_, mobile ? 24 : 28, QFont::Bold);
+  auto* columnLayout = static_cast<QVBoxLayout*>(column_->layout());
+  const int gap = mobile ? 24 : 32;
+  // The spacers around the cards: indices 4 and 6 in the column (stretch, title, 8, subtitle, gap,
+  // cards, gap, button, stretch).
+  columnLayout->itemAt(4)->spacerItem()->changeSize(0, gap, QSizePolicy::Minimum, QSizePolicy::Fixed);
+  columnLayout->itemAt(6)->spacerItem()->changeSize(0, gap, QSizePolicy::Minimum, QSizePolicy::Fixed);
+
+  const int available = std::min(kMaxContentWidth, static_cast<int>(width() - padding.left() - padding.right()));
+  const int columns = mobile ? 1 : std::max(1, (available + kGap) / (kCardWidth + kGap));
+  if (mobile == arrangedMobile_ && columns == arrangedColumns_) return;
+  arrangedMobile_ = mobile;
+  arrangedColumns_ = columns;
+  for (LayoutOptionCard* card : cards_) cardsGrid_->removeWidget(card);
+  for (int i = 0; i < cards_.size(); ++i) {
+    LayoutOptionCard* card = cards_[i];
+    if (mobile) {
+      card->setMinimumWidth(0);
+      card->setMaximumWidth(QWIDGETSIZE_MAX);
+    } else {
+      card->setFixedWidth(kCardWidth);
+    }
+    cardsGrid_->addWidget(card, i / columns, i % columns, mobile ? Qt::Alignment() : Qt::AlignTop);
+  }
+  // Rows start at the start edge; the rest of the row stays empty.
+  for (int c = 0; c < 5; ++c) cardsGrid_->setColumnStretch(c, 0);
+  if (!mobile) cardsGrid_->setColumnStretch(columns, 1);
+  columnLayout->invalidate();
+  columnLayout->activate();
+}
+
+}  // namespace orvo

@@ -1,0 +1,167 @@
+#include "platform/ui/line_icons.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+namespace orvo {
+
+namespace {
+
+// Every icon is drawn on a 24 × 24 grid.
+void draw(QPainter& p, LineIcon icon, const QColor& color) {
+  QPen pen(color, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+  p.setPen(pen);
+  p.setBrush(Qt::NoBrush);
+  switch (icon) {
+    case LineIcon::storefront: {
+      QPainterPath awning;
+      awning.moveTo(3, 9);
+      awning.lineTo(4.5, 4);
+      awning.lineTo(19.5, 4);
+      awning.lineTo(21, 9);
+      awning.closeSubpath();
+      p.drawPath(awning);
+      for (int i = 0; i < 3; ++i) p.drawArc(QRectF(3 + i * 6, 6, 6, 6), 180 * 16, 180 * 16);
+      p.drawLine(QPointF(4.5, 11), QPointF(4.5, 20));
+      p.drawLine(QPointF(19.5, 11), QPointF(19.5, 20));
+      p.drawLine(QPointF(3.5, 20), QPointF(20.5, 20));
+      p.drawRect(QRectF(9.5, 14, 5, 6));
+      break;
+    }
+    case LineIcon::mail:
+      p.drawRoundedRect(QRectF(3, 5.5, 18, 13), 2, 2);
+      p.drawPolyline(QPolygonF({{3.5, 7}, {12, 13}, {20.5, 7}}));
+      break;
+    case LineIcon::lock:
+      p.drawRoundedRect(QRectF(5, 10.5, 14, 10), 2, 2);
+      p.drawArc(QRectF(8, 3.5, 8, 12), 0, 180 * 16);
+      p.drawLine(QPointF(8, 9.5), QPointF(8, 10.5));
+      p.drawLine(QPointF(16, 9.5), QPointF(16, 10.5));
+      p.drawLine(QPointF(12, 14.5), QPointF(12, 16.5));
+      break;
+    case LineIcon::eye:
+    case LineIcon::eyeOff: {
+      QPainterPath eye;
+      eye.moveTo(2.5, 12);
+      eye.quadTo(12, 2.5, 21.5, 12);
+      eye.quadTo(12, 21.5, 2.5, 12);
+      p.drawPath(eye);
+      p.drawEllipse(QPointF(12, 12), 3, 3);
+      if (icon == LineIcon::eyeOff) p.drawLine(QPointF(4, 4), QPointF(20, 20));
+      break;
+    }
+    case LineIcon::globe:
+    case LineIcon::language:
+      p.drawEllipse(QPointF(12, 12), 9, 9);
+      p.drawEllipse(QRectF(8, 3, 8, 18));
+      p.drawLine(QPointF(3, 12), QPointF(21, 12));
+      p.drawLine(QPointF(4.5, 7.5), QPointF(19.5, 7.5));
+      p.drawLine(QPointF(4.5, 16.5), QPointF(19.5, 16.5));
+      break;
+    case LineIcon::server:
+      p.drawRoundedRect(QRectF(3.5, 4, 17, 7), 1.5, 1.5);
+      p.drawRoundedRect(QRectF(3.5, 13, 17, 7), 1.5, 1.5);
+      p.drawPoint(QPointF(7, 7.5));
+      p.drawPoint(QPointF(7, 16.5));
+      break;
+    case LineIcon::shield: {
+      QPainterPath shield;
+      shield.moveTo(12, 3);
+      shield.lineTo(19.5, 6);
+      shield.cubicTo(19.5, 13, 17, 18, 12, 21);
+      shield.cubicTo(7, 18, 4.5, 13, 4.5, 6);
+      shield.closeSubpath();
+      p.drawPath(shield);
+      p.drawPolyline(QPolygonF({{8.5, 12}, {11, 14.5}, {15.5, 9.5}}));
+      break;
+    }
+    case LineIcon::sparkles: {
+      auto star = [&p](QPointF c, qreal r) {
+        QPainterPath s;
+        s.moveTo(c.x(), c.y() - r);
+        s.quadTo(c.x(), c.y(), c.x() + r, c.y());
+        s.quadTo(c.x(), c.y(), c.x(), c.y() + r);
+        s.quadTo(c.x(), c.y(), c.x() - r, c.y());
+        s.quadTo(c.x(), c.y(), c.x(), c.y() - r);
+        p.drawPath(s);
+      };
+      star({10, 13}, 7);
+      star({18.5, 5.5}, 3);
+      break;
+    }
+    case LineIcon::gridTiles:
+      for (int row = 0; row < 2; ++row) {
+        for (int col = 0; col < 2; ++col) p.drawRoundedRect(QRectF(4 + col * 9, 4 + row * 9, 7, 7), 1.5, 1.5);
+      }
+      break;
+    case LineIcon::smartphone:
+      p.drawRoundedRect(QRectF(6.5, 2.5, 11, 19), 2.5, 2.5);
+      p.drawLine(QPointF(10.5, 18.5), QPointF(13.5, 18.5));
+      break;
+    case LineIcon::fuelPump:
+      p.drawRoundedRect(QRectF(4, 3.5, 10, 17), 1.5, 1.5);
+      p.drawRect(QRectF(6.5, 6, 5, 4));
+      p.drawLine(QPointF(3, 20.5), QPointF(15, 20.5));
+      p.drawPolyline(QPolygonF({{14, 9}, {17, 9}, {18.5, 11}, {18.5, 17}, {20, 17}, {20, 7}, {17.5, 4.5}}));
+      break;
+    case LineIcon::check:
+      p.drawPolyline(QPolygonF({{5, 12.5}, {10, 17.5}, {19.5, 7}}));
+      break;
+    case LineIcon::chevronRight:
+      p.drawPolyline(QPolygonF({{9.5, 6}, {15.5, 12}, {9.5, 18}}));
+      break;
+    case LineIcon::chevronDown:
+      p.drawPolyline(QPolygonF({{6, 9.5}, {12, 15.5}, {18, 9.5}}));
+      break;
+    case LineIcon::arrowBack:
+      p.drawLine(QPointF(20, 12), QPointF(4.5, 12));
+      p.drawPolyline(QPolygonF({{10.5, 6}, {4.5, 12}, {10.5, 18}}));
+      break;
+    case LineIcon::building:
+      p.drawRect(QRectF(5, 3.5, 14, 17));
+      for (int row = 0; row < 3; ++row) {
+        p.drawPoint(QPointF(9, 7.5 + row * 4));
+        p.drawPoint(QPointF(15, 7.5 + row * 4));
+      }
+      p.drawRect(QRectF(10.5, 16, 3, 4.5));
+      break;
+    case LineIcon::branch:
+      p.drawPolyline(QPolygonF({{3.5, 10}, {12, 4}, {20.5, 10}}));
+      p.drawRect(QRectF(5.5, 10, 13, 10.5));
+      p.drawRect(QRectF(10, 14, 4, 6.5));
+      break;
+    case LineIcon::errorCircle:
+      p.drawEllipse(QPointF(12, 12), 9, 9);
+      p.drawLine(QPointF(12, 7.5), QPointF(12, 13));
+      p.drawPoint(QPointF(12, 16.5));
+      break;
+    case LineIcon::infoCircle:
+      p.drawEllipse(QPointF(12, 12), 9, 9);
+      p.drawLine(QPointF(12, 11), QPointF(12, 16.5));
+      p.drawPoint(QPointF(12, 7.5));
+      break;
+  }
+}
+
+}  // namespace
+
+QPixmap lineIconPixmap(LineIcon icon, const QColor& color, int size, qreal devicePixelRatio) {
+  QPixmap pixmap(QSize(size, size) * devicePixelRatio);
+  pixmap.setDevicePixelRatio(devicePixelRatio);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.scale(size / 24.0, size / 24.0);
+  draw(painter, icon, color);
+  return pixmap;
+}
+
+QIcon lineIconSet(LineIcon icon, const QColor& color, int size) {
+  QIcon set;
+  set.addPixmap(lineIconPixmap(icon, color, size));
+  return set;
+}
+
+}  // namespace orvo

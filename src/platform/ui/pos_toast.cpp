@@ -1,0 +1,142 @@
+#include "platform/ui/pos_toast.h"
+
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTimer>
+#include <QToolButton>
+
+#include <algorithm>
+
+#include "platform/ui/overlay_host.h"
+
+namespace orvo {
+
+namespace {
+
+QPointer<PosToast>& slot() {
+  static QPointer<PosToast> current;
+  return current;
+}
+
+std::chrono::milliseconds& duration() {
+  static std::chrono::milliseconds value = PosToast::kDefaultDuration;
+  return value;
+}
+
+constexpr int kTopGap = 12;
+constexpr int kEndGap = 16;
+constexpr int kMinWidth = 240;
+constexpr int kMaxWidth = 380;
+constexpr qreal kMaxShare = 0.42;
+constexpr int kRadius = 4;
+
+}  // namespace
+
+PosToast::PosToast(const QString& message, const QColor& background) : background_(background) {
+  setObjectName(QStringLiteral("posToast"));
+  setAttribute(Qt::WA_TranslucentBackground);
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(14, 10, 6, 10);
+  layout->setSpacing(6);
+
+  text_ = new QLabel(this);
+  text_->setObjectName(QStringLiteral("posToastMessage"));
+  text_->setTextFormat(Qt::RichText);
+  text_->setWordWrap(true);
+  text_->setText(QStringLiteral("<div style=\"line-height:135%\">") + message.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")) +
+                 QStringLiteral("</div>"));
+  text_->setProperty("plainText", message);
+  text_->setStyleSheet(QStringLiteral("color: #FFFFFF; background: transparent;"));
+  QFont font = text_->font();
+  font.setPixelSize(13);
+  text_->setFont(font);
+  layout->addWidget(text_, 1);
+
+  closeButton_ = new QToolButton(this);
+  closeButton_->setObjectName(QStringLiteral("posToastClose"));
+  closeButton_->setText(QStringLiteral("\u2715"));
+  closeButton_->setCursor(Qt::PointingHandCursor);
+  closeButton_->setAutoRaise(true);
+  closeButton_->setFixedSize(22, 22);
+  closeButton_->setStyleSheet(QStringLiteral(
+      "QToolButton { color: #FFFFFF; background: transparent; border: none; padding: 0; font-size: 12px; }"
+      "QToolButton:hover { background: rgba(255,255,255,0.18); border-radius: 11px; }"));
+  layout->addWidget(closeButton_, 0, Qt::AlignTop);
+  connect(closeButton_, &QToolButton::clicked, this, [this] { close(); });
+
+  auto* shadow = new QGraphicsDropShadowEffect(this);
+  shadow->setBlurRadius(16);
+  shadow->setOffset(0, 3);
+  shadow->setColor(QColor(0, 0, 0, 70));
+  setGraphicsEffect(shadow);
+
+  expiry_ = new QTimer(this);
+  expiry_->setSingleShot(true);
+  connect(expiry_, &QTimer::timeout, this, [this] { close(); });
+}
+
+void PosToast::show(const QWidget* context, const QString& message, const QColor& background) {
+  dismissCurrent();
+  OverlayHost* host = OverlayHost::of(context);
+  if (!host) return;
+  // The window's metrics of this moment: the toast does not follow later changes.
+  const QSize area = host->size();
+  const bool rightToLeft = context ? context->isRightToLeft() : host->isRightToLeft();
+
+  auto* toast = new PosToast(message, background);
+  toast->setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+  toast->place(area, rightToLeft);
+  host->showOverlay(toast, OverlayHost::Layer::Toast, OverlayHost::Placement::Free);
+  slot() = toast;
+  // The timer goes with its toast: a toast that was replaced or closed never touches the next one.
+  toast->expiry_->start(duration());
+}
+
+int PosToast::remainingTime() const { return expiry_->remainingTime(); }
+
+PosToast* PosToast::current() { return slot(); }
+
+void PosToast::dismissCurrent() {
+  if (PosToast* toast = slot()) toast->close();
+}
+
+void PosToast::setDisplayDuration(std::chrono::milliseconds value) { duration() = value; }
+
+std::chrono::milliseconds PosToast::displayDuration() { return duration(); }
+
+QString PosToast::message() const { return text_->property("plainText").toString(); }
+
+void PosToast::place(const QSize& area, bool rightToLeft) {
+  const int maxWidth = std::clamp(static_cast<int>(area.width() * kMaxShare), kMinWidth, kMaxWidth);
+  // Shrinks to its text, up to the limit.
+  const QMargins margins = layout()->contentsMargins();
+  const int chrome = margins.left() + margins.right() + layout()->spacing() + closeButton_->width();
+  const int textWidth = std::min(text_->fontMetrics().horizontalAdvance(message()) + 4, maxWidth - chrome);
+  const int width = std::min(maxWidth, textWidth + chrome);
+  const int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width) : sizeHint().height();
+  const int x = rightToLeft ? kEndGap : area.width() - kEndGap - width;
+  setGeometry(x, kTopGap, width, height);
+}
+
+void PosToast::close() {
+  if (slot() == this) slot() = nullptr;
+  if (OverlayHost* host = OverlayHost::of(this); host && host->layerOf(this)) {
+    host->removeOverlay(this);
+  } else {
+    hide();
+    deleteLater();
+  }
+}
+
+void PosToast::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  QPainterPath path;
+  path.addRoundedRect(QRectF(rect()), kRadius, kRadius);
+  painter.fillPath(path, background_);
+}
+
+}  // namespace orvo

@@ -1,0 +1,86 @@
+#include "core/localization/app_locale.h"
+
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QSignalSpy>
+
+#include "features/settings/providers/app_settings_notifier.h"
+#include "platform/l10n/translation_loader.h"
+#include "support/qcoro_test.h"
+#include "support/shell_container.h"
+
+namespace orvo {
+namespace {
+
+using test::runTask;
+
+class AppLocaleTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    TranslationLoader::instance().setLanguage(QStringLiteral("en"));
+    shell_.start();
+  }
+  void TearDown() override {
+    shell_.stop();
+    TranslationLoader::instance().setLanguage(QStringLiteral("en"));
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+  }
+  ProviderContainer& container() { return shell_.container(); }
+  AppSettings settings() { return container().read(appSettingsProvider); }
+  int settingsWrites() const { return writes_; }
+  void countWrites() {
+    QObject::connect(shell_.prefs().get(), &PreferenceStore::valueChanged, [this](const QString& key) {
+      if (key == QLatin1String("app_settings_v1")) ++writes_;
+    });
+  }
+
+  test::ShellContainer shell_;
+  int writes_ = 0;
+};
+
+TEST_F(AppLocaleTest, ChoosingArabicTurnsTheScreensAndStoresItInBothPlaces) {
+  countWrites();
+  runTask(applyAndPersistLocale(container(), QStringLiteral("ar")));
+  EXPECT_EQ(TranslationLoader::instance().language(), QStringLiteral("ar"));
+  EXPECT_EQ(QGuiApplication::layoutDirection(), Qt::RightToLeft);
+  EXPECT_EQ(shell_.prefs()->getString(QStringLiteral("locale")), QStringLiteral("ar"));
+  EXPECT_EQ(settings().languageCode, QStringLiteral("ar"));
+  EXPECT_EQ(settingsWrites(), 1);
+
+  // The language already shown: nothing changes, nothing is saved.
+  runTask(applyAndPersistLocale(container(), QStringLiteral("ar")));
+  EXPECT_EQ(settingsWrites(), 1);
+}
+
+TEST_F(AppLocaleTest, OnlyEnglishAndArabicAreTaken) {
+  countWrites();
+  QSignalSpy switched(&TranslationLoader::instance(), &TranslationLoader::languageChanged);
+  for (const char* code : {"fr", "", "iw", "arabic"}) runTask(applyAndPersistLocale(container(), QString::fromLatin1(code)));
+  EXPECT_EQ(switched.count(), 0);
+  EXPECT_EQ(settingsWrites(), 0);
+  EXPECT_EQ(canonicalLanguageCode(QStringLiteral("iw")), QStringLiteral("he"));
+  EXPECT_EQ(canonicalLanguageCode(QStringLiteral(" AR ")), QStringLiteral("ar"));
+}
+
+TEST_F(AppLocaleTest, TheSettingsLanguageIsCopiedIntoTheLoader) {
+  container().notifier(appSettingsProvider).setState(settings().copyWith({.languageCode = QStringLiteral("ar")}));
+  syncLocaleFromSettings(container());
+  EXPECT_EQ(TranslationLoader::instance().language(), QStringLiteral("ar"));
+  EXPECT_EQ(shell_.prefs()->getString(QStringLiteral("locale")), QStringLiteral("ar"));
+
+  container().notifier(appSettingsProvider).setState(settings().copyWith({.languageCode = QStringLiteral("de")}));
+  syncLocaleFromSettings(container());
+  EXPECT_EQ(TranslationLoader::instance().language(), QStringLiteral("ar"));
+}
+
+TEST_F(AppLocaleTest, AFailedSaveLeavesTheLoaderSwitchedAndTheRecordAsItWas) {
+  shell_.switchablePrefs().failWrites(true);
+  EXPECT_ANY_THROW(runTask(applyAndPersistLocale(container(), QStringLiteral("ar"))));
+  shell_.switchablePrefs().failWrites(false);
+  EXPECT_EQ(TranslationLoader::instance().language(), QStringLiteral("ar"));
+  EXPECT_EQ(settings().languageCode, QStringLiteral("en"));
+}
+
+}  // namespace
+}  // namespace orvo

@@ -1,0 +1,161 @@
+#include "core/widgets/pos_notifications.h"
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <QToolButton>
+
+#include <stdexcept>
+
+#include "core/models/api_exception.h"
+#include "core/widgets/overlay_window.h"
+#include "platform/ui/pos_toast.h"
+#include "support/wait_until.h"
+
+namespace orvo {
+namespace {
+
+using test::OverlayWindow;
+
+class ToastTest : public ::testing::Test {
+protected:
+  void TearDown() override {
+    PosToast::dismissCurrent();
+    PosToast::setDisplayDuration(PosToast::kDefaultDuration);
+    OverlayWindow::settle();
+  }
+};
+
+TEST_F(ToastTest, ANewToastReplacesTheVisibleOneAndGetsItsFullTime) {
+  PosToast::setDisplayDuration(std::chrono::milliseconds(600));
+  OverlayWindow window;
+  showPosNotification(window.content(), QStringLiteral("first"));
+  QPointer<PosToast> first = PosToast::current();
+  ASSERT_NE(first, nullptr);
+  QTest::qWait(400);
+
+  showPosNotification(window.content(), QStringLiteral("second"));
+  QPointer<PosToast> second = PosToast::current();
+  OverlayWindow::settle();
+  EXPECT_TRUE(first.isNull());  // gone at once, not queued
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->message(), QStringLiteral("second"));
+  EXPECT_EQ(window.host()->overlays(OverlayHost::Layer::Toast).size(), 1);
+
+  QTest::qWait(300);  // past the first toast's time, within the second's
+  EXPECT_EQ(PosToast::current(), second.data());
+  ORVO_WAIT_TRUE(PosToast::current() == nullptr);
+}
+
+TEST_F(ToastTest, AToastGoesByItselfAndItsCloseButtonOnlyClosesItself) {
+  PosToast::setDisplayDuration(std::chrono::milliseconds(40));
+  OverlayWindow window;
+  showPosNotification(window.content(), QStringLiteral("short"));
+  ORVO_WAIT_TRUE_FOR(PosToast::current() == nullptr, 2000);
+
+  PosToast::setDisplayDuration(PosToast::kDefaultDuration);
+  showPosNotification(window.content(), QStringLiteral("closed by hand"));
+  QPointer<PosToast> closed = PosToast::current();
+  QTest::mouseClick(closed->findChild<QToolButton*>(QStringLiteral("posToastClose")), Qt::LeftButton);
+  EXPECT_EQ(PosToast::current(), nullptr);
+  showPosNotification(window.content(), QStringLiteral("after"));
+  OverlayWindow::settle();
+  EXPECT_TRUE(closed.isNull());
+  ASSERT_NE(PosToast::current(), nullptr);
+  EXPECT_EQ(PosToast::current()->message(), QStringLiteral("after"));
+}
+
+TEST_F(ToastTest, SitsAtTheTopEndCornerWithinItsWidthLimits) {
+  const QString longText(300, QLatin1Char('x'));
+  struct Case {
+    const char* name;
+    int windowWidth;
+    Qt::LayoutDirection direction;
+    QString message;
+    int expectedWidth;  // 0: narrower than the limit
+    int limit;
+  };
+  const Case cases[] = {
+      {"narrow window keeps the minimum", 500, Qt::LeftToRight, longText, 240, 240},
+      {"wide window stops at 380", 2000, Qt::LeftToRight, longText, 380, 380},
+      {"0.42 of a middle window", 800, Qt::LeftToRight, longText, 336, 336},
+      {"a short text shrinks", 2000, Qt::LeftToRight, QStringLiteral("Saved"), 0, 380},
+      {"right to left sits on the left", 800, Qt::RightToLeft, longText, 336, 336},
+  };
+  for (const Case& c : cases) {
+    OverlayWindow window({c.windowWidth, 600}, c.direction);
+    showPosNotification(window.content(), c.message);
+    PosToast* toast = PosToast::current();
+    ASSERT_NE(toast, nullptr) << c.name;
+    const QRect box = toast->geometry();
+    if (c.expectedWidth) {
+      EXPECT_EQ(box.width(), c.expectedWidth) << c.name;
+    } else {
+      EXPECT_LT(box.width(), c.limit) << c.name;
+    }
+    EXPECT_EQ(box.top(), 12) << c.name;
+    if (c.direction == Qt::RightToLeft) {
+      EXPECT_EQ(box.left(), 16) << c.name;
+    } else {
+      EXPECT_EQ(box.right() + 1, c.windowWidth - 16) << c.name;
+    }
+    EXPECT_GT(box.height(), 20) << c.name;
+    PosToast::dismissCurrent();
+    OverlayWindow::settle();
+  }
+}
+
+TEST_F(ToastTest, KindsAndErrorTexts) {
+  OverlayWindow window;
+  struct Case {
+    const char* name;
+    std::function<void()> show;
+    QString text;
+    QColor colour;
+  };
+  const Case cases[] = {
+      {"neutral", [&] { showPosNotification(window.content(), QStringLiteral("n")); }, "n", QColor(0x33, 0x33, 0x33)},
+      {"error", [&] { showPosErrorNotification(window.content(), QStringLiteral("e")); }, "e", QColor(0xD9, 0x53, 0x4F)},
+      {"success", [&] { showPosSuccessNotification(window.content(), QStringLiteral("s")); }, "s",
+       QColor(0x5C, 0xB8, 0x5C)},
+      {"any colour", [&] { showPosNotification(window.content(), QStringLiteral("c"), QColor(Qt::blue)); }, "c",
+       QColor(Qt::blue)},
+      {"api error with its message",
+       [&] { showApiErrorNotification(window.content(), ApiException(QStringLiteral("Branch is closed."))); },
+       "Branch is closed.", QColor(0xD9, 0x53, 0x4F)},
+      {"api error without a message",
+       [&] { showApiErrorNotification(window.content(), ApiException(QStringLiteral("  "))); },
+       "Something went wrong. Please try again.", QColor(0xD9, 0x53, 0x4F)},
+      {"a failure that is no api error",
+       [&] { showApiErrorNotification(window.content(), std::make_exception_ptr(std::runtime_error(""))); },
+       "Something went wrong. Please try again.", QColor(0xD9, 0x53, 0x4F)},
+  };
+  for (const Case& c : cases) {
+    c.show();
+    ASSERT_NE(PosToast::current(), nullptr) << c.name;
+    EXPECT_EQ(PosToast::current()->message(), c.text) << c.name;
+    EXPECT_EQ(PosToast::current()->background(), c.colour) << c.name;
+  }
+}
+
+TEST_F(ToastTest, AWindowWithoutAnOverlayHostShowsNothing) {
+  QWidget bare;
+  bare.resize(400, 300);
+  showPosErrorNotification(&bare, QStringLiteral("nowhere"));
+  showPosErrorNotification(nullptr, QStringLiteral("nowhere"));
+  EXPECT_EQ(PosToast::current(), nullptr);
+}
+
+TEST_F(ToastTest, AToastShowsAboveAnOpenDialog) {
+  OverlayWindow window;
+  auto* dialog = new QWidget;
+  window.host()->showOverlay(dialog, OverlayHost::Layer::Dialog);
+  showPosNotification(window.content(), QStringLiteral("over the dialog"));
+  PosToast* toast = PosToast::current();
+  const QPoint inside = toast->geometry().center();
+  QWidget* hit = window.window()->childAt(inside);
+  EXPECT_TRUE(hit == toast || toast->isAncestorOf(hit));
+}
+
+}  // namespace
+}  // namespace orvo
