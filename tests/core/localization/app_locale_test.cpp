@@ -9,6 +9,10 @@
 #include "platform/l10n/translation_loader.h"
 #include "support/qcoro_test.h"
 #include "support/shell_container.h"
+#include "support/test_paths.h"
+#include "support/wait_until.h"
+#include "core/localization/locale_switcher.h"
+#include <QComboBox>
 
 namespace orvo {
 namespace {
@@ -18,6 +22,7 @@ using test::runTask;
 class AppLocaleTest : public ::testing::Test {
 protected:
   void SetUp() override {
+    TranslationLoader::instance().load(test::sourcePath(QStringLiteral("assets")));
     TranslationLoader::instance().setLanguage(QStringLiteral("en"));
     shell_.start();
   }
@@ -80,6 +85,23 @@ TEST_F(AppLocaleTest, AFailedSaveLeavesTheLoaderSwitchedAndTheRecordAsItWas) {
   shell_.switchablePrefs().failWrites(false);
   EXPECT_EQ(TranslationLoader::instance().language(), QStringLiteral("ar"));
   EXPECT_EQ(settings().languageCode, QStringLiteral("en"));
+}
+
+}  // namespace
+}  // namespace orvo
+
+namespace orvo {
+namespace {
+
+TEST_F(AppLocaleTest, TheSwitcherShowsAndChoosesTheLanguage) {
+  LocaleSwitcher switcher(container());
+  EXPECT_EQ(switcher.subtitle(), orvo::tr(QStringLiteral("pos.menu.english")));
+  EXPECT_EQ(switcher.choice()->currentData().toString(), QStringLiteral("en"));
+  switcher.choice()->activated(1);
+  ORVO_WAIT_EQ(settings().languageCode, QStringLiteral("ar"));
+  EXPECT_EQ(TranslationLoader::instance().language(), QStringLiteral("ar"));
+  EXPECT_EQ(switcher.subtitle(), u"العربية"_qs);
+  EXPECT_EQ(switcher.choice()->currentData().toString(), QStringLiteral("ar"));
 }
 
 }  // namespace
