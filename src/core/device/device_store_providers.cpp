@@ -6,6 +6,20 @@
 #include "core/device/pos_passcode_storage.h"
 #include "core/device/primary_order_type_storage.h"
 #include "core/providers/global_providers.h"
+#include "core/providers/sign_out_cleaners.h"
+
+namespace orvo {
+namespace {
+
+// A sign-out forgets the business shifts of every company and branch.
+const SignOutCleanerRegistration kBusinessShiftCacheCleaner{
+    QStringLiteral("businessShiftCache"), sign_out_order::kBusinessShiftCache, [](Ref ref) -> QCoro::Task<> {
+      ref.read(posOperationalStorageProvider)->clearBusinessShiftCaches();
+      co_return;
+    }};
+
+}  // namespace
+}  // namespace orvo
 
 namespace orvo::providers {
 

@@ -138,7 +138,7 @@ TEST_F(AppSettingsNotifierTest, AChangeOfEnvironmentSignsOutAndRebuildsTheClient
   auto& container = start();
   signIn();
   const auto clientBefore = container.read(apiClientProvider);
-  EXPECT_EQ(runTask(container.future(authProvider)), signedInUser());
+  EXPECT_EQ(runTask(container.future(authProvider)), AuthState{signedInUser()});
 
   runTask(notifier().save(state().copyWith({.apiEnvironment = QStringLiteral("dunel")})));
 

@@ -16,6 +16,7 @@ void installRoutes(LocalBackend& backend) {
   registerCustomerRoutes(backend);
   registerCustomFieldRoutes(backend);
   registerInvoiceRoutes(backend);
+  registerAccessRoutes(backend);
 }
 
 }  // namespace orvo::backend

@@ -19,5 +19,6 @@ void registerCatalogueRoutes(LocalBackend& backend);
 void registerCustomerRoutes(LocalBackend& backend);
 void registerCustomFieldRoutes(LocalBackend& backend);
 void registerInvoiceRoutes(LocalBackend& backend);
+void registerAccessRoutes(LocalBackend& backend);
 
 }  // namespace orvo::backend

@@ -1,13 +1,132 @@
 #include "features/auth/providers/auth_provider.h"
 
+#include <QLoggingCategory>
+
+#include <exception>
+
 #include "core/providers/global_providers.h"
+#include "core/providers/sign_out_cleaners.h"
+#include "core/services/auth_api.h"
 #include "core/services/session_storage.h"
+#include "features/auth/providers/tenant_scope_invalidation.h"
+#include "platform/async/with_timeout.h"
 
 namespace orvo {
+namespace {
 
-QCoro::Task<std::optional<AuthUser>> AuthNotifier::build(Ref& ref) {
-  const std::shared_ptr<SessionStorage> session = ref.watch(sessionStorageProvider);
-  co_return session->user();
+Q_LOGGING_CATEGORY(lcAuthState, "orvo.auth")
+
+QString failureText(const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const std::exception& e) {
+    return QString::fromUtf8(e.what());
+  } catch (...) {
+    return QStringLiteral("unknown failure");
+  }
+}
+
+// Clears the stored session unless a newer sign-in replaced `token` meanwhile; a failure is logged only.
+void clearSessionOf(SessionStorage& session, const std::optional<QString>& token) {
+  try {
+    const std::optional<QString> current = session.token();
+    if (current && !current->isEmpty() && current != token) return;
+    session.clear();
+  } catch (const std::exception& e) {
+    qCWarning(lcAuthState) << "auth.session_clear_failed" << e.what();
+  }
+}
+
+// Resets the tenant scope; a failure (after every provider was reset) is logged.
+void resetTenantScope(Ref& ref, const char* occasion) {
+  try {
+    invalidateTenantScopedProviders(ref);
+  } catch (const std::exception& e) {
+    qCWarning(lcAuthState) << "auth.tenant_reset_failed" << occasion << e.what();
+  }
+}
+
+}  // namespace
+
+QCoro::Task<std::optional<AuthState>> AuthNotifier::build(Ref& ref) {
+  const std::shared_ptr<SessionStorage> session = ref.read(sessionStorageProvider);
+  if (!session->isLoggedIn()) co_return std::nullopt;
+  if (std::optional<AuthUser> stored = session->user()) co_return AuthState{*stored};
+
+  const std::optional<QString> token = session->token();
+  const std::shared_ptr<AuthApi> api = ref.read(authApiProvider);
+  std::exception_ptr failure;
+  try {
+    AuthUser user = co_await api->fetchCurrentUser();
+    co_return AuthState{std::move(user)};
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  qCInfo(lcAuthState) << "auth.stored_session_rejected" << failureText(failure);
+  clearSessionOf(*session, token);
+  co_return std::nullopt;
+}
+
+QCoro::Task<AuthUser> AuthNotifier::login(QString email, QString password) {
+  const std::shared_ptr<AuthApi> api = liveRef().read(authApiProvider);
+  std::optional<AuthUser> user;
+  std::exception_ptr failure;
+  try {
+    user = co_await api->login(std::move(email), std::move(password));
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) {
+    setState(AsyncValue<std::optional<AuthState>>::data(std::nullopt));
+    std::rethrow_exception(failure);
+  }
+  // Whatever a provider kept from before the sign-in (the order types first of all) is dropped before
+  // the new session shows.
+  Ref ref = liveRef();
+  resetTenantScope(ref, "sign_in");
+  setState(AsyncValue<std::optional<AuthState>>::data(AuthState{*user}));
+  co_return AuthUser(*user);
+}
+
+QCoro::Task<> AuthNotifier::logout() {
+  std::shared_ptr<AuthApi> api;
+  std::shared_ptr<SessionStorage> session;
+  try {
+    Ref ref = liveRef();
+    session = ref.read(sessionStorageProvider);
+    api = ref.read(authApiProvider);
+  } catch (const std::exception& e) {
+    qCWarning(lcAuthState) << "auth.sign_out_services_missing" << e.what();
+  }
+
+  const std::optional<QString> token = session ? session->token() : std::nullopt;
+  bool revoked = false;
+  if (api) {
+    try {
+      co_await withTimeout(api->logout(), options_.signOutLimit, QStringLiteral("sign-out"));
+      revoked = true;
+    } catch (const std::exception& e) {
+      qCInfo(lcAuthState) << "auth.sign_out_revocation_abandoned" << e.what();
+    } catch (...) {
+      qCInfo(lcAuthState) << "auth.sign_out_revocation_abandoned";
+    }
+  }
+  // The revocation clears the session itself when it ends; one that failed or is still running leaves
+  // that to us. It keeps running behind us and never clears a session a newer sign-in stored.
+  if (!revoked && session) clearSessionOf(*session, token);
+
+  Ref ref = liveRef();
+  co_await SignOutCleaners::runAll(ref);
+  setState(AsyncValue<std::optional<AuthState>>::data(std::nullopt));
+  ref = liveRef();
+  resetTenantScope(ref, "sign_out");
+  qCInfo(lcAuthState) << "auth.signed_out_locally";
+}
+
+QCoro::Task<> AuthNotifier::refreshProfile() {
+  const std::shared_ptr<AuthApi> api = liveRef().read(authApiProvider);
+  AuthUser user = co_await api->fetchCurrentUser();
+  setState(AsyncValue<std::optional<AuthState>>::data(AuthState{std::move(user)}));
 }
 
 }  // namespace orvo

@@ -1,0 +1,54 @@
+#include "core/auth/access_rules.h"
+
+#include <algorithm>
+
+namespace orvo {
+
+bool isUnrestrictedRoleName(const std::optional<QString>& name) {
+  const QString n = name.value_or(QString()).trimmed().toLower();
+  if (n.isEmpty()) return false;
+  if (n == u"admin" || n == u"owner" || n == u"superadmin" || n == u"super_admin") return true;
+  return n.contains(u"administrator") || n.contains(u"super admin");
+}
+
+bool isUnrestrictedAccess(const UserAccess& access) {
+  return access.loaded && (access.allowAll || access.permissionKeys.isEmpty());
+}
+
+QString describeUserAccess(const UserAccess& access) {
+  if (!access.loaded) return QStringLiteral("Access not loaded (using defaults).");
+  if (isUnrestrictedAccess(access)) {
+    return access.allowAll ? QStringLiteral("Full access (admin / unrestricted).")
+                           : QStringLiteral("Full access (no branch restrictions).");
+  }
+  QStringList keys = access.permissionKeys;
+  std::sort(keys.begin(), keys.end());
+  QString text;
+  const QString role = access.roleName.value_or(QString()).trimmed();
+  if (!role.isEmpty()) text = QStringLiteral("Role: ") + role + QStringLiteral(". ");
+  return text + QString::number(keys.size()) + QStringLiteral(" permission(s): ") + keys.join(QStringLiteral(", "));
+}
+
+bool canManageBranchRoles(const UserAccess& access) {
+  return isUnrestrictedAccess(access) || access.can(QStringLiteral("manage.roles"));
+}
+
+bool canManageBranchUsers(const UserAccess& access) {
+  return isUnrestrictedAccess(access) || access.can(QStringLiteral("manage.users"));
+}
+
+bool canAccessManagement(const UserAccess& access) {
+  static const QStringList kKeys = {
+      QStringLiteral("create.pos.invoice"), QStringLiteral("view.products"),    QStringLiteral("view.categories"),
+      QStringLiteral("view.customers"),     QStringLiteral("create.customers"), QStringLiteral("view.invoice"),
+      QStringLiteral("manage.users"),       QStringLiteral("manage.roles"),
+  };
+  return isUnrestrictedAccess(access) || access.canAny(kKeys);
+}
+
+bool canViewSalesHistory(const UserAccess& access) {
+  static const QStringList kKeys = {QStringLiteral("view.invoice"), QStringLiteral("create.pos.invoice")};
+  return isUnrestrictedAccess(access) || access.canAny(kKeys);
+}
+
+}  // namespace orvo

@@ -1,0 +1,50 @@
+#include "core/providers/sign_out_cleaners.h"
+
+#include <QLoggingCategory>
+
+#include <algorithm>
+#include <exception>
+
+namespace orvo {
+namespace {
+
+Q_LOGGING_CATEGORY(lcSignOut, "orvo.auth")
+
+std::vector<SignOutCleaner>& registry() {
+  static std::vector<SignOutCleaner> cleaners;
+  return cleaners;
+}
+
+}  // namespace
+
+void SignOutCleaners::add(SignOutCleaner cleaner) { registry().push_back(std::move(cleaner)); }
+
+std::vector<SignOutCleaner> SignOutCleaners::all() {
+  std::vector<SignOutCleaner> cleaners = registry();
+  std::stable_sort(cleaners.begin(), cleaners.end(),
+                   [](const SignOutCleaner& a, const SignOutCleaner& b) { return a.order < b.order; });
+  return cleaners;
+}
+
+QCoro::Task<> SignOutCleaners::runAll(Ref ref) {
+  for (const SignOutCleaner& cleaner : all()) {
+    bool failed = false;
+    QString reason;
+    try {
+      co_await cleaner.clean(ref);
+    } catch (const std::exception& e) {
+      failed = true;
+      reason = QString::fromUtf8(e.what());
+    } catch (...) {
+      failed = true;
+    }
+    if (failed) qCWarning(lcSignOut) << "auth.sign_out_cleaner_failed" << cleaner.name << reason;
+  }
+}
+
+SignOutCleanerRegistration::SignOutCleanerRegistration(QString name, int order,
+                                                       std::function<QCoro::Task<>(Ref)> clean) {
+  SignOutCleaners::add(SignOutCleaner{std::move(name), order, std::move(clean)});
+}
+
+}  // namespace orvo
