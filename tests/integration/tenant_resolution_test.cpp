@@ -4,7 +4,9 @@
 #include <memory>
 #include <stdexcept>
 
+#include "core/providers/catalogue_api_providers.h"
 #include "core/providers/tenant_scope.h"
+#include "core/services/products_api.h"
 #include "features/auth/providers/auth_provider.h"
 #include "features/auth/providers/tenant_provider.h"
 #include "features/auth/providers/user_access_provider.h"
@@ -118,6 +120,10 @@ TEST_F(TenantResolutionTest, ConfirmingAnotherBranchResetsEveryTenantProviderAnd
   container().read(testDeviceProvider);
   runTask(container().future(userAccessProvider));
   EXPECT_TRUE(container().read(effectiveUserAccessProvider).allowAll);  // the owner role of the first branch
+  backend().failNext("GET", branchPath("21", "21", "categories"),
+                     backend::HttpResponse::json(200, backend::Json::parse(R"({"data": [{"id": 5, "name": "Drinks"}]})")));
+  runTask(container().read(productsApiProvider)->fetchCategories());
+  ASSERT_EQ(container().read(productsApiProvider)->cachedCategories().size(), 1u);
   EXPECT_EQ(accessRequests("21", "21"), 1);
 
   runTask(tenant().requestSelection());
@@ -132,6 +138,7 @@ TEST_F(TenantResolutionTest, ConfirmingAnotherBranchResetsEveryTenantProviderAnd
   EXPECT_FALSE(state.switchingWorkspace);
   EXPECT_EQ(session_->branchId(), QStringLiteral("22"));
 
+  EXPECT_TRUE(container().read(productsApiProvider)->cachedCategories().empty());
   EXPECT_EQ(gCartBuilds, 2);  // watched: rebuilt at once
   EXPECT_EQ(container().read(testDeviceProvider), 1);
   EXPECT_EQ(container().read(testPromotionsProvider), 2);  // rebuilt on its next read

@@ -16,10 +16,8 @@ namespace orvo {
 
 inline constexpr auto kTenantScopeTag = "tenant";
 
-// The reset order. A client that keeps tenant data in memory (the products client's category list) is
-// tagged with productsApi so that it goes first: dropping the client drops its cache.
+// The reset order (the reset empties the products client's category list before all of them).
 enum class TenantScoped : int {
-  productsApi = 0,
   cart = 1,
   selectedPosCustomer,
   selectedPosWaiter,

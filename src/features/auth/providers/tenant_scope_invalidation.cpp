@@ -2,11 +2,12 @@
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
-#include <QPointer>
 
 #include <exception>
 
+#include "core/providers/catalogue_api_providers.h"
 #include "core/providers/tenant_scope.h"
+#include "core/services/products_api.h"
 #include "platform/async/post_to_event_loop.h"
 #include "platform/reactive/provider_container.h"
 
@@ -26,16 +27,34 @@ void runLogged(Reset reset) {
   }
 }
 
+// Empties the products client's category list, then invalidates every tagged provider; a failure of the
+// first step is reported after the second ran.
+template <typename ClearCache, typename InvalidateTagged>
+void resetTenantScope(ClearCache clearCache, InvalidateTagged invalidateTagged) {
+  std::exception_ptr cacheFailure;
+  try {
+    clearCache();
+  } catch (...) {
+    cacheFailure = std::current_exception();
+  }
+  invalidateTagged(QString::fromLatin1(kTenantScopeTag));
+  qCInfo(lcTenantScope) << "tenant.scope_reset";
+  if (cacheFailure) std::rethrow_exception(cacheFailure);
+}
+
 }  // namespace
 
 void invalidateTenantScopedProviders(Ref& ref) {
-  ref.invalidateTagged(QString::fromLatin1(kTenantScopeTag));
-  qCInfo(lcTenantScope) << "tenant.scope_reset";
+  resetTenantScope([&ref] { ref.read(productsApiProvider)->clearCache(); },
+                   [&ref](const QString& tag) { ref.invalidateTagged(tag); });
 }
 
 void invalidateTenantScopedProviders(ProviderContainer& container) {
-  container.invalidateTagged(QString::fromLatin1(kTenantScopeTag));
-  qCInfo(lcTenantScope) << "tenant.scope_reset";
+  resetTenantScope(
+      [&container] {
+        if (container.exists(productsApiProvider)) container.read(productsApiProvider)->clearCache();
+      },
+      [&container](const QString& tag) { container.invalidateTagged(tag); });
 }
 
 void scheduleTenantScopeInvalidation(Ref ref) {

@@ -1,7 +1,8 @@
 #pragma once
 
-// The one reset of everything that belongs to a tenant: every provider tagged tenantScope(...)
-// (core/providers/tenant_scope.h) that was built in the container is invalidated, in the tag order.
+// The one reset of everything that belongs to a tenant: the products client's in-memory category list is
+// emptied, then every provider tagged tenantScope(...) (core/providers/tenant_scope.h) that was built in
+// the container is invalidated, in the tag order.
 #include "platform/reactive/ref.h"
 
 class QObject;
@@ -10,8 +11,8 @@ namespace orvo {
 
 class ProviderContainer;
 
-// Invalidates every tenant-scoped provider. A provider that fails does not stop the others; after all
-// were reset the failures reach the caller as one TaggedInvalidationError.
+// Resets the tenant scope. A step that fails does not stop the others; after all were reset the failure
+// reaches the caller (a TaggedInvalidationError names the providers that failed).
 void invalidateTenantScopedProviders(Ref& ref);
 void invalidateTenantScopedProviders(ProviderContainer& container);
 
