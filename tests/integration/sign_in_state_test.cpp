@@ -105,6 +105,17 @@ TEST_F(SignInStateTest, ARejectedSignInLeavesNobodySignedInAndPassesTheFailureOn
   EXPECT_EQ(state.value(), std::nullopt);
 }
 
+TEST_F(SignInStateTest, AProfileRefreshThatFailsLeavesTheSignedInUser) {
+  signIn(kClerkEmail, kClerkPassword);
+  const std::optional<AuthState> before = settledAuth();
+  backend().failNext("GET", QStringLiteral("/api/pos/v1/auth/me"), 500);
+  EXPECT_THROW(runTask(auth().refreshProfile()), AuthApiException);
+  EXPECT_EQ(container().read(authProvider).value(), before);
+
+  runTask(auth().refreshProfile());
+  EXPECT_EQ(settledAuth()->user.email, kClerkEmail);
+}
+
 TEST_F(SignInStateTest, SignOutWithTheBackEndDownReturnsWithinTheLimitAndEmptiesEverything) {
   revokeAttemptTimeout_ = std::chrono::seconds(20);  // a revocation that would outlast the test
   const struct {

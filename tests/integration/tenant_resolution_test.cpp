@@ -1,6 +1,8 @@
 // Company and branch resolution after sign-in, a switch of workspace and the reset of tenant data.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include <memory>
 #include <stdexcept>
 
@@ -9,6 +11,7 @@
 #include "core/services/products_api.h"
 #include "features/auth/providers/auth_provider.h"
 #include "features/auth/providers/tenant_provider.h"
+#include "features/auth/providers/tenant_scope_invalidation.h"
 #include "features/auth/providers/user_access_provider.h"
 #include "platform/reactive/provider.h"
 #include "shell_fixture.h"
@@ -172,6 +175,19 @@ TEST_F(TenantResolutionTest, AProviderThatFailsToResetDoesNotStopTheOthers) {
   runTask(container().future(userAccessProvider));
   EXPECT_EQ(accessRequests("21", "22"), 1);  // the access after the failing provider was reset too
   EXPECT_EQ(settledTenant(), before);      // the confirmation itself reports the failure
+}
+
+TEST_F(TenantResolutionTest, AScheduledResetRunsOnTheNextTurnOnlyWhileItsScreenExists) {
+  auto cartWatch = container().listen(testCartProvider, [](auto, auto) {});
+  auto* gone = new QObject;
+  scheduleTenantScopeInvalidation(container(), gone);
+  delete gone;
+  QObject shown;
+  scheduleTenantScopeInvalidation(container(), &shown);
+  EXPECT_EQ(gCartBuilds, 1);  // not yet: the reset waits for the next turn of the event loop
+
+  QCoreApplication::processEvents();
+  EXPECT_EQ(gCartBuilds, 2);  // once, for the screen still shown
 }
 
 TEST_F(TenantResolutionTest, BranchesThatCannotBeLoadedEndInTheErrorPhase) {
