@@ -1,6 +1,7 @@
 #include "api_fixture.h"
 
 #include "core/config/api_config.h"
+#include "support/qcoro_test.h"
 
 namespace orvo::test {
 
@@ -30,6 +31,13 @@ void ApiFixture::TearDown() {
   DeploymentConfig::install(previousDeployment_);
   ApiConfig::applyEnvironment(QStringLiteral("www"));
   LocalBackendFixture::TearDown();
+}
+
+void ApiFixture::signInAtDemoBranch() {
+  runTask(auth_->login(kDemoEmail, kDemoPassword));
+  session_->saveCompanyId(QStringLiteral("1"));
+  session_->saveBranchId(QStringLiteral("1"));
+  backend().clearRequests();
 }
 
 std::vector<backend::HttpRequest> ApiFixture::requestsTo(const backend::LocalBackend& backend, const QString& path) {

@@ -35,6 +35,9 @@ protected:
   backend::LocalBackend& dunel() { return *dunel_; }
 
   // Requests the back end received on that path (without the query), in order.
+  // Signs the demo cashier in, selects the demo company and branch, and forgets the requests so far.
+  void signInAtDemoBranch();
+
   static std::vector<backend::HttpRequest> requestsTo(const backend::LocalBackend& backend, const QString& path);
   static QStringList pathsOf(const backend::LocalBackend& backend);
 

@@ -51,12 +51,9 @@ class CustomerClientsTest : public ApiFixture {
 protected:
   void SetUp() override {
     ApiFixture::SetUp();
-    runTask(auth_->login(kDemoEmail, kDemoPassword));
-    session_->saveCompanyId(QStringLiteral("1"));
-    session_->saveBranchId(QStringLiteral("1"));
+    signInAtDemoBranch();
     customers_ = std::make_unique<CustomersApi>(client_->http(), session_);
     fields_ = std::make_unique<CustomFieldsApi>(client_->http(), session_);
-    backend().clearRequests();
   }
 
   Json& storedCustomers() { return backend().data().records("1", "1", "customers"); }
