@@ -2,10 +2,21 @@
 
 #include <QDir>
 #include <QFontDatabase>
+#include <QLocale>
+
+#include <SQLiteCpp/Database.h>
 
 #include "app/root_view.h"
 #include "core/config/deployment_config.h"
+#include "core/providers/global_providers.h"
+#include "core/widgets/pos_soft_keyboard.h"
+#include "platform/async/spawn.h"
 #include "platform/l10n/translation_loader.h"
+#include "platform/prefs/preference_store.h"
+#include "platform/reactive/provider_container.h"
+#include "platform/secrets/secret_store.h"
+#include "platform/system/app_directories.h"
+#include "platform/system/fake_touch_keyboard_channel.h"
 
 namespace orvo::app {
 
@@ -18,14 +29,41 @@ int loadShippedFonts(const QString& programFolder) {
   return loaded;
 }
 
+void checkSqliteLoads() {
+  SQLite::Database probe(":memory:", SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+}
+
+QString AppEntry::startingLanguage(const std::optional<QString>& saved, const QString& systemLocale) {
+  if (saved && !saved->trimmed().isEmpty()) return TranslationLoader::normalizeLanguage(*saved);
+  return TranslationLoader::normalizeLanguage(systemLocale);
+}
+
 AppEntry::AppEntry(const QString& programFolder, const QStringList& /*arguments*/) : programFolder_(programFolder) {
   loadShippedFonts(programFolder_);
   DeploymentConfig::install(DeploymentConfig::load(programFolder_));
-  TranslationLoader::instance().load(QDir(programFolder_).filePath(QStringLiteral("assets")));
+
+  const QString dataFolder = AppDirectories::current().appDataDir();
+  preferences_ = PreferenceStore::open(QDir(dataFolder).filePath(QStringLiteral("preferences.json")));
+  secrets_ = createPlatformSecretStore(dataFolder);
+
+  TranslationLoader& loader = TranslationLoader::instance();
+  loader.load(QDir(programFolder_).filePath(QStringLiteral("assets")));
+  loader.setLanguage(startingLanguage(preferences_->getString(QStringLiteral("locale")), QLocale::system().name()));
+
+  checkSqliteLoads();
+
+  spawn(ExternalKeyboard::prewarm(), "external keyboard");
+  // The runner serves the touch keyboard on Windows; elsewhere a recording stand-in answers.
+  if (!PosSoftKeyboard::channel()) PosSoftKeyboard::setChannel(std::make_shared<FakeTouchKeyboardChannel>());
+
+  container_ = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
+      sharedPreferencesProvider.overrideWithValue(preferences_),
+      secretStoreProvider.overrideWithValue(secrets_),
+  });
 }
 
 AppEntry::~AppEntry() = default;
 
-QWidget* AppEntry::createRootView(QWidget* parent) { return new RootView(parent); }
+QWidget* AppEntry::createRootView(QWidget* parent) { return new RootView(*container_, parent); }
 
 }  // namespace orvo::app

@@ -3,18 +3,31 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+#include <optional>
+
 #include "app/orvo_app_export.h"
 
 class QWidget;
 
+namespace orvo {
+class PreferenceStore;
+class ProviderContainer;
+class SecretStore;
+class TouchKeyboardChannel;
+}  // namespace orvo
+
 namespace orvo::app {
 
-// The application's entry: everything the program sets up once before its first window exists
-// (fonts, deployment values, translations, preference store, provider container). The runner
-// creates it after QApplication and asks it for the root view.
+// The application's entry: everything the program sets up once before its first window exists, in
+// this order: fonts and deployment values, the translations and the starting language, a check that
+// SQLite loads, the preference and secret stores, the external keyboard and the touch keyboard channel,
+// and the one provider container of the run. The runner creates it after QApplication and asks it for
+// the root view.
 class ORVO_APP_EXPORT AppEntry {
 public:
   // `arguments` are the program's arguments after its name; the application reads none of them.
+  // Throws when SQLite cannot be loaded: the program does not reach its first screen.
   AppEntry(const QString& programFolder, const QStringList& arguments);
   ~AppEntry();
   AppEntry(const AppEntry&) = delete;
@@ -24,12 +37,23 @@ public:
   QWidget* createRootView(QWidget* parent);
 
   const QString& programFolder() const { return programFolder_; }
+  ProviderContainer& container() { return *container_; }
+
+  // The language the program starts in: the one saved under "locale", else the system's when it is
+  // English or Arabic, else English.
+  static QString startingLanguage(const std::optional<QString>& saved, const QString& systemLocale);
 
 private:
   QString programFolder_;
+  std::shared_ptr<PreferenceStore> preferences_;
+  std::shared_ptr<SecretStore> secrets_;
+  std::unique_ptr<ProviderContainer> container_;
 };
 
 // Loads every font file under `<programFolder>/assets/fonts`; answers how many were loaded.
 ORVO_APP_EXPORT int loadShippedFonts(const QString& programFolder);
+
+// Opens and closes an in-memory SQLite database; throws when the library cannot.
+ORVO_APP_EXPORT void checkSqliteLoads();
 
 }  // namespace orvo::app

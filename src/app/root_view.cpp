@@ -1,29 +1,90 @@
 #include "app/root_view.h"
 
-#include <QLabel>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
-#include "core/config/deployment_config.h"
+#include "core/layout/app_ui_zoom.h"
+#include "core/widgets/global_loader_host.h"
+#include "core/widgets/pos_soft_keyboard.h"
+#include "core/widgets/pos_touch_keyboard_guard.h"
+#include "features/auth/screens/auth_gate.h"
+#include "features/settings/providers/app_settings_notifier.h"
+#include "platform/l10n/translation_loader.h"
+#include "platform/reactive/consumer.h"
+#include "platform/ui/look_style_sheet.h"
+#include "platform/ui/overlay_host.h"
 
 namespace orvo::app {
 
-RootView::RootView(QWidget* parent) : QWidget(parent) {
+double zoomFactor(const QString& zoom) {
+  QString text = zoom;
+  text.remove(QLatin1Char('%'));
+  bool ok = false;
+  const double value = text.trimmed().toDouble(&ok);
+  if (!ok || !(value > 0)) return 1.0;
+  return std::clamp(value / 100.0, 0.7, 1.4);
+}
+
+RootView::RootView(ProviderContainer& container, QWidget* parent)
+    : QWidget(parent), container_(container), consumer_(new Consumer(this, container)) {
   setObjectName(QStringLiteral("rootView"));
+  QFont base = font();
+  base.setFamilies({QStringLiteral("Segoe UI"), QStringLiteral("Noto Sans"), QStringLiteral("Noto Sans Arabic")});
+  setFont(base);
+
   auto* layout = new QVBoxLayout(this);
-  auto* title = new QLabel(QStringLiteral("OrvoPos"), this);
-  title->setObjectName(QStringLiteral("productName"));
-  title->setAlignment(Qt::AlignCenter);
-  QFont font = title->font();
-  font.setPointSize(28);
-  font.setBold(true);
-  title->setFont(font);
-  auto* origin = new QLabel(DeploymentConfig::originForHost(DeploymentConfig::current().wwwHost), this);
-  origin->setObjectName(QStringLiteral("apiOrigin"));
-  origin->setAlignment(Qt::AlignCenter);
-  layout->addStretch();
-  layout->addWidget(title);
-  layout->addWidget(origin);
-  layout->addStretch();
+  layout->setContentsMargins(0, 0, 0, 0);
+  zoom_ = new AppUiZoom(this);
+  layout->addWidget(zoom_);
+  guard_ = new PosTouchKeyboardGuard(zoom_);
+  zoom_->layout()->addWidget(guard_);
+  auto* content = new QVBoxLayout(guard_->content());
+  content->setContentsMargins(0, 0, 0, 0);
+  navigator_ = new QWidget(guard_->content());
+  navigator_->setObjectName(QStringLiteral("navigator"));
+  auto* navigatorLayout = new QVBoxLayout(navigator_);
+  navigatorLayout->setContentsMargins(0, 0, 0, 0);
+  content->addWidget(navigator_);
+
+  overlayHost_ = new OverlayHost(guard_->content());
+  loaderHost_ = new GlobalLoaderHost(overlayHost_, container_);
+  routeObserver_ = new PosKeyboardRouteObserver(this);
+  routeObserver_->observe(overlayHost_);
+
+  consumer_->watch(appSettingsProvider, [this](const AppSettings&) { followSettings(); });
+  connect(&TranslationLoader::instance(), &TranslationLoader::languageChanged, this, &RootView::rebuildForLanguage);
+  setLayoutDirection(TranslationLoader::instance().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+  gate_ = new AuthGate(container_, navigator_);
+  navigatorLayout->addWidget(gate_);
+}
+
+RootView::~RootView() = default;
+
+void RootView::followSettings() {
+  const AppSettings settings = container_.read(appSettingsProvider);
+  PosSoftKeyboard::virtualKeyboardEnabled = settings.enableVirtualKeyboard;
+  zoom_->setFactor(zoomFactor(settings.zoom));
+  const Look look = settings.layout == QLatin1String("modern") ? Look::Modern : Look::Classic;
+  if (look != currentLook()) applyLook(look);
+  window()->setWindowTitle(orvo::tr(QStringLiteral("app.title")));
+}
+
+void RootView::rebuildForLanguage() {
+  setLayoutDirection(TranslationLoader::instance().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+  // Open dialogs, panels and sheets close; the gate is built again from the providers' state.
+  for (const OverlayHost::Layer layer :
+       {OverlayHost::Layer::SidePanel, OverlayHost::Layer::BottomSheet, OverlayHost::Layer::Dialog}) {
+    for (QWidget* overlay : overlayHost_->overlays(layer)) overlayHost_->removeOverlay(overlay);
+  }
+  if (gate_) {
+    gate_->hide();
+    navigator_->layout()->removeWidget(gate_);
+    gate_->deleteLater();
+  }
+  gate_ = new AuthGate(container_, navigator_);
+  navigator_->layout()->addWidget(gate_);
+  window()->setWindowTitle(orvo::tr(QStringLiteral("app.title")));
+  routeObserver_->didPush();
 }
 
 }  // namespace orvo::app

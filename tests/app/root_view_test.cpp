@@ -1,27 +1,83 @@
+#include "app/root_view.h"
+
 #include <gtest/gtest.h>
 
 #include <QLabel>
 
-#include "app/root_view.h"
-#include "core/config/deployment_config.h"
+#include "app/app_entry.h"
+#include "app/app_harness.h"
+#include "core/layout/app_ui_zoom.h"
+#include "core/localization/app_locale.h"
+#include "support/qcoro_test.h"
+#include "core/widgets/pos_soft_keyboard.h"
+#include "features/settings/providers/app_settings_notifier.h"
+#include "platform/ui/overlay_host.h"
+#include "support/wait_until.h"
 
 namespace orvo::app {
 namespace {
 
-TEST(RootView, ShowsTheProductNameAndTheBackEndOrigin) {
-  DeploymentConfig config;
-  config.wwwHost = QStringLiteral("http://127.0.0.1:8765");
-  DeploymentConfig::install(config);
-  RootView view;
-  view.resize(1280, 720);
-  view.show();
-  auto* name = view.findChild<QLabel*>(QStringLiteral("productName"));
-  ASSERT_NE(name, nullptr);
-  EXPECT_EQ(name->text(), "OrvoPos");
-  auto* origin = view.findChild<QLabel*>(QStringLiteral("apiOrigin"));
-  ASSERT_NE(origin, nullptr);
-  EXPECT_EQ(origin->text(), "http://127.0.0.1:8765");
-  DeploymentConfig::install({});
+TEST(ZoomFactor, ReadsPercentTextsWithinTheirLimits) {
+  struct Case {
+    const char* text;
+    double factor;
+  };
+  const Case cases[] = {
+      {"100%", 1.0}, {"125%", 1.25}, {"125", 1.25}, {" 90 % ", 0.9}, {"50%", 0.7},  {"200%", 1.4},
+      {"0%", 1.0},   {"-20%", 1.0},  {"", 1.0},     {"large", 1.0},  {"1e2%", 1.0}, {"nan", 1.0},
+  };
+  for (const Case& c : cases) EXPECT_DOUBLE_EQ(zoomFactor(QString::fromLatin1(c.text)), c.factor) << c.text;
+}
+
+TEST(AppEntry, StartsInTheSavedLanguageElseTheSystemsWhenItIsOneOfOurs) {
+  struct Case {
+    std::optional<QString> saved;
+    const char* system;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {QStringLiteral("ar"), "en_US", "ar"}, {QStringLiteral("en"), "ar_SA", "en"}, {std::nullopt, "ar_EG", "ar"},
+      {std::nullopt, "fr_FR", "en"},         {QStringLiteral(""), "ar", "ar"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(AppEntry::startingLanguage(c.saved, QString::fromLatin1(c.system)), QString::fromLatin1(c.expected))
+        << c.system;
+  }
+  EXPECT_NO_THROW(checkSqliteLoads());
+}
+
+class RootViewTest : public test::AppHarness {};
+
+TEST_F(RootViewTest, FollowsTheZoomAndTheKeyboardSwitchOfTheSettings) {
+  RootView* root = open();
+  ORVO_WAIT_EQ(step(), QStringLiteral("login"));
+  auto* title = find<QLabel>(QStringLiteral("loginTitle"));
+  const int before = title->font().pixelSize();
+  EXPECT_FALSE(PosSoftKeyboard::virtualKeyboardEnabled);
+
+  AppSettingsNotifier& settings = container().notifier(appSettingsProvider);
+  settings.setState(container().read(appSettingsProvider).copyWith({.enableVirtualKeyboard = true, .zoom = QStringLiteral("125%")}));
+  ORVO_WAIT_EQ(root->zoom()->factor(), 1.25);
+  EXPECT_TRUE(PosSoftKeyboard::virtualKeyboardEnabled);
+  EXPECT_EQ(title->font().pixelSize(), qRound(before * 1.25));
+}
+
+TEST_F(RootViewTest, ALanguageChangeClosesDialogsAndShowsTheGateAgainRightToLeft) {
+  RootView* root = open();
+  ORVO_WAIT_EQ(step(), QStringLiteral("login"));
+  QPointer<AuthGate> before = root->gate();
+  auto* dialog = new QWidget;
+  root->overlayHost()->showOverlay(dialog, OverlayHost::Layer::Dialog);
+  QPointer<QWidget> open = dialog;
+
+  test::runTask(applyAndPersistLocale(container(), QStringLiteral("ar")));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(open.isNull());
+  EXPECT_TRUE(before.isNull());
+  EXPECT_TRUE(root->isRightToLeft());
+  ORVO_WAIT_EQ(step(), QStringLiteral("login"));
+  EXPECT_EQ(textOf(QStringLiteral("loginTitle")), tr(QStringLiteral("pos.login.title")));
+  EXPECT_NE(textOf(QStringLiteral("loginTitle")), QStringLiteral("Welcome back"));
 }
 
 }  // namespace

@@ -19,8 +19,12 @@ QString ElidedLabel::shownText() const {
 void ElidedLabel::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setPen(palette().color(foregroundRole()));
+  // Placed by the widget's direction, but read in the text's own: a phone number or a Latin name stays
+  // in its order on a right-to-left screen.
   const Qt::Alignment horizontal = QStyle::visualAlignment(layoutDirection(), alignment()) & Qt::AlignHorizontal_Mask;
-  painter.drawText(contentsRect(), static_cast<int>(horizontal | Qt::AlignVCenter), shownText());
+  const int direction = text().isRightToLeft() ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight;
+  painter.drawText(contentsRect(), static_cast<int>(horizontal | Qt::AlignVCenter | Qt::AlignAbsolute) | direction,
+                   shownText());
 }
 
 }  // namespace orvo

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QLayout>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -118,6 +119,36 @@ TEST_F(GlobalLoaderHostTest, ABlankMessageShowsTheLoadingText) {
   ORVO_WAIT_EQ(overlay()->shownMessage(), QStringLiteral("Switching section"));
   loader().hideAll();
   ORVO_WAIT_TRUE(overlay() == nullptr);
+}
+
+}  // namespace
+}  // namespace orvo
+
+#include "core/widgets/modern_busy_label.h"
+#include "platform/ui/busy_spinner.h"
+
+namespace orvo {
+namespace {
+
+TEST(ModernBusyLabel, TheSpinnerTakesTheIconsPlaceWhileBusy) {
+  struct Case {
+    qreal size;
+    bool busy;
+    int gap;
+  };
+  for (const Case& c : {Case{18, true, 10}, Case{14, false, 8}}) {
+    QWidget window;
+    auto* icon = new QLabel(QStringLiteral("*"));
+    ModernBusyLabel label(new QLabel(QStringLiteral("Pay")), icon, c.busy, Qt::white, c.size, &window);
+    window.show();
+    EXPECT_EQ(label.spinner()->isVisible(), c.busy);
+    EXPECT_EQ(icon->isVisible(), !c.busy);
+    EXPECT_EQ(label.layout()->spacing(), c.gap);
+    EXPECT_EQ(label.spinner()->width(), static_cast<int>(c.size));
+    label.setBusy(!c.busy);
+    EXPECT_EQ(label.spinner()->isVisible(), !c.busy);
+    EXPECT_EQ(icon->isVisible(), c.busy);
+  }
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "platform/async/spawn.h"
 #include "platform/l10n/translation_loader.h"
 #include "platform/ui/busy_spinner.h"
+#include "platform/ui/drag_scrolling.h"
 
 namespace orvo {
 
@@ -116,7 +117,7 @@ LayoutOptionCard::LayoutOptionCard(const LayoutOption& option, QWidget* parent) 
     auto* pill = new QLabel(orvo::tr(QStringLiteral("pos.onboarding.layout.recommended")), this);
     pill->setObjectName(QStringLiteral("layoutRecommended"));
     pill->setStyleSheet(QStringLiteral(
-        "#layoutRecommended { background: rgba(0,161,228,0.12); color: #0077A8; border-radius: 9px; padding: 2px 8px; }"));
+        "#layoutRecommended { background: rgba(0,161,228,0.12); color: #0077A8; border-radius: 10px; padding: 3px 10px; }"));
     AppUiZoom::setFontPx(pill, 11, QFont::DemiBold);
     layout->addWidget(pill, 0, Qt::AlignLeading);
   }
@@ -186,6 +187,7 @@ LayoutSelectionScreen::LayoutSelectionScreen(ProviderContainer& container, QWidg
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setStyleSheet(QStringLiteral("QScrollArea, #layoutScrollBody { background: transparent; }"));
   outer->addWidget(scroll_);
+  enableDragScrolling(scroll_);
 
   auto* body = new QWidget;
   body->setObjectName(QStringLiteral("layoutScrollBody"));
@@ -300,7 +302,7 @@ void LayoutSelectionScreen::arrangeCards() {
     } else {
       card->setFixedWidth(kCardWidth);
     }
-    cardsGrid_->addWidget(card, i / columns, i % columns, mobile ? Qt::Alignment() : Qt::AlignTop);
+    cardsGrid_->addWidget(card, i / columns, i % columns);  // cards of a row share its height
   }
   // Rows start at the start edge; the rest of the row stays empty.
   for (int c = 0; c < 5; ++c) cardsGrid_->setColumnStretch(c, 0);

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <optional>
 
+#include "core/providers/tenant_scope.h"
 #include "platform/async/shared_task.h"
 #include "platform/reactive/notifier.h"
 #include "platform/reactive/notifier_provider.h"
@@ -83,7 +84,7 @@ private:
 
 // Reset with the rest of the tenant's state when the company or branch changes.
 inline const NotifierProvider<PosWorkspaceBootstrapNotifier> posWorkspaceBootstrapProvider{
-    {.name = QStringLiteral("posWorkspaceBootstrapProvider"), .tag = ProviderTag{QStringLiteral("tenant"), 21}}};
+    {.name = QStringLiteral("posWorkspaceBootstrapProvider"), .tag = tenantScope(TenantScoped::posWorkspaceBootstrap)}};
 // The progress the loading screen shows: the same provider.
 inline const NotifierProvider<PosWorkspaceBootstrapNotifier>& posWorkspaceBootstrapProgressProvider =
     posWorkspaceBootstrapProvider;

@@ -1,0 +1,239 @@
+#include "features/auth/screens/auth_gate.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+#include "core/layout/app_ui_zoom.h"
+#include "core/localization/app_locale.h"
+#include "core/providers/local_settings_bootstrap.h"
+#include "core/utils/api_json.h"
+#include "features/auth/providers/auth_provider.h"
+#include "features/auth/providers/tenant_provider.h"
+#include "features/auth/screens/company_branch_selection_screen.h"
+#include "features/auth/screens/layout_selection_screen.h"
+#include "features/auth/screens/login_screen.h"
+#include "features/auth/screens/pos_workspace_loading_screen.h"
+#include "features/pos/providers/pos_workspace_bootstrap_provider.h"
+#include "features/pos/screens/pos_screen.h"
+#include "features/pos/widgets/pos_waiter_call_host.h"
+#include "features/settings/providers/app_settings_notifier.h"
+#include "platform/async/after_first_frame.h"
+#include "platform/async/post_to_event_loop.h"
+#include "platform/async/spawn.h"
+#include "platform/reactive/consumer.h"
+
+namespace orvo {
+
+namespace {
+
+QCoro::Task<void> retryTenant(ProviderContainer* container) {
+  auto retrying = container->notifier(tenantProvider).retry();
+  co_await std::move(retrying);
+}
+
+QStackedLayout* makeStack(QWidget* owner) {
+  auto* stack = new QStackedLayout(owner);
+  stack->setContentsMargins(0, 0, 0, 0);
+  return stack;
+}
+
+}  // namespace
+
+// --- TenantErrorView ---
+
+TenantErrorView::TenantErrorView(const QString& message, std::function<void()> retry, QWidget* parent)
+    : QWidget(parent) {
+  setObjectName(QStringLiteral("tenantErrorView"));
+  auto* layout = new QVBoxLayout(this);
+  layout->addStretch();
+  message_ = new QLabel(message, this);
+  message_->setObjectName(QStringLiteral("tenantErrorMessage"));
+  message_->setAlignment(Qt::AlignCenter);
+  message_->setWordWrap(true);
+  AppUiZoom::setFontPx(message_, 15);
+  layout->addWidget(message_);
+  layout->addSpacing(16);
+  auto* button = new QPushButton(QStringLiteral("Retry"), this);
+  button->setObjectName(QStringLiteral("tenantRetry"));
+  button->setProperty("variant", QStringLiteral("primary"));
+  button->setMinimumHeight(40);
+  connect(button, &QPushButton::clicked, this, [retry = std::move(retry)] {
+    if (retry) retry();
+  });
+  layout->addWidget(button, 0, Qt::AlignHCenter);
+  layout->addStretch();
+}
+
+QString TenantErrorView::message() const { return message_->text(); }
+
+// --- PosReadyGate ---
+
+PosReadyGate::PosReadyGate(ProviderContainer& container, QWidget* parent)
+    : QWidget(parent), container_(container), consumer_(new Consumer(this, container)), stack_(makeStack(this)) {
+  setObjectName(QStringLiteral("posReadyGate"));
+  // The workspace loads while the layout choice is still shown.
+  afterFirstFrame(this, [this] { ensureStarted(); });
+  consumer_->watch(appSettingsProvider, [this](const AppSettings&) { rebuild(); });
+  consumer_->watch(posWorkspaceBootstrapProvider, [this](const PosWorkspaceBootstrapState&) { rebuild(); });
+}
+
+void PosReadyGate::ensureStarted() { container_.notifier(posWorkspaceBootstrapProvider).ensureStarted(); }
+
+void PosReadyGate::rebuild() {
+  if (!container_.read(appSettingsProvider).layoutSelected) {
+    show(QStringLiteral("layout"), [this] { return new LayoutSelectionScreen(container_); });
+    return;
+  }
+  const PosWorkspaceBootstrapState state = container_.read(posWorkspaceBootstrapProvider);
+  switch (state.phase) {
+    case PosWorkspaceBootstrapPhase::ready:
+      show(QStringLiteral("pos"), [this] { return new PosScreen(container_); });
+      return;
+    case PosWorkspaceBootstrapPhase::failed: {
+      const QString message = state.error.value_or(QStringLiteral("Failed to load POS data"));
+      show(QStringLiteral("failed:") + message, [this, message] {
+        return new PosWorkspaceLoadingScreen(container_, message, true, [this] {
+          container_.notifier(posWorkspaceBootstrapProvider).retry();
+        });
+      });
+      return;
+    }
+    case PosWorkspaceBootstrapPhase::idle:
+      postToEventLoop(this, [this] { ensureStarted(); });
+      break;
+    case PosWorkspaceBootstrapPhase::running:
+      break;
+  }
+  show(QStringLiteral("loading"), [this] {
+    return new PosWorkspaceLoadingScreen(container_, QStringLiteral("Loading POS data…"), true);
+  });
+}
+
+void PosReadyGate::show(const QString& step, const std::function<QWidget*()>& make) {
+  if (step == step_ && current_) return;
+  step_ = step;
+  QWidget* next = make();
+  stack_->addWidget(next);
+  stack_->setCurrentWidget(next);
+  if (current_) current_->deleteLater();
+  current_ = next;
+  Q_EMIT stepChanged(step);
+}
+
+// --- AuthGate ---
+
+AuthGate::AuthGate(ProviderContainer& container, QWidget* parent)
+    : QWidget(parent), container_(container), consumer_(new Consumer(this, container)), stack_(makeStack(this)) {
+  setObjectName(QStringLiteral("authGate"));
+  afterFirstFrame(this, [this] { syncLocale(); });
+  consumer_->listen(appSettingsProvider, [this](const std::optional<AppSettings>& previous, const AppSettings& next) {
+    if (!previous || previous->languageCode != next.languageCode) {
+      lastLanguage_ = next.languageCode;
+      languageCopied_ = true;
+      syncLocaleFromSettings(container_);
+    }
+  });
+  consumer_->watch(authProvider, [this](const auto&) { rebuild(); });
+  consumer_->watch(tenantProvider, [this](const auto&) { rebuild(); });
+}
+
+void AuthGate::syncLocale() {
+  const QString code = container_.read(appSettingsProvider).languageCode;
+  if (languageCopied_ && code == lastLanguage_) return;
+  lastLanguage_ = code;
+  languageCopied_ = true;
+  syncLocaleFromSettings(container_);
+}
+
+void AuthGate::rebuild() {
+  const auto auth = container_.read(authProvider);
+  if (auth.isLoading() && !auth.hasValue() && !auth.hasError()) {
+    show(QStringLiteral("signingIn"), QString(), [this] {
+      return new PosWorkspaceLoadingScreen(container_, QStringLiteral("Signing in…"), false);
+    });
+    return;
+  }
+  if (auth.hasError() || !auth.hasValue() || !auth.value().has_value()) {
+    show(QStringLiteral("login"), QString(), [this] { return new LoginScreen(container_); });
+    return;
+  }
+
+  const auto tenant = container_.read(tenantProvider);
+  const auto loadingWorkspace = [this] {
+    show(QStringLiteral("tenantLoading"), QString(), [this] {
+      return new PosWorkspaceLoadingScreen(container_, QStringLiteral("Loading workspace…"), false);
+    });
+  };
+  if (tenant.isLoading()) {
+    loadingWorkspace();
+    return;
+  }
+  if (tenant.hasError()) {
+    const QString message = ApiJson::messageFor(tenant.error());
+    show(QStringLiteral("tenantError"), message, [this, message] {
+      return new TenantErrorView(message, [this] { spawn(retryTenant(&container_), "tenant retry"); });
+    });
+    return;
+  }
+  const TenantState state = tenant.value();
+  if (state.phase == TenantPhase::ready) {
+    if (!state.selectedCompany || !state.selectedBranch) {
+      loadingWorkspace();
+      return;
+    }
+  } else if (state.phase == TenantPhase::needsSelection || state.phase == TenantPhase::noAlternatives ||
+             state.phase == TenantPhase::error) {
+    show(QStringLiteral("selection"), QString(), [this] { return new CompanyBranchSelectionScreen(container_); });
+    return;
+  } else {
+    loadingWorkspace();
+    return;
+  }
+
+  // The tenant is ready: the settings bootstrap runs the first time the gate gets here.
+  if (!bootstrapWatched_) {
+    bootstrapWatched_ = true;
+    consumer_->watch(localSettingsBootstrapProvider, [this](const AsyncValue<bool>&) { rebuild(); });
+  }
+  if (container_.read(localSettingsBootstrapProvider).isLoading()) {
+    showInWaiterHost(QStringLiteral("settingsLoading"), [this] {
+      return new PosWorkspaceLoadingScreen(container_, QStringLiteral("Loading settings…"), false);
+    });
+  } else {
+    showInWaiterHost(QStringLiteral("ready"), [this] { return new PosReadyGate(container_); });
+  }
+}
+
+void AuthGate::show(const QString& step, const QString& key, const std::function<QWidget*()>& make) {
+  if (step == step_ && key == key_ && current_) return;
+  step_ = step;
+  key_ = key;
+  QWidget* next = make();
+  stack_->addWidget(next);
+  stack_->setCurrentWidget(next);
+  if (current_) current_->deleteLater();
+  current_ = next;
+  waiterHost_ = nullptr;
+  Q_EMIT stepChanged(step);
+}
+
+void AuthGate::showInWaiterHost(const QString& step, const std::function<QWidget*()>& make) {
+  if (!waiterHost_ || current_ != waiterHost_) {
+    auto* host = new PosWaiterCallHost(container_);
+    stack_->addWidget(host);
+    stack_->setCurrentWidget(host);
+    if (current_) current_->deleteLater();
+    current_ = host;
+    waiterHost_ = host;
+    step_.clear();
+  }
+  if (step == step_) return;
+  step_ = step;
+  key_.clear();
+  waiterHost_->setChild(make());
+  Q_EMIT stepChanged(step);
+}
+
+}  // namespace orvo

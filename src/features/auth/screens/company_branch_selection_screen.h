@@ -1,0 +1,95 @@
+#pragma once
+
+// CompanyBranchSelectionScreen: the signed-in user picks the company, then the branch, and confirms the
+// pair; in a switch of workspace the user can also go back to the running one. The screen keeps its own
+// draft choice and hands it to the tenant notifier; it never stores the choice itself.
+#include <QFrame>
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+
+#include "core/models/branch.h"
+#include "core/models/company.h"
+#include "platform/ui/line_icons.h"
+
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+namespace orvo {
+
+class BusySpinner;
+class Consumer;
+class ProviderContainer;
+struct TenantState;
+
+// One company or branch: an icon, a title and a subtitle on one line each, and at the end the
+// "selected" badge, a chevron when it can be tapped, or nothing when locked.
+class SelectableTile : public QFrame {
+  Q_OBJECT
+
+public:
+  SelectableTile(LineIcon icon, const QString& title, const QString& subtitle, bool selected, bool locked,
+                 QWidget* parent = nullptr);
+  bool isSelected() const { return selected_; }
+  bool isLocked() const { return locked_; }
+  QString title() const { return title_; }
+
+Q_SIGNALS:
+  void tapped();
+
+protected:
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+private:
+  QString title_;
+  bool selected_;
+  bool locked_;
+};
+
+class CompanyBranchSelectionScreen : public QWidget {
+  Q_OBJECT
+
+public:
+  explicit CompanyBranchSelectionScreen(ProviderContainer& container, QWidget* parent = nullptr);
+
+  const std::optional<Company>& company() const { return company_; }
+  const std::optional<Branch>& branch() const { return branch_; }
+  bool isConfirming() const { return confirming_; }
+  bool isLoadingBranches() const { return loadingBranches_; }
+
+  void pickCompany(const Company& company);
+  void pickBranch(const Branch& branch);
+  // Confirms the pair on screen (only with both chosen and no confirmation running).
+  void confirm();
+  // Back to the running workspace (only while switching).
+  void goBack();
+
+  // The end of a branch load or a confirmation (called when the screen is still shown).
+  void branchesLoaded();
+  void confirmationEnded();
+
+private:
+  TenantState tenant() const;
+  void syncFromTenant();
+  void followTenant(const TenantState& state);
+  void render();
+
+  ProviderContainer& container_;
+  Consumer* consumer_;
+  std::optional<Company> company_;
+  std::optional<Branch> branch_;
+  bool confirming_ = false;
+  bool loadingBranches_ = false;
+
+  QWidget* topBar_ = nullptr;
+  QLabel* title_ = nullptr;
+  QLabel* subtitle_ = nullptr;
+  QWidget* steps_ = nullptr;
+  QWidget* card_ = nullptr;
+  QVBoxLayout* cardLayout_ = nullptr;
+};
+
+}  // namespace orvo

@@ -1,0 +1,112 @@
+#pragma once
+
+// The program's root view over a local back end: a temporary preference file and settings database,
+// in-memory secrets, the touch keyboard's recording stand-in, and the shipped translations.
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <memory>
+
+#include "app/root_view.h"
+#include "core/config/api_config.h"
+#include "core/config/deployment_config.h"
+#include "core/widgets/pos_soft_keyboard.h"
+#include "features/auth/screens/auth_gate.h"
+#include "features/settings/models/app_settings.h"
+#include "platform/l10n/translation_loader.h"
+#include "platform/system/fake_touch_keyboard_channel.h"
+#include "platform/ui/look_style_sheet.h"
+#include "platform/ui/pos_toast.h"
+#include "support/local_backend_fixture.h"
+#include "support/shell_container.h"
+#include "support/test_paths.h"
+
+namespace orvo::test {
+
+inline const QString kEmail = QStringLiteral("cashier@orvo.test");
+inline const QString kPassword = QStringLiteral("demo1234");
+
+class AppHarness : public LocalBackendFixture {
+protected:
+  void SetUp() override {
+    LocalBackendFixture::SetUp();
+    DeploymentConfig deployment;
+    deployment.wwwHost = backend().origin();
+    DeploymentConfig::install(deployment);
+    ApiConfig::applyEnvironment(QStringLiteral("www"));
+    TranslationLoader::instance().load(sourcePath(QStringLiteral("assets")));
+    TranslationLoader::instance().setLanguage(QStringLiteral("en"));
+    PosSoftKeyboard::setChannel(std::make_shared<FakeTouchKeyboardChannel>());
+    applyLook(Look::Classic);
+  }
+
+  void TearDown() override {
+    PosToast::dismissCurrent();
+    window_.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    shell_.stop();
+    PosSoftKeyboard::setChannel(nullptr);
+    PosSoftKeyboard::resetState();
+    TranslationLoader::instance().setLanguage(QStringLiteral("en"));
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+    applyLook(Look::Classic);
+    DeploymentConfig::install({});
+    ApiConfig::applyEnvironment(QStringLiteral("www"));
+    LocalBackendFixture::TearDown();
+  }
+
+  // Starts the program in `language` (as a previous run would have left it under "locale").
+  // The look follows the layout in the record: "modern" gives the modern look, the others the classic.
+  app::RootView* open(const QString& language = QStringLiteral("en"), QSize size = {1280, 720},
+                      const QString& layout = QStringLiteral("visual")) {
+    // The user's choice lives in the settings record; the loader's copy under "locale".
+    shell_.prefs()->setString(QStringLiteral("locale"), language);
+    shell_.prefs()->setString(QStringLiteral("app_settings_v1"),
+                              QString::fromStdString(AppSettings::builtIn().copyWith({.languageCode = language, .layout = layout}).toJson().dump()));
+    TranslationLoader::instance().setLanguage(language);
+    ProviderContainer& container = shell_.start();
+    window_ = std::make_unique<QWidget>();
+    window_->resize(size);
+    auto* column = new QVBoxLayout(window_.get());
+    column->setContentsMargins(0, 0, 0, 0);
+    root_ = new app::RootView(container, window_.get());
+    column->addWidget(root_);
+    window_->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+    return root_;
+  }
+
+  ProviderContainer& container() { return shell_.container(); }
+  AuthGate* gate() const { return root_->gate(); }
+  QString step() const { return gate() ? gate()->currentStep() : QString(); }
+  // The first widget of that type and name in the current gate.
+  template <typename T>
+  T* find(const QString& name = {}) const {
+    return gate() ? gate()->findChild<T*>(name) : nullptr;
+  }
+  QString textOf(const QString& labelName) const {
+    auto* label = find<QLabel>(labelName);
+    return label ? label->text() : QStringLiteral("<no %1>").arg(labelName);
+  }
+  void signIn(const QString& email, const QString& password) {
+    find<QLineEdit>(QStringLiteral("loginEmail"))->setText(email);
+    find<QLineEdit>(QStringLiteral("loginPassword"))->setText(password);
+    QTest::mouseClick(find<QPushButton>(QStringLiteral("loginSignIn")), Qt::LeftButton);
+  }
+  // Saves a picture of the window under <build>/screenshots for a person to look at.
+  void saveScreenshot(const QString& name) {
+    QCoreApplication::processEvents();
+    const QString folder = qEnvironmentVariable("ORVO_BUILD_DIR", QStringLiteral(".")) + QStringLiteral("/screenshots");
+    QDir().mkpath(folder);
+    window_->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+  }
+
+  ShellContainer shell_;
+  std::unique_ptr<QWidget> window_;
+  app::RootView* root_ = nullptr;
+};
+
+}  // namespace orvo::test

@@ -1,0 +1,185 @@
+// Pictures of every start-up screen in both looks and both languages, saved under <build>/screenshots
+// for a person to look at. Nothing here compares pixels.
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+
+#include "app/app_harness.h"
+#include "backend/auth/password_hash.h"
+#include "core/widgets/global_loader.h"
+#include "core/widgets/pos_blurred_dialog.h"
+#include "core/widgets/pos_notifications.h"
+#include "features/auth/screens/company_branch_selection_screen.h"
+#include "features/auth/screens/layout_selection_screen.h"
+#include "features/auth/screens/pos_workspace_loading_screen.h"
+#include "features/pos/providers/pos_workspace_bootstrap_provider.h"
+#include "platform/async/spawn.h"
+#include "platform/ui/overlay_host.h"
+#include "support/wait_until.h"
+
+namespace orvo {
+namespace {
+
+struct Variant {
+  const char* language;
+  const char* layout;  // the record's layout picks the look
+  const char* look;
+};
+
+class Screenshots : public test::AppHarness, public ::testing::WithParamInterface<Variant> {
+protected:
+  QString language() const { return QString::fromLatin1(GetParam().language); }
+  void shoot(const char* screen) {
+    saveScreenshot(QStringLiteral("%1-%2-%3").arg(QLatin1String(screen), QLatin1String(GetParam().look), language()));
+  }
+  void resize(QSize size) {
+    window_->resize(size);
+    QTest::qWait(60);
+  }
+};
+
+QCoro::Task<void> sampleDialog(QWidget* context) {
+  auto waiting = showPosBlurredDialog<bool>(context, [](PosBlurredDialogShell& dialog) {
+    auto* box = new QWidget;
+    box->setObjectName(QStringLiteral("sampleDialog"));
+    box->setAttribute(Qt::WA_StyledBackground);
+    box->setStyleSheet(QStringLiteral("#sampleDialog { background: white; border-radius: 14px; }"));
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(24, 24, 24, 24);
+    layout->addWidget(new QLabel(tr(QStringLiteral("pos.onboarding.layout.title"))));
+    auto* ok = new QPushButton(tr(QStringLiteral("pos.onboarding.layout.continue")));
+    ok->setProperty("variant", QStringLiteral("primary"));
+    QObject::connect(ok, &QPushButton::clicked, &dialog, [&dialog] { dialog.finish(true); });
+    layout->addWidget(ok);
+    box->setFixedSize(360, 160);
+    return box;
+  });
+  co_await std::move(waiting);
+}
+
+TEST_P(Screenshots, EveryStartUpScreen) {
+  open(language(), {1280, 720}, QString::fromLatin1(GetParam().layout));
+  ORVO_WAIT_EQ(step(), QStringLiteral("login"));
+  QTest::qWait(60);
+  shoot("login-wide");
+
+  resize({700, 900});
+  QTest::mouseClick(find<QPushButton>(QStringLiteral("loginSignIn")), Qt::LeftButton);  // empty fields
+  QTest::qWait(30);
+  shoot("login-compact-required");
+  resize({1280, 720});
+
+  signIn(test::kEmail, QStringLiteral("wrong-password"));
+  ORVO_WAIT_TRUE(find<QWidget>(QStringLiteral("loginErrorBox"))->isVisible());
+  shoot("login-error");
+
+  signIn(test::kEmail, test::kPassword);
+  ORVO_WAIT_TRUE_FOR(find<LayoutSelectionScreen>() != nullptr, 10000);
+  QTest::qWait(60);
+  shoot("layout-choice");
+  resize({700, 900});
+  shoot("layout-choice-compact");
+  resize({1280, 720});
+
+  container().notifier(globalLoaderProvider).show();
+  QTest::qWait(300);
+  shoot("global-loader");
+  container().notifier(globalLoaderProvider).hideAll();
+  QTest::qWait(60);
+
+  showPosErrorNotification(find<LayoutSelectionScreen>(), tr(QStringLiteral("pos.onboarding.layout.save_failed")));
+  QTest::qWait(30);
+  shoot("toast");
+  PosToast::dismissCurrent();
+
+  spawn(sampleDialog(find<LayoutSelectionScreen>()), "sample dialog");
+  QTest::qWait(60);
+  shoot("blurred-dialog");
+  for (QWidget* dialog : root_->overlayHost()->overlays(OverlayHost::Layer::Dialog)) root_->overlayHost()->removeOverlay(dialog);
+  QTest::qWait(30);
+
+  QTest::mouseClick(find<QPushButton>(QStringLiteral("layoutContinue")), Qt::LeftButton);
+  ORVO_WAIT_TRUE_FOR(find<PosWorkspaceLoadingScreen>() != nullptr, 5000);
+  QTest::qWait(60);
+  shoot("preparing-pos");
+}
+
+TEST_P(Screenshots, CompanyAndBranchChoice) {
+  const std::string hash = backend::PasswordHash::create(test::kPassword, 1000).encoded().toStdString();
+  QString error;
+  ASSERT_TRUE(backend().data().load(Json::parse(R"({
+    "users": [{"id": 5, "name": "Multi Owner", "email": "owner@orvo.test", "company_ids": [1, 2],
+               "password_hash": ")" + hash + R"("}],
+    "companies": [
+      {"id": 1, "name": "Orvo Demo Foods", "address": "King Fahd Road, Riyadh", "branches": [{"id": 11, "name": "Olive Court"}]},
+      {"id": 2, "name": "مطاعم الواحة", "address": "طريق الملك عبدالعزيز، جدة", "branches": [
+        {"id": 21, "name": "فرع البلد", "address": "شارع قابل"},
+        {"id": 22, "name": "Airport Branch", "phone": "+966 11 000 0000"}]}
+    ]})"), &error));
+  open(language(), {1280, 720}, QString::fromLatin1(GetParam().layout));
+  ORVO_WAIT_EQ(step(), QStringLiteral("login"));
+  signIn(QStringLiteral("owner@orvo.test"), test::kPassword);
+  ORVO_WAIT_EQ_FOR(step(), QStringLiteral("selection"), 10000);
+  QTest::qWait(60);
+  shoot("company-choice");
+  auto* screen = find<CompanyBranchSelectionScreen>();
+  for (SelectableTile* tile : screen->findChildren<SelectableTile*>()) {
+    if (tile->title() == QStringLiteral("مطاعم الواحة")) {
+      QTest::mouseClick(tile, Qt::LeftButton);
+      break;
+    }
+  }
+  ORVO_WAIT_TRUE_FOR(!screen->isLoadingBranches() && screen->findChildren<SelectableTile*>().size() >= 4, 5000);
+  QTest::qWait(60);
+  shoot("branch-choice");
+}
+
+TEST_P(Screenshots, WaitingAndErrorScreens) {
+  open(language(), {1280, 720}, QString::fromLatin1(GetParam().layout));
+  ORVO_WAIT_EQ(step(), QStringLiteral("login"));
+  // The waiting screen and the tenant error view on their own, in the same window.
+  auto* waiting = new PosWorkspaceLoadingScreen(container(), QStringLiteral("Loading workspace…"), false);
+  waiting->setParent(gate());
+  waiting->setGeometry(gate()->rect());
+  waiting->show();
+  QTest::qWait(60);
+  shoot("loading-workspace");
+  delete waiting;
+  auto* error = new TenantErrorView(QStringLiteral("No companies available for this account."), [] {});
+  error->setParent(gate());
+  error->setGeometry(gate()->rect());
+  error->setAutoFillBackground(true);
+  error->show();
+  QTest::qWait(60);
+  shoot("tenant-error");
+  delete error;
+
+  // The workspace loading part-way and after a failure.
+  PosWorkspaceBootstrapState state;
+  state.phase = PosWorkspaceBootstrapPhase::running;
+  state.step = 4;
+  state.title = QStringLiteral("Loading order types, payments & tax…");
+  container().notifier(posWorkspaceBootstrapProvider).setState(state);
+  auto* progress = new PosWorkspaceLoadingScreen(container(), QStringLiteral("Loading POS data…"), true);
+  progress->setParent(gate());
+  progress->setGeometry(gate()->rect());
+  progress->show();
+  QTest::qWait(60);
+  shoot("preparing-pos-step-4");
+  state.phase = PosWorkspaceBootstrapPhase::failed;
+  state.error = QStringLiteral("Workspace not ready");
+  container().notifier(posWorkspaceBootstrapProvider).setState(state);
+  QTest::qWait(60);
+  shoot("preparing-pos-failed");
+  delete progress;
+}
+
+INSTANTIATE_TEST_SUITE_P(LooksAndLanguages, Screenshots,
+                         ::testing::Values(Variant{"en", "visual", "classic"}, Variant{"ar", "visual", "classic"},
+                                           Variant{"en", "modern", "modern"}, Variant{"ar", "modern", "modern"}),
+                         [](const auto& info) {
+                           return std::string(info.param.look) + "_" + info.param.language;
+                         });
+
+}  // namespace
+}  // namespace orvo

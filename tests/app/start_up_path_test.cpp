@@ -1,0 +1,124 @@
+// The start-up path as a cashier meets it, against the local back end, in English and in Arabic.
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+
+#include "app/app_harness.h"
+#include "backend/auth/password_hash.h"
+#include "core/widgets/global_loader.h"
+#include "features/auth/screens/company_branch_selection_screen.h"
+#include "features/auth/screens/layout_selection_screen.h"
+#include "features/auth/screens/pos_workspace_loading_screen.h"
+#include "features/settings/providers/app_settings_notifier.h"
+#include "platform/ui/overlay_host.h"
+#include "support/wait_until.h"
+
+namespace orvo {
+namespace {
+
+class StartUpPath : public test::AppHarness, public ::testing::WithParamInterface<const char*> {
+protected:
+  QString language() const { return QString::fromLatin1(GetParam()); }
+};
+
+class TenantChoice : public test::AppHarness {};
+
+TEST_P(StartUpPath, FromSignInToPreparingThePos) {
+  app::RootView* root = open(language());
+  EXPECT_EQ(root->isRightToLeft(), language() == QLatin1String("ar"));
+  QStringList steps;
+  QObject::connect(gate(), &AuthGate::stepChanged, [&steps](const QString& step) { steps << step; });
+  ORVO_WAIT_EQ(step(), QStringLiteral("login"));
+  EXPECT_EQ(textOf(QStringLiteral("loginTitle")), tr(QStringLiteral("pos.login.title")));
+
+  // A wrong password shows the mapped message and keeps what was typed.
+  signIn(test::kEmail, QStringLiteral("wrong-password"));
+  ORVO_WAIT_TRUE(find<QWidget>(QStringLiteral("loginErrorBox")) && find<QWidget>(QStringLiteral("loginErrorBox"))->isVisible());
+  EXPECT_EQ(textOf(QStringLiteral("loginErrorText")), tr(QStringLiteral("pos.login.invalid_credentials")));
+  EXPECT_EQ(find<QLineEdit>(QStringLiteral("loginEmail"))->text(), test::kEmail);
+
+  // The right one goes through the settings to the layout choice (this account has one company with one
+  // branch, which the sign-in answer names: the workspace is known at once).
+  signIn(test::kEmail, test::kPassword);
+  ORVO_WAIT_EQ_FOR(step(), QStringLiteral("ready"), 10000);
+  EXPECT_EQ(steps, (QStringList{"settingsLoading", "ready"}));
+  ORVO_WAIT_TRUE(find<LayoutSelectionScreen>() != nullptr);
+  LayoutSelectionScreen* layouts = find<LayoutSelectionScreen>();
+  EXPECT_EQ(textOf(QStringLiteral("layoutScreenTitle")), tr(QStringLiteral("pos.onboarding.layout.title")));
+
+  // While the loader is up, nothing below it can be clicked.
+  container().notifier(globalLoaderProvider).show();
+  ORVO_WAIT_EQ(root->overlayHost()->overlays(OverlayHost::Layer::GlobalLoader).size(), 1);
+  auto* next = find<QPushButton>(QStringLiteral("layoutContinue"));
+  const QPoint centre = next->mapTo(window_.get(), next->rect().center());
+  QTest::mouseClick(window_->childAt(centre), Qt::LeftButton);
+  QTest::qWait(50);
+  EXPECT_FALSE(layouts->isSaving());
+  EXPECT_FALSE(container().read(appSettingsProvider).layoutSelected);
+  container().notifier(globalLoaderProvider).hide();
+  ORVO_WAIT_TRUE(root->overlayHost()->overlays(OverlayHost::Layer::GlobalLoader).isEmpty());
+
+  // The layout is stored and the workspace loading shows its progress.
+  QTest::mouseClick(find<LayoutOptionCard>(), Qt::LeftButton);  // the first card: modern
+  QTest::mouseClick(find<QPushButton>(QStringLiteral("layoutContinue")), Qt::LeftButton);
+  ORVO_WAIT_TRUE_FOR(find<PosWorkspaceLoadingScreen>() != nullptr, 5000);
+  ORVO_WAIT_EQ(textOf(QStringLiteral("loadingHeading")), QStringLiteral("Preparing POS"));
+  EXPECT_EQ(textOf(QStringLiteral("loadingStepCounter")), QStringLiteral("0 / 9"));
+  EXPECT_EQ(textOf(QStringLiteral("loadingPercent")), QStringLiteral("0%"));
+  const auto stored = shell_.prefs()->getString(QStringLiteral("app_settings_v1"));
+  ASSERT_TRUE(stored.has_value());
+  const AppSettings saved = AppSettings::fromJson(Json::parse(stored->toStdString()));
+  EXPECT_EQ(saved.layout, QStringLiteral("modern"));
+  EXPECT_TRUE(saved.layoutSelected);
+  EXPECT_EQ(saved.languageCode, language());
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, StartUpPath, ::testing::Values("en", "ar"));
+
+// An account with two companies, the second with two branches.
+Json twoCompanies() {
+  const std::string hash = backend::PasswordHash::create(test::kPassword, 1000).encoded().toStdString();
+  return Json::parse(R"({
+    "users": [{"id": 5, "name": "Multi Owner", "email": "owner@orvo.test", "company_ids": [1, 2],
+               "password_hash": ")" + hash + R"("}],
+    "companies": [
+      {"id": 1, "name": "North Foods", "address": "King Road 1", "branches": [{"id": 11, "name": "Harbour"}]},
+      {"id": 2, "name": "South Foods", "branches": [
+        {"id": 21, "name": "Old Town", "address": "Gate Street 4"},
+        {"id": 22, "name": "Airport", "phone": "+966 11 000 0000"}]}
+    ]})");
+}
+
+TEST_F(TenantChoice, ACompanyAndBranchAreChosenWhenTheAccountHasSeveral) {
+  QString error;
+  ASSERT_TRUE(backend().data().load(twoCompanies(), &error)) << error.toStdString();
+  open();
+  ORVO_WAIT_EQ(step(), QStringLiteral("login"));
+  QStringList steps;
+  QObject::connect(gate(), &AuthGate::stepChanged, [&steps](const QString& step) { steps << step; });
+  signIn(QStringLiteral("owner@orvo.test"), test::kPassword);
+  ORVO_WAIT_EQ_FOR(step(), QStringLiteral("selection"), 10000);
+  auto* screen = find<CompanyBranchSelectionScreen>();
+  ASSERT_NE(screen, nullptr);
+  ORVO_WAIT_EQ(screen->findChildren<SelectableTile*>().size(), 2);  // the companies; no branches yet
+
+  auto tileNamed = [&](const QString& title) -> SelectableTile* {
+    for (SelectableTile* tile : screen->findChildren<SelectableTile*>()) {
+      if (tile->isVisible() && tile->title() == title) return tile;
+    }
+    return nullptr;
+  };
+  QTest::mouseClick(tileNamed(QStringLiteral("South Foods")), Qt::LeftButton);
+  ORVO_WAIT_TRUE_FOR(tileNamed(QStringLiteral("Airport")) != nullptr, 5000);
+  EXPECT_FALSE(find<QPushButton>(QStringLiteral("tenantConfirm"))->isEnabled());
+  QTest::mouseClick(tileNamed(QStringLiteral("Airport")), Qt::LeftButton);
+  ORVO_WAIT_TRUE(find<QPushButton>(QStringLiteral("tenantConfirm")) && find<QPushButton>(QStringLiteral("tenantConfirm"))->isEnabled());
+  QTest::mouseClick(find<QPushButton>(QStringLiteral("tenantConfirm")), Qt::LeftButton);
+  ORVO_WAIT_EQ_FOR(step(), QStringLiteral("ready"), 10000);
+  EXPECT_EQ(steps, (QStringList{"tenantLoading", "selection", "settingsLoading", "ready"}));
+  EXPECT_EQ(shell_.prefs()->getString(QStringLiteral("selected_company_id")), QStringLiteral("2"));
+  EXPECT_EQ(shell_.prefs()->getString(QStringLiteral("selected_branch_id")), QStringLiteral("22"));
+}
+
+}  // namespace
+}  // namespace orvo

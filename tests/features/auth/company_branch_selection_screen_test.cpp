@@ -1,0 +1,253 @@
+#include "features/auth/screens/company_branch_selection_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "backend/auth/password_hash.h"
+#include "core/config/api_config.h"
+#include "core/config/deployment_config.h"
+#include "features/auth/providers/auth_provider.h"
+#include "features/auth/providers/tenant_provider.h"
+#include "platform/l10n/translation_loader.h"
+#include "support/local_backend_fixture.h"
+#include "support/qcoro_test.h"
+#include "support/shell_container.h"
+#include "support/test_paths.h"
+#include "support/wait_until.h"
+
+namespace orvo {
+namespace {
+
+const QString kPassword = QStringLiteral("pass1234");
+
+// One account over the given companies (each with its branches).
+Json account(const char* companies, const char* companyIds) {
+  const std::string hash = backend::PasswordHash::create(kPassword, 1000).encoded().toStdString();
+  return Json::parse(std::string(R"({"users": [{"id": 5, "name": "Owner", "email": "owner@orvo.test", "company_ids": )") +
+                     companyIds + R"(, "password_hash": ")" + hash + R"("}], "companies": )" + companies + "}");
+}
+
+// One company with three branches: with an address, with only a phone, with neither.
+const char* kOneCompanyThreeBranches = R"([
+  {"id": 1, "name": "North Foods", "address": "  King Road 1  ", "branches": [
+    {"id": 11, "name": "Harbour", "address": "Quay 3"},
+    {"id": 12, "name": "Airport", "address": "  ", "phone": " +966 11 000 0000 "},
+    {"id": 13, "name": "Depot"}]}])";
+
+// Two companies: the first with two branches, the second with one.
+const char* kTwoCompanies = R"([
+  {"id": 1, "name": "North Foods", "branches": [{"id": 11, "name": "Harbour"}, {"id": 12, "name": "Airport"}]},
+  {"id": 2, "name": "South Foods", "branches": [{"id": 21, "name": "Old Town"}]}])";
+
+const char* kOneCompanyOneBranch = R"([{"id": 1, "name": "North Foods", "branches": [{"id": 11, "name": "Harbour"}]}])";
+
+class CompanyBranchSelectionScreenTest : public test::LocalBackendFixture {
+protected:
+  void SetUp() override {
+    LocalBackendFixture::SetUp();
+    DeploymentConfig deployment;
+    deployment.wwwHost = backend().origin();
+    DeploymentConfig::install(deployment);
+    ApiConfig::applyEnvironment(QStringLiteral("www"));
+    TranslationLoader::instance().load(test::sourcePath(QStringLiteral("assets")));
+    TranslationLoader::instance().setLanguage(QStringLiteral("en"));
+    shell_.start();
+  }
+  void TearDown() override {
+    window_.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    shell_.stop();
+    DeploymentConfig::install({});
+    ApiConfig::applyEnvironment(QStringLiteral("www"));
+    LocalBackendFixture::TearDown();
+  }
+
+  ProviderContainer& container() { return shell_.container(); }
+
+  // Signs in to the account over `companies` and waits until the tenant state leaves loading.
+  void signIn(const char* companies, const char* companyIds) {
+    QString error;
+    ASSERT_TRUE(backend().data().load(account(companies, companyIds), &error)) << error.toStdString();
+    test::runTask(container().notifier(authProvider).login(QStringLiteral("owner@orvo.test"), kPassword));
+    ORVO_WAIT_TRUE(tenantSettled());
+  }
+  bool tenantSettled() {
+    const auto value = container().read(tenantProvider);
+    return !value.isLoading() && value.hasValue() && value.value().phase != TenantPhase::loading;
+  }
+  TenantState tenant() { return container().read(tenantProvider).value(); }
+
+  CompanyBranchSelectionScreen* open() {
+    window_ = std::make_unique<QWidget>();
+    window_->resize(1024, 900);
+    auto* layout = new QVBoxLayout(window_.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    screen_ = new CompanyBranchSelectionScreen(container(), window_.get());
+    layout->addWidget(screen_);
+    window_->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+    return screen_;
+  }
+
+  // The rows on screen (rows built by the last change show on the next turn of the event loop).
+  QList<SelectableTile*> tiles() const {
+    QCoreApplication::processEvents();
+    QList<SelectableTile*> shown;
+    for (SelectableTile* tile : screen_->findChildren<SelectableTile*>()) {
+      if (tile->isVisible()) shown << tile;
+    }
+    return shown;
+  }
+  SelectableTile* tile(const QString& title) const {
+    for (SelectableTile* t : tiles()) {
+      if (t->title() == title) return t;
+    }
+    return nullptr;
+  }
+  static QString subtitleOf(SelectableTile* tile) {
+    auto* label = tile->findChild<QLabel*>(QStringLiteral("tileSubtitle"));
+    return label ? label->text() : QString();
+  }
+  // The hints under the section headers, in order (an empty text for a header without one).
+  QStringList sectionHints() const {
+    QStringList hints;
+    for (QWidget* header : screen_->findChildren<QWidget*>(QStringLiteral("tenantSectionHeader"))) {
+      if (!header->isVisible()) continue;
+      auto* hint = header->findChild<QLabel*>(QStringLiteral("tenantSectionHint"));
+      hints << (hint ? hint->text() : QString());
+    }
+    return hints;
+  }
+  template <typename T>
+  T* visible(const QString& name) const {
+    QCoreApplication::processEvents();
+    for (T* widget : screen_->findChildren<T*>(name)) {
+      if (widget->isVisible()) return widget;
+    }
+    return nullptr;
+  }
+  int branchListRequests(const char* companyId) {
+    const QString path = QStringLiteral("/api/pos/v1/companies/%1/branches").arg(QLatin1String(companyId));
+    int n = 0;
+    for (const auto& request : backend().requests()) n += request.method == QLatin1String("GET") && request.path == path;
+    return n;
+  }
+
+  test::ShellContainer shell_;
+  std::unique_ptr<QWidget> window_;
+  CompanyBranchSelectionScreen* screen_ = nullptr;
+};
+
+TEST_F(CompanyBranchSelectionScreenTest, OneCompanyIsLockedAndItsBranchesAreOffered) {
+  signIn(kOneCompanyThreeBranches, "[1]");
+  ASSERT_EQ(tenant().phase, TenantPhase::needsSelection);
+  open();
+  ORVO_WAIT_EQ(tiles().size(), 4);
+
+  SelectableTile* company = tile(QStringLiteral("North Foods"));
+  ASSERT_NE(company, nullptr);
+  EXPECT_TRUE(company->isSelected());
+  EXPECT_TRUE(company->isLocked());
+  EXPECT_EQ(subtitleOf(company), QStringLiteral("King Road 1"));
+  EXPECT_EQ(sectionHints(), (QStringList{QString(), tr(QStringLiteral("pos.tenant.tap_branch"))}));
+
+  // Under a branch's name: its address, else its phone, else nothing.
+  EXPECT_EQ(subtitleOf(tile(QStringLiteral("Harbour"))), QStringLiteral("Quay 3"));
+  EXPECT_EQ(subtitleOf(tile(QStringLiteral("Airport"))), QStringLiteral("\u202A+966 11 000 0000\u202C"));
+  EXPECT_EQ(subtitleOf(tile(QStringLiteral("Depot"))), QString());
+  EXPECT_FALSE(tile(QStringLiteral("Airport"))->isLocked());
+  EXPECT_FALSE(visible<QPushButton>(QStringLiteral("tenantConfirm"))->isEnabled());
+
+  // Choosing the company already chosen loads nothing again.
+  const int loads = branchListRequests("1");
+  screen_->pickCompany(*screen_->company());
+  QTest::qWait(50);
+  EXPECT_EQ(branchListRequests("1"), loads);
+  EXPECT_FALSE(screen_->isLoadingBranches());
+
+  QTest::mouseClick(tile(QStringLiteral("Airport")), Qt::LeftButton);
+  ORVO_WAIT_TRUE(tile(QStringLiteral("Airport")) && tile(QStringLiteral("Airport"))->isSelected());
+  QPushButton* confirm = visible<QPushButton>(QStringLiteral("tenantConfirm"));
+  ASSERT_TRUE(confirm->isEnabled());
+  QTest::mouseClick(confirm, Qt::LeftButton);
+  ORVO_WAIT_EQ(tenant().phase, TenantPhase::ready);
+  EXPECT_EQ(tenant().selectedBranch->id, QStringLiteral("12"));
+  EXPECT_EQ(shell_.prefs()->getString(QStringLiteral("selected_branch_id")), QStringLiteral("12"));
+}
+
+TEST_F(CompanyBranchSelectionScreenTest, AnotherCompanyDropsTheBranchUntilItsOwnArrive) {
+  signIn(kTwoCompanies, "[1, 2]");
+  open();
+  ORVO_WAIT_EQ(tiles().size(), 2);
+  EXPECT_EQ(sectionHints(), (QStringList{tr(QStringLiteral("pos.tenant.tap_company")),
+                                         tr(QStringLiteral("pos.tenant.select_company_first"))}));
+
+  QTest::mouseClick(tile(QStringLiteral("North Foods")), Qt::LeftButton);
+  ORVO_WAIT_TRUE(tile(QStringLiteral("Airport")) != nullptr);
+  EXPECT_FALSE(screen_->branch().has_value());  // two branches: the user picks
+  QTest::mouseClick(tile(QStringLiteral("Airport")), Qt::LeftButton);
+  ORVO_WAIT_TRUE(screen_->branch().has_value());
+  EXPECT_EQ(screen_->branch()->id, QStringLiteral("12"));
+
+  QTest::mouseClick(tile(QStringLiteral("South Foods")), Qt::LeftButton);
+  EXPECT_FALSE(screen_->branch().has_value());
+  EXPECT_TRUE(screen_->isLoadingBranches());
+  EXPECT_FALSE(visible<QPushButton>(QStringLiteral("tenantConfirm"))->isEnabled());
+  ORVO_WAIT_TRUE(!screen_->isLoadingBranches());
+  ASSERT_TRUE(screen_->branch().has_value());  // its only branch is taken
+  EXPECT_EQ(screen_->branch()->id, QStringLiteral("21"));
+  EXPECT_TRUE(tile(QStringLiteral("Old Town"))->isLocked());
+  EXPECT_TRUE(visible<QPushButton>(QStringLiteral("tenantConfirm"))->isEnabled());
+}
+
+TEST_F(CompanyBranchSelectionScreenTest, AFailedBranchLoadShowsTheErrorAndLetsAnotherCompanyBePicked) {
+  signIn(kTwoCompanies, "[1, 2]");
+  open();
+  ORVO_WAIT_EQ(tiles().size(), 2);
+  backend().failNext("GET", QStringLiteral("/api/pos/v1/companies/1/branches"), 500,
+                     Json{{"message", "Branches are unavailable."}});
+  QTest::mouseClick(tile(QStringLiteral("North Foods")), Qt::LeftButton);
+  ORVO_WAIT_TRUE(!screen_->isLoadingBranches() && visible<QWidget>(QStringLiteral("tenantErrorAlert")) != nullptr);
+  auto* alert = visible<QWidget>(QStringLiteral("tenantErrorAlert"));
+  EXPECT_EQ(alert->findChild<QLabel*>(QStringLiteral("tenantAlertText"))->text(), QStringLiteral("Branches are unavailable."));
+  EXPECT_EQ(visible<QLabel>(QStringLiteral("tenantEmptyHint"))->text(), tr(QStringLiteral("pos.tenant.no_branches")));
+  EXPECT_FALSE(visible<QPushButton>(QStringLiteral("tenantConfirm"))->isEnabled());
+
+  QTest::mouseClick(tile(QStringLiteral("South Foods")), Qt::LeftButton);
+  ORVO_WAIT_TRUE(!screen_->isLoadingBranches() && screen_->branch().has_value());
+  EXPECT_EQ(visible<QWidget>(QStringLiteral("tenantErrorAlert")), nullptr);
+  EXPECT_TRUE(visible<QPushButton>(QStringLiteral("tenantConfirm"))->isEnabled());
+}
+
+TEST_F(CompanyBranchSelectionScreenTest, ASwitchWithNothingElseToChooseOffersOnlyTheWayBack) {
+  signIn(kOneCompanyOneBranch, "[1]");
+  ASSERT_EQ(tenant().phase, TenantPhase::ready);
+  test::runTask(container().notifier(tenantProvider).requestSelection());
+  ASSERT_EQ(tenant().phase, TenantPhase::noAlternatives);
+  open();
+  ORVO_WAIT_EQ(tiles().size(), 2);
+
+  EXPECT_NE(visible<QWidget>(QStringLiteral("tenantInfoAlert")), nullptr);
+  for (SelectableTile* t : tiles()) {
+    EXPECT_TRUE(t->isLocked()) << t->title().toStdString();
+    EXPECT_TRUE(t->isSelected()) << t->title().toStdString();
+  }
+  EXPECT_EQ(visible<QPushButton>(QStringLiteral("tenantConfirm")), nullptr);
+  EXPECT_EQ(visible<QLabel>(QStringLiteral("tenantTitle"))->text(), tr(QStringLiteral("pos.tenant.switch_title")));
+  EXPECT_EQ(visible<QLabel>(QStringLiteral("tenantSubtitle"))->text(),
+            tr(QStringLiteral("pos.tenant.no_alternatives_subtitle")));
+  ASSERT_NE(visible<QToolButton>(QStringLiteral("tenantBackButton")), nullptr);
+
+  QTest::mouseClick(visible<QPushButton>(QStringLiteral("tenantBackToPos")), Qt::LeftButton);
+  ORVO_WAIT_EQ(tenant().phase, TenantPhase::ready);
+  EXPECT_FALSE(tenant().switchingWorkspace);
+  EXPECT_EQ(tenant().selectedBranch->id, QStringLiteral("11"));
+}
+
+}  // namespace
+}  // namespace orvo
