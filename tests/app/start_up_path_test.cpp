@@ -9,6 +9,7 @@
 #include "features/auth/screens/company_branch_selection_screen.h"
 #include "features/auth/screens/layout_selection_screen.h"
 #include "features/auth/screens/pos_workspace_loading_screen.h"
+#include "features/pos/providers/pos_workspace_bootstrap_provider.h"
 #include "features/settings/providers/app_settings_notifier.h"
 #include "platform/ui/overlay_host.h"
 #include "support/wait_until.h"
@@ -71,6 +72,27 @@ TEST_P(StartUpPath, FromSignInToPreparingThePos) {
   EXPECT_EQ(saved.layout, QStringLiteral("modern"));
   EXPECT_TRUE(saved.layoutSelected);
   EXPECT_EQ(saved.languageCode, language());
+
+  // A failed workspace load shows its error and "Retry", which starts the load again from step 0.
+  PosWorkspaceBootstrapNotifier& bootstrap = container().notifier(posWorkspaceBootstrapProvider);
+  const int runs = bootstrap.runNumber();
+  PosWorkspaceBootstrapState failed;
+  failed.phase = PosWorkspaceBootstrapPhase::failed;
+  failed.step = 3;
+  failed.error = QStringLiteral("Workspace not ready");
+  bootstrap.setState(failed);
+  const auto shownRetry = [this]() -> QPushButton* {
+    for (QPushButton* button : gate()->findChildren<QPushButton*>(QStringLiteral("loadingRetry"))) {
+      if (button->isVisible()) return button;
+    }
+    return nullptr;
+  };
+  ORVO_WAIT_TRUE(shownRetry() != nullptr);
+  EXPECT_EQ(shownRetry()->text(), QStringLiteral("Retry"));
+  QTest::mouseClick(shownRetry(), Qt::LeftButton);
+  ORVO_WAIT_EQ(bootstrap.runNumber(), runs + 1);
+  ORVO_WAIT_TRUE(shownRetry() == nullptr);
+  EXPECT_EQ(container().read(posWorkspaceBootstrapProvider).step, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, StartUpPath, ::testing::Values("en", "ar"));
