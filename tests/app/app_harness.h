@@ -21,6 +21,7 @@
 #include "platform/ui/look_style_sheet.h"
 #include "platform/ui/pos_toast.h"
 #include "support/local_backend_fixture.h"
+#include "support/program_setup.h"
 #include "support/shell_container.h"
 #include "support/test_paths.h"
 
@@ -33,12 +34,8 @@ class AppHarness : public LocalBackendFixture {
 protected:
   void SetUp() override {
     LocalBackendFixture::SetUp();
-    DeploymentConfig deployment;
-    deployment.wwwHost = backend().origin();
-    DeploymentConfig::install(deployment);
-    ApiConfig::applyEnvironment(QStringLiteral("www"));
-    TranslationLoader::instance().load(sourcePath(QStringLiteral("assets")));
-    TranslationLoader::instance().setLanguage(QStringLiteral("en"));
+    pointAtBackend(backend().origin());
+    useShippedTranslations();
     PosSoftKeyboard::setChannel(std::make_shared<FakeTouchKeyboardChannel>());
     applyLook(Look::Classic);
   }
@@ -53,8 +50,7 @@ protected:
     TranslationLoader::instance().setLanguage(QStringLiteral("en"));
     QGuiApplication::setLayoutDirection(Qt::LeftToRight);
     applyLook(Look::Classic);
-    DeploymentConfig::install({});
-    ApiConfig::applyEnvironment(QStringLiteral("www"));
+    forgetBackend();
     LocalBackendFixture::TearDown();
   }
 

@@ -1,7 +1,6 @@
 #include "core/widgets/global_loader_host.h"
 
 #include <QConicalGradient>
-#include <QGraphicsDropShadowEffect>
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -17,6 +16,7 @@
 #include "platform/reactive/consumer.h"
 #include "platform/ui/overlay_host.h"
 #include "platform/ui/pos_blur_scrim.h"
+#include "platform/ui/soft_shadow.h"
 
 namespace orvo {
 
@@ -89,11 +89,7 @@ GlobalLoaderOverlay::GlobalLoaderOverlay(QWidget* parent)
   card_->setObjectName(QStringLiteral("globalLoaderCard"));
   card_->setAttribute(Qt::WA_StyledBackground);
   card_->setStyleSheet(QStringLiteral("#globalLoaderCard { background: #FFFFFF; border-radius: 16px; }"));
-  auto* shadow = new QGraphicsDropShadowEffect(card_);
-  shadow->setBlurRadius(30);
-  shadow->setOffset(0, 8);
-  shadow->setColor(QColor(15, 23, 42, 60));
-  card_->setGraphicsEffect(shadow);
+  addSoftShadow(card_, 30, 8, QColor(15, 23, 42, 60));
 
   auto* layout = new QVBoxLayout(card_);
   layout->setContentsMargins(24, 24, 24, 22);

@@ -1,6 +1,5 @@
 #include "platform/ui/pos_toast.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -11,6 +10,7 @@
 #include <algorithm>
 
 #include "platform/ui/overlay_host.h"
+#include "platform/ui/soft_shadow.h"
 
 namespace orvo {
 
@@ -67,11 +67,7 @@ PosToast::PosToast(const QString& message, const QColor& background) : backgroun
   layout->addWidget(closeButton_, 0, Qt::AlignTop);
   connect(closeButton_, &QToolButton::clicked, this, [this] { close(); });
 
-  auto* shadow = new QGraphicsDropShadowEffect(this);
-  shadow->setBlurRadius(16);
-  shadow->setOffset(0, 3);
-  shadow->setColor(QColor(0, 0, 0, 70));
-  setGraphicsEffect(shadow);
+  addSoftShadow(this, 16, 3, QColor(0, 0, 0, 70));
 
   expiry_ = new QTimer(this);
   expiry_->setSingleShot(true);

@@ -9,15 +9,12 @@
 #include <QVBoxLayout>
 
 #include "backend/auth/password_hash.h"
-#include "core/config/api_config.h"
-#include "core/config/deployment_config.h"
 #include "features/auth/providers/auth_provider.h"
 #include "features/auth/providers/tenant_provider.h"
-#include "platform/l10n/translation_loader.h"
 #include "support/local_backend_fixture.h"
+#include "support/program_setup.h"
 #include "support/qcoro_test.h"
 #include "support/shell_container.h"
-#include "support/test_paths.h"
 #include "support/wait_until.h"
 
 namespace orvo {
@@ -50,20 +47,15 @@ class CompanyBranchSelectionScreenTest : public test::LocalBackendFixture {
 protected:
   void SetUp() override {
     LocalBackendFixture::SetUp();
-    DeploymentConfig deployment;
-    deployment.wwwHost = backend().origin();
-    DeploymentConfig::install(deployment);
-    ApiConfig::applyEnvironment(QStringLiteral("www"));
-    TranslationLoader::instance().load(test::sourcePath(QStringLiteral("assets")));
-    TranslationLoader::instance().setLanguage(QStringLiteral("en"));
+    test::pointAtBackend(backend().origin());
+    test::useShippedTranslations();
     shell_.start();
   }
   void TearDown() override {
     window_.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     shell_.stop();
-    DeploymentConfig::install({});
-    ApiConfig::applyEnvironment(QStringLiteral("www"));
+    test::forgetBackend();
     LocalBackendFixture::TearDown();
   }
 

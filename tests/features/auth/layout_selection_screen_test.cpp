@@ -11,7 +11,7 @@
 #include "platform/ui/overlay_host.h"
 #include "platform/ui/pos_toast.h"
 #include "support/shell_container.h"
-#include "support/test_paths.h"
+#include "support/program_setup.h"
 #include "support/wait_until.h"
 
 namespace orvo {
@@ -20,8 +20,7 @@ namespace {
 class LayoutSelectionScreenTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    TranslationLoader::instance().load(test::sourcePath(QStringLiteral("assets")));
-    TranslationLoader::instance().setLanguage(QStringLiteral("en"));
+    test::useShippedTranslations();
     shell_.start();
     QObject::connect(shell_.prefs().get(), &PreferenceStore::valueChanged, [this](const QString& key) {
       if (key == QLatin1String("app_settings_v1")) ++writes_;

@@ -17,6 +17,7 @@
 #include "platform/l10n/translation_loader.h"
 #include "platform/ui/overlay_host.h"
 #include "support/local_backend_fixture.h"
+#include "support/program_setup.h"
 #include "support/shell_container.h"
 #include "support/test_paths.h"
 #include "support/wait_until.h"
@@ -28,13 +29,8 @@ class LoginScreenTest : public test::LocalBackendFixture {
 protected:
   void SetUp() override {
     LocalBackendFixture::SetUp();
-    DeploymentConfig deployment;
-    deployment.wwwHost = backend().origin();
-    deployment.dunelHost = QStringLiteral("http://127.0.0.1:1");
-    DeploymentConfig::install(deployment);
-    ApiConfig::applyEnvironment(QStringLiteral("www"));
-    TranslationLoader::instance().load(test::sourcePath(QStringLiteral("assets")));
-    TranslationLoader::instance().setLanguage(QStringLiteral("en"));
+    test::pointAtBackend(backend().origin(), QStringLiteral("http://127.0.0.1:1"));
+    test::useShippedTranslations();
     shell_.start();
   }
   void TearDown() override {
@@ -42,8 +38,7 @@ protected:
     shell_.stop();
     TranslationLoader::instance().setLanguage(QStringLiteral("en"));
     QGuiApplication::setLayoutDirection(Qt::LeftToRight);
-    DeploymentConfig::install({});
-    ApiConfig::applyEnvironment(QStringLiteral("www"));
+    test::forgetBackend();
     LocalBackendFixture::TearDown();
   }
 

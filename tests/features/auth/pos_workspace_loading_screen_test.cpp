@@ -10,7 +10,7 @@
 #include "features/pos/providers/pos_workspace_bootstrap_provider.h"
 #include "platform/l10n/translation_loader.h"
 #include "support/shell_container.h"
-#include "support/test_paths.h"
+#include "support/program_setup.h"
 
 namespace orvo {
 namespace {
@@ -20,8 +20,7 @@ using Phase = PosWorkspaceBootstrapPhase;
 class PosWorkspaceLoadingScreenTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    TranslationLoader::instance().load(test::sourcePath(QStringLiteral("assets")));
-    TranslationLoader::instance().setLanguage(QStringLiteral("en"));
+    test::useShippedTranslations();
     shell_.start();
   }
   void TearDown() override {

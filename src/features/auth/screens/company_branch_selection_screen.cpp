@@ -148,7 +148,8 @@ QCoro::Task<void> cancelSwitch(ProviderContainer* container) {
 
 SelectableTile::SelectableTile(LineIcon icon, const QString& title, const QString& subtitle, bool selected, bool locked,
                                QWidget* parent)
-    : QFrame(parent), title_(title), selected_(selected), locked_(locked) {
+    : TappableFrame(parent), title_(title), selected_(selected), locked_(locked) {
+  setTappable(!locked);
   setObjectName(QStringLiteral("selectableTile"));
   setProperty("selected", selected);
   setCursor(locked ? Qt::ArrowCursor : Qt::PointingHandCursor);
@@ -198,19 +199,6 @@ SelectableTile::SelectableTile(LineIcon icon, const QString& title, const QStrin
     chevron->setStyleSheet(QStringLiteral("border: none; background: transparent;"));
     row->addWidget(chevron);
   }
-}
-
-void SelectableTile::mouseReleaseEvent(QMouseEvent* event) {
-  if (!locked_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) Q_EMIT tapped();
-  QFrame::mouseReleaseEvent(event);
-}
-
-void SelectableTile::keyPressEvent(QKeyEvent* event) {
-  if (!locked_ && (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
-    Q_EMIT tapped();
-    return;
-  }
-  QFrame::keyPressEvent(event);
 }
 
 // --- CompanyBranchSelectionScreen ---

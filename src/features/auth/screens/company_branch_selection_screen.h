@@ -12,6 +12,7 @@
 #include "core/models/branch.h"
 #include "core/models/company.h"
 #include "platform/ui/line_icons.h"
+#include "platform/ui/tappable_frame.h"
 
 class QLabel;
 class QPushButton;
@@ -26,7 +27,7 @@ struct TenantState;
 
 // One company or branch: an icon, a title and a subtitle on one line each, and at the end the
 // "selected" badge, a chevron when it can be tapped, or nothing when locked.
-class SelectableTile : public QFrame {
+class SelectableTile : public TappableFrame {
   Q_OBJECT
 
 public:
@@ -35,13 +36,6 @@ public:
   bool isSelected() const { return selected_; }
   bool isLocked() const { return locked_; }
   QString title() const { return title_; }
-
-Q_SIGNALS:
-  void tapped();
-
-protected:
-  void mouseReleaseEvent(QMouseEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
 
 private:
   QString title_;

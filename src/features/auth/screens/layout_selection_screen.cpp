@@ -1,6 +1,6 @@
 #include "features/auth/screens/layout_selection_screen.h"
 
-#include <QGraphicsDropShadowEffect>
+#include <QGraphicsEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -21,6 +21,7 @@
 #include "platform/l10n/translation_loader.h"
 #include "platform/ui/busy_spinner.h"
 #include "platform/ui/drag_scrolling.h"
+#include "platform/ui/soft_shadow.h"
 
 namespace orvo {
 
@@ -85,7 +86,7 @@ const QList<LayoutOption>& layoutOptions() {
   return options;
 }
 
-LayoutOptionCard::LayoutOptionCard(const LayoutOption& option, QWidget* parent) : QFrame(parent), option_(option) {
+LayoutOptionCard::LayoutOptionCard(const LayoutOption& option, QWidget* parent) : TappableFrame(parent), option_(option) {
   setObjectName(QStringLiteral("layoutOptionCard"));
   setProperty("layout", posScreenLayoutStoredName(option.layout));
   setCursor(Qt::PointingHandCursor);
@@ -137,14 +138,9 @@ LayoutOptionCard::LayoutOptionCard(const LayoutOption& option, QWidget* parent) 
   layout->addWidget(description);
   layout->addStretch();
 
-  auto* shadow = new QGraphicsDropShadowEffect(this);
-  shadow->setBlurRadius(24);
-  shadow->setOffset(0, 6);
   QColor glow = kAccent;
   glow.setAlpha(60);
-  shadow->setColor(glow);
-  shadow->setEnabled(false);
-  setGraphicsEffect(shadow);
+  addSoftShadow(this, 24, 6, glow)->setEnabled(false);
   setSelected(false);
 }
 
@@ -158,19 +154,6 @@ void LayoutOptionCard::setSelected(bool selected) {
   radio_->setPixmap(radioMark(selected));
   radio_->setStyleSheet(QStringLiteral("border: none; background: transparent;"));
   graphicsEffect()->setEnabled(selected);
-}
-
-void LayoutOptionCard::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) Q_EMIT tapped();
-  QFrame::mouseReleaseEvent(event);
-}
-
-void LayoutOptionCard::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-    Q_EMIT tapped();
-    return;
-  }
-  QFrame::keyPressEvent(event);
 }
 
 LayoutSelectionScreen::LayoutSelectionScreen(ProviderContainer& container, QWidget* parent)

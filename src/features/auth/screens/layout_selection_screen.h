@@ -10,6 +10,7 @@
 
 #include "features/settings/models/pos_screen_layout.h"
 #include "platform/ui/line_icons.h"
+#include "platform/ui/tappable_frame.h"
 
 class QGridLayout;
 class QLabel;
@@ -32,7 +33,7 @@ struct LayoutOption {
 // The choices, in the order shown.
 const QList<LayoutOption>& layoutOptions();
 
-class LayoutOptionCard : public QFrame {
+class LayoutOptionCard : public TappableFrame {
   Q_OBJECT
 
 public:
@@ -40,13 +41,6 @@ public:
   const LayoutOption& option() const { return option_; }
   void setSelected(bool selected);
   bool isSelected() const { return selected_; }
-
-Q_SIGNALS:
-  void tapped();
-
-protected:
-  void mouseReleaseEvent(QMouseEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
 
 private:
   LayoutOption option_;

@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QDate>
-#include <QGraphicsDropShadowEffect>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -31,6 +30,7 @@
 #include "platform/reactive/consumer.h"
 #include "platform/ui/busy_spinner.h"
 #include "platform/ui/line_icons.h"
+#include "platform/ui/soft_shadow.h"
 
 namespace orvo {
 
@@ -272,11 +272,7 @@ QWidget* LoginScreen::buildFormCard() {
   card->setMaximumWidth(kCardMaxWidth);
   card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   card->setStyleSheet(QStringLiteral("#loginFormCard { background: #FFFFFF; border: 1px solid #E2E8F0; border-radius: 18px; }"));
-  auto* shadow = new QGraphicsDropShadowEffect(card);
-  shadow->setBlurRadius(28);
-  shadow->setOffset(0, 8);
-  shadow->setColor(QColor(15, 23, 42, 28));
-  card->setGraphicsEffect(shadow);
+  addSoftShadow(card, 28, 8, QColor(15, 23, 42, 28));
 
   auto* layout = new QVBoxLayout(card);
   layout->setContentsMargins(28, 28, 28, 22);

@@ -1,0 +1,34 @@
+#pragma once
+
+// Setting the program up for a test the way the entry does at start: which back end the "www"
+// environment talks to, and the shipped translations in a language.
+#include <QString>
+
+#include "core/config/api_config.h"
+#include "core/config/deployment_config.h"
+#include "platform/l10n/translation_loader.h"
+#include "support/test_paths.h"
+
+namespace orvo::test {
+
+// The "www" environment talks to `origin` (and "dunel" to `dunelOrigin` when given).
+inline void pointAtBackend(const QString& origin, const QString& dunelOrigin = {}) {
+  DeploymentConfig deployment;
+  deployment.wwwHost = origin;
+  if (!dunelOrigin.isEmpty()) deployment.dunelHost = dunelOrigin;
+  DeploymentConfig::install(deployment);
+  ApiConfig::applyEnvironment(QStringLiteral("www"));
+}
+
+// Back to no deployment values.
+inline void forgetBackend() {
+  DeploymentConfig::install({});
+  ApiConfig::applyEnvironment(QStringLiteral("www"));
+}
+
+inline void useShippedTranslations(const QString& language = QStringLiteral("en")) {
+  TranslationLoader::instance().load(sourcePath(QStringLiteral("assets")));
+  TranslationLoader::instance().setLanguage(language);
+}
+
+}  // namespace orvo::test
