@@ -9,6 +9,7 @@
 #include "core/widgets/pos_touch_keyboard_guard.h"
 #include "features/auth/screens/auth_gate.h"
 #include "features/settings/providers/app_settings_notifier.h"
+#include "features/update/widgets/desktop_update_host.h"
 #include "platform/l10n/translation_loader.h"
 #include "platform/reactive/consumer.h"
 #include "platform/ui/look_style_sheet.h"
@@ -40,11 +41,13 @@ RootView::RootView(ProviderContainer& container, QWidget* parent)
   zoom_->layout()->addWidget(guard_);
   auto* content = new QVBoxLayout(guard_->content());
   content->setContentsMargins(0, 0, 0, 0);
-  navigator_ = new QWidget(guard_->content());
+  updateHost_ = new DesktopUpdateHost(container_, guard_->content());
+  content->addWidget(updateHost_);
+  navigator_ = new QWidget(updateHost_);
   navigator_->setObjectName(QStringLiteral("navigator"));
   auto* navigatorLayout = new QVBoxLayout(navigator_);
   navigatorLayout->setContentsMargins(0, 0, 0, 0);
-  content->addWidget(navigator_);
+  updateHost_->setChild(navigator_);
 
   overlayHost_ = new OverlayHost(guard_->content());
   loaderHost_ = new GlobalLoaderHost(overlayHost_, container_);

@@ -10,6 +10,7 @@
 namespace orvo {
 class AppUiZoom;
 class Consumer;
+class DesktopUpdateHost;
 class GlobalLoaderHost;
 class OverlayHost;
 class PosKeyboardRouteObserver;
@@ -24,8 +25,8 @@ namespace orvo::app {
 ORVO_APP_EXPORT double zoomFactor(const QString& zoom);
 
 // PosApp, the root of every screen. It follows the settings record (zoom, touch keyboard switch, look)
-// and wraps every screen, outermost first, in the zoom, the touch keyboard guard and the overlay host
-// that carries the global loader, dialogs and toasts. A change of language builds everything below it
+// and wraps every screen, outermost first, in the zoom, the touch keyboard guard, the update host and
+// the overlay host that carries the global loader, dialogs and toasts. A change of language builds everything below it
 // afresh: open dialogs close and the start-up gate shows its current step again.
 class ORVO_APP_EXPORT RootView : public QWidget {
   Q_OBJECT
@@ -46,6 +47,7 @@ private:
   Consumer* consumer_;
   AppUiZoom* zoom_;
   PosTouchKeyboardGuard* guard_;
+  DesktopUpdateHost* updateHost_;
   QWidget* navigator_;
   OverlayHost* overlayHost_;
   GlobalLoaderHost* loaderHost_;
