@@ -65,10 +65,6 @@ QString textOf(const Json& object, const char* key) {
   return QString::fromStdString(it->get<std::string>()).trimmed();
 }
 
-HttpResponse invalid(const Json& errors) {
-  return HttpResponse::json(422, Json{{"message", "The given data was invalid."}, {"errors", errors}});
-}
-
 HttpResponse notFound() { return HttpResponse::message(404, QStringLiteral("Not found.")); }
 
 std::string nowText() {

@@ -36,8 +36,6 @@ std::optional<qint64> queryInteger(const HttpRequest& request, const char* name)
 // The trimmed text of a string member; empty for anything else.
 QString textOf(const Json& object, const char* key);
 
-// 422 {"message": "The given data was invalid.", "errors": errors}.
-HttpResponse invalid(const Json& errors);
 // 404 {"message": "Not found."}.
 HttpResponse notFound();
 

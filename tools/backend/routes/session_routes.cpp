@@ -42,6 +42,7 @@
 
 #include "backend/data/data_store.h"
 #include "backend/local_backend.h"
+#include "backend/routes/branch_records.h"
 #include "backend/routes/operations_support.h"
 #include "backend/routes/routes.h"
 
@@ -65,7 +66,7 @@ HttpResponse registerTerminal(LocalBackend& backend, const HttpRequest& request)
   Json errors = Json::object();
   if (name.isEmpty()) errors["name"] = Json::array({"The name field is required."});
   if (deviceId.isEmpty()) errors["device_id"] = Json::array({"The device id field is required."});
-  if (!errors.empty()) return invalid(errors);
+  if (!errors.empty()) return validationFailure(errors);
 
   Json& terminals = branchRecords(backend, request, "pos_terminals");
   for (Json& terminal : terminals) {
@@ -128,7 +129,7 @@ std::optional<Json> shiftFields(const Json& body, Json& errors) {
 HttpResponse createShift(LocalBackend& backend, const HttpRequest& request) {
   Json errors = Json::object();
   const std::optional<Json> fields = shiftFields(bodyOf(request), errors);
-  if (!fields) return invalid(errors);
+  if (!fields) return validationFailure(errors);
   Json& shifts = branchRecords(backend, request, "business_shifts");
   Json shift = {{"id", nextId(shifts)}};
   shift.update(*fields);
@@ -142,7 +143,7 @@ HttpResponse updateShift(LocalBackend& backend, const HttpRequest& request) {
   if (!shift) return notFound();
   Json errors = Json::object();
   const std::optional<Json> fields = shiftFields(bodyOf(request), errors);
-  if (!fields) return invalid(errors);
+  if (!fields) return validationFailure(errors);
   shift->update(*fields);
   return HttpResponse::json(Json{{"data", *shift}});
 }
@@ -253,7 +254,7 @@ HttpResponse openSession(LocalBackend& backend, const HttpRequest& request) {
     shift = shiftId ? branchRecord(backend, request, "business_shifts", QString::number(*shiftId)) : nullptr;
     if (!shift) errors["business_shift_id"] = Json::array({"The selected business shift id is invalid."});
   }
-  if (!errors.empty()) return invalid(errors);
+  if (!errors.empty()) return validationFailure(errors);
 
   Json& sessions = branchRecords(backend, request, "cashier_sessions");
   for (const Json& session : sessions) {
@@ -311,7 +312,7 @@ HttpResponse closeSession(LocalBackend& backend, const HttpRequest& request) {
   const Json body = bodyOf(request);
   const std::optional<double> counted = numberOf(body.value("counted_cash", Json()));
   if (!counted || *counted < 0) {
-    return invalid(Json{{"counted_cash", Json::array({"The counted cash must be a number of at least 0."})}});
+    return validationFailure(Json{{"counted_cash", Json::array({"The counted cash must be a number of at least 0."})}});
   }
   const Json blockers = openInvoicesOf(backend, request, DataStore::idText(session->value("id", Json())));
   if (!blockers.empty() && body.value("confirm", Json(false)) != Json(true)) {
@@ -357,7 +358,7 @@ HttpResponse createMovement(LocalBackend& backend, const HttpRequest& request) {
   }
   Json errors = Json::object();
   const std::optional<Json> fields = movementFields(bodyOf(request), errors);
-  if (!fields) return invalid(errors);
+  if (!fields) return validationFailure(errors);
   Json& movements = branchRecords(backend, request, "cash_movements");
   Json movement = {{"id", nextId(movements)}, {"cashier_session_id", session->value("id", Json())}};
   movement.update(*fields);
@@ -384,7 +385,7 @@ HttpResponse updateMovement(LocalBackend& backend, const HttpRequest& request) {
   }
   Json errors = Json::object();
   const std::optional<Json> fields = movementFields(body, errors);
-  if (!fields) return invalid(errors);
+  if (!fields) return validationFailure(errors);
   movement->update(*fields);
   refreshTotals(backend, request, *session);
   return HttpResponse::json(Json{{"data", *movement}});

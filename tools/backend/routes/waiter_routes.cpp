@@ -15,6 +15,7 @@
 
 #include "backend/data/data_store.h"
 #include "backend/local_backend.h"
+#include "backend/routes/branch_records.h"
 #include "backend/routes/operations_support.h"
 #include "backend/routes/routes.h"
 
@@ -63,7 +64,7 @@ std::optional<Json> waiterFields(LocalBackend& backend, const HttpRequest& reque
 HttpResponse createWaiter(LocalBackend& backend, const HttpRequest& request) {
   Json errors = Json::object();
   std::optional<Json> fields = waiterFields(backend, request, QString(), errors);
-  if (!fields) return invalid(errors);
+  if (!fields) return validationFailure(errors);
   Json& waiters = branchRecords(backend, request, "waiters");
   qint64 lastOrder = 0;
   for (const Json& waiter : waiters) lastOrder = std::max(lastOrder, sortOrderOf(waiter));
@@ -81,7 +82,7 @@ HttpResponse updateWaiter(LocalBackend& backend, const HttpRequest& request) {
   Json errors = Json::object();
   const std::optional<Json> fields =
       waiterFields(backend, request, DataStore::idText(waiter->value("id", Json())), errors);
-  if (!fields) return invalid(errors);
+  if (!fields) return validationFailure(errors);
   waiter->update(*fields);
   return HttpResponse::json(Json{{"data", *waiter}});
 }
@@ -97,14 +98,16 @@ HttpResponse reorderWaiters(LocalBackend& backend, const HttpRequest& request) {
   const Json body = bodyOf(request);
   const auto rows = body.find("waiters");
   if (rows == body.end() || !rows->is_array()) {
-    return invalid(Json{{"waiters", Json::array({"The waiters field must be a list."})}});
+    return validationFailure(Json{{"waiters", Json::array({"The waiters field must be a list."})}});
   }
   std::vector<std::pair<Json*, qint64>> changes;
   for (const Json& row : *rows) {
     const std::optional<qint64> id = row.is_object() ? integerOf(row.value("id", Json())) : std::nullopt;
     const std::optional<qint64> order = row.is_object() ? integerOf(row.value("sort_order", Json())) : std::nullopt;
     Json* waiter = id ? branchRecord(backend, request, "waiters", QString::number(*id)) : nullptr;
-    if (!waiter || !order) return invalid(Json{{"waiters", Json::array({"The waiters list names an unknown waiter."})}});
+    if (!waiter || !order) {
+      return validationFailure(Json{{"waiters", Json::array({"The waiters list names an unknown waiter."})}});
+    }
     changes.emplace_back(waiter, *order);
   }
   for (const auto& [waiter, order] : changes) (*waiter)["sort_order"] = order;
