@@ -30,6 +30,7 @@
 
 #include "backend/data/data_store.h"
 #include "backend/local_backend.h"
+#include "backend/routes/operations_support.h"
 #include "backend/routes/routes.h"
 
 namespace orvo::backend {
@@ -45,11 +46,6 @@ struct Scope {
 
 Scope scopeOf(const HttpRequest& request) {
   return {request.param(QLatin1String(Router::kCompanyParam)), request.param(QLatin1String(Router::kBranchParam))};
-}
-
-QString prefixed(const char* path) {
-  return QLatin1String(LocalBackend::kApiPrefix) + QStringLiteral("/companies/{companyId}/branches/{branchId}") +
-         QLatin1String(path);
 }
 
 const Json kCatalog = Json::array({
@@ -439,7 +435,7 @@ HttpResponse permissions(LocalBackend& backend, const HttpRequest& request) {
 void registerAccessRoutes(LocalBackend& backend) {
   Router& router = backend.router();
   const auto add = [&](const char* method, const char* path, HttpResponse (*handler)(LocalBackend&, const HttpRequest&)) {
-    router.add(method, prefixed(path), Access::Protected,
+    router.add(method, ops::branchPattern(path), Access::Protected,
                [&backend, handler](const HttpRequest& request) { return handler(backend, request); });
   };
   add("GET", "/access", access);

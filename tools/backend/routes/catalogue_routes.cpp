@@ -47,10 +47,13 @@
 #include "backend/data/data_store.h"
 #include "backend/data/demo_images.h"
 #include "backend/local_backend.h"
+#include "backend/routes/operations_support.h"
 #include "backend/routes/routes.h"
 
 namespace orvo::backend {
 namespace {
+
+using ops::branchPattern;
 
 constexpr qint64 kMaxProductsPerPage = 15;
 constexpr qint64 kMaxPerPage = 100;
@@ -62,11 +65,6 @@ struct StoredFile {
   QByteArray bytes;
 };
 using Storage = QHash<QString, StoredFile>;
-
-QString branchPath(const char* path) {
-  return QLatin1String(LocalBackend::kApiPrefix) + QStringLiteral("/companies/{companyId}/branches/{branchId}") +
-         QLatin1String(path);
-}
 
 struct Scope {
   QString company;
@@ -584,28 +582,27 @@ void registerCatalogueRoutes(LocalBackend& backend) {
   auto storage = std::make_shared<Storage>();
   const auto add = [&](const QByteArray& method, const char* path,
                        HttpResponse (*handler)(LocalBackend&, const HttpRequest&)) {
-    router.add(method, branchPath(path), Access::Protected,
+    router.add(method, branchPattern(path), Access::Protected,
                [&backend, handler](const HttpRequest& request) { return handler(backend, request); });
   };
   const auto addWithStorage = [&](const QByteArray& method, const char* path,
                                   HttpResponse (*handler)(LocalBackend&, Storage&, const HttpRequest&)) {
-    router.add(method, branchPath(path), Access::Protected, [&backend, storage, handler](const HttpRequest& request) {
-      return handler(backend, *storage, request);
-    });
+    router.add(method, branchPattern(path), Access::Protected,
+               [&backend, storage, handler](const HttpRequest& request) { return handler(backend, *storage, request); });
   };
 
   add("GET", "/products", listProducts);
   add("GET", "/products/{key}", showProduct);
   addWithStorage("POST", "/products", createProduct);
   addWithStorage("POST", "/products/{key}", updateProduct);
-  router.add("POST", branchPath("/products/reorder"), Access::Protected, [&backend](const HttpRequest& request) {
+  router.add("POST", branchPattern("/products/reorder"), Access::Protected, [&backend](const HttpRequest& request) {
     return reorder(records(backend, scopeOf(request), "products"), request, "order_index",
                    QStringLiteral("Product order saved."));
   });
 
   add("GET", "/categories", listCategories);
   add("POST", "/categories", createCategory);
-  router.add("PUT", branchPath("/categories/{id}"), Access::Protected, [](const HttpRequest&) {
+  router.add("PUT", branchPattern("/categories/{id}"), Access::Protected, [](const HttpRequest&) {
     return HttpResponse::message(405, QStringLiteral("The PUT method is not supported for this route. Supported "
                                                      "methods: GET, HEAD, POST, DELETE."))
         .withHeader("Allow", "GET, HEAD, POST, DELETE");
@@ -613,7 +610,7 @@ void registerCatalogueRoutes(LocalBackend& backend) {
   add("POST", "/categories/{id}", updateCategory);
   add("POST", "/categories/{id}/enable", enableCategory);
   add("DELETE", "/categories/{id}", deleteCategory);
-  router.add("POST", branchPath("/categories/reorder"), Access::Protected, [&backend](const HttpRequest& request) {
+  router.add("POST", branchPattern("/categories/reorder"), Access::Protected, [&backend](const HttpRequest& request) {
     return reorder(records(backend, scopeOf(request), "categories"), request, "sort_order",
                    QStringLiteral("Category order saved."));
   });
@@ -623,7 +620,7 @@ void registerCatalogueRoutes(LocalBackend& backend) {
   add("PUT", "/addon-groups/{id}", updateAddonGroup);
   add("DELETE", "/addon-groups/{id}", deleteAddonGroup);
 
-  router.add("GET", branchPath("/tax-codes"), Access::Protected, [&backend](const HttpRequest& request) {
+  router.add("GET", branchPattern("/tax-codes"), Access::Protected, [&backend](const HttpRequest& request) {
     return HttpResponse::json(Json{{"data", records(backend, scopeOf(request), "tax_codes")}});
   });
 

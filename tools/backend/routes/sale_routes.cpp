@@ -24,23 +24,13 @@
 
 #include "backend/data/data_store.h"
 #include "backend/local_backend.h"
+#include "backend/routes/operations_support.h"
 #include "backend/routes/routes.h"
 
 namespace orvo::backend {
 namespace {
 
-const QString kBranchPath = QStringLiteral("/companies/{companyId}/branches/{branchId}");
-
-QString branchRoute(const char* path) {
-  return QLatin1String(LocalBackend::kApiPrefix) + kBranchPath + QLatin1String(path);
-}
-
-QString companyOf(const HttpRequest& request) { return request.param(QLatin1String(Router::kCompanyParam)); }
-QString branchOf(const HttpRequest& request) { return request.param(QLatin1String(Router::kBranchParam)); }
-
-Json& branchRecords(LocalBackend& backend, const HttpRequest& request, const char* resource) {
-  return backend.data().records(companyOf(request), branchOf(request), QLatin1String(resource));
-}
+using ops::branchRecords;
 
 Json listAnswer(const Json& records) {
   return Json{{"data", records},
@@ -145,8 +135,7 @@ HttpResponse createOrderType(LocalBackend& backend, const HttpRequest& request) 
 
 HttpResponse updateOrderType(LocalBackend& backend, const HttpRequest& request) {
   const Json body = request.json.value_or(Json::object());
-  Json* stored = backend.data().findRecord(companyOf(request), branchOf(request), QStringLiteral("order_types"),
-                                           request.param(QStringLiteral("id")));
+  Json* stored = ops::branchRecord(backend, request, "order_types", request.param(QStringLiteral("id")));
   if (!stored) return HttpResponse::message(404, QStringLiteral("Order type not found."));
   Json type = *stored;
   if (auto error = applyOrderType(body, type, branchRecords(backend, request, "order_types"), false)) return *error;
@@ -167,8 +156,7 @@ HttpResponse updateOrderTypeByPost(LocalBackend& backend, const HttpRequest& req
 }
 
 HttpResponse disableOrderType(LocalBackend& backend, const HttpRequest& request) {
-  Json* stored = backend.data().findRecord(companyOf(request), branchOf(request), QStringLiteral("order_types"),
-                                           request.param(QStringLiteral("id")));
+  Json* stored = ops::branchRecord(backend, request, "order_types", request.param(QStringLiteral("id")));
   if (!stored) return HttpResponse::message(404, QStringLiteral("Order type not found."));
   (*stored)["is_active"] = false;
   return HttpResponse::message(200, QStringLiteral("Order type disabled."));
@@ -212,7 +200,7 @@ void registerSaleRoutes(LocalBackend& backend) {
   Router& router = backend.router();
   const auto add = [&](const QByteArray& method, const char* path,
                        HttpResponse (*handler)(LocalBackend&, const HttpRequest&)) {
-    router.add(method, branchRoute(path), Access::Protected,
+    router.add(method, ops::branchPattern(path), Access::Protected,
                [&backend, handler](const HttpRequest& request) { return handler(backend, request); });
   };
   add("GET", "/payment-methods", paymentMethods);
