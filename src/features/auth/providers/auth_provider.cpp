@@ -10,21 +10,12 @@
 #include "core/services/session_storage.h"
 #include "features/auth/providers/tenant_scope_invalidation.h"
 #include "platform/async/with_timeout.h"
+#include "platform/reactive/provider_error.h"
 
 namespace orvo {
 namespace {
 
 Q_LOGGING_CATEGORY(lcAuthState, "orvo.auth")
-
-QString failureText(const std::exception_ptr& failure) {
-  try {
-    std::rethrow_exception(failure);
-  } catch (const std::exception& e) {
-    return QString::fromUtf8(e.what());
-  } catch (...) {
-    return QStringLiteral("unknown failure");
-  }
-}
 
 // Clears the stored session unless a newer sign-in replaced `token` meanwhile; a failure is logged only.
 void clearSessionOf(SessionStorage& session, const std::optional<QString>& token) {
@@ -62,7 +53,7 @@ QCoro::Task<std::optional<AuthState>> AuthNotifier::build(Ref& ref) {
   } catch (...) {
     failure = std::current_exception();
   }
-  qCInfo(lcAuthState) << "auth.stored_session_rejected" << failureText(failure);
+  qCInfo(lcAuthState) << "auth.stored_session_rejected" << exceptionMessage(failure);
   clearSessionOf(*session, token);
   co_return std::nullopt;
 }
