@@ -47,6 +47,7 @@
 #include "backend/data/data_store.h"
 #include "backend/data/demo_images.h"
 #include "backend/local_backend.h"
+#include "backend/routes/branch_records.h"
 #include "backend/routes/operations_support.h"
 #include "backend/routes/routes.h"
 
@@ -86,12 +87,6 @@ Json* findById(Json& list, const QString& id) {
     if (idOf(record) == id) return &record;
   }
   return nullptr;
-}
-
-qint64 nextId(const Json& list) {
-  qint64 max = 0;
-  for (const Json& record : list) max = std::max(max, DataStore::idText(record.value("id", Json())).toLongLong());
-  return max + 1;
 }
 
 std::string text(const QString& value) { return value.toStdString(); }
@@ -325,7 +320,7 @@ HttpResponse showProduct(LocalBackend& backend, const HttpRequest& request) {
 HttpResponse createProduct(LocalBackend& backend, Storage& storage, const HttpRequest& request) {
   const Scope scope = scopeOf(request);
   Json& products = records(backend, scope, "products");
-  Json product{{"id", nextId(products)},      {"vat_rate", 15},
+  Json product{{"id", nextRecordId(products)},   {"vat_rate", 15},
                {"status", "active"},          {"addon_group_ids", Json::array()},
                {"packagings", Json::array()}, {"order_index", static_cast<qint64>(products.size()) + 1}};
   if (auto error = applyProductFields(backend, scope, request, product, true, storage)) return *error;
@@ -417,7 +412,7 @@ HttpResponse createCategory(LocalBackend& backend, const HttpRequest& request) {
   Json& categories = records(backend, scope, "categories");
   const QString name = fieldOf(request, "name").value_or(QString());
   if (auto error = checkCategoryName(categories, name, QString())) return *error;
-  const qint64 id = nextId(categories);
+  const qint64 id = nextRecordId(categories);
   Json category{{"id", id}, {"name", text(name.trimmed())}, {"is_active", true}, {"sort_order", id}};
   categories.push_back(category);
   return HttpResponse::json(201, Json{{"data", categoryOut(category, records(backend, scope, "products"))}});
@@ -512,7 +507,7 @@ std::optional<HttpResponse> readGroup(const HttpRequest& request, Json& groups, 
 
 HttpResponse createAddonGroup(LocalBackend& backend, const HttpRequest& request) {
   Json& groups = records(backend, scopeOf(request), "addon_groups");
-  Json group{{"id", nextId(groups)}};
+  Json group{{"id", nextRecordId(groups)}};
   if (auto error = readGroup(request, groups, group)) return *error;
   groups.push_back(group);
   return HttpResponse::json(201, Json{{"data", group}});

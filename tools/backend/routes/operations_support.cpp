@@ -22,14 +22,6 @@ Json* branchRecord(LocalBackend& backend, const HttpRequest& request, const char
                                    request.param(QLatin1String(Router::kBranchParam)), QLatin1String(resource), id);
 }
 
-qint64 nextId(const Json& records) {
-  qint64 largest = 0;
-  for (const Json& record : records) {
-    if (const std::optional<qint64> id = integerOf(record.value("id", Json())); id && *id > largest) largest = *id;
-  }
-  return largest + 1;
-}
-
 Json bodyOf(const HttpRequest& request) {
   return request.json && request.json->is_object() ? *request.json : Json::object();
 }

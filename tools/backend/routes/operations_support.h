@@ -22,8 +22,6 @@ QString branchPattern(const char* rest);
 Json& branchRecords(LocalBackend& backend, const HttpRequest& request, const char* resource);
 // The record of that id, or nullptr.
 Json* branchRecord(LocalBackend& backend, const HttpRequest& request, const char* resource, const QString& id);
-// One more than the largest numeric id of the list (1 for an empty list).
-qint64 nextId(const Json& records);
 
 // The request's JSON object body; an empty object for anything else.
 Json bodyOf(const HttpRequest& request);

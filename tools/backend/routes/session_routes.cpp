@@ -75,7 +75,9 @@ HttpResponse registerTerminal(LocalBackend& backend, const HttpRequest& request)
       return HttpResponse::json(Json{{"data", terminal}});
     }
   }
-  Json terminal = {{"id", nextId(terminals)}, {"name", name.toStdString()}, {"device_id", deviceId.toStdString()},
+  Json terminal = {{"id", nextRecordId(terminals)},
+                   {"name", name.toStdString()},
+                   {"device_id", deviceId.toStdString()},
                    {"created_at", nowText()}};
   terminals.push_back(terminal);
   return HttpResponse::json(201, Json{{"data", terminal}});
@@ -131,7 +133,7 @@ HttpResponse createShift(LocalBackend& backend, const HttpRequest& request) {
   const std::optional<Json> fields = shiftFields(bodyOf(request), errors);
   if (!fields) return validationFailure(errors);
   Json& shifts = branchRecords(backend, request, "business_shifts");
-  Json shift = {{"id", nextId(shifts)}};
+  Json shift = {{"id", nextRecordId(shifts)}};
   shift.update(*fields);
   shift["is_active"] = true;
   shifts.push_back(shift);
@@ -263,7 +265,7 @@ HttpResponse openSession(LocalBackend& backend, const HttpRequest& request) {
       return HttpResponse::message(422, QStringLiteral("This terminal already has an open cashier session."));
     }
   }
-  Json session = {{"id", nextId(sessions)},
+  Json session = {{"id", nextRecordId(sessions)},
                   {"status", "open"},
                   {"pos_terminal_id", *terminalId},
                   {"pos_terminal", {{"id", *terminalId}, {"name", terminal->value("name", Json(""))}}},
@@ -360,7 +362,7 @@ HttpResponse createMovement(LocalBackend& backend, const HttpRequest& request) {
   const std::optional<Json> fields = movementFields(bodyOf(request), errors);
   if (!fields) return validationFailure(errors);
   Json& movements = branchRecords(backend, request, "cash_movements");
-  Json movement = {{"id", nextId(movements)}, {"cashier_session_id", session->value("id", Json())}};
+  Json movement = {{"id", nextRecordId(movements)}, {"cashier_session_id", session->value("id", Json())}};
   movement.update(*fields);
   movement["user_name"] = userName(backend, request).toStdString();
   movement["created_at"] = nowText();

@@ -68,7 +68,7 @@ HttpResponse createWaiter(LocalBackend& backend, const HttpRequest& request) {
   Json& waiters = branchRecords(backend, request, "waiters");
   qint64 lastOrder = 0;
   for (const Json& waiter : waiters) lastOrder = std::max(lastOrder, sortOrderOf(waiter));
-  Json waiter = {{"id", nextId(waiters)}};
+  Json waiter = {{"id", nextRecordId(waiters)}};
   waiter.update(*fields);
   if (!waiter.contains("sort_order") || sortOrderOf(waiter) <= 0) waiter["sort_order"] = lastOrder + 1;
   waiter["is_active"] = true;
