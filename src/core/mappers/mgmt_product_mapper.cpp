@@ -14,11 +14,6 @@
 namespace orvo {
 namespace {
 
-const Json* objectMember(const Json& object, std::string_view key) {
-  const Json* value = firstPresent(object, key);
-  return value != nullptr && value->is_object() ? value : nullptr;
-}
-
 // An id or a count: a number truncated toward zero, or a text holding a number (the back end sends
 // decimal columns such as stock as "12.000"). Absent for null, for a text without a number and
 // for a value beyond the 64-bit range; a flag, list or object is not an id.
@@ -78,7 +73,7 @@ std::vector<qint64> parseAddonGroupIds(const Json& record) {
 
 std::optional<qint64> resolveParentProductId(const Json& record) {
   if (const auto id = positive(idNumber(record, "product_id"))) return id;
-  if (const Json* product = objectMember(record, "product")) return positive(idNumber(*product, "id"));
+  if (const Json* product = firstPresentObject(record, "product")) return positive(idNumber(*product, "id"));
   return std::nullopt;
 }
 
@@ -90,7 +85,7 @@ MgmtProduct MgmtProductMapper::fromApiJson(const Json& record) {
   MgmtProduct p;
   p.code = resolveCode(record);
   p.name = readText(record, {"product_name", "name"});
-  const Json* category = objectMember(record, "category");
+  const Json* category = firstPresentObject(record, "category");
   p.group = category != nullptr && firstPresent(*category, "name") != nullptr ? readText(*category, "name")
                                                                                : QStringLiteral("Products");
   p.barcode = readText(record, {"barcode", "product_no"});
@@ -108,7 +103,7 @@ MgmtProduct MgmtProductMapper::fromApiJson(const Json& record) {
     p.salePrice = p.salePriceExTax;
   const QString status = readText(record, "status");
   p.active = status.isEmpty() || status.compare(u"active", Qt::CaseInsensitive) == 0;
-  if (const Json* unit = objectMember(record, "unit")) p.unit = readText(*unit, {"short_name", "name"});
+  if (const Json* unit = firstPresentObject(record, "unit")) p.unit = readText(*unit, {"short_name", "name"});
   p.narration = readText(record, "narration");
   p.categoryId = readOptionalText(record, "category_id");
   if (!p.categoryId && category != nullptr) p.categoryId = readOptionalText(*category, "id");

@@ -19,11 +19,6 @@ namespace {
 
 using IncludedIndex = std::map<QString, Json>;
 
-const Json* objectMember(const Json& object, JsonKeys keys) {
-  const Json* value = firstPresent(object, keys);
-  return value != nullptr && value->is_object() ? value : nullptr;
-}
-
 // An id-like text that names something: not empty, not "null", not "0".
 bool namesSomething(const QString& text) { return !text.isEmpty() && text != u"null" && text != u"0"; }
 
@@ -31,9 +26,9 @@ bool namesSomething(const QString& text) { return !text.isEmpty() && text != u"n
 void mergeRelationshipId(Json& flat, const char* relationship, const Json& relationships, const char* key) {
   if (namesSomething(readTrimmedText(flat, key))) return;
   if (!relationships.is_object()) return;
-  const Json* link = objectMember(relationships, relationship);
+  const Json* link = firstPresentObject(relationships, relationship);
   if (link == nullptr) return;
-  const Json* data = objectMember(*link, "data");
+  const Json* data = firstPresentObject(*link, "data");
   if (data == nullptr) return;
   if (const Json* id = firstPresent(*data, "id")) flat[key] = *id;
 }
@@ -41,9 +36,9 @@ void mergeRelationshipId(Json& flat, const char* relationship, const Json& relat
 void mergeTaxCodeFromRelationships(Json& flat, const Json& relationships) {
   if (!taxCodeFromRecord(flat).isEmpty() || !relationships.is_object()) return;
   for (const char* name : {"tax_code", "taxCode", "tax"}) {
-    const Json* link = objectMember(relationships, name);
+    const Json* link = firstPresentObject(relationships, name);
     if (link == nullptr) continue;
-    const Json* data = objectMember(*link, "data");
+    const Json* data = firstPresentObject(*link, "data");
     if (data == nullptr) continue;
     const QString code = readTrimmedText(*data, {"code", "id"});
     if (!code.isEmpty() && code.compare(u"null", Qt::CaseInsensitive) != 0) {
@@ -57,7 +52,7 @@ void mergeTaxCodeFromRelationships(Json& flat, const Json& relationships) {
 // the plain record, completed from the relationships.
 Json unwrapRecord(const Json& record) {
   Json flat;
-  const Json* attributes = objectMember(record, "attributes");
+  const Json* attributes = firstPresentObject(record, "attributes");
   if (attributes != nullptr) {
     flat = *attributes;
     if (const Json* id = firstPresent(record, "id")) flat["id"] = *id;
@@ -83,7 +78,7 @@ QString resolveProductName(const Json& flat, const std::optional<QString>& nameA
 }
 
 QString resolveUnit(const Json& flat) {
-  if (const Json* unit = objectMember(flat, "unit")) {
+  if (const Json* unit = firstPresentObject(flat, "unit")) {
     const QString shortName = readTrimmedText(*unit, "short_name");
     if (!shortName.isEmpty()) return shortName;
     const QString name = readTrimmedText(*unit, "name");
@@ -98,7 +93,7 @@ std::optional<QString> resolveCategoryId(const Json& flat) {
     if (namesSomething(id)) return id;
   }
   for (const char* key : {"category", "sub_category", "subCategory", "product_category"}) {
-    const Json* category = objectMember(flat, key);
+    const Json* category = firstPresentObject(flat, key);
     if (category == nullptr) continue;
     const QString id = readTrimmedText(*category, "id");
     if (namesSomething(id)) return id;
@@ -125,7 +120,7 @@ std::vector<ProductPackaging> parsePackagings(const Json& flat) {
 }
 
 std::optional<ProductPackaging> parseMatchedPackaging(const Json& flat) {
-  const Json* matched = objectMember(flat, {"matched_packaging", "matchedPackaging"});
+  const Json* matched = firstPresentObject(flat, {"matched_packaging", "matchedPackaging"});
   if (matched == nullptr) return std::nullopt;
   ProductPackaging packaging = ProductPackaging::fromJson(*matched);
   if (packaging.id <= 0) return std::nullopt;
@@ -139,9 +134,9 @@ void addPositiveId(std::set<qint64>& ids, const Json& value) {
 
 // The relationship's "data" list of the product's add-on groups, or nullptr.
 const Json* addonGroupLinks(const Json& record) {
-  const Json* relationships = objectMember(record, "relationships");
+  const Json* relationships = firstPresentObject(record, "relationships");
   if (relationships == nullptr) return nullptr;
-  const Json* link = objectMember(*relationships, {"addon_groups", "addonGroups"});
+  const Json* link = firstPresentObject(*relationships, {"addon_groups", "addonGroups"});
   if (link == nullptr) return nullptr;
   const Json* data = firstPresent(*link, "data");
   return data != nullptr && data->is_array() ? data : nullptr;
@@ -221,7 +216,7 @@ std::vector<AddonGroup> resolveAddonGroupsFromJsonApi(const Json& record, const 
         continue;
       }
       const Json& resource = found->second;
-      if (const Json* attributes = objectMember(resource, "attributes")) {
+      if (const Json* attributes = firstPresentObject(resource, "attributes")) {
         groupRecord = *attributes;
         const Json* resourceId = firstPresent(resource, "id");
         groupRecord["id"] = resourceId != nullptr ? *resourceId : Json(id.toStdString());

@@ -6,13 +6,6 @@
 namespace orvo {
 namespace {
 
-// A member that is a JSON object, else null.
-const Json& objectMember(const Json& json, const char* key) {
-  static const Json kNull;
-  const Json& value = firstPresentValue(json, key);
-  return value.is_object() ? value : kNull;
-}
-
 // The first present of: `idKey` beside the user, the nested object's "id", `fallbackKey`.
 std::optional<QString> readScopedId(const Json& json, const char* idKey, const Json& nested,
                                     const char* fallbackKey) {
@@ -24,9 +17,9 @@ std::optional<QString> readScopedId(const Json& json, const char* idKey, const J
 }  // namespace
 
 AuthUser AuthUser::fromJson(const Json& json) {
-  const Json& role = objectMember(json, "role");
-  const Json& company = objectMember(json, "company");
-  const Json& branch = objectMember(json, "branch");
+  const Json& role = firstPresentObjectValue(json, "role");
+  const Json& company = firstPresentObjectValue(json, "company");
+  const Json& branch = firstPresentObjectValue(json, "branch");
 
   AuthUser user;
   user.id = readText(json, "id");

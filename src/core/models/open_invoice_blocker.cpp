@@ -10,14 +10,6 @@
 namespace orvo {
 namespace {
 
-const Json* objectMember(const Json* object, std::string_view key) {
-  if (!object) return nullptr;
-  const Json* value = firstPresent(*object, key);
-  return value && value->is_object() ? value : nullptr;
-}
-
-const Json* member(const Json* object, std::string_view key) { return object ? firstPresent(*object, key) : nullptr; }
-
 bool isAllDigits(const QString& text) {
   if (text.isEmpty()) return false;
   for (const QChar c : text) {
@@ -50,18 +42,18 @@ std::optional<double> OpenInvoiceBlocker::parseAmount(const Json& value) {
 OpenInvoiceBlocker OpenInvoiceBlocker::fromApiRow(const Json& row) {
   OpenInvoiceBlocker blocker;
   if (!row.is_object()) return blocker;
-  const Json* inv = objectMember(&row, "invoice");
-  const Json* tag = objectMember(&row, "tag");
-  const Json* tagInv = objectMember(tag, "invoice");
+  const Json& inv = firstPresentObjectValue(row, "invoice");
+  const Json& tag = firstPresentObjectValue(row, "tag");
+  const Json& tagInv = firstPresentObjectValue(tag, "invoice");
 
   const QString irnText = readTrimmedText(row, "irn");
   const QString irnLower = irnText.toLower();
 
   const std::optional<qint64> linked = positiveInt({
-      member(&row, "draft_invoice_id"), member(&row, "draftInvoiceId"), member(&row, "invoice_id"),
-      member(&row, "invoiceId"), member(inv, "draft_invoice_id"), member(inv, "invoice_id"), member(inv, "id"),
-      member(tagInv, "id"), member(tagInv, "draft_invoice_id"), member(tag, "draft_invoice_id"),
-      member(tag, "invoice_id"), member(&row, "draft_id")});
+      firstPresent(row, "draft_invoice_id"), firstPresent(row, "draftInvoiceId"), firstPresent(row, "invoice_id"),
+      firstPresent(row, "invoiceId"), firstPresent(inv, "draft_invoice_id"), firstPresent(inv, "invoice_id"),
+      firstPresent(inv, "id"), firstPresent(tagInv, "id"), firstPresent(tagInv, "draft_invoice_id"),
+      firstPresent(tag, "draft_invoice_id"), firstPresent(tag, "invoice_id"), firstPresent(row, "draft_id")});
   const qint64 rowId = parseWholeNumber(readText(row, "id").trimmed()).value_or(0);
   const qint64 irnNumber = isAllDigits(irnText) ? parseWholeNumber(irnText).value_or(0) : 0;
 

@@ -15,12 +15,6 @@ double moneyAt(const Json& invoice, std::string_view key) { return parseMoney(fi
 // The text form of a member, lower-cased and trimmed; the empty text when absent.
 QString loweredText(const Json& invoice, std::string_view key) { return readTrimmedText(invoice, key).toLower(); }
 
-const Json& objectMember(const Json& invoice, std::string_view key) {
-  static const Json kNone;
-  const Json& value = firstPresentValue(invoice, key);
-  return value.is_object() ? value : kNone;
-}
-
 bool isOneOf(const QString& text, std::initializer_list<const char16_t*> words) {
   for (const char16_t* word : words) {
     if (text == QStringView(word)) return true;
@@ -71,7 +65,8 @@ QString pickInvoicePaymentStatus(const Json& invoice) {
   if (auto status = readFirstNonBlankText(invoice, {"payment_status", "paymentStatus", "pay_status", "status_payment"})) {
     return *status;
   }
-  return readFirstNonBlankText(objectMember(invoice, "payment"), {"status", "payment_status"}).value_or(QString());
+  return readFirstNonBlankText(firstPresentObjectValue(invoice, "payment"), {"status", "payment_status"})
+      .value_or(QString());
 }
 
 bool isInvoicePaymentSettled(const Json& invoice) {
@@ -101,7 +96,7 @@ bool isInvoiceCancelled(const Json& invoice) {
 }
 
 std::optional<QString> resolveInvoiceCustomerName(const Json& invoice) {
-  if (auto name = readFirstNonBlankText(objectMember(invoice, "customer"),
+  if (auto name = readFirstNonBlankText(firstPresentObjectValue(invoice, "customer"),
                                         {"name_en", "name", "customer_name", "customer_name_en"})) {
     return name;
   }
@@ -113,7 +108,7 @@ QString displayInvoiceCustomerName(const Json& invoice) {
 }
 
 std::optional<QString> resolveInvoiceCustomerPhone(const Json& invoice) {
-  if (auto phone = readFirstNonBlankText(objectMember(invoice, "customer"),
+  if (auto phone = readFirstNonBlankText(firstPresentObjectValue(invoice, "customer"),
                                          {"phone", "phone_formated", "phone_formatted", "phone_number"})) {
     return phone;
   }
@@ -121,7 +116,7 @@ std::optional<QString> resolveInvoiceCustomerPhone(const Json& invoice) {
 }
 
 QString resolveInvoiceCustomerCountry(const Json& invoice) {
-  if (auto country = readFirstNonBlankText(objectMember(invoice, "customer"), "country")) return *country;
+  if (auto country = readFirstNonBlankText(firstPresentObjectValue(invoice, "customer"), "country")) return *country;
   // "country" is read only when "customer_country" is absent: a blank "customer_country" gives "SA".
   const QString own = readTrimmedText(invoice, {"customer_country", "country"});
   return own.isEmpty() ? QStringLiteral("SA") : own;
@@ -147,7 +142,7 @@ Json applyCheckoutPaymentToInvoiceRaw(const Json& invoice, std::optional<double>
   out["paymentStatus"] = status;
   setPayment(out);
 
-  Json payment = objectMember(out, "payment");
+  Json payment = firstPresentObjectValue(out, "payment");
   if (!payment.is_object()) payment = Json::object();
   payment["status"] = status;
   payment["payment_status"] = status;

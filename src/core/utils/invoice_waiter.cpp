@@ -15,12 +15,6 @@ namespace {
 
 bool hasWaiter(const Json& object) { return invoiceWaiterId(object) > 0; }
 
-const Json& objectMember(const Json& object, std::string_view key) {
-  static const Json kNone;
-  const Json& value = firstPresentValue(object, key);
-  return value.is_object() ? value : kNone;
-}
-
 }  // namespace
 
 qint64 invoiceWaiterId(const Json& object) {
@@ -37,7 +31,7 @@ Json copyWaiterFields(const Json& source, const Json& target) {
   Json out = target.is_object() ? target : Json::object();
   const qint64 id = invoiceWaiterId(source);
   if (id > 0) out["waiter_id"] = id;
-  const Json& waiter = objectMember(source, "waiter");
+  const Json& waiter = firstPresentObjectValue(source, "waiter");
   if (waiter.is_object()) {
     out["waiter"] = waiter;
   } else if (const Json* name = firstPresent(source, "name"); id > 0 && name) {
@@ -66,10 +60,10 @@ WaiterIncludedIndex buildWaiterIncludedIndex(const Json& included) {
 }
 
 std::optional<Json> waiterFromRelationships(const Json& record, const WaiterIncludedIndex& index) {
-  const Json& relationships = objectMember(record, "relationships");
+  const Json& relationships = firstPresentObjectValue(record, "relationships");
   if (!relationships.is_object()) return std::nullopt;
   for (std::string_view name : {"waiter", "pos_waiter", "posWaiter"}) {
-    const Json& data = objectMember(objectMember(relationships, name), "data");
+    const Json& data = firstPresentObjectValue(firstPresentObjectValue(relationships, name), "data");
     if (!data.is_object()) continue;
     const QString id = readText(data, "id");
     if (id.isEmpty()) continue;
@@ -87,7 +81,7 @@ std::optional<Json> waiterFromRelationships(const Json& record, const WaiterIncl
     }
     if (!found) return Json{{"id", id.toStdString()}};
 
-    const Json& attributes = objectMember(*found, "attributes");
+    const Json& attributes = firstPresentObjectValue(*found, "attributes");
     if (!attributes.is_object()) return flattenInvoiceRecord(*found);
     Json waiter = attributes;
     const Json* ownId = firstPresent(*found, "id");
@@ -101,10 +95,10 @@ std::optional<Json> waiterFromJsonApi(const Json& body) {
   const WaiterIncludedIndex index = buildWaiterIncludedIndex(firstPresentValue(body, "included"));
   std::vector<Json> candidates;
   if (body.is_object()) candidates.push_back(body);
-  const Json& data = objectMember(body, "data");
+  const Json& data = firstPresentObjectValue(body, "data");
   if (data.is_object()) {
     candidates.push_back(data);
-    const Json& inner = objectMember(data, "data");
+    const Json& inner = firstPresentObjectValue(data, "data");
     if (inner.is_object()) candidates.push_back(inner);
   }
   for (const Json& candidate : candidates) {
@@ -146,7 +140,7 @@ PosTable attachTableInvoiceWaiter(const PosTable& table, const Json& tagRecord) 
   const Json tag = flattenTagRecord(tagRecord);
   std::optional<Json> raw;
   for (std::string_view key : {"invoice", "current_invoice", "draft_invoice"}) {
-    const Json& value = objectMember(tag, key);
+    const Json& value = firstPresentObjectValue(tag, key);
     if (value.is_object()) {
       raw = value;
       break;

@@ -30,6 +30,16 @@ bool hasMember(const Json& object, std::string_view key) {
   return object.is_object() && object.find(key) != object.end();
 }
 
+const Json* firstPresentObject(const Json& object, JsonKeys keys) {
+  const Json* value = firstPresent(object, keys);
+  return value && value->is_object() ? value : nullptr;
+}
+
+const Json& firstPresentObjectValue(const Json& object, JsonKeys keys) {
+  const Json* value = firstPresentObject(object, keys);
+  return value ? *value : nullJson();
+}
+
 QString readText(const Json& object, JsonKeys keys, const QString& fallback) {
   const Json* value = firstPresent(object, keys);
   return value ? jsonTextForm(*value) : fallback;

@@ -38,6 +38,12 @@ const Json* firstPresent(const Json& object, JsonKeys keys);
 const Json& firstPresentValue(const Json& object, JsonKeys keys);
 // Whether the object holds the member at all, even as null.
 bool hasMember(const Json& object, std::string_view key);
+// The first present member when it is an object, or nullptr. A first present member of another kind
+// is not passed over for the next key.
+const Json* firstPresentObject(const Json& object, JsonKeys keys);
+// The same, with a null value standing for "none", for chains such as
+// firstPresentObjectValue(firstPresentObjectValue(record, "relationships"), "waiter").
+const Json& firstPresentObjectValue(const Json& object, JsonKeys keys);
 
 // Text readers: the text form (json_text_form.h) of the first present member.
 // `fallback` when none is present.
