@@ -1,5 +1,6 @@
 #include "core/models/pos_terminal.h"
 
+#include "core/utils/api_json.h"
 #include "core/utils/json_numbers.h"
 #include "core/utils/json_readers.h"
 
@@ -8,13 +9,7 @@ namespace orvo {
 PosTerminal PosTerminal::fromJson(const Json& record) {
   PosTerminal terminal;
   if (!record.is_object()) return terminal;
-  Json flat;
-  const Json* attributes = firstPresent(record, "attributes");
-  if (attributes && attributes->is_object()) {
-    flat = *attributes;
-    if (const Json* id = firstPresent(record, "id")) flat["id"] = *id;
-  }
-  const Json& r = flat.is_object() ? flat : record;
+  const Json r = ApiJson::flattenRecord(record);
   terminal.id = wholeNumberOf(r, {"id", "pos_terminal_id", "terminal_id"}).value_or(0);
   terminal.name = readText(r, "name");
   terminal.deviceId = readNonBlankText(r, {"device_id", "deviceId"});
