@@ -2,8 +2,6 @@
 
 #include "core/models/cashier_session.h"
 #include "core/utils/json_readers.h"
-#include "core/utils/json_text_form.h"
-#include "core/utils/number_parsing.h"
 
 namespace orvo {
 namespace {
@@ -11,15 +9,7 @@ namespace {
 const QString kDash = QStringLiteral("—");
 
 // The first of the keys whose value is present and not blank once trimmed; "—" when none is.
-QString pick(const Json& raw, std::initializer_list<std::string_view> keys) {
-  for (std::string_view key : keys) {
-    if (const Json* value = firstPresent(raw, key)) {
-      const QString text = jsonTextForm(*value).trimmed();
-      if (!text.isEmpty()) return text;
-    }
-  }
-  return kDash;
-}
+QString pick(const Json& raw, JsonKeys keys) { return readFirstNonBlankText(raw, keys).value_or(kDash); }
 
 }  // namespace
 
@@ -44,7 +34,7 @@ PosSessionInfo PosSessionInfo::fromCashierSession(const CashierSession& session)
   info.isOpen = session.isOpen();
   info.openedAt = session.openedAt;
   info.hasTerminal = info.terminalId && *info.terminalId >= 1;
-  info.cashierSessionId = parseWholeNumber(session.id.trimmed()).value_or(0);
+  info.cashierSessionId = session.numericId();
   return info;
 }
 
