@@ -3,30 +3,15 @@
 namespace orvo {
 
 CartLine cloneCartLine(const CartLine& line) {
-  return CartLine{.id = line.id,
-                  .product = line.product,
-                  .quantity = line.quantity,
-                  .discountPercent = line.discountPercent,
-                  .discountAmount = line.discountAmount,
-                  .isOriginal = line.isOriginal,
-                  .fuelTargetAmountInclVat = line.fuelTargetAmountInclVat,
-                  .foodOptions = line.foodOptions,
-                  .editedUnitPriceExclVat = line.editedUnitPriceExclVat,
-                  .editedUnitPriceInclVat = line.editedUnitPriceInclVat,
-                  .productPackagingId = line.productPackagingId,
-                  .packagingUnitName = line.packagingUnitName,
-                  .fromCustomerDiscount = line.fromCustomerDiscount,
-                  .addedAt = line.addedAt};
+  // Every member of a line is a value: the copy shares nothing with the original.
+  return line;
 }
 
 PosOrderTabSnapshot PosOrderTabSnapshot::copy() const {
-  // Every member is a value: the table's invoice objects and the custom-field map are copied with the
-  // snapshot (Qt's containers copy on the first write, so neither side sees the other's changes).
-  PosOrderTabSnapshot out = *this;
-  out.lines.clear();
-  out.lines.reserve(lines.size());
-  for (const CartLine& line : lines) out.lines.append(cloneCartLine(line));
-  return out;
+  // Every member is a value: the lines (as cloneCartLine gives them), the table's invoice objects and
+  // the custom-field map are copied with the snapshot (Qt's containers copy on the first write, so
+  // neither side sees the other's changes).
+  return *this;
 }
 
 double PosOrderTabSnapshot::linesSubtotal() const {
