@@ -16,10 +16,10 @@ QString dayName(const QDate& date) {
   return day >= 1 && day <= 7 ? kNames[day - 1] : QString();
 }
 
+// Minutes since midnight of a time of day (seconds ignored); nothing for a time that is not set.
 std::optional<int> minutesOf(const QTime& time) {
-  const std::optional<std::pair<int, int>> hm = parseHm(BusinessShift::fmt(time));
-  if (!hm) return std::nullopt;
-  return hm->first * 60 + hm->second;
+  if (!time.isValid()) return std::nullopt;
+  return time.hour() * 60 + time.minute();
 }
 
 QDateTime localNow() { return systemClock().now().toLocalTime(); }
