@@ -74,11 +74,6 @@ Json withProfileFields(const Json& record, std::initializer_list<const Json*> so
   return m;
 }
 
-std::optional<QString> optionalText(const Json& value) {
-  const QString text = trimmedTextOf(value);
-  return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
-}
-
 QString readEmail(const Json& m) { return readTrimmedText(m, {"email", "user_email", "userEmail"}); }
 
 QString readName(const Json& m) {
@@ -99,8 +94,8 @@ BranchUser BranchUser::fromApi(const Json& record) {
   user.id = readTrimmedText(m, {"id", "branch_user_id", "branch_userId"});
   user.email = readEmail(m);
   user.name = readName(m);
-  user.phone = optionalText(member(m, "phone"));
-  user.country = optionalText(member(m, "country"));
+  user.phone = readNonBlankText(m, "phone");
+  user.country = readNonBlankText(m, "country");
   user.active = !(member(m, "active") == Json(false) || member(m, "is_active") == Json(false) ||
                   isNumberZero(member(m, "is_active")));
   const Json& authorization = member(m, "authorization");

@@ -5,14 +5,6 @@
 #include "core/utils/number_parsing.h"
 
 namespace orvo {
-namespace {
-
-std::optional<QString> nonEmpty(const QString& text) {
-  return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
-}
-
-}  // namespace
-
 BranchUserAuthorization BranchUserAuthorization::fromApi(const Json& record) {
   BranchUserAuthorization authorization;
   if (!record.is_object() || record.empty()) return authorization;
@@ -21,11 +13,11 @@ BranchUserAuthorization BranchUserAuthorization::fromApi(const Json& record) {
   authorization.permissionKeys = PermissionKeysParser::extractKeys(record);
   const Json& role = firstPresentValue(record, "role");
   if (role.is_object()) {
-    authorization.roleId = nonEmpty(readTrimmedText(role, "id"));
-    authorization.roleName = nonEmpty(readTrimmedText(role, "name"));
+    authorization.roleId = readNonBlankText(role, "id");
+    authorization.roleName = readNonBlankText(role, "name");
   } else {
-    authorization.roleId = nonEmpty(readTrimmedText(record, {"role_id", "roleId"}));
-    authorization.roleName = nonEmpty(readTrimmedText(record, {"role_name", "roleName"}));
+    authorization.roleId = readNonBlankText(record, {"role_id", "roleId"});
+    authorization.roleName = readNonBlankText(record, {"role_name", "roleName"});
   }
   return authorization;
 }
