@@ -4,7 +4,6 @@
 
 #include "core/utils/json_numbers.h"
 #include "core/utils/json_readers.h"
-#include "core/utils/json_text_form.h"
 #include "core/utils/number_parsing.h"
 
 namespace orvo {
@@ -26,8 +25,8 @@ bool isDraftWord(const std::optional<QString>& text) {
 
 std::optional<qint64> OpenInvoiceBlocker::positiveInt(std::initializer_list<const Json*> values) {
   for (const Json* value : values) {
-    if (!value || value->is_null()) continue;
-    const std::optional<qint64> number = parseWholeNumber(jsonTextForm(*value).trimmed());
+    if (!value) continue;
+    const std::optional<qint64> number = wholeNumberOf(*value);
     if (number && *number >= 1) return number;
   }
   return std::nullopt;
@@ -54,7 +53,7 @@ OpenInvoiceBlocker OpenInvoiceBlocker::fromApiRow(const Json& row) {
       firstPresent(row, "invoiceId"), firstPresent(inv, "draft_invoice_id"), firstPresent(inv, "invoice_id"),
       firstPresent(inv, "id"), firstPresent(tagInv, "id"), firstPresent(tagInv, "draft_invoice_id"),
       firstPresent(tag, "draft_invoice_id"), firstPresent(tag, "invoice_id"), firstPresent(row, "draft_id")});
-  const qint64 rowId = parseWholeNumber(readText(row, "id").trimmed()).value_or(0);
+  const qint64 rowId = wholeNumberOf(row, "id").value_or(0);
   const qint64 irnNumber = isAllDigits(irnText) ? parseWholeNumber(irnText).value_or(0) : 0;
 
   if (linked) {
