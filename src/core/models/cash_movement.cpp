@@ -31,8 +31,8 @@ double amountOf(const Json& value) {
 CashMovement CashMovement::fromApi(const Json& record) {
   CashMovement movement;
   if (!record.is_object()) return movement;
-  const Json* attributes = firstPresent(record, "attributes");
-  const Json& a = attributes && attributes->is_object() ? *attributes : record;
+  const Json* attributes = firstPresentObject(record, "attributes");
+  const Json& a = attributes ? *attributes : record;
 
   const Json* id = firstPresent(a, "id");
   movement.id = wholeNumberOf(id ? *id : firstPresentValue(record, "id")).value_or(0);
@@ -52,7 +52,7 @@ CashMovement CashMovement::fromApi(const Json& record) {
   std::optional<QString> user = readOptionalText(a, "user_name");
   if (!user) user = readOptionalText(a, "created_by_name");
   if (!user || user->isEmpty()) {
-    if (const Json* person = firstPresent(a, {"user", "created_by"}); person && person->is_object()) {
+    if (const Json* person = firstPresentObject(a, {"user", "created_by"})) {
       user = readOptionalText(*person, "name");
     }
   }

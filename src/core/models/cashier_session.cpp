@@ -48,8 +48,8 @@ std::optional<QDateTime> CashierSession::parseDateTime(const Json& value) {
 CashierSession CashierSession::fromApi(const Json& record) {
   CashierSession session;
   if (!record.is_object()) return session;
-  const Json* attributes = firstPresent(record, "attributes");
-  const Json& a = attributes && attributes->is_object() ? *attributes : record;
+  const Json* attributes = firstPresentObject(record, "attributes");
+  const Json& a = attributes ? *attributes : record;
 
   session.openedAt = parseDateTime(firstPresentValue(a, {"opened_at", "starts_at", "started_at", "created_at", "open_at"}));
   session.closedAt = parseDateTime(firstPresentValue(a, {"closed_at", "ended_at", "closedAt"}));
@@ -61,9 +61,9 @@ CashierSession CashierSession::fromApi(const Json& record) {
   const Json* shiftId = firstPresent(a, "business_shift_id");
   if (!shiftId) shiftId = firstPresent(record, "business_shift_id");
   if (!shiftId) {
-    const Json* shift = firstPresent(a, "business_shift");
-    if (!shift || !shift->is_object()) shift = firstPresent(record, "business_shift");
-    if (shift && shift->is_object()) shiftId = firstPresent(*shift, "id");
+    const Json* shift = firstPresentObject(a, "business_shift");
+    if (!shift) shift = firstPresentObject(record, "business_shift");
+    if (shift) shiftId = firstPresent(*shift, "id");
   }
   if (shiftId) session.businessShiftId = jsonTextForm(*shiftId);
 
@@ -109,20 +109,20 @@ std::optional<qint64> CashierSession::terminalId() const {
   if (const std::optional<qint64> direct = integerOf(firstPresentValue(raw, {"pos_terminal_id", "terminal_id"}))) {
     return direct;
   }
-  if (const Json* terminal = firstPresent(raw, "pos_terminal"); terminal && terminal->is_object()) {
+  if (const Json* terminal = firstPresentObject(raw, "pos_terminal")) {
     return integerOf(firstPresentValue(*terminal, "id"));
   }
   return std::nullopt;
 }
 
 std::optional<QString> CashierSession::terminalName() const {
-  const Json* terminal = firstPresent(raw, "pos_terminal");
-  return terminal && terminal->is_object() ? readNonBlankText(*terminal, "name") : std::nullopt;
+  const Json* terminal = firstPresentObject(raw, "pos_terminal");
+  return terminal ? readNonBlankText(*terminal, "name") : std::nullopt;
 }
 
 std::optional<QString> CashierSession::businessShiftName() const {
-  const Json* shift = firstPresent(raw, "business_shift");
-  return shift && shift->is_object() ? readNonBlankText(*shift, "name") : std::nullopt;
+  const Json* shift = firstPresentObject(raw, "business_shift");
+  return shift ? readNonBlankText(*shift, "name") : std::nullopt;
 }
 
 bool CashierSession::hasEmbeddedCashMovements() const { return hasMember(raw, "cash_movements"); }
