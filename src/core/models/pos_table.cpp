@@ -45,8 +45,8 @@ PosTable PosTable::fromApi(const Json& record) {
     table.currentInvoice = pickInvoiceBody(firstPresentValue(tag, key));
     if (table.currentInvoice) break;
   }
-  if (!table.currentInvoice) table.currentInvoice = firstInvoiceFromList(firstPresentValue(tag, "invoices"));
   table.invoices = parseInvoicesList(firstPresentValue(tag, "invoices"));
+  if (!table.currentInvoice && !table.invoices.empty()) table.currentInvoice = table.invoices.front();
   if (table.currentInvoice) table.since = createdAt(*table.currentInvoice);
 
   table.id = readText(record, "id", readText(tag, "id"));
