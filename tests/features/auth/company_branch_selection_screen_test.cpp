@@ -150,7 +150,7 @@ TEST_F(CompanyBranchSelectionScreenTest, OneCompanyIsLockedAndItsBranchesAreOffe
 
   // Under a branch's name: its address, else its phone, else nothing.
   EXPECT_EQ(subtitleOf(tile(QStringLiteral("Harbour"))), QStringLiteral("Quay 3"));
-  EXPECT_EQ(subtitleOf(tile(QStringLiteral("Airport"))), QStringLiteral("\u202A+966 11 000 0000\u202C"));
+  EXPECT_EQ(subtitleOf(tile(QStringLiteral("Airport"))), QStringLiteral("+966 11 000 0000"));
   EXPECT_EQ(subtitleOf(tile(QStringLiteral("Depot"))), QString());
   EXPECT_FALSE(tile(QStringLiteral("Airport"))->isLocked());
   EXPECT_FALSE(visible<QPushButton>(QStringLiteral("tenantConfirm"))->isEnabled());

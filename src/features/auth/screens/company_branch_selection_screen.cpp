@@ -456,11 +456,7 @@ void CompanyBranchSelectionScreen::render() {
   } else {
     for (const Branch& branch : state.branches) {
       QString detail = branch.address.value_or(QString()).trimmed();
-      if (detail.isEmpty()) {
-        // A phone number reads left to right in either language.
-        const QString phone = branch.phone.value_or(QString()).trimmed();
-        if (!phone.isEmpty()) detail = QChar(0x202A) + phone + QChar(0x202C);
-      }
+      if (detail.isEmpty()) detail = branch.phone.value_or(QString()).trimmed();
       auto* tile = new SelectableTile(LineIcon::branch, branch.name, detail, branch_ && branch_->id == branch.id, false, card_);
       connect(tile, &SelectableTile::tapped, this, [this, branch] { pickBranch(branch); });
       cardLayout_->addWidget(tile);
