@@ -1,5 +1,6 @@
 #include "platform/ui/busy_spinner.h"
 
+#include <QHBoxLayout>
 #include <QPainter>
 #include <QVariantAnimation>
 
@@ -17,6 +18,14 @@ BusySpinner::BusySpinner(int diameter, const QColor& color, qreal stroke, QWidge
     angle_ = value.toReal();
     update();
   });
+}
+
+BusySpinner* BusySpinner::centredIn(QWidget* host, int diameter, const QColor& color, qreal stroke) {
+  auto* spinner = new BusySpinner(diameter, color, stroke, host);
+  auto* centre = new QHBoxLayout(host);
+  centre->setContentsMargins(0, 0, 0, 0);
+  centre->addWidget(spinner, 0, Qt::AlignCenter);
+  return spinner;
 }
 
 void BusySpinner::setColor(const QColor& color) {

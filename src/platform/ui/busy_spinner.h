@@ -16,6 +16,9 @@ class BusySpinner : public QWidget {
   // `diameter` and `stroke` in logical pixels.
   BusySpinner(int diameter, const QColor& color, qreal stroke = 2.0, QWidget* parent = nullptr);
 
+  // A spinner laid in the middle of `host` (a button, mostly), staying centred as the host resizes.
+  static BusySpinner* centredIn(QWidget* host, int diameter, const QColor& color, qreal stroke = 2.0);
+
   void setColor(const QColor& color);
   QColor color() const { return color_; }
   QSize sizeHint() const override { return {diameter_, diameter_}; }

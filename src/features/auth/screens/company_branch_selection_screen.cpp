@@ -474,11 +474,7 @@ void CompanyBranchSelectionScreen::render() {
     primary->setCursor(Qt::PointingHandCursor);
     primary->setEnabled(company_ && branch_ && !confirming_);
     AppUiZoom::setFontPx(primary, 14, QFont::DemiBold);
-    if (confirming_) {
-      auto* spinner = new BusySpinner(18, Qt::white, 2.0, primary);
-      auto* centreSpinner = new QHBoxLayout(primary);
-      centreSpinner->addWidget(spinner, 0, Qt::AlignCenter);
-    }
+    if (confirming_) BusySpinner::centredIn(primary, 18, Qt::white);
     connect(primary, &QPushButton::clicked, this, &CompanyBranchSelectionScreen::confirm);
     cardLayout_->addWidget(primary);
   }

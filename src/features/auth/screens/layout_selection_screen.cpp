@@ -221,7 +221,7 @@ LayoutSelectionScreen::LayoutSelectionScreen(ProviderContainer& container, QWidg
   continue_->setCursor(Qt::PointingHandCursor);
   continue_->setMinimumHeight(48);
   AppUiZoom::setFontPx(continue_, 15, QFont::DemiBold);
-  spinner_ = new BusySpinner(20, Qt::white, 2.0, continue_);
+  spinner_ = BusySpinner::centredIn(continue_, 20, Qt::white);
   spinner_->setObjectName(QStringLiteral("layoutContinueSpinner"));
   spinner_->hide();
   connect(continue_, &QPushButton::clicked, this, &LayoutSelectionScreen::continueWithSelection);
@@ -249,13 +249,9 @@ void LayoutSelectionScreen::setSaving(bool saving) {
   continue_->setEnabled(!saving);
   continue_->setText(saving ? QString() : orvo::tr(QStringLiteral("pos.onboarding.layout.continue")));
   spinner_->setVisible(saving);
-  spinner_->move((continue_->width() - spinner_->width()) / 2, (continue_->height() - spinner_->height()) / 2);
 }
 
-void LayoutSelectionScreen::resizeEvent(QResizeEvent*) {
-  arrangeCards();
-  spinner_->move((continue_->width() - spinner_->width()) / 2, (continue_->height() - spinner_->height()) / 2);
-}
+void LayoutSelectionScreen::resizeEvent(QResizeEvent*) { arrangeCards(); }
 
 void LayoutSelectionScreen::arrangeCards() {
   const bool mobile = AppAdaptive::isMobile(this);

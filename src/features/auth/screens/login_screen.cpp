@@ -343,7 +343,7 @@ QWidget* LoginScreen::buildFormCard() {
   signIn_->setFixedHeight(52);
   signIn_->setStyleSheet(QStringLiteral("QPushButton { border-radius: 12px; }"));
   AppUiZoom::setFontPx(signIn_, 15, QFont::DemiBold);
-  spinner_ = new BusySpinner(22, Qt::white, 2.5, signIn_);
+  spinner_ = BusySpinner::centredIn(signIn_, 22, Qt::white, 2.5);
   spinner_->hide();
   connect(signIn_, &QPushButton::clicked, this, &LoginScreen::login);
   layout->addWidget(signIn_);
@@ -497,7 +497,6 @@ void LoginScreen::setSigningIn(bool running) {
   signIn_->setEnabled(!running);
   signIn_->setText(running ? QString() : orvo::tr(QStringLiteral("pos.login.sign_in")));
   spinner_->setVisible(running);
-  spinner_->move((signIn_->width() - spinner_->width()) / 2, (signIn_->height() - spinner_->height()) / 2);
 }
 
 void LoginScreen::togglePassword() {
