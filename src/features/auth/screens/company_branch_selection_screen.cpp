@@ -290,10 +290,10 @@ void CompanyBranchSelectionScreen::syncFromTenant() {
   } else {
     branch_.reset();
   }
+  const bool loadBranches = company_ && state.branches.isEmpty();
+  if (loadBranches) loadingBranches_ = true;
   render();
-  if (company_ && state.branches.isEmpty()) {
-    loadingBranches_ = true;
-    render();
+  if (loadBranches) {
     spawn(loadBranchesOf(QPointer<CompanyBranchSelectionScreen>(this), &container_, *company_), "load branches");
   }
 }
