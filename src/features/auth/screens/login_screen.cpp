@@ -441,9 +441,8 @@ void LoginScreen::placeCompact() {
   const int headerHeight = compactHeader_->sizeHint().height();
   compactHeader_->setGeometry(0, 0, viewWidth, headerHeight);
   const int cardWidth = std::min(kCardMaxWidth, viewWidth - 32);
-  const int cardHeight = card_->layout()->totalHeightForWidth(cardWidth) > 0
-                             ? card_->layout()->totalHeightForWidth(cardWidth)
-                             : card_->sizeHint().height();
+  const int fitted = card_->layout()->totalHeightForWidth(cardWidth);
+  const int cardHeight = fitted > 0 ? fitted : card_->sizeHint().height();
   const int top = headerHeight - kCompactOverlap;
   card_->setGeometry((viewWidth - cardWidth) / 2, top, cardWidth, cardHeight);
   compactPage_->resize(viewWidth, std::max(compactScroll_->viewport()->height(), top + cardHeight + 24));
