@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QHash>
 #include <QRegularExpression>
+#include <QStyle>
+#include <QWidget>
 
 namespace orvo {
 
@@ -121,5 +123,10 @@ void applyLook(Look look) {
 }
 
 Look currentLook() { return currentLookSlot(); }
+
+void repolish(QWidget* widget) {
+  widget->style()->unpolish(widget);
+  widget->style()->polish(widget);
+}
 
 }  // namespace orvo

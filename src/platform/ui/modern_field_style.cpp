@@ -1,7 +1,8 @@
 #include "platform/ui/modern_field_style.h"
 
-#include <QStyle>
 #include <QWidget>
+
+#include "platform/ui/look_style_sheet.h"
 
 namespace orvo {
 
@@ -21,8 +22,7 @@ FieldDecoration posModernSearchBarDecoration(const ColorTokens& colors) { return
 
 void applyModernFieldStyle(QWidget* field) {
   field->setProperty("field", QStringLiteral("modern"));
-  field->style()->unpolish(field);
-  field->style()->polish(field);
+  repolish(field);
 }
 
 }  // namespace orvo

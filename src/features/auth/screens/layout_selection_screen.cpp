@@ -9,7 +9,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStyle>
 #include <QVBoxLayout>
 
 #include "core/layout/app_adaptive.h"
@@ -21,6 +20,7 @@
 #include "platform/l10n/translation_loader.h"
 #include "platform/ui/busy_spinner.h"
 #include "platform/ui/drag_scrolling.h"
+#include "platform/ui/look_style_sheet.h"
 #include "platform/ui/soft_shadow.h"
 
 namespace orvo {
@@ -47,11 +47,6 @@ QPixmap radioMark(bool selected) {
     painter.drawEllipse(QPointF(10, 10), 4.5, 4.5);
   }
   return pixmap;
-}
-
-void repolish(QWidget* widget) {
-  widget->style()->unpolish(widget);
-  widget->style()->polish(widget);
 }
 
 QCoro::Task<void> saveLayout(QPointer<LayoutSelectionScreen> screen, ProviderContainer* container,

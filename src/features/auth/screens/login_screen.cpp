@@ -12,7 +12,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedLayout>
-#include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -30,6 +29,7 @@
 #include "platform/reactive/consumer.h"
 #include "platform/ui/busy_spinner.h"
 #include "platform/ui/line_icons.h"
+#include "platform/ui/look_style_sheet.h"
 #include "platform/ui/soft_shadow.h"
 
 namespace orvo {
@@ -41,11 +41,6 @@ const QColor kMuted(0x64, 0x74, 0x8B);
 const QColor kChipText(0x1E, 0x29, 0x3B);
 constexpr int kCardMaxWidth = 400;
 constexpr int kCompactOverlap = 32;
-
-void repolish(QWidget* widget) {
-  widget->style()->unpolish(widget);
-  widget->style()->polish(widget);
-}
 
 QLabel* makeLabel(const QString& text, const char* name, qreal px, QFont::Weight weight, const QString& colour,
                   QWidget* parent) {
