@@ -106,6 +106,7 @@ LayoutOptionCard::LayoutOptionCard(const LayoutOption& option, QWidget* parent) 
   radio_ = new QLabel(this);
   radio_->setObjectName(QStringLiteral("layoutRadio"));
   radio_->setFixedSize(20, 20);
+  radio_->setStyleSheet(QStringLiteral("border: none; background: transparent;"));
   top->addWidget(radio_, 0, Qt::AlignTop);
   layout->addLayout(top);
 
@@ -147,7 +148,6 @@ void LayoutOptionCard::setSelected(bool selected) {
   iconTile_->setStyleSheet(selected ? QStringLiteral("background: rgba(0,161,228,0.14); border-radius: 12px; border: none;")
                                     : QStringLiteral("background: #F1F5F9; border-radius: 12px; border: none;"));
   radio_->setPixmap(radioMark(selected));
-  radio_->setStyleSheet(QStringLiteral("border: none; background: transparent;"));
   graphicsEffect()->setEnabled(selected);
 }
 
