@@ -39,6 +39,14 @@ QStackedLayout* makeStack(QWidget* owner) {
   return stack;
 }
 
+// Shows `next` on the stack in place of `current`, which is deleted on the next turn.
+void replaceCurrent(QStackedLayout* stack, QPointer<QWidget>& current, QWidget* next) {
+  stack->addWidget(next);
+  stack->setCurrentWidget(next);
+  if (current) current->deleteLater();
+  current = next;
+}
+
 }  // namespace
 
 // --- TenantErrorView ---
@@ -114,11 +122,7 @@ void PosReadyGate::rebuild() {
 void PosReadyGate::show(const QString& step, const std::function<QWidget*()>& make) {
   if (step == step_ && current_) return;
   step_ = step;
-  QWidget* next = make();
-  stack_->addWidget(next);
-  stack_->setCurrentWidget(next);
-  if (current_) current_->deleteLater();
-  current_ = next;
+  replaceCurrent(stack_, current_, make());
   Q_EMIT stepChanged(step);
 }
 
@@ -210,11 +214,7 @@ void AuthGate::show(const QString& step, const QString& key, const std::function
   if (step == step_ && key == key_ && current_) return;
   step_ = step;
   key_ = key;
-  QWidget* next = make();
-  stack_->addWidget(next);
-  stack_->setCurrentWidget(next);
-  if (current_) current_->deleteLater();
-  current_ = next;
+  replaceCurrent(stack_, current_, make());
   waiterHost_ = nullptr;
   Q_EMIT stepChanged(step);
 }
@@ -222,10 +222,7 @@ void AuthGate::show(const QString& step, const QString& key, const std::function
 void AuthGate::showInWaiterHost(const QString& step, const std::function<QWidget*()>& make) {
   if (!waiterHost_ || current_ != waiterHost_) {
     auto* host = new PosWaiterCallHost(container_);
-    stack_->addWidget(host);
-    stack_->setCurrentWidget(host);
-    if (current_) current_->deleteLater();
-    current_ = host;
+    replaceCurrent(stack_, current_, host);
     waiterHost_ = host;
     step_.clear();
   }
