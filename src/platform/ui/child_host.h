@@ -18,7 +18,10 @@ public:
   // Shows `child` in place of the one before (which is deleted).
   void setChild(QWidget* child) {
     if (child_ == child) return;
-    if (child_) child_->deleteLater();
+    if (child_) {
+      child_->hide();  // gives up its room at once; deleted on the next turn
+      child_->deleteLater();
+    }
     child_ = child;
     if (child) layout()->addWidget(child);
   }
