@@ -71,11 +71,6 @@ void detachInputMethod() {
   input->hide();
 }
 
-double platformBottomInset() {
-  const QRectF keyboard = QGuiApplication::inputMethod()->keyboardRectangle();
-  return keyboard.isValid() ? keyboard.height() : 0.0;
-}
-
 bool sinkCanTakeFocus() {
   QWidget* sink = PosSoftKeyboard::keyboardSink;
   return sink && sink->isEnabled() && sink->isVisible();
@@ -124,6 +119,11 @@ void PosSoftKeyboard::setInset(double inset) {
   if (std::abs(published.value_ - inset) < 0.5) return;
   published.value_ = inset;
   Q_EMIT published.changed(inset);
+}
+
+double PosSoftKeyboard::platformInset() {
+  const QRectF keyboard = QGuiApplication::inputMethod()->keyboardRectangle();
+  return keyboard.isValid() ? keyboard.height() : 0.0;
 }
 
 void PosSoftKeyboard::setChannel(std::shared_ptr<TouchKeyboardChannel> channel) { channelSlot() = std::move(channel); }
@@ -249,7 +249,7 @@ void PosSoftKeyboard::onBarcodeSearchTap() {
 
 QCoro::Task<void> PosSoftKeyboard::refreshInset(QPointer<QWidget> context) {
   if (!context) co_return;
-  if (platformBottomInset() > 0) {
+  if (platformInset() > 0) {
     setInset(0);
     co_return;
   }

@@ -63,6 +63,8 @@ public:
   static SoftKeyboardInset& insetListenable();
   // Changes of less than 0.5 are not published.
   static void setInset(double inset);
+  // The height of the toolkit's own input panel where it reports one, else 0.
+  static double platformInset();
 
   // The keyboard channel to the runner (none: every call is a no-op).
   static void setChannel(std::shared_ptr<TouchKeyboardChannel> channel);

@@ -1,8 +1,6 @@
 #include "core/widgets/pos_touch_keyboard_guard.h"
 
 #include <QApplication>
-#include <QGuiApplication>
-#include <QInputMethod>
 #include <QMouseEvent>
 #include <QTouchEvent>
 #include <QVBoxLayout>
@@ -16,15 +14,6 @@
 #include "platform/ui/overlay_host.h"
 
 namespace orvo {
-
-namespace {
-
-double platformBottomInset() {
-  const QRectF keyboard = QGuiApplication::inputMethod()->keyboardRectangle();
-  return keyboard.isValid() ? keyboard.height() : 0.0;
-}
-
-}  // namespace
 
 PosTouchKeyboardGuard::PosTouchKeyboardGuard(QWidget* parent)
     : QWidget(parent), paddingAnimation_(new QVariantAnimation(this)) {
@@ -59,7 +48,7 @@ PosTouchKeyboardGuard::~PosTouchKeyboardGuard() {
 }
 
 double PosTouchKeyboardGuard::targetPadding() const {
-  return std::max(platformBottomInset(), PosSoftKeyboard::manualInset());
+  return std::max(PosSoftKeyboard::platformInset(), PosSoftKeyboard::manualInset());
 }
 
 void PosTouchKeyboardGuard::followInset() {
