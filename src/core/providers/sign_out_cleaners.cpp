@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <exception>
 
+#include "core/providers/catalog_cache_providers.h"
+
 namespace orvo {
 namespace {
 
@@ -16,6 +18,11 @@ std::vector<SignOutCleaner>& registry() {
 }
 
 }  // namespace
+
+// The catalogue cache's cleaner is registered here rather than beside its provider: the program may
+// sign out before anything reads that provider, and this file is part of every program that signs out.
+const SignOutCleanerRegistration kCatalogCacheCleaner{QStringLiteral("catalogCache"), sign_out_order::kCatalogCache,
+                                                      clearCatalogCacheOnSignOut};
 
 void SignOutCleaners::add(SignOutCleaner cleaner) { registry().push_back(std::move(cleaner)); }
 

@@ -1,0 +1,27 @@
+#pragma once
+
+// The catalogue cache and the repositories built over it. None of them holds tenant data of its own:
+// every operation is given its company and branch, so none is tenant-scoped, and each lives from its
+// first read to the end of the run.
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+
+#include "platform/reactive/provider.h"
+
+namespace orvo {
+
+class PosCatalogDatabase;
+
+namespace providers {
+PosCatalogDatabase* buildPosCatalogDatabase(Ref& ref);
+}  // namespace providers
+
+// The process-wide catalogue cache (PosCatalogDatabase::instance()); tests put one in a temporary folder.
+inline const Provider<PosCatalogDatabase*> posCatalogDatabaseProvider{
+    providers::buildPosCatalogDatabase, {.name = QStringLiteral("posCatalogDatabaseProvider")}};
+
+// The sign-out cleaner of the cache: empties every cache table of every company and branch.
+QCoro::Task<> clearCatalogCacheOnSignOut(Ref ref);
+
+}  // namespace orvo
