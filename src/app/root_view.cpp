@@ -68,17 +68,16 @@ void RootView::followSettings() {
   PosSoftKeyboard::virtualKeyboardEnabled = settings.enableVirtualKeyboard;
   zoom_->setFactor(zoomFactor(settings.zoom));
   const Look look = settings.layout == QLatin1String("modern") ? Look::Modern : Look::Classic;
-  if (look != currentLook()) applyLook(look);
+  // The first time always: the application starts without any sheet, whatever look is remembered.
+  if (!lookApplied_ || look != currentLook()) applyLook(look);
+  lookApplied_ = true;
   window()->setWindowTitle(orvo::tr(QStringLiteral("app.title")));
 }
 
 void RootView::rebuildForLanguage() {
   setLayoutDirection(TranslationLoader::instance().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
   // Open dialogs, panels and sheets close; the gate is built again from the providers' state.
-  for (const OverlayHost::Layer layer :
-       {OverlayHost::Layer::SidePanel, OverlayHost::Layer::BottomSheet, OverlayHost::Layer::Dialog}) {
-    for (QWidget* overlay : overlayHost_->overlays(layer)) overlayHost_->removeOverlay(overlay);
-  }
+  overlayHost_->removeRouteOverlays();
   if (gate_) {
     gate_->hide();
     navigator_->layout()->removeWidget(gate_);

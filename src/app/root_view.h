@@ -53,6 +53,7 @@ private:
   GlobalLoaderHost* loaderHost_;
   PosKeyboardRouteObserver* routeObserver_;
   QPointer<AuthGate> gate_;
+  bool lookApplied_ = false;
 };
 
 }  // namespace orvo::app

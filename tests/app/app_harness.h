@@ -87,6 +87,31 @@ protected:
     auto* label = find<QLabel>(labelName);
     return label ? label->text() : QStringLiteral("<no %1>").arg(labelName);
   }
+  // A click at the widget's centre reaches it: shown, enabled, laid out and not covered. A screen that
+  // was just rebuilt may still hold the button it replaced (hidden, waiting to be deleted) or a new one
+  // not yet laid out; clicking either reaches nothing, so tests wait for this first.
+  static bool canTakeClick(QWidget* widget) {
+    if (!widget || !widget->isVisible() || !widget->isEnabled()) return false;
+    QWidget* top = widget->window();
+    QWidget* hit = top->childAt(widget->mapTo(top, widget->rect().center()));
+    return hit && (hit == widget || widget->isAncestorOf(hit));
+  }
+  // The first shown widget of that type and name in the current gate.
+  template <typename T>
+  T* shown(const QString& name = {}) const {
+    if (!gate()) return nullptr;
+    for (T* widget : gate()->findChildren<T*>(name)) {
+      if (widget->isVisible()) return widget;
+    }
+    return nullptr;
+  }
+  // Quits the program and starts it again over the same stored data (a new provider container).
+  app::RootView* restartProgram(const QString& language = QStringLiteral("en")) {
+    window_.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    shell_.stop();
+    return open(language);
+  }
   void signIn(const QString& email, const QString& password) {
     find<QLineEdit>(QStringLiteral("loginEmail"))->setText(email);
     find<QLineEdit>(QStringLiteral("loginPassword"))->setText(password);

@@ -145,7 +145,7 @@ TEST_P(Screenshots, WaitingAndErrorScreens) {
   QTest::qWait(60);
   shoot("loading-workspace");
   delete waiting;
-  auto* error = new TenantErrorView(QStringLiteral("No companies available for this account."), [] {});
+  auto* error = new TenantErrorView(QStringLiteral("No companies available for this account."), [] {}, [] {});
   error->setParent(gate());
   error->setGeometry(gate()->rect());
   error->setAutoFillBackground(true);

@@ -5,6 +5,8 @@
 
 #include "app/app_harness.h"
 #include "backend/auth/password_hash.h"
+#include "core/providers/global_providers.h"
+#include "core/services/session_storage.h"
 #include "core/widgets/global_loader.h"
 #include "features/auth/screens/company_branch_selection_screen.h"
 #include "features/auth/screens/layout_selection_screen.h"
@@ -130,16 +132,88 @@ TEST_F(TenantChoice, ACompanyAndBranchAreChosenWhenTheAccountHasSeveral) {
     }
     return nullptr;
   };
+  const auto confirm = [this] { return shown<QPushButton>(QStringLiteral("tenantConfirm")); };
+  ORVO_WAIT_TRUE(canTakeClick(tileNamed(QStringLiteral("South Foods"))));
   QTest::mouseClick(tileNamed(QStringLiteral("South Foods")), Qt::LeftButton);
-  ORVO_WAIT_TRUE_FOR(tileNamed(QStringLiteral("Airport")) != nullptr, 5000);
-  EXPECT_FALSE(find<QPushButton>(QStringLiteral("tenantConfirm"))->isEnabled());
+  ORVO_WAIT_TRUE(canTakeClick(tileNamed(QStringLiteral("Airport"))));
+  EXPECT_FALSE(confirm()->isEnabled());
   QTest::mouseClick(tileNamed(QStringLiteral("Airport")), Qt::LeftButton);
-  ORVO_WAIT_TRUE(find<QPushButton>(QStringLiteral("tenantConfirm")) && find<QPushButton>(QStringLiteral("tenantConfirm"))->isEnabled());
-  QTest::mouseClick(find<QPushButton>(QStringLiteral("tenantConfirm")), Qt::LeftButton);
+  ORVO_WAIT_TRUE(canTakeClick(confirm()));
+  QTest::mouseClick(confirm(), Qt::LeftButton);
   ORVO_WAIT_EQ_FOR(step(), QStringLiteral("ready"), 10000);
   EXPECT_EQ(steps, (QStringList{"tenantLoading", "selection", "settingsLoading", "ready"}));
   EXPECT_EQ(shell_.prefs()->getString(QStringLiteral("selected_company_id")), QStringLiteral("2"));
   EXPECT_EQ(shell_.prefs()->getString(QStringLiteral("selected_branch_id")), QStringLiteral("22"));
+}
+
+// Quit on the company screen, and the back end no longer knows the stored token (it was restarted):
+// the next start ends the session and shows the sign-in form with the reason, not an error screen.
+TEST_F(TenantChoice, ARefusedTokenAtStartShowsTheSignInFormWithTheReason) {
+  QString error;
+  ASSERT_TRUE(backend().data().load(twoCompanies(), &error)) << error.toStdString();
+  open();
+  ORVO_WAIT_EQ(step(), QStringLiteral("login"));
+  signIn(QStringLiteral("owner@orvo.test"), test::kPassword);
+  ORVO_WAIT_EQ_FOR(step(), QStringLiteral("selection"), 10000);
+  const std::optional<QString> token = container().read(sessionStorageProvider)->token();
+  ASSERT_TRUE(token.has_value());
+  backend().revokeToken(*token);
+
+  restartProgram();
+  ORVO_WAIT_EQ_FOR(step(), QStringLiteral("login"), 10000);
+  ORVO_WAIT_TRUE(shown<QWidget>(QStringLiteral("loginErrorBox")) != nullptr);
+  EXPECT_EQ(textOf(QStringLiteral("loginErrorText")), tr(QStringLiteral("pos.login.session_ended")));
+  EXPECT_FALSE(container().read(sessionStorageProvider)->token().has_value());
+
+  // Signing in again goes on as usual, without the notice.
+  signIn(QStringLiteral("owner@orvo.test"), test::kPassword);
+  ORVO_WAIT_EQ_FOR(step(), QStringLiteral("selection"), 10000);
+}
+
+// A load that fails on the company screen offers "Retry" and a way out.
+TEST_F(TenantChoice, AFailedLoadOffersRetryAndSignOut) {
+  QString error;
+  ASSERT_TRUE(backend().data().load(twoCompanies(), &error)) << error.toStdString();
+  open();
+  ORVO_WAIT_EQ(step(), QStringLiteral("login"));
+  signIn(QStringLiteral("owner@orvo.test"), test::kPassword);
+  ORVO_WAIT_EQ_FOR(step(), QStringLiteral("selection"), 10000);
+
+  // Quit, and start again while the back end cannot answer the company list.
+  backend().failNext("GET", QStringLiteral("/api/pos/v1/companies"), 503);
+  restartProgram();
+  ORVO_WAIT_EQ_FOR(step(), QStringLiteral("selection"), 10000);
+  ORVO_WAIT_TRUE(canTakeClick(shown<QPushButton>(QStringLiteral("tenantRetryLoad"))));
+  EXPECT_NE(shown<QWidget>(QStringLiteral("tenantErrorAlert")), nullptr);
+  EXPECT_TRUE(shown<QPushButton>(QStringLiteral("tenantSignOut")) != nullptr);
+  EXPECT_TRUE(find<CompanyBranchSelectionScreen>()->findChildren<SelectableTile*>().isEmpty());
+
+  QTest::mouseClick(shown<QPushButton>(QStringLiteral("tenantRetryLoad")), Qt::LeftButton);
+  ORVO_WAIT_TRUE_FOR(step() == QStringLiteral("selection") && shown<SelectableTile>() != nullptr, 10000);
+  ORVO_WAIT_TRUE(shown<QWidget>(QStringLiteral("tenantErrorAlert")) == nullptr);
+
+  // The branches of the picked company fail: "Retry" asks for them again.
+  backend().failNext("GET", QStringLiteral("/api/pos/v1/companies/2/branches"), 503);
+  auto* screen = find<CompanyBranchSelectionScreen>();
+  const auto tileNamed = [&](const QString& title) -> SelectableTile* {
+    for (SelectableTile* tile : screen->findChildren<SelectableTile*>()) {
+      if (tile->isVisible() && tile->title() == title) return tile;
+    }
+    return nullptr;
+  };
+  ORVO_WAIT_TRUE(canTakeClick(tileNamed(QStringLiteral("South Foods"))));
+  QTest::mouseClick(tileNamed(QStringLiteral("South Foods")), Qt::LeftButton);
+  ORVO_WAIT_TRUE(canTakeClick(shown<QPushButton>(QStringLiteral("tenantRetryLoad"))));
+  QTest::mouseClick(shown<QPushButton>(QStringLiteral("tenantRetryLoad")), Qt::LeftButton);
+  ORVO_WAIT_TRUE(canTakeClick(tileNamed(QStringLiteral("Airport"))));
+
+  // And the user may always leave for the sign-in form.
+  backend().failNext("GET", QStringLiteral("/api/pos/v1/companies/1/branches"), 503);
+  QTest::mouseClick(tileNamed(QStringLiteral("North Foods")), Qt::LeftButton);
+  ORVO_WAIT_TRUE(canTakeClick(shown<QPushButton>(QStringLiteral("tenantSignOut"))));
+  QTest::mouseClick(shown<QPushButton>(QStringLiteral("tenantSignOut")), Qt::LeftButton);
+  ORVO_WAIT_EQ_FOR(step(), QStringLiteral("login"), 10000);
+  EXPECT_FALSE(container().read(sessionStorageProvider)->token().has_value());
 }
 
 }  // namespace

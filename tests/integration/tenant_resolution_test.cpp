@@ -34,6 +34,10 @@ inline const Provider<int> testPromotionsProvider{
       return ++gPromotionsBuilds;
     },
     {.name = QStringLiteral("testPromotions"), .tag = tenantScope(TenantScoped::mgmtPromotions)}};
+int gOrderTypesBuilds = 0;
+inline const Provider<int> testOrderTypesProvider{
+    [](Ref&) { return ++gOrderTypesBuilds; },
+    {.name = QStringLiteral("testOrderTypes"), .tag = tenantScope(TenantScoped::posOrderTypes)}};
 // Not tenant data: never reset.
 inline const Provider<int> testDeviceProvider{[](Ref&) { return ++gDeviceBuilds; },
                                               {.name = QStringLiteral("testDevice")}};
@@ -42,7 +46,7 @@ class TenantResolutionTest : public ShellFixture {
 protected:
   void SetUp() override {
     ShellFixture::SetUp();
-    gCartBuilds = gPromotionsBuilds = gDeviceBuilds = 0;
+    gCartBuilds = gPromotionsBuilds = gDeviceBuilds = gOrderTypesBuilds = 0;
     gPromotionsFail = false;
   }
 
@@ -175,6 +179,31 @@ TEST_F(TenantResolutionTest, AProviderThatFailsToResetDoesNotStopTheOthers) {
   runTask(container().future(userAccessProvider));
   EXPECT_EQ(accessRequests("21", "22"), 1);  // the access after the failing provider was reset too
   EXPECT_EQ(settledTenant(), before);      // the confirmation itself reports the failure
+}
+
+// The sign-in itself refreshes only the order types; the full reset is the sign-in screen's to schedule,
+// so a signed-in screen that watches the access sees one request for it, not two.
+TEST_F(TenantResolutionTest, ASignInRefreshesTheOrderTypesAndTheScreenResetsTheRestOnce) {
+  signInAtDemoBranch();
+  restart();
+  auto orderTypesWatch = container().listen(testOrderTypesProvider, [](auto, auto) {});
+  auto cartWatch = container().listen(testCartProvider, [](auto, auto) {});
+  auto accessWatch = container().listen(userAccessProvider, [](auto, auto) {});
+  runTask(container().future(userAccessProvider));
+  backend().clearRequests();
+
+  runTask(container().notifier(authProvider).login(kDemoEmail, kDemoPassword));
+  EXPECT_EQ(gOrderTypesBuilds, 2);
+  EXPECT_EQ(gCartBuilds, 1);
+  EXPECT_EQ(accessRequests("1", "1"), 0);
+
+  QObject screen;
+  scheduleTenantScopeInvalidation(container(), &screen);
+  QCoreApplication::processEvents();
+  runTask(container().future(userAccessProvider));
+  EXPECT_EQ(gCartBuilds, 2);
+  EXPECT_EQ(gOrderTypesBuilds, 3);
+  EXPECT_EQ(accessRequests("1", "1"), 1);
 }
 
 TEST_F(TenantResolutionTest, AScheduledResetRunsOnTheNextTurnOnlyWhileItsScreenExists) {

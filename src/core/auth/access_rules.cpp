@@ -16,7 +16,8 @@ bool isUnrestrictedAccess(const UserAccess& access) {
 }
 
 QString describeUserAccess(const UserAccess& access) {
-  if (!access.loaded) return QStringLiteral("Access not loaded (using defaults).");
+  // Nothing is allowed until the access has loaded, so the text says so rather than "using defaults".
+  if (!access.loaded) return QStringLiteral("Access not loaded (nothing is allowed until it loads).");
   if (isUnrestrictedAccess(access)) {
     return access.allowAll ? QStringLiteral("Full access (admin / unrestricted).")
                            : QStringLiteral("Full access (no branch restrictions).");

@@ -28,6 +28,13 @@ public:
   // The messages of one field (empty when it has none).
   QStringList fieldMessages(const QString& field) const;
 
+  // The HTTP status of the answer the failure was made from; none when no answer came.
+  const std::optional<int>& httpStatus() const { return httpStatus_; }
+  ApiException& withHttpStatus(std::optional<int> status) {
+    httpStatus_ = status;
+    return *this;
+  }
+
   // The text shown to users: the distinct non-blank field messages (trimmed, in order) one per line
   // when there are any, otherwise the message.
   virtual QString displayMessage() const;
@@ -39,6 +46,7 @@ public:
 private:
   QString message_;
   std::optional<ApiFieldErrors> fieldErrors_;
+  std::optional<int> httpStatus_;
   std::string what_;
 };
 

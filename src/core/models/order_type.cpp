@@ -9,8 +9,9 @@
 namespace orvo {
 namespace {
 
-// true, 1 and "1" are true; false, 0 and "0" are false; a text trimmed and lower-cased is true for
-// "true", "yes", "on" and false for "false", "no", "off" and blank; anything else gives the default.
+// true, 1 and the exact text "1" are true; false, 0 and the exact text "0" are false; any other text,
+// trimmed and lower-cased, is true for "true", "yes", "on" and false for "false", "no", "off" and blank
+// (so " 1 " is neither); anything else gives the default.
 bool orderTypeFlag(const Json& value, bool defaultValue = false) {
   if (value.is_boolean()) return value.get<bool>();
   if (value.is_number()) {
@@ -20,9 +21,12 @@ bool orderTypeFlag(const Json& value, bool defaultValue = false) {
     return defaultValue;
   }
   if (!value.is_string()) return defaultValue;
-  const QString text = jsonTextForm(value).trimmed().toLower();
-  if (text == u"1" || text == u"true" || text == u"yes" || text == u"on") return true;
-  if (text == u"0" || text == u"false" || text == u"no" || text == u"off" || text.isEmpty()) return false;
+  const QString raw = jsonTextForm(value);
+  if (raw == u"1") return true;
+  if (raw == u"0") return false;
+  const QString text = raw.trimmed().toLower();
+  if (text == u"true" || text == u"yes" || text == u"on") return true;
+  if (text == u"false" || text == u"no" || text == u"off" || text.isEmpty()) return false;
   return defaultValue;
 }
 

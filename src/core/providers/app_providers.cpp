@@ -45,9 +45,10 @@ void startOnlineStream(Ref& ref, StreamEmitter<bool> emitter) {
   const std::shared_ptr<ConnectivityService> service = ref.watch(connectivityServiceProvider);
   auto changeSeen = std::make_shared<bool>(false);
   const QMetaObject::Connection connection = QObject::connect(
-      service.get(), &ConnectivityService::connectivityChanged, service.get(), [emitter, changeSeen](bool online) {
+      service.get(), &ConnectivityService::connectivityChanged, service.get(),
+      [emitter, changeSeen](const Connectivity::Kinds& kinds) {
         *changeSeen = true;
-        emitter.add(online);
+        emitter.add(Connectivity::isConnected(kinds));  // Wi-Fi listed beside `none` is still offline
       });
   ref.onDispose([connection] { QObject::disconnect(connection); });
   spawn(emitFirstAnswer(service, emitter, changeSeen), "isOnlineProvider first answer");

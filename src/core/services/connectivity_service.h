@@ -6,9 +6,9 @@
 
 #include <qcoro/qcorotask.h>
 
-namespace orvo {
+#include "platform/system/connectivity.h"
 
-class Connectivity;
+namespace orvo {
 
 // Whether the device has a network connection, over the platform's connectivity facility.
 class ConnectivityService : public QObject {
@@ -17,12 +17,13 @@ class ConnectivityService : public QObject {
 public:
   explicit ConnectivityService(std::shared_ptr<Connectivity> connectivity, QObject* parent = nullptr);
 
-  // Asks the platform once: true unless it reports that there is no connection.
+  // Asks the platform once for its list of connection kinds: true unless it holds `none` (an empty
+  // list counts as connected).
   QCoro::Task<bool> hasInternet() const;
 
 Q_SIGNALS:
-  // The platform's changes, handed on as they come.
-  void connectivityChanged(bool online);
+  // The platform's changes (each a list of connection kinds), handed on as they come.
+  void connectivityChanged(const orvo::Connectivity::Kinds& kinds);
 
 private:
   std::shared_ptr<Connectivity> connectivity_;

@@ -176,7 +176,7 @@ std::vector<Json> ApiJson::extractListWithIncluded(const Json& body) {
 // The status rows are tried first whatever the kind, then a usable message of the body, then the kind.
 // A message is usable when it is not blank: for 401, 403, 404 and 5xx a blank message gives the
 // status's own text, since an empty text would reach the user.
-ApiException ApiJson::mapHttpError(const net::HttpError& error, const QString& fallback) {
+static ApiException mapAnswerOrKind(const net::HttpError& error, const QString& fallback) {
   std::optional<int> status;
   Json body;
   if (const auto& response = error.response()) {
@@ -207,6 +207,13 @@ ApiException ApiJson::mapHttpError(const net::HttpError& error, const QString& f
       break;
   }
   return ApiException(fallback);
+}
+
+// The mapped failure keeps the answer's status, so callers can tell a refused session from the rest.
+ApiException ApiJson::mapHttpError(const net::HttpError& error, const QString& fallback) {
+  ApiException mapped = mapAnswerOrKind(error, fallback);
+  mapped.withHttpStatus(error.response() ? std::optional<int>(error.response()->statusCode) : std::nullopt);
+  return mapped;
 }
 
 ApiException ApiJson::mapHttpError(const std::exception& error, const QString& fallback) {

@@ -229,11 +229,17 @@ void ProviderContainer::invalidate(const ProviderBase& provider) {
   finish(failures);
 }
 
-void ProviderContainer::invalidateTagged(const QString& tag) {
+void ProviderContainer::invalidateTagged(const QString& tag) { invalidateTaggedWhere(tag, [](int) { return true; }); }
+
+void ProviderContainer::invalidateTagged(const QString& tag, const std::vector<int>& orders) {
+  invalidateTaggedWhere(tag, [&orders](int order) { return std::find(orders.begin(), orders.end(), order) != orders.end(); });
+}
+
+void ProviderContainer::invalidateTaggedWhere(const QString& tag, const std::function<bool(int)>& includes) {
   std::vector<Element*> tagged;
   for (Element* element : creationOrder_) {
     const auto& providerTag = element->provider().tag();
-    if (providerTag && providerTag->name == tag) tagged.push_back(element);
+    if (providerTag && providerTag->name == tag && includes(providerTag->order)) tagged.push_back(element);
   }
   std::stable_sort(tagged.begin(), tagged.end(), [](const Element* a, const Element* b) {
     const int orderA = a->provider().tag()->order;
@@ -293,6 +299,9 @@ void Ref::invalidateSelf() {
 }
 
 void Ref::invalidateTagged(const QString& tag) { container().invalidateTagged(tag); }
+void Ref::invalidateTagged(const QString& tag, const std::vector<int>& orders) {
+  container().invalidateTagged(tag, orders);
+}
 
 void Ref::onDispose(std::function<void()> callback) { element().onDispose_.push_back(std::move(callback)); }
 

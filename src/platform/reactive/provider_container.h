@@ -97,6 +97,8 @@ public:
   // does not stop the others; when any failed, throws TaggedInvalidationError naming the failed
   // providers after all were done. Providers never built here are not touched.
   void invalidateTagged(const QString& tag);
+  // The same, limited to the providers whose tag order is one of `orders`.
+  void invalidateTagged(const QString& tag, const std::vector<int>& orders);
 
 private:
   friend class Ref;
@@ -107,6 +109,7 @@ private:
 
   Element& elementFor(const ProviderBase& provider);
   Element* existing(const ProviderBase& provider) const;
+  void invalidateTaggedWhere(const QString& tag, const std::function<bool(int)>& includes);
   template <typename V>
   detail::ProviderElement<V>& typedElement(const ValueProvider<V>& provider) {
     return static_cast<detail::ProviderElement<V>&>(elementFor(provider));

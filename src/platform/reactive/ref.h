@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <type_traits>
+#include <vector>
 
 #include "platform/reactive/provider_base.h"
 #include "platform/reactive/provider_subscription.h"
@@ -78,6 +79,7 @@ public:
   V refresh(const ValueProvider<V>& provider);
   // See ProviderContainer::invalidateTagged.
   void invalidateTagged(const QString& tag);
+  void invalidateTagged(const QString& tag, const std::vector<int>& orders);
 
   // Runs when this build ends (invalidation, rebuild or container disposal); the callbacks of one
   // build run last-registered first, like destructors.

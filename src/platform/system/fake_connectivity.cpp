@@ -2,12 +2,12 @@
 
 namespace orvo {
 
-FakeConnectivity::FakeConnectivity(bool online, QObject* parent) : Connectivity(parent), online_(online) {}
+FakeConnectivity::FakeConnectivity(Kinds kinds, QObject* parent) : Connectivity(parent), kinds_(std::move(kinds)) {}
 
-void FakeConnectivity::setOnline(bool online) {
-  if (online == online_) return;
-  online_ = online;
-  Q_EMIT onlineChanged(online_);
+void FakeConnectivity::setKinds(const Kinds& kinds) {
+  if (kinds == kinds_) return;
+  kinds_ = kinds;
+  Q_EMIT kindsChanged(kinds_);
 }
 
 }  // namespace orvo

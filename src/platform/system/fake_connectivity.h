@@ -9,14 +9,14 @@ class FakeConnectivity : public Connectivity {
   Q_OBJECT
 
  public:
-  explicit FakeConnectivity(bool online = true, QObject* parent = nullptr);
+  explicit FakeConnectivity(Kinds kinds = {Kind::ethernet}, QObject* parent = nullptr);
 
-  bool isOnline() const override { return online_; }
-  // Emits onlineChanged when the value changes.
-  void setOnline(bool online);
+  Kinds kinds() const override { return kinds_; }
+  // Emits kindsChanged when the list changes.
+  void setKinds(const Kinds& kinds);
 
  private:
-  bool online_;
+  Kinds kinds_;
 };
 
 }  // namespace orvo

@@ -1,7 +1,8 @@
 #pragma once
 
-// Connectivity from the platform's network information backend; without a backend that reports
-// reachability the device counts as online.
+// Connectivity from the platform's network information backend: a reported disconnection is the list
+// [none], anything else the kind of the transport in use. Without a backend that reports reachability
+// the device counts as connected (the list [other]).
 #include <QNetworkInformation>
 
 #include "platform/system/connectivity.h"
@@ -14,15 +15,15 @@ class SystemConnectivity : public Connectivity {
  public:
   explicit SystemConnectivity(QObject* parent = nullptr);
 
-  bool isOnline() const override { return online_; }
+  Kinds kinds() const override { return kinds_; }
 
-  // Only a reported disconnection is offline; unknown and partial reachability count as online.
-  static bool isOnlineFor(QNetworkInformation::Reachability reachability);
+  // Only a reported disconnection is `none`; unknown and partial reachability count as connected.
+  static Kinds kindsFor(QNetworkInformation::Reachability reachability, QNetworkInformation::TransportMedium medium);
 
  private:
-  void update(QNetworkInformation::Reachability reachability);
+  void update();
 
-  bool online_ = true;
+  Kinds kinds_{Kind::other};
 };
 
 }  // namespace orvo

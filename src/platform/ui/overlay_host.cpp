@@ -156,6 +156,12 @@ void OverlayHost::removeOverlay(QWidget* widget) {
   widget->deleteLater();
 }
 
+void OverlayHost::removeRouteOverlays() {
+  for (const Layer layer : {Layer::SidePanel, Layer::BottomSheet, Layer::Dialog}) {
+    for (QWidget* overlay : overlays(layer)) removeOverlay(overlay);
+  }
+}
+
 QList<QWidget*> OverlayHost::overlays(Layer layer) const {
   QList<QWidget*> out;
   for (const Entry& entry : entries_) {

@@ -41,6 +41,9 @@ class OverlayHost : public QWidget {
   void showOverlay(QWidget* widget, Layer layer, Placement placement = Placement::Fill);
   // Takes the widget out and deletes it later; a widget the host does not hold is left alone.
   void removeOverlay(QWidget* widget);
+  // Closes what was opened over the screen, as leaving it for the first one does: every side panel,
+  // bottom sheet and dialog. Toasts, the waiter banner, the loader and the install lock stay.
+  void removeRouteOverlays();
 
   // The host that carries the overlays of `widget`'s window: the one laid over the nearest ancestor
   // (or the host the widget lies in); nullptr when there is none.

@@ -145,7 +145,7 @@ TEST(AccessRulesTest, UnrestrictedRoleNames) {
 }
 
 TEST(AccessRulesTest, DescribesTheAccessInOneLine) {
-  EXPECT_EQ(describeUserAccess(UserAccess{}), QStringLiteral("Access not loaded (using defaults)."));
+  EXPECT_EQ(describeUserAccess(UserAccess{}), QStringLiteral("Access not loaded (nothing is allowed until it loads)."));
   EXPECT_EQ(describeUserAccess(UserAccessParser::parse(Json::object())),
             QStringLiteral("Full access (admin / unrestricted)."));
   EXPECT_EQ(describeUserAccess(loadedWith({}, QStringLiteral("Cashier"))),

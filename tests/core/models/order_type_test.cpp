@@ -23,6 +23,8 @@ TEST(OrderTypeRecord, Activity) {
       {R"({"is_active": ""})", false},
       {R"({})", true},
       {R"({"is_active": "maybe"})", true},
+      {R"({"is_active": " 0 "})", true},  // not the exact text "0": the default (active) holds
+      {R"({"is_active": "0"})", false},
       {R"({"isActive": "off"})", false},
       {R"({"is_active": null, "active": 0})", false},
   };
@@ -38,6 +40,9 @@ TEST(OrderTypeRecord, FlagsAndSortOrder) {
       {R"({"requires_table": "Yes"})", true, 1},
       {R"({"requires_table": 2})", false, 1},
       {R"({"requires_table": 1.0})", true, 1},
+      {R"({"requires_table": "1"})", true, 1},
+      {R"({"requires_table": " 1 "})", false, 1},  // only the exact text is a flag; the default is false
+      {R"({"requires_table": " YES "})", true, 1},
       {R"({"requiresTable": false, "show_table": true})", false, 1},
       {R"({"show_table": "on"})", true, 1},
       {R"({"sort_order": "abc"})", false, 1},

@@ -10,18 +10,21 @@ namespace orvo {
 namespace {
 
 TEST(ConnectivityServiceTest, AnswersThePlatformAndHandsOnItsChanges) {
-  auto platform = std::make_shared<FakeConnectivity>(true);
+  using K = Connectivity::Kind;
+  auto platform = std::make_shared<FakeConnectivity>(Connectivity::Kinds{K::wifi});
   ConnectivityService service(platform);
   QSignalSpy changes(&service, &ConnectivityService::connectivityChanged);
 
-  EXPECT_TRUE(test::runTask(service.hasInternet()));
-  platform->setOnline(false);
-  EXPECT_FALSE(test::runTask(service.hasInternet()));
-  platform->setOnline(true);
-
-  ASSERT_EQ(changes.size(), 2);
-  EXPECT_FALSE(changes[0][0].toBool());
-  EXPECT_TRUE(changes[1][0].toBool());
+  const struct {
+    Connectivity::Kinds kinds;
+    bool online;
+  } cases[] = {{{K::none}, false}, {{K::ethernet}, true}, {{K::wifi, K::none}, false}, {{}, true}};
+  for (const auto& c : cases) {
+    platform->setKinds(c.kinds);
+    EXPECT_EQ(test::runTask(service.hasInternet()), c.online) << c.kinds.size();
+    ASSERT_FALSE(changes.isEmpty());
+    EXPECT_EQ(changes.takeLast().at(0).value<Connectivity::Kinds>(), c.kinds);  // handed on unchanged
+  }
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -11,6 +13,8 @@
 #include "backend/auth/password_hash.h"
 #include "features/auth/providers/auth_provider.h"
 #include "features/auth/providers/tenant_provider.h"
+#include "platform/async/after_first_frame.h"
+#include "platform/net/shared_network_access_manager.h"
 #include "support/local_backend_fixture.h"
 #include "support/program_setup.h"
 #include "support/qcoro_test.h"
@@ -172,6 +176,33 @@ TEST_F(CompanyBranchSelectionScreenTest, OneCompanyIsLockedAndItsBranchesAreOffe
   EXPECT_EQ(shell_.prefs()->getString(QStringLiteral("selected_branch_id")), QStringLiteral("12"));
 }
 
+// Under load the first frame can come after the user's first tap; what the screen takes from the tenant
+// state after that frame must not undo the tap.
+TEST_F(CompanyBranchSelectionScreenTest, APickMadeBeforeTheFirstFrameStays) {
+  signIn(kTwoCompanies, "[1, 2]");
+  window_ = std::make_unique<QWidget>();
+  window_->resize(1024, 900);
+  auto* layout = new QVBoxLayout(window_.get());
+  screen_ = new CompanyBranchSelectionScreen(container(), window_.get());
+  layout->addWidget(screen_);
+  // Both picks land while the window has not shown its first frame yet.
+  screen_->pickCompany(tenant().companies.first());
+  ORVO_WAIT_TRUE(!screen_->isLoadingBranches());
+  ASSERT_EQ(tenant().branches.size(), 2);
+  screen_->pickBranch(tenant().branches.at(1));
+  bool framed = false;  // registered after the screen's own first-frame step, so it runs after it
+  afterFirstFrame(screen_, [&framed] { framed = true; });
+  window_->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+  ORVO_WAIT_TRUE(framed);
+  QCoreApplication::processEvents();
+  ORVO_WAIT_TRUE(tile(QStringLiteral("Airport")) && tile(QStringLiteral("Airport"))->isSelected());
+  ORVO_WAIT_TRUE(visible<QPushButton>(QStringLiteral("tenantConfirm")) &&
+                 visible<QPushButton>(QStringLiteral("tenantConfirm"))->isEnabled());
+  EXPECT_EQ(screen_->company()->id, QStringLiteral("1"));
+  EXPECT_EQ(screen_->branch()->id, QStringLiteral("12"));
+}
+
 TEST_F(CompanyBranchSelectionScreenTest, AnotherCompanyDropsTheBranchUntilItsOwnArrive) {
   signIn(kTwoCompanies, "[1, 2]");
   open();
@@ -195,6 +226,80 @@ TEST_F(CompanyBranchSelectionScreenTest, AnotherCompanyDropsTheBranchUntilItsOwn
   EXPECT_EQ(screen_->branch()->id, QStringLiteral("21"));
   EXPECT_TRUE(tile(QStringLiteral("Old Town"))->isLocked());
   EXPECT_TRUE(visible<QPushButton>(QStringLiteral("tenantConfirm"))->isEnabled());
+}
+
+// A slow back end: South Foods (one branch) is tapped, then North Foods (two branches) before South's
+// branches arrive. Whichever answer comes last, South's branch never pairs with North: the branch step
+// stays open, "Continue" stays disabled until one of North's branches is picked, and only that pair is
+// stored.
+TEST_F(CompanyBranchSelectionScreenTest, BranchesOfACompanyNoLongerChosenAreDropped) {
+  const struct {
+    const char* order;
+    int southDelayMs;
+    int northDelayMs;
+  } cases[] = {
+      {"the first company's branches arrive while the second's are still loading", 50, 900},
+      {"the first company's branches arrive after the second's", 900, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.order);
+    signIn(kTwoCompanies, "[1, 2]");
+    open();
+    ORVO_WAIT_EQ(tiles().size(), 2);
+    const QString south = QStringLiteral("/api/pos/v1/companies/2/branches");
+    const QString north = QStringLiteral("/api/pos/v1/companies/1/branches");
+    backend().setDelay("GET", south, c.southDelayMs);
+    backend().setDelay("GET", north, c.northDelayMs);
+    QStringList answered;
+    QObject::connect(net::sharedNetworkAccessManager(), &QNetworkAccessManager::finished, screen_,
+                     [&answered](QNetworkReply* reply) { answered << reply->url().path(); });
+
+    QTest::mouseClick(tile(QStringLiteral("South Foods")), Qt::LeftButton);
+    ASSERT_TRUE(screen_->isLoadingBranches());
+    QTest::mouseClick(tile(QStringLiteral("North Foods")), Qt::LeftButton);
+    ORVO_WAIT_TRUE_FOR(answered.contains(south) && answered.contains(north) && !screen_->isLoadingBranches(), 10000);
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(screen_->company()->id, QStringLiteral("1"));
+    EXPECT_FALSE(screen_->branch().has_value());
+    EXPECT_FALSE(screen_->canConfirm());
+    EXPECT_FALSE(visible<QPushButton>(QStringLiteral("tenantConfirm"))->isEnabled());
+    EXPECT_TRUE(tile(QStringLiteral("Harbour")) && tile(QStringLiteral("Airport")));
+    EXPECT_EQ(tile(QStringLiteral("Old Town")), nullptr);
+    const TenantState state = tenant();
+    EXPECT_EQ(state.selectedCompany->id, QStringLiteral("1"));
+    EXPECT_FALSE(state.selectedBranch.has_value());
+    ASSERT_EQ(state.branches.size(), 2);
+    EXPECT_EQ(state.branches.first().id, QStringLiteral("11"));
+
+    // Confirming what is on screen stores North with one of its own branches.
+    QTest::mouseClick(tile(QStringLiteral("Airport")), Qt::LeftButton);
+    ORVO_WAIT_TRUE(visible<QPushButton>(QStringLiteral("tenantConfirm")) &&
+                   visible<QPushButton>(QStringLiteral("tenantConfirm"))->isEnabled());
+    QTest::mouseClick(visible<QPushButton>(QStringLiteral("tenantConfirm")), Qt::LeftButton);
+    ORVO_WAIT_EQ(tenant().phase, TenantPhase::ready);
+    EXPECT_EQ(shell_.prefs()->getString(QStringLiteral("selected_company_id")), QStringLiteral("1"));
+    EXPECT_EQ(shell_.prefs()->getString(QStringLiteral("selected_branch_id")), QStringLiteral("12"));
+
+    backend().clearFaults();
+    window_.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    shell_.start();
+    test::runTask(container().notifier(authProvider).logout());
+  }
+}
+
+TEST_F(CompanyBranchSelectionScreenTest, ABranchOfAnotherCompanyIsNeverStored) {
+  signIn(kTwoCompanies, "[1, 2]");
+  Company north;
+  north.id = QStringLiteral("1");
+  Branch oldTown;
+  oldTown.id = QStringLiteral("21");
+  oldTown.companyId = QStringLiteral("2");
+  EXPECT_THROW(test::runTask(container().notifier(tenantProvider).confirmSelection(north, oldTown)),
+               std::invalid_argument);
+  EXPECT_NE(tenant().phase, TenantPhase::ready);
+  EXPECT_FALSE(shell_.prefs()->getString(QStringLiteral("selected_branch_id")).has_value());
 }
 
 TEST_F(CompanyBranchSelectionScreenTest, AFailedBranchLoadShowsTheErrorAndLetsAnotherCompanyBePicked) {

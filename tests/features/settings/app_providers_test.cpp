@@ -30,16 +30,21 @@ TEST(AppVersionLabel, ShowsTheBuildOnlyWhenItAddsSomething) {
   EXPECT_EQ(test::runTask(container.future(appVersionProvider)), "v2.0 (5)");
 }
 
-TEST(IsOnlineProvider, StartsWithTheCurrentAnswerAndFollowsChanges) {
-  auto connectivity = std::make_shared<FakeConnectivity>(false);
+TEST(IsOnlineProvider, StartsWithTheCurrentAnswerAndFollowsTheListsOfKinds) {
+  using K = Connectivity::Kind;
+  auto connectivity = std::make_shared<FakeConnectivity>(Connectivity::Kinds{K::none});
   auto service = std::make_shared<ConnectivityService>(connectivity);
   ProviderContainer container({connectivityServiceProvider.overrideWithValue(service)});
   EXPECT_FALSE(test::runTask(container.future(isOnlineProvider)));
 
-  connectivity->setOnline(true);
-  EXPECT_EQ(container.read(isOnlineProvider).valueOrNull(), true);
-  connectivity->setOnline(false);
-  EXPECT_EQ(container.read(isOnlineProvider).valueOrNull(), false);
+  const struct {
+    Connectivity::Kinds kinds;
+    bool online;
+  } cases[] = {{{K::wifi}, true}, {{K::wifi, K::none}, false}, {{K::ethernet}, true}, {{K::none}, false}};
+  for (const auto& c : cases) {
+    connectivity->setKinds(c.kinds);
+    EXPECT_EQ(container.read(isOnlineProvider).valueOrNull(), c.online) << c.kinds.size();
+  }
 }
 
 }  // namespace

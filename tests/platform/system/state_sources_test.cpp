@@ -14,37 +14,58 @@
 namespace orvo {
 namespace {
 
-TEST(SystemConnectivity, OnlyAReportedDisconnectionIsOffline) {
+TEST(SystemConnectivity, ADisconnectionIsNoneAndAnythingElseTheKindOfItsTransport) {
   using R = QNetworkInformation::Reachability;
+  using M = QNetworkInformation::TransportMedium;
+  using K = Connectivity::Kind;
   struct Case {
     R reachability;
-    bool online;
+    M medium;
+    Connectivity::Kinds kinds;
   };
-  const Case cases[] = {{R::Unknown, true}, {R::Disconnected, false}, {R::Local, true}, {R::Site, true},
-                        {R::Online, true}};
+  const Case cases[] = {
+      {R::Disconnected, M::WiFi, {K::none}},    {R::Disconnected, M::Unknown, {K::none}},
+      {R::Online, M::WiFi, {K::wifi}},          {R::Online, M::Ethernet, {K::ethernet}},
+      {R::Site, M::Cellular, {K::mobile}},      {R::Local, M::Bluetooth, {K::bluetooth}},
+      {R::Unknown, M::Unknown, {K::other}},
+  };
   for (const Case& c : cases) {
-    EXPECT_EQ(SystemConnectivity::isOnlineFor(c.reachability), c.online) << static_cast<int>(c.reachability);
+    EXPECT_EQ(SystemConnectivity::kindsFor(c.reachability, c.medium), c.kinds)
+        << static_cast<int>(c.reachability) << " / " << static_cast<int>(c.medium);
   }
 }
 
-TEST(SystemConnectivity, WithoutAReportThePlatformCountsAsOnline) {
+TEST(SystemConnectivity, WithoutAReportThePlatformCountsAsConnected) {
   SystemConnectivity connectivity;
   const QNetworkInformation* info = QNetworkInformation::instance();
   const bool reported = info && info->supports(QNetworkInformation::Feature::Reachability);
-  const bool expected = reported ? SystemConnectivity::isOnlineFor(info->reachability()) : true;
-  EXPECT_EQ(connectivity.isOnline(), expected);
+  const Connectivity::Kinds expected = reported ? SystemConnectivity::kindsFor(info->reachability(), info->transportMedium())
+                                                : Connectivity::Kinds{Connectivity::Kind::other};
+  EXPECT_EQ(connectivity.kinds(), expected);
+}
+
+TEST(Connectivity, AListHoldingNoneIsOfflineWhateverElseItHolds) {
+  using K = Connectivity::Kind;
+  const struct {
+    Connectivity::Kinds kinds;
+    bool connected;
+  } cases[] = {
+      {{K::wifi}, true}, {{K::ethernet, K::vpn}, true}, {{}, true}, {{K::none}, false}, {{K::wifi, K::none}, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Connectivity::isConnected(c.kinds), c.connected) << c.kinds.size();
 }
 
 TEST(FakeStateSources, SignalOnlyOnChange) {
+  using K = Connectivity::Kind;
   FakeConnectivity connectivity;
-  QSignalSpy online(&connectivity, &Connectivity::onlineChanged);
-  connectivity.setOnline(true);
-  connectivity.setOnline(false);
-  connectivity.setOnline(false);
-  connectivity.setOnline(true);
-  ASSERT_EQ(online.count(), 2);
-  EXPECT_FALSE(online.at(0).at(0).toBool());
-  EXPECT_TRUE(online.at(1).at(0).toBool());
+  QSignalSpy changes(&connectivity, &Connectivity::kindsChanged);
+  connectivity.setKinds({K::ethernet});
+  connectivity.setKinds({K::none});
+  connectivity.setKinds({K::none});
+  connectivity.setKinds({K::wifi});
+  ASSERT_EQ(changes.count(), 2);
+  EXPECT_EQ(changes.at(0).at(0).value<Connectivity::Kinds>(), Connectivity::Kinds{K::none});
+  EXPECT_EQ(changes.at(1).at(0).value<Connectivity::Kinds>(), Connectivity::Kinds{K::wifi});
 
   FakeAppLifecycle lifecycle(false);
   QSignalSpy foreground(&lifecycle, &AppLifecycle::foregroundChanged);

@@ -6,8 +6,10 @@
 
 #include "core/providers/global_providers.h"
 #include "core/providers/sign_out_cleaners.h"
+#include "core/providers/tenant_scope.h"
 #include "core/services/auth_api.h"
 #include "core/services/session_storage.h"
+#include "features/auth/providers/sign_in_notice.h"
 #include "features/auth/providers/tenant_scope_invalidation.h"
 #include "platform/async/with_timeout.h"
 #include "platform/reactive/provider_error.h"
@@ -60,6 +62,7 @@ QCoro::Task<std::optional<AuthState>> AuthNotifier::build(Ref& ref) {
 
 QCoro::Task<AuthUser> AuthNotifier::login(QString email, QString password) {
   const std::shared_ptr<AuthApi> api = liveRef().read(authApiProvider);
+  liveRef().notifier(signInNoticeProvider).clear();
   std::optional<AuthUser> user;
   std::exception_ptr failure;
   try {
@@ -71,10 +74,15 @@ QCoro::Task<AuthUser> AuthNotifier::login(QString email, QString password) {
     setState(AsyncValue<std::optional<AuthState>>::data(std::nullopt));
     std::rethrow_exception(failure);
   }
-  // Whatever a provider kept from before the sign-in (the order types first of all) is dropped before
-  // the new session shows.
+  // The order types are read before anything else of the new session; the rest of the tenant scope is
+  // reset by the sign-in screen right after.
   Ref ref = liveRef();
-  resetTenantScope(ref, "sign_in");
+  try {
+    ref.invalidateTagged(QString::fromLatin1(kTenantScopeTag), {static_cast<int>(TenantScoped::posOrderTypes),
+                                                               static_cast<int>(TenantScoped::mgmtOrderTypes)});
+  } catch (const std::exception& e) {
+    qCWarning(lcAuthState) << "auth.order_types_refresh_failed" << e.what();
+  }
   setState(AsyncValue<std::optional<AuthState>>::data(AuthState{*user}));
   co_return AuthUser(*user);
 }
@@ -112,6 +120,16 @@ QCoro::Task<> AuthNotifier::logout() {
   ref = liveRef();
   resetTenantScope(ref, "sign_out");
   qCInfo(lcAuthState) << "auth.signed_out_locally";
+}
+
+QCoro::Task<> AuthNotifier::endRefusedSession() {
+  qCInfo(lcAuthState) << "auth.session_refused";
+  try {
+    liveRef().notifier(signInNoticeProvider).show(QString::fromLatin1(kSessionEndedNotice));
+  } catch (const std::exception& e) {
+    qCWarning(lcAuthState) << "auth.notice_failed" << e.what();
+  }
+  co_await logout();
 }
 
 QCoro::Task<> AuthNotifier::refreshProfile() {

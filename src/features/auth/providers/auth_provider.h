@@ -40,20 +40,25 @@ public:
 
   // No token stored: nothing. A stored user: that user, without a request (so an offline terminal starts
   // signed in). A token without a user: the back end's current user; when that fails the stored session
-  // is cleared and the value is nothing.
+  // is cleared and the value is nothing; the failure is not shown.
   QCoro::Task<std::optional<AuthState>> build(Ref& ref) override;
 
   // Signs in (the provider is not put into loading; the screen shows its own progress). On success the
-  // order-type providers are refreshed and the value becomes the user, which is returned. On failure
-  // the value becomes nothing and the sign-in client's failure (AuthApiException) reaches the caller.
-  // The full tenant reset after a sign-in is the sign-in screen's to schedule
-  // (scheduleTenantScopeInvalidation).
+  // two order-type providers are refreshed and the value becomes the user, which is returned; nothing
+  // else of the tenant scope is touched here: the full tenant reset after a sign-in is the sign-in
+  // screen's to schedule (scheduleTenantScopeInvalidation), so it runs once. On failure the value
+  // becomes nothing and the sign-in client's failure (AuthApiException) reaches the caller. A sign-in
+  // notice (sign_in_notice.h) is cleared when the sign-in starts.
   QCoro::Task<AuthUser> login(QString email, QString password);
 
   // Signs out; never fails. Revokes the token (waiting at most Options::signOutLimit, then clearing the
   // session here), runs the sign-out cleaners (core/providers/sign_out_cleaners.h), sets the value to
   // nothing and resets every tenant-scoped provider.
   QCoro::Task<> logout();
+
+  // The back end refused the stored token while the program started: signs out as logout does and
+  // leaves the sign-in notice that says why the sign-in form is back. Never fails.
+  QCoro::Task<> endRefusedSession();
 
   // Re-reads the signed-in user from the back end and makes it the value. A failure reaches the caller
   // and leaves the value as it was.

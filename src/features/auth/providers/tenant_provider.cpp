@@ -4,13 +4,16 @@
 
 #include <exception>
 #include <memory>
+#include <stdexcept>
 
 #include "core/providers/global_providers.h"
 #include "core/services/branches_api.h"
 #include "core/services/companies_api.h"
 #include "core/services/session_storage.h"
 #include "core/utils/api_json.h"
+#include "platform/async/spawn.h"
 #include "features/auth/providers/auth_provider.h"
+#include "features/auth/providers/sign_in_notice.h"
 #include "features/auth/providers/tenant_scope_invalidation.h"
 
 namespace orvo {
@@ -147,6 +150,7 @@ QCoro::Task<TenantState> switchPicker(TenantServices services, QList<Company> co
   } catch (...) {
     failure = std::current_exception();
   }
+  if (failure && isRefusedSession(failure)) std::rethrow_exception(failure);
   if (failure || branches.isEmpty()) {
     // The switch stays open on the company, so the user may pick another one or cancel.
     TenantState state = phaseState(TenantPhase::error, companies, {}, company, std::nullopt, true);
@@ -161,8 +165,21 @@ QCoro::Task<TenantState> switchPicker(TenantServices services, QList<Company> co
   co_return phaseState(TenantPhase::needsSelection, companies, branches, company, branch, true);
 }
 
+// What a resolution gives: the state, and whether the back end refused the session meanwhile.
+struct Resolution {
+  TenantState state;
+  bool sessionRefused = false;
+};
+
+// A failure as phase error with the mapped message; a refused session instead keeps the state loading
+// (the sign-out that follows shows the sign-in screen).
+Resolution failed(const std::exception_ptr& failure) {
+  if (isRefusedSession(failure)) return {TenantState{}, true};
+  return {errorState(ApiJson::messageFor(failure)), false};
+}
+
 // Never fails: every failure becomes phase error with the mapped message.
-QCoro::Task<TenantState> resolve(TenantServices services, bool forceSelection) {
+QCoro::Task<Resolution> resolve(TenantServices services, bool forceSelection) {
   QList<Company> companies;
   std::exception_ptr failure;
   try {
@@ -171,9 +188,18 @@ QCoro::Task<TenantState> resolve(TenantServices services, bool forceSelection) {
   } catch (...) {
     failure = std::current_exception();
   }
-  if (failure) co_return errorState(ApiJson::messageFor(failure));
-  if (companies.isEmpty()) co_return errorState(kNoCompanies);
-  if (forceSelection) co_return co_await switchPicker(services, companies);
+  if (failure) co_return failed(failure);
+  if (companies.isEmpty()) co_return Resolution{errorState(kNoCompanies)};
+  if (forceSelection) {
+    TenantState picked;
+    try {
+      picked = co_await switchPicker(services, companies);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    if (failure) co_return failed(failure);
+    co_return Resolution{std::move(picked)};
+  }
 
   TenantState state;
   try {
@@ -183,9 +209,21 @@ QCoro::Task<TenantState> resolve(TenantServices services, bool forceSelection) {
   }
   if (failure) {
     qCInfo(lcTenant) << "tenant.resolution_failed";
-    co_return errorState(ApiJson::messageFor(failure));
+    co_return failed(failure);
   }
-  co_return state;
+  co_return Resolution{std::move(state)};
+}
+
+// Signs out after the back end refused the stored token, so the sign-in screen replaces a dead end.
+void endRefusedSession(Ref& ref) {
+  qCInfo(lcTenant) << "tenant.session_refused";
+  spawn(ref.notifier(authProvider).endRefusedSession(), "refused session sign-out");
+}
+
+// Takes a resolution's state, ending the session first when it was refused.
+TenantState settle(Ref& ref, Resolution resolution) {
+  if (resolution.sessionRefused && ref.mounted()) endRefusedSession(ref);
+  return std::move(resolution.state);
 }
 
 }  // namespace
@@ -216,7 +254,8 @@ QCoro::Task<TenantState> TenantNotifier::build(Ref& ref) {
 
   const TenantServices services = TenantServices::of(ref);
   if (services.session->hasTenantContext()) co_return storedState(*services.session);
-  co_return co_await resolve(services, false);
+  Resolution resolution = co_await resolve(services, false);
+  co_return settle(ref, std::move(resolution));
 }
 
 // Below, a result that arrives after the provider was rebuilt (a sign-in or sign-out meanwhile) belongs
@@ -226,16 +265,16 @@ QCoro::Task<> TenantNotifier::retry() {
   Ref ref = liveRef();
   const TenantServices services = TenantServices::of(ref);
   setState(AsyncValue<TenantState>::loading());
-  TenantState state = co_await resolve(services, false);
-  if (ref.mounted()) setState(AsyncValue<TenantState>::data(std::move(state)));
+  Resolution resolution = co_await resolve(services, false);
+  if (ref.mounted()) setState(AsyncValue<TenantState>::data(settle(ref, std::move(resolution))));
 }
 
 QCoro::Task<> TenantNotifier::requestSelection() {
   Ref ref = liveRef();
   const TenantServices services = TenantServices::of(ref);
   setState(AsyncValue<TenantState>::loading());
-  TenantState state = co_await resolve(services, true);
-  if (ref.mounted()) setState(AsyncValue<TenantState>::data(std::move(state)));
+  Resolution resolution = co_await resolve(services, true);
+  if (ref.mounted()) setState(AsyncValue<TenantState>::data(settle(ref, std::move(resolution))));
 }
 
 QCoro::Task<> TenantNotifier::loadBranchesForCompany(Company company) {
@@ -249,12 +288,32 @@ QCoro::Task<> TenantNotifier::loadBranchesForCompany(Company company) {
   QList<Branch> branches;
   std::exception_ptr failure;
   try {
-    branches = co_await fetchAndStoreBranches(services, company.id);
+    branches = co_await services.branches->fetchBranches(company.id);
   } catch (...) {
     failure = std::current_exception();
   }
   if (!ref.mounted()) co_return;
   const TenantState latest = state().valueOrNull().value_or(TenantState{});
+  // Another company was picked while this one's branches were on their way: the answer belongs to a
+  // choice that is gone and is dropped, so the state never pairs a company with another's branches.
+  if (!latest.selectedCompany || latest.selectedCompany->id != company.id) {
+    qCInfo(lcTenant) << "tenant.branches_dropped company" << company.id;
+    co_return;
+  }
+  if (failure && isRefusedSession(failure)) {
+    endRefusedSession(ref);
+    co_return;
+  }
+  if (failure) {
+    setState(AsyncValue<TenantState>::data(
+        latest.copyWith(TenantPhase::error, {.errorMessage = ApiJson::messageFor(failure)})));
+    co_return;
+  }
+  try {
+    services.session->saveBranches(branches);  // stored only for the company still selected
+  } catch (...) {
+    failure = std::current_exception();
+  }
   if (failure) {
     setState(AsyncValue<TenantState>::data(
         latest.copyWith(TenantPhase::error, {.errorMessage = ApiJson::messageFor(failure)})));
@@ -268,6 +327,9 @@ QCoro::Task<> TenantNotifier::loadBranchesForCompany(Company company) {
 
 QCoro::Task<> TenantNotifier::confirmSelection(Company company, Branch branch) {
   Ref ref = liveRef();
+  if (branch.companyId && !branch.companyId->isEmpty() && *branch.companyId != company.id) {
+    throw std::invalid_argument("the branch belongs to another company");
+  }
   const TenantState current = state().valueOrNull().value_or(TenantState{});
   const bool changed = !current.selectedCompany || current.selectedCompany->id != company.id ||
                        !current.selectedBranch || current.selectedBranch->id != branch.id;
@@ -290,8 +352,8 @@ QCoro::Task<> TenantNotifier::cancelSwitch() {
     setState(AsyncValue<TenantState>::data(storedState(*services.session)));
     co_return;
   }
-  TenantState state = co_await resolve(services, false);
-  if (ref.mounted()) setState(AsyncValue<TenantState>::data(std::move(state)));
+  Resolution resolution = co_await resolve(services, false);
+  if (ref.mounted()) setState(AsyncValue<TenantState>::data(settle(ref, std::move(resolution))));
 }
 
 }  // namespace orvo

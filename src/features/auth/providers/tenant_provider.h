@@ -8,6 +8,10 @@
 // readable) or phase loading show "Loading workspace…"; ready with a company and a branch opens the
 // workspace; needsSelection, noAlternatives and error show the choice screen; a provider error shows an
 // error view whose "Retry" calls TenantNotifier::retry.
+//
+// When the back end refuses the stored token (401) while the companies or branches load, the state stays
+// loading and the session is ended (AuthNotifier::endRefusedSession): the sign-in screen comes back with
+// a notice instead of an error nobody can get past.
 #include <qcoro/qcorotask.h>
 
 #include <QList>
@@ -69,10 +73,11 @@ public:
   // noAlternatives or error; never stays loading.
   QCoro::Task<> requestSelection();
   // Selects the company and loads its branches (needsSelection, or error when they cannot be loaded).
+  // Branches that arrive after another company was selected are dropped.
   QCoro::Task<> loadBranchesForCompany(Company company);
   // Stores the choice and makes the state ready. When the company or the branch differs from the
   // state's, every tenant-scoped provider is reset first. A failure reaches the caller and leaves the
-  // state unchanged.
+  // state unchanged; a branch that names another company is refused (std::invalid_argument).
   QCoro::Task<> confirmSelection(Company company, Branch branch);
   // Leaves a switch: the stored choice again, or a new resolution when none is stored.
   QCoro::Task<> cancelSwitch();

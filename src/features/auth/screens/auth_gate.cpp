@@ -15,6 +15,7 @@
 #include "features/auth/screens/layout_selection_screen.h"
 #include "features/auth/screens/login_screen.h"
 #include "features/auth/screens/pos_workspace_loading_screen.h"
+#include "features/auth/sign_out_from_app.h"
 #include "features/pos/providers/pos_workspace_bootstrap_provider.h"
 #include "features/pos/screens/pos_screen.h"
 #include "features/pos/widgets/pos_waiter_call_host.h"
@@ -22,6 +23,7 @@
 #include "platform/async/after_first_frame.h"
 #include "platform/async/post_to_event_loop.h"
 #include "platform/async/spawn.h"
+#include "platform/l10n/translation_loader.h"
 #include "platform/reactive/consumer.h"
 
 namespace orvo {
@@ -51,7 +53,8 @@ void replaceCurrent(QStackedLayout* stack, QPointer<QWidget>& current, QWidget* 
 
 // --- TenantErrorView ---
 
-TenantErrorView::TenantErrorView(const QString& message, std::function<void()> retry, QWidget* parent)
+TenantErrorView::TenantErrorView(const QString& message, std::function<void()> retry, std::function<void()> signOut,
+                                 QWidget* parent)
     : QWidget(parent) {
   setObjectName(QStringLiteral("tenantErrorView"));
   auto* layout = new QVBoxLayout(this);
@@ -71,6 +74,14 @@ TenantErrorView::TenantErrorView(const QString& message, std::function<void()> r
     if (retry) retry();
   });
   layout->addWidget(button, 0, Qt::AlignHCenter);
+  layout->addSpacing(8);
+  auto* out = new QPushButton(orvo::tr(QStringLiteral("pos.menu.sign_out")), this);
+  out->setObjectName(QStringLiteral("tenantErrorSignOut"));
+  out->setMinimumHeight(40);
+  connect(out, &QPushButton::clicked, this, [signOut = std::move(signOut)] {
+    if (signOut) signOut();
+  });
+  layout->addWidget(out, 0, Qt::AlignHCenter);
   layout->addStretch();
 }
 
@@ -177,7 +188,9 @@ void AuthGate::rebuild() {
   if (tenant.hasError()) {
     const QString message = ApiJson::messageFor(tenant.error());
     show(QStringLiteral("tenantError"), message, [this, message] {
-      return new TenantErrorView(message, [this] { spawn(retryTenant(&container_), "tenant retry"); });
+      return new TenantErrorView(
+          message, [this] { spawn(retryTenant(&container_), "tenant retry"); },
+          [this] { spawn(signOutFromApp(&container_, QPointer<QWidget>(this)), "sign out"); });
     });
     return;
   }

@@ -19,12 +19,13 @@ class Consumer;
 class PosWaiterCallHost;
 class ProviderContainer;
 
-// A plain screen with the message and "Retry".
+// A plain screen with the message, "Retry" and, under it, a way to sign out.
 class TenantErrorView : public QWidget {
   Q_OBJECT
 
 public:
-  TenantErrorView(const QString& message, std::function<void()> retry, QWidget* parent = nullptr);
+  TenantErrorView(const QString& message, std::function<void()> retry, std::function<void()> signOut,
+                  QWidget* parent = nullptr);
   QString message() const;
 
 private:

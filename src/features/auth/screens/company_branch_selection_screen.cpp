@@ -12,6 +12,7 @@
 
 #include "core/layout/app_ui_zoom.h"
 #include "features/auth/providers/tenant_provider.h"
+#include "features/auth/sign_out_from_app.h"
 #include "platform/async/after_first_frame.h"
 #include "platform/async/spawn.h"
 #include "platform/l10n/translation_loader.h"
@@ -123,7 +124,12 @@ QCoro::Task<void> loadBranchesOf(QPointer<CompanyBranchSelectionScreen> screen, 
   } catch (...) {
     // The tenant state carries the failure as its error phase.
   }
-  if (screen) screen->branchesLoaded();
+  if (screen) screen->branchesLoaded(company.id);
+}
+
+QCoro::Task<void> retryResolution(ProviderContainer* container) {
+  auto retrying = container->notifier(tenantProvider).retry();
+  co_await std::move(retrying);
 }
 
 QCoro::Task<void> confirmPair(QPointer<CompanyBranchSelectionScreen> screen, ProviderContainer* container,
@@ -276,21 +282,22 @@ void CompanyBranchSelectionScreen::syncFromTenant() {
   const auto value = container_.read(tenantProvider).valueOrNull();
   if (!value) return;
   const TenantState& state = *value;
-  if (state.selectedCompany) {
-    company_ = state.selectedCompany;
-  } else if (state.companies.size() == 1) {
-    company_ = state.companies.first();
-  } else {
-    company_.reset();
+  // Only what the user has not picked yet is taken: under load the first frame can come after a tap.
+  if (!company_) {
+    if (state.selectedCompany) {
+      company_ = state.selectedCompany;
+    } else if (state.companies.size() == 1) {
+      company_ = state.companies.first();
+    }
   }
-  if (state.selectedBranch) {
-    branch_ = state.selectedBranch;
-  } else if (state.branches.size() == 1) {
-    branch_ = state.branches.first();
-  } else {
-    branch_.reset();
+  if (!branch_ && isStateOf(state, company_)) {
+    if (state.selectedBranch) {
+      branch_ = state.selectedBranch;
+    } else if (state.branches.size() == 1) {
+      branch_ = state.branches.first();
+    }
   }
-  const bool loadBranches = company_ && state.branches.isEmpty();
+  const bool loadBranches = company_ && state.branches.isEmpty() && !loadingBranches_;
   if (loadBranches) loadingBranches_ = true;
   render();
   if (loadBranches) {
@@ -300,12 +307,47 @@ void CompanyBranchSelectionScreen::syncFromTenant() {
 
 void CompanyBranchSelectionScreen::followTenant(const TenantState& state) {
   if (state.selectedCompany && !company_) company_ = state.selectedCompany;
-  if (state.selectedBranch) {
-    branch_ = state.selectedBranch;
-  } else if (state.branches.size() == 1 && !branch_) {
-    branch_ = state.branches.first();
+  // The state's branches count only while they are the branches of the company on screen.
+  if (isStateOf(state, company_)) {
+    if (state.selectedBranch) {
+      branch_ = state.selectedBranch;
+    } else if (state.branches.size() == 1 && !branch_) {
+      branch_ = state.branches.first();
+    }
   }
   render();
+}
+
+bool CompanyBranchSelectionScreen::isStateOf(const TenantState& state, const std::optional<Company>& company) {
+  return company && (!state.selectedCompany || state.selectedCompany->id == company->id);
+}
+
+bool CompanyBranchSelectionScreen::canConfirm() const {
+  if (!company_ || !branch_ || confirming_ || loadingBranches_) return false;
+  if (branch_->companyId && !branch_->companyId->isEmpty() && *branch_->companyId != company_->id) return false;
+  const TenantState state = tenant();
+  if (!isStateOf(state, company_)) return false;
+  for (const Branch& listed : state.branches) {
+    if (listed.id == branch_->id) return true;
+  }
+  return false;
+}
+
+void CompanyBranchSelectionScreen::retry() {
+  const TenantState state = tenant();
+  if (company_ && !state.companies.isEmpty()) {
+    // The branches of the company on screen failed to load: ask for them again.
+    loadingBranches_ = true;
+    render();
+    spawn(loadBranchesOf(QPointer<CompanyBranchSelectionScreen>(this), &container_, *company_), "load branches");
+    return;
+  }
+  spawn(retryResolution(&container_), "tenant retry");
+}
+
+void CompanyBranchSelectionScreen::signOut() {
+  if (confirming_) return;
+  spawn(signOutFromApp(&container_, QPointer<QWidget>(this)), "sign out");
 }
 
 void CompanyBranchSelectionScreen::pickCompany(const Company& company) {
@@ -322,19 +364,23 @@ void CompanyBranchSelectionScreen::pickBranch(const Branch& branch) {
   render();
 }
 
-void CompanyBranchSelectionScreen::branchesLoaded() {
+void CompanyBranchSelectionScreen::branchesLoaded(const QString& companyId) {
+  // The answer for a company picked before the one on screen changes nothing.
+  if (!company_ || company_->id != companyId) return;
   const TenantState state = tenant();
-  if (state.selectedBranch) {
-    branch_ = state.selectedBranch;
-  } else if (state.branches.size() == 1) {
-    branch_ = state.branches.first();
+  if (isStateOf(state, company_)) {
+    if (state.selectedBranch) {
+      branch_ = state.selectedBranch;
+    } else if (state.branches.size() == 1) {
+      branch_ = state.branches.first();
+    }
   }
   loadingBranches_ = false;
   render();
 }
 
 void CompanyBranchSelectionScreen::confirm() {
-  if (!company_ || !branch_ || confirming_) return;
+  if (!canConfirm()) return;
   confirming_ = true;
   render();
   spawn(confirmPair(QPointer<CompanyBranchSelectionScreen>(this), &container_, *company_, *branch_), "confirm tenant");
@@ -407,6 +453,27 @@ void CompanyBranchSelectionScreen::render() {
   if (state.errorMessage && !state.errorMessage->isEmpty()) {
     cardLayout_->addWidget(alert(LineIcon::errorCircle, *state.errorMessage, true, card_));
   }
+  if (state.phase == TenantPhase::error && !loadingBranches_) {
+    // A failed load is no dead end: it can be asked for again, or the user signs out.
+    auto* actions = new QWidget(card_);
+    actions->setObjectName(QStringLiteral("tenantErrorActions"));
+    auto* row = new QHBoxLayout(actions);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    auto* again = new QPushButton(t("common.retry"), actions);
+    again->setObjectName(QStringLiteral("tenantRetryLoad"));
+    again->setMinimumHeight(40);
+    connect(again, &QPushButton::clicked, this, &CompanyBranchSelectionScreen::retry);
+    row->addWidget(again, 1);
+    if (!switching) {
+      auto* out = new QPushButton(t("pos.menu.sign_out"), actions);
+      out->setObjectName(QStringLiteral("tenantSignOut"));
+      out->setMinimumHeight(40);
+      connect(out, &QPushButton::clicked, this, &CompanyBranchSelectionScreen::signOut);
+      row->addWidget(out, 1);
+    }
+    cardLayout_->addWidget(actions);
+  }
   if (noAlternatives) cardLayout_->addWidget(alert(LineIcon::infoCircle, t("pos.tenant.no_alternatives_message"), false, card_));
 
   if (!state.companies.isEmpty()) {
@@ -472,7 +539,7 @@ void CompanyBranchSelectionScreen::render() {
     primary->setProperty("variant", QStringLiteral("primary"));
     primary->setMinimumHeight(44);
     primary->setCursor(Qt::PointingHandCursor);
-    primary->setEnabled(company_ && branch_ && !confirming_);
+    primary->setEnabled(canConfirm());
     AppUiZoom::setFontPx(primary, 14, QFont::DemiBold);
     if (confirming_) BusySpinner::centredIn(primary, 18, Qt::white);
     connect(primary, &QPushButton::clicked, this, &CompanyBranchSelectionScreen::confirm);

@@ -61,11 +61,21 @@ public:
   // Back to the running workspace (only while switching).
   void goBack();
 
-  // The end of a branch load or a confirmation (called when the screen is still shown).
-  void branchesLoaded();
+  // A failed load again: the branches of the company on screen, or the whole resolution.
+  void retry();
+  // Signs out (offered with a failed load, outside a switch).
+  void signOut();
+  // Whether "Continue" may store the pair on screen: a company and one of its own branches, as the
+  // tenant state lists them for that company, with no load or confirmation running.
+  bool canConfirm() const;
+
+  // The end of a branch load (for `companyId`) or a confirmation (called when the screen is still shown).
+  void branchesLoaded(const QString& companyId);
   void confirmationEnded();
 
 private:
+  // The state speaks of `company` (its branches are that company's).
+  static bool isStateOf(const TenantState& state, const std::optional<Company>& company);
   TenantState tenant() const;
   void syncFromTenant();
   void followTenant(const TenantState& state);

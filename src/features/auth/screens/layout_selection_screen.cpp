@@ -204,7 +204,10 @@ LayoutSelectionScreen::LayoutSelectionScreen(ProviderContainer& container, QWidg
   cardsGrid_->setSpacing(kGap);
   for (const LayoutOption& option : layoutOptions()) {
     auto* card = new LayoutOptionCard(option, cardsArea_);
-    connect(card, &LayoutOptionCard::tapped, this, [this, layout = option.layout] { select(layout); });
+    connect(card, &LayoutOptionCard::tapped, this, [this, layout = option.layout] {
+      picked_ = true;  // the suggestion that follows the first frame leaves a tapped card alone
+      select(layout);
+    });
     cards_.append(card);
   }
   layout->addWidget(cardsArea_);
@@ -225,7 +228,9 @@ LayoutSelectionScreen::LayoutSelectionScreen(ProviderContainer& container, QWidg
 
   select(selected_);
   arrangeCards();
-  afterFirstFrame(this, [this] { select(AppAdaptive::isMobile(this) ? PosScreenLayout::mobile : PosScreenLayout::modern); });
+  afterFirstFrame(this, [this] {
+    if (!picked_) select(AppAdaptive::isMobile(this) ? PosScreenLayout::mobile : PosScreenLayout::modern);
+  });
 }
 
 void LayoutSelectionScreen::select(PosScreenLayout layout) {

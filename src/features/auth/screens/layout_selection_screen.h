@@ -73,6 +73,7 @@ private:
   ProviderContainer& container_;
   PosScreenLayout selected_ = PosScreenLayout::modern;
   bool saving_ = false;
+  bool picked_ = false;
   QScrollArea* scroll_;
   QWidget* column_;
   QLabel* title_;

@@ -22,6 +22,7 @@
 #include "core/localization/app_locale.h"
 #include "core/services/auth_api_exception.h"
 #include "features/auth/providers/auth_provider.h"
+#include "features/auth/providers/sign_in_notice.h"
 #include "features/auth/providers/tenant_scope_invalidation.h"
 #include "features/settings/providers/app_settings_notifier.h"
 #include "platform/async/spawn.h"
@@ -257,6 +258,10 @@ LoginScreen::LoginScreen(ProviderContainer& container, QWidget* parent)
   card_ = buildFormCard();
   buildChips();
   consumer_->watch(appSettingsProvider, [this](const AppSettings&) { refreshChips(); });
+  // Why the form is back when the program ended the session by itself.
+  consumer_->watch(signInNoticeProvider, [this](const std::optional<QString>& notice) {
+    if (notice && !signingIn_) setError(orvo::tr(*notice));
+  });
   arrange();
 }
 
