@@ -48,6 +48,23 @@ TEST(AppEntry, StartsInTheSavedLanguageElseTheSystemsWhenItIsOneOfOurs) {
 
 class RootViewTest : public test::AppHarness {};
 
+// The program starts without any style sheet; the look the record names is put on at once, also when it
+// is the look remembered as current (the classic one of a new install).
+TEST_F(RootViewTest, PutsOnTheLookOfTheRecordAtStart) {
+  const struct {
+    const char* layout;
+    Look look;
+  } cases[] = {{"visual", Look::Classic}, {"modern", Look::Modern}};
+  for (const auto& c : cases) {
+    qApp->setStyleSheet(QString());
+    window_.reset();
+    shell_.stop();
+    open(QStringLiteral("en"), {1280, 720}, QString::fromLatin1(c.layout));
+    EXPECT_EQ(qApp->styleSheet(), lookStyleSheet(lookTokens(c.look))) << c.layout;
+    EXPECT_EQ(currentLook(), c.look) << c.layout;
+  }
+}
+
 TEST_F(RootViewTest, FollowsTheZoomAndTheKeyboardSwitchOfTheSettings) {
   RootView* root = open();
   ORVO_WAIT_EQ(step(), QStringLiteral("login"));

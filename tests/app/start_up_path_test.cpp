@@ -9,10 +9,12 @@
 #include "core/services/session_storage.h"
 #include "core/widgets/global_loader.h"
 #include "features/auth/screens/company_branch_selection_screen.h"
+#include "features/auth/sign_out_from_app.h"
 #include "features/auth/screens/layout_selection_screen.h"
 #include "features/auth/screens/pos_workspace_loading_screen.h"
 #include "features/pos/providers/pos_workspace_bootstrap_provider.h"
 #include "features/settings/providers/app_settings_notifier.h"
+#include "platform/async/spawn.h"
 #include "platform/ui/overlay_host.h"
 #include "support/wait_until.h"
 
@@ -213,6 +215,24 @@ TEST_F(TenantChoice, AFailedLoadOffersRetryAndSignOut) {
   ORVO_WAIT_TRUE(canTakeClick(shown<QPushButton>(QStringLiteral("tenantSignOut"))));
   QTest::mouseClick(shown<QPushButton>(QStringLiteral("tenantSignOut")), Qt::LeftButton);
   ORVO_WAIT_EQ_FOR(step(), QStringLiteral("login"), 10000);
+  EXPECT_FALSE(container().read(sessionStorageProvider)->token().has_value());
+}
+
+// The sign-out the screens call leaves whatever was opened over them, so the sign-in form is what shows.
+TEST_F(TenantChoice, SignOutFromAPanelClosesItAndShowsTheSignInForm) {
+  app::RootView* root = open();
+  ORVO_WAIT_EQ(step(), QStringLiteral("login"));
+  signIn(test::kEmail, test::kPassword);
+  ORVO_WAIT_EQ_FOR(step(), QStringLiteral("ready"), 10000);
+  auto* panel = new QWidget;
+  root->overlayHost()->showOverlay(panel, OverlayHost::Layer::SidePanel, OverlayHost::Placement::Free);
+  auto* dialog = new QWidget;
+  root->overlayHost()->showOverlay(dialog, OverlayHost::Layer::Dialog);
+
+  spawn(signOutFromApp(&container(), QPointer<QWidget>(panel)), "sign out");
+  ORVO_WAIT_EQ_FOR(step(), QStringLiteral("login"), 10000);
+  ORVO_WAIT_TRUE(root->overlayHost()->overlays(OverlayHost::Layer::SidePanel).isEmpty() &&
+                 root->overlayHost()->overlays(OverlayHost::Layer::Dialog).isEmpty());
   EXPECT_FALSE(container().read(sessionStorageProvider)->token().has_value());
 }
 
