@@ -63,7 +63,7 @@ QCoro::Task<std::shared_ptr<SqliteDatabase>> PosCatalogDatabase::open() {
 
 QCoro::Task<> PosCatalogDatabase::clearAllData() {
   const std::shared_ptr<SqliteDatabase> db = co_await database();
-  co_await db->transaction([](SQLite::Database& c) {
+  auto call = db->transaction([](SQLite::Database& c) {
     for (const char* table : catalog_schema::kClearedTables) {
       try {
         // The table names are constants of the schema.
@@ -73,6 +73,7 @@ QCoro::Task<> PosCatalogDatabase::clearAllData() {
       }
     }
   });
+  co_await std::move(call);
 }
 
 }  // namespace orvo

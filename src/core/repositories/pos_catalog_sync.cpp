@@ -1,0 +1,377 @@
+// The writes of the catalogue repository: synchronisation from the back end and targeted updates.
+#include <SQLiteCpp/Statement.h>
+
+#include <QHash>
+#include <QLoggingCategory>
+#include <QSet>
+
+#include <algorithm>
+#include <exception>
+#include <memory>
+#include <string>
+
+#include "core/database/pos_catalog_database.h"
+#include "core/models/packaging_stock.h"
+#include "core/repositories/catalog_queries.h"
+#include "core/repositories/catalog_rows.h"
+#include "core/repositories/pos_catalog_repository.h"
+#include "core/repositories/sql_columns.h"
+#include "core/services/addon_groups_api.h"
+#include "core/services/products_api.h"
+#include "platform/async/clock.h"
+#include "platform/sqlite/sqlite_database.h"
+
+namespace orvo {
+
+// Each database call is named before it is awaited: GCC 12 destroys a capturing lambda written inside a
+// co_await expression twice.
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcCatalogSync, "orvo.catalog")
+
+using catalog_queries::bindScope;
+
+void deleteScopeRows(SQLite::Database& db, const char* table, const CatalogScope& scope) {
+  // The table name is a constant of this file.
+  SQLite::Statement statement(db, std::string("DELETE FROM ") + table + " WHERE company_id = ? AND branch_id = ?");
+  bindScope(statement, scope);
+  statement.exec();
+}
+
+void insertProductRows(SQLite::Database& db, const std::vector<ProductRow>& rows) {
+  SQLite::Statement insert(db, catalog_sql::kInsertProduct);
+  for (const ProductRow& row : rows) {
+    catalog_sql::bindProductRow(insert, row);
+    insert.exec();
+    insert.reset();
+  }
+}
+
+void insertAddonGroups(SQLite::Database& db, const CatalogScope& scope, const AddonGroupsById& catalogue) {
+  SQLite::Statement insert(db, catalog_sql::kInsertAddonGroup);
+  for (const auto& [id, group] : catalogue) {
+    catalog_sql::bindAddonGroupRow(insert, addonGroupToRow(scope, group));
+    insert.exec();
+    insert.reset();
+  }
+}
+
+void stampCatalog(SQLite::Database& db, const CatalogScope& scope, const QString& stamp) {
+  SQLite::Statement insert(
+      db, "INSERT OR REPLACE INTO pos_catalog_meta (company_id, branch_id, last_synced_at) VALUES (?, ?, ?)");
+  bindScope(insert, scope);
+  sql::bindText(insert, 3, stamp);
+  insert.exec();
+}
+
+std::vector<ProductRow> rowsOf(const CatalogScope& scope, const std::vector<Product>& products,
+                               const AddonGroupsById& catalogue, const TaxRatesByCode& rates) {
+  std::vector<ProductRow> rows;
+  rows.reserve(products.size());
+  for (const Product& product : products) rows.push_back(productToRow(scope, completeProduct(product, catalogue, rates)));
+  return rows;
+}
+
+// The products collected for a synchronisation, each id once, in the order first met.
+class CollectedProducts {
+public:
+  void add(Product product, const std::optional<QString>& categoryId) {
+    if (product.id.isEmpty()) return;
+    if (!product.categoryId || product.categoryId->isEmpty()) {
+      const QString given = categoryId ? categoryId->trimmed() : QString();
+      if (!given.isEmpty()) product.categoryId = given;
+    }
+    const auto found = index_.constFind(product.id);
+    if (found == index_.constEnd()) {
+      countCategory(product.categoryId, +1);
+      index_.insert(product.id, products_.size());
+      products_.push_back(std::move(product));
+      return;
+    }
+    Product& earlier = products_[*found];
+    if (!product.categoryId) product.categoryId = earlier.categoryId;
+    if (product.sortOrder <= 0) product.sortOrder = earlier.sortOrder;
+    if (product.addonGroups.empty()) product.addonGroups = earlier.addonGroups;
+    if (product.addonGroupIds.empty()) product.addonGroupIds = earlier.addonGroupIds;
+    countCategory(earlier.categoryId, -1);
+    countCategory(product.categoryId, +1);
+    earlier = std::move(product);
+  }
+
+  // Whether a collected product has exactly this category id.
+  bool hasCategory(const QString& categoryId) const { return categoryCounts_.value(categoryId) > 0; }
+
+  std::vector<Product> take() {
+    std::stable_sort(products_.begin(), products_.end(), [](const Product& a, const Product& b) {
+      if (a.sortOrder != b.sortOrder) return a.sortOrder < b.sortOrder;
+      return a.name < b.name;
+    });
+    return std::move(products_);
+  }
+
+private:
+  void countCategory(const std::optional<QString>& categoryId, int delta) {
+    if (categoryId) categoryCounts_[*categoryId] += delta;
+  }
+
+  std::vector<Product> products_;
+  QHash<QString, std::size_t> index_;
+  QHash<QString, int> categoryCounts_;
+};
+
+}  // namespace
+
+QCoro::Task<std::pair<AddonGroupsById, TaxRatesByCode>> PosCatalogRepository::completionData(CatalogScope scope) {
+  const std::shared_ptr<SqliteDatabase> db = co_await database_->database();
+  auto call = db->run([scope](SQLite::Database& c) {
+    return std::make_pair(catalog_queries::addonCatalog(c, scope), catalog_queries::taxRates(c, scope));
+  });
+  co_return co_await std::move(call);
+}
+
+QCoro::Task<std::vector<Product>> PosCatalogRepository::collectProductsForSync(std::shared_ptr<ProductsApi> products,
+                                                                              AddonGroupsById catalogue,
+                                                                              std::vector<PosCategory> categories) {
+  CollectedProducts collected;
+  for (Product& product : co_await products->fetchPosProducts(catalogue)) collected.add(std::move(product), {});
+  for (const PosCategory& category : categories) {
+    const QString id = category.id.trimmed();
+    if (!category.isActive || id.isEmpty() || collected.hasCategory(id)) continue;
+    for (Product& product : co_await products->fetchPosProducts(catalogue, category.id)) {
+      collected.add(std::move(product), category.id);
+    }
+  }
+  co_return collected.take();
+}
+
+QCoro::Task<> PosCatalogRepository::syncFromApi(CatalogScope scope, std::shared_ptr<ProductsApi> products,
+                                                std::shared_ptr<AddonGroupsApi> addonGroups) {
+  co_await syncProducts(std::move(scope), std::move(products), std::move(addonGroups), SyncKind::full);
+}
+
+QCoro::Task<> PosCatalogRepository::syncProductsOnly(CatalogScope scope, std::shared_ptr<ProductsApi> products,
+                                                     std::shared_ptr<AddonGroupsApi> addonGroups) {
+  co_await syncProducts(std::move(scope), std::move(products), std::move(addonGroups), SyncKind::productsOnly);
+}
+
+QCoro::Task<> PosCatalogRepository::syncProducts(CatalogScope scope, std::shared_ptr<ProductsApi> products,
+                                                 std::shared_ptr<AddonGroupsApi> addonGroups, SyncKind kind) {
+  const bool full = kind == SyncKind::full;
+  std::vector<PosCategory> categories;
+  if (full) {
+    products->clearCache();
+    categories = co_await products->fetchCategories();
+  } else {
+    categories = co_await getCategories(scope);
+  }
+
+  // The add-on catalogue replaces the cached one only when it was fetched; when the fetch fails, the
+  // cached groups stay and complete the products.
+  AddonGroupsById catalogue;
+  bool replaceGroups = true;
+  if (addonGroups) {
+    try {
+      catalogue = AddonGroupsApi::byId(co_await addonGroups->fetchAllGroups());
+    } catch (const std::exception& e) {
+      replaceGroups = false;
+      qCWarning(lcCatalogSync) << "catalog.addon_groups_fetch_failed" << e.what();
+    }
+  }
+  std::pair<AddonGroupsById, TaxRatesByCode> cached = co_await completionData(scope);
+  if (!replaceGroups) catalogue = std::move(cached.first);
+  const TaxRatesByCode& rates = cached.second;
+
+  const std::vector<Product> collected = co_await collectProductsForSync(products, catalogue, categories);
+  auto rows = std::make_shared<const std::vector<ProductRow>>(rowsOf(scope, collected, catalogue, rates));
+
+  const std::shared_ptr<SqliteDatabase> db = co_await database_->database();
+  const QString stamp = cacheTimestamp(systemClock().now());
+  auto groups = std::make_shared<const AddonGroupsById>(std::move(catalogue));
+  auto fetchedCategories = std::make_shared<const std::vector<PosCategory>>(std::move(categories));
+  auto call = db->transaction([scope, full, replaceGroups, groups, fetchedCategories, rows, stamp](SQLite::Database& c) {
+    deleteScopeRows(c, "pos_products", scope);
+    if (full) deleteScopeRows(c, "pos_categories", scope);
+    if (replaceGroups) {
+      deleteScopeRows(c, "pos_addon_groups", scope);
+      insertAddonGroups(c, scope, *groups);
+    }
+    if (full) {
+      SQLite::Statement insert(c, catalog_sql::kInsertCategory);
+      for (const PosCategory& category : *fetchedCategories) {
+        catalog_sql::bindCategoryRow(insert, categoryToRow(scope, category));
+        insert.exec();
+        insert.reset();
+      }
+    }
+    insertProductRows(c, *rows);
+    stampCatalog(c, scope, stamp);
+  });
+  co_await std::move(call);
+  qCInfo(lcCatalogSync) << "catalog.synced" << (full ? "full" : "products") << rows->size();
+}
+
+QCoro::Task<> PosCatalogRepository::syncAddonGroupsOnly(CatalogScope scope,
+                                                        std::shared_ptr<AddonGroupsApi> addonGroups) {
+  auto groups =
+      std::make_shared<const AddonGroupsById>(AddonGroupsApi::byId(co_await addonGroups->fetchAllGroups(true)));
+  const std::shared_ptr<SqliteDatabase> db = co_await database_->database();
+  const QString stamp = cacheTimestamp(systemClock().now());
+  auto call = db->transaction([scope, groups, stamp](SQLite::Database& c) {
+    deleteScopeRows(c, "pos_addon_groups", scope);
+    insertAddonGroups(c, scope, *groups);
+    stampCatalog(c, scope, stamp);
+  });
+  co_await std::move(call);
+}
+
+QCoro::Task<> PosCatalogRepository::upsertProducts(CatalogScope scope, std::vector<Product> products) {
+  if (products.empty()) co_return;
+  const std::pair<AddonGroupsById, TaxRatesByCode> completion = co_await completionData(scope);
+  auto rows = std::make_shared<const std::vector<ProductRow>>(
+      rowsOf(scope, products, completion.first, completion.second));
+  const std::shared_ptr<SqliteDatabase> db = co_await database_->database();
+  auto call = db->transaction([rows](SQLite::Database& c) { insertProductRows(c, *rows); });
+  co_await std::move(call);
+}
+
+QCoro::Task<int> PosCatalogRepository::refreshProductsByIds(CatalogScope scope, std::shared_ptr<ProductsApi> products,
+                                                            std::vector<QString> productIds) {
+  std::vector<QString> ids;
+  QSet<QString> seen;
+  for (const QString& id : productIds) {
+    const QString trimmed = id.trimmed();
+    if (trimmed.isEmpty() || seen.contains(trimmed)) continue;
+    seen.insert(trimmed);
+    ids.push_back(trimmed);
+  }
+  if (ids.empty()) co_return 0;
+
+  const AddonGroupsById catalogue = co_await getAddonCatalog(scope);
+  std::vector<Product> fetched;
+  for (const QString& id : ids) {
+    try {
+      if (std::optional<Product> product = co_await products->fetchPosProductById(id, catalogue)) {
+        fetched.push_back(std::move(*product));
+      }
+    } catch (const std::exception& e) {
+      qCInfo(lcCatalogSync) << "catalog.product_refresh_failed" << id << e.what();
+    }
+  }
+  if (fetched.empty()) co_return 0;
+  const int count = static_cast<int>(fetched.size());
+  co_await upsertProducts(scope, std::move(fetched));
+  co_return count;
+}
+
+QCoro::Task<Product> PosCatalogRepository::resolveProductForPos(CatalogScope scope,
+                                                                std::shared_ptr<ProductsApi> products, Product product,
+                                                                bool refreshPackagingsIfEmpty) {
+  const std::pair<AddonGroupsById, TaxRatesByCode> completion = co_await completionData(scope);
+  const AddonGroupsById& catalogue = completion.first;
+  const TaxRatesByCode& rates = completion.second;
+  const Product local = completeProduct(product, catalogue, rates);
+  const bool packagingsNeeded = refreshPackagingsIfEmpty && !product.isService && product.packagings.empty();
+  if (!local.addonGroups.empty() && !packagingsNeeded) co_return local;
+  if (!packagingsNeeded && product.addonGroupIds.empty()) co_return local;
+  if (!products) co_return local;
+
+  std::optional<Product> remote;
+  try {
+    const std::optional<Product> fetched = co_await products->fetchPosProductById(product.id, catalogue);
+    if (!fetched) co_return local;
+    remote = completeProduct(*fetched, catalogue, rates);
+    if (product.matchedPackaging && product.matchedPackaging->id > 0) {
+      const qint64 matchedId = product.matchedPackaging->id;
+      const bool offered = std::any_of(remote->packagings.begin(), remote->packagings.end(),
+                                       [matchedId](const ProductPackaging& p) { return p.id == matchedId; });
+      if (offered || !remote->matchedPackaging) remote->matchedPackaging = product.matchedPackaging;
+    }
+    if (remote->hasAddonGroups() || !remote->taxCode.isEmpty() || !remote->packagings.empty()) {
+      std::vector<Product> stored(1, *remote);
+      stored.front().matchedPackaging.reset();
+      co_await upsertProducts(scope, std::move(stored));
+    }
+  } catch (const std::exception& e) {
+    qCInfo(lcCatalogSync) << "catalog.product_resolve_failed" << product.id << e.what();
+  }
+  co_return remote ? *remote : local;
+}
+
+QCoro::Task<> PosCatalogRepository::deductPackagingStockAfterSale(
+    CatalogScope scope, std::vector<std::pair<QString, std::vector<SoldPackaging>>> sold) {
+  if (sold.empty()) co_return;
+  std::vector<Product> changed;
+  for (const auto& [productId, records] : sold) {
+    std::optional<Product> product = co_await getProductById(scope, productId);
+    if (!product || product->packagings.empty()) continue;
+    std::vector<ProductPackaging> packagings = product->packagings;
+    for (const SoldPackaging& record : records) {
+      packagings = deductPackagingAvailability(packagings, record.packagingId, record.quantity);
+    }
+    product->packagings = std::move(packagings);
+    changed.push_back(std::move(*product));
+  }
+  if (!changed.empty()) co_await upsertProducts(scope, std::move(changed));
+}
+
+QCoro::Task<> PosCatalogRepository::upsertCategory(CatalogScope scope, PosCategory category) {
+  const std::shared_ptr<SqliteDatabase> db = co_await database_->database();
+  auto call = db->run([scope, category](SQLite::Database& c) mutable {
+    if (!category.kotPrinterId || category.kotPrinterId->isEmpty()) {
+      SQLite::Statement query(
+          c, "SELECT kot_printer_id FROM pos_categories WHERE company_id = ? AND branch_id = ? AND id = ? LIMIT 1");
+      bindScope(query, scope);
+      sql::bindText(query, 3, category.id);
+      if (query.executeStep()) {
+        const QString stored = sql::text(query, 0).trimmed();
+        if (!stored.isEmpty()) category = category.copyWith({.kotPrinterId = stored});
+      }
+    }
+    SQLite::Statement insert(c, catalog_sql::kInsertCategory);
+    catalog_sql::bindCategoryRow(insert, categoryToRow(scope, category));
+    insert.exec();
+  });
+  co_await std::move(call);
+}
+
+QCoro::Task<> PosCatalogRepository::deleteCategory(CatalogScope scope, QString categoryId) {
+  const std::shared_ptr<SqliteDatabase> db = co_await database_->database();
+  auto call = db->run([scope, categoryId](SQLite::Database& c) {
+    SQLite::Statement statement(c, "DELETE FROM pos_categories WHERE company_id = ? AND branch_id = ? AND id = ?");
+    bindScope(statement, scope);
+    sql::bindText(statement, 3, categoryId);
+    statement.exec();
+  });
+  co_await std::move(call);
+}
+
+QCoro::Task<> PosCatalogRepository::deleteAddonGroup(CatalogScope scope, qint64 groupId) {
+  const std::shared_ptr<SqliteDatabase> db = co_await database_->database();
+  auto call = db->run([scope, groupId](SQLite::Database& c) {
+    SQLite::Statement statement(c, "DELETE FROM pos_addon_groups WHERE company_id = ? AND branch_id = ? AND id = ?");
+    bindScope(statement, scope);
+    sql::bindText(statement, 3, QString::number(groupId));
+    statement.exec();
+  });
+  co_await std::move(call);
+}
+
+QCoro::Task<> PosCatalogRepository::updateProductSortOrders(CatalogScope scope, std::vector<ProductSortOrder> orders) {
+  if (orders.empty()) co_return;
+  const std::shared_ptr<SqliteDatabase> db = co_await database_->database();
+  auto call = db->transaction([scope, orders](SQLite::Database& c) {
+    SQLite::Statement update(
+        c, "UPDATE pos_products SET sort_order = ? WHERE company_id = ? AND branch_id = ? AND id = ?");
+    for (const ProductSortOrder& order : orders) {
+      sql::bindInteger(update, 1, order.sortOrder);
+      bindScope(update, scope, 2);
+      sql::bindText(update, 4, order.productId);
+      update.exec();
+      update.reset();
+    }
+  });
+  co_await std::move(call);
+}
+
+}  // namespace orvo

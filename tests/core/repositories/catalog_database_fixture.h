@@ -1,0 +1,67 @@
+#pragma once
+
+// A catalogue cache in a temporary folder, with direct SQL on its file for arranging rows and looking at
+// what the repositories wrote.
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/database/catalog_scope.h"
+#include "core/database/pos_catalog_database.h"
+#include "platform/sqlite/sqlite_database.h"
+#include "support/qcoro_test.h"
+
+namespace orvo::test {
+
+inline const CatalogScope kScopeA{QStringLiteral("1"), QStringLiteral("1")};
+inline const CatalogScope kScopeB{QStringLiteral("21"), QStringLiteral("22")};
+
+class CatalogDatabaseFixture {
+public:
+  CatalogDatabaseFixture() : database_(std::make_unique<PosCatalogDatabase>([this] { return folder(); })) {}
+
+  PosCatalogDatabase& database() { return *database_; }
+  QString folder() const { return dir_.filePath(QStringLiteral("Documents")); }
+
+  // Runs statements as they stand (test text only).
+  void exec(const std::vector<std::string>& statements) {
+    runTask(handle()->run([statements](SQLite::Database& c) {
+      for (const std::string& sql : statements) c.exec(sql);
+    }));
+  }
+
+  // Every row of a query, each column as its text ("NULL" for null).
+  std::vector<std::vector<std::string>> rows(const std::string& sql) {
+    return runTask(handle()->run([sql](SQLite::Database& c) {
+      std::vector<std::vector<std::string>> out;
+      SQLite::Statement q(c, sql);
+      while (q.executeStep()) {
+        std::vector<std::string> row;
+        for (int i = 0; i < q.getColumnCount(); ++i) {
+          row.push_back(q.getColumn(i).isNull() ? "NULL" : q.getColumn(i).getString());
+        }
+        out.push_back(row);
+      }
+      return out;
+    }));
+  }
+
+  std::string value(const std::string& sql) {
+    const auto found = rows(sql);
+    return found.empty() || found.front().empty() ? std::string("<none>") : found.front().front();
+  }
+
+  std::shared_ptr<SqliteDatabase> handle() { return runTask(database_->database()); }
+
+private:
+  QTemporaryDir dir_;
+  std::unique_ptr<PosCatalogDatabase> database_;
+};
+
+}  // namespace orvo::test
