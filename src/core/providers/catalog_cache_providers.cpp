@@ -1,6 +1,8 @@
 #include "core/providers/catalog_cache_providers.h"
 
 #include "core/database/pos_catalog_database.h"
+#include "core/repositories/pos_cashier_sessions_repository.h"
+#include "core/repositories/pos_customers_repository.h"
 
 namespace orvo {
 
@@ -11,5 +13,13 @@ QCoro::Task<> clearCatalogCacheOnSignOut(Ref ref) { co_await ref.read(posCatalog
 namespace orvo::providers {
 
 PosCatalogDatabase* buildPosCatalogDatabase(Ref&) { return &PosCatalogDatabase::instance(); }
+
+std::shared_ptr<PosCustomersRepository> buildPosCustomersRepository(Ref& ref) {
+  return std::make_shared<PosCustomersRepository>(*ref.read(posCatalogDatabaseProvider));
+}
+
+std::shared_ptr<PosCashierSessionsRepository> buildPosCashierSessionsRepository(Ref& ref) {
+  return std::make_shared<PosCashierSessionsRepository>(*ref.read(posCatalogDatabaseProvider));
+}
 
 }  // namespace orvo::providers

@@ -11,15 +11,25 @@
 
 namespace orvo {
 
+class PosCashierSessionsRepository;
 class PosCatalogDatabase;
+class PosCustomersRepository;
 
 namespace providers {
 PosCatalogDatabase* buildPosCatalogDatabase(Ref& ref);
+std::shared_ptr<PosCustomersRepository> buildPosCustomersRepository(Ref& ref);
+std::shared_ptr<PosCashierSessionsRepository> buildPosCashierSessionsRepository(Ref& ref);
 }  // namespace providers
 
 // The process-wide catalogue cache (PosCatalogDatabase::instance()); tests put one in a temporary folder.
 inline const Provider<PosCatalogDatabase*> posCatalogDatabaseProvider{
     providers::buildPosCatalogDatabase, {.name = QStringLiteral("posCatalogDatabaseProvider")}};
+
+inline const Provider<std::shared_ptr<PosCustomersRepository>> posCustomersRepositoryProvider{
+    providers::buildPosCustomersRepository, {.name = QStringLiteral("posCustomersRepositoryProvider")}};
+
+inline const Provider<std::shared_ptr<PosCashierSessionsRepository>> posCashierSessionsRepositoryProvider{
+    providers::buildPosCashierSessionsRepository, {.name = QStringLiteral("posCashierSessionsRepositoryProvider")}};
 
 // The sign-out cleaner of the cache: empties every cache table of every company and branch.
 QCoro::Task<> clearCatalogCacheOnSignOut(Ref ref);

@@ -6,6 +6,7 @@
 
 #include "core/repositories/catalog_rows.h"
 #include "core/repositories/sql_columns.h"
+#include "platform/async/clock.h"
 
 namespace orvo::catalog_queries {
 
@@ -40,5 +41,23 @@ qint64 countInScope(SQLite::Database& db, const char* table, const CatalogScope&
   if (!query.executeStep()) return 0;
   return sql::optionalInteger(query, 0).value_or(0);
 }
+
+void deleteScopeRows(SQLite::Database& db, const char* table, const CatalogScope& scope) {
+  // The table name is a constant of the caller, never outside text.
+  SQLite::Statement statement(db, std::string("DELETE FROM ") + table + " WHERE company_id = ? AND branch_id = ?");
+  bindScope(statement, scope);
+  statement.exec();
+}
+
+void stampMeta(SQLite::Database& db, const char* table, const CatalogScope& scope, const QString& stamp) {
+  // The table name is a constant of the caller, never outside text.
+  SQLite::Statement insert(db, std::string("INSERT OR REPLACE INTO ") + table +
+                                   " (company_id, branch_id, last_synced_at) VALUES (?, ?, ?)");
+  bindScope(insert, scope);
+  sql::bindText(insert, 3, stamp);
+  insert.exec();
+}
+
+QString cacheStampNow() { return cacheTimestamp(systemClock().now()); }
 
 }  // namespace orvo::catalog_queries

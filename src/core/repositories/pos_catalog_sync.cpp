@@ -18,7 +18,6 @@
 #include "core/repositories/sql_columns.h"
 #include "core/services/addon_groups_api.h"
 #include "core/services/products_api.h"
-#include "platform/async/clock.h"
 #include "platform/sqlite/sqlite_database.h"
 
 namespace orvo {
@@ -31,13 +30,8 @@ namespace {
 Q_LOGGING_CATEGORY(lcCatalogSync, "orvo.catalog")
 
 using catalog_queries::bindScope;
-
-void deleteScopeRows(SQLite::Database& db, const char* table, const CatalogScope& scope) {
-  // The table name is a constant of this file.
-  SQLite::Statement statement(db, std::string("DELETE FROM ") + table + " WHERE company_id = ? AND branch_id = ?");
-  bindScope(statement, scope);
-  statement.exec();
-}
+using catalog_queries::cacheStampNow;
+using catalog_queries::deleteScopeRows;
 
 void insertProductRows(SQLite::Database& db, const std::vector<ProductRow>& rows) {
   SQLite::Statement insert(db, catalog_sql::kInsertProduct);
@@ -55,14 +49,6 @@ void insertAddonGroups(SQLite::Database& db, const CatalogScope& scope, const Ad
     insert.exec();
     insert.reset();
   }
-}
-
-void stampCatalog(SQLite::Database& db, const CatalogScope& scope, const QString& stamp) {
-  SQLite::Statement insert(
-      db, "INSERT OR REPLACE INTO pos_catalog_meta (company_id, branch_id, last_synced_at) VALUES (?, ?, ?)");
-  bindScope(insert, scope);
-  sql::bindText(insert, 3, stamp);
-  insert.exec();
 }
 
 std::vector<ProductRow> rowsOf(const CatalogScope& scope, const std::vector<Product>& products,
@@ -186,7 +172,7 @@ QCoro::Task<> PosCatalogRepository::syncProducts(CatalogScope scope, std::shared
   auto rows = std::make_shared<const std::vector<ProductRow>>(rowsOf(scope, collected, catalogue, rates));
 
   const std::shared_ptr<SqliteDatabase> db = co_await database_->database();
-  const QString stamp = cacheTimestamp(systemClock().now());
+  const QString stamp = cacheStampNow();
   auto groups = std::make_shared<const AddonGroupsById>(std::move(catalogue));
   auto fetchedCategories = std::make_shared<const std::vector<PosCategory>>(std::move(categories));
   auto call = db->transaction([scope, full, replaceGroups, groups, fetchedCategories, rows, stamp](SQLite::Database& c) {
@@ -205,7 +191,7 @@ QCoro::Task<> PosCatalogRepository::syncProducts(CatalogScope scope, std::shared
       }
     }
     insertProductRows(c, *rows);
-    stampCatalog(c, scope, stamp);
+    catalog_queries::stampMeta(c, "pos_catalog_meta", scope, stamp);
   });
   co_await std::move(call);
   qCInfo(lcCatalogSync) << "catalog.synced" << (full ? "full" : "products") << rows->size();
@@ -216,11 +202,11 @@ QCoro::Task<> PosCatalogRepository::syncAddonGroupsOnly(CatalogScope scope,
   auto groups =
       std::make_shared<const AddonGroupsById>(AddonGroupsApi::byId(co_await addonGroups->fetchAllGroups(true)));
   const std::shared_ptr<SqliteDatabase> db = co_await database_->database();
-  const QString stamp = cacheTimestamp(systemClock().now());
+  const QString stamp = cacheStampNow();
   auto call = db->transaction([scope, groups, stamp](SQLite::Database& c) {
     deleteScopeRows(c, "pos_addon_groups", scope);
     insertAddonGroups(c, scope, *groups);
-    stampCatalog(c, scope, stamp);
+    catalog_queries::stampMeta(c, "pos_catalog_meta", scope, stamp);
   });
   co_await std::move(call);
 }

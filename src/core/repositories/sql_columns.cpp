@@ -64,4 +64,8 @@ std::optional<qint64> optionalInteger(SQLite::Statement& statement, int column) 
   return std::nullopt;
 }
 
+bool isOne(SQLite::Statement& statement, int column, qint64 whenNull) {
+  return optionalInteger(statement, column).value_or(whenNull) == 1;
+}
+
 }  // namespace orvo::sql

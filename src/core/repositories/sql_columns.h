@@ -30,4 +30,7 @@ std::optional<double> optionalNumber(SQLite::Statement& statement, int column);
 // other kind of value.
 std::optional<qint64> optionalInteger(SQLite::Statement& statement, int column);
 
+// Whether the value is the integer 1; `whenNull` stands for NULL (and any value that is no number).
+bool isOne(SQLite::Statement& statement, int column, qint64 whenNull);
+
 }  // namespace orvo::sql
