@@ -136,8 +136,16 @@ Json* productByKey(Json& products, const QString& key) {
 }
 
 qint64 orderIndexOf(const Json& product) {
-  const Json index = product.value("order_index", Json(0));
-  return index.is_number() ? index.get<qint64>() : 0;
+  const auto index = product.find("order_index");
+  return index != product.end() && index->is_number() ? index->get<qint64>() : 0;
+}
+
+// The category id of a product as a number (0 without one), read without copying the product's members.
+qint64 categoryKeyOf(const Json& product) {
+  const auto category = product.find("category_id");
+  if (category == product.end() || category->is_null()) return 0;
+  if (category->is_number_integer()) return category->get<qint64>();
+  return DataStore::idText(*category).toLongLong();
 }
 
 // A field of a write: a form field, or a member of a JSON body in its text form.
@@ -294,12 +302,22 @@ HttpResponse listProducts(LocalBackend& backend, const HttpRequest& request) {
     selected.push_back(&product);
   }
   if (request.queryValue(QStringLiteral("order_by")).value_or(QString()) == u"order_index") {
-    std::stable_sort(selected.begin(), selected.end(), [](const Json* a, const Json* b) {
-      const qint64 categoryA = DataStore::idText(a->value("category_id", Json())).toLongLong();
-      const qint64 categoryB = DataStore::idText(b->value("category_id", Json())).toLongLong();
-      if (categoryA != categoryB) return categoryA < categoryB;
-      return orderIndexOf(*a) < orderIndexOf(*b);
+    // The keys are read once per product, so a generated catalogue of many thousands pages quickly.
+    struct Keyed {
+      qint64 category;
+      qint64 orderIndex;
+      const Json* product;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(selected.size());
+    for (const Json* product : selected) {
+      keyed.push_back({categoryKeyOf(*product), orderIndexOf(*product), product});
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+      if (a.category != b.category) return a.category < b.category;
+      return a.orderIndex < b.orderIndex;
     });
+    for (std::size_t i = 0; i < keyed.size(); ++i) selected[i] = keyed[i].product;
   }
   const PageWindow window = PageWindow::of(selected.size(), page, perPage);
   std::optional<QString> next;
