@@ -1,5 +1,7 @@
 #include "core/layout/pos_column_resize_handle.h"
 
+#include "platform/ui/look.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -22,12 +24,13 @@ void PosColumnResizeHandle::setActive(bool active) {
 void PosColumnResizeHandle::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  const QColor edge = active_ ? QColor(0xB0, 0xB0, 0xB0) : QColor(0xD8, 0xD8, 0xD8);
+  const ColorTokens colours = tokensOf(this).colors;
+  const QColor edge = active_ ? colours.borderStrong : colours.border;
   painter.setPen(QPen(edge, 1));
   painter.drawLine(QPointF(0.5, 0), QPointF(0.5, height()));
   painter.drawLine(QPointF(width() - 0.5, 0), QPointF(width() - 0.5, height()));
   painter.setPen(Qt::NoPen);
-  painter.setBrush(QColor(0x88, 0x88, 0x88));
+  painter.setBrush(colours.muted);
   const QPointF centre(width() / 2.0, height() / 2.0);
   for (int i = -1; i <= 1; ++i) painter.drawEllipse(centre + QPointF(0, i * 6.0), 1.5, 1.5);
 }

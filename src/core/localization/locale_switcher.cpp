@@ -1,5 +1,7 @@
 #include "core/localization/locale_switcher.h"
 
+#include "platform/ui/look_icon.h"
+
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,8 +22,7 @@ LocaleSwitcher::LocaleSwitcher(ProviderContainer& container, QWidget* parent)
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(16, 8, 16, 8);
   row->setSpacing(16);
-  auto* icon = new QLabel(this);
-  icon->setPixmap(lineIconPixmap(LineIcon::language, QColor(0x47, 0x55, 0x69), 22));
+  auto* icon = new LookIcon(LineIcon::language, &ColorTokens::onNeutralTile, 22, this);
   row->addWidget(icon);
 
   auto* texts = new QVBoxLayout;

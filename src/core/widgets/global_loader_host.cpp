@@ -1,5 +1,7 @@
 #include "core/widgets/global_loader_host.h"
 
+#include "platform/ui/look.h"
+
 #include <QConicalGradient>
 #include <QLabel>
 #include <QPainter>
@@ -22,8 +24,6 @@ namespace orvo {
 
 namespace {
 
-const QColor kBlue(0x33, 0x7A, 0xB7);
-const QColor kDarkBlue(0x1F, 0x4E, 0x79);
 constexpr int kCardMinWidth = 168;
 constexpr int kCardMaxWidth = 240;
 
@@ -51,7 +51,10 @@ void LoaderRing::paintEvent(QPaintEvent*) {
   const qreal radius = std::min(width(), height()) / 2.0 - 3;
   const QRectF circle(centre.x() - radius, centre.y() - radius, radius * 2, radius * 2);
 
-  painter.setPen(QPen(QColor(0xE5, 0xE7, 0xEB), stroke));
+  const ColorTokens colours = tokensOf(this).colors;
+  const QColor kBlue = colours.primary;
+  const QColor kDarkBlue = colours.focusRing;
+  painter.setPen(QPen(colours.border, stroke));
   painter.drawEllipse(circle);
 
   // The arc starts at turn × 2π (clockwise from three o'clock) and sweeps 1.15π; its colour runs from
@@ -88,8 +91,8 @@ GlobalLoaderOverlay::GlobalLoaderOverlay(QWidget* parent)
   card_ = new QWidget(this);
   card_->setObjectName(QStringLiteral("globalLoaderCard"));
   card_->setAttribute(Qt::WA_StyledBackground);
-  card_->setStyleSheet(QStringLiteral("#globalLoaderCard { background: #FFFFFF; border-radius: 16px; }"));
-  addSoftShadow(card_, 30, 8, QColor(15, 23, 42, 60));
+  card_->setProperty("surface", QStringLiteral("card"));
+  addSoftShadow(card_, 30, 8, tokensOf(this).colors.shadow);
 
   auto* layout = new QVBoxLayout(card_);
   layout->setContentsMargins(24, 24, 24, 22);
@@ -100,7 +103,7 @@ GlobalLoaderOverlay::GlobalLoaderOverlay(QWidget* parent)
   message_->setObjectName(QStringLiteral("globalLoaderMessage"));
   message_->setAlignment(Qt::AlignCenter);
   message_->setWordWrap(true);
-  message_->setStyleSheet(QStringLiteral("color: #1A1A1A;"));
+  message_->setProperty("role", QStringLiteral("strong"));
   AppUiZoom::setFontPx(message_, 14, QFont::DemiBold);
   layout->addWidget(message_);
   layout->addSpacing(6);
@@ -108,7 +111,7 @@ GlobalLoaderOverlay::GlobalLoaderOverlay(QWidget* parent)
   hint_->setObjectName(QStringLiteral("globalLoaderHint"));
   hint_->setAlignment(Qt::AlignCenter);
   hint_->setWordWrap(true);
-  hint_->setStyleSheet(QStringLiteral("color: #6B7280;"));
+  hint_->setProperty("role", QStringLiteral("muted"));
   AppUiZoom::setFontPx(hint_, 12);
   layout->addWidget(hint_);
   setMessage(std::nullopt);

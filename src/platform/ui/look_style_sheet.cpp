@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QStyle>
+#include <QVariant>
 #include <QWidget>
 
 namespace orvo {
@@ -17,37 +18,100 @@ constexpr const char* kSheet = R"(
 QWidget { color: {{onSurface}}; }
 QMainWindow, QDialog { background-color: {{background}}; }
 QToolTip { color: {{onSurface}}; background-color: {{surface}}; border: 1px solid {{border}}; }
-QLabel[role="muted"] { color: {{muted}}; }
+QLabel { background: transparent; }
+QLabel[role="muted"], QLabel[role="subtitle"] { color: {{muted}}; }
+QLabel[role="title"], QLabel[role="strong"] { color: {{textStrong}}; }
+QLabel[role="fieldLabel"] { color: {{onSurface}}; }
+QLabel[role="fieldError"] { color: {{error}}; }
+QLabel[role="onBrand"] { color: {{onBrand}}; }
+QLabel[role="onBrandMuted"] { color: {{onBrandMuted}}; }
+QLabel[role="onStatus"] { color: {{onStatus}}; }
+QToolButton[variant="onStatus"] { color: {{onStatus}}; background: transparent; border: none; padding: 0px; border-radius: 11px; }
+QToolButton[variant="onStatus"]:hover { background-color: {{onStatusHover}}; }
 QLabel[role="success"] { color: {{success}}; }
 QLabel[role="warning"] { color: {{warning}}; }
 QLabel[role="error"] { color: {{error}}; }
+QWidget[surface="page"] { background-color: {{startupBackground}}; }
+QWidget[surface="card"] {
+  background-color: {{surface}}; border: 1px solid {{border}}; border-radius: {{cardRadius}}px;
+}
+QWidget[surface="card"] QLabel { border: none; }
+QFrame[alert="error"] {
+  background-color: {{errorSubtle}}; border: 1px solid {{errorSubtleBorder}}; border-radius: {{tileRadius}}px;
+}
+QFrame[alert="error"] QLabel { color: {{onErrorSubtle}}; border: none; }
+QFrame[alert="info"] {
+  background-color: {{primarySubtle}}; border: 1px solid {{primarySubtleBorder}}; border-radius: {{tileRadius}}px;
+}
+QFrame[alert="info"] QLabel { color: {{onPrimarySubtle}}; border: none; }
+QLabel[role="emptyHint"] {
+  color: {{muted}}; background-color: {{background}}; border: 1px dashed {{borderStrong}}; border-radius: {{tileRadius}}px;
+}
+QLabel[iconTile] { border: none; border-radius: {{tileRadius}}px; }
+QLabel[iconTile="primary"] { background-color: {{primarySubtle}}; }
+QLabel[iconTile="neutral"] { background-color: {{neutralTile}}; }
+QLabel[iconTile="choice"] { background-color: {{choiceAccentSubtle}}; }
+QLabel[iconTile="surface"] { background-color: {{surface}}; }
+QLabel[iconTile="brand"] { background-color: {{brandMark}}; }
+QLabel[iconTile="solid"] { background-color: {{primary}}; }
+QFrame[role="stepLine"] { background-color: {{border}}; border: none; }
+QFrame[role="stepLine"][active="true"] { background-color: {{primary}}; }
+QLabel[role="stepBadge"] { background-color: {{border}}; color: {{muted}}; border-radius: 13px; }
+QLabel[role="stepBadge"][active="true"] { background-color: {{primary}}; color: {{onPrimary}}; }
+QLabel[role="stepTitle"] { color: {{muted}}; }
+QLabel[role="stepTitle"][active="true"] { color: {{textStrong}}; }
+QFrame[tile="row"], QFrame[tile="card"] {
+  background-color: {{surface}}; border: 1px solid {{border}}; padding: 1px;
+}
+QFrame[tile="row"] { border-radius: {{tileRadius}}px; }
+QFrame[tile="card"] { border-radius: {{cardRadius}}px; }
+QFrame[tile="row"][selected="true"] {
+  background-color: {{primarySubtle}}; border: 2px solid {{primary}}; padding: 0px;
+}
+QFrame[tile="card"][selected="true"] { border: 2px solid {{choiceAccent}}; padding: 0px; }
+QFrame[tile="row"]:focus { border: 2px solid {{primary}}; padding: 0px; }
+QFrame[tile="card"]:focus { border: 2px solid {{choiceAccent}}; padding: 0px; }
+QFrame[tile] QLabel { border: none; }
 QPushButton, QToolButton {
   background-color: {{surface}}; color: {{onSurface}};
-  border: 1px solid {{border}}; border-radius: {{radius}}px; padding: 6px 14px;
+  border: 1px solid {{borderStrong}}; border-radius: {{radius}}px; padding: 6px 14px;
 }
 QPushButton:hover, QToolButton:hover { background-color: {{surfaceHover}}; }
 QPushButton:pressed, QToolButton:pressed { background-color: {{surfacePressed}}; }
-QPushButton:disabled, QToolButton:disabled { color: {{muted}}; }
-QPushButton[variant="primary"] { background-color: {{primary}}; color: {{onPrimary}}; border-color: {{primary}}; }
+QPushButton:focus, QToolButton:focus { border: 2px solid {{primary}}; padding: 5px 13px; }
+QPushButton:disabled, QToolButton:disabled { color: {{muted}}; border-color: {{border}}; }
+QPushButton[variant="primary"] { background-color: {{primary}}; color: {{onPrimary}}; border: 1px solid {{primary}}; }
 QPushButton[variant="primary"]:hover { background-color: {{primaryHover}}; border-color: {{primaryHover}}; }
 QPushButton[variant="primary"]:pressed { background-color: {{primaryPressed}}; border-color: {{primaryPressed}}; }
+QPushButton[variant="primary"]:focus { border: 2px solid {{focusRing}}; }
 QPushButton[variant="primary"]:disabled { background-color: {{border}}; color: {{muted}}; border-color: {{border}}; }
+QPushButton[variant="primary"][busy="true"], QPushButton[variant="primary"][busy="true"]:disabled {
+  background-color: {{primary}}; border-color: {{primary}};
+}
+QPushButton[variant="link"], QToolButton[variant="link"] {
+  background-color: transparent; color: {{primary}}; border: 1px solid transparent;
+}
+QPushButton[variant="link"]:hover, QToolButton[variant="link"]:hover { background-color: {{primarySubtle}}; }
+QPushButton[variant="link"]:focus, QToolButton[variant="link"]:focus { border: 2px solid {{primary}}; }
+QToolButton[variant="icon"] { background-color: transparent; border: 1px solid transparent; padding: 4px; }
+QToolButton[variant="icon"]:hover { background-color: {{neutralTile}}; }
+QToolButton[variant="icon"]:focus { border: 2px solid {{primary}}; padding: 3px; }
 QLineEdit, QPlainTextEdit, QTextEdit, QComboBox, QSpinBox, QDoubleSpinBox {
   background-color: {{surface}}; color: {{onSurface}};
-  border: 1px solid {{border}}; border-radius: {{radius}}px; padding: 4px 8px;
+  border: 1px solid {{borderStrong}}; border-radius: {{radius}}px; padding: 4px 8px;
   selection-background-color: {{primary}}; selection-color: {{onPrimary}};
 }
 QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QComboBox:focus, QSpinBox:focus, QDoubleSpinBox:focus {
-  border-color: {{primary}};
+  border: 2px solid {{primary}}; padding: 3px 7px;
 }
 QLineEdit:disabled, QPlainTextEdit:disabled, QTextEdit:disabled, QComboBox:disabled { color: {{muted}}; }
-QLineEdit[invalid="true"] { border-color: {{error}}; }
+QLineEdit[invalid="true"] { border: 2px solid {{error}}; padding: 3px 7px; }
 QLineEdit[field="modern"], QPlainTextEdit[field="modern"], QTextEdit[field="modern"], QComboBox[field="modern"],
 QSpinBox[field="modern"], QDoubleSpinBox[field="modern"] {
   background-color: {{fieldFill}}; border: 1px solid {{fieldBorder}}; border-radius: {{fieldRadius}}px;
 }
 QLineEdit[field="modern"]:focus, QPlainTextEdit[field="modern"]:focus, QTextEdit[field="modern"]:focus,
-QComboBox[field="modern"]:focus { border-color: {{primary}}; }
+QComboBox[field="modern"]:focus { border: 2px solid {{primary}}; padding: 3px 7px; }
 QTableView, QListView, QTreeView {
   background-color: {{surface}}; alternate-background-color: {{background}};
   border: 1px solid {{border}}; gridline-color: {{border}};
@@ -57,13 +121,21 @@ QHeaderView::section {
   background-color: {{background}}; color: {{muted}};
   border: none; border-bottom: 1px solid {{border}}; padding: 6px;
 }
-QMenu { background-color: {{surface}}; border: 1px solid {{border}}; }
+QScrollArea { background: transparent; border: none; }
+QScrollArea > QWidget > QWidget[surface="page"] { background-color: {{startupBackground}}; }
+QMenu { background-color: {{surface}}; border: 1px solid {{border}}; padding: 4px; }
+QMenu::item { padding: 6px 24px 6px 12px; border-radius: {{radius}}px; }
 QMenu::item:selected { background-color: {{primary}}; color: {{onPrimary}}; }
+QMenu::indicator { width: 14px; height: 14px; }
 QProgressBar { background-color: {{border}}; border: none; border-radius: {{radius}}px; color: {{onSurface}}; text-align: center; }
 QProgressBar::chunk { background-color: {{primary}}; border-radius: {{radius}}px; }
 )";
 
-QString hex(const QColor& color) { return color.name(QColor::HexRgb).toUpper(); }
+// Opaque colours as #RRGGBB; translucent ones as rgba(), which the sheet needs for their alpha.
+QString hex(const QColor& color) {
+  if (color.alpha() == 255) return color.name(QColor::HexRgb).toUpper();
+  return QStringLiteral("rgba(%1, %2, %3, %4)").arg(color.red()).arg(color.green()).arg(color.blue()).arg(color.alpha());
+}
 
 QHash<QString, QString> values(const LookTokens& tokens) {
   const ColorTokens& c = tokens.colors;
@@ -87,6 +159,26 @@ QHash<QString, QString> values(const LookTokens& tokens) {
       {QStringLiteral("error"), hex(c.error)},
       {QStringLiteral("warning"), hex(c.warning)},
       {QStringLiteral("radius"), QString::number(tokens.cornerRadius)},
+      {QStringLiteral("tileRadius"), QString::number(tokens.radii.tile)},
+      {QStringLiteral("cardRadius"), QString::number(tokens.radii.card)},
+      {QStringLiteral("primarySubtle"), hex(c.primarySubtle)},
+      {QStringLiteral("onPrimarySubtle"), hex(c.onPrimarySubtle)},
+      {QStringLiteral("primarySubtleBorder"), hex(c.primarySubtleBorder)},
+      {QStringLiteral("focusRing"), hex(c.focusRing)},
+      {QStringLiteral("textStrong"), hex(c.textStrong)},
+      {QStringLiteral("startupBackground"), hex(c.startupBackground)},
+      {QStringLiteral("borderStrong"), hex(c.borderStrong)},
+      {QStringLiteral("neutralTile"), hex(c.neutralTile)},
+      {QStringLiteral("errorSubtle"), hex(c.errorSubtle)},
+      {QStringLiteral("onErrorSubtle"), hex(c.onErrorSubtle)},
+      {QStringLiteral("errorSubtleBorder"), hex(c.errorSubtleBorder)},
+      {QStringLiteral("choiceAccent"), hex(c.choiceAccent)},
+      {QStringLiteral("choiceAccentSubtle"), hex(c.choiceAccentSubtle)},
+      {QStringLiteral("onBrand"), hex(c.onBrand)},
+      {QStringLiteral("onBrandMuted"), hex(c.onBrandMuted)},
+      {QStringLiteral("brandMark"), hex(c.brandMark)},
+      {QStringLiteral("onStatus"), hex(c.onStatus)},
+      {QStringLiteral("onStatusHover"), hex(QColor(c.onStatus.red(), c.onStatus.green(), c.onStatus.blue(), 46))},
   };
 }
 
@@ -120,6 +212,18 @@ void applyLook(Look look) {
   if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
     app->setStyleSheet(lookStyleSheet(lookTokens(look)));
   }
+  Q_EMIT LookChanges::instance().changed();
+}
+
+void wearLook(QWidget* screen, Look look) {
+  screen->setProperty(kWornLookProperty, static_cast<int>(look));
+  screen->setStyleSheet(lookStyleSheet(lookTokens(look)));
+}
+
+void setStyleProperty(QWidget* widget, const char* name, const QVariant& value) {
+  if (widget->property(name) == value) return;
+  widget->setProperty(name, value);
+  repolish(widget);
 }
 
 Look currentLook() { return currentLookSlot(); }

@@ -1,7 +1,15 @@
 #pragma once
 
-// Turns a look's tokens into the application's style sheet. Both looks share the one sheet below and
-// differ only by their tokens.
+// Turns a look's tokens into the application's style sheet. Both looks share the one sheet and differ
+// only by their tokens. Screens set properties the sheet knows and no style sheet of their own:
+//
+//   surface="page" | "card"                      a start-up page, a card
+//   alert="error" | "info"                        an alert box (its labels follow)
+//   role="title" | "subtitle" | "muted" | "strong" | "fieldLabel" | "fieldError" | "onBrand" | "onBrandMuted"
+//   iconTile="primary" | "neutral" | "choice" | "surface" | "brand" | "solid"   the square behind an icon
+//   tile="row" | "card" (+ selected="true")       a row or card to choose, with its focus ring
+//   variant="primary" | "link" | "icon" (+ busy="true" while its action runs)   buttons
+//   invalid="true"                                a field that failed validation
 #include <QString>
 
 #include "platform/ui/look.h"
@@ -10,13 +18,22 @@ class QWidget;
 
 namespace orvo {
 
+// The property a screen wearing a look of its own carries (see wearLook).
+inline constexpr const char* kWornLookProperty = "wornLook";
+
 QString lookStyleSheet(const LookTokens& tokens);
 
 // Sets the application's style sheet to the look and remembers it as the current look.
 void applyLook(Look look);
 Look currentLook();
 
+// A screen that always wears one look whatever the application's (the company choice wears the modern
+// one): the whole sheet of that look on the screen, and lookOf() answers that look inside it.
+void wearLook(QWidget* screen, Look look);
+
 // Styles `widget` afresh after a dynamic property that the sheet's selectors read has changed.
 void repolish(QWidget* widget);
+// Sets a property the sheet reads and restyles the widget when the value changed.
+void setStyleProperty(QWidget* widget, const char* name, const QVariant& value);
 
 }  // namespace orvo

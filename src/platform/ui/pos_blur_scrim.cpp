@@ -1,5 +1,7 @@
 #include "platform/ui/pos_blur_scrim.h"
 
+#include "platform/ui/look.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
@@ -43,7 +45,7 @@ void PosBlurScrim::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setOpacity(opacity_);
   if (!backdrop_.isNull()) painter.drawPixmap(0, 0, backdrop_);
-  QColor tint = options_.tint;
+  QColor tint = options_.tint.isValid() ? options_.tint : tokensOf(this).colors.scrim;
   tint.setAlphaF(static_cast<float>(options_.tintOpacity));
   painter.fillRect(rect(), tint);
 }

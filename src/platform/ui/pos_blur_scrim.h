@@ -19,7 +19,7 @@ class PosBlurScrim : public QWidget {
   struct Options {
     std::function<void()> onTap;              // none: taps pass through
     qreal blur = 12;                          // Gaussian sigma, logical pixels
-    QColor tint = QColor(0x0F, 0x17, 0x2A);   // opaque; drawn at tintOpacity
+    QColor tint;                              // opaque, drawn at tintOpacity; none: the look's scrim
     qreal tintOpacity = 0.28;
   };
 

@@ -1,5 +1,7 @@
 #include "platform/ui/pos_toast.h"
 
+#include "platform/ui/look.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -49,7 +51,7 @@ PosToast::PosToast(const QString& message, const QColor& background) : backgroun
   text_->setText(QStringLiteral("<div style=\"line-height:135%\">") + message.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")) +
                  QStringLiteral("</div>"));
   text_->setProperty("plainText", message);
-  text_->setStyleSheet(QStringLiteral("color: #FFFFFF; background: transparent;"));
+  text_->setProperty("role", QStringLiteral("onStatus"));
   QFont font = text_->font();
   font.setPixelSize(13);
   text_->setFont(font);
@@ -61,13 +63,11 @@ PosToast::PosToast(const QString& message, const QColor& background) : backgroun
   closeButton_->setCursor(Qt::PointingHandCursor);
   closeButton_->setAutoRaise(true);
   closeButton_->setFixedSize(22, 22);
-  closeButton_->setStyleSheet(QStringLiteral(
-      "QToolButton { color: #FFFFFF; background: transparent; border: none; padding: 0; font-size: 12px; }"
-      "QToolButton:hover { background: rgba(255,255,255,0.18); border-radius: 11px; }"));
+  closeButton_->setProperty("variant", QStringLiteral("onStatus"));
   layout->addWidget(closeButton_, 0, Qt::AlignTop);
   connect(closeButton_, &QToolButton::clicked, this, [this] { close(); });
 
-  addSoftShadow(this, 16, 3, QColor(0, 0, 0, 70));
+  addSoftShadow(this, 16, 3, tokensOf(this).colors.shadow);
 
   expiry_ = new QTimer(this);
   expiry_->setSingleShot(true);

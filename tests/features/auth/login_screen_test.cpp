@@ -177,7 +177,7 @@ TEST_F(LoginScreenTest, ChoosingTheCurrentEnvironmentLeavesTheSessionAlone) {
   session->saveToken(QStringLiteral("kept-token"));
   open();
   auto* chip = screen_->findChild<LoginTopBarChip*>(QStringLiteral("loginApiToggle"));
-  const QList<QAction*> actions = chip->menu()->actions();
+  const QList<QAction*> actions = chip->choices()->actions();
   ASSERT_EQ(actions.size(), 2);
   EXPECT_EQ(actions[0]->text(), tr(QStringLiteral("pos.api_env.default")));
   EXPECT_EQ(actions[1]->text(), tr(QStringLiteral("pos.api_env.dunel")));

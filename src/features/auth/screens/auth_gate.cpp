@@ -25,6 +25,7 @@
 #include "platform/async/spawn.h"
 #include "platform/l10n/translation_loader.h"
 #include "platform/reactive/consumer.h"
+#include "platform/ui/enter_activates.h"
 
 namespace orvo {
 
@@ -57,6 +58,8 @@ TenantErrorView::TenantErrorView(const QString& message, std::function<void()> r
                                  QWidget* parent)
     : QWidget(parent) {
   setObjectName(QStringLiteral("tenantErrorView"));
+  setAttribute(Qt::WA_StyledBackground);
+  setProperty("surface", QStringLiteral("page"));
   auto* layout = new QVBoxLayout(this);
   layout->addStretch();
   message_ = new QLabel(message, this);
@@ -70,6 +73,7 @@ TenantErrorView::TenantErrorView(const QString& message, std::function<void()> r
   button->setObjectName(QStringLiteral("tenantRetry"));
   button->setProperty("variant", QStringLiteral("primary"));
   button->setMinimumHeight(40);
+  enterActivates(button);
   connect(button, &QPushButton::clicked, this, [retry = std::move(retry)] {
     if (retry) retry();
   });
@@ -78,6 +82,8 @@ TenantErrorView::TenantErrorView(const QString& message, std::function<void()> r
   auto* out = new QPushButton(orvo::tr(QStringLiteral("pos.menu.sign_out")), this);
   out->setObjectName(QStringLiteral("tenantErrorSignOut"));
   out->setMinimumHeight(40);
+  out->setProperty("variant", QStringLiteral("link"));
+  enterActivates(out);
   connect(out, &QPushButton::clicked, this, [signOut = std::move(signOut)] {
     if (signOut) signOut();
   });

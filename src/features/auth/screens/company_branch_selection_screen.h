@@ -16,6 +16,8 @@
 
 class QLabel;
 class QPushButton;
+class QScrollArea;
+class QToolButton;
 class QVBoxLayout;
 
 namespace orvo {
@@ -26,7 +28,8 @@ class ProviderContainer;
 struct TenantState;
 
 // One company or branch: an icon, a title and a subtitle on one line each, and at the end the
-// "selected" badge, a chevron when it can be tapped, or nothing when locked.
+// "selected" badge, a chevron when it can be tapped, or nothing when locked. Choosing it changes only its
+// look, never its size.
 class SelectableTile : public TappableFrame {
   Q_OBJECT
 
@@ -36,11 +39,14 @@ public:
   bool isSelected() const { return selected_; }
   bool isLocked() const { return locked_; }
   QString title() const { return title_; }
+  void setSelected(bool selected);
 
 private:
   QString title_;
-  bool selected_;
+  bool selected_ = false;
   bool locked_;
+  QWidget* badge_;
+  QWidget* chevron_;
 };
 
 class CompanyBranchSelectionScreen : public QWidget {
@@ -80,6 +86,10 @@ private:
   void syncFromTenant();
   void followTenant(const TenantState& state);
   void render();
+  void renderCompanies(const TenantState& state, bool noAlternatives);
+  void renderBranches(const TenantState& state, bool noAlternatives);
+  void orderTabs();
+  void bringConfirmIntoView();
 
   ProviderContainer& container_;
   Consumer* consumer_;
@@ -88,12 +98,31 @@ private:
   bool confirming_ = false;
   bool loadingBranches_ = false;
 
-  QWidget* topBar_ = nullptr;
+  QScrollArea* scroll_ = nullptr;
+  QToolButton* back_ = nullptr;
   QLabel* title_ = nullptr;
   QLabel* subtitle_ = nullptr;
-  QWidget* steps_ = nullptr;
-  QWidget* card_ = nullptr;
-  QVBoxLayout* cardLayout_ = nullptr;
+  QLabel* stepBadges_[2] = {nullptr, nullptr};
+  QLabel* stepTitles_[2] = {nullptr, nullptr};
+  QFrame* stepLine_ = nullptr;
+  QWidget* errorAlert_ = nullptr;
+  QLabel* errorText_ = nullptr;
+  QWidget* errorActions_ = nullptr;
+  QPushButton* signOut_ = nullptr;
+  QWidget* infoAlert_ = nullptr;
+  QWidget* companySection_ = nullptr;
+  QLabel* companyHint_ = nullptr;
+  QVBoxLayout* companyRows_ = nullptr;
+  QLabel* branchHint_ = nullptr;
+  QWidget* branchesLoading_ = nullptr;
+  QLabel* branchEmpty_ = nullptr;
+  QVBoxLayout* branchRows_ = nullptr;
+  QPushButton* confirm_ = nullptr;
+  QPushButton* backToPos_ = nullptr;
+  QList<SelectableTile*> companyTiles_;
+  QList<SelectableTile*> branchTiles_;
+  QStringList shownCompanies_;  // what the rows show now: ids, and "locked:" + id for a locked row
+  QStringList shownBranches_;
 };
 
 }  // namespace orvo

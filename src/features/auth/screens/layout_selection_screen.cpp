@@ -19,7 +19,10 @@
 #include "platform/async/spawn.h"
 #include "platform/l10n/translation_loader.h"
 #include "platform/ui/busy_spinner.h"
+#include "platform/ui/capsule_label.h"
 #include "platform/ui/drag_scrolling.h"
+#include "platform/ui/enter_activates.h"
+#include "platform/ui/look_icon.h"
 #include "platform/ui/look_style_sheet.h"
 #include "platform/ui/soft_shadow.h"
 
@@ -27,27 +30,9 @@ namespace orvo {
 
 namespace {
 
-const QColor kAccent(0x00, 0xA1, 0xE4);
 constexpr int kCardWidth = 228;
 constexpr int kGap = 12;
 constexpr int kMaxContentWidth = 980;
-
-QPixmap radioMark(bool selected) {
-  const qreal ratio = 2.0;
-  QPixmap pixmap(QSize(20, 20) * ratio);
-  pixmap.setDevicePixelRatio(ratio);
-  pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(QPen(selected ? kAccent : QColor(0xB8, 0xC2, 0xCC), 2));
-  painter.drawEllipse(QPointF(10, 10), 8, 8);
-  if (selected) {
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(kAccent);
-    painter.drawEllipse(QPointF(10, 10), 4.5, 4.5);
-  }
-  return pixmap;
-}
 
 QCoro::Task<void> saveLayout(QPointer<LayoutSelectionScreen> screen, ProviderContainer* container,
                              PosScreenLayout layout) {
@@ -81,40 +66,57 @@ const QList<LayoutOption>& layoutOptions() {
   return options;
 }
 
+RadioMark::RadioMark(QWidget* parent) : QWidget(parent) {
+  setFixedSize(20, 20);
+  connect(&LookChanges::instance(), &LookChanges::changed, this, qOverload<>(&QWidget::update));
+}
+
+void RadioMark::setChecked(bool checked) {
+  checked_ = checked;
+  update();
+}
+
+void RadioMark::paintEvent(QPaintEvent*) {
+  const ColorTokens colours = tokensOf(this).colors;
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(checked_ ? colours.choiceAccent : colours.borderStrong, 2));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawEllipse(QPointF(10, 10), 8, 8);
+  if (checked_) {
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colours.choiceAccent);
+    painter.drawEllipse(QPointF(10, 10), 4.5, 4.5);
+  }
+}
+
 LayoutOptionCard::LayoutOptionCard(const LayoutOption& option, QWidget* parent) : TappableFrame(parent), option_(option) {
   setObjectName(QStringLiteral("layoutOptionCard"));
   setProperty("layout", posScreenLayoutStoredName(option.layout));
+  setProperty("tile", QStringLiteral("card"));
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::StrongFocus);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-  setStyleSheet(QStringLiteral(
-      "#layoutOptionCard { background: #FFFFFF; border: 1px solid #E2E8F0; border-radius: 14px; }"
-      "#layoutOptionCard[selected=\"true\"] { border: 2px solid #00A1E4; }"
-      "#layoutOptionCard:focus { border-color: #00A1E4; }"));
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(16, 16, 16, 16);
   layout->setSpacing(8);
 
   auto* top = new QHBoxLayout;
-  iconTile_ = new QLabel(this);
+  iconTile_ = new LookIcon(option.icon, &ColorTokens::onNeutralTile, 24, this);
   iconTile_->setObjectName(QStringLiteral("layoutIconTile"));
   iconTile_->setFixedSize(44, 44);
-  iconTile_->setAlignment(Qt::AlignCenter);
   top->addWidget(iconTile_);
   top->addStretch();
-  radio_ = new QLabel(this);
+  radio_ = new RadioMark(this);
   radio_->setObjectName(QStringLiteral("layoutRadio"));
-  radio_->setFixedSize(20, 20);
-  radio_->setStyleSheet(QStringLiteral("border: none; background: transparent;"));
   top->addWidget(radio_, 0, Qt::AlignTop);
   layout->addLayout(top);
 
   if (option.recommended) {
-    auto* pill = new QLabel(orvo::tr(QStringLiteral("pos.onboarding.layout.recommended")), this);
+    auto* pill = new CapsuleLabel(orvo::tr(QStringLiteral("pos.onboarding.layout.recommended")),
+                                  &ColorTokens::choiceAccentSubtle, &ColorTokens::onChoiceAccentSubtle, this);
     pill->setObjectName(QStringLiteral("layoutRecommended"));
-    pill->setStyleSheet(QStringLiteral(
-        "#layoutRecommended { background: rgba(0,161,228,0.12); color: #0077A8; border-radius: 10px; padding: 3px 10px; }"));
     AppUiZoom::setFontPx(pill, 11, QFont::DemiBold);
     layout->addWidget(pill, 0, Qt::AlignLeading);
   }
@@ -122,40 +124,47 @@ LayoutOptionCard::LayoutOptionCard(const LayoutOption& option, QWidget* parent) 
   auto* title = new QLabel(orvo::tr(QString::fromLatin1(option.titleKey)), this);
   title->setObjectName(QStringLiteral("layoutTitle"));
   title->setWordWrap(true);
-  title->setStyleSheet(QStringLiteral("color: #0F172A; background: transparent; border: none;"));
+  title->setProperty("role", QStringLiteral("title"));
   AppUiZoom::setFontPx(title, 16, QFont::Bold);
   layout->addWidget(title);
 
   auto* description = new QLabel(orvo::tr(QString::fromLatin1(option.descriptionKey)), this);
   description->setObjectName(QStringLiteral("layoutDescription"));
   description->setWordWrap(true);
-  description->setStyleSheet(QStringLiteral("color: #64748B; background: transparent; border: none;"));
+  description->setProperty("role", QStringLiteral("muted"));
   AppUiZoom::setFontPx(description, 12);
   layout->addWidget(description);
   layout->addStretch();
 
-  QColor glow = kAccent;
-  glow.setAlpha(60);
-  addSoftShadow(this, 24, 6, glow)->setEnabled(false);
+  glow_ = addSoftShadow(this, 24, 6, QColor());
+  glow_->setEnabled(false);
+  followLook();
+  connect(&LookChanges::instance(), &LookChanges::changed, this, &LayoutOptionCard::followLook);
+  selected_ = true;
   setSelected(false);
 }
 
+void LayoutOptionCard::followLook() {
+  QColor glow = tokensOf(this).colors.choiceAccent;
+  glow.setAlpha(60);
+  glow_->setColor(glow);
+}
+
 void LayoutOptionCard::setSelected(bool selected) {
+  if (selected == selected_) return;
   selected_ = selected;
-  setProperty("selected", selected);
-  repolish(this);
-  iconTile_->setPixmap(lineIconPixmap(option_.icon, selected ? kAccent : QColor(0x47, 0x55, 0x69), 24));
-  iconTile_->setStyleSheet(selected ? QStringLiteral("background: rgba(0,161,228,0.14); border-radius: 12px; border: none;")
-                                    : QStringLiteral("background: #F1F5F9; border-radius: 12px; border: none;"));
-  radio_->setPixmap(radioMark(selected));
-  graphicsEffect()->setEnabled(selected);
+  setStyleProperty(this, "selected", selected);
+  setStyleProperty(iconTile_, "iconTile", selected ? QStringLiteral("choice") : QStringLiteral("neutral"));
+  iconTile_->setRole(selected ? &ColorTokens::choiceAccent : &ColorTokens::onNeutralTile);
+  radio_->setChecked(selected);
+  glow_->setEnabled(selected);
 }
 
 LayoutSelectionScreen::LayoutSelectionScreen(ProviderContainer& container, QWidget* parent)
     : QWidget(parent), container_(container) {
   setObjectName(QStringLiteral("layoutSelectionScreen"));
   setAttribute(Qt::WA_StyledBackground);
-  setStyleSheet(QStringLiteral("#layoutSelectionScreen { background: #F5F8FB; }"));
+  setProperty("surface", QStringLiteral("page"));
 
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
@@ -163,12 +172,13 @@ LayoutSelectionScreen::LayoutSelectionScreen(ProviderContainer& container, QWidg
   scroll_->setObjectName(QStringLiteral("layoutScroll"));
   scroll_->setWidgetResizable(true);
   scroll_->setFrameShape(QFrame::NoFrame);
-  scroll_->setStyleSheet(QStringLiteral("QScrollArea, #layoutScrollBody { background: transparent; }"));
   outer->addWidget(scroll_);
   enableDragScrolling(scroll_);
 
   auto* body = new QWidget;
   body->setObjectName(QStringLiteral("layoutScrollBody"));
+  body->setAttribute(Qt::WA_StyledBackground);
+  body->setProperty("surface", QStringLiteral("page"));
   auto* centring = new QHBoxLayout(body);
   centring->addStretch(1);
   column_ = new QWidget(body);
@@ -186,14 +196,14 @@ LayoutSelectionScreen::LayoutSelectionScreen(ProviderContainer& container, QWidg
   title_->setObjectName(QStringLiteral("layoutScreenTitle"));
   title_->setAlignment(Qt::AlignCenter);
   title_->setWordWrap(true);
-  title_->setStyleSheet(QStringLiteral("color: #0F172A;"));
+  title_->setProperty("role", QStringLiteral("title"));
   layout->addWidget(title_);
   layout->addSpacing(8);
   subtitle_ = new QLabel(orvo::tr(QStringLiteral("pos.onboarding.layout.subtitle")), column_);
   subtitle_->setObjectName(QStringLiteral("layoutScreenSubtitle"));
   subtitle_->setAlignment(Qt::AlignCenter);
   subtitle_->setWordWrap(true);
-  subtitle_->setStyleSheet(QStringLiteral("color: #64748B;"));
+  subtitle_->setProperty("role", QStringLiteral("subtitle"));
   AppUiZoom::setFontPx(subtitle_, 14);
   layout->addWidget(subtitle_);
   layout->addSpacing(32);
@@ -219,9 +229,12 @@ LayoutSelectionScreen::LayoutSelectionScreen(ProviderContainer& container, QWidg
   continue_->setCursor(Qt::PointingHandCursor);
   continue_->setMinimumHeight(48);
   AppUiZoom::setFontPx(continue_, 15, QFont::DemiBold);
-  spinner_ = BusySpinner::centredIn(continue_, 20, Qt::white);
+  spinner_ = BusySpinner::centredIn(continue_, 20, tokensOf(this).colors.onPrimary);
   spinner_->setObjectName(QStringLiteral("layoutContinueSpinner"));
   spinner_->hide();
+  connect(&LookChanges::instance(), &LookChanges::changed, this,
+          [this] { spinner_->setColor(tokensOf(this).colors.onPrimary); });
+  enterActivates(continue_);
   connect(continue_, &QPushButton::clicked, this, &LayoutSelectionScreen::continueWithSelection);
   layout->addWidget(continue_);
   layout->addStretch(1);
@@ -246,6 +259,7 @@ void LayoutSelectionScreen::continueWithSelection() {
 
 void LayoutSelectionScreen::setSaving(bool saving) {
   saving_ = saving;
+  setStyleProperty(continue_, "busy", saving);
   continue_->setEnabled(!saving);
   continue_->setText(saving ? QString() : orvo::tr(QStringLiteral("pos.onboarding.layout.continue")));
   spinner_->setVisible(saving);
@@ -268,7 +282,11 @@ void LayoutSelectionScreen::arrangeCards() {
   columnLayout->itemAt(6)->spacerItem()->changeSize(0, gap, QSizePolicy::Minimum, QSizePolicy::Fixed);
 
   const int available = std::min(kMaxContentWidth, static_cast<int>(width() - padding.left() - padding.right()));
-  const int columns = mobile ? 1 : std::max(1, (available + kGap) / (kCardWidth + kGap));
+  const int columns =
+      mobile ? 1 : std::clamp((available + kGap) / (kCardWidth + kGap), 1, static_cast<int>(cards_.size()));
+  // Side by side, the column is as wide as a row of cards, so the cards sit in the middle and the
+  // button ends where they end.
+  column_->setMaximumWidth(mobile ? kMaxContentWidth : columns * kCardWidth + (columns - 1) * kGap);
   if (mobile == arrangedMobile_ && columns == arrangedColumns_) return;
   arrangedMobile_ = mobile;
   arrangedColumns_ = columns;

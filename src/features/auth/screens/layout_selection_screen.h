@@ -12,6 +12,7 @@
 #include "platform/ui/line_icons.h"
 #include "platform/ui/tappable_frame.h"
 
+class QGraphicsDropShadowEffect;
 class QGridLayout;
 class QLabel;
 class QPushButton;
@@ -20,6 +21,7 @@ class QScrollArea;
 namespace orvo {
 
 class BusySpinner;
+class LookIcon;
 class ProviderContainer;
 
 struct LayoutOption {
@@ -33,6 +35,22 @@ struct LayoutOption {
 // The choices, in the order shown.
 const QList<LayoutOption>& layoutOptions();
 
+// The radio mark at a card's end: a ring, filled in the middle when checked; painted from the look.
+class RadioMark : public QWidget {
+  Q_OBJECT
+
+public:
+  explicit RadioMark(QWidget* parent = nullptr);
+  void setChecked(bool checked);
+  bool isChecked() const { return checked_; }
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+
+private:
+  bool checked_ = false;
+};
+
 class LayoutOptionCard : public TappableFrame {
   Q_OBJECT
 
@@ -43,9 +61,12 @@ public:
   bool isSelected() const { return selected_; }
 
 private:
+  void followLook();
+
   LayoutOption option_;
-  QLabel* iconTile_;
-  QLabel* radio_;
+  LookIcon* iconTile_;
+  RadioMark* radio_;
+  QGraphicsDropShadowEffect* glow_;
   bool selected_ = false;
 };
 

@@ -1,7 +1,9 @@
 #include "features/auth/screens/login_screen.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QDate>
+#include <QGraphicsDropShadowEffect>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,6 +24,7 @@
 #include "core/localization/app_locale.h"
 #include "core/services/auth_api_exception.h"
 #include "features/auth/providers/auth_provider.h"
+#include "features/auth/providers/login_draft.h"
 #include "features/auth/providers/sign_in_notice.h"
 #include "features/auth/providers/tenant_scope_invalidation.h"
 #include "features/settings/providers/app_settings_notifier.h"
@@ -30,6 +33,8 @@
 #include "platform/reactive/consumer.h"
 #include "platform/ui/busy_spinner.h"
 #include "platform/ui/line_icons.h"
+#include "platform/ui/enter_activates.h"
+#include "platform/ui/look_icon.h"
 #include "platform/ui/look_style_sheet.h"
 #include "platform/ui/soft_shadow.h"
 
@@ -37,18 +42,16 @@ namespace orvo {
 
 namespace {
 
-const QColor kAccent(0x33, 0x7A, 0xB7);
-const QColor kMuted(0x64, 0x74, 0x8B);
-const QColor kChipText(0x1E, 0x29, 0x3B);
 constexpr int kCardMaxWidth = 400;
 constexpr int kCompactOverlap = 32;
 
-QLabel* makeLabel(const QString& text, const char* name, qreal px, QFont::Weight weight, const QString& colour,
+// A label in a text role of the look (see look_style_sheet.h).
+QLabel* makeLabel(const QString& text, const char* name, qreal px, QFont::Weight weight, const char* role,
                   QWidget* parent) {
   auto* label = new QLabel(text, parent);
   label->setObjectName(QLatin1String(name));
   label->setWordWrap(true);
-  label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(colour));
+  label->setProperty("role", QLatin1String(role));
   AppUiZoom::setFontPx(label, px, weight);
   return label;
 }
@@ -59,6 +62,7 @@ QCoro::Task<void> signIn(QPointer<LoginScreen> screen, ProviderContainer* contai
   try {
     auto login = container->notifier(authProvider).login(email, password);
     co_await std::move(login);
+    container->notifier(loginDraftProvider).clear();
     if (screen) scheduleTenantScopeInvalidation(*container, screen);
   } catch (const AuthApiException& e) {
     const std::optional<int> status = e.statusCode();
@@ -87,17 +91,37 @@ QCoro::Task<void> saveEnvironment(ProviderContainer* container, QString id) {
 // --- LoginTopBarChip ---
 
 LoginTopBarChip::LoginTopBarChip(QWidget* parent) : QToolButton(parent) {
-  setPopupMode(QToolButton::InstantPopup);
   setCursor(Qt::PointingHandCursor);
   setAttribute(Qt::WA_Hover);
+  setFocusPolicy(Qt::StrongFocus);
   AppUiZoom::setFontPx(this, 12, QFont::DemiBold);
+  connect(this, &QToolButton::clicked, this, &LoginTopBarChip::openMenu);
+  connect(&LookChanges::instance(), &LookChanges::changed, this, qOverload<>(&QWidget::update));
 }
 
-void LoginTopBarChip::setChip(const QPixmap& icon, const QString& label) {
+void LoginTopBarChip::setChip(LineIcon icon, const QString& label) {
   icon_ = icon;
   setText(label);
   updateGeometry();
   update();
+}
+
+void LoginTopBarChip::setChoices(QMenu* menu) { menu_ = menu; }
+
+QPoint LoginTopBarChip::menuPosition(QSize menuSize) const {
+  // Below the chip, its end edge on the chip's end edge, and kept inside the window.
+  const QWidget* top = window();
+  const QRect area(top->mapToGlobal(QPoint(0, 0)), top->size());
+  const QPoint below = mapToGlobal(QPoint(0, height() + 4));
+  int x = isRightToLeft() ? below.x() : below.x() + width() - menuSize.width();
+  x = std::max(area.left(), std::min(x, area.right() + 1 - menuSize.width()));
+  return {x, below.y()};
+}
+
+void LoginTopBarChip::openMenu() {
+  if (!menu_) return;
+  menu_->setLayoutDirection(layoutDirection());
+  menu_->popup(menuPosition(menu_->sizeHint()));
 }
 
 QSize LoginTopBarChip::sizeHint() const {
@@ -106,24 +130,25 @@ QSize LoginTopBarChip::sizeHint() const {
 }
 
 void LoginTopBarChip::paintEvent(QPaintEvent*) {
+  const ColorTokens colours = tokensOf(this).colors;
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-  painter.setPen(QPen(QColor(0xE2, 0xE8, 0xF0), 1));
-  painter.setBrush(underMouse() ? QColor(0xF8, 0xFA, 0xFC) : Qt::white);
+  const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
+  painter.setPen(QPen(hasFocus() ? colours.primary : colours.border, hasFocus() ? 2 : 1));
+  painter.setBrush(underMouse() ? colours.background : colours.surface);
   painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
 
   const bool rtl = isRightToLeft();
   const int h = height();
   // Start to end: icon, label, arrow.
   auto at = [&](int x, int w) { return rtl ? width() - x - w : x; };
-  painter.drawPixmap(at(12, 16), (h - 16) / 2, icon_);
-  painter.setPen(kChipText);
+  painter.drawPixmap(at(12, 16), (h - 16) / 2, lineIconPixmap(icon_, colours.primary, 16));
+  painter.setPen(colours.onSurface);
   painter.setFont(font());
   const int textWidth = fontMetrics().horizontalAdvance(text());
   painter.drawText(QRect(at(12 + 16 + 6, textWidth), 0, textWidth, h), Qt::AlignCenter, text());
   painter.drawPixmap(at(12 + 16 + 6 + textWidth + 4, 14), (h - 14) / 2,
-                     lineIconPixmap(LineIcon::chevronDown, kMuted, 14));
+                     lineIconPixmap(LineIcon::chevronDown, colours.muted, 14));
 }
 
 // --- LoginBrandPanel ---
@@ -140,12 +165,10 @@ LoginBrandPanel::LoginBrandPanel(bool compact, QWidget* parent) : QWidget(parent
     layout->setSpacing(14);
     layout->addStretch(2);
   }
-  auto* mark = new QLabel(this);
+  auto* mark = new LookIcon(LineIcon::storefront, &ColorTokens::onBrand, markSize / 2, this);
   mark->setObjectName(QStringLiteral("loginBrandMark"));
+  mark->setProperty("iconTile", QStringLiteral("brand"));
   mark->setFixedSize(markSize, markSize);
-  mark->setAlignment(Qt::AlignCenter);
-  mark->setPixmap(lineIconPixmap(LineIcon::storefront, Qt::white, markSize / 2));
-  mark->setStyleSheet(QStringLiteral("background: rgba(255,255,255,0.16); border-radius: %1px;").arg(markSize / 4));
   layout->addWidget(mark, 0, compact ? Qt::AlignHCenter : Qt::AlignLeading);
 
   // The start edge of the screen, whatever the direction of the text itself ("OrvoPos" stays on the
@@ -153,12 +176,11 @@ LoginBrandPanel::LoginBrandPanel(bool compact, QWidget* parent) : QWidget(parent
   const Qt::Alignment start = Qt::AlignAbsolute | (QGuiApplication::isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft);
   const Qt::Alignment textAlign = compact ? Qt::AlignHCenter : start;
   auto* brand = makeLabel(orvo::tr(QStringLiteral("app.brand")), "loginBrandName",
-                          compact ? AppAdaptive::scale(parent, 26, 22) : 34, QFont::Bold, QStringLiteral("#FFFFFF"), this);
+                          compact ? AppAdaptive::scale(parent, 26, 22) : 34, QFont::Bold, "onBrand", this);
   brand->setAlignment(textAlign);
   layout->addWidget(brand);
   auto* tagline = makeLabel(orvo::tr(QStringLiteral("pos.login.tagline")), "loginTagline",
-                            compact ? AppAdaptive::scale(parent, 14, 12) : 17, QFont::Normal,
-                            QStringLiteral("rgba(255,255,255,0.85)"), this);
+                            compact ? AppAdaptive::scale(parent, 14, 12) : 17, QFont::Normal, "onBrandMuted", this);
   tagline->setAlignment(textAlign);
   layout->addWidget(tagline);
 
@@ -166,14 +188,13 @@ LoginBrandPanel::LoginBrandPanel(bool compact, QWidget* parent) : QWidget(parent
     layout->addStretch(3);
     auto* footer = new QHBoxLayout;
     footer->setSpacing(10);
-    auto* shield = new QLabel(this);
-    shield->setPixmap(lineIconPixmap(LineIcon::shield, QColor(255, 255, 255, 200), 20));
-    footer->addWidget(shield);
+    footer->addWidget(new LookIcon(LineIcon::shield, &ColorTokens::onBrandMuted, 20, this));
     footer->addWidget(makeLabel(orvo::tr(QStringLiteral("pos.login.subtitle")), "loginBrandFooter", 13, QFont::Normal,
-                                QStringLiteral("rgba(255,255,255,0.75)"), this),
+                                "onBrandMuted", this),
                       1);
     layout->addLayout(footer);
   }
+  connect(&LookChanges::instance(), &LookChanges::changed, this, qOverload<>(&QWidget::update));
 }
 
 void LoginBrandPanel::paintEvent(QPaintEvent*) {
@@ -194,17 +215,22 @@ void LoginBrandPanel::paintEvent(QPaintEvent*) {
   } else {
     shape.addRect(area);
   }
+  const ColorTokens colours = tokensOf(this).colors;
   QLinearGradient gradient(area.topLeft(), area.bottomRight());
-  gradient.setColorAt(0, QColor(0x0B, 0x25, 0x45));
-  gradient.setColorAt(0.55, QColor(0x13, 0x3C, 0x6E));
-  gradient.setColorAt(1, QColor(0x1F, 0x5E, 0xA8));
+  gradient.setColorAt(0, colours.brandStart);
+  gradient.setColorAt(0.55, colours.brandMiddle);
+  gradient.setColorAt(1, colours.brandEnd);
   painter.fillPath(shape, gradient);
   painter.setClipPath(shape);
   painter.setPen(Qt::NoPen);
-  painter.setBrush(QColor(255, 255, 255, 14));
+  // Two faint circles of the brand's own ink.
+  QColor faint = colours.onBrand;
+  faint.setAlpha(14);
+  painter.setBrush(faint);
   const qreal big = std::max(area.width(), area.height()) * 0.55;
   painter.drawEllipse(QPointF(area.right() - big * 0.25, area.top() + big * 0.2), big * 0.6, big * 0.6);
-  painter.setBrush(QColor(255, 255, 255, 10));
+  faint.setAlpha(10);
+  painter.setBrush(faint);
   painter.drawEllipse(QPointF(area.left() + big * 0.1, area.bottom() - big * 0.05), big * 0.45, big * 0.45);
 }
 
@@ -214,7 +240,7 @@ LoginScreen::LoginScreen(ProviderContainer& container, QWidget* parent)
     : QWidget(parent), container_(container), consumer_(new Consumer(this, container)) {
   setObjectName(QStringLiteral("loginScreen"));
   setAttribute(Qt::WA_StyledBackground);
-  setStyleSheet(QStringLiteral("#loginScreen { background: #F5F8FB; }"));
+  setProperty("surface", QStringLiteral("page"));
   pages_ = new QStackedLayout(this);
   pages_->setContentsMargins(0, 0, 0, 0);
 
@@ -227,10 +253,10 @@ LoginScreen::LoginScreen(ProviderContainer& container, QWidget* parent)
   auto* wideScroll = new QScrollArea(widePage_);
   wideScroll->setWidgetResizable(true);
   wideScroll->setFrameShape(QFrame::NoFrame);
-  wideScroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
   wideFormHolder_ = new QWidget;
   wideFormHolder_->setObjectName(QStringLiteral("loginWideForm"));
-  wideFormHolder_->setStyleSheet(QStringLiteral("#loginWideForm { background: #F5F8FB; }"));
+  wideFormHolder_->setAttribute(Qt::WA_StyledBackground);
+  wideFormHolder_->setProperty("surface", QStringLiteral("page"));
   auto* holder = new QVBoxLayout(wideFormHolder_);
   holder->setContentsMargins(32, 72, 32, 32);
   holder->addStretch(1);
@@ -248,84 +274,84 @@ LoginScreen::LoginScreen(ProviderContainer& container, QWidget* parent)
   compactScroll_->setFrameShape(QFrame::NoFrame);
   compactScroll_->setWidgetResizable(false);
   compactScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  compactScroll_->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
   compactPage_ = new QWidget;
   compactPage_->setObjectName(QStringLiteral("loginCompactPage"));
-  compactPage_->setStyleSheet(QStringLiteral("#loginCompactPage { background: #F5F8FB; }"));
+  compactPage_->setAttribute(Qt::WA_StyledBackground);
+  compactPage_->setProperty("surface", QStringLiteral("page"));
   compactScroll_->setWidget(compactPage_);
   pages_->addWidget(compactScroll_);
 
   card_ = buildFormCard();
   buildChips();
+  restoreDraft();
   consumer_->watch(appSettingsProvider, [this](const AppSettings&) { refreshChips(); });
   // Why the form is back when the program ended the session by itself.
   consumer_->watch(signInNoticeProvider, [this](const std::optional<QString>& notice) {
     if (notice && !signingIn_) setError(orvo::tr(*notice));
   });
-  arrange();
+  connect(&LookChanges::instance(), &LookChanges::changed, this, &LoginScreen::followLook);
+  // Laid out once its real size is known (resizeEvent / showEvent), not at the default size first.
 }
 
 QWidget* LoginScreen::buildFormCard() {
-  auto* card = new QWidget;
+  auto* card = new QWidget(this);  // placed by arrange() once the screen's size is known
+  card->hide();
   card->setObjectName(QStringLiteral("loginFormCard"));
   card->setAttribute(Qt::WA_StyledBackground);
+  card->setProperty("surface", QStringLiteral("card"));
   card->setMaximumWidth(kCardMaxWidth);
   card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-  card->setStyleSheet(QStringLiteral("#loginFormCard { background: #FFFFFF; border: 1px solid #E2E8F0; border-radius: 18px; }"));
-  addSoftShadow(card, 28, 8, QColor(15, 23, 42, 28));
+  shadow_ = addSoftShadow(card, 28, 8, tokensOf(this).colors.shadow);
 
   auto* layout = new QVBoxLayout(card);
   layout->setContentsMargins(28, 28, 28, 22);
   layout->setSpacing(0);
 
-  title_ = makeLabel(orvo::tr(QStringLiteral("pos.login.title")), "loginTitle", 26, QFont::Bold, QStringLiteral("#0F172A"), card);
+  title_ = makeLabel(orvo::tr(QStringLiteral("pos.login.title")), "loginTitle", 26, QFont::Bold, "title", card);
   layout->addWidget(title_);
   layout->addSpacing(6);
-  layout->addWidget(makeLabel(orvo::tr(QStringLiteral("pos.login.subtitle")), "loginSubtitle", 13, QFont::Normal,
-                              QStringLiteral("#64748B"), card));
+  layout->addWidget(
+      makeLabel(orvo::tr(QStringLiteral("pos.login.subtitle")), "loginSubtitle", 13, QFont::Normal, "subtitle", card));
   layout->addSpacing(20);
 
-  errorBox_ = new QWidget(card);
-  errorBox_->setObjectName(QStringLiteral("loginErrorBox"));
-  errorBox_->setAttribute(Qt::WA_StyledBackground);
-  errorBox_->setStyleSheet(QStringLiteral(
-      "#loginErrorBox { background: #FDECEC; border: 1px solid #F5C2C0; border-radius: 10px; }"));
-  auto* errorRow = new QHBoxLayout(errorBox_);
+  auto* errorBox = new QFrame(card);
+  errorBox_ = errorBox;
+  errorBox->setObjectName(QStringLiteral("loginErrorBox"));
+  errorBox->setProperty("alert", QStringLiteral("error"));
+  auto* errorRow = new QHBoxLayout(errorBox);
   errorRow->setContentsMargins(12, 10, 12, 10);
   errorRow->setSpacing(10);
-  auto* errorIcon = new QLabel(errorBox_);
-  errorIcon->setPixmap(lineIconPixmap(LineIcon::errorCircle, QColor(0xC6, 0x28, 0x28), 18));
-  errorIcon->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
-  errorRow->addWidget(errorIcon, 0, Qt::AlignTop);
-  errorLabel_ = makeLabel(QString(), "loginErrorText", 13, QFont::Medium, QStringLiteral("#B3261E"), errorBox_);
-  errorLabel_->setStyleSheet(QStringLiteral("color: #B3261E; background: transparent; border: none;"));
+  errorRow->addWidget(new LookIcon(LineIcon::errorCircle, &ColorTokens::onErrorSubtle, 18, errorBox), 0, Qt::AlignTop);
+  errorLabel_ = makeLabel(QString(), "loginErrorText", 13, QFont::Medium, "", errorBox);
   errorRow->addWidget(errorLabel_, 1);
-  errorBox_->hide();
-  layout->addWidget(errorBox_);
+  errorBox->hide();
+  layout->addWidget(errorBox);
   layout->addSpacing(4);
 
-  auto field = [&](const QString& caption, LineIcon icon, const char* name, QLabel*& errorLabel) {
+  auto field = [&](const QString& caption, const char* name, QLabel*& errorLabel) {
     layout->addSpacing(12);
-    layout->addWidget(makeLabel(caption, "loginFieldCaption", 12, QFont::DemiBold, QStringLiteral("#334155"), card));
+    auto* label = makeLabel(caption, "loginFieldCaption", 12, QFont::DemiBold, "fieldLabel", card);
+    layout->addWidget(label);
     layout->addSpacing(6);
     auto* edit = new QLineEdit(card);
     edit->setObjectName(QLatin1String(name));
     edit->setMinimumHeight(44);
-    edit->addAction(QIcon(lineIconPixmap(icon, kMuted, 18)), QLineEdit::LeadingPosition);
-    edit->setStyleSheet(QStringLiteral("QLineEdit { border-radius: 10px; padding: 4px 8px; }"));
+    label->setBuddy(edit);
     AppUiZoom::setFontPx(edit, 14);
     layout->addWidget(edit);
-    errorLabel = makeLabel(QString(), "loginFieldError", 12, QFont::Normal, QStringLiteral("#C62828"), card);
+    errorLabel = makeLabel(QString(), "loginFieldError", 12, QFont::Normal, "fieldError", card);
     errorLabel->setObjectName(QString::fromLatin1(name) + QStringLiteral("Error"));
     errorLabel->hide();
     layout->addSpacing(4);
     layout->addWidget(errorLabel);
     return edit;
   };
-  email_ = field(orvo::tr(QStringLiteral("pos.login.email")), LineIcon::mail, "loginEmail", emailError_);
+  email_ = field(orvo::tr(QStringLiteral("pos.login.email")), "loginEmail", emailError_);
   email_->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText);
-  password_ = field(orvo::tr(QStringLiteral("pos.login.password")), LineIcon::lock, "loginPassword", passwordError_);
+  emailIcon_ = email_->addAction(QIcon(), QLineEdit::LeadingPosition);
+  password_ = field(orvo::tr(QStringLiteral("pos.login.password")), "loginPassword", passwordError_);
   password_->setEchoMode(QLineEdit::Password);
+  passwordIcon_ = password_->addAction(QIcon(), QLineEdit::LeadingPosition);
   eye_ = password_->addAction(QIcon(), QLineEdit::TrailingPosition);
   eye_->setObjectName(QStringLiteral("loginPasswordToggle"));
   connect(eye_, &QAction::triggered, this, &LoginScreen::togglePassword);
@@ -334,6 +360,8 @@ QWidget* LoginScreen::buildFormCard() {
 
   connect(email_, &QLineEdit::returnPressed, this, [this] { password_->setFocus(Qt::TabFocusReason); });
   connect(password_, &QLineEdit::returnPressed, this, &LoginScreen::login);
+  connect(email_, &QLineEdit::textChanged, this, &LoginScreen::keepDraft);
+  connect(password_, &QLineEdit::textChanged, this, &LoginScreen::keepDraft);
 
   layout->addSpacing(22);
   signIn_ = new QPushButton(orvo::tr(QStringLiteral("pos.login.sign_in")), card);
@@ -341,18 +369,21 @@ QWidget* LoginScreen::buildFormCard() {
   signIn_->setProperty("variant", QStringLiteral("primary"));
   signIn_->setCursor(Qt::PointingHandCursor);
   signIn_->setFixedHeight(52);
-  signIn_->setStyleSheet(QStringLiteral("QPushButton { border-radius: 12px; }"));
   AppUiZoom::setFontPx(signIn_, 15, QFont::DemiBold);
-  spinner_ = BusySpinner::centredIn(signIn_, 22, Qt::white, 2.5);
+  spinner_ = BusySpinner::centredIn(signIn_, 22, tokensOf(this).colors.onPrimary, 2.5);
+  spinner_->setObjectName(QStringLiteral("loginSignInSpinner"));
   spinner_->hide();
+  enterActivates(signIn_);
   connect(signIn_, &QPushButton::clicked, this, &LoginScreen::login);
   layout->addWidget(signIn_);
 
   layout->addSpacing(20);
   auto* footer = makeLabel(orvo::tr(QStringLiteral("pos.login.copyright"), {{QStringLiteral("year"), QDate::currentDate().year()}}),
-                           "loginCopyright", 11, QFont::Normal, QStringLiteral("#94A3B8"), card);
+                           "loginCopyright", 11, QFont::Normal, "muted", card);
   footer->setAlignment(Qt::AlignCenter);
   layout->addWidget(footer);
+  setTabOrder(email_, password_);
+  setTabOrder(password_, signIn_);
   return card;
 }
 
@@ -368,12 +399,15 @@ void LoginScreen::buildChips() {
   envChip_->setToolTip(orvo::tr(QStringLiteral("pos.login.api_server")));
   auto* envMenu = new QMenu(envChip_);
   envMenu->setObjectName(QStringLiteral("loginApiMenu"));
+  auto* envGroup = new QActionGroup(envMenu);
   for (const ApiEnvironmentOption& option : ApiConfig::environments()) {
     QAction* action = envMenu->addAction(orvo::tr(option.labelKey));
     action->setData(option.id);
+    action->setCheckable(true);
+    envGroup->addAction(action);
     connect(action, &QAction::triggered, this, [this, id = option.id] { chooseEnvironment(id); });
   }
-  envChip_->setMenu(envMenu);
+  envChip_->setChoices(envMenu);
   row->addWidget(envChip_);
 
   localeChip_ = new LoginTopBarChip(chips_);
@@ -381,23 +415,28 @@ void LoginScreen::buildChips() {
   localeChip_->setToolTip(orvo::tr(QStringLiteral("pos.menu.language")));
   auto* localeMenu = new QMenu(localeChip_);
   localeMenu->setObjectName(QStringLiteral("loginLocaleMenu"));
+  auto* localeGroup = new QActionGroup(localeMenu);
   for (const auto& [code, key] : {std::pair{TranslationLoader::kEnglish, "pos.menu.english"},
                                   std::pair{TranslationLoader::kArabic, "pos.menu.arabic"}}) {
     QAction* action = localeMenu->addAction(orvo::tr(QString::fromLatin1(key)));
     action->setData(code);
+    action->setCheckable(true);
+    localeGroup->addAction(action);
     connect(action, &QAction::triggered, this, [this, code = code] { chooseLanguage(code); });
   }
-  localeChip_->setMenu(localeMenu);
+  localeChip_->setChoices(localeMenu);
   row->addWidget(localeChip_);
   refreshChips();
 }
 
 void LoginScreen::refreshChips() {
   const ApiEnvironmentOption current = ApiConfig::environmentById(container_.read(appSettingsProvider).apiEnvironment);
-  envChip_->setChip(lineIconPixmap(LineIcon::server, kAccent, 16), orvo::tr(current.labelKey));
-  const bool arabic = TranslationLoader::instance().language() == TranslationLoader::kArabic;
-  localeChip_->setChip(lineIconPixmap(LineIcon::globe, kAccent, 16),
-                       arabic ? QStringLiteral("AR") : QStringLiteral("EN"));
+  envChip_->setChip(LineIcon::server, orvo::tr(current.labelKey));
+  for (QAction* action : envChip_->choices()->actions()) action->setChecked(action->data().toString() == current.id);
+  const QString language = TranslationLoader::instance().language();
+  localeChip_->setChip(LineIcon::globe,
+                       language == TranslationLoader::kArabic ? QStringLiteral("AR") : QStringLiteral("EN"));
+  for (QAction* action : localeChip_->choices()->actions()) action->setChecked(action->data().toString() == language);
   chips_->adjustSize();
   placeChips();
 }
@@ -413,6 +452,42 @@ void LoginScreen::chooseLanguage(const QString& code) {
 }
 
 void LoginScreen::resizeEvent(QResizeEvent*) { arrange(); }
+
+void LoginScreen::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (!arranged_) arrange();
+  if (!focusPlaced_) {
+    // A cashier types at once: the e-mail field has the focus when the form first shows.
+    focusPlaced_ = true;
+    email_->setFocus(Qt::OtherFocusReason);
+  }
+}
+
+void LoginScreen::followLook() {
+  shadow_->setColor(tokensOf(this).colors.shadow);
+  spinner_->setColor(tokensOf(this).colors.onPrimary);
+  refreshFieldIcons();
+}
+
+void LoginScreen::refreshFieldIcons() {
+  const QColor muted = tokensOf(this).colors.muted;
+  emailIcon_->setIcon(QIcon(lineIconPixmap(LineIcon::mail, muted, 18)));
+  passwordIcon_->setIcon(QIcon(lineIconPixmap(LineIcon::lock, muted, 18)));
+  eye_->setIcon(QIcon(lineIconPixmap(passwordHidden_ ? LineIcon::eye : LineIcon::eyeOff, muted, 18)));
+}
+
+void LoginScreen::restoreDraft() {
+  const LoginDraft draft = container_.read(loginDraftProvider);
+  email_->setText(draft.email);
+  password_->setText(draft.password);
+  if (draft.passwordShown == passwordHidden_) togglePassword();
+  restoring_ = false;
+}
+
+void LoginScreen::keepDraft() {
+  if (restoring_) return;
+  container_.notifier(loginDraftProvider).set({email_->text(), password_->text(), !passwordHidden_});
+}
 
 void LoginScreen::arrange() {
   const bool wide = width() >= kWideFrom;
@@ -462,12 +537,10 @@ bool LoginScreen::validate() {
   const bool passwordOk = !password_->text().isEmpty();
   emailError_->setText(orvo::tr(QStringLiteral("pos.login.required_email")));
   emailError_->setVisible(!emailOk);
-  email_->setProperty("invalid", !emailOk);
-  repolish(email_);
+  setStyleProperty(email_, "invalid", !emailOk);
   passwordError_->setText(orvo::tr(QStringLiteral("pos.login.required_password")));
   passwordError_->setVisible(!passwordOk);
-  password_->setProperty("invalid", !passwordOk);
-  repolish(password_);
+  setStyleProperty(password_, "invalid", !passwordOk);
   if (!wide_) placeCompact();
   return emailOk && passwordOk;
 }
@@ -493,6 +566,8 @@ void LoginScreen::setError(const std::optional<QString>& error) {
 
 void LoginScreen::setSigningIn(bool running) {
   signingIn_ = running;
+  // Busy keeps the button's fill (a disabled primary button would turn grey) under a spinner.
+  setStyleProperty(signIn_, "busy", running);
   signIn_->setEnabled(!running);
   signIn_->setText(running ? QString() : orvo::tr(QStringLiteral("pos.login.sign_in")));
   spinner_->setVisible(running);
@@ -502,8 +577,9 @@ void LoginScreen::togglePassword() {
   passwordHidden_ = !passwordHidden_;
   password_->setEchoMode(passwordHidden_ ? QLineEdit::Password : QLineEdit::Normal);
   // An open eye while the text is hidden, a crossed-out eye while it shows.
-  eye_->setIcon(QIcon(lineIconPixmap(passwordHidden_ ? LineIcon::eye : LineIcon::eyeOff, kMuted, 18)));
   eye_->setToolTip(orvo::tr(passwordHidden_ ? QStringLiteral("pos.login.show_password") : QStringLiteral("pos.login.hide_password")));
+  refreshFieldIcons();
+  keepDraft();
 }
 
 }  // namespace orvo

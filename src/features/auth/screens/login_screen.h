@@ -9,7 +9,11 @@
 
 #include <optional>
 
+#include "platform/ui/line_icons.h"
+
 class QAction;
+class QGraphicsDropShadowEffect;
+class QMenu;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
@@ -23,20 +27,27 @@ class BusySpinner;
 class Consumer;
 class ProviderContainer;
 
-// A rounded white chip with an icon, a short label and a down arrow, opening its menu below it.
+// A rounded chip with an icon, a short label and a down arrow. Its menu of choices (the current one
+// checked) opens below it, its end edge on the chip's, always inside the window.
 class LoginTopBarChip : public QToolButton {
   Q_OBJECT
 
 public:
   explicit LoginTopBarChip(QWidget* parent = nullptr);
-  void setChip(const QPixmap& icon, const QString& label);
+  void setChip(LineIcon icon, const QString& label);
+  void setChoices(QMenu* menu);
+  QMenu* choices() const { return menu_; }
+  // Where the menu's top-left corner goes for a menu of that size (global coordinates).
+  QPoint menuPosition(QSize menuSize) const;
+  void openMenu();
   QSize sizeHint() const override;
 
 protected:
   void paintEvent(QPaintEvent* event) override;
 
 private:
-  QPixmap icon_;
+  LineIcon icon_ = LineIcon::globe;
+  QMenu* menu_ = nullptr;
 };
 
 // The dark blue panel (and, compact, the header) with the mark, the name and the tagline.
@@ -72,9 +83,14 @@ public:
 
 protected:
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
 private:
   QWidget* buildFormCard();
+  void followLook();
+  void refreshFieldIcons();
+  void restoreDraft();
+  void keepDraft();
   void buildChips();
   void refreshChips();
   void arrange();
@@ -93,6 +109,8 @@ private:
   bool arranged_ = false;
   bool signingIn_ = false;
   bool passwordHidden_ = true;
+  bool focusPlaced_ = false;
+  bool restoring_ = true;  // until the draft is back in the fields
   std::optional<QString> error_;
 
   QStackedLayout* pages_ = nullptr;
@@ -112,6 +130,9 @@ private:
   QLineEdit* password_ = nullptr;
   QLabel* passwordError_ = nullptr;
   QAction* eye_ = nullptr;
+  QAction* emailIcon_ = nullptr;
+  QAction* passwordIcon_ = nullptr;
+  QGraphicsDropShadowEffect* shadow_ = nullptr;
   QPushButton* signIn_ = nullptr;
   BusySpinner* spinner_ = nullptr;
 

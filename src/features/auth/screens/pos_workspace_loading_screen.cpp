@@ -14,18 +14,15 @@
 #include "features/pos/providers/pos_workspace_bootstrap_provider.h"
 #include "platform/reactive/consumer.h"
 #include "platform/ui/busy_spinner.h"
+#include "platform/ui/enter_activates.h"
 #include "platform/ui/line_icons.h"
+#include "platform/ui/look_icon.h"
 
 namespace orvo {
 
-namespace {
-
-const QColor kAccent(0x33, 0x7A, 0xB7);
-
-}  // namespace
-
 ProgressTrack::ProgressTrack(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("progressTrack"));
+  connect(&LookChanges::instance(), &LookChanges::changed, this, qOverload<>(&QWidget::update));
   setFixedHeight(10);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
@@ -44,14 +41,15 @@ void ProgressTrack::paintEvent(QPaintEvent*) {
   const qreal radius = bar.height() / 2;
   QPainterPath track;
   track.addRoundedRect(bar, radius, radius);
-  painter.fillPath(track, QColor(0xDD, 0xE6, 0xF0));
+  const ColorTokens colours = tokensOf(this).colors;
+  painter.fillPath(track, colours.progressTrack);
 
   const qreal filled = bar.width() * shownShare();
   const QRectF fill = isRightToLeft() ? QRectF(bar.right() - filled, bar.top(), filled, bar.height())
                                       : QRectF(bar.left(), bar.top(), filled, bar.height());
   QLinearGradient gradient(fill.topLeft(), fill.topRight());
-  gradient.setColorAt(0, QColor(0x5B, 0x9B, 0xD5));
-  gradient.setColorAt(1, kAccent);
+  gradient.setColorAt(0, colours.progressStart);
+  gradient.setColorAt(1, colours.progressEnd);
   QPainterPath part;
   part.addRoundedRect(fill, radius, radius);
   painter.fillPath(part, gradient);
@@ -63,7 +61,7 @@ PosWorkspaceLoadingScreen::PosWorkspaceLoadingScreen(ProviderContainer& containe
     : QWidget(parent), message_(message), showProgress_(showProgress), onRetry_(std::move(onRetry)) {
   setObjectName(QStringLiteral("posWorkspaceLoadingScreen"));
   setAttribute(Qt::WA_StyledBackground);
-  setStyleSheet(QStringLiteral("#posWorkspaceLoadingScreen { background: #EEF3F8; }"));
+  setProperty("surface", QStringLiteral("page"));
 
   auto* outer = new QHBoxLayout(this);
   outer->addStretch();
@@ -80,12 +78,10 @@ PosWorkspaceLoadingScreen::PosWorkspaceLoadingScreen(ProviderContainer& containe
   layout->setSpacing(0);
   layout->addStretch();
 
-  auto* tile = new QLabel(column);
+  auto* tile = new LookIcon(LineIcon::storefront, &ColorTokens::primary, 32, column);
   tile->setObjectName(QStringLiteral("loadingTile"));
+  tile->setProperty("iconTile", QStringLiteral("surface"));
   tile->setFixedSize(64, 64);
-  tile->setAlignment(Qt::AlignCenter);
-  tile->setPixmap(lineIconPixmap(LineIcon::storefront, kAccent, 32));
-  tile->setStyleSheet(QStringLiteral("#loadingTile { background: #FFFFFF; border-radius: 16px; }"));
   layout->addWidget(tile, 0, Qt::AlignHCenter);
   layout->addSpacing(20);
 
@@ -93,7 +89,7 @@ PosWorkspaceLoadingScreen::PosWorkspaceLoadingScreen(ProviderContainer& containe
   heading_->setObjectName(QStringLiteral("loadingHeading"));
   heading_->setAlignment(Qt::AlignCenter);
   heading_->setWordWrap(true);
-  heading_->setStyleSheet(QStringLiteral("color: #1A1A1A;"));
+  heading_->setProperty("role", QStringLiteral("title"));
   AppUiZoom::setFontPx(heading_, 18, QFont::Bold);
   layout->addWidget(heading_);
   layout->addSpacing(8);
@@ -102,7 +98,7 @@ PosWorkspaceLoadingScreen::PosWorkspaceLoadingScreen(ProviderContainer& containe
   line_->setObjectName(QStringLiteral("loadingLine"));
   line_->setAlignment(Qt::AlignCenter);
   line_->setWordWrap(true);
-  line_->setStyleSheet(QStringLiteral("color: #5B6B7C;"));
+  line_->setProperty("role", QStringLiteral("muted"));
   AppUiZoom::setFontPx(line_, 13);
   layout->addWidget(line_);
   layout->addSpacing(20);
@@ -117,7 +113,7 @@ PosWorkspaceLoadingScreen::PosWorkspaceLoadingScreen(ProviderContainer& containe
     percent_ = new QLabel(column);
     percent_->setObjectName(QStringLiteral("loadingPercent"));
     for (QLabel* label : {stepCounter_, percent_}) {
-      label->setStyleSheet(QStringLiteral("color: #5B6B7C;"));
+      label->setProperty("role", QStringLiteral("muted"));
       AppUiZoom::setFontPx(label, 12, QFont::DemiBold);
     }
     row->addWidget(stepCounter_);
@@ -131,6 +127,7 @@ PosWorkspaceLoadingScreen::PosWorkspaceLoadingScreen(ProviderContainer& containe
     retry_->setCursor(Qt::PointingHandCursor);
     retry_->setMinimumHeight(40);
     retry_->hide();
+    enterActivates(retry_);
     connect(retry_, &QPushButton::clicked, this, [this] {
       if (onRetry_) onRetry_();
     });
@@ -139,8 +136,10 @@ PosWorkspaceLoadingScreen::PosWorkspaceLoadingScreen(ProviderContainer& containe
     consumer_->watch(posWorkspaceBootstrapProgressProvider,
                      [this](const PosWorkspaceBootstrapState& state) { follow(state); });
   } else {
-    auto* spinner = new BusySpinner(28, kAccent, 3.0, column);
+    auto* spinner = new BusySpinner(28, tokensOf(this).colors.primary, 3.0, column);
     spinner->setObjectName(QStringLiteral("loadingSpinner"));
+    connect(&LookChanges::instance(), &LookChanges::changed, spinner,
+            [spinner] { spinner->setColor(tokensOf(spinner).colors.primary); });
     layout->addWidget(spinner, 0, Qt::AlignHCenter);
   }
   layout->addStretch();
