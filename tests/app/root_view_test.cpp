@@ -97,5 +97,21 @@ TEST_F(RootViewTest, ALanguageChangeClosesDialogsAndShowsTheGateAgainRightToLeft
   EXPECT_NE(textOf(QStringLiteral("loginTitle")), QStringLiteral("Welcome back"));
 }
 
+// A change of language builds the screens afresh; the sign-in form keeps what was typed.
+TEST_F(RootViewTest, ALanguageChangeKeepsWhatWasTypedOnTheSignInForm) {
+  open();
+  ORVO_WAIT_EQ(step(), QStringLiteral("login"));
+  find<QLineEdit>(QStringLiteral("loginEmail"))->setText(QStringLiteral("cashier@orvo.test"));
+  find<QLineEdit>(QStringLiteral("loginPassword"))->setText(QStringLiteral("secret"));
+  find<QLineEdit>(QStringLiteral("loginPassword"))->actions().last()->trigger();  // show the password
+
+  test::runTask(applyAndPersistLocale(container(), QStringLiteral("ar")));
+  ORVO_WAIT_TRUE(find<QLineEdit>(QStringLiteral("loginEmail")) != nullptr &&
+                 find<QLineEdit>(QStringLiteral("loginEmail"))->isRightToLeft());
+  EXPECT_EQ(find<QLineEdit>(QStringLiteral("loginEmail"))->text(), QStringLiteral("cashier@orvo.test"));
+  EXPECT_EQ(find<QLineEdit>(QStringLiteral("loginPassword"))->text(), QStringLiteral("secret"));
+  EXPECT_EQ(find<QLineEdit>(QStringLiteral("loginPassword"))->echoMode(), QLineEdit::Normal);
+}
+
 }  // namespace
 }  // namespace orvo::app

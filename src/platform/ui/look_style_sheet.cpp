@@ -65,9 +65,7 @@ QFrame[tile="row"], QFrame[tile="card"] {
 }
 QFrame[tile="row"] { border-radius: {{tileRadius}}px; }
 QFrame[tile="card"] { border-radius: {{cardRadius}}px; }
-QFrame[tile="row"][selected="true"] {
-  background-color: {{primarySubtle}}; border: 2px solid {{primary}}; padding: 0px;
-}
+QFrame[tile="row"][selected="true"] { border: 2px solid {{primary}}; padding: 0px; }
 QFrame[tile="card"][selected="true"] { border: 2px solid {{choiceAccent}}; padding: 0px; }
 QFrame[tile="row"]:focus { border: 2px solid {{primary}}; padding: 0px; }
 QFrame[tile="card"]:focus { border: 2px solid {{choiceAccent}}; padding: 0px; }

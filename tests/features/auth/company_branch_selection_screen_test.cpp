@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -201,6 +202,34 @@ TEST_F(CompanyBranchSelectionScreenTest, APickMadeBeforeTheFirstFrameStays) {
                  visible<QPushButton>(QStringLiteral("tenantConfirm"))->isEnabled());
   EXPECT_EQ(screen_->company()->id, QStringLiteral("1"));
   EXPECT_EQ(screen_->branch()->id, QStringLiteral("12"));
+}
+
+// Without a mouse: Space or Enter picks the focused row, Tab goes on through the rows to "Continue", and
+// Enter on it confirms.
+TEST_F(CompanyBranchSelectionScreenTest, TheKeyboardPicksAndConfirms) {
+  signIn(kOneCompanyThreeBranches, "[1]");
+  open();
+  window_->activateWindow();
+  ORVO_WAIT_EQ(tiles().size(), 4);
+  tile(QStringLiteral("Harbour"))->setFocus(Qt::TabFocusReason);
+  ORVO_WAIT_TRUE(tile(QStringLiteral("Harbour"))->hasFocus());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+  EXPECT_EQ(screen_->branch()->id, QStringLiteral("11"));
+
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_TRUE(tile(QStringLiteral("Airport"))->hasFocus());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_EQ(screen_->branch()->id, QStringLiteral("12"));
+  EXPECT_TRUE(tile(QStringLiteral("Airport"))->isSelected());
+  EXPECT_FALSE(tile(QStringLiteral("Harbour"))->isSelected());
+
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);  // Depot
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  QPushButton* confirm = visible<QPushButton>(QStringLiteral("tenantConfirm"));
+  ASSERT_EQ(QApplication::focusWidget(), confirm);
+  QTest::keyClick(confirm, Qt::Key_Return);
+  ORVO_WAIT_EQ(tenant().phase, TenantPhase::ready);
+  EXPECT_EQ(tenant().selectedBranch->id, QStringLiteral("12"));
 }
 
 TEST_F(CompanyBranchSelectionScreenTest, AnotherCompanyDropsTheBranchUntilItsOwnArrive) {

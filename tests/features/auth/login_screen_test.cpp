@@ -191,5 +191,68 @@ TEST_F(LoginScreenTest, ChoosingTheCurrentEnvironmentLeavesTheSessionAlone) {
   ORVO_WAIT_EQ(chip->text(), tr(QStringLiteral("pos.api_env.dunel")));
 }
 
+// Laid out once, at the real size: a wide window never builds the compact header; the e-mail field has
+// the focus, and Tab goes on to the password and the button.
+TEST_F(LoginScreenTest, OpensLaidOutForItsSizeWithTheFocusInTheEmailField) {
+  const struct {
+    int width;
+    bool compactHeader;
+  } cases[] = {{1280, false}, {700, true}};
+  for (const auto& c : cases) {
+    open(c.width);
+    window_->activateWindow();
+    EXPECT_EQ(screen_->findChild<QWidget*>(QStringLiteral("loginMobileHeader")) != nullptr, c.compactHeader) << c.width;
+    ORVO_WAIT_TRUE(email()->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_TRUE(password()->hasFocus()) << c.width;
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), screen_->findChild<QPushButton*>(QStringLiteral("loginSignIn"))) << c.width;
+  }
+}
+
+// Each chip's menu marks the current choice and opens below the chip, inside the window, in both
+// directions.
+TEST_F(LoginScreenTest, TheChipMenusMarkTheCurrentChoiceAndStayInsideTheWindow) {
+  const struct {
+    const char* language;
+    Qt::LayoutDirection direction;
+  } cases[] = {{"en", Qt::LeftToRight}, {"ar", Qt::RightToLeft}};
+  for (const auto& c : cases) {
+    TranslationLoader::instance().setLanguage(QString::fromLatin1(c.language));
+    open(1280, c.direction);
+    for (const char* name : {"loginApiToggle", "loginLocaleToggle"}) {
+      auto* chip = screen_->findChild<LoginTopBarChip*>(QLatin1String(name));
+      QStringList checked;
+      for (QAction* action : chip->choices()->actions()) {
+        if (action->isChecked()) checked << action->data().toString();
+      }
+      const QString current = QLatin1String(name) == QLatin1String("loginApiToggle") ? QStringLiteral("www")
+                                                                                    : QString::fromLatin1(c.language);
+      EXPECT_EQ(checked, QStringList{current}) << name << " " << c.language;
+      const QSize menu = chip->choices()->sizeHint();
+      const QPoint at = chip->menuPosition(menu);
+      const QRect window(window_->mapToGlobal(QPoint(0, 0)), window_->size());
+      EXPECT_TRUE(window.contains(QRect(at, menu).topLeft()) && window.contains(QRect(at, menu).topRight()))
+          << name << " " << c.language;
+    }
+  }
+}
+
+TEST_F(LoginScreenTest, WhileSigningInTheButtonKeepsItsFillUnderASpinner) {
+  backend().setDelay("POST", QStringLiteral("/api/pos/v1/login"), 400);
+  open();
+  email()->setText(QStringLiteral("cashier@orvo.test"));
+  password()->setText(QStringLiteral("wrong"));
+  screen_->login();
+  auto* button = screen_->findChild<QPushButton*>(QStringLiteral("loginSignIn"));
+  EXPECT_TRUE(button->isVisible());
+  EXPECT_FALSE(button->isEnabled());
+  EXPECT_TRUE(button->property("busy").toBool());
+  EXPECT_TRUE(screen_->findChild<QWidget*>(QStringLiteral("loginSignInSpinner"))->isVisible());
+  ORVO_WAIT_TRUE(!screen_->isSigningIn());
+  EXPECT_FALSE(button->property("busy").toBool());
+  EXPECT_TRUE(button->isEnabled());
+}
+
 }  // namespace
 }  // namespace orvo

@@ -555,6 +555,8 @@ void LoginScreen::login() {
 void LoginScreen::finishSignIn(const std::optional<QString>& error) {
   if (error) setError(error);
   setSigningIn(false);
+  // The focus left the button while it was disabled; a failed sign-in brings it back to the password.
+  if (error) password_->setFocus(Qt::OtherFocusReason);
 }
 
 void LoginScreen::setError(const std::optional<QString>& error) {
