@@ -69,8 +69,12 @@ TEST_P(Screenshots, EveryStartUpScreen) {
   shoot("login-compact-required");
   resize({1280, 720});
 
+  backend().setDelay("POST", QStringLiteral("/api/pos/v1/login"), 600);
   signIn(test::kEmail, QStringLiteral("wrong-password"));
+  ORVO_WAIT_TRUE(find<QWidget>(QStringLiteral("loginSignInSpinner"))->isVisible());
+  shoot("login-busy");
   ORVO_WAIT_TRUE(find<QWidget>(QStringLiteral("loginErrorBox"))->isVisible());
+  backend().setDelay("POST", QStringLiteral("/api/pos/v1/login"), 0);
   shoot("login-error");
 
   signIn(test::kEmail, test::kPassword);
@@ -98,7 +102,9 @@ TEST_P(Screenshots, EveryStartUpScreen) {
   for (QWidget* dialog : root_->overlayHost()->overlays(OverlayHost::Layer::Dialog)) root_->overlayHost()->removeOverlay(dialog);
   QTest::qWait(30);
 
+  backend().setDelay("PUT", QStringLiteral("/api/pos/v1/companies/{c}/branches/{b}/settings"), 600);
   QTest::mouseClick(find<QPushButton>(QStringLiteral("layoutContinue")), Qt::LeftButton);
+  if (find<LayoutSelectionScreen>() && find<LayoutSelectionScreen>()->isSaving()) shoot("layout-choice-busy");
   ORVO_WAIT_TRUE_FOR(find<PosWorkspaceLoadingScreen>() != nullptr, 5000);
   QTest::qWait(60);
   shoot("preparing-pos");
@@ -132,6 +138,10 @@ TEST_P(Screenshots, CompanyAndBranchChoice) {
   ORVO_WAIT_TRUE_FOR(!screen->isLoadingBranches() && screen->findChildren<SelectableTile*>().size() >= 4, 5000);
   QTest::qWait(60);
   shoot("branch-choice");
+  resize({1920, 1080});
+  shoot("branch-choice-1920");
+  resize({1024, 600});
+  shoot("branch-choice-1024x600");
 }
 
 TEST_P(Screenshots, WaitingAndErrorScreens) {

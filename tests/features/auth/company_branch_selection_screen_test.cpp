@@ -232,6 +232,25 @@ TEST_F(CompanyBranchSelectionScreenTest, TheKeyboardPicksAndConfirms) {
   EXPECT_EQ(tenant().selectedBranch->id, QStringLiteral("12"));
 }
 
+// On a short window the branches of the chosen company push "Continue" down; picking brings it back in.
+TEST_F(CompanyBranchSelectionScreenTest, AChosenCompanyScrollsContinueIntoViewOnAShortWindow) {
+  signIn(R"([{"id": 1, "name": "North Foods", "branches": [{"id": 11, "name": "Harbour"}, {"id": 12, "name": "Airport"},
+             {"id": 13, "name": "Depot"}, {"id": 14, "name": "Market"}]},
+             {"id": 2, "name": "South Foods", "branches": [{"id": 21, "name": "Old Town"}]}])",
+         "[1, 2]");
+  open();
+  window_->resize(1024, 600);
+  ORVO_WAIT_EQ(tiles().size(), 2);
+  QTest::mouseClick(tile(QStringLiteral("North Foods")), Qt::LeftButton);
+  ORVO_WAIT_TRUE(tile(QStringLiteral("Market")) != nullptr);
+  QPushButton* confirm = visible<QPushButton>(QStringLiteral("tenantConfirm"));
+  const auto shownWhole = [&] {
+    const QRect inWindow(confirm->mapTo(window_.get(), QPoint(0, 0)), confirm->size());
+    return window_->rect().contains(inWindow);
+  };
+  ORVO_WAIT_TRUE(shownWhole());
+}
+
 TEST_F(CompanyBranchSelectionScreenTest, AnotherCompanyDropsTheBranchUntilItsOwnArrive) {
   signIn(kTwoCompanies, "[1, 2]");
   open();

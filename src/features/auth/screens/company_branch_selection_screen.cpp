@@ -1,5 +1,6 @@
 #include "features/auth/screens/company_branch_selection_screen.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -653,7 +654,11 @@ void CompanyBranchSelectionScreen::orderTabs() {
 // On a short window the chosen company's branches push "Continue" below the fold; bring it back in.
 void CompanyBranchSelectionScreen::bringConfirmIntoView() {
   postToEventLoop(this, [this] {
-    if (confirm_->isVisible()) scroll_->ensureWidgetVisible(confirm_, 0, 24);
+    if (!confirm_->isVisible()) return;
+    // The new rows are laid out first, so the button's place is the final one.
+    scroll_->widget()->layout()->activate();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    scroll_->ensureWidgetVisible(confirm_, 0, 24);
   });
 }
 
