@@ -1,11 +1,4 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
-
-namespace orvo {
-
-// The one JSON type of the program. The ordered variant keeps members in the order the back end
-// sent them and keeps integers apart from floating numbers, which the record readers rely on.
-using Json = nlohmann::ordered_json;
-
-}  // namespace orvo
+// The program's JSON type lives with the platform layer, which reads answers and files with it.
+#include "platform/json/json.h"

@@ -2,6 +2,8 @@
 
 #include <QStringDecoder>
 
+#include "platform/json/json_text.h"
+
 namespace orvo::net {
 
 namespace {
@@ -47,8 +49,9 @@ Json HttpResponse::decodeBody(const QByteArray& body, const QString& contentType
   if (body.isEmpty()) return nullptr;
   const MediaType media = parseMediaType(contentType);
   if (isJsonMime(media.mime)) {
-    const std::string utf8 = isUtf8(media.charset) ? body.toStdString() : decodeText(body, media.charset).toStdString();
-    Json parsed = Json::parse(utf8, nullptr, /*allow_exceptions=*/false);
+    Json parsed = isUtf8(media.charset)
+                      ? readJson(std::string_view(body.constData(), static_cast<std::size_t>(body.size())))
+                      : readJson(decodeText(body, media.charset).toStdString());
     if (!parsed.is_discarded()) return parsed;
   }
   return decodeText(body, media.charset).toStdString();

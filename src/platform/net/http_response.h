@@ -15,8 +15,9 @@ struct HttpResponse {
   QString reason;
   HttpHeaders headers;
   QByteArray body;
-  // The decoded body: the parsed JSON value when the content type says JSON and the body parses,
-  // otherwise the body as text (a JSON string); null when the body is empty.
+  // The decoded body: the parsed JSON value when the content type says JSON and the body parses
+  // (nesting no deeper than readJson allows), otherwise the body as text (a JSON string); null when the
+  // body is empty.
   Json data;
   // The URL that gave this answer (after redirects).
   QUrl url;

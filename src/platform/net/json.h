@@ -1,10 +1,9 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include "platform/json/json.h"
 
 namespace orvo::net {
 
-// Keeps key order and integer-versus-floating numbers as the back end sent them.
-using Json = nlohmann::ordered_json;
+using orvo::Json;
 
 }  // namespace orvo::net

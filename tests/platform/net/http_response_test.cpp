@@ -34,5 +34,23 @@ TEST(HttpResponseDecodeTest, DecodesByContentType) {
   }
 }
 
+TEST(HttpResponseDecodeTest, AnAnswerNestedTooDeepIsNotParsed) {
+  struct Case {
+    const char* label;
+    int depth;
+    bool parsed;
+  };
+  const Case cases[] = {{"2,000 lists deep", 2000, false}, {"at the nesting cap", 63, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const QByteArray body = R"({"x":)" + QByteArray(c.depth, '[') + QByteArray(c.depth, ']') + R"(,"data":[]})";
+    const Json data = HttpResponse::decodeBody(body, QStringLiteral("application/json"));
+    EXPECT_EQ(data.is_object(), c.parsed);
+    if (!c.parsed) {
+      EXPECT_TRUE(data.is_string());  // treated as any answer that is not JSON: its text
+    }
+  }
+}
+
 }  // namespace
 }  // namespace orvo::net
