@@ -13,6 +13,7 @@
 #include "platform/async/spawn.h"
 #include "platform/l10n/translation_loader.h"
 #include "platform/prefs/preference_store.h"
+#include "platform/prefs/private_files.h"
 #include "platform/reactive/provider_container.h"
 #include "platform/secrets/secret_store.h"
 #include "platform/system/app_directories.h"
@@ -43,6 +44,7 @@ AppEntry::AppEntry(const QString& programFolder, const QStringList& /*arguments*
   DeploymentConfig::install(DeploymentConfig::load(programFolder_));
 
   const QString dataFolder = AppDirectories::current().appDataDir();
+  preparePrivateFolder(dataFolder);  // the preferences and the secret file live here: the user's alone
   preferences_ = PreferenceStore::open(QDir(dataFolder).filePath(QStringLiteral("preferences.json")));
   secrets_ = createPlatformSecretStore(dataFolder);
 

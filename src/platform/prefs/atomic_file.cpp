@@ -1,5 +1,7 @@
 #include "platform/prefs/atomic_file.h"
 
+#include "platform/prefs/private_files.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -18,7 +20,7 @@ bool fail(QString* error, const QString& reason) {
 bool writeFileAtomically(const QString& path, const QByteArray& data,
                          std::optional<QFileDevice::Permissions> permissions, QString* error) {
   const QString folder = QFileInfo(path).absolutePath();
-  if (!QDir().mkpath(folder)) return fail(error, QStringLiteral("cannot create folder ") + folder);
+  if (!createPrivateFolder(folder)) return fail(error, QStringLiteral("cannot create folder ") + folder);
 
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly)) return fail(error, file.errorString());

@@ -7,8 +7,10 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/json/json_text.h"
 #include "platform/prefs/atomic_file.h"
 #include "platform/prefs/keep_file_aside.h"
+#include "platform/prefs/private_files.h"
 
 namespace orvo {
 
@@ -16,11 +18,12 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcPrefs, "orvo.prefs")
 
+
 std::string toStd(const QString& text) { return text.toStdString(); }
 
 QString fromStd(const std::string& text) { return QString::fromStdString(text); }
 
-bool isStringArray(const nlohmann::ordered_json& value) {
+bool isStringArray(const Json& value) {
   if (!value.is_array()) return false;
   for (const auto& element : value) {
     if (!element.is_string()) return false;
@@ -28,7 +31,7 @@ bool isStringArray(const nlohmann::ordered_json& value) {
   return true;
 }
 
-std::optional<qint64> asInt64(const nlohmann::ordered_json& value) {
+std::optional<qint64> asInt64(const Json& value) {
   if (value.is_number_unsigned()) {
     const auto n = value.get<std::uint64_t>();
     if (n > static_cast<std::uint64_t>(std::numeric_limits<qint64>::max())) return std::nullopt;
@@ -38,7 +41,7 @@ std::optional<qint64> asInt64(const nlohmann::ordered_json& value) {
   return std::nullopt;
 }
 
-bool isSupported(const nlohmann::ordered_json& value) {
+bool isSupported(const Json& value) {
   return value.is_string() || value.is_boolean() || value.is_number_float() || asInt64(value).has_value() ||
          isStringArray(value);
 }
@@ -68,18 +71,21 @@ void PreferenceStore::load() {
     return;
   }
 
+  if (!keepToOwner(filePath_)) qCWarning(lcPrefs) << "preference file permissions could not be narrowed:" << filePath_;
   QFile file(filePath_);
 
   QString problem;
   if (file.open(QIODevice::ReadOnly)) {
     const QByteArray bytes = file.readAll();
     file.close();
-    Json parsed = Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, /*allow_exceptions=*/false);
+    JsonReadOptions options;
+    options.keepWideIntegers = true;
+    Json parsed = readJson(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), options);
     if (parsed.is_object()) {
       values_ = std::move(parsed);
       return;
     }
-    problem = parsed.is_discarded() ? QStringLiteral("not JSON") : QStringLiteral("not a JSON object");
+    problem = parsed.is_discarded() ? QStringLiteral("not JSON, or nested too deep") : QStringLiteral("not a JSON object");
   } else {
     problem = file.errorString();
   }
@@ -93,7 +99,7 @@ void PreferenceStore::load() {
   values_ = Json::object();
 }
 
-const PreferenceStore::Json* PreferenceStore::find(const QString& key) const {
+const Json* PreferenceStore::find(const QString& key) const {
   const auto it = values_.find(toStd(key));
   return it == values_.end() ? nullptr : &*it;
 }
@@ -151,15 +157,28 @@ bool PreferenceStore::setStringList(const QString& key, const QStringList& value
   return put(key, std::move(list));
 }
 
-bool PreferenceStore::put(const QString& key, Json value) {
-  // Compare type as well as value: 1 and 1.0 (or 1 and true) compare equal in JSON but are stored apart.
-  if (const Json* current = find(key); current && current->type() == value.type() && *current == value) {
-    return true;
-  }
+bool PreferenceStore::setStrings(const QList<std::pair<QString, QString>>& values) {
+  QList<std::pair<QString, Json>> changes;
+  changes.reserve(values.size());
+  for (const auto& [key, value] : values) changes.append({key, Json(toStd(value))});
+  return putAll(changes);
+}
+
+bool PreferenceStore::put(const QString& key, Json value) { return putAll({{key, std::move(value)}}); }
+
+bool PreferenceStore::putAll(const QList<std::pair<QString, Json>>& values) {
   Json next = values_;
-  next[toStd(key)] = std::move(value);
+  QStringList changed;
+  for (const auto& [key, value] : values) {
+    // Compare type as well as value: 1 and 1.0 (or 1 and true) compare equal in JSON but are stored apart.
+    Json& slot = next[toStd(key)];
+    if (slot.type() == value.type() && slot == value) continue;
+    slot = value;
+    if (!changed.contains(key)) changed.append(key);
+  }
+  if (changed.isEmpty()) return true;
   if (!store(std::move(next))) return false;
-  Q_EMIT valueChanged(key);
+  for (const QString& key : changed) Q_EMIT valueChanged(key);
   return true;
 }
 
@@ -198,13 +217,13 @@ bool PreferenceStore::store(Json next) {
   if (!filePath_.isEmpty()) {
     std::string text;
     try {
-      text = next.dump(2);
+      text = writeJson(next, 2);
     } catch (const nlohmann::json::exception& e) {
       qCWarning(lcPrefs) << "preferences could not be encoded:" << e.what();
       return false;
     }
     QString error;
-    if (!writeFileAtomically(filePath_, QByteArray::fromStdString(text), std::nullopt, &error)) {
+    if (!writeFileAtomically(filePath_, QByteArray::fromStdString(text), kOwnerOnlyFile, &error)) {
       qCWarning(lcPrefs) << "preferences not saved to" << filePath_ << ":" << error;
       return false;
     }

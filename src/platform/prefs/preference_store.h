@@ -4,10 +4,11 @@
 #include <QString>
 #include <QStringList>
 
-#include <nlohmann/json.hpp>
-
 #include <memory>
 #include <optional>
+#include <utility>
+
+#include "platform/json/json.h"
 
 namespace orvo {
 
@@ -25,10 +26,14 @@ namespace orvo {
 // - getStringList answers only for an array whose every element is a string.
 // Doubles that JSON cannot hold (NaN, infinities) are refused by setDouble.
 //
-// A file that cannot be read or is not a JSON object never stops the program: it is kept aside under
-// "<file>.corrupt-<yyyyMMdd-HHmmss>" and the store starts empty. Values of other JSON types inside a good
-// file (null, objects, mixed arrays, integers beyond 64 bits) are invisible to every getter, to keys() and
-// to contains(), but are written back unchanged until a setter, remove() or clear() replaces them.
+// A file that cannot be read or is not a JSON object (or nests deeper than readJson allows) never stops
+// the program: it is kept aside under "<file>.corrupt-<yyyyMMdd-HHmmss>" and the store starts empty.
+// Values of other JSON types inside a good file (null, objects, mixed arrays, integers beyond 64 bits) are
+// invisible to every getter, to keys() and to contains(), but are written back unchanged until a setter,
+// remove() or clear() replaces them.
+//
+// The file is readable and writable by its owner alone (0600), and a folder the store creates for it is
+// the owner's alone too (0700).
 //
 // Not thread-safe: the store belongs to the thread that created it (the event loop).
 class PreferenceStore : public QObject {
@@ -56,6 +61,8 @@ class PreferenceStore : public QObject {
   bool setInt(const QString& key, qint64 value);
   bool setDouble(const QString& key, double value);
   bool setStringList(const QString& key, const QStringList& value);
+  // Sets several texts in one write: after a crash the file holds all of them or none.
+  bool setStrings(const QList<std::pair<QString, QString>>& values);
 
   // True when the key is gone afterwards (also when it was never there); false when the write failed.
   bool remove(const QString& key);
@@ -71,12 +78,11 @@ class PreferenceStore : public QObject {
   void valueChanged(const QString& key);
 
  private:
-  using Json = nlohmann::ordered_json;
-
   explicit PreferenceStore(QString filePath);
   void load();
   const Json* find(const QString& key) const;
   bool put(const QString& key, Json value);
+  bool putAll(const QList<std::pair<QString, Json>>& values);
   bool store(Json next);
 
   QString filePath_;

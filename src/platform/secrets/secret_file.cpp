@@ -1,8 +1,11 @@
 #include "platform/secrets/secret_file.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 
+#include "platform/json/json_text.h"
 #include "platform/prefs/atomic_file.h"
 #include "platform/prefs/keep_file_aside.h"
 
@@ -42,7 +45,7 @@ SecretFile::Load SecretFile::load(Json& values) {
     return Load::Unreadable;
   }
   const QByteArray bytes = file.readAll();
-  Json parsed = Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, /*allow_exceptions=*/false);
+  Json parsed = readJson(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
   if (!parsed.is_object()) {
     qCWarning(lcSecrets) << "secret file is not a JSON object:" << path_;
     return Load::Corrupt;
@@ -92,11 +95,14 @@ bool SecretFile::write(const QString& key, const QString& value) {
 }
 
 bool SecretFile::remove(const QString& key) {
+  removeKeptAside();
   Json values;
   switch (load(values)) {
     case Load::Missing:
-    case Load::Corrupt:  // nothing readable to remove; the file is left for a person to look at
       return true;
+    case Load::Corrupt:
+      // Unreadable to the program, yet it may still hold the value being removed.
+      return QFile::remove(path_) || !QFile::exists(path_);
     case Load::Unreadable:
       return false;
     case Load::Ok:
@@ -104,6 +110,16 @@ bool SecretFile::remove(const QString& key) {
   }
   if (values.erase(key.toStdString()) == 0) return true;
   return save(values);
+}
+
+void SecretFile::removeKeptAside() {
+  const QFileInfo info(path_);
+  const QDir folder = info.dir();
+  const QStringList aside =
+      folder.entryList({info.fileName() + QStringLiteral(".corrupt-*")}, QDir::Files | QDir::Hidden | QDir::System);
+  for (const QString& name : aside) {
+    if (!QFile::remove(folder.filePath(name))) qCWarning(lcSecrets) << "a set-aside secret file could not be removed";
+  }
 }
 
 }  // namespace orvo

@@ -2,9 +2,9 @@
 
 #include <QString>
 
-#include <nlohmann/json.hpp>
-
 #include <optional>
+
+#include "platform/json/json.h"
 
 namespace orvo {
 
@@ -12,8 +12,10 @@ namespace orvo {
 // With `ownerOnly` the file is kept readable and writable by its owner alone (0600): a file found with
 // wider permissions is narrowed, and a new content gets those permissions before its bytes are written.
 //
-// A file that is not a JSON object reads as empty and is kept aside ("<file>.corrupt-<time>") by the next
-// write; a file that cannot be read at all makes writes fail rather than replace it.
+// A file that is not a JSON object (or nests deeper than readJson allows) reads as empty and is kept aside
+// ("<file>.corrupt-<time>") by the next write; a file that cannot be read at all makes writes fail rather
+// than replace it. Removing a key (signing out) deletes a corrupt file and every copy kept aside, since
+// they may still hold the value.
 class SecretFile {
  public:
   SecretFile(QString path, bool ownerOnly);
@@ -25,12 +27,12 @@ class SecretFile {
   bool remove(const QString& key);
 
  private:
-  using Json = nlohmann::ordered_json;
   enum class Load { Ok, Missing, Unreadable, Corrupt };
 
   Load load(Json& values);
   bool save(const Json& values);
   void narrowPermissions();
+  void removeKeptAside();
 
   QString path_;
   bool ownerOnly_;

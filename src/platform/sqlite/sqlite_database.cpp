@@ -2,9 +2,13 @@
 
 #include <SQLiteCpp/Statement.h>
 
+#include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 
 #include <exception>
+
+#include "platform/prefs/private_files.h"
 
 namespace orvo {
 
@@ -24,6 +28,25 @@ void applyPragma(SQLite::Database& db, const char* pragma) {
 }
 
 int userVersion(SQLite::Database& db) { return db.execAndGet("PRAGMA user_version").getInt(); }
+
+bool isInMemory(const QString& filePath) {
+  return filePath.isEmpty() || filePath == u":memory:" || filePath.startsWith(u"file:");
+}
+
+// The database and the files SQLite keeps beside it are their owner's alone: a missing database is
+// created 0600 before SQLite opens it (its journal files take the same mode), and files found wider
+// are narrowed.
+void keepDatabaseToOwner(const QString& filePath) {
+  if (isInMemory(filePath)) return;
+  if (!QFileInfo::exists(filePath)) {
+    QFile file(filePath);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnlyFile)) return;  // SQLite reports it
+  }
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+    const QString path = filePath + QLatin1String(suffix);
+    if (!keepToOwner(path)) qCWarning(lcSqlite) << "sqlite.permissions_not_narrowed" << suffix;
+  }
+}
 
 [[noreturn]] void failOpening(const QString& filePath, const std::string& step) {
   std::throw_with_nested(SqliteOpenError("opening " + filePath.toStdString() + " failed: " + step));
@@ -53,6 +76,7 @@ QCoro::Task<std::unique_ptr<SqliteDatabase>> SqliteDatabase::open(QString filePa
 
 void SqliteDatabase::openOnWorker(const SqliteSchema& schema) {
   const std::string path = filePath_.toStdString();
+  keepDatabaseToOwner(filePath_);
   try {
     connection_ = std::make_unique<SQLite::Database>(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
   } catch (const std::exception&) {

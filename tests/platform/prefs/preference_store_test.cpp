@@ -5,6 +5,10 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include "platform/prefs/keep_file_aside.h"
 #include "platform/prefs/preference_store.h"
 
@@ -123,9 +127,11 @@ TEST_F(PreferenceStoreTest, ChangingTheTypeOfAKeyReplacesTheValue) {
 }
 
 TEST_F(PreferenceStoreTest, AnUnusableFileIsKeptAsideAndTheStoreStartsEmpty) {
-  const QByteArray contents[] = {"{\"a\": 1,", "[1, 2]", "\"text\"", "", "\xff\xfe garbage"};
+  // The last one holds a member nested 30,000 deep: refused as malformed, not walked into.
+  const QByteArray deep = "{\"k\":" + QByteArray(30000, '[') + QByteArray(30000, ']') + "}";
+  const QByteArray contents[] = {"{\"a\": 1,", "[1, 2]", "\"text\"", "", "\xff\xfe garbage", deep};
   for (const QByteArray& content : contents) {
-    SCOPED_TRACE(content.toStdString());
+    SCOPED_TRACE(content.left(40).toStdString());
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("prefs.json"));
     writeAll(file, content);
@@ -268,6 +274,72 @@ TEST_F(PreferenceStoreTest, ChangesAreSignalledOncePerRealChange) {
   prefs->clear();
   EXPECT_EQ(keys, (QStringList{"a", "b", "b", "a", "b"}));
 }
+
+TEST_F(PreferenceStoreTest, IntegersBeyond64BitsAreWrittenBackUnchanged) {
+  writeAll(path(), R"({"wide": 123456789012345678901234567890, "list": [-98765432109876543210, 1.5], "n": 7})");
+  auto prefs = PreferenceStore::open(path());
+  EXPECT_EQ(prefs->keys(), QStringList{QStringLiteral("n")});
+  EXPECT_EQ(prefs->getInt(QStringLiteral("wide")), std::nullopt);
+  EXPECT_EQ(prefs->getDouble(QStringLiteral("wide")), std::nullopt);
+
+  ASSERT_TRUE(prefs->setInt(QStringLiteral("n"), 8));
+  const QByteArray written = readAll(path());
+  EXPECT_TRUE(written.contains("123456789012345678901234567890")) << written.toStdString();
+  EXPECT_TRUE(written.contains("-98765432109876543210")) << written.toStdString();
+  EXPECT_TRUE(written.contains("1.5")) << written.toStdString();
+  EXPECT_EQ(PreferenceStore::open(path())->getInt(QStringLiteral("n")), 8);
+  EXPECT_EQ(filesInDir(), QStringList{QStringLiteral("prefs.json")});  // a good file, nothing kept aside
+}
+
+TEST_F(PreferenceStoreTest, SeveralTextsLandInOneWrite) {
+  auto prefs = PreferenceStore::open(path());
+  ASSERT_TRUE(prefs->setString(QStringLiteral("a"), QStringLiteral("1")));
+  QStringList keys;
+  recordChanges(*prefs, keys);
+
+  ASSERT_TRUE(prefs->setStrings({{QStringLiteral("a"), QStringLiteral("1")},
+                                 {QStringLiteral("b"), QStringLiteral("2")},
+                                 {QStringLiteral("c"), QStringLiteral("3")}}));
+  EXPECT_EQ(keys, (QStringList{"b", "c"}));  // "a" kept its value
+  auto reopened = PreferenceStore::open(path());
+  EXPECT_EQ(reopened->keys(), (QStringList{"a", "b", "c"}));
+  EXPECT_EQ(reopened->getString(QStringLiteral("c")), QStringLiteral("3"));
+
+  // A write that cannot land changes none of them.
+  const QString blocked = dir_.filePath(QStringLiteral("blocker/prefs.json"));
+  writeAll(dir_.filePath(QStringLiteral("blocker")), "x");
+  auto failing = PreferenceStore::open(blocked);
+  EXPECT_FALSE(failing->setStrings({{QStringLiteral("a"), QStringLiteral("1")}, {QStringLiteral("b"), QStringLiteral("2")}}));
+  EXPECT_TRUE(failing->keys().isEmpty());
+}
+
+#ifndef _WIN32
+mode_t modeOf(const QString& path) {
+  struct stat info {};
+  if (::stat(QFile::encodeName(path).constData(), &info) != 0) return 0;
+  return info.st_mode & 07777;
+}
+
+TEST_F(PreferenceStoreTest, TheFileAndTheFoldersItNeedsAreTheOwnersAlone) {
+  for (const mode_t mask : {mode_t(022), mode_t(0)}) {
+    SCOPED_TRACE(mask);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("data/app/prefs.json"));
+    const mode_t previous = ::umask(mask);
+    const bool written = PreferenceStore::open(file)->setString(QStringLiteral("email"), QStringLiteral("a@x"));
+    ::umask(previous);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(modeOf(file), 0600u);
+    EXPECT_EQ(modeOf(dir.filePath(QStringLiteral("data/app"))), 0700u);
+    EXPECT_EQ(modeOf(dir.filePath(QStringLiteral("data"))), 0700u);
+  }
+  // A file an older version left readable to others is narrowed when the store opens it.
+  writeAll(path(), R"({"email":"a@x"})");
+  ASSERT_EQ(::chmod(QFile::encodeName(path()).constData(), 0644), 0);
+  EXPECT_EQ(PreferenceStore::open(path())->getString(QStringLiteral("email")), QStringLiteral("a@x"));
+  EXPECT_EQ(modeOf(path()), 0600u);
+}
+#endif
 
 TEST_F(PreferenceStoreTest, TheFileIsOnlyCreatedByAWrite) {
   const QString nested = dir_.filePath(QStringLiteral("sub/folder/prefs.json"));

@@ -126,18 +126,57 @@ TEST_F(FileSecretStoreTest, AFileWidenedWhileInUseIsNarrowedAgain) {
 }
 
 TEST_F(FileSecretStoreTest, ACorruptFileReadsEmptyAndIsKeptAsideByTheNextWrite) {
-  writeAll(path(), "not json {");
-  FileSecretStore store(path());
-  EXPECT_EQ(store.read(QStringLiteral("auth_token")), std::nullopt);
-  EXPECT_TRUE(store.remove(QStringLiteral("auth_token")));
-  EXPECT_EQ(readAll(path()), "not json {");  // reads and removes leave it alone
+  const QByteArray deep = "{\"auth_token\":" + QByteArray(30000, '[') + QByteArray(30000, ']') + "}";
+  for (const QByteArray& content : {QByteArray("not json {"), deep}) {
+    SCOPED_TRACE(content.left(20).toStdString());
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("secrets.json"));
+    writeAll(file, content);
+    FileSecretStore store(file);
+    EXPECT_EQ(store.read(QStringLiteral("auth_token")), std::nullopt);
+    EXPECT_EQ(readAll(file), content);  // reads leave it alone
 
-  ASSERT_TRUE(store.write(QStringLiteral("auth_token"), QStringLiteral("fresh")));
-  EXPECT_EQ(store.read(QStringLiteral("auth_token")), QStringLiteral("fresh"));
-  const QStringList aside = QDir(dir_.path()).entryList({QStringLiteral("secrets.json.corrupt-*")}, QDir::Files);
-  ASSERT_EQ(aside.size(), 1);
-  EXPECT_EQ(readAll(dir_.filePath(aside.first())), "not json {");
-  EXPECT_EQ(modeOf(dir_.filePath(aside.first())), 0600u);
+    ASSERT_TRUE(store.write(QStringLiteral("auth_token"), QStringLiteral("fresh")));
+    EXPECT_EQ(store.read(QStringLiteral("auth_token")), QStringLiteral("fresh"));
+    const QStringList aside = QDir(dir.path()).entryList({QStringLiteral("secrets.json.corrupt-*")}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(readAll(dir.filePath(aside.first())), content);
+    EXPECT_EQ(modeOf(dir.filePath(aside.first())), 0600u);
+  }
+}
+
+TEST_F(FileSecretStoreTest, RemovingTheTokenLeavesNoCopyOfItBehind) {
+  struct Case {
+    const char* name;
+    QByteArray current;  // the secret file's content, empty for none
+    bool fileStays;
+  };
+  const Case cases[] = {
+      {"readable file", R"({"auth_token":"new","other":"kept"})", true},
+      {"corrupt file that may hold a token", R"({"auth_token":"half-written)", false},
+      {"no file", {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("secrets.json"));
+    // Copies an earlier start kept aside, one holding an old token.
+    writeAll(file + QStringLiteral(".corrupt-20260101-080000"), R"({"auth_token":"old-token")");
+    writeAll(file + QStringLiteral(".corrupt-20260101-080000-2"), "garbage");
+    writeAll(dir.filePath(QStringLiteral("unrelated.corrupt-20260101-080000")), "not ours");
+    if (!c.current.isEmpty()) writeAll(file, c.current);
+
+    FileSecretStore store(file);
+    ASSERT_TRUE(store.remove(QStringLiteral("auth_token")));
+
+    QStringList expected{QStringLiteral("unrelated.corrupt-20260101-080000")};
+    if (c.fileStays) expected.prepend(QStringLiteral("secrets.json"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
+    EXPECT_EQ(store.read(QStringLiteral("auth_token")), std::nullopt);
+    if (c.fileStays) {
+      EXPECT_EQ(store.read(QStringLiteral("other")), QStringLiteral("kept"));
+    }
+  }
 }
 
 TEST_F(FileSecretStoreTest, AWriteThatCannotLandIsReportedAsFailed) {

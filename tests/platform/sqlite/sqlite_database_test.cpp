@@ -5,11 +5,17 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <optional>
+
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
 #include <stdexcept>
 #include <vector>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include "platform/sqlite/sql_values.h"
 #include "platform/sqlite/sqlite_database.h"
@@ -105,6 +111,40 @@ TEST_F(SqliteDatabaseTest, ANewFileIsCreatedAndAReopenRunsOnlyTheOpenStep) {
   EXPECT_TRUE(second.upgraded.empty());
   EXPECT_EQ(second.opened, 1);
 }
+
+#ifndef _WIN32
+mode_t modeOf(const QString& path) {
+  struct stat info {};
+  if (::stat(QFile::encodeName(path).constData(), &info) != 0) return 0;
+  return info.st_mode & 07777;
+}
+
+TEST_F(SqliteDatabaseTest, TheDatabaseAndItsJournalAreTheOwnersAlone) {
+  struct Case {
+    const char* name;
+    std::optional<mode_t> existing;  // an older file's mode; nullopt for a new database
+  };
+  const Case cases[] = {{"new database, open umask", std::nullopt}, {"older file left 0644", mode_t(0644)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("settings.db"));
+    if (c.existing) {
+      makeFileAtVersion(file, 1);
+      ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), *c.existing), 0);
+    }
+    const mode_t previous = ::umask(0);
+    StepLog log;
+    auto db = runTask(SqliteDatabase::open(file, loggingSchema(1, log)));
+    runTask(db->run([](SQLite::Database& connection) { connection.exec("INSERT INTO items (name) VALUES ('x')"); }));
+    ::umask(previous);
+
+    EXPECT_EQ(modeOf(file), 0600u);
+    ASSERT_TRUE(QFile::exists(file + QStringLiteral("-wal")));
+    EXPECT_EQ(modeOf(file + QStringLiteral("-wal")), 0600u);
+  }
+}
+#endif
 
 TEST_F(SqliteDatabaseTest, AnOlderFileIsUpgradedWithItsOwnVersion) {
   makeFileAtVersion(path(), 2);
