@@ -3,6 +3,8 @@
 #include <QNetworkReply>
 #include <QSaveFile>
 
+#include <utility>
+
 #include "platform/net/http_error.h"
 #include "platform/net/reply_watch.h"
 #include "platform/net/shared_network_access_manager.h"
@@ -16,22 +18,25 @@ bool hasSuccessStatus(const QNetworkReply& reply) {
   return status >= 200 && status < 300;
 }
 
-// Writes the body of a 2xx answer to the save file; keeps any other answer's body for the error.
+// Writes the body of a 2xx answer to the save file, up to the download cap; keeps any other answer's body
+// for the error, up to the answer cap.
 class FileSink final : public detail::BodySink {
 public:
-  FileSink(QSaveFile& file, HttpClient::ProgressCallback progress) : file_(file), progress_(std::move(progress)) {}
+  FileSink(QSaveFile& file, HttpClient::ProgressCallback progress, qint64 maxFileBytes, qint64 maxOtherBytes)
+      : file_(file), progress_(std::move(progress)), maxFileBytes_(maxFileBytes), maxOtherBytes_(maxOtherBytes) {}
 
   void attach(QNetworkReply* reply, detail::ReplyWatch* watch) override {
     other_.clear();
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, watch, [this, reply, watch] {
+      const bool success = hasSuccessStatus(*reply);
+      if (detail::announcesMoreThan(*reply, success ? maxFileBytes_ : maxOtherBytes_)) refuse(watch, success);
+    });
     QObject::connect(reply, &QNetworkReply::readyRead, watch, [this, reply, watch] { pump(*reply, watch); });
   }
 
   QByteArray finish(QNetworkReply* reply) override {
-    if (hasSuccessStatus(*reply)) {
-      pump(*reply, nullptr);
-      return {};
-    }
-    return other_ + reply->readAll();
+    pump(*reply, nullptr);
+    return hasSuccessStatus(*reply) ? QByteArray() : std::exchange(other_, {});
   }
 
   bool writeFailed() const { return writeFailed_; }
@@ -39,12 +44,18 @@ public:
 private:
   // Progress is counted here, chunk by chunk: the reply's own progress signal is rate-limited.
   void pump(QNetworkReply& reply, detail::ReplyWatch* watch) {
+    if (refused_ || writeFailed_) return;
     const QByteArray chunk = reply.readAll();
     if (!hasSuccessStatus(reply)) {
       other_ += chunk;
+      if (other_.size() > maxOtherBytes_) refuse(watch, false);
       return;
     }
-    if (chunk.isEmpty() || writeFailed_) return;
+    if (chunk.isEmpty()) return;
+    if (received_ + chunk.size() > maxFileBytes_) {
+      refuse(watch, true);
+      return;
+    }
     if (file_.write(chunk) != chunk.size()) {
       writeFailed_ = true;
       if (watch) watch->abortWith(HttpErrorKind::Unknown, QStringLiteral("The downloaded file could not be written."));
@@ -52,6 +63,14 @@ private:
     }
     received_ += chunk.size();
     if (progress_) progress_(received_, totalOf(reply));
+  }
+
+  void refuse(detail::ReplyWatch* watch, bool download) {
+    refused_ = true;
+    other_.clear();
+    if (watch) {
+      watch->abortWith(HttpErrorKind::Unknown, detail::tooLargeMessage(download ? maxFileBytes_ : maxOtherBytes_, download));
+    }
   }
 
   // The announced size, or -1 when it is unknown or counts compressed bytes.
@@ -64,9 +83,12 @@ private:
 
   QSaveFile& file_;
   HttpClient::ProgressCallback progress_;
+  qint64 maxFileBytes_;
+  qint64 maxOtherBytes_;
   QByteArray other_;
   qint64 received_ = 0;
   bool writeFailed_ = false;
+  bool refused_ = false;
 };
 
 detail::ExchangeContext contextOf(const HttpClientOptions& options, QNetworkAccessManager* manager,
@@ -80,7 +102,7 @@ QCoro::Task<HttpResponse> downloadTo(detail::ExchangeContext context, HttpReques
   if (!file.open(QIODevice::WriteOnly)) {
     throw HttpError(HttpErrorKind::Unknown, QStringLiteral("The download file cannot be created."), QUrl(request.path));
   }
-  FileSink sink(file, std::move(progress));
+  FileSink sink(file, std::move(progress), context.options.maxDownloadBytes, context.options.maxAnswerBytes);
   HttpResponse response = co_await detail::runExchange(std::move(context), std::move(request), &sink);
   if (sink.writeFailed() || !file.commit()) {
     throw HttpError(HttpErrorKind::Unknown, QStringLiteral("The downloaded file could not be saved."), response.url);
@@ -135,6 +157,7 @@ QCoro::Task<HttpResponse> HttpClient::download(const QString& url, const QString
                                                std::optional<CancelToken> cancelToken, TransferTimeouts timeouts) {
   HttpRequest request = requestOf(QStringLiteral("GET"), url, {});
   request.timeouts = timeouts;
+  if (!request.timeouts.total) request.timeouts.total = options_.downloadDeadline;
   request.cancelToken = std::move(cancelToken);
   // An error page must never end up as the downloaded file.
   request.statusesBelow500AreAnswers = false;

@@ -27,7 +27,12 @@ namespace orvo::net {
 // Redirects are followed here (at most kMaxRedirects, never from https to http): each hop is
 // rebuilt from the caller's request and passes through the interceptors again, so headers they add
 // for one origin do not travel to another, and an "Authorization" header set by the caller is
-// dropped when the origin changes.
+// dropped when the origin changes. A redirect that would carry a request body to another origin is
+// refused (HttpError Unknown) instead of followed.
+//
+// Every exchange ends within its overall deadline (TransferTimeouts::total; a time-out error otherwise),
+// and an answer whose body passes the client's maxAnswerBytes fails (HttpError Unknown) as soon as it
+// announces or sends too much, so neither a trickling nor an endless server can hold or fill the program.
 class HttpClient {
 public:
   static constexpr int kMaxRedirects = detail::kMaxRedirects;
@@ -52,8 +57,9 @@ public:
   // Downloads `url` (absolute, or relative to the base URL) into `filePath`. The bytes go to a
   // temporary file beside it that replaces `filePath` only once everything arrived; a failed or
   // cancelled download leaves `filePath` as it was. Any status outside 2xx fails as BadResponse.
-  // `timeouts` override the client's limits for this download. The answer comes back without
-  // its body.
+  // `timeouts` override the client's limits for this download; its overall deadline is the client's
+  // downloadDeadline unless `timeouts` gives one. A file that grows past the client's maxDownloadBytes
+  // fails the download. The answer comes back without its body.
   QCoro::Task<HttpResponse> download(const QString& url, const QString& filePath, ProgressCallback progress = {},
                                      std::optional<CancelToken> cancelToken = std::nullopt,
                                      TransferTimeouts timeouts = {});

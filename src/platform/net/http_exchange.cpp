@@ -1,5 +1,7 @@
 #include "platform/net/http_exchange.h"
 
+#include <QDeadlineTimer>
+#include <QLocale>
 #include <QMetaEnum>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -8,7 +10,9 @@
 
 #include <qcoro/qcorosignal.h>
 
+#include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/net/http_error.h"
 #include "platform/net/reply_watch.h"
@@ -97,6 +101,42 @@ QNetworkReply* startReply(QNetworkAccessManager& manager, const QNetworkRequest&
   if (verb == "PUT") return manager.put(request, body);
   return manager.sendCustomRequest(request, verb, body);
 }
+
+// Keeps an answer's body in memory, refusing one longer than the cap as soon as it says so or sends it.
+class MemorySink final : public BodySink {
+public:
+  explicit MemorySink(qint64 maxBytes) : maxBytes_(maxBytes) {}
+
+  void attach(QNetworkReply* reply, ReplyWatch* watch) override {
+    bytes_.clear();
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, watch, [this, reply, watch] {
+      if (announcesMoreThan(*reply, maxBytes_)) refuse(watch);
+    });
+    QObject::connect(reply, &QNetworkReply::readyRead, watch, [this, reply, watch] { pump(*reply, watch); });
+  }
+
+  QByteArray finish(QNetworkReply* reply) override {
+    pump(*reply, nullptr);
+    return std::exchange(bytes_, {});
+  }
+
+private:
+  void pump(QNetworkReply& reply, ReplyWatch* watch) {
+    if (refused_) return;
+    bytes_ += reply.readAll();
+    if (bytes_.size() > maxBytes_) refuse(watch);
+  }
+
+  void refuse(ReplyWatch* watch) {
+    refused_ = true;
+    bytes_.clear();
+    if (watch) watch->abortWith(HttpErrorKind::Unknown, tooLargeMessage(maxBytes_, /*download=*/false));
+  }
+
+  qint64 maxBytes_;
+  QByteArray bytes_;
+  bool refused_ = false;
+};
 
 // Ends the reply and its watch when the exchange leaves the hop, however it leaves it.
 struct InFlight {
@@ -200,11 +240,29 @@ std::optional<HttpRequest> redirected(const HttpRequest& original, const HttpReq
   const bool sameOrigin = target.scheme() == hop.url.scheme() && target.host() == hop.url.host() &&
                           target.port(target.scheme() == u"https" ? 443 : 80) ==
                               hop.url.port(hop.url.scheme() == u"https" ? 443 : 80);
-  if (!sameOrigin) next.headers.remove(QStringLiteral("Authorization"));
+  if (!sameOrigin) {
+    // What was meant for one server (sign-in details, a sale) never goes on to another one.
+    if (!next.body.isNone()) {
+      throw HttpError(HttpErrorKind::Unknown,
+                      QStringLiteral("The server redirected a request with a body to another address."), hop.url);
+    }
+    next.headers.remove(QStringLiteral("Authorization"));
+  }
   return next;
 }
 
 }  // namespace
+
+QString tooLargeMessage(qint64 maxBytes, bool download) {
+  const QString size = QLocale::c().formattedDataSize(maxBytes, 0, QLocale::DataSizeTraditionalFormat);
+  return download ? QStringLiteral("The download is larger than the %1 allowed.").arg(size)
+                  : QStringLiteral("The answer is larger than the %1 allowed.").arg(size);
+}
+
+bool announcesMoreThan(const QNetworkReply& reply, qint64 maxBytes) {
+  const QVariant length = reply.header(QNetworkRequest::ContentLengthHeader);
+  return length.isValid() && length.toLongLong() > maxBytes;
+}
 
 QUrl resolveUrl(const QString& baseUrl, const QString& path, const QueryItems& query) {
   const bool absolute = path.startsWith(u"http://", Qt::CaseInsensitive) ||
@@ -235,6 +293,10 @@ QCoro::Task<HttpResponse> runExchange(ExchangeContext context, HttpRequest reque
   const QString baseUrl = context.options.baseUrl ? context.options.baseUrl() : QString();
   HttpRequest original = std::move(request);
   QUrl target = resolveUrl(baseUrl, original.path, original.query);
+  std::optional<QDeadlineTimer> deadline;
+  if (const auto total = context.options.timeouts.overriddenBy(original.timeouts).total) deadline.emplace(*total);
+  MemorySink memory(context.options.maxAnswerBytes);
+  if (!sink) sink = &memory;
 
   for (int redirects = 0;; ++redirects) {
     HttpRequest hop = original;
@@ -270,9 +332,9 @@ QCoro::Task<HttpResponse> runExchange(ExchangeContext context, HttpRequest reque
     InFlight flight;
     flight.reply = startReply(*context.manager, networkRequest, verb, body.bytes);
     const TransferTimeouts timeouts = context.options.timeouts.overriddenBy(hop.timeouts);
-    flight.watch = new ReplyWatch(flight.reply, timeouts, !body.bytes.isEmpty());
+    flight.watch = new ReplyWatch(flight.reply, timeouts, !body.bytes.isEmpty(), deadline);
     if (hop.cancelToken) flight.watch->watchCancel(*hop.cancelToken);
-    if (sink) sink->attach(flight.reply, flight.watch);
+    sink->attach(flight.reply, flight.watch);
 
     if (!flight.watch->isSettled()) co_await qCoro(flight.watch.data(), &ReplyWatch::settled);
 
@@ -287,7 +349,7 @@ QCoro::Task<HttpResponse> runExchange(ExchangeContext context, HttpRequest reque
         reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid() && isAnswerError(reply.error());
     if (!answered) throw transportError(reply.error(), flight.watch->requestWasSent(), hop.url);
 
-    QByteArray bytes = sink ? sink->finish(&reply) : reply.readAll();
+    QByteArray bytes = sink->finish(&reply);
     HttpResponse answer = readAnswer(reply, std::move(bytes));
 
     if (std::optional<HttpRequest> next = redirected(original, hop, answer)) {

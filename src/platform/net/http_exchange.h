@@ -31,7 +31,8 @@ struct ExchangeContext {
   std::vector<std::shared_ptr<RequestInterceptor>> interceptors;
 };
 
-// Takes the body of an answer as it arrives instead of keeping it in memory (downloads).
+// Takes the body of an answer as it arrives: into memory up to the client's answer cap, or into a file
+// (downloads). A sink that is handed more than it may take aborts the reply through the watch.
 class BodySink {
 public:
   virtual ~BodySink() = default;
@@ -42,12 +43,18 @@ public:
   virtual QByteArray finish(QNetworkReply* reply) = 0;
 };
 
+// The failure message of an answer cut at `maxBytes`.
+QString tooLargeMessage(qint64 maxBytes, bool download);
+// Whether the reply announces (Content-Length) more than `maxBytes`.
+bool announcesMoreThan(const QNetworkReply& reply, qint64 maxBytes);
+
 // The absolute URL of a request: its path when that is an absolute http(s) URL, else base URL +
 // path, with the query items percent-encoded and appended. Throws HttpError Unknown when that
 // does not make an absolute http or https URL.
 QUrl resolveUrl(const QString& baseUrl, const QString& path, const QueryItems& query);
 
-// Sends `request` (following redirects) and gives the answer, or throws HttpError.
+// Sends `request` (following redirects) and gives the answer, or throws HttpError. Without a sink the
+// answer's body is kept in memory, up to the client's maxAnswerBytes.
 QCoro::Task<HttpResponse> runExchange(ExchangeContext context, HttpRequest request, BodySink* sink = nullptr);
 
 }  // namespace orvo::net::detail

@@ -2,11 +2,14 @@
 
 #include <QNetworkReply>
 
+#include <algorithm>
+
 namespace orvo::net::detail {
 
-ReplyWatch::ReplyWatch(QNetworkReply* reply, const TransferTimeouts& timeouts, bool hasBody)
+ReplyWatch::ReplyWatch(QNetworkReply* reply, const TransferTimeouts& timeouts, bool hasBody,
+                       std::optional<QDeadlineTimer> deadline)
     : reply_(reply), timeouts_(timeouts), hasBody_(hasBody) {
-  for (QTimer* timer : {&connectTimer_, &sendTimer_, &receiveTimer_}) timer->setSingleShot(true);
+  for (QTimer* timer : {&connectTimer_, &sendTimer_, &receiveTimer_, &deadlineTimer_}) timer->setSingleShot(true);
   connect(&connectTimer_, &QTimer::timeout, this, [this] {
     abortWith(HttpErrorKind::ConnectTimeout, QStringLiteral("Connecting to the server timed out."));
   });
@@ -15,6 +18,12 @@ ReplyWatch::ReplyWatch(QNetworkReply* reply, const TransferTimeouts& timeouts, b
   });
   connect(&receiveTimer_, &QTimer::timeout, this, [this] {
     abortWith(HttpErrorKind::ReceiveTimeout, QStringLiteral("The server did not answer in time."));
+  });
+  connect(&deadlineTimer_, &QTimer::timeout, this, [this] {
+    const HttpErrorKind kind = phase_ == Phase::Connecting ? HttpErrorKind::ConnectTimeout
+                               : phase_ == Phase::Sending  ? HttpErrorKind::SendTimeout
+                                                           : HttpErrorKind::ReceiveTimeout;
+    abortWith(kind, QStringLiteral("The request did not finish within its time limit."));
   });
 
   connect(reply, &QNetworkReply::socketStartedConnecting, this, &ReplyWatch::onStartedConnecting);
@@ -32,6 +41,7 @@ ReplyWatch::ReplyWatch(QNetworkReply* reply, const TransferTimeouts& timeouts, b
     onFinished();
   } else {
     restart(connectTimer_, timeouts_.connect);
+    if (deadline) deadlineTimer_.start(std::chrono::milliseconds(std::max<qint64>(0, deadline->remainingTime())));
   }
 }
 
@@ -99,6 +109,7 @@ void ReplyWatch::onFinished() {
   connectTimer_.stop();
   sendTimer_.stop();
   receiveTimer_.stop();
+  deadlineTimer_.stop();
   cancelSubscription_ = {};
   Q_EMIT settled();
 }

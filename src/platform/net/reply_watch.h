@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -16,14 +17,16 @@ class QNetworkReply;
 namespace orvo::net::detail {
 
 // Follows one QNetworkReply through its phases (connecting, sending the body, receiving) and
-// enforces the connect, send and receive limits with timers. A limit that runs out, or a cancel,
+// enforces the connect, send and receive limits, and the exchange's overall deadline, with timers. A limit that runs out, or a cancel,
 // aborts the reply and is remembered as the reason, so the reply's own "operation cancelled"
 // error that follows the abort is not mistaken for something else.
 class ReplyWatch : public QObject {
   Q_OBJECT
 
 public:
-  ReplyWatch(QNetworkReply* reply, const TransferTimeouts& timeouts, bool hasBody);
+  // `deadline` is the moment the whole exchange (this reply and any before it) must end by.
+  ReplyWatch(QNetworkReply* reply, const TransferTimeouts& timeouts, bool hasBody,
+             std::optional<QDeadlineTimer> deadline = std::nullopt);
   ~ReplyWatch() override;
 
   // Aborts the reply with this reason unless it already finished or was aborted.
@@ -61,6 +64,7 @@ private:
   QTimer connectTimer_;
   QTimer sendTimer_;
   QTimer receiveTimer_;
+  QTimer deadlineTimer_;
   std::optional<HttpErrorKind> abortKind_;
   QString abortMessage_;
   CancelToken::Subscription cancelSubscription_;

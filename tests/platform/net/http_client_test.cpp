@@ -268,7 +268,7 @@ TEST(HttpClientTest, RedirectsPassThroughTheInterceptorsAgain) {
       {"same origin keeps the token", 302, false, "GET", "GET", true},
       {"other origin gets no token", 302, true, "GET", "GET", false},
       {"303 turns a POST into a GET", 303, false, "POST", "GET", true},
-      {"307 keeps the method and body", 307, true, "PUT", "PUT", false},
+      {"307 keeps the method and body", 307, false, "PUT", "PUT", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);

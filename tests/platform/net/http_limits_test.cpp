@@ -1,0 +1,216 @@
+// The limits every exchange runs under: where a redirect may take a body, the overall deadline and the
+// size of an answer or a download.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "net_test_helpers.h"
+#include "streaming_server.h"
+#include "test_http_server.h"
+
+namespace orvo::net::test {
+namespace {
+
+QByteArray headWithoutLength(int status = 200) {
+  return "HTTP/1.1 " + QByteArray::number(status) + " OK\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n";
+}
+
+QByteArray chunkedHead() {
+  return "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n";
+}
+
+// One chunk of a chunked body holding `bytes`.
+QByteArray chunkFrame(const QByteArray& bytes) {
+  return QByteArray::number(bytes.size(), 16) + "\r\n" + bytes + "\r\n";
+}
+
+TEST(HttpLimitsTest, ABodyNeverFollowsARedirectToAnotherOrigin) {
+  struct Case {
+    const char* label;
+    int status;
+    bool crossOrigin;
+    QByteArray method;
+    bool withBody;
+    bool followed;
+    QByteArray finalMethod;
+  };
+  const Case cases[] = {
+      {"307 sign-in to another origin", 307, true, "POST", true, false, ""},
+      {"308 update to another origin", 308, true, "PUT", true, false, ""},
+      {"302 update to another origin", 302, true, "PATCH", true, false, ""},
+      {"307 on the same origin keeps its body", 307, false, "POST", true, true, "POST"},
+      {"303 to another origin goes on as a GET", 303, true, "POST", true, true, "GET"},
+      {"302 POST to another origin goes on as a GET", 302, true, "POST", true, true, "GET"},
+      {"307 without a body to another origin", 307, true, "POST", false, true, "POST"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    TestHttpServer other([](const ReceivedRequest&) { return ScriptedReply::answer(200, "elsewhere"); });
+    TestHttpServer api;
+    const QByteArray target = (c.crossOrigin ? other.origin() : api.origin()).toUtf8() + "/final";
+    api.setHandler([&](const ReceivedRequest& request) {
+      if (request.path() == "/final") return ScriptedReply::answer(200, "here");
+      return ScriptedReply::answer(c.status, {}, {{"Location", target}});
+    });
+    HttpClient client(optionsFor(api.origin()));
+    HttpRequest request;
+    request.method = c.method;
+    request.path = "/login";
+    if (c.withBody) request.body = HttpBody::json(Json{{"email", "a@x"}, {"password", "secret"}});
+
+    const Outcome<HttpResponse> outcome = outcomeOf(client.send(request));
+
+    if (!c.followed) {
+      ASSERT_TRUE(outcome.error);
+      EXPECT_EQ(outcome.error->kind(), HttpErrorKind::Unknown);
+      EXPECT_TRUE(outcome.error->message().contains(QStringLiteral("another address"))) << outcome.error->what();
+      EXPECT_TRUE(other.requests().isEmpty());
+      continue;
+    }
+    ASSERT_TRUE(outcome.value) << (outcome.error ? outcome.error->what() : outcome.otherError);
+    const ReceivedRequest final = c.crossOrigin ? other.requests().value(0) : api.requests().value(1);
+    EXPECT_EQ(final.path(), "/final");
+    EXPECT_EQ(final.method, c.finalMethod);
+    EXPECT_EQ(final.body.isEmpty(), !c.withBody || c.finalMethod == "GET");
+  }
+}
+
+TEST(HttpLimitsTest, ATrickleThatNeverFallsSilentIsCutAtTheDeadline) {
+  // A byte every 30 ms never lets the 1 s receive wait run out; the overall deadline ends it.
+  StreamingServer server(ScriptedReply::head(200, 1'000'000), "x", 30);
+  HttpClientOptions options = optionsFor(server.origin());
+  options.timeouts.receive = std::chrono::seconds(1);
+  options.timeouts.total = std::chrono::milliseconds(600);
+  HttpClient client(options);
+  QElapsedTimer clock;
+  clock.start();
+
+  const std::optional<HttpError> error = failureOf(client.get("/slow"));
+
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->kind(), HttpErrorKind::ReceiveTimeout) << error->what();
+  EXPECT_TRUE(error->message().contains(QStringLiteral("time limit"))) << error->what();
+  EXPECT_GT(server.bodyBytesSent(), 0);
+  EXPECT_LT(clock.elapsed(), 20'000);
+}
+
+TEST(HttpLimitsTest, TheDeadlineCoversEveryRedirectHop) {
+  // Each hop answers after 250 ms, well inside the receive wait; four of them do not fit in 600 ms.
+  TestHttpServer server([](const ReceivedRequest& request) {
+    ScriptedReply reply;
+    reply.steps.append({250, ScriptedReply::head(302, 0, {{"Location", request.path() + "x"}})});
+    return reply;
+  });
+  HttpClientOptions options = optionsFor(server.origin());
+  options.timeouts.total = std::chrono::milliseconds(600);
+  HttpClient client(options);
+
+  const std::optional<HttpError> error = failureOf(client.get("/hop"));
+
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->kind(), HttpErrorKind::ReceiveTimeout) << error->what();
+  EXPECT_LT(server.requests().size(), 4);
+}
+
+TEST(HttpLimitsTest, AnAnswerPastTheCapFailsWithoutBeingReadWhole) {
+  constexpr qint64 kCap = 64 * 1024;
+  const QByteArray piece(16 * 1024, 'x');
+  struct Case {
+    const char* label;
+    QByteArray head;
+    QByteArray chunk;
+  };
+  const Case cases[] = {
+      {"announced as 100 MB", ScriptedReply::head(200, 100LL * 1024 * 1024), piece},
+      {"endless without a length", headWithoutLength(), piece},
+      {"endless in chunks", chunkedHead(), chunkFrame(piece)},
+      {"an error page without end", headWithoutLength(500), piece},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    StreamingServer server(c.head, c.chunk, 0);
+    HttpClientOptions options = optionsFor(server.origin());
+    options.maxAnswerBytes = kCap;
+    HttpClient client(options);
+
+    const std::optional<HttpError> error = failureOf(client.get("/big"));
+
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind(), HttpErrorKind::Unknown) << error->what();
+    EXPECT_EQ(error->message().toStdString(), "The answer is larger than the 64 kB allowed.");
+    EXPECT_LT(server.bodyBytesSent(), 64LL * 1024 * 1024);  // cut long before the flood ran its course
+  }
+}
+
+TEST(HttpLimitsTest, AnAnswerUpToTheCapIsRead) {
+  const QByteArray body = "\"" + QByteArray(64 * 1024 - 2, 'a') + "\"";
+  TestHttpServer server([&](const ReceivedRequest&) {
+    return ScriptedReply::answer(200, body, {{"Content-Type", "application/json"}});
+  });
+  HttpClientOptions options = optionsFor(server.origin());
+  options.maxAnswerBytes = body.size();
+  HttpClient client(options);
+
+  const HttpResponse response = runTask(client.get("/exact"));
+
+  EXPECT_EQ(response.body.size(), body.size());
+  EXPECT_TRUE(response.data.is_string());
+}
+
+TEST(HttpLimitsTest, ADownloadPastItsCapFailsAndLeavesNoFile) {
+  constexpr qint64 kCap = 100 * 1024;
+  const QByteArray piece(32 * 1024, 'b');
+  struct Case {
+    const char* label;
+    QByteArray head;
+    bool earlierFile;
+  };
+  const Case cases[] = {
+      {"announced too long", ScriptedReply::head(200, 10LL * 1024 * 1024), false},
+      {"endless without a length", headWithoutLength(), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    StreamingServer server(c.head, piece, 0);
+    HttpClientOptions options = optionsFor(server.origin());
+    options.maxDownloadBytes = kCap;
+    HttpClient client(options);
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("setup.exe"));
+    if (c.earlierFile) {
+      QFile file(target);
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      file.write("previous installer");
+    }
+
+    const std::optional<HttpError> error = failureOf(client.download("/setup.exe", target));
+
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind(), HttpErrorKind::Unknown) << error->what();
+    EXPECT_EQ(error->message().toStdString(), "The download is larger than the 100 kB allowed.");
+    const QStringList expected = c.earlierFile ? QStringList{QStringLiteral("setup.exe")} : QStringList{};
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), expected);
+  }
+}
+
+TEST(HttpLimitsTest, ADownloadMayBeLargerThanAnAnswer) {
+  const QByteArray bytes(300 * 1024, 'c');
+  TestHttpServer server([&](const ReceivedRequest&) { return ScriptedReply::answer(200, bytes); });
+  HttpClientOptions options = optionsFor(server.origin());
+  options.maxAnswerBytes = 64 * 1024;
+  HttpClient client(options);
+  QTemporaryDir dir;
+  const QString target = dir.filePath(QStringLiteral("setup.exe"));
+
+  runTask(client.download("/setup.exe", target));
+
+  QFile file(target);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), bytes);
+}
+
+}  // namespace
+}  // namespace orvo::net::test

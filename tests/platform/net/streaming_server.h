@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QTcpServer>
+
+class QTcpSocket;
+
+namespace orvo::net::test {
+
+// A server that answers every connection with `head` and then sends `chunk` after `chunk` for as long as
+// the client listens: every `intervalMs` (a trickle), or whenever the connection has room (a flood).
+class StreamingServer : public QObject {
+public:
+  StreamingServer(QByteArray head, QByteArray chunk, int intervalMs);
+
+  QString origin() const;
+  // Body bytes written so far, over every connection.
+  qint64 bodyBytesSent() const { return sent_; }
+
+private:
+  void serve(QTcpSocket* socket);
+  void sendMore(QTcpSocket* socket);
+
+  QTcpServer server_;
+  QByteArray head_;
+  QByteArray chunk_;
+  int intervalMs_;
+  qint64 sent_ = 0;
+};
+
+}  // namespace orvo::net::test
