@@ -167,6 +167,48 @@ TEST_F(SignInTest, RejectedSignInsMapTheirFailures) {
   }
 }
 
+TEST_F(SignInTest, WronglyTypedAnswersAreRefusedAndNothingIsStored) {
+  struct Case {
+    const char* name;
+    const char* answer;
+    const char* fetchedUser;  // what "/user" answers when the sign-in answer names no user
+  };
+  const Case cases[] = {
+      {"numeric token", R"({"token": 12345, "user": {"id": 1, "email": "a@x"}})", nullptr},
+      {"token in a list", R"({"data": {"token": ["t"], "user": {"id": 1, "email": "a@x"}}})", nullptr},
+      {"user that is a list", R"({"token": "t", "user": [1, 2]})", nullptr},
+      {"user that is a text", R"({"token": "t", "user": "me"})", nullptr},
+      {"company id that is an object", R"({"token": "t", "company_id": {"a": 1}, "user": {"id": 1}})", nullptr},
+      {"branch id that is a list, inside data", R"({"data": {"token": "t", "branch_id": [5], "user": {"id": 1}}})",
+       nullptr},
+      {"company id that is a boolean", R"({"token": "t", "company_id": true, "user": {"id": 1}})", nullptr},
+      {"user whose company id is an object", R"({"token": "t", "user": {"id": 1, "company_id": {"a": 1}}})", nullptr},
+      {"user whose branch is named by an object id",
+       R"({"token": "t", "user": {"id": 1, "branch": {"id": {"x": 1}, "name": "B"}}})", nullptr},
+      {"user id that is a list", R"({"token": "t", "user": {"id": [1], "email": "a@x"}})", nullptr},
+      {"line break in the token", R"({"token": "t0k\r\nX-Company-ID: 9", "user": {"id": 1}})", nullptr},
+      {"line break in the company id", R"({"token": "t", "company_id": "1\nX-Evil: 1", "user": {"id": 1}})", nullptr},
+      {"line break in the user's branch id", R"({"token": "t", "user": {"id": 1, "branch_id": "2\r"}})", nullptr},
+      {"fetched user whose company id is an object", R"({"token": "t"})",
+       R"({"id": 1, "email": "a@x", "company_id": {"a": 1}})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    backend().failNext("POST", QString::fromLatin1(kLogin), HttpResponse::json(200, Json::parse(c.answer)));
+    if (c.fetchedUser) {
+      backend().failNext("GET", QStringLiteral("/api/pos/v1/user"), HttpResponse::json(200, Json::parse(c.fetchedUser)));
+    }
+    try {
+      runTask(auth_->login(kDemoEmail, kDemoPassword));
+      ADD_FAILURE() << "signed in";
+    } catch (const AuthApiException& e) {
+      EXPECT_EQ(e.message(), QStringLiteral("Login failed. Please check your credentials."));
+      EXPECT_FALSE(e.statusCode());
+    }
+    expectSignedOut();
+  }
+}
+
 TEST_F(SignInTest, UnreachableBackEndCannotConnect) {
   backend().stop();
   try {

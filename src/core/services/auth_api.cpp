@@ -33,6 +33,30 @@ std::optional<QString> answerText(const Json& answer, const char* key) {
 
 bool hasText(const std::optional<QString>& value) { return value && !value->isEmpty(); }
 
+constexpr auto kSignInFailed = "Login failed. Please check your credentials.";
+
+bool hasLineBreak(const std::string& text) { return text.find_first_of("\r\n") != std::string::npos; }
+
+// Absent, null, or a text without line breaks.
+bool isSafeTextOrNone(const Json* value) {
+  return value == nullptr || value->is_null() || (value->is_string() && !hasLineBreak(value->get_ref<const std::string&>()));
+}
+
+// Absent, null, a number, or a text without line breaks: what may become an id and a request header.
+bool isSafeIdOrNone(const Json* value) { return isSafeTextOrNone(value) || (value && value->is_number()); }
+
+const Json* memberOf(const Json& object, const char* key) {
+  if (!object.is_object()) return nullptr;
+  const auto found = object.find(key);
+  return found == object.end() ? nullptr : &*found;
+}
+
+// The answer's member, else the member of its "data" object, as the extractors read them.
+const Json* answerMember(const Json& answer, const char* key) {
+  if (const Json* value = firstPresent(answer, key)) return value;
+  return firstPresent(dataObject(answer), key);
+}
+
 net::HttpHeaders jsonHeaders() {
   return {{QStringLiteral("Accept"), QStringLiteral("application/json")},
           {QStringLiteral("Content-Type"), QStringLiteral("application/json")}};
@@ -74,6 +98,10 @@ QCoro::Task<AuthUser> fetchUser(std::shared_ptr<net::HttpClient> http, std::shar
     const Json& data = firstPresentValue(body, "data");
     const Json& nested = firstPresentValue(body, "user");
     const Json& record = data.is_object() ? data : nested.is_object() ? nested : body;
+    if (record.is_object() && !AuthApi::isStorableUser(record)) {
+      qCWarning(lcAuth) << "auth.current_user_refused: the answer's ids are not texts or numbers";
+      throw AuthApi::malformedAnswer();
+    }
     const AuthUser user = AuthUser::fromJson(record.is_object() ? record : Json::object());
 
     session->saveUser(user);
@@ -105,6 +133,10 @@ QCoro::Task<AuthUser> signIn(std::shared_ptr<net::HttpClient> http, std::shared_
   }
   const Json answer = resource::bodyOf(response);
 
+  if (!AuthApi::isStorableSignInAnswer(answer)) {
+    qCWarning(lcAuth) << "auth.sign_in_answer_refused: a member has the wrong kind or a line break";
+    throw AuthApi::malformedAnswer();
+  }
   const std::optional<QString> token = AuthApi::extractToken(answer);
   if (!hasText(token)) throw AuthApiException(QStringLiteral("No authentication token received."));
 
@@ -215,9 +247,36 @@ AuthApiException AuthApi::mapHttpError(const net::HttpError& failure) {
     if (message.trimmed().isEmpty()) message.clear();
     return AuthApiException(message, status);
   }
-  return AuthApiException(
-      ApiJson::mapHttpError(failure, QStringLiteral("Login failed. Please check your credentials.")).message(),
-      status);
+  return AuthApiException(ApiJson::mapHttpError(failure, QString::fromLatin1(kSignInFailed)).message(), status);
+}
+
+AuthApiException AuthApi::malformedAnswer() { return AuthApiException(QString::fromLatin1(kSignInFailed)); }
+
+bool AuthApi::isStorableUser(const Json& record) {
+  for (const char* key : {"id", "company_id", "branch_id", "current_company_id", "current_branch_id", "role_id"}) {
+    if (!isSafeIdOrNone(memberOf(record, key))) return false;
+  }
+  for (const char* nested : {"company", "branch", "role"}) {
+    if (const Json* object = firstPresentObject(record, nested); object && !isSafeIdOrNone(memberOf(*object, "id"))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool AuthApi::isStorableSignInAnswer(const Json& answer) {
+  if (!isSafeTextOrNone(answerMember(answer, "token"))) return false;
+  if (!isSafeIdOrNone(answerMember(answer, "company_id")) || !isSafeIdOrNone(answerMember(answer, "branch_id"))) {
+    return false;
+  }
+  const Json* user = answerMember(answer, "user");
+  if (user && !user->is_object()) return false;
+  if (user) return isStorableUser(*user);
+  // Without a "user" the record read as the user is "data" or the answer itself.
+  const Json& data = dataObject(answer);
+  if (data.is_object() && hasMember(data, "email")) return isStorableUser(data);
+  if (answer.is_object() && hasMember(answer, "email")) return isStorableUser(answer);
+  return true;
 }
 
 QString AuthApi::authServiceLogoutUrl(const QString& baseUrl) {

@@ -71,6 +71,17 @@ public:
   // The user the answer carries, or nullopt when it has to be fetched.
   static std::optional<AuthUser> extractUser(const Json& answer);
 
+  // Whether a sign-in answer holds only what sign-in can store: a token that is a text, tenant ids that
+  // are texts or numbers, a user that is an object (each may be absent or null), no line break in any
+  // of them, and a user record that passes isStorableUser. Sign-in refuses any other answer before it
+  // stores anything.
+  static bool isStorableSignInAnswer(const Json& answer);
+  // Whether a user record's ids ("id", the company, branch and role ids, also inside "company",
+  // "branch" and "role") are each absent, null, a number or a text without line breaks.
+  static bool isStorableUser(const Json& record);
+  // The failure of an answer that is refused: "Login failed. Please check your credentials.".
+  static AuthApiException malformedAnswer();
+
 private:
   std::shared_ptr<net::HttpClient> http_;
   std::shared_ptr<SessionStorage> session_;

@@ -6,6 +6,7 @@
 
 #include "core/services/session_write_error.h"
 #include "core/utils/json.h"
+#include "platform/json/json_text.h"
 #include "platform/prefs/preference_store.h"
 #include "platform/secrets/secret_store.h"
 
@@ -20,7 +21,7 @@ QString key(const char* name) { return QString::fromLatin1(name); }
 // The JSON value a stored text decodes to; nullopt for an absent, empty or undecodable text.
 std::optional<Json> decoded(const std::optional<QString>& text) {
   if (!text || text->isEmpty()) return std::nullopt;
-  Json value = Json::parse(text->toStdString(), nullptr, /*allow_exceptions=*/false);
+  Json value = readJson(text->toStdString());
   if (value.is_discarded()) return std::nullopt;
   return value;
 }
@@ -148,6 +149,21 @@ void SessionStorage::saveCompany(const Company& company) {
 void SessionStorage::saveBranch(const Branch& branch) {
   saveBranchId(branch.id);
   writeText(kBranchDataKey, recordText(branch.toJson()));
+}
+
+void SessionStorage::saveTenantSelection(const Company& company, const Branch& branch,
+                                         const std::optional<AuthUser>& user) {
+  QList<std::pair<QString, QString>> values = {
+      {key(kCompanyIdKey), company.id},          {key(kSelectedCompanyIdKey), company.id},
+      {key(kCompanyDataKey), recordText(company.toJson())}, {key(kBranchIdKey), branch.id},
+      {key(kSelectedBranchIdKey), branch.id},    {key(kBranchDataKey), recordText(branch.toJson())},
+  };
+  if (user) values.append({key(kUserKey), recordText(user->toJson())});
+  if (!preferences_->setStrings(values)) {
+    QStringList keys;
+    for (const auto& value : values) keys.append(value.first);
+    failWrite(keys);
+  }
 }
 
 void SessionStorage::saveCompanies(const QList<Company>& companies) { writeText(kCompaniesKey, listText(companies)); }

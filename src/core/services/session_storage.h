@@ -65,6 +65,9 @@ public:
   void saveCompany(const Company& company);
   // saveBranchId with the branch's id, then "branch_data".
   void saveBranch(const Branch& branch);
+  // The chosen company and branch (both id keys of each and their records) and, when given, the user, in
+  // one write: after a crash the store holds the earlier choice or this one, never half of each.
+  void saveTenantSelection(const Company& company, const Branch& branch, const std::optional<AuthUser>& user);
   void saveCompanies(const QList<Company>& companies);
   void saveBranches(const QList<Branch>& branches);
 

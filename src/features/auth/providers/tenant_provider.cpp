@@ -99,15 +99,14 @@ TenantState storedState(const SessionStorage& session) {
 
 // Stores the choice, and the signed-in user with the chosen tenant's ids and names.
 void persistSelection(SessionStorage& session, const Company& company, const Branch& branch) {
-  session.saveCompany(company);
-  session.saveBranch(branch);
-  if (std::optional<AuthUser> user = session.user()) {
+  std::optional<AuthUser> user = session.user();
+  if (user) {
     user->companyId = company.id;
     user->branchId = branch.id;
     user->companyName = company.name;
     user->branchName = branch.name;
-    session.saveUser(*user);
   }
+  session.saveTenantSelection(company, branch, user);
 }
 
 QCoro::Task<QList<Branch>> fetchAndStoreBranches(TenantServices services, QString companyId) {
