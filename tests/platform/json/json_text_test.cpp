@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/json/json_text.h"
 
@@ -100,6 +101,35 @@ TEST(OrderedMembersTest, ErasingAndReplacingKeepTheOrderOfTheRest) {
   copy.erase(copy.begin());
   EXPECT_EQ(copy.dump(), R"({"three":"three","four":"four","five":5})");
   EXPECT_NE(copy, value);
+}
+
+TEST(OrderedMembersTest, EveryNameIsFoundHoweverManyAndAbsentOnesAreNot) {
+  Json value = Json::object();
+  std::vector<std::string> names;
+  for (int i = 0; i < 300; ++i) names.push_back("member_" + std::to_string(i * 7919 % 1000));
+  for (const std::string& name : names) value[name] = name;
+  const Json copy = value;  // built from the members one by one
+  const Json parsed = readJson(value.dump());
+  for (const Json* object : std::vector<const Json*>{&value, &copy, &parsed}) {
+    for (const std::string& name : names) {
+      ASSERT_TRUE(object->contains(name)) << name;
+      EXPECT_EQ((*object)[name], name);
+    }
+    for (const char* absent : {"member_", "member_1000", "", "Member_1", "member_10 "}) {
+      EXPECT_FALSE(object->contains(absent)) << absent;
+    }
+  }
+
+  Json small = Json{{"a", 1}, {"bb", 2}};
+  small.erase("a");
+  EXPECT_FALSE(small.contains("a"));
+  small["a"] = 3;
+  EXPECT_EQ(small.dump(), R"({"bb":2,"a":3})");
+  small.clear();
+  EXPECT_FALSE(small.contains("bb"));
+  small.update(Json{{"bb", 4}, {"c", 5}});
+  EXPECT_EQ(small["bb"], 4);
+  EXPECT_TRUE(small.contains("c"));
 }
 
 }  // namespace
