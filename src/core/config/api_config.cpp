@@ -74,7 +74,13 @@ QString ApiConfig::baseUrl() {
 QString ApiConfig::apiOrigin() { return baseUrl().remove(posApiPath()); }
 
 QString ApiConfig::storageUrl(const QString& relativePath) {
-  return apiOrigin() + QStringLiteral("/storage/") + relativePath;
+  const QString origin = apiOrigin();
+  QString url;
+  url.reserve(origin.size() + 9 + relativePath.size());
+  url += origin;
+  url += QLatin1String("/storage/");
+  url += relativePath;
+  return url;
 }
 
 QString ApiConfig::desktopUpdateCheckUrl() { return apiOrigin() + QStringLiteral("/api/pos/desktop/update"); }

@@ -1,6 +1,8 @@
 #include "core/mappers/pos_product_mapper.h"
 
-#include <map>
+#include <initializer_list>
+#include <iterator>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -17,55 +19,72 @@
 namespace orvo {
 namespace {
 
-using IncludedIndex = std::map<QString, Json>;
-
 // An id-like text that names something: not empty, not "null", not "0".
 bool namesSomething(const QString& text) { return !text.isEmpty() && text != u"null" && text != u"0"; }
 
-// Fills `key` of the flat record from a relationship's data id unless it already names something.
-void mergeRelationshipId(Json& flat, const char* relationship, const Json& relationships, const char* key) {
-  if (namesSomething(readTrimmedText(flat, key))) return;
-  if (!relationships.is_object()) return;
+// The "data" id of one of the record's relationships, or nullptr.
+const Json* relationshipId(const Json& relationships, const char* relationship) {
+  if (!relationships.is_object()) return nullptr;
   const Json* link = firstPresentObject(relationships, relationship);
-  if (link == nullptr) return;
+  if (link == nullptr) return nullptr;
   const Json* data = firstPresentObject(*link, "data");
-  if (data == nullptr) return;
-  if (const Json* id = firstPresent(*data, "id")) flat[key] = *id;
+  if (data == nullptr) return nullptr;
+  return firstPresent(*data, "id");
 }
 
-void mergeTaxCodeFromRelationships(Json& flat, const Json& relationships) {
-  if (!taxCodeFromRecord(flat).isEmpty() || !relationships.is_object()) return;
+// The record's own text under `key` when it names something, else the first of the relationships' ids
+// that does.
+QString idOrRelationship(const Json& fields, const char* key, const Json& relationships,
+                         std::initializer_list<const char*> names) {
+  QString id = readTrimmedText(fields, key);
+  if (namesSomething(id)) return id;
+  for (const char* name : names) {
+    if (const Json* linked = relationshipId(relationships, name)) {
+      id = jsonTextForm(*linked).trimmed();
+      if (namesSomething(id)) return id;
+    }
+  }
+  return id;
+}
+
+QString taxCodeFromRelationships(const Json& relationships) {
+  if (!relationships.is_object()) return QString();
   for (const char* name : {"tax_code", "taxCode", "tax"}) {
     const Json* link = firstPresentObject(relationships, name);
     if (link == nullptr) continue;
     const Json* data = firstPresentObject(*link, "data");
     if (data == nullptr) continue;
     const QString code = readTrimmedText(*data, {"code", "id"});
-    if (!code.isEmpty() && code.compare(u"null", Qt::CaseInsensitive) != 0) {
-      flat["tax_code"] = code.toStdString();
-      return;
-    }
+    if (!code.isEmpty() && code.compare(u"null", Qt::CaseInsensitive) != 0) return code;
   }
+  return QString();
 }
 
-// The record every other step reads: a JSON:API resource's attributes with its id, or a copy of
-// the plain record, completed from the relationships.
-Json unwrapRecord(const Json& record) {
-  Json flat;
-  const Json* attributes = firstPresentObject(record, "attributes");
-  if (attributes != nullptr) {
-    flat = *attributes;
-    if (const Json* id = firstPresent(record, "id")) flat["id"] = *id;
-  } else {
-    flat = record.is_object() ? record : Json::object();
+// Where a record's members are read: a JSON:API resource's attributes, or the plain record itself. The
+// resource's id and its relationships complete it where the members say nothing; nothing is copied.
+struct RecordFields {
+  const Json& fields;
+  const Json& relationships;
+  const Json* resourceId;  // the resource's "id" beside its attributes, or nullptr
+
+  static RecordFields of(const Json& record) {
+    static const Json kEmptyObject = Json::object();
+    const Json* attributes = firstPresentObject(record, "attributes");
+    const Json& relationships = firstPresentValue(record, "relationships");
+    if (attributes != nullptr) return {*attributes, relationships, firstPresent(record, "id")};
+    return {record.is_object() ? record : kEmptyObject, relationships, nullptr};
   }
-  const Json& relationships = firstPresentValue(record, "relationships");
-  mergeRelationshipId(flat, "category", relationships, "category_id");
-  mergeRelationshipId(flat, "sub_category", relationships, "sub_category_id");
-  mergeRelationshipId(flat, "subCategory", relationships, "sub_category_id");
-  mergeTaxCodeFromRelationships(flat, relationships);
-  return flat;
-}
+
+  QString id() const { return resourceId != nullptr ? jsonTextForm(*resourceId) : readText(fields, "id"); }
+  QString taxCode() const {
+    const QString own = taxCodeFromRecord(fields);
+    return own.isEmpty() ? taxCodeFromRelationships(relationships) : own;
+  }
+  QString categoryId() const { return idOrRelationship(fields, "category_id", relationships, {"category"}); }
+  QString subCategoryId() const {
+    return idOrRelationship(fields, "sub_category_id", relationships, {"sub_category", "subCategory"});
+  }
+};
 
 QString resolveProductName(const Json& flat, const std::optional<QString>& nameAr,
                            const std::optional<QString>& nameEn) {
@@ -87,8 +106,12 @@ QString resolveUnit(const Json& flat) {
   return readTrimmedText(flat, {"unit_name", "unit_short_name"});
 }
 
-std::optional<QString> resolveCategoryId(const Json& flat) {
-  for (const char* key : {"category_id", "sub_category_id", "product_category_id", "main_category_id", "group_id"}) {
+std::optional<QString> resolveCategoryId(const RecordFields& record) {
+  for (const QString& id : {record.categoryId(), record.subCategoryId()}) {
+    if (namesSomething(id)) return id;
+  }
+  const Json& flat = record.fields;
+  for (const char* key : {"product_category_id", "main_category_id", "group_id"}) {
     const QString id = readTrimmedText(flat, key);
     if (namesSomething(id)) return id;
   }
@@ -142,7 +165,7 @@ const Json* addonGroupLinks(const Json& record) {
   return data != nullptr && data->is_array() ? data : nullptr;
 }
 
-std::vector<qint64> collectAddonGroupIds(const Json& record, const Json& flat) {
+std::vector<qint64> collectAddonGroupIds(const Json* links, const Json& flat) {
   std::set<qint64> ids;
   for (const char* key : {"addon_group_ids", "addonGroupIds"}) {
     const Json* value = firstPresent(flat, key);
@@ -153,7 +176,7 @@ std::vector<qint64> collectAddonGroupIds(const Json& record, const Json& flat) {
       addPositiveId(ids, *value);  // a single id may stand alone
     }
   }
-  if (const Json* links = addonGroupLinks(record)) {
+  if (links != nullptr) {
     for (const Json& link : *links) {
       if (!link.is_object()) continue;
       if (const Json* id = firstPresent(link, "id")) addPositiveId(ids, *id);
@@ -174,40 +197,38 @@ std::vector<AddonGroup> parsePartialAddonGroups(const Json& value) {
   return groups;
 }
 
-QString includedKey(const QString& type, const QString& id) { return type + u':' + id; }
-
-IncludedIndex buildIncludedIndex(const Json& value) {
-  IncludedIndex index;
-  if (!value.is_array()) return index;
-  for (const Json& element : value) {
-    if (!element.is_object()) continue;
-    const QString type = readText(element, "type");
-    const QString id = readTrimmedText(element, "id");
-    if (!type.isEmpty() && !id.isEmpty()) index.insert_or_assign(includedKey(type, id), element);
-  }
-  return index;
+// The group a linked resource describes: its attributes (or itself) read in place, under the resource's id.
+AddonGroup groupOfResource(const Json& resource, const QString& linkedId) {
+  const Json* attributes = firstPresentObject(resource, "attributes");
+  if (attributes == nullptr) return AddonGroup::fromJson(resource);
+  AddonGroup group = AddonGroup::fromJson(*attributes);
+  const Json* resourceId = firstPresent(resource, "id");
+  group.id = (resourceId != nullptr ? wholeNumberOf(*resourceId) : wholeNumberOf(Json(linkedId.toStdString()))).value_or(0);
+  return group;
 }
 
-std::vector<AddonGroup> resolveAddonGroupsFromJsonApi(const Json& record, const AddonGroupsById& branchGroups,
-                                                      const Json* included) {
+std::vector<AddonGroup> resolveAddonGroupsFromJsonApi(const Json& record, const Json* links,
+                                                      const AddonGroupsById& branchGroups,
+                                                      const IncludedResources& included) {
   std::vector<AddonGroup> groups;
-  const Json* links = addonGroupLinks(record);
   if (links == nullptr || links->empty()) return groups;
-  const bool haveIncluded = included != nullptr && !included->is_null();
-  const IncludedIndex index = buildIncludedIndex(haveIncluded ? *included : firstPresentValue(record, "included"));
+  // Without the answer's list, the record's own "included" is looked at.
+  std::optional<IncludedResources> own;
+  if (!included.present()) own.emplace(&firstPresentValue(record, "included"));
+  const IncludedResources& index = own ? *own : included;
 
   for (const Json& link : *links) {
     if (!link.is_object()) continue;
-    Json groupRecord;
+    AddonGroup group;
     if (hasMember(link, "options") || hasMember(link, "addon_options") || hasMember(link, "selection_type") ||
         hasMember(link, "name")) {
-      groupRecord = link;
+      group = AddonGroup::fromJson(link);
     } else {
       const std::optional<QString> type = readOptionalText(link, "type");
       const QString id = readTrimmedText(link, "id");
       if (id.isEmpty()) continue;
-      const auto found = index.find(includedKey(type.value_or(QStringLiteral("addon_groups")), id));
-      if (found == index.end()) {
+      const Json* found = index.find(type.value_or(QStringLiteral("addon_groups")), id);
+      if (found == nullptr) {
         // Not included: the branch's own group, tested later with the others.
         if (const auto number = parseWholeNumber(id)) {
           const auto branchGroup = branchGroups.find(*number);
@@ -215,29 +236,23 @@ std::vector<AddonGroup> resolveAddonGroupsFromJsonApi(const Json& record, const 
         }
         continue;
       }
-      const Json& resource = found->second;
-      if (const Json* attributes = firstPresentObject(resource, "attributes")) {
-        groupRecord = *attributes;
-        const Json* resourceId = firstPresent(resource, "id");
-        groupRecord["id"] = resourceId != nullptr ? *resourceId : Json(id.toStdString());
-      } else {
-        groupRecord = resource;
-      }
+      group = groupOfResource(*found, id);
     }
-    AddonGroup group = AddonGroup::fromJson(groupRecord);
     if (group.id > 0 && group.isActive) groups.push_back(std::move(group));
   }
   return groups;
 }
 
-std::vector<AddonGroup> parseAddonGroups(const Json& record, const Json& flat, const AddonGroupsById& branchGroups,
-                                         const std::vector<qint64>& ids, const Json* included) {
+std::vector<AddonGroup> parseAddonGroups(const Json& record, const Json* links, const Json& flat,
+                                         const AddonGroupsById& branchGroups, const std::vector<qint64>& ids,
+                                         const IncludedResources& included) {
   std::vector<AddonGroup> inline_ = parsePartialAddonGroups(firstPresentValue(flat, "addon_groups"));
   if (inline_.empty()) inline_ = parsePartialAddonGroups(firstPresentValue(flat, "addonGroups"));
-  const std::vector<AddonGroup> linked = resolveAddonGroupsFromJsonApi(record, branchGroups, included);
+  std::vector<AddonGroup> linked = resolveAddonGroupsFromJsonApi(record, links, branchGroups, included);
 
-  std::vector<AddonGroup> candidates = inline_;
-  candidates.insert(candidates.end(), linked.begin(), linked.end());
+  std::vector<AddonGroup> candidates = std::move(inline_);
+  candidates.insert(candidates.end(), std::make_move_iterator(linked.begin()), std::make_move_iterator(linked.end()));
+  if (ids.empty() && candidates.empty()) return {};
 
   std::vector<qint64> allIds;
   std::set<qint64> seen;
@@ -253,10 +268,16 @@ std::vector<AddonGroup> parseAddonGroups(const Json& record, const Json& flat, c
 }  // namespace
 
 Product PosProductMapper::fromApiJson(const Json& record, const AddonGroupsById& branchGroups, const Json* included) {
-  const Json flat = unwrapRecord(record);
+  return fromApiJson(record, branchGroups, IncludedResources(included));
+}
+
+Product PosProductMapper::fromApiJson(const Json& record, const AddonGroupsById& branchGroups,
+                                      const IncludedResources& included) {
+  const RecordFields fields = RecordFields::of(record);
+  const Json& flat = fields.fields;
   Product p;
   p.vatRate = vatRateFromRecord(flat);
-  p.taxCode = taxCodeFromRecord(flat);
+  p.taxCode = fields.taxCode();
   const double inclVat = productUnitPriceInclVat(flat, p.vatRate);
   const double exclVat = productUnitPriceExclVat(flat, p.vatRate);
   p.nameEn = readNonBlankText(flat, {"name_en", "product_name_en"});
@@ -267,15 +288,16 @@ Product PosProductMapper::fromApiJson(const Json& record, const AddonGroupsById&
   p.unit = resolveUnit(flat);
   p.displayPrice = readNonBlankText(flat, "display_price");
   p.displayPriceInclVat = readNonBlankText(flat, "display_price_incl_vat");
-  p.addonGroupIds = collectAddonGroupIds(record, flat);
-  p.addonGroups = parseAddonGroups(record, flat, branchGroups, p.addonGroupIds, included);
+  const Json* links = addonGroupLinks(record);
+  p.addonGroupIds = collectAddonGroupIds(links, flat);
+  p.addonGroups = parseAddonGroups(record, links, flat, branchGroups, p.addonGroupIds, included);
   p.packagings = parsePackagings(flat);
   p.matchedPackaging = parseMatchedPackaging(flat);
   p.isService = isServiceProduct(flat);
-  p.id = readText(flat, "id");
+  p.id = fields.id();
   p.price = inclVat > 0 ? inclVat : exclVat;
   if (exclVat > 0) p.priceExclVat = exclVat;
-  p.categoryId = resolveCategoryId(flat);
+  p.categoryId = resolveCategoryId(fields);
   p.imageUrl = resolveImageUrl(readOptionalText(flat, "thumb_nail"), readOptionalText(flat, "image"));
   p.sortOrder = parseOrderIndex(flat);
   return p;
@@ -285,9 +307,11 @@ std::vector<Product> PosProductMapper::fromApiList(const Json& records, const Ad
                                                    const Json* included) {
   std::vector<Product> products;
   if (!records.is_array()) return products;
+  const IncludedResources index(included);
+  products.reserve(records.size());
   for (const Json& record : records) {
     if (!record.is_object()) continue;
-    Product product = fromApiJson(record, branchGroups, included);
+    Product product = fromApiJson(record, branchGroups, index);
     if (isValidProduct(product)) products.push_back(std::move(product));
   }
   return products;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/mappers/included_resources.h"
 #include "core/models/addon_group.h"
 #include "core/models/product.h"
 #include "core/utils/json.h"
@@ -25,6 +26,9 @@ public:
   // none, and then the record's own "included" is looked at.
   static Product fromApiJson(const Json& record, const AddonGroupsById& branchGroups = {},
                              const Json* included = nullptr);
+  // The same with the answer's "included" list indexed once for all its records.
+  static Product fromApiJson(const Json& record, const AddonGroupsById& branchGroups,
+                             const IncludedResources& included);
   // The valid products among the JSON objects of `records` (a list), in order.
   static std::vector<Product> fromApiList(const Json& records, const AddonGroupsById& branchGroups = {},
                                           const Json* included = nullptr);

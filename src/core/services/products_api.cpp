@@ -127,9 +127,10 @@ QCoro::Task<std::vector<Product>> fetchProducts(StatePtr state, AddonGroupsById 
     requested.insert(urlKey(response.url));
 
     const ProductsPage page = ProductsPage::fromJson(takeBody(response));
+    const IncludedResources included(&page.included);
     for (const Json& record : page.data) {
       if (!record.is_object()) continue;
-      Product product = PosProductMapper::fromApiJson(record, catalogue, &page.included);
+      Product product = PosProductMapper::fromApiJson(record, catalogue, included);
       if (PosProductMapper::isValidProduct(product)) products.push_back(std::move(product));
     }
 

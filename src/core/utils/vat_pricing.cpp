@@ -19,9 +19,25 @@ bool isUsableCode(const QString& text) {
   return !text.isEmpty() && text.compare(u"null", Qt::CaseInsensitive) != 0;
 }
 
-void addCandidates(std::vector<const Json*>& out, const Json& object,
-                   std::initializer_list<std::string_view> keys) {
-  for (std::string_view key : keys) out.push_back(firstPresent(object, key));
+// The rate one candidate value gives: a number as it is, a text such as "15" or "15 %"; clamped.
+std::optional<double> vatRateOf(const Json* candidate) {
+  // \d and \s stay ASCII: QRegularExpression does not use Unicode properties unless asked.
+  static const QRegularExpression percentPattern(QStringLiteral(R"((\d+(?:\.\d+)?)\s*%)"));
+  if (candidate == nullptr || candidate->is_null() || candidate->is_discarded()) return std::nullopt;
+  if (candidate->is_number()) {
+    const double rate = candidate->get<double>();
+    if (std::isfinite(rate)) return clampVatRate(rate);
+    return std::nullopt;
+  }
+  const QString text = jsonTextForm(*candidate).trimmed();
+  if (text.isEmpty()) return std::nullopt;
+  const QRegularExpressionMatch match = percentPattern.match(text);
+  if (match.hasMatch()) {
+    if (const auto rate = parseNumber(match.capturedView(1))) return clampVatRate(*rate);
+  }
+  const auto rate = parseNumberIgnoringCommas(text);
+  if (rate && std::isfinite(*rate)) return clampVatRate(*rate);
+  return std::nullopt;
 }
 
 }  // namespace
@@ -33,34 +49,24 @@ double clampVatRate(double rate) {
 }
 
 std::optional<double> tryVatRateFromValues(const std::vector<const Json*>& candidates) {
-  // \d and \s stay ASCII: QRegularExpression does not use Unicode properties unless asked.
-  static const QRegularExpression percentPattern(QStringLiteral(R"((\d+(?:\.\d+)?)\s*%)"));
   for (const Json* candidate : candidates) {
-    if (candidate == nullptr || candidate->is_null() || candidate->is_discarded()) continue;
-    if (candidate->is_number()) {
-      const double rate = candidate->get<double>();
-      if (std::isfinite(rate)) return clampVatRate(rate);
-      continue;
-    }
-    const QString text = jsonTextForm(*candidate).trimmed();
-    if (text.isEmpty()) continue;
-    const QRegularExpressionMatch match = percentPattern.match(text);
-    if (match.hasMatch()) {
-      if (const auto rate = parseNumber(match.capturedView(1))) return clampVatRate(*rate);
-    }
-    const auto rate = parseNumberIgnoringCommas(text);
-    if (rate && std::isfinite(*rate)) return clampVatRate(*rate);
+    if (const std::optional<double> rate = vatRateOf(candidate)) return rate;
   }
   return std::nullopt;
 }
 
 double vatRateFromRecord(const Json& record) {
-  std::vector<const Json*> candidates;
-  addCandidates(candidates, record, {"vat_rate", "tax_rate", "tax_percent", "tax_percentage"});
+  // Candidates are tried in order and looked up only until one gives a rate.
+  for (const char* key : {"vat_rate", "tax_rate", "tax_percent", "tax_percentage"}) {
+    if (const std::optional<double> rate = vatRateOf(firstPresent(record, key))) return *rate;
+  }
   const Json* tax = firstPresent(record, "tax");
-  if (tax != nullptr && tax->is_object())
-    addCandidates(candidates, *tax, {"rate", "percentage", "vat_rate", "percent", "tax_rate"});
-  return tryVatRateFromValues(candidates).value_or(0.0);
+  if (tax != nullptr && tax->is_object()) {
+    for (const char* key : {"rate", "percentage", "vat_rate", "percent", "tax_rate"}) {
+      if (const std::optional<double> rate = vatRateOf(firstPresent(*tax, key))) return *rate;
+    }
+  }
+  return 0.0;
 }
 
 QString taxCodeFromRecord(const Json& record) {
