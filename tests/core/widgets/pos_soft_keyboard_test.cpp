@@ -229,7 +229,10 @@ TEST_F(SoftKeyboardTest, AnInsetThatArrivesAfterTheKeyboardWasDismissedChangesNo
 
 TEST_F(SoftKeyboardTest, SmallInsetChangesAreNotPublished) {
   int published = 0;
-  QObject::connect(&PosSoftKeyboard::insetListenable(), &SoftKeyboardInset::changed, [&published] { ++published; });
+  // The published inset lives for the whole program: the counter's connection must end with this test.
+  QObject listening;
+  QObject::connect(&PosSoftKeyboard::insetListenable(), &SoftKeyboardInset::changed, &listening,
+                   [&published] { ++published; });
   PosSoftKeyboard::setInset(100);
   PosSoftKeyboard::setInset(100.4);
   PosSoftKeyboard::setInset(99.6);
