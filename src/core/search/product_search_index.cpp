@@ -2,7 +2,7 @@
 
 #include <QSet>
 
-#include <algorithm>
+#include <array>
 
 #include "core/models/product.h"
 
@@ -26,6 +26,22 @@ QStringList preparedNames(const ProductSearchRecord& record) {
     names << std::move(prepared);
   }
   return names;
+}
+
+// The first position at or after `from` where `needle` (two characters or more) stands in `text`: a
+// Horspool scan whose shift table is keyed by the low byte of a character (a shared key only shortens
+// the shift, never skips a match).
+qsizetype findFrom(QStringView text, QStringView needle, qsizetype from, const std::array<qsizetype, 256>& shift) {
+  const qsizetype m = needle.size();
+  const QChar last = needle[m - 1];
+  const qsizetype end = text.size() - m;
+  const QChar* data = text.data();
+  for (qsizetype at = from; at <= end;) {
+    const QChar c = data[at + m - 1];
+    if (c == last && QStringView(data + at, m - 1) == needle.first(m - 1)) return at;
+    at += shift[c.unicode() & 0xFF];
+  }
+  return -1;
 }
 
 void append(QString& text, const QStringList& fields) {
@@ -101,15 +117,22 @@ std::vector<std::size_t> ProductSearchIndex::matching(const QString& query, Prod
 
   const Haystack& haystack = haystackFor(mode);
   const QStringView text(haystack.text);
+  const QStringView needle(q);
+  std::array<qsizetype, 256> shift;
+  shift.fill(needle.size());
+  for (qsizetype i = 0; i + 1 < needle.size(); ++i) shift[needle[i].unicode() & 0xFF] = needle.size() - 1 - i;
+
+  const std::size_t count = haystack.starts.size();
+  std::size_t record = 0;  // the record the scan is in; matches only move forward
   qsizetype from = 0;
-  while (true) {
-    const qsizetype at = text.indexOf(q, from);
+  while (record < count) {
+    const qsizetype at = needle.size() == 1 ? text.indexOf(needle.front(), from) : findFrom(text, needle, from, shift);
     if (at < 0) break;
-    // The record holding the match; the scan goes on with the next record.
-    const auto next = std::upper_bound(haystack.starts.begin(), haystack.starts.end(), at);
-    found.push_back(static_cast<std::size_t>(next - haystack.starts.begin()) - 1);
-    if (next == haystack.starts.end()) break;
-    from = *next;
+    while (record + 1 < count && haystack.starts[record + 1] <= at) ++record;
+    found.push_back(record);
+    // The scan goes on with the next record.
+    ++record;
+    if (record < count) from = haystack.starts[record];
   }
   return found;
 }
