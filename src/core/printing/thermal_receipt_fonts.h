@@ -1,7 +1,13 @@
 #pragma once
 
-// The typefaces of the printer rasters (a Latin and an Arabic sans), loaded ahead of the first receipt.
-// Until the rasters exist there is nothing to load.
+// The typefaces of the printer rasters: Roboto for Latin-1 text, Noto Sans Arabic for Arabic and a
+// Simplified Chinese Noto face for other text above Latin-1, in weights 500 and 700. They ship in
+// assets/fonts beside the program (the program loads that folder at start), so rasters are the same on
+// every machine.
+#include <QFont>
+#include <QString>
+#include <QStringList>
+
 #include <qcoro/qcorotask.h>
 
 namespace orvo {
@@ -9,7 +15,24 @@ namespace orvo {
 class ThermalReceiptFonts {
 public:
   ThermalReceiptFonts() = delete;
-  static QCoro::Task<void> warmUp() { co_return; }
+
+  static QString latinFamily();   // "Roboto"
+  static QString arabicFamily();  // "Noto Sans Arabic"
+  static QString cjkFamily();     // "Noto Sans CJK SC"
+  // The families the on-paper page (the PNG path) writes in: the shipped Latin sans, then Arabic and CJK.
+  static QStringList pageFamilies();
+
+  // Makes sure the Latin and Arabic faces are available: when either family is missing, loads the font
+  // files of `assets/fonts` beside the program. Sets the process-wide done flag only when both are there
+  // afterwards, so a later call tries again. Never throws.
+  static QCoro::Task<void> warmUp();
+  static bool isWarm();
+  // Loads every font file of a folder; answers how many loaded.
+  static int loadFolder(const QString& folder);
+
+  // A font of the given families at a size in pixels (fractional sizes kept), weight and letter spacing,
+  // unhinted so that glyph advances do not depend on the size of the target.
+  static QFont font(const QStringList& families, double pixelSize, int weight, double letterSpacing = 0);
 };
 
 }  // namespace orvo
