@@ -1,0 +1,209 @@
+#include "core/printing/esc_pos_generator.h"
+
+
+#include <algorithm>
+
+namespace orvo {
+
+namespace {
+
+char alignByte(PosAlign align) {
+  switch (align) {
+    case PosAlign::left: return 48;
+    case PosAlign::center: return 49;
+    case PosAlign::right: return 50;
+  }
+  return 48;
+}
+
+bool allOf(const QString& text, const char* alphabet) {
+  const QString allowed = QString::fromLatin1(alphabet);
+  return std::all_of(text.begin(), text.end(), [&allowed](QChar c) { return allowed.contains(c); });
+}
+
+bool allDigits(const QString& text) {
+  return std::all_of(text.begin(), text.end(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+}
+
+// Grey of a pixel laid over white paper.
+int greyOverWhite(QRgb pixel) {
+  const int alpha = qAlpha(pixel);
+  const double grey = 0.299 * qRed(pixel) + 0.587 * qGreen(pixel) + 0.114 * qBlue(pixel);
+  return static_cast<int>((grey * alpha + 255.0 * (255 - alpha)) / 255.0 + 0.5);
+}
+
+}  // namespace
+
+EscPosBarcode EscPosBarcode::make(EscPosBarcodeType type, const QString& data) {
+  bool ok = false;
+  switch (type) {
+    case EscPosBarcodeType::ean13: ok = allDigits(data) && (data.size() == 12 || data.size() == 13); break;
+    case EscPosBarcodeType::ean8: ok = allDigits(data) && (data.size() == 7 || data.size() == 8); break;
+    case EscPosBarcodeType::itf: ok = allDigits(data) && data.size() >= 2 && data.size() % 2 == 0; break;
+    case EscPosBarcodeType::codabar: ok = data.size() >= 2 && allOf(data, "0123456789ABCDabcd$+-./:"); break;
+    case EscPosBarcodeType::code39:
+      ok = !data.isEmpty() && allOf(data, "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ $%*+-./");
+      break;
+    case EscPosBarcodeType::code128:
+      ok = data.size() >= 2 && data.at(0) == QLatin1Char('{') &&
+           (data.at(1) == QLatin1Char('A') || data.at(1) == QLatin1Char('B') || data.at(1) == QLatin1Char('C')) &&
+           std::all_of(data.begin(), data.end(), [](QChar c) { return c.unicode() < 128; });
+      break;
+  }
+  if (!ok) throw EscPosEncodingError("The barcode data does not fit its symbology.");
+  return EscPosBarcode(type, data.toLatin1());
+}
+
+EscPosGenerator::EscPosGenerator(int paperWidthMm) : wide_(paperWidthMm > 58) {}
+
+QByteArray EscPosGenerator::reset() {
+  style_ = {};
+  return QByteArray("\x1b\x40", 2);
+}
+
+QByteArray EscPosGenerator::feed(int lines) {
+  if (lines < 0 || lines > 255) return {};
+  QByteArray out("\x1b\x64", 2);
+  out.append(static_cast<char>(lines));
+  return out;
+}
+
+QByteArray EscPosGenerator::encodeLatin1(const QString& text) {
+  QByteArray out;
+  out.reserve(text.size());
+  for (const QChar c : text) {
+    char16_t u = c.unicode();
+    if (u == 0x2019 || u == 0x00B4) {
+      u = '\'';
+    } else if (u == 0x00BB) {
+      u = '"';
+    } else if (u == 0x00A0) {
+      u = ' ';
+    } else if (u == 0x2022) {
+      u = '.';
+    }
+    if (u > 255) throw EscPosEncodingError("Printer text carries Latin-1 characters only.");
+    out.append(static_cast<char>(u));
+  }
+  return out;
+}
+
+QByteArray EscPosGenerator::alignTo(PosAlign align) {
+  if (style_.align == align) return {};
+  style_.align = align;
+  QByteArray out("\x1b\x61", 2);
+  out.append(alignByte(align));
+  return out;
+}
+
+QByteArray EscPosGenerator::text(const QString& text, const EscPosTextStyle& style) {
+  const QByteArray body = encodeLatin1(text);
+  QByteArray out("\x1b\x24\x00\x00", 4);
+  out += alignTo(style.align);
+  if (style_.bold != style.bold) {
+    style_.bold = style.bold;
+    out += QByteArray("\x1b\x45", 2);
+    out.append(style.bold ? '\x01' : '\x00');
+  }
+  const int width = std::clamp(style.width, 1, 8);
+  const int height = std::clamp(style.height, 1, 8);
+  if (style_.width != width || style_.height != height) {
+    style_.width = width;
+    style_.height = height;
+    out += QByteArray("\x1d\x21", 2);
+    out.append(static_cast<char>((height - 1) + 16 * (width - 1)));
+  }
+  out += QByteArray("\x1c\x2e", 2);
+  out += body;
+  out.append('\n');
+  return out;
+}
+
+QByteArray EscPosGenerator::horizontalRule() { return text(QString(wide_ ? 48 : 32, QLatin1Char('-'))); }
+
+QByteArray EscPosGenerator::rasterImage(const QImage& image, PosAlign align) {
+  QByteArray out = alignTo(align);
+  out += QByteArray("\x1c\x2e", 2);
+  if (image.isNull()) return out;
+  const int width = image.width();
+  const int height = image.height();
+  const int rowBytes = (width + 7) / 8;
+  out += QByteArray("\x1d\x76\x30\x00", 4);
+  out.append(static_cast<char>(rowBytes & 0xFF));
+  out.append(static_cast<char>((rowBytes >> 8) & 0xFF));
+  out.append(static_cast<char>(height & 0xFF));
+  out.append(static_cast<char>((height >> 8) & 0xFF));
+  const qsizetype start = out.size();
+  out.resize(start + static_cast<qsizetype>(rowBytes) * height);
+  char* data = out.data() + start;
+  std::fill(data, data + static_cast<qsizetype>(rowBytes) * height, 0);
+  if (image.format() == QImage::Format_Grayscale8) {
+    for (int y = 0; y < height; ++y) {
+      const uchar* line = image.constScanLine(y);
+      char* row = data + static_cast<qsizetype>(y) * rowBytes;
+      for (int x = 0; x < width; ++x) {
+        if (line[x] < 128) row[x >> 3] = static_cast<char>(row[x >> 3] | (0x80 >> (x & 7)));
+      }
+    }
+  } else {
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < height; ++y) {
+      const QRgb* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+      char* row = data + static_cast<qsizetype>(y) * rowBytes;
+      for (int x = 0; x < width; ++x) {
+        if (greyOverWhite(line[x]) < 128) row[x >> 3] = static_cast<char>(row[x >> 3] | (0x80 >> (x & 7)));
+      }
+    }
+  }
+  return out;
+}
+
+QByteArray EscPosGenerator::barcode(const EscPosBarcode& barcode, PosAlign align, int height, int moduleWidth) {
+  QByteArray out = alignTo(align);
+  out += QByteArray("\x1c\x2e", 2);
+  out += QByteArray("\x1d\x48\x00", 3);
+  if (moduleWidth >= 0) {
+    out += QByteArray("\x1d\x77", 2);
+    out.append(static_cast<char>(moduleWidth & 0xFF));
+  }
+  if (height >= 1 && height <= 255) {
+    out += QByteArray("\x1d\x68", 2);
+    out.append(static_cast<char>(height));
+  }
+  out += QByteArray("\x1d\x6b", 2);
+  switch (barcode.type()) {
+    case EscPosBarcodeType::code128:
+      out.append(static_cast<char>(73));
+      out.append(static_cast<char>(barcode.data().size() & 0xFF));
+      out += barcode.data();
+      return out;
+    case EscPosBarcodeType::code39: out.append(static_cast<char>(4)); break;
+    case EscPosBarcodeType::ean13: out.append(static_cast<char>(2)); break;
+    case EscPosBarcodeType::ean8: out.append(static_cast<char>(3)); break;
+    case EscPosBarcodeType::itf: out.append(static_cast<char>(5)); break;
+    case EscPosBarcodeType::codabar: out.append(static_cast<char>(6)); break;
+  }
+  out += barcode.data();
+  out.append('\0');
+  return out;
+}
+
+QByteArray EscPosGenerator::qrCode(const QString& data, PosAlign align, int moduleSize) {
+  const QByteArray payload = encodeLatin1(data);
+  QByteArray out = alignTo(align);
+  out += QByteArray("\x1c\x2e", 2);
+  out += QByteArray("\x1d\x28\x6b\x03\x00\x31\x43", 7);
+  out.append(static_cast<char>(moduleSize & 0xFF));
+  out += QByteArray("\x1d\x28\x6b\x03\x00\x31\x45\x30", 8);
+  const int stored = static_cast<int>(payload.size()) + 3;
+  out += QByteArray("\x1d\x28\x6b", 3);
+  out.append(static_cast<char>(stored & 0xFF));
+  out.append(static_cast<char>((stored >> 8) & 0xFF));
+  out += QByteArray("\x31\x50\x30", 3);
+  out += payload;
+  out += QByteArray("\x1d\x28\x6b\x03\x00\x31\x52\x30", 8);
+  out += QByteArray("\x1d\x28\x6b\x03\x00\x31\x51\x30", 8);
+  return out;
+}
+
+}  // namespace orvo

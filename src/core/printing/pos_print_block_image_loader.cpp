@@ -1,0 +1,139 @@
+#include "core/printing/pos_print_block_image_loader.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QImageReader>
+#include <QTemporaryFile>
+
+#include <chrono>
+#include <cmath>
+
+#include "core/config/api_config.h"
+#include "core/printing/pos_print_block_utils.h"
+#include "core/printing/thermal_paper_width.h"
+#include "core/utils/json_readers.h"
+#include "core/utils/json_text_form.h"
+#include "core/utils/url_origin.h"
+#include "platform/net/cancel_token.h"
+#include "platform/net/http_client.h"
+#include "platform/system/app_directories.h"
+
+namespace orvo {
+
+namespace {
+
+QHash<QString, QImage>& imageCache() {
+  static QHash<QString, QImage> cache;
+  return cache;
+}
+
+// No base address, no interceptors: nothing of the session travels with an image request.
+net::HttpClient& imageClient() {
+  static net::HttpClient* client = [] {
+    net::HttpClientOptions options;
+    options.baseUrl = [] { return QString(); };
+    options.timeouts.connect = std::chrono::seconds(12);
+    options.timeouts.receive = std::chrono::seconds(20);
+    return new net::HttpClient(options);
+  }();
+  return *client;
+}
+
+QString blockUrl(const Json& block) {
+  const Json& url = firstPresentValue(block, "url");
+  return url.is_null() ? QString() : jsonTextForm(url).trimmed();
+}
+
+}  // namespace
+
+bool PosPrintBlockImageLoader::isAllowedUrl(const QUrl& url) {
+  if (!url.isValid() || url.host().isEmpty()) return false;
+  if (url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0) return true;
+  const QUrl storage(ApiConfig::storageUrl(QString()));
+  return isSameOrigin(url, storage) && url.path().startsWith(storage.path());
+}
+
+std::optional<QImage> PosPrintBlockImageLoader::decodeCapped(const QByteArray& bytes) {
+  if (bytes.isEmpty() || bytes.size() > kMaxImageBytes) return std::nullopt;
+  const auto readWith = [&bytes](const QByteArray& format) -> std::optional<QImage> {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format);
+    reader.setAutoTransform(true);
+    const QSize size = reader.size();
+    if (!size.isValid() || size.width() > kMaxImageSide || size.height() > kMaxImageSide ||
+        static_cast<qint64>(size.width()) * size.height() > kMaxImagePixels) {
+      return std::nullopt;
+    }
+    QImage image;
+    if (!reader.read(&image) || image.isNull()) return std::nullopt;
+    return image;
+  };
+  if (std::optional<QImage> image = readWith(QByteArray())) return image;
+  return readWith(QByteArrayLiteral("jpeg"));
+}
+
+QString PosPrintBlockImageLoader::cacheKey(const Json& block, int paperWidthMm) {
+  QString key = blockUrl(block);
+  const Json& cache = firstPresentValue(block, "cache");
+  if (cache.is_object()) {
+    const Json& named = firstPresentValue(cache, "key");
+    const QString text = named.is_null() ? QString() : jsonTextForm(named);
+    if (!text.isEmpty()) key = text;
+  }
+  return key + QStringLiteral("@") + QString::number(paper_geometry::paperDots(paperWidthMm));
+}
+
+void PosPrintBlockImageLoader::clearCache() { imageCache().clear(); }
+
+QCoro::Task<std::optional<QByteArray>> PosPrintBlockImageLoader::fetchImageBytes(QString address) {
+  const QUrl url(address);
+  if (!isAllowedUrl(url)) co_return std::nullopt;
+  QTemporaryFile target(QDir(AppDirectories::current().tempDir()).filePath(QStringLiteral("print-image-XXXXXX")));
+  if (!target.open()) co_return std::nullopt;
+  const QString path = target.fileName();
+  target.close();
+  net::CancelToken cancel;
+  bool tooLarge = false;
+  const auto progress = [&cancel, &tooLarge](qint64 received, qint64 total) {
+    if (received > kMaxImageBytes || total > kMaxImageBytes) {
+      tooLarge = true;
+      cancel.cancel();
+    }
+  };
+  std::optional<QByteArray> result;
+  try {
+    const net::HttpResponse response = co_await imageClient().download(url.toString(), path, progress, cancel);
+    if (!tooLarge && isAllowedUrl(response.url.isEmpty() ? url : response.url)) {
+      QFile file(path);
+      if (file.open(QIODevice::ReadOnly) && file.size() > 0 && file.size() <= kMaxImageBytes) result = file.readAll();
+    }
+  } catch (...) {
+    result.reset();
+  }
+  co_return result;
+}
+
+QCoro::Task<std::optional<QImage>> PosPrintBlockImageLoader::loadForBlock(Json block, int paperWidthMm) {
+  const QString url = blockUrl(block);
+  if (url.isEmpty()) co_return std::nullopt;
+  const QString key = cacheKey(block, paperWidthMm);
+  if (const auto cached = imageCache().constFind(key); cached != imageCache().constEnd()) co_return *cached;
+  const std::optional<QByteArray> bytes = co_await fetchImageBytes(url);
+  if (!bytes) co_return std::nullopt;
+  std::optional<QImage> decoded = decodeCapped(*bytes);
+  if (!decoded) co_return std::nullopt;
+  const int width = PosPrintBlockUtils::imageTargetWidth(block, paperWidthMm);
+  const int height = std::clamp(
+      static_cast<int>(std::lround(static_cast<double>(width) * decoded->height() / decoded->width())), 1, 100000);
+  QImage sized = decoded->size() == QSize(width, height)
+                     ? *decoded
+                     : decoded->scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  imageCache().insert(key, sized);
+  co_return sized;
+}
+
+}  // namespace orvo

@@ -1,0 +1,47 @@
+#pragma once
+
+// Images of "image" and "logo" template blocks: fetched through a client of their own (no base address,
+// no session headers), only over https or from the API's storage, with a byte cap while downloading and
+// a pixel cap before decoding; sized for the paper and kept for the process.
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+#include <QUrl>
+
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+#include "core/utils/json.h"
+
+namespace orvo {
+
+class PosPrintBlockImageLoader {
+public:
+  PosPrintBlockImageLoader() = delete;
+
+  static constexpr qint64 kMaxImageBytes = 5 * 1024 * 1024;
+  static constexpr qint64 kMaxImagePixels = 16 * 1024 * 1024;
+  static constexpr int kMaxImageSide = 8192;
+
+  // The block's image at imageTargetWidth dots for the paper; nothing for a missing address, a refused
+  // address, a failed download or undecodable bytes (failures are not cached). Never throws.
+  static QCoro::Task<std::optional<QImage>> loadForBlock(Json block, int paperWidthMm);
+
+  // The bytes behind an address, or nothing (refused address, failure, status outside 2xx, empty body,
+  // more than kMaxImageBytes). Never throws.
+  static QCoro::Task<std::optional<QByteArray>> fetchImageBytes(QString url);
+
+  // https anywhere, or any scheme under the API's storage address (same origin, path under "/storage/").
+  static bool isAllowedUrl(const QUrl& url);
+  // Decodes in any supported format, else as JPEG, after checking the announced size against the caps.
+  static std::optional<QImage> decodeCapped(const QByteArray& bytes);
+  // The block's "cache"."key" when "cache" is an object with a non-empty key, else its URL; with the
+  // paper's dots, so a logo sized for one paper never goes to another.
+  static QString cacheKey(const Json& block, int paperWidthMm);
+
+  // Forgets every cached image (tests start from a known state).
+  static void clearCache();
+};
+
+}  // namespace orvo
