@@ -125,10 +125,18 @@ QByteArray EscPosGenerator::rasterImage(const QImage& image, PosAlign align) {
   QByteArray out = alignTo(align);
   out += QByteArray("\x1c\x2e", 2);
   if (image.isNull()) return out;
+  // GS v 0 carries at most 65,535 rows: a taller image goes as several bands one below the other.
+  constexpr int kMaxBandRows = 65535;
+  for (int top = 0; top < image.height(); top += kMaxBandRows) {
+    out += rasterBand(image, top, std::min(kMaxBandRows, image.height() - top));
+  }
+  return out;
+}
+
+QByteArray EscPosGenerator::rasterBand(const QImage& image, int top, int height) {
   const int width = image.width();
-  const int height = image.height();
   const int rowBytes = (width + 7) / 8;
-  out += QByteArray("\x1d\x76\x30\x00", 4);
+  QByteArray out("\x1d\x76\x30\x00", 4);
   out.append(static_cast<char>(rowBytes & 0xFF));
   out.append(static_cast<char>((rowBytes >> 8) & 0xFF));
   out.append(static_cast<char>(height & 0xFF));
@@ -139,7 +147,7 @@ QByteArray EscPosGenerator::rasterImage(const QImage& image, PosAlign align) {
   std::fill(data, data + static_cast<qsizetype>(rowBytes) * height, 0);
   if (image.format() == QImage::Format_Grayscale8) {
     for (int y = 0; y < height; ++y) {
-      const uchar* line = image.constScanLine(y);
+      const uchar* line = image.constScanLine(top + y);
       char* row = data + static_cast<qsizetype>(y) * rowBytes;
       for (int x = 0; x < width; ++x) {
         if (line[x] < 128) row[x >> 3] = static_cast<char>(row[x >> 3] | (0x80 >> (x & 7)));
@@ -148,7 +156,7 @@ QByteArray EscPosGenerator::rasterImage(const QImage& image, PosAlign align) {
   } else {
     const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
     for (int y = 0; y < height; ++y) {
-      const QRgb* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+      const QRgb* line = reinterpret_cast<const QRgb*>(argb.constScanLine(top + y));
       char* row = data + static_cast<qsizetype>(y) * rowBytes;
       for (int x = 0; x < width; ++x) {
         if (greyOverWhite(line[x]) < 128) row[x >> 3] = static_cast<char>(row[x >> 3] | (0x80 >> (x & 7)));

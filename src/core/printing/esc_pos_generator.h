@@ -81,6 +81,7 @@ public:
 
 private:
   QByteArray alignTo(PosAlign align);
+  QByteArray rasterBand(const QImage& image, int top, int height);
 
   bool wide_;
   EscPosTextStyle style_;
