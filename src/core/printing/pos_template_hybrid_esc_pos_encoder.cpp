@@ -307,7 +307,10 @@ QByteArray PosTemplateHybridEscPosEncoder::styledText(Document& doc, const QStri
 QByteArray PosTemplateHybridEscPosEncoder::encodeBlock(Document& doc, const Json& block) {
   const QString kind = blockKind(block);
   if (kind == QLatin1String("box")) return boxBlock(doc, block);
-  if (kind == QLatin1String("key_value")) return keyValueBlock(doc, block);
+  // The back end also names a label and value pair "key-value" or "kv" (the draft reference is one).
+  if (kind == QLatin1String("key_value") || kind == QLatin1String("key-value") || kind == QLatin1String("kv")) {
+    return keyValueBlock(doc, block);
+  }
   if (kind == QLatin1String("key_values") || kind == QLatin1String("totals")) return keyValuesBlock(doc, block);
   if (kind == QLatin1String("separator") || kind == QLatin1String("line")) return separator(doc, block);
   if (kind == QLatin1String("table")) return tableBlock(doc, block);

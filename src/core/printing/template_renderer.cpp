@@ -367,7 +367,10 @@ std::unique_ptr<TextNode> BlockContext::text(const QString& text, double fontPx,
 NodePtr buildBlock(const Json& block, const BlockContext& context) {
   const Json& type = member(block, "type");
   const QString kind = type.is_null() ? QString() : jsonTextForm(type).toLower();
-  if (kind == QLatin1String("key_value")) return keyValueBlock(block, context);
+  // The back end also names a label and value pair "key-value" or "kv" (the draft reference is one).
+  if (kind == QLatin1String("key_value") || kind == QLatin1String("key-value") || kind == QLatin1String("kv")) {
+    return keyValueBlock(block, context);
+  }
   if (kind == QLatin1String("key_values")) return keyValuesBlock(block, context);
   if (kind == QLatin1String("line") || kind == QLatin1String("separator")) return ruleBlock(block, context);
   if (kind == QLatin1String("table")) return buildTableBlock(block, context);

@@ -18,7 +18,7 @@
 //   POST   .../invoices/{id}/return         returns one or more lines -> {"data": credit note} (no invoice id)
 //   POST   .../invoices/{id}/cancel         cancels an invoice -> {"message"}
 //   DELETE .../invoices/{id}                deletes a draft -> {"message"}
-//   GET    .../invoices/{id}/print-json     "pos_template_id" required -> the invoice rendered for printing
+//   (GET .../invoices/{id}/print-json is served with the print templates, print_template_routes.cpp)
 //   POST   .../invoices/{id}/send-sms       {"phone", "country"} -> {"message"}
 //   POST   .../invoices/{id}/send-whatsapp  {"phone", "country", "attach_pdf"} -> {"message"}
 //
@@ -515,55 +515,6 @@ HttpResponse remove(LocalBackend& backend, const HttpRequest& request) {
   return notFound();
 }
 
-// A key-value block of the print document.
-Json printPair(const QString& key, const Json& value) {
-  return Json{{"type", "key-value"}, {"key", {{"text", key.toStdString()}}}, {"value", {{"text", value}}}};
-}
-
-QString moneyText(const Json& invoice, const char* key) {
-  return QStringLiteral("SAR ") + QString::number(invoice.value(key, 0.0), 'f', 2);
-}
-
-HttpResponse printJson(LocalBackend& backend, const HttpRequest& request) {
-  const Json* invoice = invoiceOf(backend, request);
-  if (!invoice) return notFound();
-  const QString templateId = request.queryValue(QStringLiteral("pos_template_id")).value_or(QString()).trimmed();
-  if (templateId.isEmpty()) return refused("pos_template_id", "The pos template id field is required.");
-
-  const Json* branch = backend.data().branch(request.param(QLatin1String(Router::kCompanyParam)),
-                                             request.param(QLatin1String(Router::kBranchParam)));
-  Json blocks = Json::array();
-  blocks.push_back(Json{{"id", "header"}, {"type", "text"}, {"text", branch ? branch->value("name", Json("")) : Json("")},
-                        {"align", "center"}, {"bold", true}, {"size", 20}});
-  blocks.push_back(Json{{"id", "title"}, {"type", "text"},
-                        {"text", isDraft(*invoice) ? "Draft" : "Simplified Tax Invoice"}, {"align", "center"}});
-  blocks.push_back(printPair(QStringLiteral("Invoice No"), invoice->value("invoice_no", invoice->value("ref", Json("")))));
-  blocks.push_back(printPair(QStringLiteral("Date"), invoice->value("issued_at", invoice->value("created_at", Json("")))));
-  if (invoice->value("customer_name", Json()).is_string()) {
-    blocks.push_back(printPair(QStringLiteral("Customer"), (*invoice)["customer_name"]));
-  }
-  Json rows = Json::array();
-  for (const Json& line : invoice->value("items", Json::array())) {
-    rows.push_back(Json::array({line.value("product_name", Json("")), line.value("quantity", Json(0)),
-                                QString::number(line.value("total", 0.0), 'f', 2).toStdString()}));
-  }
-  blocks.push_back(Json{{"id", "lines"}, {"type", "table"}, {"columns", {"Item", "Qty", "Total"}}, {"rows", rows}});
-  blocks.push_back(printPair(QStringLiteral("Subtotal"), moneyText(*invoice, "subtotal").toStdString()));
-  blocks.push_back(printPair(QStringLiteral("VAT 15%"), moneyText(*invoice, "total_vat").toStdString()));
-  blocks.push_back(printPair(QStringLiteral("Total"), moneyText(*invoice, "total").toStdString()));
-  if (invoice->value("qr", Json()).is_string()) {
-    blocks.push_back(Json{{"id", "qr"}, {"type", "qr"}, {"value", (*invoice)["qr"]}, {"align", "center"}});
-  }
-  const QString html = QStringLiteral("<html><body><h1>") +
-                       QString::fromStdString(invoice->value("invoice_no", invoice->value("ref", Json(""))).get<std::string>()) +
-                       QStringLiteral("</h1><p>") + moneyText(*invoice, "total") + QStringLiteral("</p></body></html>");
-  return HttpResponse::json(Json{{"schema_version", "2"},
-                                 {"template_id", templateId.toStdString()},
-                                 {"paper_width", 80},
-                                 {"blocks", blocks},
-                                 {"html", html.toStdString()}});
-}
-
 HttpResponse send(LocalBackend& backend, const HttpRequest& request, const char* channel) {
   const Json body = request.json.value_or(Json::object());
   Json* stored = invoiceOf(backend, request);
@@ -690,7 +641,6 @@ void registerInvoiceRoutes(LocalBackend& backend) {
   router.add("POST", one + QStringLiteral("/pay"), Access::Protected, on(pay));
   router.add("POST", one + QStringLiteral("/return"), Access::Protected, on(returnLines));
   router.add("POST", one + QStringLiteral("/cancel"), Access::Protected, on(cancel));
-  router.add("GET", one + QStringLiteral("/print-json"), Access::Protected, on(printJson));
   router.add("POST", one + QStringLiteral("/send-sms"), Access::Protected,
              [&backend](const HttpRequest& request) { return send(backend, request, "sms"); });
   router.add("POST", one + QStringLiteral("/send-whatsapp"), Access::Protected,

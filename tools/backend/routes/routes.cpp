@@ -17,6 +17,7 @@ void installRoutes(LocalBackend& backend) {
   registerCustomFieldRoutes(backend);
   registerInvoiceRoutes(backend);
   registerAccessRoutes(backend);
+  registerPrintTemplateRoutes(backend);
 }
 
 }  // namespace orvo::backend

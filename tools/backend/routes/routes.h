@@ -20,5 +20,6 @@ void registerCustomerRoutes(LocalBackend& backend);
 void registerCustomFieldRoutes(LocalBackend& backend);
 void registerInvoiceRoutes(LocalBackend& backend);
 void registerAccessRoutes(LocalBackend& backend);
+void registerPrintTemplateRoutes(LocalBackend& backend);
 
 }  // namespace orvo::backend
