@@ -12,7 +12,6 @@
 
 #include "core/config/api_config.h"
 #include "core/printing/pos_print_block_utils.h"
-#include "core/printing/thermal_paper_width.h"
 #include "core/utils/json_readers.h"
 #include "core/utils/json_text_form.h"
 #include "core/utils/url_origin.h"
@@ -24,9 +23,25 @@ namespace orvo {
 
 namespace {
 
-QHash<QString, QImage>& imageCache() {
+// Decoded pictures by the block's key, and the sizes made of them by key and width in dots.
+QHash<QString, QImage>& decodedCache() {
   static QHash<QString, QImage> cache;
   return cache;
+}
+
+QHash<QString, QImage>& sizedCache() {
+  static QHash<QString, QImage> cache;
+  return cache;
+}
+
+QString baseKey(const Json& block, const QString& url) {
+  const Json& cache = firstPresentValue(block, "cache");
+  if (cache.is_object()) {
+    const Json& named = firstPresentValue(cache, "key");
+    const QString text = named.is_null() ? QString() : jsonTextForm(named);
+    if (!text.isEmpty()) return text;
+  }
+  return url;
 }
 
 // No base address, no interceptors: nothing of the session travels with an image request.
@@ -77,17 +92,14 @@ std::optional<QImage> PosPrintBlockImageLoader::decodeCapped(const QByteArray& b
 }
 
 QString PosPrintBlockImageLoader::cacheKey(const Json& block, int paperWidthMm) {
-  QString key = blockUrl(block);
-  const Json& cache = firstPresentValue(block, "cache");
-  if (cache.is_object()) {
-    const Json& named = firstPresentValue(cache, "key");
-    const QString text = named.is_null() ? QString() : jsonTextForm(named);
-    if (!text.isEmpty()) key = text;
-  }
-  return key + QStringLiteral("@") + QString::number(paper_geometry::paperDots(paperWidthMm));
+  return baseKey(block, blockUrl(block)) + QStringLiteral("@") +
+         QString::number(PosPrintBlockUtils::imageTargetWidth(block, paperWidthMm));
 }
 
-void PosPrintBlockImageLoader::clearCache() { imageCache().clear(); }
+void PosPrintBlockImageLoader::clearCache() {
+  decodedCache().clear();
+  sizedCache().clear();
+}
 
 QCoro::Task<std::optional<QByteArray>> PosPrintBlockImageLoader::fetchImageBytes(QString address) {
   const QUrl url(address);
@@ -121,18 +133,25 @@ QCoro::Task<std::optional<QImage>> PosPrintBlockImageLoader::loadForBlock(Json b
   const QString url = blockUrl(block);
   if (url.isEmpty()) co_return std::nullopt;
   const QString key = cacheKey(block, paperWidthMm);
-  if (const auto cached = imageCache().constFind(key); cached != imageCache().constEnd()) co_return *cached;
-  const std::optional<QByteArray> bytes = co_await fetchImageBytes(url);
-  if (!bytes) co_return std::nullopt;
-  std::optional<QImage> decoded = decodeCapped(*bytes);
-  if (!decoded) co_return std::nullopt;
+  if (const auto cached = sizedCache().constFind(key); cached != sizedCache().constEnd()) co_return *cached;
+  const QString base = baseKey(block, url);
+  std::optional<QImage> decoded;
+  if (const auto known = decodedCache().constFind(base); known != decodedCache().constEnd()) {
+    decoded = *known;
+  } else {
+    const std::optional<QByteArray> bytes = co_await fetchImageBytes(url);
+    if (!bytes) co_return std::nullopt;
+    decoded = decodeCapped(*bytes);
+    if (!decoded) co_return std::nullopt;
+    decodedCache().insert(base, *decoded);
+  }
   const int width = PosPrintBlockUtils::imageTargetWidth(block, paperWidthMm);
   const int height = std::clamp(
       static_cast<int>(std::lround(static_cast<double>(width) * decoded->height() / decoded->width())), 1, 100000);
   QImage sized = decoded->size() == QSize(width, height)
                      ? *decoded
                      : decoded->scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-  imageCache().insert(key, sized);
+  sizedCache().insert(key, sized);
   co_return sized;
 }
 

@@ -37,7 +37,8 @@ public:
   // Decodes in any supported format, else as JPEG, after checking the announced size against the caps.
   static std::optional<QImage> decodeCapped(const QByteArray& bytes);
   // The block's "cache"."key" when "cache" is an object with a non-empty key, else its URL; with the
-  // paper's dots, so a logo sized for one paper never goes to another.
+  // width in dots the block asks for on this paper, so a logo sized for one paper never goes to another.
+  // The picture itself is downloaded once per key whatever the sizes made of it.
   static QString cacheKey(const Json& block, int paperWidthMm);
 
   // Forgets every cached image (tests start from a known state).

@@ -1,0 +1,46 @@
+#pragma once
+
+// The local back end in-process, with the API environment pointing at it, so template images come from
+// its storage as they would from the API's.
+#include <QString>
+
+#include "backend/local_backend.h"
+#include "core/config/api_config.h"
+#include "core/config/deployment_config.h"
+#include "core/printing/pos_print_block_image_loader.h"
+#include "support/local_backend_fixture.h"
+
+namespace orvo::test {
+
+class PrintingBackendFixture : public LocalBackendFixture {
+protected:
+  void SetUp() override {
+    LocalBackendFixture::SetUp();
+    previous_ = DeploymentConfig::current();
+    DeploymentConfig deployment = previous_;
+    deployment.wwwHost = backend().origin();
+    DeploymentConfig::install(deployment);
+    ApiConfig::applyEnvironment(QStringLiteral("www"));
+    PosPrintBlockImageLoader::clearCache();
+  }
+
+  void TearDown() override {
+    PosPrintBlockImageLoader::clearCache();
+    DeploymentConfig::install(previous_);
+    ApiConfig::applyEnvironment(QStringLiteral("www"));
+    LocalBackendFixture::TearDown();
+  }
+
+  // A request count for one path, as the back end saw it.
+  int requestsTo(const QString& path) const {
+    int count = 0;
+    for (const backend::HttpRequest& request : backendConst().requests()) count += request.path == path ? 1 : 0;
+    return count;
+  }
+
+private:
+  const backend::LocalBackend& backendConst() const { return const_cast<PrintingBackendFixture*>(this)->backend(); }
+  DeploymentConfig previous_;
+};
+
+}  // namespace orvo::test

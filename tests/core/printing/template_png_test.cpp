@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QImage>
+#include <QImageReader>
+#include <QPainter>
+
+#include "core/printing/invoice_png_esc_pos_encoder.h"
+#include "core/printing/pos_template_preview_png_renderer.h"
+#include "core/printing/pos_template_sections_preview.h"
+#include "core/printing/print_render_error.h"
+#include "core/printing/template_renderer.h"
+#include "core/printing/widget_png_capture.h"
+#include "printing_backend_fixture.h"
+#include "printing_test_helpers.h"
+#include "support/esc_pos_decoder.h"
+#include "support/qcoro_test.h"
+#include "support/wait_until.h"
+
+namespace orvo {
+namespace {
+
+using test::json;
+
+std::vector<Json> items(const char* blocks) {
+  const Json list = json(blocks);
+  return std::vector<Json>(list.begin(), list.end());
+}
+
+PosTemplatePreview previewOf(const char* blocks) {
+  PosTemplatePreview preview;
+  preview.blocks = items(blocks);
+  return preview;
+}
+
+QImage decodePng(const QByteArray& png) { return QImage::fromData(png, "png"); }
+
+double pageHeight(const char* blocks, int paper = 80, bool capture = true) {
+  TemplateRenderOptions options;
+  options.paperWidthMm = paper;
+  options.printCapture = capture;
+  TemplateRenderer renderer(items(blocks), options);
+  return renderer.layout();
+}
+
+const char* kBorderedReceipt = R"([
+  {"type": "text", "text": "Orvo Coffee", "align": "center", "bold": true, "size": 18},
+  {"type": "box", "text": "UNPAID BILL", "align": "center", "bold": true, "size": 24, "border": "solid"},
+  {"type": "key_value", "key": "Invoice No", "value": "INV-1001"},
+  {"type": "line", "style": "dashed"},
+  {"type": "table", "border": "solid",
+   "header": {"cells": [{"text": "Qty"}, {"text": "Item", "colspan": 2}, {"text": "Total", "align": "right"}]},
+   "rows": [{"cells": ["2", {"text": "Chicken Shawarma", "colspan": 2}, {"text": "40.00", "align": "right"}]},
+            {"cells": ["1", {"text": "عصير برتقال", "colspan": 2}, {"text": "12.00", "align": "right"}]}]},
+  {"type": "totals", "rows": [{"label": "Total", "value": "SAR 52.00", "meta": {"bold": true}}]},
+  {"type": "qr", "text": "https://orvo.test/r/1001"},
+  {"type": "barcode", "text": "INV-1001"}
+])";
+
+TEST(TemplateRendererTest, ViewWidthsFollowThePaper) {
+  for (const auto& [paper, width] : std::vector<std::pair<int, int>>{{0, 220}, {58, 220}, {59, 260}, {70, 260}, {71, 300}}) {
+    EXPECT_EQ(TemplateRenderer::viewWidth(paper), width) << paper;
+  }
+}
+
+TEST(TemplateRendererTest, BlocksThatDrawNothingTakeNoSpace) {
+  const double empty = pageHeight("[]");
+  EXPECT_EQ(empty, 24);  // the page's insets
+  struct Case {
+    const char* blocks;
+    double height;  // above the empty page, -1 for "some"
+  };
+  const Case cases[] = {
+      {R"([{"type": "text", "text": " ", "title": ""}])", 0},
+      {R"([{"type": "text", "text": "x", "meta": {"visible": false}}])", 0},
+      {R"([{"type": "key_value"}])", 0},
+      {R"([{"type": "key_values", "rows": []}])", 0},
+      {R"([{"type": "totals"}])", 0},
+      {R"([{"type": "totals", "rows": []}])", 8},
+      {R"([{"type": "image", "url": "  "}])", 0},
+      {R"([{"type": "image", "url": "https://orvo.test/logo.png"}])", 0},  // not preloaded, in print capture
+      {R"([{"type": "barcode"}])", 0},
+      {R"([{"type": "spacer", "height": 2}])", 4},
+      {R"([{"type": "spacer", "height": 100}])", 48},
+      {R"([{"type": "spacer", "height": "20"}])", 8},
+      {R"([{"type": "line", "style": "solid"}])", 9},
+      {R"([{"type": "line", "style": "dots", "meta": {"margin_top": 0}}])", 10},
+      {R"([{"type": "qr", "size": 0}])", 96 + 16},
+      {R"([{"type": "qr", "size": 3}])", 72 + 16},
+      {R"([{"type": "qr", "size": 8, "text": "x"}])", 112 + 16},
+      {R"([{"type": "qr", "meta": {"size": 20}}])", 160 + 16},
+      {R"([{"type": "table", "items": [{"cells": ["a"]}]}])", 0},  // line-and-cell rows only under "rows"
+  };
+  for (const Case& c : cases) EXPECT_DOUBLE_EQ(pageHeight(c.blocks) - empty, c.height) << c.blocks;
+  // A column-form table reads its rows under "items".
+  EXPECT_GT(pageHeight(R"([{"type": "table", "columns": [{"key": "a", "label": "A"}], "items": [{"a": "1"}]}])"), empty);
+}
+
+TEST(TemplateRendererTest, HeaderOfTheColumnFormCanBeHidden) {
+  const char* shown = R"([{"type": "table", "columns": [{"key": "a", "label": "A"}], "rows": [{"a": "1"}]}])";
+  const char* hidden = R"([{"type": "table", "meta": {"style": {"show_header": false}},
+                            "columns": [{"key": "a", "label": "A"}], "rows": [{"a": "1"}]}])";
+  const char* textFalse = R"([{"type": "table", "meta": {"style": {"show_header": "false"}},
+                               "columns": [{"key": "a", "label": "A"}], "rows": [{"a": "1"}]}])";
+  EXPECT_LT(pageHeight(hidden), pageHeight(shown));
+  EXPECT_EQ(pageHeight(textFalse), pageHeight(shown));
+}
+
+TEST(TemplateRendererTest, SolidTablesHaveNoSpaceBetweenRows) {
+  const char* plain = R"([{"type": "table", "rows": [{"cells": ["a"]}, {"cells": ["b"]}]}])";
+  const char* solid = R"([{"type": "table", "border": "solid", "rows": [{"cells": ["a"]}, {"cells": ["b"]}]}])";
+  const char* upper = R"([{"type": "table", "border": "SOLID", "rows": [{"cells": ["a"]}, {"cells": ["b"]}]}])";
+  EXPECT_EQ(pageHeight(upper), pageHeight(plain));  // not solid here
+  EXPECT_NE(pageHeight(solid), pageHeight(plain));
+}
+
+TEST(TemplateRendererTest, ImageAddressesIncludeBoxChildrenOnce) {
+  EXPECT_EQ(TemplateRenderer::imageAddresses(items(R"([{"type": "logo", "url": " https://a/x.png "},
+      {"type": "box", "children": [{"type": "image", "url": "https://a/x.png"}, {"type": "Image", "url": "https://a/y.png"}]},
+      {"type": "text", "url": "https://a/z.png"}])")),
+            (QStringList{QStringLiteral("https://a/x.png"), QStringLiteral("https://a/y.png")}));
+}
+
+TEST(TemplatePngTest, NoPrintableContentIsAnError) {
+  try {
+    test::runTask(PosTemplatePreviewPngRenderer::render(PosTemplatePreview{}, 80));
+    FAIL() << "rendered an empty preview";
+  } catch (const PrintRenderError& error) {
+    EXPECT_EQ(error.message(), QStringLiteral("No printable content for this invoice."));
+  }
+}
+
+// A bordered template goes the PNG way: 576 pixels wide at 80 mm (and 70 mm), 384 at 58 mm; the thermal
+// raster is the paper's dots.
+TEST(TemplatePngTest, BorderedTemplatePageWidths) {
+  const PosTemplatePreview preview = previewOf(kBorderedReceipt);
+  ASSERT_TRUE(PosPrintBlockUtils::previewNeedsExactPngLayout(preview.blocks));
+  struct Case {
+    int paper;
+    int pngWidth;
+    int dots;
+  };
+  for (const Case c : {Case{58, 384, 384}, Case{70, 576, 504}, Case{80, 576, 576}}) {
+    const QByteArray png = test::runTask(PosTemplatePreviewPngRenderer::render(preview, c.paper));
+    const QImage page = decodePng(png);
+    ASSERT_FALSE(page.isNull());
+    EXPECT_EQ(page.width(), c.pngWidth) << c.paper;
+    EXPECT_GT(page.height(), 200);
+    test::savePreviewImage(page, QStringLiteral("png-page-bordered-%1").arg(c.paper));
+    const QByteArray job = test::runTask(InvoicePngEscPosEncoder::encodePngBytes(png, c.paper));
+    const test::EscPosDecoded decoded = test::decodeEscPos(job, c.dots);
+    ASSERT_EQ(decoded.rasters, 1);
+    EXPECT_TRUE(decoded.transcript.filter(QStringLiteral("RASTER")).front().startsWith(
+        QStringLiteral("RASTER center %1x").arg(c.dots)));
+    test::savePreviewImage(decoded.page, QStringLiteral("png-raster-bordered-%1").arg(c.paper));
+  }
+}
+
+TEST(TemplatePngTest, ARasterOfAnUnreadablePngIsAnError) {
+  EXPECT_THROW(test::runTask(InvoicePngEscPosEncoder::encodePngBytes(QByteArray("not a png"), 80)), std::invalid_argument);
+}
+
+// A very long page is printed narrower rather than cut: at most 6,000,000 pixels.
+TEST(TemplatePngTest, LongPagesKeepThePixelCap) {
+  QImage tall(576, 20000, QImage::Format_RGB32);
+  tall.fill(Qt::white);
+  const QImage capped = decodePng(PosTemplatePreviewPngRenderer::ensurePrintSize(WidgetPngCapture::encodePng(tall), 576));
+  EXPECT_EQ(capped.size(), QSize(416, 14434));
+  QImage wide(1152, 100, QImage::Format_RGB32);
+  wide.fill(Qt::white);
+  EXPECT_EQ(decodePng(PosTemplatePreviewPngRenderer::ensurePrintSize(WidgetPngCapture::encodePng(wide), 576)).size(),
+            QSize(576, 50));
+  EXPECT_THROW(PosTemplatePreviewPngRenderer::ensurePrintSize(QByteArray("x"), 576), PrintRenderError);
+}
+
+class TemplateImagesTest : public test::PrintingBackendFixture {};
+
+TEST_F(TemplateImagesTest, PngPagePreloadsImagesOncePerAddress) {
+  const QString logo = ApiConfig::storageUrl(QStringLiteral("templates/logo.png"));
+  const std::string blocks = R"([{"type": "logo", "url": ")" + logo.toStdString() + R"(", "cache": {"key": "a"}},
+      {"type": "box", "children": [{"type": "image", "url": ")" + logo.toStdString() + R"(", "cache": {"key": "b"}}]},
+      {"type": "image", "url": ")" + ApiConfig::storageUrl(QStringLiteral("templates/gone.gif")).toStdString() + R"("},
+      {"type": "text", "text": "After"}])";
+  const QHash<QString, QByteArray> preloaded =
+      test::runTask(PosTemplatePreviewPngRenderer::preloadImages(items(blocks.c_str()), 80));
+  EXPECT_EQ(preloaded.keys(), QList<QString>{logo});
+  EXPECT_EQ(requestsTo(QStringLiteral("/storage/templates/logo.png")), 1);
+  const QImage page = decodePng(test::runTask(PosTemplatePreviewPngRenderer::render(previewOf(blocks.c_str()), 80)));
+  EXPECT_EQ(page.width(), 576);
+  test::savePreviewImage(page, QStringLiteral("png-page-images-80"));
+}
+
+// On screen the card fetches the images itself: a ring while loading, the picture or a failure box.
+TEST_F(TemplateImagesTest, OnScreenPreviewFetchesImages) {
+  const QString logo = ApiConfig::storageUrl(QStringLiteral("templates/logo.png"));
+  const QString gone = ApiConfig::storageUrl(QStringLiteral("templates/gone.gif"));
+  const std::string blocks = R"([{"type": "logo", "url": ")" + logo.toStdString() + R"("},
+      {"type": "image", "url": ")" + gone.toStdString() + R"("}])";
+  PosTemplateSectionsPreview preview(items(blocks.c_str()), 58, false, {}, true);
+  EXPECT_EQ(preview.imageStatus(logo), TemplateScreenImage::Status::loading);
+  const int loadingHeight = preview.pageHeight();
+  ORVO_WAIT_TRUE_FOR(preview.imageStatus(logo) != TemplateScreenImage::Status::loading &&
+                         preview.imageStatus(gone) != TemplateScreenImage::Status::loading,
+                     20000);
+  EXPECT_EQ(preview.imageStatus(logo), TemplateScreenImage::Status::ready);
+  EXPECT_EQ(preview.imageStatus(gone), TemplateScreenImage::Status::failed);
+  EXPECT_NE(preview.pageHeight(), loadingHeight);
+  preview.resize(320, 500);
+  test::savePreviewImage(preview.grab().toImage(), QStringLiteral("screen-preview-images-58"));
+}
+
+}  // namespace
+}  // namespace orvo
