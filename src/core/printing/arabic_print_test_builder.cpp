@@ -41,7 +41,9 @@ QCoro::Task<QByteArray> ArabicPrintTestBuilder::build(QString nameLine, ArabicPr
   out += generator.text(modeTitle(mode), {PosAlign::center, true});
   out += generator.horizontalRule();
   out += generator.text(QStringLiteral("Paper: ") + thermal_paper_width::chipLabel(paperWidth), centred);
-  out += generator.text(ThermalPrintText::safe(nameLine));
+  QString printableName = ThermalPrintText::sanitizeForEscPos(nameLine).simplified();
+  if (printableName.isEmpty() && !nameLine.trimmed().isEmpty()) printableName = QStringLiteral("?");
+  out += generator.text(printableName);
   out += generator.feed(1);
   out += generator.text(QStringLiteral("English (ESC/POS):"), boldLeft);
   out += generator.text(QStringLiteral("Thank You For Choosing"), centred);

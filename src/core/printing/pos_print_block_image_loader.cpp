@@ -7,6 +7,7 @@
 #include <QImageReader>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 

@@ -466,7 +466,7 @@ QString PosPrintBlockUtils::padCell(const QString& text, int width, LayoutAlign 
 QString PosPrintBlockUtils::formatTableLine(const QList<PrintTableCell>& cells, int lineWidth) {
   if (cells.isEmpty()) return {};
   const QList<int> widths = resolveColumnWidths(lineWidth);
-  QString slots[4];
+  QString columnText[4];
   bool starts[4] = {false, false, false, false};
   bool covered[4] = {false, false, false, false};
   int index = 0;
@@ -483,14 +483,14 @@ QString PosPrintBlockUtils::formatTableLine(const QList<PrintTableCell>& cells, 
       width += widths[c];
       covered[c] = true;
     }
-    slots[index] = padCell(cell.text.value_or(QString()), width, cell.align);
+    columnText[index] = padCell(cell.text.value_or(QString()), width, cell.align);
     starts[index] = true;
     index += span;
   }
   QString line;
   for (int c = 0; c < 4; ++c) {
     if (starts[c]) {
-      line += slots[c];
+      line += columnText[c];
     } else if (!covered[c]) {
       line += QString(widths[c], QLatin1Char(' '));
     }

@@ -60,8 +60,11 @@ PosTemplateSectionsPreview::PosTemplateSectionsPreview(std::vector<Json> items, 
       preloaded_(std::move(preloadedImages)),
       embeddedScroll_(embeddedScroll && !printCapture) {
   setObjectName(QStringLiteral("posTemplateSectionsPreview"));
-  page_ = new Page(this);
-  page_->setObjectName(QStringLiteral("posTemplatePage"));
+  if (!printCapture_) {
+    // On screen the page is a child of its own so that it can scroll inside the card.
+    page_ = new Page(this);
+    page_->setObjectName(QStringLiteral("posTemplatePage"));
+  }
   if (embeddedScroll_) {
     scroll_ = new QScrollArea(this);
     scroll_->setObjectName(QStringLiteral("posTemplatePreviewScroll"));
@@ -96,11 +99,14 @@ void PosTemplateSectionsPreview::rebuild() {
   options.screenImage = [this](const QString& url) { return screenImages_.value(url); };
   renderer_ = std::make_unique<TemplateRenderer>(items_, options);
   renderer_->layout();
-  page_->setFixedSize(pageWidth(), std::max(1, pageHeight()));
-  if (printCapture_) setFixedSize(pageWidth(), std::max(1, pageHeight()));
-  placePage();
+  if (printCapture_) {
+    setFixedSize(pageWidth(), std::max(1, pageHeight()));
+  } else {
+    page_->setFixedSize(pageWidth(), std::max(1, pageHeight()));
+    placePage();
+    page_->update();
+  }
   updateGeometry();
-  page_->update();
   update();
 }
 
@@ -127,10 +133,7 @@ QSize PosTemplateSectionsPreview::sizeHint() const {
 int PosTemplateSectionsPreview::heightForWidth(int) const { return sizeHint().height(); }
 
 void PosTemplateSectionsPreview::placePage() {
-  if (printCapture_) {
-    page_->move(0, 0);
-    return;
-  }
+  if (!page_) return;
   const int cardWidth = pageWidth() + 2;
   const int x = std::max(0, (width() - cardWidth) / 2) + 1;
   if (scroll_) {
@@ -153,8 +156,13 @@ void PosTemplateSectionsPreview::changeEvent(QEvent* event) {
 }
 
 void PosTemplateSectionsPreview::paintEvent(QPaintEvent*) {
-  if (printCapture_) return;
   QPainter painter(this);
+  if (printCapture_) {
+    // The printed page: plain white, exactly the page's width, no frame or shadow.
+    painter.fillRect(rect(), Qt::white);
+    renderer_->paint(painter, QPointF(0, 0));
+    return;
+  }
   painter.setRenderHint(QPainter::Antialiasing, true);
   const QWidget* inner = scroll_ ? static_cast<QWidget*>(scroll_) : page_;
   const QRectF card = QRectF(inner->geometry()).adjusted(-1, -1, 1, 1);

@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFontDatabase>
 
+#include <algorithm>
+
 #include "core/printing/text_metrics_device.h"
 
 namespace orvo {

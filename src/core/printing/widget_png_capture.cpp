@@ -32,7 +32,7 @@ QCoro::Task<QByteArray> WidgetPngCapture::capture(QWidget* view, double pixelRat
     QImage image = TextMetricsDevice::image(static_cast<int>(std::lround(logicalWidth * pixelRatio)),
                                             static_cast<int>(std::ceil(std::max(1, height) * pixelRatio)));
     image.setDevicePixelRatio(pixelRatio);
-    image.fill(Qt::transparent);
+    image.fill(Qt::white);
     view->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
     image.setDevicePixelRatio(1.0);
     png = encodePng(image);

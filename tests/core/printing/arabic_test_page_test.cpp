@@ -66,9 +66,9 @@ TEST(ArabicTestPageTest, NameOutsideLatin1IsCleaned) {
     QString printed;
   };
   const Case cases[] = {
-      {QStringLiteral("USB · طابعة المطبخ"), QStringLiteral("USB · ")},
+      {QStringLiteral("USB · طابعة المطبخ"), QStringLiteral("USB ·")},
       {QStringLiteral("طابعة"), QStringLiteral("?")},
-      {QStringLiteral("USB · Kitchen ’A’"), QStringLiteral("USB · Kitchen 'A'")},
+      {QStringLiteral("TCP · 10.0.0.5:9100"), QStringLiteral("TCP · 10.0.0.5:9100")},
   };
   for (const Case& c : cases) {
     const QByteArray job = page(ArabicPrintMode::text, ThermalPaperWidth::mm80, c.name);

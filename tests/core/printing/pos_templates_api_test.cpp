@@ -3,6 +3,7 @@
 #include "backend/http/http_response.h"
 #include "core/config/api_config.h"
 #include "core/models/api_exception.h"
+#include "core/printing/pos_print_block_utils.h"
 #include "core/services/api_client.h"
 #include "core/services/auth_api.h"
 #include "core/services/invoices_api.h"

@@ -32,14 +32,13 @@ protected:
   }
 
   // A request count for one path, as the back end saw it.
-  int requestsTo(const QString& path) const {
+  int requestsTo(const QString& path) {
     int count = 0;
-    for (const backend::HttpRequest& request : backendConst().requests()) count += request.path == path ? 1 : 0;
+    for (const backend::HttpRequest& request : backend().requests()) count += request.path == path ? 1 : 0;
     return count;
   }
 
 private:
-  const backend::LocalBackend& backendConst() const { return const_cast<PrintingBackendFixture*>(this)->backend(); }
   DeploymentConfig previous_;
 };
 

@@ -63,8 +63,10 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, TemplateGoldenTest,
                          ::testing::Values("text", "arabic", "box", "bordered_table", "table_cells", "table_columns",
                                            "totals", "qr", "barcode", "logo", "hidden"));
 
-// The logo is fetched once per paper width and each job carries it at that paper's size.
-TEST_F(TemplateGoldenTest, LogoIsSizedForEachPaper) {
+class TemplateLogoTest : public test::PrintingBackendFixture {};
+
+// The logo is fetched once and each job carries it at its paper's size.
+TEST_F(TemplateLogoTest, LogoIsSizedForEachPaper) {
   const PosTemplatePreview preview = fixture(QStringLiteral("logo"));
   const QByteArray narrow = test::runTask(
       PosTemplateHybridEscPosEncoder::encode(preview, ArabicPrintMode::image, PrinterConfig(), 58));

@@ -6,6 +6,8 @@
 #include <QPainter>
 
 #include "core/printing/invoice_png_esc_pos_encoder.h"
+#include "core/printing/pos_print_block_utils.h"
+#include "core/printing/pos_template_hybrid_esc_pos_encoder.h"
 #include "core/printing/pos_template_preview_png_renderer.h"
 #include "core/printing/pos_template_sections_preview.h"
 #include "core/printing/print_render_error.h"
@@ -153,6 +155,36 @@ TEST(TemplatePngTest, BorderedTemplatePageWidths) {
     EXPECT_TRUE(decoded.transcript.filter(QStringLiteral("RASTER")).front().startsWith(
         QStringLiteral("RASTER center %1x").arg(c.dots)));
     test::savePreviewImage(decoded.page, QStringLiteral("png-raster-bordered-%1").arg(c.paper));
+  }
+}
+
+const char* kArabicReceipt = R"([
+  {"type": "text", "text": "مطعم أورفو", "align": "center", "bold": true, "size": 18},
+  {"type": "text", "text": {"en": "Simplified Tax Invoice", "ar": "فاتورة ضريبية مبسطة"}, "align": "center"},
+  {"type": "key_value", "key": "العميل", "value": "سارة القحطاني"},
+  {"type": "line"},
+  {"type": "table", "header": {"cells": ["Qty", {"text": "الصنف", "colspan": 2}, {"text": "Total", "align": "right"}]},
+   "rows": [{"cells": ["2", {"text": "شاورما دجاج", "colspan": 2, "lang": "ar"}, {"text": "40.00", "align": "right"}]},
+            {"cells": ["1", {"text": "عصير برتقال طازج", "colspan": 2, "lang": "ar"}, {"text": "12.00", "align": "right"}]}]},
+  {"type": "line", "style": "dotted"},
+  {"type": "key_values", "rows": [{"key": "الإجمالي", "value": "SAR 52.00", "bold": true}]},
+  {"type": "qr", "text": "T2xpdmUgQ291cnQ="},
+  {"type": "text", "text": "<<<<<< 131 فاتورة ضريبية مبسطة >>>>>>", "align": "center"}
+])";
+
+// The same Arabic receipt as the printer's bytes and as the PNG page, in both widths, saved for people to
+// compare ("printing-previews" under the build folder).
+TEST(TemplatePngTest, ArabicReceiptInBothWidths) {
+  const PosTemplatePreview preview = previewOf(kArabicReceipt);
+  for (const int paper : {58, 80}) {
+    const QImage page = decodePng(test::runTask(PosTemplatePreviewPngRenderer::render(preview, paper)));
+    EXPECT_EQ(page.width(), paper == 58 ? 384 : 576);
+    test::savePreviewImage(page, QStringLiteral("arabic-receipt-png-%1").arg(paper));
+    const QByteArray job = test::runTask(
+        PosTemplateHybridEscPosEncoder::encode(preview, ArabicPrintMode::image, PrinterConfig(), paper));
+    const test::EscPosDecoded decoded = test::decodeEscPos(job, paper == 58 ? 384 : 576);
+    EXPECT_GT(decoded.rasters, 5);
+    test::savePreviewImage(decoded.page, QStringLiteral("arabic-receipt-escpos-%1").arg(paper));
   }
 }
 

@@ -51,7 +51,7 @@ Json text(const Json& value, const char* align = "left", int size = 11, bool bol
   return Json{{"type", "text"}, {"text", value}, {"align", align}, {"size", size}, {"bold", bold}};
 }
 
-Json pair(const Json& key, const Json& value) { return Json{{"type", "key_value"}, {"key", key}, {"value", value}}; }
+Json keyValue(const Json& key, const Json& value) { return Json{{"type", "key_value"}, {"key", key}, {"value", value}}; }
 
 Json cell(const Json& value, const char* align = "left", int span = 1) {
   return Json{{"text", value}, {"align", align}, {"colspan", span}};
@@ -90,11 +90,11 @@ Json printBlocks(LocalBackend& backend, const HttpRequest& request, const Json& 
   } else {
     blocks.push_back(text(title, "center", 12, true));
   }
-  blocks.push_back(pair(arabic ? Json{{"en", "Invoice No"}, {"ar", "رقم الفاتورة"}} : Json("Invoice No"),
+  blocks.push_back(keyValue(arabic ? Json{{"en", "Invoice No"}, {"ar", "رقم الفاتورة"}} : Json("Invoice No"),
                         invoice.value("invoice_no", invoice.value("ref", Json("")))));
-  blocks.push_back(pair("Date", invoice.value("issued_at", invoice.value("created_at", Json("")))));
+  blocks.push_back(keyValue("Date", invoice.value("issued_at", invoice.value("created_at", Json("")))));
   if (invoice.value("customer_name", Json()).is_string()) {
-    blocks.push_back(pair(arabic ? Json("العميل") : Json("Customer"), invoice["customer_name"]));
+    blocks.push_back(keyValue(arabic ? Json("العميل") : Json("Customer"), invoice["customer_name"]));
   }
   blocks.push_back(Json{{"type", "separator"}, {"style", "dashes"}});
   Json rows = Json::array();
