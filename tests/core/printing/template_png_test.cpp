@@ -205,6 +205,26 @@ TEST(TemplatePngTest, LongPagesKeepThePixelCap) {
   EXPECT_THROW(PosTemplatePreviewPngRenderer::ensurePrintSize(QByteArray("x"), 576), PrintRenderError);
 }
 
+// On screen the receipt is a card as wide as the paper's page, centred, scrolling inside itself; an Arabic
+// screen runs its rows from right to left.
+TEST(TemplateScreenPreviewTest, CardOnScreen) {
+  for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+    QWidget host;
+    host.setLayoutDirection(direction);
+    host.resize(420, 480);
+    auto* preview = new PosTemplateSectionsPreview(items(kBorderedReceipt), 80, false, {}, true, &host);
+    preview->setGeometry(0, 0, 420, 480);
+    EXPECT_EQ(preview->pageWidth(), 300);
+    const QWidget* page = preview->findChild<QWidget*>(QStringLiteral("posTemplatePage"));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->width(), 300);
+    EXPECT_GT(page->height(), 400);
+    EXPECT_NE(preview->findChild<QWidget*>(QStringLiteral("posTemplatePreviewScroll")), nullptr);
+    test::savePreviewImage(host.grab().toImage(),
+                           QStringLiteral("screen-preview-bordered-80-%1").arg(direction == Qt::RightToLeft ? "rtl" : "ltr"));
+  }
+}
+
 class TemplateImagesTest : public test::PrintingBackendFixture {};
 
 TEST_F(TemplateImagesTest, PngPagePreloadsImagesOncePerAddress) {
