@@ -1,11 +1,8 @@
 #include "core/printing/pos_print_block_image_loader.h"
 
 #include <QBuffer>
-#include <QDir>
-#include <QFile>
 #include <QHash>
 #include <QImageReader>
-#include <QTemporaryFile>
 
 #include <algorithm>
 #include <chrono>
@@ -16,9 +13,7 @@
 #include "core/utils/json_readers.h"
 #include "core/utils/json_text_form.h"
 #include "core/utils/url_origin.h"
-#include "platform/net/cancel_token.h"
 #include "platform/net/http_client.h"
-#include "platform/system/app_directories.h"
 
 namespace orvo {
 
@@ -52,6 +47,8 @@ net::HttpClient& imageClient() {
     options.baseUrl = [] { return QString(); };
     options.timeouts.connect = std::chrono::seconds(12);
     options.timeouts.receive = std::chrono::seconds(20);
+    // The body is refused as it arrives once it passes the cap.
+    options.maxAnswerBytes = PosPrintBlockImageLoader::kMaxImageBytes;
     return new net::HttpClient(options);
   }();
   return *client;
@@ -73,12 +70,16 @@ bool PosPrintBlockImageLoader::isAllowedUrl(const QUrl& url) {
 
 std::optional<QImage> PosPrintBlockImageLoader::decodeCapped(const QByteArray& bytes) {
   if (bytes.isEmpty() || bytes.size() > kMaxImageBytes) return std::nullopt;
-  const auto readWith = [&bytes](const QByteArray& format) -> std::optional<QImage> {
+  // Nothing when the format is not known; a refused (too large) or broken picture ends the attempt.
+  bool recognised = false;
+  const auto readWith = [&bytes, &recognised](const QByteArray& format) -> std::optional<QImage> {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, format);
     reader.setAutoTransform(true);
+    if (!reader.canRead()) return std::nullopt;
+    recognised = true;
     const QSize size = reader.size();
     if (!size.isValid() || size.width() > kMaxImageSide || size.height() > kMaxImageSide ||
         static_cast<qint64>(size.width()) * size.height() > kMaxImagePixels) {
@@ -89,6 +90,7 @@ std::optional<QImage> PosPrintBlockImageLoader::decodeCapped(const QByteArray& b
     return image;
   };
   if (std::optional<QImage> image = readWith(QByteArray())) return image;
+  if (recognised) return std::nullopt;
   return readWith(QByteArrayLiteral("jpeg"));
 }
 
@@ -105,24 +107,15 @@ void PosPrintBlockImageLoader::clearCache() {
 QCoro::Task<std::optional<QByteArray>> PosPrintBlockImageLoader::fetchImageBytes(QString address) {
   const QUrl url(address);
   if (!isAllowedUrl(url)) co_return std::nullopt;
-  QTemporaryFile target(QDir(AppDirectories::current().tempDir()).filePath(QStringLiteral("print-image-XXXXXX")));
-  if (!target.open()) co_return std::nullopt;
-  const QString path = target.fileName();
-  target.close();
-  net::CancelToken cancel;
-  bool tooLarge = false;
-  const auto progress = [&cancel, &tooLarge](qint64 received, qint64 total) {
-    if (received > kMaxImageBytes || total > kMaxImageBytes) {
-      tooLarge = true;
-      cancel.cancel();
-    }
-  };
   std::optional<QByteArray> result;
   try {
-    const net::HttpResponse response = co_await imageClient().download(url.toString(), path, progress, cancel);
-    if (!tooLarge && isAllowedUrl(response.url.isEmpty() ? url : response.url)) {
-      QFile file(path);
-      if (file.open(QIODevice::ReadOnly) && file.size() > 0 && file.size() <= kMaxImageBytes) result = file.readAll();
+    net::HttpRequest request;
+    request.path = url.toString(QUrl::FullyEncoded);
+    const net::HttpResponse response = co_await imageClient().send(std::move(request));
+    // A redirect must not have led somewhere an image may not come from.
+    if (isAllowedUrl(response.url.isEmpty() ? url : response.url) && !response.body.isEmpty() &&
+        response.body.size() <= kMaxImageBytes) {
+      result = response.body;
     }
   } catch (...) {
     result.reset();

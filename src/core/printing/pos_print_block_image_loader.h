@@ -1,7 +1,7 @@
 #pragma once
 
 // Images of "image" and "logo" template blocks: fetched through a client of their own (no base address,
-// no session headers), only over https or from the API's storage, with a byte cap while downloading and
+// no session headers), only over https or from the API's storage, with a byte cap while the answer arrives and
 // a pixel cap before decoding; sized for the paper and kept for the process.
 #include <QByteArray>
 #include <QImage>

@@ -117,6 +117,28 @@ QByteArray spacer(Doc& doc, const Json& block) {
 
 // ---- tables ----
 
+// A left-to-right mark at the start of every column after the first: drawn, a number after an Arabic name
+// then stays in its own column instead of joining the name's right-to-left run. The mark has no width
+// and printer text leaves it out.
+QString markColumns(const QString& line, const QList<PrintTableCell>& cells, int lineWidth) {
+  const QList<int> widths = PosPrintBlockUtils::resolveColumnWidths(lineWidth);
+  QList<int> starts;
+  int index = 0;
+  int position = 0;
+  for (const PrintTableCell& cell : cells) {
+    if (index >= 4) break;
+    const int span = std::clamp(cell.colspan, 1, 4 - index);
+    if (!cell.skip && position > 0) starts.prepend(position);
+    for (int c = index; c < index + span; ++c) position += widths[c];
+    index += span;
+  }
+  QString marked = line;
+  for (const int start : starts) {
+    if (start < marked.size()) marked.insert(start, QChar(0x200E));
+  }
+  return marked;
+}
+
 QByteArray tableLine(Doc& doc, const Json& row, bool tableSolid, bool asSolidRaster) {
   const Json& rawCells = member(row, "cells");
   if (!rawCells.is_array()) return {};
@@ -150,10 +172,15 @@ QByteArray tableLine(Doc& doc, const Json& row, bool tableSolid, bool asSolidRas
              {"bold", bold},
              {"align", align == PosAlign::center ? "center" : (align == PosAlign::right ? "right" : "left")}};
   if (lang) style["lang"] = lang->toStdString();
+  // Columns are laid out left to right: a drawn row keeps that order under its header even when a cell
+  // is Arabic (a single wide cell is one paragraph and keeps its own direction).
+  PosTemplateHybridEscPosEncoder::TextOptions options{align};
+  if (cells.size() > 1) options.rasterRightToLeft = false;
   QByteArray out;
   for (const QString& line : lines) {
-    out += PosTemplateHybridEscPosEncoder::styledText(doc, align == PosAlign::left ? doc.leftPad + line : line, style,
-                                                      {align});
+    const QString text = cells.size() > 1 ? markColumns(line, cells, doc.lineChars) : line;
+    out += PosTemplateHybridEscPosEncoder::styledText(doc, align == PosAlign::left ? doc.leftPad + text : text, style,
+                                                      options);
   }
   return out;
 }
@@ -277,7 +304,7 @@ QByteArray PosTemplateHybridEscPosEncoder::styledText(Document& doc, const QStri
       if (piece.trimmed().isEmpty()) {
         out += doc.generator.feed(1);
       } else {
-        out += styledText(doc, piece, style, {options.align, big, bold});
+        out += styledText(doc, piece, style, {options.align, big, bold, options.rasterRightToLeft});
       }
     }
     return out;
@@ -290,8 +317,9 @@ QByteArray PosTemplateHybridEscPosEncoder::styledText(Document& doc, const QStri
     return out;
   }
   if (needsRaster) {
-    const std::optional<QImage> image = ThermalLineRaster::renderLine(
-        rasterAlign, big, bold, doc.paperWidthMm, PosPrintBlockUtils::lineIsRtl(style, text), rasterSize, text);
+    const bool rtl = options.rasterRightToLeft.value_or(PosPrintBlockUtils::lineIsRtl(style, text));
+    const std::optional<QImage> image =
+        ThermalLineRaster::renderLine(rasterAlign, big, bold, doc.paperWidthMm, rtl, rasterSize, text);
     if (image) return bitmap(doc, image, PosPrintBlockUtils::blockPosAlign(style, options.align));
   }
   QByteArray out;

@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 #include <qcoro/qcorotask.h>
 
 #include "core/models/pos_template_preview.h"
@@ -43,6 +45,8 @@ public:
     PosAlign align = PosAlign::left;
     bool big = false;
     bool bold = false;
+    // A drawn line's direction when the caller knows it better than the style block (text columns).
+    std::optional<bool> rasterRightToLeft = std::nullopt;
   };
   static QByteArray styledText(Document& doc, const QString& text, const Json& style, TextOptions options);
 

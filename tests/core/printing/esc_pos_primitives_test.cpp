@@ -83,7 +83,7 @@ TEST(EscPosPrimitivesTest, ArabicLinesKeepTheGeneratorInStepWithThePrinter) {
 
 TEST(EscPosPrimitivesTest, QrRasterScaleAndQuietZone) {
   // Version 2 (25 modules) and a width of 320 dots: 9 dots a module, 297 dots square.
-  const QString payload = QStringLiteral("https://orvo.test/invoice/0001");
+  const QString payload = QStringLiteral("https://orvo.test/r/1001");
   const std::optional<QrMatrix> matrix = QrEscPosRaster::encode(payload, QrErrorLevel::M);
   ASSERT_TRUE(matrix);
   ASSERT_EQ(matrix->size, 25);

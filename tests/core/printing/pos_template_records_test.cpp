@@ -46,7 +46,7 @@ TEST(PosTemplatePreviewTest, FindsBlocksSectionsHtmlAndPaperWidth) {
   for (int level = 0; level < 9; ++level) deep = Json{{"data", deep}};
   EXPECT_TRUE(PosTemplatePreview::fromApiBody(deep).sections.empty());
 
-  EXPECT_EQ(PosTemplatePreview::fromApiBody(json(R"({"html": "<p>only twenty char</p>"})")).html, std::nullopt);
+  EXPECT_EQ(PosTemplatePreview::fromApiBody(json(R"({"html": " <p>twenty chars!</p> "})")).html, std::nullopt);
   EXPECT_EQ(PosTemplatePreview::fromApiBody(json(R"({"html_base64": "PGI+aGk8L2I+"})")).html, QStringLiteral("<b>hi</b>"));
   EXPECT_EQ(PosTemplatePreview::fromApiBody(json(R"({"html_base64": "%%%"})")).html, std::nullopt);
 }

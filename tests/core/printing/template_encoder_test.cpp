@@ -158,6 +158,23 @@ TEST(TemplateEncoderTest, TablesInTextColumns) {
             (QStringList{QStringLiteral("Qty Item"), QStringLiteral("1")}));
 }
 
+// A drawn row keeps its columns in their order under the header: the quantity stays at the left even when
+// the name is Arabic.
+TEST(TemplateEncoderTest, ArabicRowsOfTextColumnsKeepTheirColumnOrder) {
+  const QByteArray job = encode(R"([{"type": "table", "rows": [{"cells": ["2", {"text": "شاي كرك", "lang": "ar"}]}]}])");
+  const test::EscPosDecoded decoded = test::decodeEscPos(job, 576);
+  test::savePreviewImage(decoded.page, QStringLiteral("arabic-row-text-columns-80"));
+  ASSERT_EQ(decoded.rasters, 1);
+  QList<bool> dark(576, false);
+  for (int x = 0; x < 576; ++x) {
+    for (int y = 0; y < 60; ++y) dark[x] = dark[x] || qGray(decoded.page.pixel(x, y)) < 128;  // above the cut
+  }
+  const int first = static_cast<int>(dark.indexOf(true));
+  ASSERT_GE(first, 0);
+  // The "2" is a narrow mark followed by the blank columns of its cell.
+  for (int x = first + 16; x < first + 40; ++x) EXPECT_FALSE(dark[x]) << x;
+}
+
 TEST(TemplateEncoderTest, BorderedTablesAreRasterRows) {
   for (const char* border : {"true", "1", "\"1\"", "\"SOLID\""}) {
     const std::string blocks = std::string(R"([{"type": "table", "border": )") + border +

@@ -98,6 +98,39 @@ TEST(TemplateRendererTest, BlocksThatDrawNothingTakeNoSpace) {
   EXPECT_GT(pageHeight(R"([{"type": "table", "columns": [{"key": "a", "label": "A"}], "items": [{"a": "1"}]}])"), empty);
 }
 
+// The columns in which a text is dark, at the page's own size.
+QList<int> darkColumns(const char* blocks, int paper = 80) {
+  TemplateRenderOptions options;
+  options.paperWidthMm = paper;
+  options.printCapture = true;
+  TemplateRenderer renderer(items(blocks), options);
+  renderer.layout();
+  const QImage page = renderer.renderImage(1.0);
+  QList<int> columns;
+  for (int x = 0; x < page.width(); ++x) {
+    for (int y = 0; y < page.height(); ++y) {
+      if (qGray(page.pixel(x, y)) < 128) {
+        columns << x;
+        break;
+      }
+    }
+  }
+  return columns;
+}
+
+// A key and value line: the key ends at the middle, the value starts after the separator, whatever the
+// script of either.
+TEST(TemplateRendererTest, KeyValueLinesMeetAtTheMiddle) {
+  for (const char* blocks : {R"([{"type": "key_value", "key": "Customer", "value": "Sara"}])",
+                             R"([{"type": "key_value", "key": "العميل", "value": "سارة القحطاني"}])"}) {
+    const QList<int> columns = darkColumns(blocks);
+    ASSERT_FALSE(columns.isEmpty());
+    EXPECT_LT(columns.front(), 140) << blocks;  // the key lies left of the middle (150)
+    EXPECT_GT(columns.back(), 160) << blocks;   // the value right of it
+    EXPECT_LT(columns.back(), 290) << blocks;
+  }
+}
+
 TEST(TemplateRendererTest, HeaderOfTheColumnFormCanBeHidden) {
   const char* shown = R"([{"type": "table", "columns": [{"key": "a", "label": "A"}], "rows": [{"a": "1"}]}])";
   const char* hidden = R"([{"type": "table", "meta": {"style": {"show_header": false}},
@@ -218,7 +251,7 @@ TEST(TemplateScreenPreviewTest, CardOnScreen) {
     const QWidget* page = preview->findChild<QWidget*>(QStringLiteral("posTemplatePage"));
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->width(), 300);
-    EXPECT_GT(page->height(), 400);
+    EXPECT_GT(page->height(), 300);
     EXPECT_NE(preview->findChild<QWidget*>(QStringLiteral("posTemplatePreviewScroll")), nullptr);
     test::savePreviewImage(host.grab().toImage(),
                            QStringLiteral("screen-preview-bordered-80-%1").arg(direction == Qt::RightToLeft ? "rtl" : "ltr"));

@@ -149,14 +149,22 @@ TEST(ThermalRasterTest, BorderedTextGrowsToFitAndIsOutlined) {
   EXPECT_EQ(qGray(one->pixel(288, 0)), 0);                  // top side
 }
 
+PrintTableCell cellOf(std::optional<QString> text, int span = 1, bool skip = false) {
+  PrintTableCell cell;
+  cell.text = std::move(text);
+  cell.colspan = span;
+  cell.skip = skip;
+  return cell;
+}
+
 TEST(ThermalRasterTest, BorderedTableRows) {
-  const QList<PrintTableCell> three{{QStringLiteral("1")}, {QStringLiteral("Tea")}, {QStringLiteral("5.00")}};
+  const QList<PrintTableCell> three{cellOf(QStringLiteral("1")), cellOf(QStringLiteral("Tea")), cellOf(QStringLiteral("5.00"))};
   EXPECT_EQ(ThermalLineRaster::tableColFlex(three), (QList<int>{5, 5, 4}));
-  QList<PrintTableCell> four(4, PrintTableCell{QStringLiteral("x")});
+  QList<PrintTableCell> four(4, cellOf(QStringLiteral("x")));
   EXPECT_EQ(ThermalLineRaster::tableColFlex(four), (QList<int>{3, 3, 2, 8}));
-  EXPECT_EQ(ThermalLineRaster::tableColFlex({PrintTableCell{QStringLiteral("x"), false, 4}}), (QList<int>{14}));
-  PrintTableCell spanning{QStringLiteral("x"), false, 2};
-  EXPECT_EQ(ThermalLineRaster::tableColFlex({spanning, PrintTableCell{QStringLiteral("y")}}), (QList<int>{6, 3}));
+  EXPECT_EQ(ThermalLineRaster::tableColFlex({cellOf(QStringLiteral("x"), 4)}), (QList<int>{14}));
+  EXPECT_EQ(ThermalLineRaster::tableColFlex({cellOf(QStringLiteral("x"), 2), cellOf(QStringLiteral("y"))}),
+            (QList<int>{6, 3}));
 
   // Three cells on 58 mm paper: 274, 274 and 220 canvas pixels, so inner sides at 137 and 274 dots.
   const std::optional<QImage> row = ThermalLineRaster::renderBorderedTableRow(three, 10, 58, false);
@@ -167,7 +175,7 @@ TEST(ThermalRasterTest, BorderedTableRows) {
   EXPECT_EQ(qGray(row->pixel(274, middle)), 0);
   EXPECT_EQ(qGray(row->pixel(200, middle)), 255);
 
-  const QList<PrintTableCell> skipping{{std::nullopt, true}, {std::nullopt, true}};
+  const QList<PrintTableCell> skipping{cellOf(std::nullopt, 1, true), cellOf(std::nullopt, 1, true)};
   EXPECT_FALSE(ThermalLineRaster::renderBorderedTableRow(skipping, 10, 58, false));
   EXPECT_EQ(ThermalLineRaster::renderSolidRule(70).size(), QSize(504, 2));
   EXPECT_EQ(blackPixels(ThermalLineRaster::renderSolidRule(70)), 1008);
