@@ -72,6 +72,9 @@ PosTemplateSectionsPreview::PosTemplateSectionsPreview(std::vector<Json> items, 
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setWidgetResizable(false);
     scroll_->setWidget(page_);
+    // The card paints the paper; the scroll area only moves the page over it.
+    scroll_->setAutoFillBackground(false);
+    scroll_->viewport()->setAutoFillBackground(false);
   }
   rebuild();
   if (!printCapture_) fetchImages();
