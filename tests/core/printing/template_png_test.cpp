@@ -99,13 +99,13 @@ TEST(TemplateRendererTest, BlocksThatDrawNothingTakeNoSpace) {
 }
 
 // The columns in which a text is dark, at the page's own size.
-QList<int> darkColumns(const char* blocks, int paper = 80) {
+QList<int> darkColumns(const char* blocks, int paper = 80, double pixelRatio = 1.0) {
   TemplateRenderOptions options;
   options.paperWidthMm = paper;
   options.printCapture = true;
   TemplateRenderer renderer(items(blocks), options);
   renderer.layout();
-  const QImage page = renderer.renderImage(1.0);
+  const QImage page = renderer.renderImage(pixelRatio);
   QList<int> columns;
   for (int x = 0; x < page.width(); ++x) {
     for (int y = 0; y < page.height(); ++y) {
@@ -128,6 +128,15 @@ TEST(TemplateRendererTest, KeyValueLinesMeetAtTheMiddle) {
     EXPECT_LT(columns.front(), 140) << blocks;  // the key lies left of the middle (150)
     EXPECT_GT(columns.back(), 160) << blocks;   // the value right of it
     EXPECT_LT(columns.back(), 290) << blocks;
+  }
+}
+
+// Rules are grey on screen, but on the printed page they are black: grey falls below the printer's threshold
+// and the rule would vanish from the paper.
+TEST(TemplateRendererTest, PrintedRulesSurviveThePrintersThreshold) {
+  for (const char* style : {"solid", "dotted", "dashed"}) {
+    const std::string blocks = std::string(R"([{"type": "line", "style": ")") + style + R"("}])";
+    EXPECT_FALSE(darkColumns(blocks.c_str(), 80, 576.0 / 300).isEmpty()) << style;  // at the printed size
   }
 }
 
