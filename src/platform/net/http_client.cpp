@@ -27,6 +27,7 @@ public:
 
   void attach(QNetworkReply* reply, detail::ReplyWatch* watch) override {
     other_.clear();
+    reply->setReadBufferSize(detail::kReadAheadBytes);
     QObject::connect(reply, &QNetworkReply::metaDataChanged, watch, [this, reply, watch] {
       const bool success = hasSuccessStatus(*reply);
       if (detail::announcesMoreThan(*reply, success ? maxFileBytes_ : maxOtherBytes_)) refuse(watch, success);

@@ -109,6 +109,7 @@ public:
 
   void attach(QNetworkReply* reply, ReplyWatch* watch) override {
     bytes_.clear();
+    reply->setReadBufferSize(kReadAheadBytes);
     QObject::connect(reply, &QNetworkReply::metaDataChanged, watch, [this, reply, watch] {
       if (announcesMoreThan(*reply, maxBytes_)) refuse(watch);
     });

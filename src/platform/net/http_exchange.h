@@ -43,6 +43,10 @@ public:
   virtual QByteArray finish(QNetworkReply* reply) = 0;
 };
 
+// How much of an answer the network layer may hold before the program has taken it: beyond this it stops
+// reading from the connection, so a busy event loop never lets a fast server fill memory.
+inline constexpr qint64 kReadAheadBytes = 1024 * 1024;
+
 // The failure message of an answer cut at `maxBytes`.
 QString tooLargeMessage(qint64 maxBytes, bool download);
 // Whether the reply announces (Content-Length) more than `maxBytes`.

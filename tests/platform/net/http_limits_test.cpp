@@ -141,7 +141,9 @@ TEST(HttpLimitsTest, AnAnswerPastTheCapFailsWithoutBeingReadWhole) {
     ASSERT_TRUE(error);
     EXPECT_EQ(error->kind(), HttpErrorKind::Unknown) << error->what();
     EXPECT_EQ(error->message().toStdString(), "The answer is larger than the 64 kB allowed.");
-    EXPECT_LT(server.bodyBytesSent(), 64LL * 1024 * 1024);  // cut long before the flood ran its course
+    // Cut long before the flood ran its course, and the client never read ahead of the cap by much more
+    // than the connection itself holds, however busy its event loop was.
+    EXPECT_LT(server.bodyBytesSent(), 32LL * 1024 * 1024);
   }
 }
 
