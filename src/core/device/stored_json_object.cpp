@@ -1,6 +1,7 @@
 #include "core/device/stored_json_object.h"
 
 #include "core/repositories/preference_write_error.h"
+#include "platform/json/json_text.h"
 #include "platform/prefs/preference_store.h"
 
 namespace orvo {
@@ -8,7 +9,7 @@ namespace orvo {
 std::optional<Json> readStoredObject(const PreferenceStore& preferences, const QString& key) {
   const std::optional<QString> text = preferences.getString(key);
   if (!text || text->isEmpty()) return std::nullopt;
-  Json value = Json::parse(text->toStdString(), nullptr, false);
+  Json value = readJson(text->toStdString());
   if (!value.is_object()) return std::nullopt;
   return value;
 }

@@ -2,6 +2,7 @@
 
 #include "core/repositories/preference_write_error.h"
 #include "core/repositories/stored_json_error.h"
+#include "platform/json/json_text.h"
 #include "platform/prefs/preference_store.h"
 
 namespace orvo {
@@ -12,11 +13,9 @@ LocalDataSource::LocalDataSource(std::shared_ptr<PreferenceStore> preferences)
 std::optional<Json> LocalDataSource::decoded(const QString& key) const {
   const std::optional<QString> text = preferences_->getString(key);
   if (!text || text->isEmpty()) return std::nullopt;
-  try {
-    return Json::parse(text->toStdString());
-  } catch (const Json::parse_error& e) {
-    throw StoredJsonError(key, e.what());
-  }
+  Json value = orvo::readJson(text->toStdString());
+  if (value.is_discarded()) throw StoredJsonError(key, "not JSON, or nested too deep");
+  return value;
 }
 
 std::optional<Json> LocalDataSource::readJson(const QString& key) const {

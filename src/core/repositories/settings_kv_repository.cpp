@@ -8,6 +8,7 @@
 
 #include "core/database/pos_settings_database.h"
 #include "core/repositories/stored_json_error.h"
+#include "platform/json/json_text.h"
 #include "platform/prefs/preference_store.h"
 #include "platform/sqlite/sql_values.h"
 #include "platform/sqlite/sqlite_database.h"
@@ -36,7 +37,7 @@ QCoro::Task<std::optional<Json>> SettingsKvRepository::readRow() {
         return query.getColumn(0).getString();
       });
   if (!text || text->empty()) co_return std::nullopt;
-  Json document = Json::parse(*text, nullptr, false);
+  Json document = orvo::readJson(*text);
   if (!document.is_object()) co_return std::nullopt;  // also text that is not JSON (discarded)
   co_return document;
 }
@@ -53,12 +54,8 @@ QCoro::Task<std::optional<Json>> SettingsKvRepository::readJson() {
 
   const std::optional<QString> text = preferences_->getString(keyText());
   if (!text || text->isEmpty()) co_return std::nullopt;
-  Json document;
-  try {
-    document = Json::parse(text->toStdString());
-  } catch (const Json::parse_error& e) {
-    throw StoredJsonError(keyText(), e.what());
-  }
+  Json document = orvo::readJson(text->toStdString());
+  if (document.is_discarded()) throw StoredJsonError(keyText(), "not JSON, or nested too deep");
   if (!document.is_object()) co_return std::nullopt;
   co_await writeJson(document);
   co_return document;

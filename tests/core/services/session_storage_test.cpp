@@ -164,6 +164,8 @@ TEST_F(SessionStorageTest, UnreadableStoredValuesReadAsNothing) {
       {"branches as an object", "auth_branches", QStringLiteral("{\"data\": [{\"id\": 4}]}"), 0},
       {"companies not JSON", "auth_companies", QStringLiteral("[{"), 0},
       {"companies empty", "auth_companies", QString(), 0},
+      {"user with a member nested 30,000 deep", "user_data",
+       QStringLiteral("{\"id\": 1, \"x\": ") + QString(30000, u'[') + QString(30000, u']') + u'}', 0},
   };
   for (const Case& c : cases) {
     prefs_->clear();
@@ -177,7 +179,7 @@ TEST_F(SessionStorageTest, UnreadableStoredValuesReadAsNothing) {
     if (key == u"auth_branches") count = static_cast<int>(store.branches().size());
     if (key == u"auth_companies") count = static_cast<int>(store.companies().size());
     EXPECT_EQ(count, c.expectedCount) << c.name;
-    EXPECT_EQ(prefs_->getString(key), c.stored) << c.name << ": the bad value stays until overwritten";
+    EXPECT_TRUE(prefs_->getString(key) == c.stored) << c.name << ": the bad value stays until overwritten";
   }
 }
 
