@@ -24,9 +24,11 @@ class Completer {
     std::vector<std::coroutine_handle<>> waiters;
   };
 
-  // Kept behind the shared state (never inside the awaiter), as GCC 12 copies awaiters.
+  // Kept behind the shared state (never inside the awaiter), as GCC 12 copies awaiters. The awaiter holds
+  // a plain pointer (the awaiting frame keeps the state alive): GCC 12 destroys an aggregate awaiter built
+  // in the co_await expression twice, which would give up a shared reference that was never taken.
   struct Awaiter {
-    std::shared_ptr<State> state;
+    State* state;
     bool await_ready() const noexcept { return state->value.has_value(); }
     void await_suspend(std::coroutine_handle<> handle) { state->waiters.push_back(handle); }
     void await_resume() const noexcept {}
@@ -50,7 +52,7 @@ public:
 
 private:
   static QCoro::Task<T> wait(std::shared_ptr<State> state) {
-    co_await Awaiter{state};
+    co_await Awaiter{state.get()};
     co_return T(*state->value);
   }
 

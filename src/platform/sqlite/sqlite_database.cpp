@@ -7,6 +7,7 @@
 #include <QLoggingCategory>
 
 #include <exception>
+#include <functional>
 
 #include "platform/prefs/private_files.h"
 
@@ -69,7 +70,10 @@ QCoro::Task<std::unique_ptr<SqliteDatabase>> SqliteDatabase::open(QString filePa
   }
   std::unique_ptr<SqliteDatabase> db(new SqliteDatabase(std::move(filePath)));
   SqliteDatabase* raw = db.get();
-  co_await detail::WorkerCall<void>(raw->worker_, [raw, schema = std::move(schema)] { raw->openOnWorker(schema); });
+  // The job is built in its own statement: GCC 12 destroys a lambda or aggregate made inside a co_await
+  // expression twice, and this one owns the schema's steps.
+  std::function<void()> job = [raw, schema = std::move(schema)] { raw->openOnWorker(schema); };
+  co_await detail::WorkerCall<void>(raw->worker_, std::move(job));
   db->open_ = true;
   co_return db;
 }

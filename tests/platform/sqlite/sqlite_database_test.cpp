@@ -146,6 +146,16 @@ TEST_F(SqliteDatabaseTest, TheDatabaseAndItsJournalAreTheOwnersAlone) {
 }
 #endif
 
+TEST_F(SqliteDatabaseTest, OpeningLetsGoOfTheSchemaStepsExactlyOnce) {
+  auto held = std::make_shared<int>(1);
+  StepLog log;
+  SqliteSchema schema = loggingSchema(1, log);
+  schema.onOpen = [held](SQLite::Database&) {};
+  auto db = openDb(std::move(schema));
+  EXPECT_EQ(held.use_count(), 1);  // only this test holds it now, and still does
+  EXPECT_EQ(*held, 1);
+}
+
 TEST_F(SqliteDatabaseTest, AnOlderFileIsUpgradedWithItsOwnVersion) {
   makeFileAtVersion(path(), 2);
   StepLog log;
