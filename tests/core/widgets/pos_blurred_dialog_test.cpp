@@ -76,6 +76,8 @@ TEST(PosBlurredDialog, ATapOnTheBlurClosesOnlyADismissibleDialog) {
       EXPECT_FALSE(dialog.result.has_value()) << c.name;
       EXPECT_FALSE(dialog.shell->isFinished()) << c.name;
       dialog.shell->finish({});
+      // The outcome arrives on a later turn of the event loop: wait for it while `dialog` still exists.
+      ORVO_WAIT_TRUE(dialog.result.has_value()) << c.name;
     }
   }
 }
@@ -97,6 +99,7 @@ TEST(PosBlurredDialog, ContentIsCentredOrGetsTheWholeWindow) {
   EXPECT_EQ(box.size(), QSize(160, 60));
   EXPECT_EQ(box.center(), window.window()->rect().center()) << window.window()->width() << "x" << window.window()->height();
   centred.shell->finish({});
+  ORVO_WAIT_TRUE(centred.result.has_value());
   OverlayWindow::settle();
 
   // Content laid over the whole window places itself.
@@ -106,6 +109,7 @@ TEST(PosBlurredDialog, ContentIsCentredOrGetsTheWholeWindow) {
   ASSERT_NE(shell, nullptr);
   EXPECT_EQ(shell->content()->geometry(), window.window()->rect());
   shell->finish({});
+  ORVO_WAIT_TRUE(given.has_value());
 }
 
 TEST(PosBlurredDialog, ADialogTakenAwayGivesNoValue) {
@@ -130,6 +134,7 @@ TEST(PosBlurredDialog, TheBackdropIsBlurredOnceNotPerFrame) {
   QTest::qWait(30);
   EXPECT_EQ(scrim->grab().toImage(), first);
   dialog.shell->finish({});
+  ORVO_WAIT_TRUE(dialog.result.has_value());
 }
 
 TEST(PosBlurredDialog, WithoutAnOverlayHostNothingOpens) {
