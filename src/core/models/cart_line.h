@@ -65,6 +65,10 @@ struct CartLine {
 
   bool isFuelLine() const;
 
+  // The product's unit price excluding VAT, add-ons left out: the edited price, else the product's price
+  // excluding VAT when above 0, else its price without VAT.
+  double productUnitExclVat() const;
+
   // The line discount of an amount: the percent when above 0, else the amount when above 0, else
   // nothing; never below 0.
   double applyLineDiscount(double amount) const;
@@ -75,7 +79,6 @@ struct CartLine {
   static QDateTime defaultAddedAt();
 
 private:
-  double productUnitExclVat() const;
   double addonsExclVat() const;
 };
 

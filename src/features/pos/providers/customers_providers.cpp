@@ -1,0 +1,299 @@
+#include "features/pos/providers/customers_providers.h"
+
+#include <QLoggingCategory>
+
+#include <vector>
+
+#include "core/mappers/pos_customer_mapper.h"
+#include "core/models/api_exception.h"
+#include "core/providers/catalog_cache_providers.h"
+#include "core/providers/customer_api_providers.h"
+#include "core/providers/customer_repository_provider.h"
+#include "core/providers/global_providers.h"
+#include "core/repositories/customer_repository.h"
+#include "core/repositories/pos_customers_repository.h"
+#include "core/services/customers_api.h"
+#include "core/services/resource_client.h"
+#include "core/services/session_storage.h"
+#include "core/utils/api_json.h"
+#include "features/pos/providers/pos_catalog_session_key.h"
+#include "features/pos/providers/watch_distinct.h"
+#include "platform/async/spawn.h"
+#include "platform/async/with_timeout.h"
+
+namespace orvo {
+namespace {
+
+Q_LOGGING_CATEGORY(lcCustomers, "orvo.customers")
+
+using Customers = QList<MgmtCustomer>;
+
+QString keyOf(const CatalogScope& scope) { return scope.companyId + QLatin1Char(':') + scope.branchId; }
+
+Customers toList(const std::vector<MgmtCustomer>& customers) { return Customers(customers.begin(), customers.end()); }
+std::vector<MgmtCustomer> toVector(const Customers& customers) {
+  return std::vector<MgmtCustomer>(customers.begin(), customers.end());
+}
+
+QString failureText(std::exception_ptr error) { return ApiJson::messageFor(error); }
+
+std::optional<CatalogScope> sessionScope(const SessionStorage& session) {
+  const QString companyId = session.companyId().value_or(QString());
+  const QString branchId = session.branchId().value_or(QString());
+  if (!session.isLoggedIn() || companyId.isEmpty() || branchId.isEmpty()) return std::nullopt;
+  return CatalogScope{companyId, branchId};
+}
+
+// The back end answers for the branch selected in the session at each request: an answer that arrives
+// after the selection changed belongs to another branch than the one it was asked for.
+void requireSameTenant(const SessionStorage& session, const CatalogScope& scope) {
+  if (sessionScope(session) != std::optional<CatalogScope>(scope)) throw ApiException(resource::tenantRequiredMessage());
+}
+
+// `first` followed by the listed customers whose id is none of `droppedIds`.
+Customers withFirst(const MgmtCustomer& first, const Customers& listed, const QStringList& droppedIds) {
+  Customers next{first};
+  for (const MgmtCustomer& customer : listed) {
+    if (!droppedIds.contains(customer.id)) next.append(customer);
+  }
+  return next;
+}
+
+}  // namespace
+
+std::optional<MgmtCustomer> SelectedPosCustomerNotifier::build(Ref& ref) {
+  (void)watchDistinct(ref, posCatalogSessionKeyProvider);
+  return std::nullopt;
+}
+
+std::optional<CatalogScope> CustomersNotifier::currentTenant() { return sessionScope(*ref().read(sessionStorageProvider)); }
+
+void CustomersNotifier::publish(const Ref& ref, const std::optional<CatalogScope>& scope, Customers customers) {
+  if (!ref.mounted()) return;
+  if (currentTenant() != scope) return;
+  setState(AsyncValue<Customers>::data(std::move(customers)));
+}
+
+void CustomersNotifier::forgetSync(const CatalogScope& scope) { books_->inFlight.remove(keyOf(scope)); }
+
+QCoro::Task<Customers> CustomersNotifier::build(Ref& ref) {
+  (void)watchDistinct(ref, posCatalogSessionKeyProvider);
+  books_ = std::make_shared<Bookkeeping>();
+  const std::optional<CatalogScope> scope = sessionScope(*ref.read(sessionStorageProvider));
+  if (!scope) co_return ref.read(customerRepositoryProvider)->getCustomers();
+
+  const std::shared_ptr<PosCustomersRepository> cache = ref.read(posCustomersRepositoryProvider);
+  const Customers cached = toList(co_await cache->getCustomers(*scope));
+  if (!ref.mounted()) co_return cached;
+  if (!cached.isEmpty()) {
+    spawn(syncInBackground(syncAndPublish(*scope)), "customers.backgroundSync");
+    co_return cached;
+  }
+  std::exception_ptr failure;
+  try {
+    co_return co_await withTimeout(syncAndPublish(*scope), kSyncWaitLimit, QStringLiteral("customers sync"));
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  qCDebug(lcCustomers).noquote() << "[customers] initial sync failed: " + failureText(failure);
+  if (ref.mounted()) forgetSync(*scope);
+  co_return toList(co_await cache->getCustomers(*scope));
+}
+
+SharedTask<Customers> CustomersNotifier::syncAndPublish(CatalogScope scope) {
+  const QString key = keyOf(scope);
+  if (auto found = books_->inFlight.find(key); found != books_->inFlight.end()) return found->task;
+  const int id = ++books_->nextId;
+  SharedTask<Customers> sync(forgetWhenDone(books_, key, id, runSync(scope)));
+  books_->inFlight.insert(key, Sync{id, sync});
+  return sync;
+}
+
+QCoro::Task<Customers> CustomersNotifier::forgetWhenDone(std::shared_ptr<Bookkeeping> books, QString key, int id,
+                                                        QCoro::Task<Customers> sync) {
+  std::exception_ptr failure;
+  Customers customers;
+  try {
+    customers = co_await std::move(sync);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (auto found = books->inFlight.find(key); found != books->inFlight.end() && found->id == id) {
+    books->inFlight.erase(found);
+  }
+  if (failure) std::rethrow_exception(failure);
+  co_return customers;
+}
+
+QCoro::Task<Customers> CustomersNotifier::runSync(CatalogScope scope) {
+  const Ref ref = this->ref();
+  const std::shared_ptr<CustomersApi> api = ref.read(customersApiProvider);
+  const std::shared_ptr<PosCustomersRepository> cache = ref.read(posCustomersRepositoryProvider);
+  const std::shared_ptr<SessionStorage> session = ref.read(sessionStorageProvider);
+
+  const Customers firstPage =
+      co_await withTimeout(api->fetchCustomers(), kFirstPageLimit, QStringLiteral("customers first page"));
+  requireSameTenant(*session, scope);
+  if (!firstPage.isEmpty()) publish(ref, scope, firstPage);
+
+  const Customers all = co_await withTimeout(api->fetchAllCustomers(), kFullListLimit, QStringLiteral("customers"));
+  requireSameTenant(*session, scope);
+  try {
+    co_await withTimeout(cache->replaceLocal(scope, toVector(all)), kCacheWriteLimit, QStringLiteral("customers cache"));
+  } catch (...) {
+    qCDebug(lcCustomers).noquote() << "[customers] local persist deferred: " + failureText(std::current_exception());
+  }
+  publish(ref, scope, all);
+  co_return all;
+}
+
+QCoro::Task<> CustomersNotifier::syncInBackground(SharedTask<Customers> sync) {
+  try {
+    co_await withTimeout(sync, kSyncWaitLimit, QStringLiteral("customers sync"));
+  } catch (...) {
+    qCDebug(lcCustomers).noquote() << "[customers] background sync: " + failureText(std::current_exception());
+  }
+}
+
+QCoro::Task<> CustomersNotifier::refresh() {
+  (void)state();
+  const Ref ref = this->ref();
+  setState(AsyncValue<Customers>::loading());
+  const std::optional<CatalogScope> scope = currentTenant();
+  if (!scope) {
+    try {
+      setState(AsyncValue<Customers>::data(ref.read(customerRepositoryProvider)->reload()));
+    } catch (...) {
+      setState(AsyncValue<Customers>::error(std::current_exception()));
+    }
+    co_return;
+  }
+  forgetSync(*scope);
+  try {
+    Customers customers = co_await withTimeout(syncAndPublish(*scope), kSyncWaitLimit, QStringLiteral("customers sync"));
+    publish(ref, scope, std::move(customers));
+  } catch (...) {
+    if (ref.mounted() && currentTenant() == scope) setState(AsyncValue<Customers>::error(std::current_exception()));
+  }
+}
+
+QCoro::Task<> CustomersNotifier::ensureLoaded() {
+  const AsyncValue<Customers> current = state();
+  const Ref ref = this->ref();
+  const std::optional<CatalogScope> scope = currentTenant();
+  if (!scope) co_return;
+  if (current.hasValue() && !current.value().isEmpty()) co_return;
+  const std::shared_ptr<PosCustomersRepository> cache = ref.read(posCustomersRepositoryProvider);
+  const Customers cached = toList(co_await cache->getCustomers(*scope));
+  if (!ref.mounted()) co_return;
+  if (!cached.isEmpty()) {
+    publish(ref, scope, cached);
+    co_return;
+  }
+  setState(AsyncValue<Customers>::loading());
+  forgetSync(*scope);
+  std::exception_ptr failure;
+  try {
+    Customers customers = co_await withTimeout(syncAndPublish(*scope), kSyncWaitLimit, QStringLiteral("customers sync"));
+    publish(ref, scope, std::move(customers));
+    co_return;
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  qCDebug(lcCustomers).noquote() << "[customers] ensureLoaded failed: " + failureText(failure);
+  if (ref.mounted()) forgetSync(*scope);
+  Customers again = toList(co_await cache->getCustomers(*scope));
+  publish(ref, scope, std::move(again));
+}
+
+QCoro::Task<Customers> CustomersNotifier::search(QString query) {
+  (void)state();
+  const Ref ref = this->ref();
+  const std::optional<CatalogScope> scope = currentTenant();
+  if (!scope) {
+    co_return toList(filterCustomers(toVector(ref.read(customerRepositoryProvider)->getCustomers()), query));
+  }
+  const QString text = query.trimmed();
+  std::exception_ptr failure;
+  try {
+    Customers found;
+    if (!text.isEmpty()) {
+      const std::shared_ptr<CustomersApi> api = ref.read(customersApiProvider);
+      const std::shared_ptr<SessionStorage> session = ref.read(sessionStorageProvider);
+      found = co_await withTimeout(api->fetchCustomers(text), kSearchLimit, QStringLiteral("customer search"));
+      requireSameTenant(*session, *scope);
+    } else {
+      found = toList(co_await ref.read(posCustomersRepositoryProvider)->getCustomers(*scope));
+      if (found.isEmpty() && ref.mounted()) {
+        found = co_await withTimeout(syncAndPublish(*scope), kSyncWaitLimit, QStringLiteral("customers sync"));
+      }
+    }
+    publish(ref, scope, found);
+    co_return found;
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  qCDebug(lcCustomers).noquote() << "[customers] search error: " + failureText(failure);
+  co_return co_await localFallback(scope, query);
+}
+
+QCoro::Task<Customers> CustomersNotifier::localFallback(std::optional<CatalogScope> scope, QString query) {
+  const Ref ref = this->ref();
+  std::vector<MgmtCustomer> local;
+  try {
+    if (scope) local = co_await ref.read(posCustomersRepositoryProvider)->getCustomers(*scope);
+    if (local.empty() && ref.mounted()) local = toVector(ref.read(customerRepositoryProvider)->getCustomers());
+  } catch (...) {
+    qCDebug(lcCustomers).noquote() << "[customers] local search failed: " + failureText(std::current_exception());
+  }
+  co_return toList(filterCustomers(local, query));
+}
+
+QCoro::Task<MgmtCustomer> CustomersNotifier::createFromForm(CustomerFormValues values, QList<CustomerDiscount> discounts) {
+  (void)state();
+  const Ref ref = this->ref();
+  const std::shared_ptr<CustomersApi> api = ref.read(customersApiProvider);
+  const std::shared_ptr<PosCustomersRepository> cache = ref.read(posCustomersRepositoryProvider);
+  const std::shared_ptr<CustomerRepository> device = ref.read(customerRepositoryProvider);
+  const std::optional<CatalogScope> scope = currentTenant();
+
+  const MgmtCustomer created = co_await api->createCustomer(PosCustomerMapper::toCreatePayload(values, discounts));
+  // The customer exists on the back end now: a local store that fails is reported in the log only.
+  try {
+    if (scope) co_await cache->upsertCustomer(*scope, created);
+    device->addCustomer(created);
+  } catch (...) {
+    qCDebug(lcCustomers).noquote() << "[customers] local store failed: " + failureText(std::current_exception());
+  }
+  if (ref.mounted()) {
+    const Customers listed = state().valueOrNull().value_or(Customers());
+    publish(ref, scope, withFirst(created, listed, {created.id}));
+  }
+  co_return created;
+}
+
+QCoro::Task<MgmtCustomer> CustomersNotifier::updateFromForm(QString customerId, CustomerFormValues values,
+                                                            QList<CustomerDiscount> discounts) {
+  (void)state();
+  const Ref ref = this->ref();
+  const std::shared_ptr<CustomersApi> api = ref.read(customersApiProvider);
+  const std::shared_ptr<PosCustomersRepository> cache = ref.read(posCustomersRepositoryProvider);
+  const std::shared_ptr<CustomerRepository> device = ref.read(customerRepositoryProvider);
+  const std::optional<CatalogScope> scope = currentTenant();
+
+  const MgmtCustomer updated =
+      co_await api->updateCustomer(customerId, PosCustomerMapper::toCreatePayload(values, discounts, true));
+  try {
+    if (scope) co_await cache->upsertCustomer(*scope, updated);
+    device->addCustomer(updated);
+  } catch (...) {
+    qCDebug(lcCustomers).noquote() << "[customers] local store failed: " + failureText(std::current_exception());
+  }
+  if (ref.mounted()) {
+    const Customers listed = state().valueOrNull().value_or(Customers());
+    publish(ref, scope, withFirst(updated, listed, {updated.id, customerId.trimmed()}));
+  }
+  co_return updated;
+}
+
+}  // namespace orvo

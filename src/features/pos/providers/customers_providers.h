@@ -1,0 +1,97 @@
+#pragma once
+
+// The customer side of a sale: the customer chosen for the current sale, and the branch's customer list
+// for the pickers and the back office. The list shows the local cache at once and syncs it from the back
+// end behind it; searches ask the back end with a short limit and fall back to local data whenever the
+// network fails; customers created or edited in the forms go into the list and both local stores.
+//
+// With a tenant (a signed-in user with a company and a branch in the session store) the local store is
+// the catalogue cache of that company and branch; without one, the device's own customer list.
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+#include "core/database/catalog_scope.h"
+#include "core/models/customer_form_values.h"
+#include "core/models/mgmt_customer.h"
+#include "core/providers/tenant_scope.h"
+#include "platform/async/shared_task.h"
+#include "platform/reactive/async_notifier_provider.h"
+#include "platform/reactive/notifier_provider.h"
+
+namespace orvo {
+
+// The customer of the current sale; none after a change of user, company or branch.
+class SelectedPosCustomerNotifier : public Notifier<std::optional<MgmtCustomer>> {
+public:
+  std::optional<MgmtCustomer> build(Ref& ref) override;
+  void clear() { setState(std::nullopt); }
+};
+
+inline const NotifierProvider<SelectedPosCustomerNotifier> selectedPosCustomerProvider{
+    {.name = QStringLiteral("selectedPosCustomerProvider"), .tag = tenantScope(TenantScoped::selectedPosCustomer)}};
+
+class CustomersNotifier : public AsyncNotifier<QList<MgmtCustomer>> {
+public:
+  // Time limits.
+  static constexpr std::chrono::seconds kFirstPageLimit{12};
+  static constexpr std::chrono::seconds kFullListLimit{20};
+  static constexpr std::chrono::seconds kSyncWaitLimit{20};
+  static constexpr std::chrono::seconds kCacheWriteLimit{8};
+  static constexpr std::chrono::seconds kSearchLimit{12};
+
+  // The cached customers of the tenant (a sync starts behind them), or when the cache is empty the
+  // synced list (waited for at most 20 s; on failure the cache read again). Without a tenant the device's
+  // customer list.
+  QCoro::Task<QList<MgmtCustomer>> build(Ref& ref) override;
+
+  // Loads the list again from the back end (a new sync even while one runs); the state becomes the list
+  // or the error. Without a tenant the device's list is read again.
+  QCoro::Task<> refresh();
+  // With a tenant and no list yet: the cache, else a sync (on failure the cache again).
+  QCoro::Task<> ensureLoaded();
+  // The customers matching the query. A text goes to the back end (the answer is published); a blank one
+  // gives the cache or a sync. Any failure gives the local matches without publishing them.
+  QCoro::Task<QList<MgmtCustomer>> search(QString query);
+  // Creates the customer on the back end, stores it locally and puts it first in the list. A refusal
+  // reaches the caller and changes nothing.
+  QCoro::Task<MgmtCustomer> createFromForm(CustomerFormValues values, QList<CustomerDiscount> discounts);
+  // Updates the customer (sending the discounts even when empty), stores the answer locally and puts it
+  // first, dropping the entries of the edited id and the returned id.
+  QCoro::Task<MgmtCustomer> updateFromForm(QString customerId, CustomerFormValues values,
+                                           QList<CustomerDiscount> discounts);
+
+private:
+  struct Sync {
+    int id = 0;
+    SharedTask<QList<MgmtCustomer>> task;
+  };
+  struct Bookkeeping {
+    QHash<QString, Sync> inFlight;  // by company id + ":" + branch id
+    int nextId = 0;
+  };
+
+  std::optional<CatalogScope> currentTenant();
+  SharedTask<QList<MgmtCustomer>> syncAndPublish(CatalogScope scope);
+  QCoro::Task<QList<MgmtCustomer>> runSync(CatalogScope scope);
+  QCoro::Task<QList<MgmtCustomer>> localFallback(std::optional<CatalogScope> scope, QString query);
+  void forgetSync(const CatalogScope& scope);
+  // Publishes the list when it still belongs to the current build and tenant.
+  void publish(const Ref& ref, const std::optional<CatalogScope>& scope, QList<MgmtCustomer> customers);
+  static QCoro::Task<QList<MgmtCustomer>> forgetWhenDone(std::shared_ptr<Bookkeeping> books, QString key, int id,
+                                                         QCoro::Task<QList<MgmtCustomer>> sync);
+  static QCoro::Task<> syncInBackground(SharedTask<QList<MgmtCustomer>> sync);
+
+  std::shared_ptr<Bookkeeping> books_ = std::make_shared<Bookkeeping>();
+};
+
+inline const AsyncNotifierProvider<CustomersNotifier> customersProvider{
+    {.name = QStringLiteral("customersProvider"), .tag = tenantScope(TenantScoped::customers)}};
+
+}  // namespace orvo

@@ -1,0 +1,199 @@
+#pragma once
+
+// The catalogue of the selling screens: products and categories are always read from the local cache,
+// and the cache is filled from the back end behind them, one load per branch at a time.
+//
+// The list providers read the cache of the branch of the session key and start (without waiting) a load
+// when the cache is missing or holds fewer products than its categories announce; a successful load
+// rebuilds every list from the fresh cache. The search text, search mode and selected category are set
+// by the screens directly (notifier(...).setState); the filtered lists combine them.
+#include <QDateTime>
+#include <QHash>
+#include <QSet>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "core/database/catalog_scope.h"
+#include "core/models/pos_category.h"
+#include "core/models/product.h"
+#include "core/providers/tenant_scope.h"
+#include "core/search/product_search_mode.h"
+#include "features/pos/providers/pos_catalog_session_key.h"
+#include "platform/async/shared_task.h"
+#include "platform/reactive/async_notifier_provider.h"
+#include "platform/reactive/notifier_provider.h"
+#include "platform/reactive/provider.h"
+
+namespace orvo {
+
+class PosCatalogRepository;
+
+namespace providers {
+std::shared_ptr<PosCatalogRepository> buildPosCatalogRepository(Ref& ref);
+}  // namespace providers
+
+// Over the one catalogue database (posCatalogDatabaseProvider).
+inline const Provider<std::shared_ptr<PosCatalogRepository>> posCatalogRepositoryProvider{
+    providers::buildPosCatalogRepository, {.name = QStringLiteral("posCatalogRepositoryProvider")}};
+
+struct PosCatalogSyncState {
+  bool isSyncing = false;
+  std::optional<QString> error;           // the last failed load's message as users see it
+  std::optional<QDateTime> lastSyncedAt;  // when the branch's cache was last filled
+
+  // The time is always kept; clearError wins over error.
+  PosCatalogSyncState copyWith(bool syncing, std::optional<QString> error = std::nullopt, bool clearError = false) const;
+
+  bool operator==(const PosCatalogSyncState&) const = default;
+};
+
+class PosCatalogSyncNotifier : public Notifier<PosCatalogSyncState> {
+public:
+  // Listens to the session key (without rebuilding): a new key forgets the loads in flight and the
+  // branches already reloaded once.
+  PosCatalogSyncState build(Ref& ref) override;
+
+  // ensureCachedFor for the branch of the session key; nothing without one.
+  QCoro::Task<> ensureCached();
+  // Loads the branch's catalogue unless its cache is complete, or incomplete but already reloaded once
+  // since the session key last changed. Callers asking at once share one load. A failed load ends
+  // normally (its message stands in the state); a failure of the cache checks reaches the caller.
+  QCoro::Task<> ensureCachedFor(QString companyId, QString branchId);
+  // A full reload of the session key's branch; false without one.
+  QCoro::Task<bool> refreshFromApi();
+  // A full reload now, beside any load in flight; true when it succeeded.
+  QCoro::Task<bool> refreshFromApiFor(QString companyId, QString branchId);
+  // Products and add-on groups only, for the session key's branch.
+  QCoro::Task<bool> refreshProductsFromApi();
+  // Add-on groups only, for the session key's branch.
+  QCoro::Task<bool> refreshAddonGroupsFromApi();
+  // Loads the add-on groups once when the branch has no catalogue cache at all; failures are swallowed.
+  QCoro::Task<> ensureAddonGroupsCachedFor(QString companyId, QString branchId);
+
+private:
+  enum class LoadKind { full, productsOnly, addonGroupsOnly };
+
+  // The loads in flight and the branches reloaded once; shared with the loads, which may end after
+  // this notifier's build (or its container) is gone.
+  struct Bookkeeping {
+    struct Load {
+      int id = 0;
+      SharedTask<void> task;
+    };
+    QHash<QString, Load> inFlight;
+    QSet<QString> resyncedKeys;
+    int nextLoadId = 0;
+  };
+
+  SharedTask<void> registeredLoad(const QString& key, CatalogScope scope, LoadKind kind);
+  QCoro::Task<void> runLoad(CatalogScope scope, LoadKind kind, bool invalidateLists);
+  QCoro::Task<bool> refreshOnce(std::optional<CatalogScope> scope, LoadKind kind);
+  static QCoro::Task<void> forgetWhenDone(std::shared_ptr<Bookkeeping> books, QString key, int id,
+                                          QCoro::Task<void> load);
+
+  std::shared_ptr<Bookkeeping> books_ = std::make_shared<Bookkeeping>();
+};
+
+inline const NotifierProvider<PosCatalogSyncNotifier> posCatalogSyncProvider{
+    {.name = QStringLiteral("posCatalogSyncProvider"), .tag = tenantScope(TenantScoped::posCatalogSync)}};
+
+// The lists read from the cache of the session key's branch (see the header comment).
+class PosCategoriesNotifier : public AsyncNotifier<std::vector<PosCategory>> {
+public:
+  QCoro::Task<std::vector<PosCategory>> build(Ref& ref) override;
+
+private:
+  std::optional<QString> sessionKey_;
+};
+
+class PosAllProductsNotifier : public AsyncNotifier<std::vector<Product>> {
+public:
+  QCoro::Task<std::vector<Product>> build(Ref& ref) override;
+
+private:
+  std::optional<QString> sessionKey_;
+};
+
+// The filling-station layout's products: all cached products, exactly as posAllProductsProvider.
+class GasStationProductsNotifier : public PosAllProductsNotifier {};
+
+class PosUncategorizedProductsNotifier : public AsyncNotifier<std::vector<Product>> {
+public:
+  QCoro::Task<std::vector<Product>> build(Ref& ref) override;
+
+private:
+  std::optional<QString> sessionKey_;
+};
+
+// The products of the selected category; empty while none is selected.
+class PosProductsNotifier : public AsyncNotifier<std::vector<Product>> {
+public:
+  QCoro::Task<std::vector<Product>> build(Ref& ref) override;
+
+private:
+  std::optional<QString> sessionKey_;
+};
+
+inline const AsyncNotifierProvider<PosCategoriesNotifier> posCategoriesProvider{
+    {.name = QStringLiteral("posCategoriesProvider"), .tag = tenantScope(TenantScoped::posCategories)}};
+inline const AsyncNotifierProvider<PosUncategorizedProductsNotifier> posUncategorizedProductsProvider{
+    {.name = QStringLiteral("posUncategorizedProductsProvider"),
+     .tag = tenantScope(TenantScoped::posUncategorizedProducts)}};
+inline const AsyncNotifierProvider<PosAllProductsNotifier> posAllProductsProvider{
+    {.name = QStringLiteral("posAllProductsProvider"), .tag = tenantScope(TenantScoped::posAllProducts)}};
+inline const AsyncNotifierProvider<PosProductsNotifier> posProductsProvider{
+    {.name = QStringLiteral("posProductsProvider"), .tag = tenantScope(TenantScoped::posProducts)}};
+inline const AsyncNotifierProvider<GasStationProductsNotifier> gasStationProductsProvider{
+    {.name = QStringLiteral("gasStationProductsProvider"), .tag = tenantScope(TenantScoped::gasStationProducts)}};
+
+// The product search text; emptied when the session key changes.
+class PosSearchQueryNotifier : public Notifier<QString> {
+public:
+  QString build(Ref& ref) override;
+};
+
+// The search mode; outlives session changes and the tenant reset.
+class PosSearchModeNotifier : public Notifier<ProductSearchMode> {
+public:
+  ProductSearchMode build(Ref&) override { return ProductSearchMode::wildcard; }
+};
+
+// The selected category id, none when all products are shown; cleared when the session key changes.
+class SelectedPosCategoryNotifier : public Notifier<std::optional<QString>> {
+public:
+  std::optional<QString> build(Ref& ref) override;
+};
+
+inline const NotifierProvider<PosSearchQueryNotifier> posSearchQueryProvider{
+    {.name = QStringLiteral("posSearchQueryProvider"), .tag = tenantScope(TenantScoped::posSearchQuery)}};
+inline const NotifierProvider<PosSearchModeNotifier> posSearchModeProvider{
+    {.name = QStringLiteral("posSearchModeProvider")}};
+inline const NotifierProvider<SelectedPosCategoryNotifier> selectedPosCategoryIdProvider{
+    {.name = QStringLiteral("selectedPosCategoryIdProvider"), .tag = tenantScope(TenantScoped::selectedPosCategoryId)}};
+
+// The products of a list that match the search text in the search mode, in list order; the whole list
+// for a blank text. Loading and error states of the list pass through.
+std::vector<Product> filterPosProducts(const std::vector<Product>& products, const QString& query,
+                                       ProductSearchMode mode);
+
+namespace providers {
+AsyncValue<std::vector<Product>> filterPosProductsOf(Ref& ref, const AsyncProviderBase<std::vector<Product>>& source);
+}  // namespace providers
+
+inline const Provider<AsyncValue<std::vector<Product>>> filteredPosProductsProvider{
+    [](Ref& ref) { return providers::filterPosProductsOf(ref, posProductsProvider); },
+    {.name = QStringLiteral("filteredPosProductsProvider")}};
+inline const Provider<AsyncValue<std::vector<Product>>> filteredPosAllProductsProvider{
+    [](Ref& ref) { return providers::filterPosProductsOf(ref, posAllProductsProvider); },
+    {.name = QStringLiteral("filteredPosAllProductsProvider")}};
+
+// Rebuilds the category and product lists from the cache (the filtered lists follow).
+void invalidatePosCatalogLists(Ref& ref);
+void invalidatePosCatalogLists(ProviderContainer& container);
+
+}  // namespace orvo
