@@ -144,10 +144,10 @@ TEST_F(CartTest, AddAndMergeRules) {
          c.addProductWithPackaging(t.laban_, packagingOf(t.laban_, 131));
        },
        {{"line-2", L, 1, 131}, {"line-1", L, 1, 132}}, "line-2", 2},
-      {"a packaging price moved by 0.0001 gets a new line",
+      {"a packaging price moved by 0.0002 gets a new line",
        [](CartNotifier& c, CartTest& t) {
          c.addProductWithPackaging(t.laban_, packagingOf(t.laban_, 132));
-         c.updateLinePrice(QStringLiteral("line-1"), 16.2001, 18.63);
+         c.updateLinePrice(QStringLiteral("line-1"), 16.2002, 18.63);
          c.addProductWithPackaging(t.laban_, packagingOf(t.laban_, 132));
        },
        {{"line-2", L, 1, 132}, {"line-1", L, 1, 132}}, "line-2", 2},

@@ -96,7 +96,8 @@ QCoro::Task<Customers> CustomersNotifier::build(Ref& ref) {
     failure = std::current_exception();
   }
   qCDebug(lcCustomers).noquote() << "[customers] initial sync failed: " + failureText(failure);
-  if (ref.mounted()) forgetSync(*scope);
+  if (!ref.mounted()) co_return {};
+  forgetSync(*scope);
   co_return toList(co_await cache->getCustomers(*scope));
 }
 
@@ -126,7 +127,7 @@ QCoro::Task<Customers> CustomersNotifier::forgetWhenDone(std::shared_ptr<Bookkee
 }
 
 QCoro::Task<Customers> CustomersNotifier::runSync(CatalogScope scope) {
-  const Ref ref = this->ref();
+  Ref ref = this->ref();
   const std::shared_ptr<CustomersApi> api = ref.read(customersApiProvider);
   const std::shared_ptr<PosCustomersRepository> cache = ref.read(posCustomersRepositoryProvider);
   const std::shared_ptr<SessionStorage> session = ref.read(sessionStorageProvider);
@@ -138,6 +139,7 @@ QCoro::Task<Customers> CustomersNotifier::runSync(CatalogScope scope) {
 
   const Customers all = co_await withTimeout(api->fetchAllCustomers(), kFullListLimit, QStringLiteral("customers"));
   requireSameTenant(*session, scope);
+  if (!ref.mounted()) co_return all;  // nobody to keep them for
   try {
     co_await withTimeout(cache->replaceLocal(scope, toVector(all)), kCacheWriteLimit, QStringLiteral("customers cache"));
   } catch (...) {
@@ -157,7 +159,7 @@ QCoro::Task<> CustomersNotifier::syncInBackground(SharedTask<Customers> sync) {
 
 QCoro::Task<> CustomersNotifier::refresh() {
   (void)state();
-  const Ref ref = this->ref();
+  Ref ref = this->ref();
   setState(AsyncValue<Customers>::loading());
   const std::optional<CatalogScope> scope = currentTenant();
   if (!scope) {
@@ -179,7 +181,7 @@ QCoro::Task<> CustomersNotifier::refresh() {
 
 QCoro::Task<> CustomersNotifier::ensureLoaded() {
   const AsyncValue<Customers> current = state();
-  const Ref ref = this->ref();
+  Ref ref = this->ref();
   const std::optional<CatalogScope> scope = currentTenant();
   if (!scope) co_return;
   if (current.hasValue() && !current.value().isEmpty()) co_return;
@@ -201,14 +203,15 @@ QCoro::Task<> CustomersNotifier::ensureLoaded() {
     failure = std::current_exception();
   }
   qCDebug(lcCustomers).noquote() << "[customers] ensureLoaded failed: " + failureText(failure);
-  if (ref.mounted()) forgetSync(*scope);
+  if (!ref.mounted()) co_return;
+  forgetSync(*scope);
   Customers again = toList(co_await cache->getCustomers(*scope));
   publish(ref, scope, std::move(again));
 }
 
 QCoro::Task<Customers> CustomersNotifier::search(QString query) {
   (void)state();
-  const Ref ref = this->ref();
+  Ref ref = this->ref();
   const std::optional<CatalogScope> scope = currentTenant();
   if (!scope) {
     co_return toList(filterCustomers(toVector(ref.read(customerRepositoryProvider)->getCustomers()), query));
@@ -234,11 +237,12 @@ QCoro::Task<Customers> CustomersNotifier::search(QString query) {
     failure = std::current_exception();
   }
   qCDebug(lcCustomers).noquote() << "[customers] search error: " + failureText(failure);
+  if (!ref.mounted()) co_return {};
   co_return co_await localFallback(scope, query);
 }
 
 QCoro::Task<Customers> CustomersNotifier::localFallback(std::optional<CatalogScope> scope, QString query) {
-  const Ref ref = this->ref();
+  Ref ref = this->ref();
   std::vector<MgmtCustomer> local;
   try {
     if (scope) local = co_await ref.read(posCustomersRepositoryProvider)->getCustomers(*scope);
@@ -251,7 +255,7 @@ QCoro::Task<Customers> CustomersNotifier::localFallback(std::optional<CatalogSco
 
 QCoro::Task<MgmtCustomer> CustomersNotifier::createFromForm(CustomerFormValues values, QList<CustomerDiscount> discounts) {
   (void)state();
-  const Ref ref = this->ref();
+  Ref ref = this->ref();
   const std::shared_ptr<CustomersApi> api = ref.read(customersApiProvider);
   const std::shared_ptr<PosCustomersRepository> cache = ref.read(posCustomersRepositoryProvider);
   const std::shared_ptr<CustomerRepository> device = ref.read(customerRepositoryProvider);
@@ -260,8 +264,8 @@ QCoro::Task<MgmtCustomer> CustomersNotifier::createFromForm(CustomerFormValues v
   const MgmtCustomer created = co_await api->createCustomer(PosCustomerMapper::toCreatePayload(values, discounts));
   // The customer exists on the back end now: a local store that fails is reported in the log only.
   try {
-    if (scope) co_await cache->upsertCustomer(*scope, created);
-    device->addCustomer(created);
+    if (scope && ref.mounted()) co_await cache->upsertCustomer(*scope, created);
+    if (ref.mounted()) device->addCustomer(created);
   } catch (...) {
     qCDebug(lcCustomers).noquote() << "[customers] local store failed: " + failureText(std::current_exception());
   }
@@ -275,7 +279,7 @@ QCoro::Task<MgmtCustomer> CustomersNotifier::createFromForm(CustomerFormValues v
 QCoro::Task<MgmtCustomer> CustomersNotifier::updateFromForm(QString customerId, CustomerFormValues values,
                                                             QList<CustomerDiscount> discounts) {
   (void)state();
-  const Ref ref = this->ref();
+  Ref ref = this->ref();
   const std::shared_ptr<CustomersApi> api = ref.read(customersApiProvider);
   const std::shared_ptr<PosCustomersRepository> cache = ref.read(posCustomersRepositoryProvider);
   const std::shared_ptr<CustomerRepository> device = ref.read(customerRepositoryProvider);
@@ -284,8 +288,8 @@ QCoro::Task<MgmtCustomer> CustomersNotifier::updateFromForm(QString customerId, 
   const MgmtCustomer updated =
       co_await api->updateCustomer(customerId, PosCustomerMapper::toCreatePayload(values, discounts, true));
   try {
-    if (scope) co_await cache->upsertCustomer(*scope, updated);
-    device->addCustomer(updated);
+    if (scope && ref.mounted()) co_await cache->upsertCustomer(*scope, updated);
+    if (ref.mounted()) device->addCustomer(updated);
   } catch (...) {
     qCDebug(lcCustomers).noquote() << "[customers] local store failed: " + failureText(std::current_exception());
   }

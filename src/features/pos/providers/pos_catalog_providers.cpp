@@ -118,12 +118,14 @@ QCoro::Task<> PosCatalogSyncNotifier::ensureCachedFor(QString companyId, QString
   const QString key = scopeKey(scope);
   const std::shared_ptr<PosCatalogRepository> repository = ref.read(posCatalogRepositoryProvider);
   const std::shared_ptr<Bookkeeping> books = books_;
-  if (co_await repository->hasCache(scope)) {
-    if (co_await repository->isCatalogComplete(scope)) co_return;
+  const bool cached = co_await repository->hasCache(scope);
+  if (!ref.mounted()) co_return;
+  if (cached) {
+    const bool complete = co_await repository->isCatalogComplete(scope);
+    if (!ref.mounted() || complete) co_return;
     if (books->resyncedKeys.contains(key)) co_return;
     books->resyncedKeys.insert(key);
   }
-  if (!ref.mounted()) co_return;
   SharedTask<void> load;
   if (auto found = books->inFlight.find(key); found != books->inFlight.end()) {
     load = found->task;
@@ -186,6 +188,7 @@ QCoro::Task<void> PosCatalogSyncNotifier::runLoad(CatalogScope scope, LoadKind k
         co_await repository->syncAddonGroupsOnly(scope, addonGroups);
         break;
     }
+    if (!ref.mounted()) co_return;
     syncedAt = co_await repository->lastSyncedAt(scope);
   } catch (...) {
     const QString message = ApiJson::messageFor(std::current_exception());

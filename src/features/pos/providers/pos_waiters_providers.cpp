@@ -66,7 +66,7 @@ QCoro::Task<QList<PosWaiter>> PosWaitersNotifier::build(Ref& ref) {
 
 QCoro::Task<> PosWaitersNotifier::ensureCache(CatalogScope scope, QString key) {
   const std::shared_ptr<PosWaitersRepository> repository = ref().read(posWaitersRepositoryProvider);
-  const Ref ref = this->ref();
+  Ref ref = this->ref();
   if (co_await repository->hasCache(scope)) co_return;
   if (!ref.mounted()) co_return;
   co_await syncFor(scope, key);
@@ -74,16 +74,16 @@ QCoro::Task<> PosWaitersNotifier::ensureCache(CatalogScope scope, QString key) {
 
 SharedTask<void> PosWaitersNotifier::syncFor(CatalogScope scope, const QString& key) {
   if (auto found = books_->inFlight.find(key); found != books_->inFlight.end()) return found->task;
-  const Ref ref = this->ref();
+  Ref ref = this->ref();
   const int id = ++books_->nextId;
   SharedTask<void> sync(forgetWhenDone(books_, key, id,
-                                       syncOnce(ref.read(posWaitersRepositoryProvider), ref.read(waitersApiProvider),
+                                       syncOnce(ref, ref.read(posWaitersRepositoryProvider), ref.read(waitersApiProvider),
                                                 ref.read(sessionStorageProvider), scope)));
   books_->inFlight.insert(key, Sync{id, sync});
   return sync;
 }
 
-QCoro::Task<void> PosWaitersNotifier::syncOnce(std::shared_ptr<PosWaitersRepository> repository,
+QCoro::Task<void> PosWaitersNotifier::syncOnce(Ref ref, std::shared_ptr<PosWaitersRepository> repository,
                                                std::shared_ptr<WaitersApi> api, std::shared_ptr<SessionStorage> session,
                                                CatalogScope scope) {
   // The client asks for the branch selected in the session: another branch's waiters are never stored
@@ -95,6 +95,7 @@ QCoro::Task<void> PosWaitersNotifier::syncOnce(std::shared_ptr<PosWaitersReposit
   } catch (...) {
     qCDebug(lcWaiters).noquote() << "[waiters] sync failed:" << ApiJson::messageFor(std::current_exception());
   }
+  if (!ref.mounted()) co_return;
   try {
     co_await repository->markSyncAttempted(scope);
   } catch (...) {
@@ -127,7 +128,7 @@ QCoro::Task<> PosWaitersNotifier::refreshFromApiFor(QString companyId, QString b
 
 QCoro::Task<> PosWaitersNotifier::loadAndPublish(CatalogScope scope, bool refresh) {
   (void)state();
-  const Ref ref = this->ref();
+  Ref ref = this->ref();
   std::optional<QString> key = ref.read(posWaitersSessionKeyProvider);
   if (!key) {
     const AsyncValue<std::optional<AuthState>> auth = ref.read(authProvider);
@@ -149,7 +150,7 @@ QCoro::Task<> PosWaitersNotifier::loadAndPublish(CatalogScope scope, bool refres
 
 QCoro::Task<PosWaiter> PosWaitersNotifier::createWaiter(QString name, QString nameAr, QString code) {
   const AsyncValue<QList<PosWaiter>> current = state();
-  const Ref ref = this->ref();
+  Ref ref = this->ref();
   const std::optional<QString> key = ref.read(posWaitersSessionKeyProvider);
   const std::optional<CatalogScope> scope = catalogScopeFromSessionKey(key);
   if (!scope) throw ApiException(resource::tenantRequiredMessage());
@@ -162,9 +163,10 @@ QCoro::Task<PosWaiter> PosWaitersNotifier::createWaiter(QString name, QString na
   }
   const std::shared_ptr<PosWaitersRepository> repository = ref.read(posWaitersRepositoryProvider);
   const PosWaiter created = co_await ref.read(waitersApiProvider)->createWaiter(code, name, nameAr, sortOrder);
+  if (!ref.mounted()) co_return created;
   try {
     co_await repository->upsertWaiter(*scope, created);
-    co_await repository->markSyncAttempted(*scope);
+    if (ref.mounted()) co_await repository->markSyncAttempted(*scope);
   } catch (...) {
     // The waiter exists on the back end; the next refresh brings it into the cache.
     qCDebug(lcWaiters).noquote() << "[waiters] local store failed:" << ApiJson::messageFor(std::current_exception());

@@ -76,7 +76,7 @@ private:
   QCoro::Task<> ensureCache(CatalogScope scope, QString key);
   SharedTask<void> syncFor(CatalogScope scope, const QString& key);
   QCoro::Task<> loadAndPublish(CatalogScope scope, bool refresh);
-  static QCoro::Task<void> syncOnce(std::shared_ptr<PosWaitersRepository> repository,
+  static QCoro::Task<void> syncOnce(Ref ref, std::shared_ptr<PosWaitersRepository> repository,
                                     std::shared_ptr<WaitersApi> api, std::shared_ptr<SessionStorage> session,
                                     CatalogScope scope);
   static QCoro::Task<void> forgetWhenDone(std::shared_ptr<Bookkeeping> books, QString key, int id,
