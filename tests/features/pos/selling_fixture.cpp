@@ -75,6 +75,12 @@ ProviderContainer& SellingFixture::restart() {
   return *container_;
 }
 
+ProviderContainer& SellingFixture::restartWithEmptyCache() {
+  container_.reset();
+  cache_ = std::make_unique<CatalogDatabaseFixture>();
+  return restart();
+}
+
 void SellingFixture::signIn(const QString& email, const QString& password) {
   runTask(container_->future(authProvider));
   runTask(container_->notifier(authProvider).login(email, password));

@@ -103,6 +103,8 @@ public:
 
   // A fresh container over the same preferences, secrets and catalogue cache.
   ProviderContainer& restart();
+  // A new, empty catalogue cache, and a fresh container over it.
+  ProviderContainer& restartWithEmptyCache();
   ProviderContainer& container() { return *container_; }
 
   void signIn(const QString& email = kCashierEmail, const QString& password = kCashierPassword);

@@ -22,6 +22,10 @@
 #include "platform/async/with_timeout.h"
 
 namespace orvo {
+
+// A call whose arguments are built in place (braces, lambdas, converted or returned values) is named before
+// it is awaited: GCC 12 destroys such temporaries of a co_await expression twice.
+
 namespace {
 
 Q_LOGGING_CATEGORY(lcCustomers, "orvo.customers")
@@ -91,7 +95,8 @@ QCoro::Task<Customers> CustomersNotifier::build(Ref& ref) {
   }
   std::exception_ptr failure;
   try {
-    co_return co_await withTimeout(syncAndPublish(*scope), kSyncWaitLimit, QStringLiteral("customers sync"));
+    auto waiting = withTimeout(syncAndPublish(*scope), kSyncWaitLimit, QStringLiteral("customers sync"));
+    co_return co_await std::move(waiting);
   } catch (...) {
     failure = std::current_exception();
   }
@@ -132,16 +137,18 @@ QCoro::Task<Customers> CustomersNotifier::runSync(CatalogScope scope) {
   const std::shared_ptr<PosCustomersRepository> cache = ref.read(posCustomersRepositoryProvider);
   const std::shared_ptr<SessionStorage> session = ref.read(sessionStorageProvider);
 
-  const Customers firstPage =
-      co_await withTimeout(api->fetchCustomers(), kFirstPageLimit, QStringLiteral("customers first page"));
+  auto firstPageCall = withTimeout(api->fetchCustomers(), kFirstPageLimit, QStringLiteral("customers first page"));
+  const Customers firstPage = co_await std::move(firstPageCall);
   requireSameTenant(*session, scope);
   if (!firstPage.isEmpty()) publish(ref, scope, firstPage);
 
-  const Customers all = co_await withTimeout(api->fetchAllCustomers(), kFullListLimit, QStringLiteral("customers"));
+  auto allCall = withTimeout(api->fetchAllCustomers(), kFullListLimit, QStringLiteral("customers"));
+  const Customers all = co_await std::move(allCall);
   requireSameTenant(*session, scope);
   if (!ref.mounted()) co_return all;  // nobody to keep them for
   try {
-    co_await withTimeout(cache->replaceLocal(scope, toVector(all)), kCacheWriteLimit, QStringLiteral("customers cache"));
+    auto write = withTimeout(cache->replaceLocal(scope, toVector(all)), kCacheWriteLimit, QStringLiteral("customers cache"));
+    co_await std::move(write);
   } catch (...) {
     qCDebug(lcCustomers).noquote() << "[customers] local persist deferred: " + failureText(std::current_exception());
   }
@@ -151,7 +158,8 @@ QCoro::Task<Customers> CustomersNotifier::runSync(CatalogScope scope) {
 
 QCoro::Task<> CustomersNotifier::syncInBackground(SharedTask<Customers> sync) {
   try {
-    co_await withTimeout(sync, kSyncWaitLimit, QStringLiteral("customers sync"));
+    auto waiting = withTimeout(sync, kSyncWaitLimit, QStringLiteral("customers sync"));
+    co_await std::move(waiting);
   } catch (...) {
     qCDebug(lcCustomers).noquote() << "[customers] background sync: " + failureText(std::current_exception());
   }
@@ -172,7 +180,8 @@ QCoro::Task<> CustomersNotifier::refresh() {
   }
   forgetSync(*scope);
   try {
-    Customers customers = co_await withTimeout(syncAndPublish(*scope), kSyncWaitLimit, QStringLiteral("customers sync"));
+    auto waiting = withTimeout(syncAndPublish(*scope), kSyncWaitLimit, QStringLiteral("customers sync"));
+    Customers customers = co_await std::move(waiting);
     publish(ref, scope, std::move(customers));
   } catch (...) {
     if (ref.mounted() && currentTenant() == scope) setState(AsyncValue<Customers>::error(std::current_exception()));
@@ -196,7 +205,8 @@ QCoro::Task<> CustomersNotifier::ensureLoaded() {
   forgetSync(*scope);
   std::exception_ptr failure;
   try {
-    Customers customers = co_await withTimeout(syncAndPublish(*scope), kSyncWaitLimit, QStringLiteral("customers sync"));
+    auto waiting = withTimeout(syncAndPublish(*scope), kSyncWaitLimit, QStringLiteral("customers sync"));
+    Customers customers = co_await std::move(waiting);
     publish(ref, scope, std::move(customers));
     co_return;
   } catch (...) {
@@ -223,12 +233,15 @@ QCoro::Task<Customers> CustomersNotifier::search(QString query) {
     if (!text.isEmpty()) {
       const std::shared_ptr<CustomersApi> api = ref.read(customersApiProvider);
       const std::shared_ptr<SessionStorage> session = ref.read(sessionStorageProvider);
-      found = co_await withTimeout(api->fetchCustomers(text), kSearchLimit, QStringLiteral("customer search"));
+      auto asking = withTimeout(api->fetchCustomers(text), kSearchLimit, QStringLiteral("customer search"));
+      found = co_await std::move(asking);
       requireSameTenant(*session, *scope);
     } else {
-      found = toList(co_await ref.read(posCustomersRepositoryProvider)->getCustomers(*scope));
+      const std::shared_ptr<PosCustomersRepository> cache = ref.read(posCustomersRepositoryProvider);
+      found = toList(co_await cache->getCustomers(*scope));
       if (found.isEmpty() && ref.mounted()) {
-        found = co_await withTimeout(syncAndPublish(*scope), kSyncWaitLimit, QStringLiteral("customers sync"));
+        auto waiting = withTimeout(syncAndPublish(*scope), kSyncWaitLimit, QStringLiteral("customers sync"));
+        found = co_await std::move(waiting);
       }
     }
     publish(ref, scope, found);
@@ -245,7 +258,10 @@ QCoro::Task<Customers> CustomersNotifier::localFallback(std::optional<CatalogSco
   Ref ref = this->ref();
   std::vector<MgmtCustomer> local;
   try {
-    if (scope) local = co_await ref.read(posCustomersRepositoryProvider)->getCustomers(*scope);
+    if (scope) {
+      const std::shared_ptr<PosCustomersRepository> cache = ref.read(posCustomersRepositoryProvider);
+      local = co_await cache->getCustomers(*scope);
+    }
     if (local.empty() && ref.mounted()) local = toVector(ref.read(customerRepositoryProvider)->getCustomers());
   } catch (...) {
     qCDebug(lcCustomers).noquote() << "[customers] local search failed: " + failureText(std::current_exception());
@@ -261,7 +277,8 @@ QCoro::Task<MgmtCustomer> CustomersNotifier::createFromForm(CustomerFormValues v
   const std::shared_ptr<CustomerRepository> device = ref.read(customerRepositoryProvider);
   const std::optional<CatalogScope> scope = currentTenant();
 
-  const MgmtCustomer created = co_await api->createCustomer(PosCustomerMapper::toCreatePayload(values, discounts));
+  auto creating = api->createCustomer(PosCustomerMapper::toCreatePayload(values, discounts));
+  const MgmtCustomer created = co_await std::move(creating);
   // The customer exists on the back end now: a local store that fails is reported in the log only.
   try {
     if (scope && ref.mounted()) co_await cache->upsertCustomer(*scope, created);
@@ -285,8 +302,8 @@ QCoro::Task<MgmtCustomer> CustomersNotifier::updateFromForm(QString customerId, 
   const std::shared_ptr<CustomerRepository> device = ref.read(customerRepositoryProvider);
   const std::optional<CatalogScope> scope = currentTenant();
 
-  const MgmtCustomer updated =
-      co_await api->updateCustomer(customerId, PosCustomerMapper::toCreatePayload(values, discounts, true));
+  auto updating = api->updateCustomer(customerId, PosCustomerMapper::toCreatePayload(values, discounts, true));
+  const MgmtCustomer updated = co_await std::move(updating);
   try {
     if (scope && ref.mounted()) co_await cache->upsertCustomer(*scope, updated);
     if (ref.mounted()) device->addCustomer(updated);

@@ -14,6 +14,10 @@
 #include "platform/async/spawn.h"
 
 namespace orvo {
+
+// A call whose arguments are built in place (braces, lambdas, converted or returned values) is named before
+// it is awaited: GCC 12 destroys such temporaries of a co_await expression twice.
+
 namespace {
 
 Q_LOGGING_CATEGORY(lcCatalogState, "orvo.catalog")
@@ -205,7 +209,9 @@ QCoro::Task<void> PosCatalogSyncNotifier::runLoad(CatalogScope scope, LoadKind k
 
 QCoro::Task<bool> PosCatalogSyncNotifier::refreshFromApi() {
   (void)state();
-  co_return co_await refreshOnce(currentScope(ref()), LoadKind::full);
+  const std::optional<CatalogScope> scope = currentScope(ref());
+  auto refreshing = refreshOnce(scope, LoadKind::full);
+  co_return co_await std::move(refreshing);
 }
 
 QCoro::Task<bool> PosCatalogSyncNotifier::refreshFromApiFor(QString companyId, QString branchId) {
@@ -219,12 +225,16 @@ QCoro::Task<bool> PosCatalogSyncNotifier::refreshFromApiFor(QString companyId, Q
 
 QCoro::Task<bool> PosCatalogSyncNotifier::refreshProductsFromApi() {
   (void)state();
-  co_return co_await refreshOnce(currentScope(ref()), LoadKind::productsOnly);
+  const std::optional<CatalogScope> scope = currentScope(ref());
+  auto refreshing = refreshOnce(scope, LoadKind::productsOnly);
+  co_return co_await std::move(refreshing);
 }
 
 QCoro::Task<bool> PosCatalogSyncNotifier::refreshAddonGroupsFromApi() {
   (void)state();
-  co_return co_await refreshOnce(currentScope(ref()), LoadKind::addonGroupsOnly);
+  const std::optional<CatalogScope> scope = currentScope(ref());
+  auto refreshing = refreshOnce(scope, LoadKind::addonGroupsOnly);
+  co_return co_await std::move(refreshing);
 }
 
 QCoro::Task<bool> PosCatalogSyncNotifier::refreshOnce(std::optional<CatalogScope> scope, LoadKind kind) {
@@ -287,7 +297,8 @@ QCoro::Task<std::vector<Product>> PosUncategorizedProductsNotifier::build(Ref& r
   const std::optional<CatalogScope> scope = prepareCatalogScope(ref, key);
   if (!scope) co_return {};
   const auto repository = ref.read(posCatalogRepositoryProvider);
-  std::vector<Product> products = co_await repository->getProducts(*scope, std::nullopt, true);
+  auto reading = repository->getProducts(*scope, std::nullopt, true);
+  std::vector<Product> products = co_await std::move(reading);
   if (!ref.mounted() || sessionKey_ != key) co_return {};
   co_return products;
 }
@@ -300,7 +311,8 @@ QCoro::Task<std::vector<Product>> PosProductsNotifier::build(Ref& ref) {
   const std::optional<CatalogScope> scope = prepareCatalogScope(ref, key);
   if (!scope) co_return {};
   const auto repository = ref.read(posCatalogRepositoryProvider);
-  std::vector<Product> products = co_await repository->getProducts(*scope, *categoryId);
+  auto reading = repository->getProducts(*scope, *categoryId);
+  std::vector<Product> products = co_await std::move(reading);
   if (!ref.mounted() || sessionKey_ != key) co_return {};
   co_return products;
 }

@@ -16,6 +16,10 @@
 #include "features/pos/providers/pos_catalog_session_key.h"
 
 namespace orvo {
+
+// A call whose arguments are built in place (braces, lambdas, converted or returned values) is named before
+// it is awaited: GCC 12 destroys such temporaries of a co_await expression twice.
+
 namespace {
 
 Q_LOGGING_CATEGORY(lcWaiters, "orvo.waiters")
@@ -61,7 +65,8 @@ QCoro::Task<QList<PosWaiter>> PosWaitersNotifier::build(Ref& ref) {
   books->lastKey = key;
   co_await ensureCache(*scope, *key);
   if (!ref.mounted() || books->lastKey != key) co_return {};
-  co_return toList(co_await ref.read(posWaitersRepositoryProvider)->getWaiters(*scope));
+  const std::shared_ptr<PosWaitersRepository> repository = ref.read(posWaitersRepositoryProvider);
+  co_return toList(co_await repository->getWaiters(*scope));
 }
 
 QCoro::Task<> PosWaitersNotifier::ensureCache(CatalogScope scope, QString key) {
@@ -112,7 +117,8 @@ QCoro::Task<void> PosWaitersNotifier::forgetWhenDone(std::shared_ptr<Bookkeeping
 
 QCoro::Task<> PosWaitersNotifier::ensureCachedFor(QString companyId, QString branchId) {
   if (companyId.isEmpty() || branchId.isEmpty()) co_return;
-  co_await loadAndPublish(CatalogScope{companyId, branchId}, false);
+  const CatalogScope scope{companyId, branchId};
+  co_await loadAndPublish(scope, false);
 }
 
 QCoro::Task<> PosWaitersNotifier::refreshFromApi() {
@@ -123,7 +129,8 @@ QCoro::Task<> PosWaitersNotifier::refreshFromApi() {
 
 QCoro::Task<> PosWaitersNotifier::refreshFromApiFor(QString companyId, QString branchId) {
   if (companyId.isEmpty() || branchId.isEmpty()) co_return;
-  co_await loadAndPublish(CatalogScope{companyId, branchId}, true);
+  const CatalogScope scope{companyId, branchId};
+  co_await loadAndPublish(scope, true);
 }
 
 QCoro::Task<> PosWaitersNotifier::loadAndPublish(CatalogScope scope, bool refresh) {
@@ -142,7 +149,8 @@ QCoro::Task<> PosWaitersNotifier::loadAndPublish(CatalogScope scope, bool refres
     co_await ensureCache(scope, *key);
   }
   if (!ref.mounted()) co_return;
-  const QList<PosWaiter> waiters = toList(co_await ref.read(posWaitersRepositoryProvider)->getWaiters(scope));
+  const std::shared_ptr<PosWaitersRepository> repository = ref.read(posWaitersRepositoryProvider);
+  const QList<PosWaiter> waiters = toList(co_await repository->getWaiters(scope));
   if (!ref.mounted()) co_return;
   books_->lastKey = key;
   setState(AsyncValue<QList<PosWaiter>>::data(waiters));
@@ -162,7 +170,8 @@ QCoro::Task<PosWaiter> PosWaitersNotifier::createWaiter(QString name, QString na
                 })->sortOrder + 1;
   }
   const std::shared_ptr<PosWaitersRepository> repository = ref.read(posWaitersRepositoryProvider);
-  const PosWaiter created = co_await ref.read(waitersApiProvider)->createWaiter(code, name, nameAr, sortOrder);
+  const std::shared_ptr<WaitersApi> api = ref.read(waitersApiProvider);
+  const PosWaiter created = co_await api->createWaiter(code, name, nameAr, sortOrder);
   if (!ref.mounted()) co_return created;
   try {
     co_await repository->upsertWaiter(*scope, created);

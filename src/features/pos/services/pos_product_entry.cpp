@@ -17,6 +17,10 @@
 #include "platform/l10n/translation_loader.h"
 
 namespace orvo {
+
+// A call whose arguments are built in place (braces, lambdas, converted or returned values) is named before
+// it is awaited: GCC 12 destroys such temporaries of a co_await expression twice.
+
 namespace {
 
 Q_LOGGING_CATEGORY(lcEntry, "orvo.cart")
@@ -168,8 +172,10 @@ QCoro::Task<> quickAddSteps(ViewPtr view, ProviderContainer& container, Product 
   product = choice.product;
   if (product.hasAddonGroups()) {
     const std::shared_ptr<PosProductEntryDialogs> dialogs = container.read(posProductEntryDialogsProvider);
-    const std::optional<ProductAddonSelection> selection = co_await dialogs->chooseAddons(
-        view, choice.packaging, product, baseUnitPrice(product, choice.packaging), std::nullopt, false, useModern);
+    const std::optional<ProductAddonSelection> noInitial;
+    auto sheet = dialogs->chooseAddons(view, choice.packaging, product, baseUnitPrice(product, choice.packaging),
+                                       noInitial, false, useModern);
+    const std::optional<ProductAddonSelection> selection = co_await std::move(sheet);
     if (!selection || !view->isMounted()) co_return;
     addSelection(container, product, choice.packaging, *selection);
     co_return;
@@ -186,8 +192,10 @@ QCoro::Task<> customizeSteps(ViewPtr view, ProviderContainer& container, Product
   if (!view->isMounted() || choice.cancelled) co_return;
   product = choice.product;
   const std::shared_ptr<PosProductEntryDialogs> dialogs = container.read(posProductEntryDialogsProvider);
-  const std::optional<ProductAddonSelection> selection = co_await dialogs->chooseAddons(
-      view, choice.packaging, product, baseUnitPrice(product, choice.packaging), std::nullopt, false, useModern);
+  const std::optional<ProductAddonSelection> noInitial;
+  auto sheet = dialogs->chooseAddons(view, choice.packaging, product, baseUnitPrice(product, choice.packaging),
+                                     noInitial, false, useModern);
+  const std::optional<ProductAddonSelection> selection = co_await std::move(sheet);
   if (!selection || !view->isMounted()) co_return;
   if (packagingInPlay(settings, product) && !choice.packaging && !product.packagings.empty()) co_return;
   addSelection(container, product, choice.packaging, *selection);
@@ -202,7 +210,11 @@ bool sameCode(const QString& candidate, const QString& code, const QString& lowe
 
 QCoro::Task<BranchPosSettings> posBranchSettings(ProviderContainer& container) {
   const AsyncValue<BranchPosSettings> current = container.read(branchPosSettingsProvider);
-  co_return co_await ensureBranchPosSettings(current, [&container] { return container.future(branchPosSettingsProvider); });
+  std::function<QCoro::Task<BranchPosSettings>()> loader = [&container] {
+    return container.future(branchPosSettingsProvider);
+  };
+  auto settings = ensureBranchPosSettings(current, std::move(loader));
+  co_return co_await std::move(settings);
 }
 
 QCoro::Task<Product> resolvePosProduct(ProviderContainer& container, Product product, bool refreshPackagingsIfEmpty) {
