@@ -4,6 +4,7 @@
 
 #include <QStringList>
 
+#include "core/repositories/pos_catalog_repository.h"
 #include "core/search/product_search_mode.h"
 #include "features/auth/providers/auth_provider.h"
 #include "features/pos/providers/pos_catalog_providers.h"
@@ -88,6 +89,16 @@ TEST_F(CatalogStateTest, AnIncompleteCacheIsReloadedOncePerSession) {
   // A refresh always loads.
   EXPECT_TRUE(runTask(sync().refreshFromApi()));
   EXPECT_EQ(categoryFetches(), 3u);
+}
+
+TEST_F(CatalogStateTest, ABranchTheSessionDoesNotSelectIsNeverFilledWithAnothersRows) {
+  signIn();
+  backend().clearRequests();
+  const CatalogScope elsewhere{QStringLiteral("1"), QStringLiteral("9")};
+  runTask(sync().ensureCachedFor(elsewhere.companyId, elsewhere.branchId));
+  EXPECT_EQ(container().read(posCatalogSyncProvider).error, QStringLiteral("Company and branch must be selected."));
+  EXPECT_FALSE(runTask(container().read(posCatalogRepositoryProvider)->hasCache(elsewhere)));
+  EXPECT_TRUE(backend().requests().empty());
 }
 
 TEST_F(CatalogStateTest, ABranchWhoseCategoriesAnnounceNothingIsComplete) {
