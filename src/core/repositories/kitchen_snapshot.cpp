@@ -6,6 +6,7 @@
 #include "core/utils/json.h"
 #include "core/utils/json_text_form.h"
 #include "core/utils/number_parsing.h"
+#include "platform/json/json_text.h"
 #include "platform/prefs/preference_store.h"
 
 namespace orvo {
@@ -58,13 +59,8 @@ std::vector<std::pair<QString, KitchenQuantities>> KitchenSnapshotStorage::readA
   std::vector<std::pair<QString, KitchenQuantities>> orders;
   const std::optional<QString> text = preferences_->getString(kPreference());
   if (!text || text->isEmpty()) return orders;
-  Json decoded;
-  try {
-    decoded = Json::parse(text->toStdString());
-  } catch (const Json::exception&) {
-    return orders;
-  }
-  if (!decoded.is_object()) return orders;
+  const Json decoded = readJson(text->toStdString());
+  if (decoded.is_discarded() || !decoded.is_object()) return orders;
   for (const auto& [orderKey, inner] : decoded.items()) {
     if (!inner.is_object()) continue;
     KitchenQuantities quantities;
