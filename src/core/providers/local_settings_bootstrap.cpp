@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "core/printing/printer_facade.h"
+#include "core/providers/printing_providers.h"
 #include "core/printing/thermal_receipt_fonts.h"
 #include "core/providers/global_providers.h"
 #include "core/providers/repository_providers.h"

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "platform/async/completer.h"
 #include "platform/system/platform_error.h"
 
 namespace orvo {
@@ -14,18 +15,29 @@ void FakePrintQueues::requireQueue(const QString& queue) const {
   }
 }
 
+QCoro::Task<void> FakePrintQueues::answer() const {
+  if (stalled_) {
+    const Completer<bool> never;
+    co_await never.future();
+  }
+  if (failure_) throw PlatformError(*failure_);
+}
+
 QCoro::Task<QStringList> FakePrintQueues::queueNames() {
+  co_await answer();
   // A copy on purpose: `co_return` of a non-const member would move out of it.
   co_return QStringList(names_);
 }
 
 QCoro::Task<void> FakePrintQueues::submitRaw(QString queue, QByteArray bytes) {
+  co_await answer();
   requireQueue(queue);
   jobs_.append({queue, bytes, {}});
   co_return;
 }
 
 QCoro::Task<void> FakePrintQueues::submitPng(QString queue, QList<QByteArray> pngPages) {
+  co_await answer();
   requireQueue(queue);
   if (pngPages.isEmpty()) throw PlatformError(QStringLiteral("No page to print."));
   jobs_.append({queue, {}, pngPages});

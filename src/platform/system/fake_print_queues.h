@@ -4,6 +4,8 @@
 // recording double of tests. A job for a queue that is not listed fails as the spooler would.
 #include <QList>
 
+#include <optional>
+
 #include "platform/system/print_queues.h"
 
 namespace orvo {
@@ -24,13 +26,20 @@ class FakePrintQueues : public PrintQueues {
   QCoro::Task<void> submitPng(QString queue, QList<QByteArray> pngPages) override;
 
   void setQueueNames(const QStringList& names) { names_ = names; }
+  // Every later listing and job fails with this message (nothing: they work again).
+  void setFailure(std::optional<QString> message) { failure_ = std::move(message); }
+  // Every later listing and job never finishes, as a spooler that hangs (false: they finish again).
+  void setStalled(bool stalled) { stalled_ = stalled; }
   const QList<Job>& jobs() const { return jobs_; }
 
  private:
   void requireQueue(const QString& queue) const;
+  QCoro::Task<void> answer() const;
 
   QStringList names_;
   QList<Job> jobs_;
+  std::optional<QString> failure_;
+  bool stalled_ = false;
 };
 
 }  // namespace orvo

@@ -8,6 +8,7 @@
 #include "core/config/api_config.h"
 #include "core/config/deployment_config.h"
 #include "core/printing/printer_facade.h"
+#include "core/providers/printing_providers.h"
 #include "core/providers/global_providers.h"
 #include "core/providers/repository_providers.h"
 #include "core/repositories/preference_fixtures.h"

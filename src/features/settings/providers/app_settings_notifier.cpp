@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "core/printing/printer_facade.h"
+#include "core/providers/printing_providers.h"
 #include "core/providers/global_providers.h"
 #include "core/providers/repository_providers.h"
 #include "core/repositories/app_settings_repository.h"

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace orvo {
+
+class PreferenceStore;
+
+// The id of the last invoice a completed sale produced ("pos_last_invoice_id_v1"), for the reprint.
+class LastInvoiceStorage {
+public:
+  static constexpr auto kKey = "pos_last_invoice_id_v1";
+
+  explicit LastInvoiceStorage(std::shared_ptr<PreferenceStore> preferences);
+
+  // Answers whether the preference was written.
+  bool save(const QString& invoiceId);
+  std::optional<QString> read() const;
+
+private:
+  std::shared_ptr<PreferenceStore> preferences_;
+};
+
+}  // namespace orvo
