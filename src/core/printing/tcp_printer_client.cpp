@@ -19,23 +19,40 @@ Q_LOGGING_CATEGORY(lcTcpPrinter, "orvo.printing")
 enum class SocketWait { done, failed, timedOut };
 
 // Waits until `done()` holds, checking whenever the socket reports progress, until the socket reports an
-// error or the limit passes.
+// error or the limit passes. Set up outside any coroutine: its callbacks only touch the waiter itself.
+class SocketWaiter {
+public:
+  SocketWaiter(QTcpSocket* socket, std::chrono::milliseconds limit, std::function<bool()> done)
+      : done_(std::move(done)) {
+    if (done_()) {
+      outcome_.complete(SocketWait::done);
+      return;
+    }
+    const auto check = [this] {
+      if (done_()) outcome_.complete(SocketWait::done);
+    };
+    QObject::connect(socket, &QAbstractSocket::connected, &context_, check);
+    QObject::connect(socket, &QAbstractSocket::stateChanged, &context_, check);
+    QObject::connect(socket, &QIODevice::bytesWritten, &context_, check);
+    QObject::connect(socket, &QAbstractSocket::errorOccurred, &context_,
+                     [this] { outcome_.complete(done_() ? SocketWait::done : SocketWait::failed); });
+    QObject::connect(&timer_, &QTimer::timeout, &context_, [this] { outcome_.complete(SocketWait::timedOut); });
+    timer_.setSingleShot(true);
+    timer_.start(limit);
+  }
+
+  QCoro::Task<SocketWait> outcome() const { return outcome_.future(); }
+
+private:
+  std::function<bool()> done_;
+  Completer<SocketWait> outcome_;
+  QTimer timer_;
+  QObject context_;  // last: its connections go first
+};
+
 QCoro::Task<SocketWait> waitOn(QTcpSocket* socket, std::chrono::milliseconds limit, std::function<bool()> done) {
-  if (done()) co_return SocketWait::done;
-  Completer<SocketWait> outcome;
-  QObject context;
-  const auto check = [outcome, &done] {
-    if (done()) outcome.complete(SocketWait::done);
-  };
-  QObject::connect(socket, &QAbstractSocket::connected, &context, check);
-  QObject::connect(socket, &QAbstractSocket::stateChanged, &context, check);
-  QObject::connect(socket, &QIODevice::bytesWritten, &context, check);
-  QObject::connect(socket, &QAbstractSocket::errorOccurred, &context, [outcome, &done] {
-    outcome.complete(done() ? SocketWait::done : SocketWait::failed);
-  });
-  QTimer::singleShot(limit, &context, [outcome] { outcome.complete(SocketWait::timedOut); });
-  auto waiting = outcome.future();
-  co_return co_await std::move(waiting);
+  const auto waiter = std::make_unique<SocketWaiter>(socket, limit, std::move(done));
+  co_return co_await waiter->outcome();
 }
 
 QString socketMessage(const QTcpSocket& socket) {
@@ -58,8 +75,11 @@ QCoro::Task<PrinterPrintResult> TcpPrinterClient::sendRaw(QString host, int port
   auto socket = std::make_unique<QTcpSocket>();
   QTcpSocket* raw = socket.get();
   raw->connectToHost(host, static_cast<quint16>(port));
-  const SocketWait connecting =
-      co_await waitOn(raw, limits.connect, [raw] { return raw->state() == QAbstractSocket::ConnectedState; });
+  // Named first: GCC 12 destroys a capturing lambda written inside a co_await expression twice.
+  std::function<bool()> connected = [raw] { return raw->state() == QAbstractSocket::ConnectedState; };
+  std::function<bool()> flushed = [raw] { return raw->bytesToWrite() == 0; };
+  std::function<bool()> closed = [raw] { return raw->state() == QAbstractSocket::UnconnectedState; };
+  const SocketWait connecting = co_await waitOn(raw, limits.connect, std::move(connected));
   if (connecting != SocketWait::done) {
     const QString message =
         connecting == SocketWait::timedOut ? QStringLiteral("Connection timed out") : socketMessage(*raw);
@@ -73,7 +93,7 @@ QCoro::Task<PrinterPrintResult> TcpPrinterClient::sendRaw(QString host, int port
     raw->abort();
     co_return PrinterPrintResult::failure(message, where);
   }
-  const SocketWait flushing = co_await waitOn(raw, limits.flush, [raw] { return raw->bytesToWrite() == 0; });
+  const SocketWait flushing = co_await waitOn(raw, limits.flush, std::move(flushed));
   if (flushing != SocketWait::done) {
     const QString message =
         flushing == SocketWait::timedOut ? QStringLiteral("Printer connection timed out") : socketMessage(*raw);
@@ -83,8 +103,7 @@ QCoro::Task<PrinterPrintResult> TcpPrinterClient::sendRaw(QString host, int port
   }
 
   raw->disconnectFromHost();
-  const SocketWait closing =
-      co_await waitOn(raw, limits.close, [raw] { return raw->state() == QAbstractSocket::UnconnectedState; });
+  const SocketWait closing = co_await waitOn(raw, limits.close, std::move(closed));
   if (closing == SocketWait::timedOut) {
     raw->abort();
     co_return PrinterPrintResult::failure(QStringLiteral("Printer connection timed out"), where);
@@ -102,8 +121,8 @@ QCoro::Task<PrinterConnectResult> TcpPrinterClient::testConnection(QString host,
   auto socket = std::make_unique<QTcpSocket>();
   QTcpSocket* raw = socket.get();
   raw->connectToHost(host, static_cast<quint16>(port));
-  const SocketWait connecting =
-      co_await waitOn(raw, limits.test, [raw] { return raw->state() == QAbstractSocket::ConnectedState; });
+  std::function<bool()> connected = [raw] { return raw->state() == QAbstractSocket::ConnectedState; };
+  const SocketWait connecting = co_await waitOn(raw, limits.test, std::move(connected));
   if (connecting != SocketWait::done) {
     const QString message =
         connecting == SocketWait::timedOut ? QStringLiteral("Connection timed out") : socketMessage(*raw);

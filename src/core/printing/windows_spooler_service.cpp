@@ -86,7 +86,9 @@ QCoro::Task<PrinterPrintResult> WindowsSpoolerService::sendPngBytes(QString queu
   if (!looksLikePng(png)) co_return PrinterPrintResult::failure(QStringLiteral("Invalid PNG data for document printer."));
   const QString route = routeOf(queue);
   try {
-    co_await withTimeout(queues_->submitPng(queue, {png}), limits_.pngJob, QStringLiteral("PNG print job"));
+    QList<QByteArray> pages;
+    pages.append(png);
+    co_await withTimeout(queues_->submitPng(queue, std::move(pages)), limits_.pngJob, QStringLiteral("PNG print job"));
   } catch (...) {
     const QString message = failureText(std::current_exception(), QStringLiteral("PNG print failed"));
     qCInfo(lcSpooler) << "queue page failed:" << queue;

@@ -69,19 +69,22 @@ QString pngOnWorker(const QString& queue, const QList<QByteArray>& pages) {
 
 QCoro::Task<QStringList> WindowsPrintQueues::queueNames() {
   auto error = std::make_shared<QString>();
-  QStringList names = co_await QtConcurrent::run([error] { return listOnWorker(error.get()); });
+  QFuture<QStringList> listing = QtConcurrent::run([error] { return listOnWorker(error.get()); });
+  QStringList names = co_await listing;
   if (!error->isEmpty()) throw PlatformError(*error);
   co_return names;
 }
 
 QCoro::Task<void> WindowsPrintQueues::submitRaw(QString queue, QByteArray bytes) {
-  const QString error = co_await QtConcurrent::run([queue, bytes] { return rawOnWorker(queue, bytes); });
+  QFuture<QString> job = QtConcurrent::run([queue, bytes] { return rawOnWorker(queue, bytes); });
+  const QString error = co_await job;
   if (!error.isEmpty()) throw PlatformError(error);
 }
 
 QCoro::Task<void> WindowsPrintQueues::submitPng(QString queue, QList<QByteArray> pngPages) {
   if (pngPages.isEmpty()) throw PlatformError(QStringLiteral("No page to print."));
-  const QString error = co_await QtConcurrent::run([queue, pngPages] { return pngOnWorker(queue, pngPages); });
+  QFuture<QString> job = QtConcurrent::run([queue, pngPages] { return pngOnWorker(queue, pngPages); });
+  const QString error = co_await job;
   if (!error.isEmpty()) throw PlatformError(error);
 }
 

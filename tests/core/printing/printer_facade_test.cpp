@@ -111,7 +111,7 @@ TEST_F(PrinterFacadeTest, PrintJobsBecomeQueuePrintersOnce) {
   // The same id on every run and machine (FNV-1a of the name), never a per-process hash.
   EXPECT_EQ(facade_.invoicePrinters().first().id, QStringLiteral("job_invoice_13086539473425661340"));
   EXPECT_EQ(facade_.kitchenPrinters().first().id, QStringLiteral("job_kitchen_13086539473425661340"));
-  const SavedPrinterDevice& added = facade_.invoicePrinters().first();
+  const SavedPrinterDevice added = facade_.invoicePrinters().first();
   EXPECT_EQ(added.kind, PrinterConnectionKind::usb);
   EXPECT_EQ(added.queueName, QStringLiteral("Front Counter"));
   EXPECT_EQ(added.paperWidth, ThermalPaperWidth::mm80);

@@ -167,7 +167,7 @@ TEST(KotFontSizesTest, LineStylesFromLooseJson) {
       {R"({"size": [2], "bold": "yes"})", {1, false}},
   };
   for (const Case& c : cases) EXPECT_EQ(KotLineStyle::fromJson(json(c.json)), c.style) << c.json;
-  EXPECT_EQ(KotLineStyle{3, true}.copyWith({.size = 40}), (KotLineStyle{8, true}));
+  EXPECT_EQ((KotLineStyle{3, true}.copyWith({.size = 40})), (KotLineStyle{8, true}));
   EXPECT_EQ((KotLineStyle{12, true}).toJson(), json(R"({"size": 8, "bold": true})"));
 }
 

@@ -123,7 +123,7 @@ QCoro::Task<PrintResult> PosPrintService::sendCopies(SavedPrinterDevice printer,
   co_return PrintResult::failure(failure && !failure->isEmpty() ? *failure : QString::fromLatin1(kPrintFailed));
 }
 
-QCoro::Task<PrintResult> PosPrintService::printInvoice(QString invoiceId, InvoiceOptions options) {
+QCoro::Task<PrintResult> PosPrintService::printInvoice(QString invoiceId, PrintInvoiceOptions options) {
   try {
     const std::optional<PrintJobSetting> receipt = job(QString::fromLatin1(PrintJobSetting::kReceipt));
     if (!receipt || !receipt->enabled) co_return PrintResult::receiptJobDisabled();

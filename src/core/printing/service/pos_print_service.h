@@ -19,20 +19,21 @@
 
 namespace orvo {
 
+// The named arguments of PosPrintService::printInvoice.
+struct PrintInvoiceOptions {
+  std::optional<QString> posTemplateId{};  // the server template; blank uses the settings' or the server's
+  bool unpaidDraft = false;                // the unpaid bill of a draft invoice
+};
+
 class PosPrintService {
 public:
   // A ref of a provider that lives as long as the container (posPrintServiceProvider's own).
   explicit PosPrintService(Ref ref);
 
-  struct InvoiceOptions {
-    std::optional<QString> posTemplateId{};  // the server template; blank uses the settings' or the server's
-    bool unpaidDraft = false;                // the unpaid bill of a draft invoice
-  };
-
   // The invoice's print data through the receipt template, on every receipt printer in saved order, in the
   // receipt job's number of copies (1..10). Succeeds when at least one copy went out; `count` is the number
   // of copies sent over all printers.
-  QCoro::Task<PrintResult> printInvoice(QString invoiceId, InvoiceOptions options = {});
+  QCoro::Task<PrintResult> printInvoice(QString invoiceId, PrintInvoiceOptions options = {});
   // printInvoice of the remembered last invoice.
   QCoro::Task<PrintResult> reprintLastInvoice();
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/utils/clamp_safe.h"
+#include "features/settings/printers/saved_printer_device.h"
 #include "core/utils/json_text_form.h"
 #include "core/utils/number_parsing.h"
 #include "platform/json/json_text.h"
@@ -21,19 +22,8 @@ int clampSize(qint64 size) { return static_cast<int>(clampSafe<qint64>(size, kMi
 
 bool isBig(const QString& text) { return text.trimmed().compare(QLatin1String("big"), Qt::CaseInsensitive) == 0; }
 
-// The integer part of a JSON number, kept within the 64-bit range.
-qint64 integerPart(const Json& number) {
-  if (number.is_number_integer()) return number.get<qint64>();
-  if (number.is_number_unsigned()) return static_cast<qint64>(std::min<std::uint64_t>(number.get<std::uint64_t>(), INT64_MAX));
-  const double value = std::trunc(number.get<double>());
-  if (std::isnan(value)) return 0;
-  if (value >= 9.2e18) return INT64_MAX;
-  if (value <= -9.2e18) return INT64_MIN;
-  return static_cast<qint64>(value);
-}
-
 int sizeOf(const Json& value) {
-  if (value.is_number()) return clampSize(integerPart(value));
+  if (value.is_number()) return clampSize(SavedPrinterDevice::integerPart(value));
   if (value.is_string()) {
     const QString text = QString::fromStdString(value.get<std::string>());
     if (isBig(text)) return 2;

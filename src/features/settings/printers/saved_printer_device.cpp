@@ -1,6 +1,9 @@
 #include "features/settings/printers/saved_printer_device.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <exception>
 
 #include "core/models/record_format_error.h"
@@ -40,10 +43,17 @@ qint64 truncated(double value) {
 
 int SavedPrinterDevice::clampMargin(qint64 value) { return static_cast<int>(clampSafe<qint64>(value, 0, 99)); }
 
+// The integer part of a JSON number, kept within the 64-bit range.
+qint64 SavedPrinterDevice::integerPart(const Json& number) {
+  if (number.is_number_unsigned()) {
+    return static_cast<qint64>(std::min<std::uint64_t>(number.get<std::uint64_t>(), INT64_MAX));
+  }
+  if (number.is_number_integer()) return number.get<qint64>();
+  return truncated(number.get<double>());
+}
+
 int SavedPrinterDevice::parseMargin(const Json& value) {
-  if (value.is_number_integer()) return clampMargin(value.get<qint64>());
-  if (value.is_number_unsigned()) return 99;  // beyond the signed range
-  if (value.is_number()) return clampMargin(truncated(value.get<double>()));
+  if (value.is_number()) return clampMargin(integerPart(value));
   if (value.is_null()) return 0;
   const QString text = value.is_string() ? QString::fromStdString(value.get<std::string>()) : jsonTextForm(value);
   return clampMargin(parseWholeNumber(text.trimmed()).value_or(0));
@@ -59,9 +69,7 @@ SavedPrinterDevice SavedPrinterDevice::fromJson(const Json& json) {
   out.host = optionalText(json, "host");
   if (const Json* port = present(json, "port")) {
     if (!port->is_number()) throw RecordFormatError("printer member \"port\" is not a number");
-    const qint64 whole = port->is_number_float() ? truncated(port->get<double>())
-                                                 : (port->is_number_unsigned() ? INT64_MAX : port->get<qint64>());
-    out.port = static_cast<int>(clampSafe<qint64>(whole, INT32_MIN, INT32_MAX));
+    out.port = static_cast<int>(clampSafe<qint64>(integerPart(*port), INT32_MIN, INT32_MAX));
   }
   out.bluetoothAddress = optionalText(json, "bluetoothAddress");
   out.paperWidth = thermal_paper_width::fromLabel(optionalText(json, "paperWidth")).value_or(ThermalPaperWidth::mm80);

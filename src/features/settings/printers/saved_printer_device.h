@@ -58,6 +58,8 @@ struct SavedPrinterDevice {
   // A margin read from JSON: a number's integer part, else its text as an integer, else 0; within 0..99.
   static int parseMargin(const Json& value);
   static int clampMargin(qint64 value);
+  // A JSON number's integer part, kept within the 64-bit range.
+  static qint64 integerPart(const Json& number);
 
   bool operator==(const SavedPrinterDevice&) const = default;
 };
