@@ -22,7 +22,7 @@ void ShellFixture::TearDown() {
 
 ProviderContainer& ShellFixture::restart() {
   container_.reset();
-  container_ = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
+  std::vector<ProviderOverride> overrides{
       sharedPreferencesProvider.overrideWithValue(prefs_),
       secretStoreProvider.overrideWithValue(secrets_),
       authApiProvider.overrideWith([revoke = revokeAttemptTimeout_](Ref& ref) {
@@ -30,7 +30,9 @@ ProviderContainer& ShellFixture::restart() {
                                          AuthApi::Options{revoke});
       }),
       authProvider.overrideWith([] { return std::make_unique<AuthNotifier>(AuthNotifier::Options{kSignOutLimit}); }),
-  });
+  };
+  for (ProviderOverride& extra : extraOverrides()) overrides.push_back(std::move(extra));
+  container_ = std::make_unique<ProviderContainer>(std::move(overrides));
   return *container_;
 }
 

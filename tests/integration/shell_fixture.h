@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <memory>
+#include <vector>
 
 #include "api_fixture.h"
 #include "platform/reactive/provider_container.h"
@@ -31,8 +32,9 @@ protected:
   void SetUp() override;
   void TearDown() override;
 
-  // A fresh container, as the program builds one at start.
+  // A fresh container, as the program builds one at start, with extraOverrides() added.
   ProviderContainer& restart();
+  virtual std::vector<ProviderOverride> extraOverrides() { return {}; }
   ProviderContainer& container() { return *container_; }
 
   // Signs in through the sign-in state and waits until the tenant state settles.

@@ -103,11 +103,13 @@ void FakeThermalPrinter::finish(Connection* connection) {
   if (it == connections_.end()) return;
   // A held connection that closes before it was read was never printed.
   if (!connection->reading) return;
-  connection->bytes += connection->socket->readAll();
-  jobs_.append(connection->bytes);
+  const QByteArray bytes = connection->bytes + connection->socket->readAll();
   connection->socket->disconnect(this);
   connection->socket.release()->deleteLater();
   connections_.erase(it);
+  // A connection that sent nothing (a connection test) prints nothing.
+  if (bytes.isEmpty()) return;
+  jobs_.append(bytes);
   Q_EMIT jobReceived(static_cast<int>(jobs_.size()) - 1);
 }
 

@@ -52,7 +52,8 @@ private:
 
 QCoro::Task<SocketWait> waitOn(QTcpSocket* socket, std::chrono::milliseconds limit, std::function<bool()> done) {
   const auto waiter = std::make_unique<SocketWaiter>(socket, limit, std::move(done));
-  co_return co_await waiter->outcome();
+  auto waiting = waiter->outcome();
+  co_return co_await std::move(waiting);
 }
 
 QString socketMessage(const QTcpSocket& socket) {
