@@ -20,11 +20,18 @@ QString PosReceiptTransport::queueOf(const SavedPrinterDevice& device) {
 
 QCoro::Task<PrinterPrintResult> PosReceiptTransport::sendRaw(SavedPrinterDevice device, QByteArray bytes,
                                                              std::optional<QByteArray> pngFallback) const {
+  // Calls are named before they are awaited: GCC 12 destroys values built inside a co_await expression twice.
+  const QString queue = queueOf(device);
+  const QString host = device.host.value_or(QString());
   switch (device.kind) {
-    case PrinterConnectionKind::usb:
-      co_return co_await spooler_->sendRawBytes(queueOf(device), std::move(bytes), std::move(pngFallback));
-    case PrinterConnectionKind::tcp:
-      co_return co_await tcp_->sendRaw(device.host.value_or(QString()), device.port, std::move(bytes));
+    case PrinterConnectionKind::usb: {
+      auto sending = spooler_->sendRawBytes(queue, std::move(bytes), std::move(pngFallback));
+      co_return co_await std::move(sending);
+    }
+    case PrinterConnectionKind::tcp: {
+      auto sending = tcp_->sendRaw(host, device.port, std::move(bytes));
+      co_return co_await std::move(sending);
+    }
     case PrinterConnectionKind::bluetooth:
       co_return PrinterPrintResult::failure(QStringLiteral("Bluetooth printing is supported on Android builds only."),
                                             QStringLiteral("Bluetooth"));
@@ -36,9 +43,17 @@ QCoro::Task<PrinterPrintResult> PosReceiptTransport::sendRaw(SavedPrinterDevice 
 }
 
 QCoro::Task<PrinterConnectResult> PosReceiptTransport::verify(SavedPrinterDevice device) const {
+  const QString queue = queueOf(device);
+  const QString host = device.host.value_or(QString());
   switch (device.kind) {
-    case PrinterConnectionKind::usb: co_return co_await spooler_->verifyQueue(queueOf(device));
-    case PrinterConnectionKind::tcp: co_return co_await tcp_->testConnection(device.host.value_or(QString()), device.port);
+    case PrinterConnectionKind::usb: {
+      auto checking = spooler_->verifyQueue(queue);
+      co_return co_await std::move(checking);
+    }
+    case PrinterConnectionKind::tcp: {
+      auto checking = tcp_->testConnection(host, device.port);
+      co_return co_await std::move(checking);
+    }
     case PrinterConnectionKind::bluetooth: {
       const QString address = device.bluetoothAddress.value_or(device.host.value_or(QString())).trimmed();
       if (address.isEmpty()) co_return PrinterConnectResult::failure(QStringLiteral("Enter Bluetooth address or device name"));

@@ -100,11 +100,10 @@ QCoro::Task<PrinterConnectResult> PrinterFacade::connectAndSave(SavedPrinterDevi
   const PrinterConnectResult check = co_await transport_->verify(normalized);
   if (!check.success) co_return check;
   const SavedPrinterDevice saved = normalized.copyWith({.connectedAt = clock_->now().toUTC()});
-  if (kitchen) {
-    co_await saveKitchenPrinters(upsert(kitchenPrinters(), saved));
-  } else {
-    co_await saveInvoicePrinters(upsert(invoicePrinters(), saved));
-  }
+  // Named first: GCC 12 destroys values built inside a co_await expression twice.
+  auto saving = kitchen ? saveKitchenPrinters(upsert(kitchenPrinters(), saved))
+                        : saveInvoicePrinters(upsert(invoicePrinters(), saved));
+  co_await std::move(saving);
   if (draft.kind == PrinterConnectionKind::bluetooth && normalized.kind == PrinterConnectionKind::internal) {
     co_return PrinterConnectResult::ok(
         QStringLiteral("Saved as built-in Sunmi printer (recommended over Bluetooth InnerPrinter)."));
@@ -145,11 +144,8 @@ QCoro::Task<void> PrinterFacade::upsertQueueIfMissing(QString queueName, bool ki
   printer.port = 9100;
   printer.paperWidth = ThermalPaperWidth::mm80;
   printer.connectedAt = clock_->now().toUTC();
-  if (kitchen) {
-    co_await saveKitchenPrinters(upsert(list, printer));
-  } else {
-    co_await saveInvoicePrinters(upsert(list, printer));
-  }
+  auto saving = kitchen ? saveKitchenPrinters(upsert(list, printer)) : saveInvoicePrinters(upsert(list, printer));
+  co_await std::move(saving);
 }
 
 QCoro::Task<void> PrinterFacade::syncJobsToDevices(QList<PrintJobSetting> jobs) {

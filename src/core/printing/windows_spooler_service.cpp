@@ -70,7 +70,9 @@ QCoro::Task<PrinterPrintResult> WindowsSpoolerService::sendRawBytes(QString queu
   }
   const QString route = routeOf(queue);
   try {
-    co_await withTimeout(queues_->submitRaw(queue, bytes), limits_.rawJob, QStringLiteral("RAW print job"));
+    // Named first: GCC 12 destroys values built inside a co_await expression twice.
+    auto job = withTimeout(queues_->submitRaw(queue, bytes), limits_.rawJob, QStringLiteral("RAW print job"));
+    co_await std::move(job);
   } catch (...) {
     const QString message = failureText(std::current_exception(), QStringLiteral("RAW print failed"));
     qCInfo(lcSpooler) << "queue print failed:" << queue;
@@ -88,7 +90,8 @@ QCoro::Task<PrinterPrintResult> WindowsSpoolerService::sendPngBytes(QString queu
   try {
     QList<QByteArray> pages;
     pages.append(png);
-    co_await withTimeout(queues_->submitPng(queue, std::move(pages)), limits_.pngJob, QStringLiteral("PNG print job"));
+    auto job = withTimeout(queues_->submitPng(queue, std::move(pages)), limits_.pngJob, QStringLiteral("PNG print job"));
+    co_await std::move(job);
   } catch (...) {
     const QString message = failureText(std::current_exception(), QStringLiteral("PNG print failed"));
     qCInfo(lcSpooler) << "queue page failed:" << queue;
@@ -100,7 +103,8 @@ QCoro::Task<PrinterPrintResult> WindowsSpoolerService::sendPngBytes(QString queu
 QCoro::Task<QStringList> WindowsSpoolerService::listQueueNames() const {
   QStringList listed;
   try {
-    listed = co_await withTimeout(queues_->queueNames(), limits_.listing, QStringLiteral("print queue list"));
+    auto listing = withTimeout(queues_->queueNames(), limits_.listing, QStringLiteral("print queue list"));
+    listed = co_await std::move(listing);
   } catch (...) {
     co_return QStringList();
   }

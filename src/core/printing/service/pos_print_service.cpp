@@ -95,7 +95,9 @@ QCoro::Task<std::optional<QString>> PosPrintService::resolveReceiptTemplateId() 
   const std::optional<QString> chosen = ref_.read(appSettingsProvider).receiptPosTemplateId;
   if (chosen && !chosen->trimmed().isEmpty()) co_return chosen->trimmed();
   const std::shared_ptr<PosTemplatesApi> templates = ref_.read(posTemplatesApiProvider);
-  const QList<PosTemplate> list = co_await templates->fetchTemplates();
+  // Named first: GCC 12 destroys values built inside a co_await expression twice.
+  auto fetching = templates->fetchTemplates(QString());
+  const QList<PosTemplate> list = co_await std::move(fetching);
   if (list.isEmpty()) co_return std::nullopt;
   for (const PosTemplate& entry : list) {
     if (entry.isDefault && entry.isActive) co_return entry.id;
@@ -206,7 +208,8 @@ QCoro::Task<PrintResult> PosPrintService::reprintLastInvoice() {
     co_return PrintResult::failure(failureText(std::current_exception()));
   }
   if (!last || last->isEmpty()) co_return PrintResult::nothingToReprint();
-  co_return co_await printInvoice(*last);
+  auto printing = printInvoice(*last, PrintInvoiceOptions{});
+  co_return co_await std::move(printing);
 }
 
 }  // namespace orvo

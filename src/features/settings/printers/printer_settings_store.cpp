@@ -224,11 +224,14 @@ QCoro::Task<void> PrinterSettingsStore::saveRole(QString role, QList<SavedPrinte
 }
 
 QCoro::Task<void> PrinterSettingsStore::setInvoicePrinters(QList<SavedPrinterDevice> printers) {
-  co_await saveRole(key(kInvoiceRole), std::move(printers));
+  // Named first: GCC 12 destroys values built inside a co_await expression twice.
+  auto saving = saveRole(key(kInvoiceRole), std::move(printers));
+  co_await std::move(saving);
 }
 
 QCoro::Task<void> PrinterSettingsStore::setKitchenPrinters(QList<SavedPrinterDevice> printers) {
-  co_await saveRole(key(kKitchenRole), std::move(printers));
+  auto saving = saveRole(key(kKitchenRole), std::move(printers));
+  co_await std::move(saving);
 }
 
 QCoro::Task<void> PrinterSettingsStore::setPaperWidth(ThermalPaperWidth width) {
