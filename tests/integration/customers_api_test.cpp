@@ -299,8 +299,14 @@ TEST_F(CustomerClientsTest, CustomFieldFailures) {
   } failures[] = {
       {"GET", kFields, [](CustomFieldsApi& a) -> QCoro::Task<> { co_await a.fetchFields(false); },
        "Failed to load custom fields."},
-      {"POST", kFields, [](CustomFieldsApi& a) -> QCoro::Task<> { co_await a.create({}); }, "Failed to create custom field."},
-      {"POST", kFields + "/{id}", [](CustomFieldsApi& a) -> QCoro::Task<> { co_await a.update(1, {}); },
+      {"POST", kFields, [](CustomFieldsApi& a) -> QCoro::Task<> {
+         auto created = a.create({});  // braced arguments stay out of co_await (GCC 12 destroys them twice)
+         co_await std::move(created);
+       }, "Failed to create custom field."},
+      {"POST", kFields + "/{id}", [](CustomFieldsApi& a) -> QCoro::Task<> {
+         auto updated = a.update(1, {});
+         co_await std::move(updated);
+       },
        "Failed to update custom field."},
       {"POST", kFields + "/{id}/enable", [](CustomFieldsApi& a) { return a.enable(1); }, "Failed to enable custom field."},
       {"DELETE", kFields + "/{id}", [](CustomFieldsApi& a) { return a.disable(1); }, "Failed to disable custom field."},

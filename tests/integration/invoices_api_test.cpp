@@ -309,7 +309,11 @@ TEST_F(InvoicesApiTest, EachCallHasItsOwnFallbackText) {
       {"GET", kInvoices, [](InvoicesApi& a) -> QCoro::Task<> { co_await a.listInvoices(1, 20); },
        "Failed to load transactions."},
       {"GET", kInvoices + "/drafts",
-       [](InvoicesApi& a) -> QCoro::Task<> { co_await a.listDraftInvoices({}, std::nullopt, {}, false, std::nullopt, 1); },
+       [](InvoicesApi& a) -> QCoro::Task<> {
+         // Braced arguments stay out of co_await (GCC 12 destroys them twice).
+         auto listed = a.listDraftInvoices({}, std::nullopt, {}, false, std::nullopt, 1);
+         co_await std::move(listed);
+       },
        "Failed to load draft invoices."},
       {"POST", kInvoices, [](InvoicesApi& a) -> QCoro::Task<> { co_await a.createInvoice(Json::object()); },
        "Failed to create invoice."},
