@@ -104,9 +104,7 @@ QCoro::Task<AuthUser> fetchUser(std::shared_ptr<net::HttpClient> http, std::shar
     }
     const AuthUser user = AuthUser::fromJson(record.is_object() ? record : Json::object());
 
-    session->saveUser(user);
-    if (user.companyId) session->saveCompanyId(*user.companyId);
-    if (user.branchId) session->saveBranchId(*user.branchId);
+    session->saveTenantIds(user.companyId, user.branchId, user);
     co_return user;
   }
   throw AuthApi::mapHttpError(*lastFailure);
@@ -145,8 +143,7 @@ QCoro::Task<AuthUser> signIn(std::shared_ptr<net::HttpClient> http, std::shared_
     session->clearTenant();
     const std::optional<QString> companyId = AuthApi::extractCompanyId(answer);
     const std::optional<QString> branchId = AuthApi::extractBranchId(answer);
-    if (companyId) session->saveCompanyId(*companyId);
-    if (branchId) session->saveBranchId(*branchId);
+    session->saveTenantIds(companyId, branchId);
 
     std::optional<AuthUser> user = AuthApi::extractUser(answer);
     if (!user) user = co_await fetchUser(http, session);

@@ -159,11 +159,23 @@ void SessionStorage::saveTenantSelection(const Company& company, const Branch& b
       {key(kSelectedBranchIdKey), branch.id},    {key(kBranchDataKey), recordText(branch.toJson())},
   };
   if (user) values.append({key(kUserKey), recordText(user->toJson())});
-  if (!preferences_->setStrings(values)) {
-    QStringList keys;
-    for (const auto& value : values) keys.append(value.first);
-    failWrite(keys);
-  }
+  writeTexts(values);
+}
+
+void SessionStorage::saveTenantIds(const std::optional<QString>& companyId, const std::optional<QString>& branchId,
+                                   const std::optional<AuthUser>& user) {
+  QList<std::pair<QString, QString>> values;
+  if (companyId) values += {{key(kCompanyIdKey), *companyId}, {key(kSelectedCompanyIdKey), *companyId}};
+  if (branchId) values += {{key(kBranchIdKey), *branchId}, {key(kSelectedBranchIdKey), *branchId}};
+  if (user) values.append({key(kUserKey), recordText(user->toJson())});
+  if (!values.isEmpty()) writeTexts(values);
+}
+
+void SessionStorage::writeTexts(const QList<std::pair<QString, QString>>& values) {
+  if (preferences_->setStrings(values)) return;
+  QStringList keys;
+  for (const auto& value : values) keys.append(value.first);
+  failWrite(keys);
 }
 
 void SessionStorage::saveCompanies(const QList<Company>& companies) { writeText(kCompaniesKey, listText(companies)); }

@@ -68,6 +68,9 @@ public:
   // The chosen company and branch (both id keys of each and their records) and, when given, the user, in
   // one write: after a crash the store holds the earlier choice or this one, never half of each.
   void saveTenantSelection(const Company& company, const Branch& branch, const std::optional<AuthUser>& user);
+  // The ids that are given (both keys of each) and, when given, the user, in one write.
+  void saveTenantIds(const std::optional<QString>& companyId, const std::optional<QString>& branchId,
+                     const std::optional<AuthUser>& user = std::nullopt);
   void saveCompanies(const QList<Company>& companies);
   void saveBranches(const QList<Branch>& branches);
 
@@ -81,6 +84,7 @@ private:
   void migrateLegacyToken();
   QStringList removeTenantKeys();  // the keys whose removal was refused
   void writeText(const char* key, const QString& value);
+  void writeTexts(const QList<std::pair<QString, QString>>& values);
   std::optional<QString> text(const char* key) const;
   std::optional<QString> idWithFallback(const char* key, const char* olderKey) const;
 
