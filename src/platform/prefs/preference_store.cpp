@@ -18,7 +18,6 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcPrefs, "orvo.prefs")
 
-
 std::string toStd(const QString& text) { return text.toStdString(); }
 
 QString fromStd(const std::string& text) { return QString::fromStdString(text); }
@@ -167,16 +166,16 @@ bool PreferenceStore::setStrings(const QList<std::pair<QString, QString>>& value
 bool PreferenceStore::put(const QString& key, Json value) { return putAll({{key, std::move(value)}}); }
 
 bool PreferenceStore::putAll(const QList<std::pair<QString, Json>>& values) {
-  Json next = values_;
   QStringList changed;
   for (const auto& [key, value] : values) {
     // Compare type as well as value: 1 and 1.0 (or 1 and true) compare equal in JSON but are stored apart.
-    Json& slot = next[toStd(key)];
-    if (slot.type() == value.type() && slot == value) continue;
-    slot = value;
+    const Json* current = find(key);
+    if (current && current->type() == value.type() && *current == value) continue;
     if (!changed.contains(key)) changed.append(key);
   }
   if (changed.isEmpty()) return true;
+  Json next = values_;
+  for (const auto& [key, value] : values) next[toStd(key)] = value;
   if (!store(std::move(next))) return false;
   for (const QString& key : changed) Q_EMIT valueChanged(key);
   return true;
