@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Rebuilds the receipt typefaces under assets/fonts from Debian's font packages. Run by hand when the
 # fonts are to be refreshed; the build and the tests use the files in assets/fonts and need none of this.
-#   apt-get install fonts-roboto-unhinted fonts-noto-cjk python3-fonttools
-# Roboto ships whole (weights 500 and 700). The Simplified Chinese face is cut down to the kana, the CJK
+#   apt-get install fonts-roboto-unhinted fonts-noto-cjk fonts-liberation2 python3-fonttools
+# Roboto ships whole (weights 500 and 700); Liberation Mono (Courier's metrics) in weight 400 draws the
+# text summaries for document printers, whose columns are padded with blanks. The Simplified Chinese face is cut down to the kana, the CJK
 # punctuation and full-width forms and the 3,755 common hanzi of GB 2312 level 1, in weights 400 and 700:
 # the whole collection is 20 MB per weight.
 set -euo pipefail
@@ -12,6 +13,8 @@ roboto=/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF
 cp "$roboto/Roboto-Medium.ttf" "$roboto/Roboto-Bold.ttf" "$out/"
 { cat /usr/share/doc/fonts-roboto-unhinted/copyright; echo; cat /usr/share/common-licenses/Apache-2.0; } > "$out/COPYING.roboto"
 cp /usr/share/doc/fonts-noto-cjk/copyright "$out/COPYING.noto-cjk"
+cp /usr/share/fonts/truetype/liberation2/LiberationMono-Regular.ttf "$out/"
+cp /usr/share/doc/fonts-liberation2/copyright "$out/COPYING.liberation"
 
 /usr/bin/python3 - "$out" <<'PY'
 import sys

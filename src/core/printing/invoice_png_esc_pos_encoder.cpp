@@ -14,6 +14,10 @@ namespace orvo {
 QCoro::Task<QByteArray> InvoicePngEscPosEncoder::encodePngBytes(QByteArray png, int paperWidthMm) {
   QImage image;
   if (!image.loadFromData(png, "png") || image.isNull()) throw std::invalid_argument("Could not decode invoice PNG.");
+  co_return encodeImage(std::move(image), paperWidthMm);
+}
+
+QByteArray InvoicePngEscPosEncoder::encodeImage(QImage image, int paperWidthMm) {
   const int dots = paper_geometry::paperDots(paperWidthMm);
   if (image.width() != dots) {
     const int height = std::clamp(static_cast<int>(std::lround(static_cast<double>(dots) * image.height() / image.width())),
@@ -24,7 +28,7 @@ QCoro::Task<QByteArray> InvoicePngEscPosEncoder::encodePngBytes(QByteArray png, 
   QByteArray out = EscPosJobPreamble::apply(generator);
   out += EscPosBitmapEncoder::encode(generator, image, PosAlign::center);
   out += EscPosReceiptFooter::feedAndCut(generator);
-  co_return out;
+  return out;
 }
 
 }  // namespace orvo

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
 
 #include <qcoro/qcorotask.h>
 
@@ -13,6 +14,8 @@ public:
   // The preamble, the page centred as a raster, the feed and cut. Throws std::invalid_argument
   // "Could not decode invoice PNG." for bytes that are not a readable PNG.
   static QCoro::Task<QByteArray> encodePngBytes(QByteArray png, int paperWidthMm);
+  // The same job of a page already drawn.
+  static QByteArray encodeImage(QImage page, int paperWidthMm);
 };
 
 }  // namespace orvo

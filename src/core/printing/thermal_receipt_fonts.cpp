@@ -22,10 +22,13 @@ bool familiesPresent() {
 QString ThermalReceiptFonts::latinFamily() { return QStringLiteral("Roboto"); }
 QString ThermalReceiptFonts::arabicFamily() { return QStringLiteral("Noto Sans Arabic"); }
 QString ThermalReceiptFonts::cjkFamily() { return QStringLiteral("Noto Sans CJK SC"); }
+QString ThermalReceiptFonts::monoFamily() { return QStringLiteral("Liberation Mono"); }
 
 QStringList ThermalReceiptFonts::pageFamilies() {
   return {QStringLiteral("Noto Sans"), arabicFamily(), cjkFamily()};
 }
+
+QStringList ThermalReceiptFonts::monoFamilies() { return {monoFamily(), arabicFamily(), cjkFamily()}; }
 
 int ThermalReceiptFonts::loadFolder(const QString& folder) {
   const QDir fonts(folder);

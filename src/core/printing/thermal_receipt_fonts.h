@@ -19,8 +19,11 @@ public:
   static QString latinFamily();   // "Roboto"
   static QString arabicFamily();  // "Noto Sans Arabic"
   static QString cjkFamily();     // "Noto Sans CJK SC"
+  static QString monoFamily();    // "Liberation Mono": every character as wide as the next
   // The families the on-paper page (the PNG path) writes in: the shipped Latin sans, then Arabic and CJK.
   static QStringList pageFamilies();
+  // The monospaced face, then Arabic and CJK, for text whose columns are padded with blanks.
+  static QStringList monoFamilies();
 
   // Makes sure the Latin and Arabic faces are available: when either family is missing, loads the font
   // files of `assets/fonts` beside the program. Sets the process-wide done flag only when both are there

@@ -4,6 +4,7 @@
 #include "core/printing/pos_receipt_transport.h"
 #include "core/printing/printer_facade.h"
 #include "core/printing/service/last_invoice_storage.h"
+#include "core/printing/service/last_kitchen_slip_storage.h"
 #include "core/printing/service/pos_print_service.h"
 #include "core/printing/tcp_printer_client.h"
 #include "core/printing/windows_spooler_service.h"
@@ -30,6 +31,10 @@ std::shared_ptr<PrinterFacade> buildPrinterFacade(Ref& ref) {
 
 std::shared_ptr<LastInvoiceStorage> buildLastInvoiceStorage(Ref& ref) {
   return std::make_shared<LastInvoiceStorage>(ref.watch(sharedPreferencesProvider));
+}
+
+std::shared_ptr<LastKitchenSlipStorage> buildLastKitchenSlipStorage(Ref& ref) {
+  return std::make_shared<LastKitchenSlipStorage>(ref.watch(sharedPreferencesProvider));
 }
 
 std::shared_ptr<PosPrintService> buildPosPrintService(Ref& ref) { return std::make_shared<PosPrintService>(ref); }

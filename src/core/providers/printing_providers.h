@@ -1,8 +1,8 @@
 #pragma once
 
 // The providers of printing: the platform's print queues, the saved-printer store and its facade, the
-// transport every byte leaves through, the print service and the remembered last invoice. Each is built on
-// its first read and lives until the program ends.
+// transport every byte leaves through, the print service, the remembered last invoice and the last
+// kitchen tickets. Each is built on its first read and lives until the program ends.
 #include <memory>
 
 #include "platform/reactive/provider.h"
@@ -10,6 +10,7 @@
 namespace orvo {
 
 class LastInvoiceStorage;
+class LastKitchenSlipStorage;
 class PosPrintService;
 class PosReceiptTransport;
 class PrintQueues;
@@ -22,6 +23,7 @@ std::shared_ptr<PrinterSettingsStore> buildPrinterSettingsStore(Ref& ref);
 std::shared_ptr<PosReceiptTransport> buildPosReceiptTransport(Ref& ref);
 std::shared_ptr<PrinterFacade> buildPrinterFacade(Ref& ref);
 std::shared_ptr<LastInvoiceStorage> buildLastInvoiceStorage(Ref& ref);
+std::shared_ptr<LastKitchenSlipStorage> buildLastKitchenSlipStorage(Ref& ref);
 std::shared_ptr<PosPrintService> buildPosPrintService(Ref& ref);
 }  // namespace providers
 
@@ -44,6 +46,10 @@ inline const Provider<std::shared_ptr<PrinterFacade>> printerFacadeProvider{
 // Watches sharedPreferencesProvider.
 inline const Provider<std::shared_ptr<LastInvoiceStorage>> lastInvoiceStorageProvider{
     providers::buildLastInvoiceStorage, {.name = QStringLiteral("lastInvoiceStorageProvider")}};
+
+// Watches sharedPreferencesProvider.
+inline const Provider<std::shared_ptr<LastKitchenSlipStorage>> lastKitchenSlipStorageProvider{
+    providers::buildLastKitchenSlipStorage, {.name = QStringLiteral("lastKitchenSlipStorageProvider")}};
 
 // Watches nothing; reads what it needs at each call.
 inline const Provider<std::shared_ptr<PosPrintService>> posPrintServiceProvider{

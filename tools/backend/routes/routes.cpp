@@ -18,6 +18,7 @@ void installRoutes(LocalBackend& backend) {
   registerInvoiceRoutes(backend);
   registerAccessRoutes(backend);
   registerPrintTemplateRoutes(backend);
+  registerReportRoutes(backend);
 }
 
 }  // namespace orvo::backend

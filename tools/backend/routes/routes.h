@@ -21,5 +21,6 @@ void registerCustomFieldRoutes(LocalBackend& backend);
 void registerInvoiceRoutes(LocalBackend& backend);
 void registerAccessRoutes(LocalBackend& backend);
 void registerPrintTemplateRoutes(LocalBackend& backend);
+void registerReportRoutes(LocalBackend& backend);
 
 }  // namespace orvo::backend

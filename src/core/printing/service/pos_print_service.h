@@ -6,13 +6,18 @@
 // back-end call, a page that does not render and a printer that does not answer all end as a PrintResult,
 // and a printer that fails never keeps the next one from printing.
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
 
 #include <optional>
 
+#include "core/models/cash_movement.h"
+#include "core/models/cashier_session.h"
+#include "core/models/daily_sales_summary_payload.h"
 #include "core/printing/print_result.h"
+#include "core/utils/json.h"
 #include "features/settings/models/print_job_setting.h"
 #include "features/settings/printers/saved_printer_device.h"
 #include "platform/reactive/ref.h"
@@ -37,6 +42,33 @@ public:
   // printInvoice of the remembered last invoice.
   QCoro::Task<PrintResult> reprintLastInvoice();
 
+  // A kitchen ticket text on the given printers (those of its category), else on the kitchen printers,
+  // else on the receipt printers; drawn per printer with its line styles, margins and paper, sent in the
+  // kitchen copies (1..99), every copy tried even after one fails. Succeeds when a copy went out; `count`
+  // is the copies sent. The text is kept for the reprint whatever the sends give.
+  QCoro::Task<PrintResult> printKitchenSlipText(QString text,
+                                                std::optional<QList<SavedPrinterDevice>> targets = std::nullopt);
+  // Each printer of the last order's tickets gets the last ticket it was sent; without them, the last
+  // ticket goes to the kitchen printers (else the receipt printers).
+  QCoro::Task<PrintResult> reprintLastKitchen();
+  // The drawer pulse through the receipt printers: the first printer and pulse that a printer takes ends
+  // it with `count` 1.
+  QCoro::Task<PrintResult> kickCashDrawer();
+  // The report on every receipt printer in the columns of its paper; header values blank in the report
+  // take the given ones.
+  QCoro::Task<PrintResult> printDailySalesSummary(QString branchName, QString cashierName, QString dateText,
+                                                  QString shiftText, DailySalesSummaryPayload payload);
+  // The session's summary (its print block when it has one) on every receipt printer.
+  QCoro::Task<PrintResult> printSessionSummaryFromSession(QList<CashMovement> movements, CashierSession session);
+  // The print block of a close-session answer on every receipt printer.
+  QCoro::Task<PrintResult> printSessionSummaryFromClosePayload(Json payload, qint64 sessionId);
+  // A tagged summary text on every receipt printer, once each.
+  QCoro::Task<PrintResult> printSessionSummaryTagged(QString text);
+
+  // The drawer pulses tried in order: pin 2 and pin 5 at 50 ms on and off, then pin 2 at 50 ms on and
+  // 500 ms off.
+  static QList<QByteArray> drawerPulses();
+
   // The first print job with the id, or none (which counts as a disabled job).
   std::optional<PrintJobSetting> job(const QString& jobId);
   // The settings' receipt template, else the server's default active one, else its first active one, else
@@ -50,6 +82,9 @@ public:
   static bool isDocumentQueue(const SavedPrinterDevice& printer);
 
 private:
+  QCoro::Task<PrintResult> printKitchenSlip(QString text, std::optional<QList<SavedPrinterDevice>> targets,
+                                            bool remember);
+
   Ref ref_;
 };
 
