@@ -11,6 +11,7 @@
 
 #include "core/printing/print_render_error.h"
 #include "core/printing/styled_text_layout.h"
+#include "core/printing/thermal_line_raster.h"
 #include "core/printing/thermal_print_text.h"
 #include "core/printing/thermal_receipt_fonts.h"
 
@@ -35,6 +36,8 @@ QByteArray encodePng(const QImage& image, const char* failure) {
 }
 
 QImage whitePage(int width, double height, const char* failure) {
+  // A page longer than any raster a printer is sent is a runaway document, not one to draw.
+  if (!(height <= ThermalLineRaster::kMaxFinishedHeight)) throw PrintRenderError(QString::fromLatin1(failure));
   QImage page(width, std::max(1, static_cast<int>(std::ceil(height))), QImage::Format_RGB32);
   if (page.isNull()) throw PrintRenderError(QString::fromLatin1(failure));
   page.fill(Qt::white);

@@ -34,7 +34,7 @@ public:
   // 576 dots wide on paper wider than 58 mm, else 384: title, table line, order type, time and customer
   // centred, a rule, the item lines, a rule, "Total Qty : " + total centred; each in its style of `fonts`;
   // empty texts are left out. Throws PrintRenderError "Could not encode kitchen PNG" when the page cannot
-  // be made.
+  // be made or would be longer than any printer raster (100,000 dots).
   static QByteArray renderKitchenSlip(const KitchenSlipDrawing& slip, const KotFontSizes& fonts, int paperWidthMm);
   static QImage drawKitchenSlip(const KitchenSlipDrawing& slip, const KotFontSizes& fonts, int paperWidthMm);
 
@@ -42,7 +42,7 @@ public:
   // `thermalBold` a sans face (bold lines at 700, others at 0.92 of the size and 500), a "label  value"
   // line split into a left label and a right-aligned value, and the page turned pure black and white;
   // without it a monospaced face at 400. Lines of only - – — _ = are rules. Throws PrintRenderError
-  // "Could not encode receipt PNG" when the page cannot be made.
+  // "Could not encode receipt PNG" when the page cannot be made or would be longer than 100,000 dots.
   static QByteArray renderStyledTextLines(const QList<ReceiptStyledLine>& lines, int paperWidthMm, double fontPx,
                                           bool thermalBold = false);
   static QImage drawStyledTextLines(const QList<ReceiptStyledLine>& lines, int paperWidthMm, double fontPx,
