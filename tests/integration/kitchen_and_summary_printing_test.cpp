@@ -3,6 +3,7 @@
 // local back end.
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QMap>
 #include <QTcpServer>
 
@@ -10,6 +11,7 @@
 #include <memory>
 
 #include "api_fixture.h"
+#include "core/models/api_exception.h"
 #include "core/models/kitchen_delta.h"
 #include "core/models/pos_category.h"
 #include "core/printing/category_kot_routing.h"

@@ -227,6 +227,18 @@ HttpResponse salesChart(LocalBackend& backend, const HttpRequest& request) {
   return HttpResponse::json(Json{{"data", rows}});
 }
 
+// The catalogue product of an invoice line: by its id, else by its name.
+const Json* productOf(LocalBackend& backend, const HttpRequest& request, const Json& item) {
+  if (const Json* product = branchRecord(backend, request, "products", DataStore::idText(item.value("product_id", Json())))) {
+    return product;
+  }
+  const QString name = textOf(item, "product_name");
+  for (const Json& product : branchRecords(backend, request, "products")) {
+    if (!name.isEmpty() && textOf(product, "product_name") == name) return &product;
+  }
+  return nullptr;
+}
+
 // Quantities sold by a key of the invoice line, most sold first.
 std::vector<std::pair<QString, double>> ranked(const QMap<QString, double>& quantities) {
   std::vector<std::pair<QString, double>> out(quantities.keyValueBegin(), quantities.keyValueEnd());
@@ -243,10 +255,7 @@ HttpResponse topSellingProducts(LocalBackend& backend, const HttpRequest& reques
       const QString name = textOf(item, "product_name");
       if (name.isEmpty()) continue;
       quantities[name] += numberOf(item.value("quantity", Json())).value_or(0);
-      if (const Json* product = branchRecord(backend, request, "products",
-                                             DataStore::idText(item.value("product_id", Json())))) {
-        images[name] = textOf(*product, "image");
-      }
+      if (const Json* product = productOf(backend, request, item)) images[name] = textOf(*product, "image");
     }
   }
   Json rows = Json::array();
@@ -262,7 +271,7 @@ HttpResponse topCategory(LocalBackend& backend, const HttpRequest& request) {
   QMap<QString, double> quantities;
   for (const Json& invoice : sales(backend, request)) {
     for (const Json& item : invoice.value("items", Json::array())) {
-      const Json* product = branchRecord(backend, request, "products", DataStore::idText(item.value("product_id", Json())));
+      const Json* product = productOf(backend, request, item);
       if (!product) continue;
       const Json* category =
           branchRecord(backend, request, "categories", DataStore::idText(product->value("category_id", Json())));
