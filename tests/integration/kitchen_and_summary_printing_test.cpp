@@ -12,7 +12,7 @@
 
 #include "api_fixture.h"
 #include "core/models/api_exception.h"
-#include "core/models/kitchen_delta.h"
+#include "core/repositories/kitchen_snapshot.h"
 #include "core/models/pos_category.h"
 #include "core/printing/category_kot_routing.h"
 #include "core/printing/esc_pos_tagged_text.h"

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/models/kitchen_delta.h"
+#include "core/repositories/kitchen_snapshot.h"
 #include "core/models/pos_category.h"
 #include "features/settings/printers/saved_printer_device.h"
 

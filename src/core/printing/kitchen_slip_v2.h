@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "core/models/cart_line.h"
-#include "core/models/kitchen_delta.h"
+#include "core/repositories/kitchen_snapshot.h"
 #include "core/utils/json.h"
 
 namespace orvo {

@@ -29,14 +29,17 @@ QString reportPath(const SessionStorage& session, const QString& name) {
 
 QCoro::Task<Json> fetchReport(HttpPtr http, SessionPtr session, QString name, net::QueryItems query) {
   const QString path = reportPath(*session, name);
-  const net::HttpResponse response = co_await http->get(path, std::move(query));
+  // Named first: GCC 12 destroys values built inside a co_await expression twice.
+  auto request = http->get(path, std::move(query));
+  const net::HttpResponse response = co_await std::move(request);
   co_return ReportsApi::pickPayload(resource::bodyOf(response));
 }
 
 // The report's payload, or null when it could not be fetched for any reason.
 QCoro::Task<Json> fetchSafely(HttpPtr http, SessionPtr session, QString name, net::QueryItems query) {
   try {
-    co_return co_await fetchReport(std::move(http), std::move(session), std::move(name), std::move(query));
+    auto fetching = fetchReport(std::move(http), std::move(session), std::move(name), std::move(query));
+    co_return co_await std::move(fetching);
   } catch (...) {
     co_return Json();
   }
@@ -84,7 +87,8 @@ QCoro::Task<DailySalesSummaryPayload> loadDailySummary(HttpPtr http, SessionPtr 
   net::QueryItems query = period("daily");
   query.append({QStringLiteral("date"), date});
   query.append({QStringLiteral("lang"), resolveApiLang(languageCode)});
-  Json payload = co_await fetchReport(std::move(http), std::move(session), QStringLiteral("daily-sales-summary"), query);
+  auto fetching = fetchReport(std::move(http), std::move(session), QStringLiteral("daily-sales-summary"), std::move(query));
+  Json payload = co_await std::move(fetching);
   if (const Json* data = firstPresentObject(payload, "data")) payload = Json(*data);
   DailySalesSummaryPayload summary = pickDailySalesSummaryPayload(payload);
   if (summary.sections.isEmpty()) {

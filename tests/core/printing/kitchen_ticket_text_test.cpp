@@ -5,7 +5,7 @@
 #include <chrono>
 #include <memory>
 
-#include "core/models/kitchen_delta.h"
+#include "core/repositories/kitchen_snapshot.h"
 #include "core/models/pos_category.h"
 #include "core/printing/category_kot_routing.h"
 #include "core/printing/kitchen_slip_v2.h"

@@ -80,6 +80,7 @@ TEST(KitchenTicketPageTest, EmptyPartsAddNothing) {
   bare.customer = QStringLiteral("   ");
   bare.time.clear();
   const QImage withAll = ReceiptPngRenderer::drawKitchenSlip(full, {}, 80);
+  test::savePreviewImage(withAll, QStringLiteral("kitchen-ticket-addons-arabic-80mm"));
   const QImage without = ReceiptPngRenderer::drawKitchenSlip(bare, {}, 80);
   EXPECT_LT(without.height(), withAll.height());
 

@@ -2,6 +2,7 @@
 
 #include <QLoggingCategory>
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <utility>
@@ -253,7 +254,9 @@ QList<QByteArray> PosPrintService::drawerPulses() {
 
 QCoro::Task<PrintResult> PosPrintService::printKitchenSlipText(QString text,
                                                                std::optional<QList<SavedPrinterDevice>> targets) {
-  co_return co_await printKitchenSlip(std::move(text), std::move(targets), true);
+  // Named first: GCC 12 destroys values built inside a co_await expression twice.
+  auto printing = printKitchenSlip(std::move(text), std::move(targets), true);
+  co_return co_await std::move(printing);
 }
 
 QCoro::Task<PrintResult> PosPrintService::printKitchenSlip(QString text, std::optional<QList<SavedPrinterDevice>> targets,
@@ -290,7 +293,8 @@ QCoro::Task<PrintResult> PosPrintService::printKitchenSlip(QString text, std::op
         continue;
       }
       for (int copy = 0; copy < copies; ++copy) {
-        const PrinterPrintResult result = co_await transport->sendRaw(printer, bytes, fallback);
+        auto sending = transport->sendRaw(printer, bytes, fallback);
+        const PrinterPrintResult result = co_await std::move(sending);
         if (result.success) {
           ++sent;
         } else {
@@ -347,7 +351,8 @@ QCoro::Task<PrintResult> PosPrintService::reprintLastKitchen() {
     int sent = 0;
     std::optional<QString> lastFailure;
     for (const auto& [text, targets] : tickets) {
-      const PrintResult result = co_await printKitchenSlip(text, targets, false);
+      auto printing = printKitchenSlip(text, std::optional<QList<SavedPrinterDevice>>(targets), false);
+      const PrintResult result = co_await std::move(printing);
       if (result.success) {
         sent += result.count;
       } else {
@@ -359,7 +364,8 @@ QCoro::Task<PrintResult> PosPrintService::reprintLastKitchen() {
   }
 
   if (!last || last->trimmed().isEmpty()) co_return PrintResult::failure(QString::fromLatin1(kNoKitchenTicketToReprint));
-  co_return co_await printKitchenSlipText(*last);
+  auto printing = printKitchenSlipText(*last, std::nullopt);
+  co_return co_await std::move(printing);
 }
 
 QCoro::Task<PrintResult> PosPrintService::kickCashDrawer() {
@@ -372,7 +378,8 @@ QCoro::Task<PrintResult> PosPrintService::kickCashDrawer() {
     std::optional<QString> lastFailure;
     for (const SavedPrinterDevice& printer : targets) {
       for (const QByteArray& pulse : drawerPulses()) {
-        const PrinterPrintResult result = co_await transport->sendRaw(printer, pulse);
+        auto sending = transport->sendRaw(printer, pulse, std::nullopt);
+        const PrinterPrintResult result = co_await std::move(sending);
         if (result.success) co_return PrintResult::ok(1);
         lastFailure = result.message;
       }
@@ -412,7 +419,8 @@ QCoro::Task<PrintResult> PosPrintService::printDailySalesSummary(QString branchN
           if (documentQueue) {
             fallback = png;
           } else {
-            bytes = co_await InvoicePngEscPosEncoder::encodePngBytes(png, mm);
+            auto encoding = InvoicePngEscPosEncoder::encodePngBytes(png, mm);
+            bytes = co_await std::move(encoding);
           }
         } else {
           bytes = EscPosTaggedText::encode(text, marginsOf(printer), mm);
@@ -422,7 +430,8 @@ QCoro::Task<PrintResult> PosPrintService::printDailySalesSummary(QString branchN
         qCWarning(lcPrintService) << "daily summary not drawn for printer" << printer.id;
         continue;
       }
-      const PrinterPrintResult result = co_await transport->sendRaw(printer, bytes, fallback);
+      auto sending = transport->sendRaw(printer, bytes, fallback);
+      const PrinterPrintResult result = co_await std::move(sending);
       if (result.success) {
         ++sent;
       } else {
@@ -444,7 +453,8 @@ QCoro::Task<PrintResult> PosPrintService::printSessionSummaryFromSession(QList<C
   } catch (...) {
     co_return PrintResult::failure(failureText(std::current_exception()));
   }
-  co_return co_await printSessionSummaryTagged(std::move(text));
+  auto printing = printSessionSummaryTagged(std::move(text));
+  co_return co_await std::move(printing);
 }
 
 QCoro::Task<PrintResult> PosPrintService::printSessionSummaryFromClosePayload(Json payload, qint64 sessionId) {
@@ -455,7 +465,8 @@ QCoro::Task<PrintResult> PosPrintService::printSessionSummaryFromClosePayload(Js
     text.reset();
   }
   if (!text || text->trimmed().isEmpty()) co_return PrintResult::failure(QString::fromLatin1(kNoSessionSummary));
-  co_return co_await printSessionSummaryTagged(std::move(*text));
+  auto printing = printSessionSummaryTagged(std::move(*text));
+  co_return co_await std::move(printing);
 }
 
 QCoro::Task<PrintResult> PosPrintService::printSessionSummaryTagged(QString text) {
@@ -488,7 +499,8 @@ QCoro::Task<PrintResult> PosPrintService::printSessionSummaryTagged(QString text
         qCWarning(lcPrintService) << "session summary not drawn for printer" << printer.id;
         continue;
       }
-      const PrinterPrintResult result = co_await transport->sendRaw(printer, bytes, fallback);
+      auto sending = transport->sendRaw(printer, bytes, fallback);
+      const PrinterPrintResult result = co_await std::move(sending);
       if (result.success) {
         ++sent;
       } else {
