@@ -131,7 +131,10 @@ NodePtr totalsBlock(const Json& block, const BlockContext& context) {
     if (!row.is_object()) continue;
     const int weight = isTrue(member(metaOf(row), "bold")) ? 700 : 400;
     auto line = std::make_unique<RowNode>(rtl, RowNode::Cross::top);
-    line->add(context.text(textOf(member(row, "label")), 10, weight, LayoutAlign::end, rtl), 1);
+    // Totals rows name their label "label"; rows written for the key and value readers name it "key".
+    QString label = textOf(member(row, "label"));
+    if (label.isEmpty()) label = textOf(member(row, "key"));
+    line->add(context.text(label, 10, weight, LayoutAlign::end, rtl), 1);
     line->addGap(8);
     line->add(context.text(textOf(member(row, "value")), 10, weight, LayoutAlign::start, rtl), 0);
     column->add(padded(std::move(line), 0, 0, 0, 3));

@@ -131,6 +131,16 @@ TEST(TemplateRendererTest, KeyValueLinesMeetAtTheMiddle) {
   }
 }
 
+// The back end writes some totals rows with the key and value readers' "key": the label is still drawn,
+// exactly where a "label" would be.
+TEST(TemplateRendererTest, TotalsRowsShowTheirLabelUnderEitherName) {
+  const QList<int> label = darkColumns(R"([{"type": "totals", "rows": [{"label": "Subtotal", "value": ""}]}])");
+  ASSERT_FALSE(label.isEmpty());
+  EXPECT_EQ(darkColumns(R"([{"type": "totals", "rows": [{"key": "Subtotal", "value": ""}]}])"), label);
+  // A row naming both keeps "label".
+  EXPECT_EQ(darkColumns(R"([{"type": "totals", "rows": [{"label": "Subtotal", "key": "VAT", "value": ""}]}])"), label);
+}
+
 // Rules are grey on screen, but on the printed page they are black: grey falls below the printer's threshold
 // and the rule would vanish from the paper.
 TEST(TemplateRendererTest, PrintedRulesSurviveThePrintersThreshold) {
