@@ -1,6 +1,5 @@
 #include "core/database/pos_catalog_database.h"
 
-#include <QDir>
 #include <QLoggingCategory>
 
 #include <exception>
@@ -8,7 +7,6 @@
 #include <string>
 
 #include "core/database/pos_catalog_schema.h"
-#include "core/database/sqlite_parent_directory.h"
 #include "platform/sqlite/sqlite_database.h"
 #include "platform/system/app_directories.h"
 
@@ -29,37 +27,16 @@ PosCatalogDatabase& PosCatalogDatabase::instance() {
 }
 
 PosCatalogDatabase::PosCatalogDatabase(std::function<QString()> documentsFolder)
-    : documentsFolder_(std::move(documentsFolder)) {}
+    : file_(fileName(), std::move(documentsFolder), [] {
+        SqliteSchema schema;
+        schema.version = kSchemaVersion;
+        schema.onCreate = [](SQLite::Database& db, int) { catalog_schema::create(db); };
+        schema.onUpgrade = [](SQLite::Database& db, int oldVersion, int) { catalog_schema::upgrade(db, oldVersion); };
+        schema.onOpen = catalog_schema::open;
+        return schema;
+      }) {}
 
 PosCatalogDatabase::~PosCatalogDatabase() = default;
-
-QCoro::Task<std::shared_ptr<SqliteDatabase>> PosCatalogDatabase::database() {
-  if (db_ && db_->isOpen()) co_return std::shared_ptr<SqliteDatabase>(db_);
-  // A finished opening that left no open handle failed (or its handle was closed since): start anew.
-  if (opening_.isValid() && opening_.isDone()) opening_ = {};
-  if (!opening_.isValid()) opening_ = SharedTask<std::shared_ptr<SqliteDatabase>>(open());
-  const SharedTask<std::shared_ptr<SqliteDatabase>> pending = opening_;
-  std::shared_ptr<SqliteDatabase> db = co_await pending;
-  db_ = db;
-  co_return db;
-}
-
-QCoro::Task<std::shared_ptr<SqliteDatabase>> PosCatalogDatabase::open() {
-  const QString folder = documentsFolder_();
-  if (folder.isEmpty() || !QDir().mkpath(folder)) {
-    throw std::runtime_error("cannot create the documents folder " + folder.toStdString());
-  }
-  const QString path = QDir(folder).filePath(fileName());
-  ensureSqliteParentDirectory(path);
-
-  SqliteSchema schema;
-  schema.version = kSchemaVersion;
-  schema.onCreate = [](SQLite::Database& db, int) { catalog_schema::create(db); };
-  schema.onUpgrade = [](SQLite::Database& db, int oldVersion, int) { catalog_schema::upgrade(db, oldVersion); };
-  schema.onOpen = catalog_schema::open;
-  std::unique_ptr<SqliteDatabase> db = co_await SqliteDatabase::open(path, std::move(schema));
-  co_return std::shared_ptr<SqliteDatabase>(std::move(db));
-}
 
 QCoro::Task<> PosCatalogDatabase::clearAllData() {
   const std::shared_ptr<SqliteDatabase> db = co_await database();

@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "platform/async/shared_task.h"
+#include "core/database/documents_database.h"
 
 namespace orvo {
 
@@ -38,18 +38,14 @@ public:
   PosCatalogDatabase& operator=(const PosCatalogDatabase&) = delete;
 
   // The open database, opening it first when needed. Throws what the opening threw.
-  QCoro::Task<std::shared_ptr<SqliteDatabase>> database();
+  QCoro::Task<std::shared_ptr<SqliteDatabase>> database() { return file_.database(); }
 
   // Empties every cache table of every scope, in one transaction (the sign-out does this). A table that
   // cannot be emptied is skipped; the legacy order-type flags keep their rows.
   QCoro::Task<> clearAllData();
 
 private:
-  QCoro::Task<std::shared_ptr<SqliteDatabase>> open();
-
-  std::function<QString()> documentsFolder_;
-  std::shared_ptr<SqliteDatabase> db_;
-  SharedTask<std::shared_ptr<SqliteDatabase>> opening_;
+  DocumentsDatabase file_;
 };
 
 }  // namespace orvo

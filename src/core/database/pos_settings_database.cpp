@@ -1,13 +1,11 @@
 #include "core/database/pos_settings_database.h"
 
-#include <QDir>
 #include <QSet>
 
 #include <SQLiteCpp/Statement.h>
 
 #include <stdexcept>
 
-#include "core/database/sqlite_parent_directory.h"
 #include "platform/sqlite/sqlite_database.h"
 #include "platform/system/app_directories.h"
 
@@ -98,35 +96,14 @@ PosSettingsDatabase& PosSettingsDatabase::instance() {
 }
 
 PosSettingsDatabase::PosSettingsDatabase(std::function<QString()> documentsFolder)
-    : documentsFolder_(std::move(documentsFolder)) {}
+    : file_(fileName(), std::move(documentsFolder), [] {
+        SqliteSchema schema;
+        schema.version = kSchemaVersion;
+        schema.onCreate = [](SQLite::Database& db, int) { createSchema(db); };
+        schema.onUpgrade = upgradeSchema;
+        return schema;
+      }) {}
 
 PosSettingsDatabase::~PosSettingsDatabase() = default;
-
-QCoro::Task<std::shared_ptr<SqliteDatabase>> PosSettingsDatabase::database() {
-  if (db_ && db_->isOpen()) co_return std::shared_ptr<SqliteDatabase>(db_);
-  // A finished opening that left no open handle failed (or its handle was closed since): start anew.
-  if (opening_.isValid() && opening_.isDone()) opening_ = {};
-  if (!opening_.isValid()) opening_ = SharedTask<std::shared_ptr<SqliteDatabase>>(open());
-  const SharedTask<std::shared_ptr<SqliteDatabase>> pending = opening_;
-  std::shared_ptr<SqliteDatabase> db = co_await pending;
-  db_ = db;
-  co_return db;
-}
-
-QCoro::Task<std::shared_ptr<SqliteDatabase>> PosSettingsDatabase::open() {
-  const QString folder = documentsFolder_();
-  if (folder.isEmpty() || !QDir().mkpath(folder)) {
-    throw std::runtime_error("cannot create the documents folder " + folder.toStdString());
-  }
-  const QString path = QDir(folder).filePath(fileName());
-  ensureSqliteParentDirectory(path);
-
-  SqliteSchema schema;
-  schema.version = kSchemaVersion;
-  schema.onCreate = [](SQLite::Database& db, int) { createSchema(db); };
-  schema.onUpgrade = upgradeSchema;
-  std::unique_ptr<SqliteDatabase> db = co_await SqliteDatabase::open(path, std::move(schema));
-  co_return std::shared_ptr<SqliteDatabase>(std::move(db));
-}
 
 }  // namespace orvo

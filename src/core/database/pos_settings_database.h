@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "platform/async/shared_task.h"
+#include "core/database/documents_database.h"
 
 namespace orvo {
 
@@ -41,14 +41,10 @@ public:
   PosSettingsDatabase& operator=(const PosSettingsDatabase&) = delete;
 
   // The open database, opening it first when needed. Throws what the opening threw.
-  QCoro::Task<std::shared_ptr<SqliteDatabase>> database();
+  QCoro::Task<std::shared_ptr<SqliteDatabase>> database() { return file_.database(); }
 
 private:
-  QCoro::Task<std::shared_ptr<SqliteDatabase>> open();
-
-  std::function<QString()> documentsFolder_;
-  std::shared_ptr<SqliteDatabase> db_;
-  SharedTask<std::shared_ptr<SqliteDatabase>> opening_;
+  DocumentsDatabase file_;
 };
 
 }  // namespace orvo

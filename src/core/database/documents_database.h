@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+
+#include "platform/async/shared_task.h"
+#include "platform/sqlite/sqlite_database.h"
+
+namespace orvo {
+
+// One SQLite file of this program in the documents folder, opened on first use and then kept open.
+// Callers that ask while an opening is under way share it; an opening that failed is not remembered, so
+// the next call tries again. A handle that was closed is replaced by a new opening.
+class DocumentsDatabase {
+public:
+  // `documentsFolder` is asked at each opening (tests answer temporary folders); `schema` gives the
+  // version and the create, upgrade and open steps of the file.
+  DocumentsDatabase(QString fileName, std::function<QString()> documentsFolder, std::function<SqliteSchema()> schema);
+  ~DocumentsDatabase();
+
+  DocumentsDatabase(const DocumentsDatabase&) = delete;
+  DocumentsDatabase& operator=(const DocumentsDatabase&) = delete;
+
+  // The open database, opening it first when needed. Throws what the opening threw.
+  QCoro::Task<std::shared_ptr<SqliteDatabase>> database();
+
+private:
+  QCoro::Task<std::shared_ptr<SqliteDatabase>> open();
+
+  QString fileName_;
+  std::function<QString()> documentsFolder_;
+  std::function<SqliteSchema()> schema_;
+  std::shared_ptr<SqliteDatabase> db_;
+  SharedTask<std::shared_ptr<SqliteDatabase>> opening_;
+};
+
+}  // namespace orvo
