@@ -10,4 +10,9 @@ namespace orvo {
 // synchronously: a zero (or negative) duration resumes on the next turn of the loop.
 QCoro::Task<> delay(std::chrono::milliseconds duration);
 
+class Clock;
+
+// Resumes after `duration` has passed on `clock` (a FakeClock resumes as it is advanced).
+QCoro::Task<> delay(std::chrono::milliseconds duration, const Clock& clock);
+
 }  // namespace orvo

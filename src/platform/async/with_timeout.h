@@ -1,7 +1,8 @@
 #pragma once
 
 // withTimeout(awaitable, limit, what): the awaitable's result if it comes within `limit`, else a
-// TimeoutException. Only the waiting stops: the work goes on, and whatever it produces after the time-out
+// TimeoutException. withTimeout(awaitable, limit, what, clock) measures the limit on `clock` (a FakeClock in
+// tests); without one the limit is real time. Only the waiting stops: the work goes on, and whatever it produces after the time-out
 // (a value or an exception) is dropped quietly.
 //
 // Accepts anything awaitable by value: a QCoro::Task<T> (moved in), a SharedTask<T> (copied; other
@@ -14,7 +15,6 @@
 #include <qcoro/qcorotask.h>
 
 #include <QString>
-#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <coroutine>
@@ -25,6 +25,7 @@
 #include <utility>
 #include <variant>
 
+#include "platform/async/clock.h"
 #include "platform/async/timeout_exception.h"
 
 namespace orvo {
@@ -93,28 +94,31 @@ QCoro::Task<> relayOutcome(std::shared_ptr<TimeoutRace<T>> race, A awaitable) {
 
 template <typename A>
   requires std::is_move_constructible_v<A>
-auto withTimeout(A awaitable, std::chrono::milliseconds limit, QString what)
+auto withTimeout(A awaitable, std::chrono::milliseconds limit, QString what, const Clock& clock)
     -> QCoro::Task<detail::AwaitResult<A>> {
   using T = detail::AwaitResult<A>;
   auto race = std::make_shared<detail::TimeoutRace<T>>();
   detail::relayOutcome<T>(race, std::move(awaitable));  // may settle right away
 
   if (!race->settled) {
-    QTimer timer;
-    timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, [raw = race.get()] {
+    const std::unique_ptr<ClockTimer> timer = clock.startTimer(std::max(limit, std::chrono::milliseconds{0}), [raw = race.get()] {
       if (raw->settled) return;
       raw->settled = true;
       raw->timedOut = true;
       raw->wake();
     });
-    timer.start(std::max(limit, std::chrono::milliseconds{0}));
     co_await typename detail::TimeoutRace<T>::Wait{race.get()};
   }
 
   if (race->timedOut) throw TimeoutException(limit, std::move(what));
   if (race->error) std::rethrow_exception(race->error);
   if constexpr (!std::is_void_v<T>) co_return std::move(*race->value);
+}
+
+template <typename A>
+  requires std::is_move_constructible_v<A>
+auto withTimeout(A awaitable, std::chrono::milliseconds limit, QString what) -> QCoro::Task<detail::AwaitResult<A>> {
+  return withTimeout(std::move(awaitable), limit, std::move(what), detail::realTimeClock());
 }
 
 }  // namespace orvo

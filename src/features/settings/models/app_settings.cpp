@@ -3,6 +3,7 @@
 #include "core/config/api_config.h"
 #include "core/models/json_writers.h"
 #include "core/utils/json_text_form.h"
+#include "features/settings/models/pos_screen_layout.h"
 #include "features/settings/models/strict_json_fields.h"
 
 namespace orvo {
@@ -11,17 +12,8 @@ namespace {
 
 namespace f = settings_json;
 
-// The stored name of a selling layout: trimmed and lower-cased; "mobile", "modern" and the three
-// spellings of the filling-station layout are kept apart, everything else is the visual layout.
-QString storedLayoutName(const QString& text) {
-  const QString t = text.trimmed().toLower();
-  if (t == QLatin1String("mobile")) return QStringLiteral("mobile");
-  if (t == QLatin1String("gas_station") || t == QLatin1String("gasstation") || t == QLatin1String("gas-station")) {
-    return QStringLiteral("gas_station");
-  }
-  if (t == QLatin1String("modern")) return QStringLiteral("modern");
-  return QStringLiteral("visual");
-}
+// The stored name of a selling layout (see parsePosScreenLayout).
+QString storedLayoutName(const QString& text) { return normalizePosScreenLayout(text); }
 
 // A known environment id (trimmed, exact case), else the main environment.
 QString knownEnvironment(const QString& text) {

@@ -1,0 +1,448 @@
+#include "features/pos/providers/pos_session_provider.h"
+
+#include <QCoreApplication>
+#include <QLoggingCategory>
+
+#include <cmath>
+
+#include "core/device/business_shifts_local_first.h"
+#include "core/device/device_store_providers.h"
+#include "core/device/pos_operational_storage.h"
+#include "core/models/api_exception.h"
+#include "core/providers/catalog_cache_providers.h"
+#include "core/providers/global_providers.h"
+#include "core/providers/session_api_providers.h"
+#include "core/repositories/pos_cashier_sessions_repository.h"
+#include "core/services/business_shifts_api.h"
+#include "core/services/cashier_sessions_api.h"
+#include "core/services/session_storage.h"
+#include "core/utils/api_json.h"
+#include "core/utils/business_shift_clock.h"
+#include "features/auth/providers/auth_provider.h"
+#include "features/pos/providers/pos_catalog_session_key.h"
+#include "features/pos/providers/watch_distinct.h"
+#include "features/settings/models/print_job_setting.h"
+#include "features/settings/providers/app_settings_notifier.h"
+#include "platform/async/clock.h"
+#include "platform/async/post_to_event_loop.h"
+#include "platform/async/spawn.h"
+
+namespace orvo {
+namespace {
+
+Q_LOGGING_CATEGORY(lcSession, "orvo.session")
+
+const QString kDash = QStringLiteral("—");
+
+std::optional<CatalogScope> selectedScope(const SessionStorage& session) {
+  const QString companyId = session.companyId().value_or(QString());
+  const QString branchId = session.branchId().value_or(QString());
+  if (companyId.isEmpty() || branchId.isEmpty()) return std::nullopt;
+  return CatalogScope{companyId, branchId};
+}
+
+QString registerLabelOf(const TerminalRecord& terminal) {
+  const QString name = terminal.name.value_or(QString()).trimmed();
+  return name.isEmpty() ? QStringLiteral("Register #") + QString::number(terminal.id) : name;
+}
+
+std::optional<ApiException> apiFailureOf(std::exception_ptr error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const ApiException& e) {
+    return e;
+  } catch (...) {
+  }
+  return std::nullopt;
+}
+
+std::optional<qint64> positiveIdOf(const std::optional<QString>& text) {
+  if (!text) return std::nullopt;
+  bool ok = false;
+  const qint64 id = text->trimmed().toLongLong(&ok);
+  if (!ok || id < 1) return std::nullopt;
+  return id;
+}
+
+// Stores the session's id for the scope (nothing, or an id that is not numeric, removes it).
+void storeSessionId(PosOperationalStorage& storage, const CatalogScope& scope,
+                    const std::optional<CashierSession>& session) {
+  const qint64 id = session ? session->numericId() : 0;
+  storage.setSessionId(scope.companyId, scope.branchId, id > 0 ? std::optional<qint64>(id) : std::nullopt);
+}
+
+QCoro::Task<> upsertQuietly(std::shared_ptr<PosCashierSessionsRepository> repository, CatalogScope scope,
+                            CashierSession session) {
+  try {
+    co_await repository->upsertSession(scope, session);
+  } catch (...) {
+    qCDebug(lcSession).noquote() << "[PosSession] session cache write failed: " +
+                                        ApiJson::messageFor(std::current_exception());
+  }
+}
+
+}  // namespace
+
+PosSessionState PosSessionState::loadingValue() {
+  PosSessionState state;
+  state.isLoading = true;
+  return state;
+}
+
+PosSessionState PosSessionState::asLoading() const {
+  PosSessionState next = *this;
+  next.isLoading = true;
+  return next;
+}
+
+PosSessionState PosSessionNotifier::build(Ref& ref) {
+  (void)watchDistinct(ref, posCatalogSessionKeyProvider);
+  inFlight_ = {};
+  postToEventLoop(QCoreApplication::instance(), [this, self = ref] {
+    if (self.mounted()) spawn(refresh(), "session.refresh");
+  });
+  return PosSessionState::loadingValue();
+}
+
+std::optional<qint64> PosSessionNotifier::storedTerminalId(Ref& ref) {
+  const std::optional<CatalogScope> scope = selectedScope(*ref.read(sessionStorageProvider));
+  if (!scope) return std::nullopt;
+  const std::optional<TerminalRecord> terminal =
+      ref.read(posOperationalStorageProvider)->getTerminal(scope->companyId, scope->branchId);
+  if (!terminal || terminal->id <= 0) return std::nullopt;
+  return terminal->id;
+}
+
+QString PosSessionNotifier::cashierName(Ref& ref) {
+  const std::optional<std::optional<AuthState>> auth = ref.read(authProvider).valueOrNull();
+  if (auth && *auth && !(*auth)->user.name.trimmed().isEmpty()) return (*auth)->user.name.trimmed();
+  return QStringLiteral("Cashier");
+}
+
+QCoro::Task<> PosSessionNotifier::refresh() {
+  Ref ref = this->ref();
+  for (;;) {
+    if (inFlight_.isValid() && !inFlight_.isDone()) {
+      const SharedTask<void> running = inFlight_;
+      try {
+        co_await running;
+      } catch (...) {
+        // Its own caller hears of it.
+      }
+      if (!ref.mounted()) co_return;
+      const std::optional<qint64> terminalId = storedTerminalId(ref);
+      if (!terminalId) co_return;
+      const PosSessionInfo info = state().info;
+      if (info.hasTerminal && info.terminalId == terminalId) co_return;
+      continue;
+    }
+    const std::optional<qint64> noted = storedTerminalId(ref);
+    const int id = ++inFlightId_;
+    const SharedTask<void> mine(refreshOnce(ref));
+    inFlight_ = mine;
+    std::exception_ptr failure;
+    try {
+      co_await mine;
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    if (inFlightId_ == id) inFlight_ = {};
+    if (failure) std::rethrow_exception(failure);
+    if (!ref.mounted()) co_return;
+    const std::optional<qint64> after = storedTerminalId(ref);
+    if (!after || after == noted) co_return;
+  }
+}
+
+QCoro::Task<QList<BusinessShift>> PosSessionNotifier::loadShifts(Ref ref, CatalogScope scope) {
+  const std::shared_ptr<BusinessShiftsApi> shiftsApi = ref.read(businessShiftsApiProvider);
+  const std::shared_ptr<PosOperationalStorage> storage = ref.read(posOperationalStorageProvider);
+  FetchBusinessShifts fetch = [shiftsApi] { return shiftsApi->fetchShifts(true); };
+  co_return co_await loadBusinessShiftsLocalFirst(std::move(fetch), scope.companyId, scope.branchId, *storage);
+}
+
+QCoro::Task<void> PosSessionNotifier::refreshOnce(Ref ref) {
+  const std::optional<CatalogScope> scope = selectedScope(*ref.read(sessionStorageProvider));
+  if (!scope) {
+    setState(PosSessionState::withoutCompany());
+    co_return;
+  }
+  setState(state().asLoading());
+  const std::shared_ptr<PosOperationalStorage> storage = ref.read(posOperationalStorageProvider);
+  const QString cashier = cashierName(ref);
+  const std::optional<TerminalRecord> terminal = storage->getTerminal(scope->companyId, scope->branchId);
+  if (!terminal || terminal->id <= 0) {
+    PosSessionState next;
+    next.info.cashier = cashier;
+    setState(next);
+    co_return;
+  }
+  const qint64 terminalId = terminal->id;
+  const QString label = registerLabelOf(*terminal);
+  const QList<BusinessShift> shifts = co_await loadShifts(ref, *scope);
+  if (!ref.mounted()) co_return;
+
+  const std::shared_ptr<CashierSessionsApi> api = ref.read(cashierSessionsApiProvider);
+  std::optional<CashierSession> session;
+  std::exception_ptr failure;
+  try {
+    session = co_await api->current(terminalId);
+    if (!session) session = co_await findOpenSessionForTerminal(ref, terminalId);
+    if (!session) session = co_await resumeStoredSessionForTerminal(ref, *scope, terminalId);
+    storeSessionId(*storage, *scope, session);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) {
+    qCDebug(lcSession).noquote() << "[PosSession] current refresh failed: " + ApiJson::messageFor(failure);
+    std::exception_ptr fallbackFailure;
+    try {
+      session = co_await findOpenSessionForTerminal(ref, terminalId);
+      if (!session) session = co_await resumeStoredSessionForTerminal(ref, *scope, terminalId);
+      storeSessionId(*storage, *scope, session);
+    } catch (...) {
+      fallbackFailure = std::current_exception();
+    }
+    if (fallbackFailure) {
+      qCDebug(lcSession).noquote() << "[PosSession] open-session list fallback failed: " +
+                                          ApiJson::messageFor(fallbackFailure);
+      if (!ref.mounted()) co_return;
+      session = state().session;
+      if (!session) {
+        try {
+          storage->setSessionId(scope->companyId, scope->branchId, std::nullopt);
+        } catch (...) {
+        }
+      }
+    }
+  }
+  if (!ref.mounted()) co_return;
+  setFromSession(cashier, session, label, shifts, terminalId);
+}
+
+QCoro::Task<std::optional<CashierSession>> PosSessionNotifier::findOpenSessionForTerminal(Ref ref, qint64 terminalId) {
+  const std::shared_ptr<CashierSessionsApi> api = ref.read(cashierSessionsApiProvider);
+  const QList<CashierSession> sessions = co_await api->listSessions(1, 50);
+  std::optional<CashierSession> kept;
+  for (const CashierSession& candidate : sessions) {
+    if (!candidate.isOpen() || candidate.terminalId() != terminalId) continue;
+    if (!kept) {
+      kept = candidate;
+      continue;
+    }
+    if (!candidate.openedAt) continue;
+    if (!kept->openedAt || *kept->openedAt < *candidate.openedAt) kept = candidate;
+  }
+  co_return kept;
+}
+
+QCoro::Task<std::optional<CashierSession>> PosSessionNotifier::resumeStoredSessionForTerminal(Ref ref,
+                                                                                             CatalogScope scope,
+                                                                                             qint64 terminalId) {
+  const std::optional<qint64> storedId =
+      ref.read(posOperationalStorageProvider)->getSessionId(scope.companyId, scope.branchId);
+  if (!storedId || *storedId < 1) co_return std::nullopt;
+  const std::shared_ptr<CashierSessionsApi> api = ref.read(cashierSessionsApiProvider);
+  std::exception_ptr failure;
+  try {
+    const CashierSession session = co_await api->fetchSession(QString::number(*storedId));
+    if (!session.isOpen()) co_return std::nullopt;
+    const std::optional<qint64> named = session.terminalId();
+    if (named && *named != terminalId) co_return std::nullopt;
+    co_return session;
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  qCDebug(lcSession).noquote() << "[PosSession] stored session resume failed: " + ApiJson::messageFor(failure);
+  co_return std::nullopt;
+}
+
+void PosSessionNotifier::setFromSession(const QString& cashier, const std::optional<CashierSession>& session,
+                                        const QString& registerLabel, const QList<BusinessShift>& shifts,
+                                        qint64 terminalId) {
+  std::optional<QString> shift;
+  if (session) {
+    shift = session->businessShiftName();
+    if (!shift || shift->trimmed().isEmpty()) shift = shiftNameById(shifts, session->businessShiftId);
+  }
+  if (!shift) shift = currentBusinessShiftName(shifts);
+  const QString shown = shift ? shift->trimmed() : QString();
+
+  PosSessionState next;
+  next.info.registerName = registerLabel;
+  next.info.cashier = cashier;
+  next.info.shift = shown.isEmpty() ? kDash : shown;
+  next.info.isOpen = session && session->numericId() >= 1 && session->isOpen();
+  next.info.openedAt = session ? session->openedAt : std::nullopt;
+  next.info.hasTerminal = true;
+  next.info.cashierSessionId = session ? std::optional<qint64>(session->numericId()) : std::nullopt;
+  next.info.terminalId = terminalId >= 1 ? std::optional<qint64>(terminalId) : std::nullopt;
+  if (session && session->isOpen()) next.session = session;
+  next.isLoading = false;
+  setState(std::move(next));
+}
+
+QCoro::Task<> PosSessionNotifier::applySession(CashierSession session) {
+  Ref ref = this->ref();
+  const std::optional<CatalogScope> scope = selectedScope(*ref.read(sessionStorageProvider));
+  if (!scope) co_return;
+  const std::shared_ptr<PosOperationalStorage> storage = ref.read(posOperationalStorageProvider);
+  const std::optional<TerminalRecord> terminal = storage->getTerminal(scope->companyId, scope->branchId);
+  const QString cashier = cashierName(ref);
+  QString label;
+  if (!terminal) {
+    label = state().info.registerName;
+  } else {
+    label = registerLabelOf(*terminal);
+  }
+  storeSessionId(*storage, *scope, session);
+  const QList<BusinessShift> shifts = co_await loadShifts(ref, *scope);
+  if (!ref.mounted()) co_return;
+  const qint64 terminalId = terminal ? terminal->id : state().info.terminalId.value_or(0);
+  setFromSession(cashier, session, label, shifts, terminalId);
+}
+
+QCoro::Task<> PosSessionNotifier::openSession(std::optional<QString> businessShiftId, double openingCash) {
+  Ref ref = this->ref();
+  const std::optional<CatalogScope> scope = selectedScope(*ref.read(sessionStorageProvider));
+  if (!scope) throw ApiException(QStringLiteral("Company and branch must be selected."));
+  const std::shared_ptr<PosOperationalStorage> storage = ref.read(posOperationalStorageProvider);
+  const std::optional<TerminalRecord> terminal = storage->getTerminal(scope->companyId, scope->branchId);
+  if (!terminal || terminal->id <= 0) throw ApiException(QStringLiteral("No terminal registered on this device."));
+  const qint64 terminalId = terminal->id;
+  std::optional<qint64> shiftId = positiveIdOf(businessShiftId);
+
+  const std::shared_ptr<CashierSessionsApi> api = ref.read(cashierSessionsApiProvider);
+  CashierSession session;
+  std::exception_ptr refused;
+  try {
+    session = co_await api->open(shiftId, terminalId, openingCash);
+  } catch (...) {
+    refused = std::current_exception();
+  }
+  if (refused) {
+    const std::optional<ApiException> failure = apiFailureOf(refused);
+    if (!failure || !isInvalidBusinessShiftError(*failure)) std::rethrow_exception(refused);
+    QList<BusinessShift> enabled;
+    try {
+      const std::shared_ptr<BusinessShiftsApi> shiftsApi = ref.read(businessShiftsApiProvider);
+      enabled = co_await shiftsApi->fetchShifts(false);
+    } catch (...) {
+      qCDebug(lcSession).noquote() << "[PosSession] shifts reload failed: " +
+                                          ApiJson::messageFor(std::current_exception());
+      enabled.clear();
+    }
+    try {
+      cacheBusinessShifts(scope->companyId, scope->branchId, enabled, *storage);
+    } catch (const std::exception& e) {
+      qCDebug(lcSession).noquote() << "[PosSession] shifts not cached:" << e.what();
+    }
+    shiftId = positiveIdOf(resolveOpenSessionShiftId(enabled));
+    session = co_await api->open(shiftId, terminalId, openingCash);
+  }
+
+  const qint64 sessionId = session.numericId();
+  if (sessionId > 0) storage->setSessionId(scope->companyId, scope->branchId, sessionId);
+
+  const QList<BusinessShift> shifts = co_await loadShifts(ref, *scope);
+  if (!ref.mounted()) co_return;
+  std::optional<QString> shiftName = session.businessShiftName();
+  if (!shiftName || shiftName->trimmed().isEmpty()) shiftName = shiftNameById(shifts, session.businessShiftId);
+  if (!shiftName && shiftId) shiftName = shiftNameById(shifts, QString::number(*shiftId));
+  if (!shiftName) shiftName = currentBusinessShiftName(shifts);
+  const QString shown = shiftName ? shiftName->trimmed() : QString();
+
+  PosSessionState next;
+  next.info.registerName = registerLabelOf(*terminal);
+  next.info.cashier = cashierName(ref);
+  next.info.shift = shown.isEmpty() ? kDash : shown;
+  next.info.isOpen = true;
+  next.info.openedAt = session.openedAt ? session.openedAt : std::optional<QDateTime>(systemClock().now());
+  next.info.hasTerminal = true;
+  next.info.cashierSessionId = sessionId;
+  next.info.terminalId = terminalId;
+  next.session = session;
+  next.isLoading = false;
+  setState(std::move(next));
+
+  co_await upsertQuietly(ref.read(posCashierSessionsRepositoryProvider), *scope, session);
+}
+
+QCoro::Task<SessionCloseResult> PosSessionNotifier::closeSession(double countedCash, bool confirm) {
+  Ref ref = this->ref();
+  const std::optional<CashierSession> open = state().session;
+  if (!open) co_return SessionCloseResult{};
+  const std::optional<QList<CashMovement>> movements = open->embeddedCashMovements();
+  const std::shared_ptr<CashierSessionsApi> api = ref.read(cashierSessionsApiProvider);
+  const Json answer = co_await api->closeWithResponse(confirm, open->id, countedCash);
+
+  const std::optional<CatalogScope> scope = selectedScope(*ref.read(sessionStorageProvider));
+  if (scope) ref.read(posOperationalStorageProvider)->setSessionId(scope->companyId, scope->branchId, std::nullopt);
+  co_await refresh();
+
+  const QDateTime closedAt = systemClock().now();
+  CashierSession closed;
+  closed.id = open->id;
+  closed.openingCash = open->openingCash;
+  closed.businessShiftId = open->businessShiftId;
+  closed.openedAt = open->openedAt;
+  closed.closedAt = closedAt;
+  closed.status = QStringLiteral("closed");
+  closed.raw = open->raw.is_object() ? open->raw : Json::object();
+  closed.raw["status"] = "closed";
+  closed.raw["closed_at"] = closedAt.toUTC().toString(Qt::ISODateWithMs).toStdString();
+  if (scope && !closed.id.isEmpty() && ref.mounted()) {
+    co_await upsertQuietly(ref.read(posCashierSessionsRepositoryProvider), *scope, closed);
+  }
+
+  SessionCloseResult result;
+  if (!ref.mounted()) co_return result;
+  const AppSettings settings = ref.read(appSettingsProvider);
+  if (!settings.autoPrintSessionSummaryOnClose || !isPrintJobEnabled(settings.printJobs, QStringLiteral("receipt"))) {
+    co_return result;
+  }
+  const std::shared_ptr<PosSessionSummaryPrinting> printing = ref.read(posSessionSummaryPrintingProvider);
+  if (const std::optional<Json> payload = printing->extractCloseSessionPrintPayload(answer)) {
+    result.printResult = co_await printing->printSessionSummaryFromClosePayload(*payload, open->numericId());
+  } else {
+    result.printResult =
+        co_await printing->printSessionSummaryFromSession(movements.value_or(QList<CashMovement>()), closed);
+  }
+  co_return result;
+}
+
+QCoro::Task<bool> PosSessionNotifier::syncExistingOpenSession() {
+  co_await refresh();
+  const PosSessionState current = state();
+  co_return current.info.isOpen && current.session.has_value();
+}
+
+bool PosSessionNotifier::isAlreadyOpenError(std::exception_ptr error) {
+  QString message;
+  if (const std::optional<ApiException> api = apiFailureOf(error)) {
+    message = api->message();
+  } else {
+    message = ApiJson::messageFor(error);
+  }
+  message = message.toLower();
+  return message.contains(QLatin1String("already has an open")) || message.contains(QLatin1String("already has a open")) ||
+         message.contains(QLatin1String("already open"));
+}
+
+bool PosSessionNotifier::isInvalidBusinessShiftError(const ApiException& error) {
+  for (const QString& text : error.fieldMessages(QStringLiteral("business_shift_id"))) {
+    if (!text.isEmpty()) return true;
+  }
+  const QString message = error.message().toLower();
+  return message.contains(QLatin1String("business shift")) && message.contains(QLatin1String("invalid"));
+}
+
+QString posSessionDurationLabel(const std::optional<QDateTime>& start) {
+  if (!start || !start->isValid()) return kDash;
+  const qint64 ms = start->msecsTo(systemClock().now());
+  if (ms < 0) return QStringLiteral("0h 0m");
+  const qint64 minutes = ms / 60000;
+  return QString::number(minutes / 60) + QStringLiteral("h ") + QString::number(minutes % 60) + QStringLiteral("m");
+}
+
+}  // namespace orvo

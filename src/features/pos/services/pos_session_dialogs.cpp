@@ -1,0 +1,24 @@
+#include "features/pos/services/pos_session_dialogs.h"
+
+#include <QLoggingCategory>
+
+namespace orvo {
+namespace {
+
+Q_LOGGING_CATEGORY(lcSessionDialogs, "orvo.session")
+
+}  // namespace
+
+QCoro::Task<bool> PendingSessionDialogs::verifyPasscode(std::shared_ptr<PosViewContext>, bool,
+                                                        std::function<bool(const QString&)>) {
+  qCWarning(lcSessionDialogs) << "[PosSession] passcode pad not available";
+  co_return false;
+}
+
+QCoro::Task<std::optional<SplitPaymentResult>> PendingSessionDialogs::splitPayment(std::shared_ptr<PosViewContext>,
+                                                                                   SplitPaymentPair, double) {
+  qCWarning(lcSessionDialogs) << "[PosSession] split payment dialog not available";
+  co_return std::nullopt;
+}
+
+}  // namespace orvo
