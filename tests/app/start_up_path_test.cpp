@@ -13,6 +13,7 @@
 #include "features/auth/screens/layout_selection_screen.h"
 #include "features/auth/screens/pos_workspace_loading_screen.h"
 #include "features/pos/providers/pos_workspace_bootstrap_provider.h"
+#include "features/pos/screens/pos_screen.h"
 #include "features/settings/providers/app_settings_notifier.h"
 #include "platform/async/spawn.h"
 #include "platform/ui/overlay_host.h"
@@ -31,6 +32,13 @@ class TenantChoice : public test::AppHarness {};
 TEST_P(StartUpPath, FromSignInToPreparingThePos) {
   app::RootView* root = open(language());
   EXPECT_EQ(root->isRightToLeft(), language() == QLatin1String("ar"));
+  QList<int> percents;  // every percent the workspace loading shows, each once in a row
+  const auto progress = container().listen(
+      posWorkspaceBootstrapProgressProvider,
+      [&percents](const std::optional<PosWorkspaceBootstrapState>&, const PosWorkspaceBootstrapState& next) {
+        if (percents.isEmpty() || percents.last() != next.percent()) percents << next.percent();
+      },
+      true);
   QStringList steps;
   QObject::connect(gate(), &AuthGate::stepChanged, [&steps](const QString& step) { steps << step; });
   ORVO_WAIT_EQ(step(), QStringLiteral("login"));
@@ -63,13 +71,13 @@ TEST_P(StartUpPath, FromSignInToPreparingThePos) {
   container().notifier(globalLoaderProvider).hide();
   ORVO_WAIT_TRUE(root->overlayHost()->overlays(OverlayHost::Layer::GlobalLoader).isEmpty());
 
-  // The layout is stored and the workspace loading shows its progress.
+  // The layout is stored; the workspace, loading behind the layout choice, counts its steps to 100 % and
+  // opens the selling screen.
   QTest::mouseClick(find<LayoutOptionCard>(), Qt::LeftButton);  // the first card: modern
   QTest::mouseClick(find<QPushButton>(QStringLiteral("layoutContinue")), Qt::LeftButton);
-  ORVO_WAIT_TRUE_FOR(find<PosWorkspaceLoadingScreen>() != nullptr, 5000);
-  ORVO_WAIT_EQ(textOf(QStringLiteral("loadingHeading")), QStringLiteral("Preparing POS"));
-  EXPECT_EQ(textOf(QStringLiteral("loadingStepCounter")), QStringLiteral("0 / 9"));
-  EXPECT_EQ(textOf(QStringLiteral("loadingPercent")), QStringLiteral("0%"));
+  ORVO_WAIT_TRUE_FOR(find<PosScreen>() != nullptr && find<PosScreen>()->isVisible(), 15000);
+  ASSERT_GE(percents.size(), 4);
+  EXPECT_EQ(percents.mid(percents.size() - 4), (QList<int>{0, 11, 22, 100}));
   const auto stored = shell_.prefs()->getString(QStringLiteral("app_settings_v1"));
   ASSERT_TRUE(stored.has_value());
   const AppSettings saved = AppSettings::fromJson(Json::parse(stored->toStdString()));
@@ -77,12 +85,12 @@ TEST_P(StartUpPath, FromSignInToPreparingThePos) {
   EXPECT_TRUE(saved.layoutSelected);
   EXPECT_EQ(saved.languageCode, language());
 
-  // A failed workspace load shows its error and "Retry", which starts the load again from step 0.
+  // A failed workspace load shows its error and "Retry", which runs the load again.
   PosWorkspaceBootstrapNotifier& bootstrap = container().notifier(posWorkspaceBootstrapProvider);
   const int runs = bootstrap.runNumber();
   PosWorkspaceBootstrapState failed;
   failed.phase = PosWorkspaceBootstrapPhase::failed;
-  failed.step = 3;
+  failed.step = 0;
   failed.error = QStringLiteral("Workspace not ready");
   bootstrap.setState(failed);
   const auto shownRetry = [this]() -> QPushButton* {
@@ -93,10 +101,12 @@ TEST_P(StartUpPath, FromSignInToPreparingThePos) {
   };
   ORVO_WAIT_TRUE(shownRetry() != nullptr);
   EXPECT_EQ(shownRetry()->text(), QStringLiteral("Retry"));
+  EXPECT_EQ(textOf(QStringLiteral("loadingHeading")), QStringLiteral("Preparing POS"));
+  EXPECT_EQ(textOf(QStringLiteral("loadingPercent")), QStringLiteral("0%"));
   QTest::mouseClick(shownRetry(), Qt::LeftButton);
   ORVO_WAIT_EQ(bootstrap.runNumber(), runs + 1);
-  ORVO_WAIT_TRUE(shownRetry() == nullptr);
-  EXPECT_EQ(container().read(posWorkspaceBootstrapProvider).step, 0);
+  ORVO_WAIT_TRUE_FOR(shownRetry() == nullptr && find<PosScreen>() != nullptr && find<PosScreen>()->isVisible(), 15000);
+  EXPECT_EQ(container().read(posWorkspaceBootstrapProvider).percent(), 100);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, StartUpPath, ::testing::Values("en", "ar"));

@@ -120,9 +120,9 @@ Json InvoiceDraftRelease::customerPayloadForDraftUpdate(const Json& rawInvoice, 
     const struct {
       const char* out;
       const char* in;
-    } optional[] = {{"customer_no", "customer_no"}, {"address", "short_address"}, {"vat_no", "customer_vat_no"},
+    } extras[] = {{"customer_no", "customer_no"}, {"address", "short_address"}, {"vat_no", "customer_vat_no"},
                     {"cr_no", "customer_cr_no"}};
-    for (const auto& field : optional) {
+    for (const auto& field : extras) {
       const QString value = textOf(c, {field.in}).value_or(QString()).trimmed();
       if (!value.isEmpty()) payload[field.out] = value.toStdString();
     }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <coroutine>
 #include <memory>
+#include <utility>
 
 #include "platform/async/clock.h"
 

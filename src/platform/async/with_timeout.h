@@ -15,6 +15,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <QString>
+#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <coroutine>

@@ -66,12 +66,14 @@ void SellingFixture::TearDown() {
 
 ProviderContainer& SellingFixture::restart() {
   container_.reset();
-  container_ = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
+  std::vector<ProviderOverride> overrides{
       sharedPreferencesProvider.overrideWithValue(prefs_),
       secretStoreProvider.overrideWithValue(secrets_),
       posCatalogDatabaseProvider.overrideWithValue(&cache_->database()),
       posProductEntryDialogsProvider.overrideWithValue(dialogs_),
-  });
+  };
+  overrides.insert(overrides.end(), extraOverrides_.begin(), extraOverrides_.end());
+  container_ = std::make_unique<ProviderContainer>(std::move(overrides));
   return *container_;
 }
 

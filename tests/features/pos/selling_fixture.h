@@ -132,6 +132,8 @@ public:
   std::shared_ptr<RecordingView> view_ = std::make_shared<RecordingView>();
   std::shared_ptr<ScriptedDialogs> dialogs_ = std::make_shared<ScriptedDialogs>();
   std::unique_ptr<CatalogDatabaseFixture> cache_ = std::make_unique<CatalogDatabaseFixture>();
+  // Further overrides of every container restart() builds (set before calling it).
+  std::vector<ProviderOverride> extraOverrides_;
 
 private:
   std::unique_ptr<ProviderContainer> container_;

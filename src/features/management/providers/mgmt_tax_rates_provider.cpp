@@ -65,8 +65,12 @@ QCoro::Task<Rates> MgmtTaxRatesNotifier::build(Ref& ref) {
 }
 
 QCoro::Task<Rates> MgmtTaxRatesNotifier::loadLocalFirst(CatalogScope scope) {
-  const std::shared_ptr<PosTaxCodesRepository> repository = ref().read(posTaxCodesRepositoryProvider);
-  if (co_await repository->hasCache(scope)) co_return toList(co_await repository->getTaxRates(scope));
+  Ref ref = this->ref();
+  const std::shared_ptr<PosTaxCodesRepository> repository = ref.read(posTaxCodesRepositoryProvider);
+  // The cache is touched only while this build is current (an await may outlive it, or the container).
+  const bool cached = co_await repository->hasCache(scope);
+  if (!ref.mounted()) co_return {};
+  if (cached) co_return toList(co_await repository->getTaxRates(scope));
   std::exception_ptr failure;
   try {
     co_return co_await syncAndPublish(scope);
@@ -74,6 +78,7 @@ QCoro::Task<Rates> MgmtTaxRatesNotifier::loadLocalFirst(CatalogScope scope) {
     failure = std::current_exception();
   }
   qCDebug(lcTaxRates).noquote() << "[tax rates] initial sync failed: " + ApiJson::messageFor(failure);
+  if (!ref.mounted()) co_return {};
   co_return toList(co_await repository->getTaxRates(scope));
 }
 
@@ -99,8 +104,10 @@ QCoro::Task<Rates> MgmtTaxRatesNotifier::runSync(CatalogScope scope) {
       co_await withTimeout(api->fetchTaxCodes(), kFetchLimit, QStringLiteral("tax codes"), systemClock());
   Rates rates;
   for (const TaxCode& code : codes) rates << MgmtTaxRate::fromTaxCode(code);
-  if (ref.mounted()) setState(AsyncValue<Rates>::data(rates));
-  spawn(persistInBackground(repository, scope, std::move(codes)), "taxRates.persist");
+  if (ref.mounted()) {
+    setState(AsyncValue<Rates>::data(rates));
+    spawn(persistInBackground(repository, scope, std::move(codes)), "taxRates.persist");
+  }
   co_return rates;
 }
 
@@ -123,7 +130,8 @@ QCoro::Task<Rates> MgmtTaxRatesNotifier::forgetWhenDone(std::shared_ptr<Bookkeep
 QCoro::Task<> MgmtTaxRatesNotifier::ensureCachedFor(QString companyId, QString branchId) {
   if (companyId.isEmpty() || branchId.isEmpty()) co_return;
   Ref ref = this->ref();
-  Rates rates = co_await loadLocalFirst(CatalogScope{companyId, branchId});
+  const CatalogScope scope{companyId, branchId};
+  Rates rates = co_await loadLocalFirst(scope);
   if (ref.mounted()) setState(AsyncValue<Rates>::data(std::move(rates)));
 }
 

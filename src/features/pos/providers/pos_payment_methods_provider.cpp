@@ -93,11 +93,14 @@ QCoro::Task<Methods> PosPaymentMethodsNotifier::build(Ref& ref) {
 QCoro::Task<Methods> PosPaymentMethodsNotifier::loadLocalFirst(CatalogScope scope) {
   Ref ref = this->ref();
   const std::shared_ptr<PosPaymentMethodsRepository> repository = ref.read(posPaymentMethodsRepositoryProvider);
-  if (co_await repository->hasCache(scope)) {
-    const std::vector<PosPaymentMethod> cached = co_await repository->getMethods(scope);
-    co_return Methods(cached.begin(), cached.end());
-  }
+  // Every await below may outlive this build (or the container): the cache is touched only while it is
+  // current.
+  const bool cached = co_await repository->hasCache(scope);
   if (!ref.mounted()) co_return {};
+  if (cached) {
+    const std::vector<PosPaymentMethod> methods = co_await repository->getMethods(scope);
+    co_return Methods(methods.begin(), methods.end());
+  }
   std::exception_ptr failure;
   try {
     co_return co_await syncAndPublish(scope);
@@ -105,8 +108,9 @@ QCoro::Task<Methods> PosPaymentMethodsNotifier::loadLocalFirst(CatalogScope scop
     failure = std::current_exception();
   }
   qCDebug(lcPaymentMethods).noquote() << "[payment methods] initial sync failed: " + ApiJson::messageFor(failure);
-  const std::vector<PosPaymentMethod> cached = co_await repository->getMethods(scope);
-  co_return Methods(cached.begin(), cached.end());
+  if (!ref.mounted()) co_return {};
+  const std::vector<PosPaymentMethod> methods = co_await repository->getMethods(scope);
+  co_return Methods(methods.begin(), methods.end());
 }
 
 SharedTask<Methods> PosPaymentMethodsNotifier::syncAndPublish(CatalogScope scope) {
@@ -129,8 +133,10 @@ QCoro::Task<Methods> PosPaymentMethodsNotifier::runFetch(CatalogScope scope) {
   }
   const Methods methods =
       usable(co_await withTimeout(api->fetchPaymentMethods(), kFetchLimit, QStringLiteral("payment methods"), systemClock()));
-  if (ref.mounted()) publishFor(scope, methods);
-  spawn(persistInBackground(repository, scope, methods), "paymentMethods.persist");
+  if (ref.mounted()) {
+    publishFor(scope, methods);
+    spawn(persistInBackground(repository, scope, methods), "paymentMethods.persist");
+  }
   co_return methods;
 }
 
@@ -172,20 +178,22 @@ QCoro::Task<> PosPaymentMethodsNotifier::refreshFromApi() {
 QCoro::Task<> PosPaymentMethodsNotifier::refreshFromApiFor(QString companyId, QString branchId) {
   if (companyId.isEmpty() || branchId.isEmpty()) co_return;
   const CatalogScope scope{companyId, branchId};
+  Ref ref = this->ref();
   const std::shared_ptr<Bookkeeping> books = books_;
   books->inFlight.remove(keyOf(scope));
-  const std::shared_ptr<PosPaymentMethodsRepository> repository = ref().read(posPaymentMethodsRepositoryProvider);
+  const std::shared_ptr<PosPaymentMethodsRepository> repository = ref.read(posPaymentMethodsRepositoryProvider);
   std::exception_ptr failure;
   try {
     Methods methods = co_await syncAndPublish(scope);
-    publishFor(scope, std::move(methods));
+    if (ref.mounted()) publishFor(scope, std::move(methods));
     co_return;
   } catch (...) {
     failure = std::current_exception();
   }
   qCDebug(lcPaymentMethods).noquote() << "[payment methods] refresh failed: " + ApiJson::messageFor(failure);
+  if (!ref.mounted()) std::rethrow_exception(failure);
   const std::vector<PosPaymentMethod> cached = co_await repository->getMethods(scope);
-  publishFor(scope, Methods(cached.begin(), cached.end()));
+  if (ref.mounted()) publishFor(scope, Methods(cached.begin(), cached.end()));
   if (cached.empty()) std::rethrow_exception(failure);
 }
 
