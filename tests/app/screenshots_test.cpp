@@ -77,6 +77,10 @@ TEST_P(Screenshots, EveryStartUpScreen) {
   backend().setDelay("POST", QStringLiteral("/api/pos/v1/login"), 0);
   shoot("login-error");
 
+  // The workspace loads behind the layout choice; its payment methods (always asked for) come slowly, so
+  // that its progress shows.
+  const QString methods = QStringLiteral("/api/pos/v1/companies/{c}/branches/{b}/payment-methods");
+  backend().setDelay("GET", methods, 3000);
   signIn(test::kEmail, test::kPassword);
   ORVO_WAIT_TRUE_FOR(find<LayoutSelectionScreen>() != nullptr, 10000);
   QTest::qWait(60);
@@ -108,6 +112,8 @@ TEST_P(Screenshots, EveryStartUpScreen) {
   ORVO_WAIT_TRUE_FOR(find<PosWorkspaceLoadingScreen>() != nullptr, 5000);
   QTest::qWait(60);
   shoot("preparing-pos");
+  backend().setDelay("GET", methods, 0);
+  ORVO_WAIT_TRUE_FOR(find<QWidget>(QStringLiteral("posScreen")) != nullptr, 15000);
 }
 
 TEST_P(Screenshots, CompanyAndBranchChoice) {

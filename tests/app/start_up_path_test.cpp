@@ -13,7 +13,6 @@
 #include "features/auth/screens/layout_selection_screen.h"
 #include "features/auth/screens/pos_workspace_loading_screen.h"
 #include "features/pos/providers/pos_workspace_bootstrap_provider.h"
-#include "features/pos/screens/pos_screen.h"
 #include "features/settings/providers/app_settings_notifier.h"
 #include "platform/async/spawn.h"
 #include "platform/ui/overlay_host.h"
@@ -32,6 +31,10 @@ class TenantChoice : public test::AppHarness {};
 TEST_P(StartUpPath, FromSignInToPreparingThePos) {
   app::RootView* root = open(language());
   EXPECT_EQ(root->isRightToLeft(), language() == QLatin1String("ar"));
+  const auto shownPosScreen = [this] {
+    const QWidget* screen = find<QWidget>(QStringLiteral("posScreen"));
+    return screen && screen->isVisible();
+  };
   QList<int> percents;  // every percent the workspace loading shows, each once in a row
   const auto progress = container().listen(
       posWorkspaceBootstrapProgressProvider,
@@ -75,7 +78,7 @@ TEST_P(StartUpPath, FromSignInToPreparingThePos) {
   // opens the selling screen.
   QTest::mouseClick(find<LayoutOptionCard>(), Qt::LeftButton);  // the first card: modern
   QTest::mouseClick(find<QPushButton>(QStringLiteral("layoutContinue")), Qt::LeftButton);
-  ORVO_WAIT_TRUE_FOR(find<PosScreen>() != nullptr && find<PosScreen>()->isVisible(), 15000);
+  ORVO_WAIT_TRUE_FOR(shownPosScreen(), 15000);
   ASSERT_GE(percents.size(), 4);
   EXPECT_EQ(percents.mid(percents.size() - 4), (QList<int>{0, 11, 22, 100}));
   const auto stored = shell_.prefs()->getString(QStringLiteral("app_settings_v1"));
@@ -105,7 +108,7 @@ TEST_P(StartUpPath, FromSignInToPreparingThePos) {
   EXPECT_EQ(textOf(QStringLiteral("loadingPercent")), QStringLiteral("0%"));
   QTest::mouseClick(shownRetry(), Qt::LeftButton);
   ORVO_WAIT_EQ(bootstrap.runNumber(), runs + 1);
-  ORVO_WAIT_TRUE_FOR(shownRetry() == nullptr && find<PosScreen>() != nullptr && find<PosScreen>()->isVisible(), 15000);
+  ORVO_WAIT_TRUE_FOR(shownRetry() == nullptr && shownPosScreen(), 15000);
   EXPECT_EQ(container().read(posWorkspaceBootstrapProvider).percent(), 100);
 }
 

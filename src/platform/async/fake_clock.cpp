@@ -53,6 +53,10 @@ FakeClock::FakeClock(const QDateTime& start) : state_(std::make_shared<State>())
 
 FakeClock::~FakeClock() = default;
 
+qint64 FakeClock::nowMs() const { return state_->ms; }
+
+void FakeClock::setMs(qint64 msSinceEpoch) { state_->ms = msSinceEpoch; }
+
 QDateTime FakeClock::now() const { return QDateTime::fromMSecsSinceEpoch(state_->ms, Qt::UTC); }
 
 void FakeClock::set(const QDateTime& instant) {
@@ -63,6 +67,10 @@ void FakeClock::set(const QDateTime& instant) {
 void FakeClock::advance(std::chrono::milliseconds by) {
   const std::shared_ptr<State> state = state_;  // a fired timer may end the clock's owner
   const qint64 target = state->ms + by.count();
+  if (by.count() < 0) {  // back in time: nothing comes due
+    state->ms = target;
+    return;
+  }
   for (;;) {
     auto next = state->earliest();
     if (next == state->pending.end() || next->dueMs > target) break;

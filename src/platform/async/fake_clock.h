@@ -14,7 +14,7 @@ namespace orvo {
 // Its timers fire only while it is advanced: advance() walks to the due instant of each timer in turn
 // (earliest first, then in the order they were started), sets the clock there and calls the timer, so
 // work a timer starts (another timer, a time-out) sees the right time and fires within the same advance
-// when it comes due in time. set() and setMs() move the clock without firing anything.
+// when it comes due in time. Going back, set() and setMs() move the clock without firing anything.
 class FakeClock final : public Clock {
 public:
   FakeClock();
@@ -22,10 +22,10 @@ public:
   ~FakeClock() override;
 
   QDateTime now() const override;
-  qint64 nowMs() const override { return state_->ms; }
+  qint64 nowMs() const override;
 
   void set(const QDateTime& instant);  // throws std::invalid_argument for an invalid instant
-  void setMs(qint64 msSinceEpoch) { state_->ms = msSinceEpoch; }
+  void setMs(qint64 msSinceEpoch);
   void advance(std::chrono::milliseconds by);
 
   std::unique_ptr<ClockTimer> startTimer(std::chrono::milliseconds after, std::function<void()> fire) const override;

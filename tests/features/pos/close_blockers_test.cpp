@@ -6,6 +6,7 @@
 #include "core/device/pos_operational_storage.h"
 #include "core/models/api_exception.h"
 #include "core/utils/money.h"
+#include "platform/l10n/translation_loader.h"
 #include "features/auth/providers/auth_provider.h"
 #include "features/auth/providers/tenant_provider.h"
 #include "features/pos/providers/cart_provider.h"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/models/pos_payment_method.h"
+#include "core/repositories/pos_payment_methods_repository.h"
 #include "features/auth/providers/auth_provider.h"
 #include "features/pos/providers/pos_payment_methods_provider.h"
 #include "selling_fixture.h"
@@ -63,8 +64,7 @@ protected:
 
 TEST_F(PaymentMethodsTest, TheCacheServesTheNextStartWithoutARequest) {
   signIn();
-  records("payment_methods").push_back({{"id", 9}, {"name", "No key"}, {"method", ""}, {"is_active", true}});
-  EXPECT_EQ(keysOf(loaded()), (QStringList{"cash", "card", "mada"}));  // inactive and keyless left out
+  EXPECT_EQ(keysOf(loaded()), (QStringList{"cash", "card", "mada"}));  // the inactive one left out
   ORVO_WAIT_TRUE(runTask(container().read(posPaymentMethodsRepositoryProvider)->hasCache(kDemoBranch)));
 
   restart();

@@ -8,10 +8,13 @@
 #include "core/device/pos_device_id.h"
 #include "core/device/pos_operational_storage.h"
 #include "features/auth/providers/auth_provider.h"
+#include "features/management/providers/mgmt_tax_rates_provider.h"
+#include "features/pos/providers/pos_catalog_providers.h"
 #include "features/pos/providers/pos_order_types_provider.h"
 #include "features/pos/providers/pos_payment_methods_provider.h"
 #include "features/pos/providers/pos_session_provider.h"
 #include "features/pos/providers/pos_table_status_provider.h"
+#include "features/pos/providers/pos_waiters_providers.h"
 #include "features/pos/providers/pos_workspace_bootstrap_provider.h"
 #include "platform/async/fake_clock.h"
 #include "platform/async/scoped_clock_override.h"
@@ -24,6 +27,11 @@ namespace {
 
 using namespace std::chrono_literals;
 using Phase = PosWorkspaceBootstrapPhase;
+
+// Waits for a bootstrap run in the test's event loop.
+void finish(SharedTask<void> run) {
+  runTask([](SharedTask<void> awaited) -> QCoro::Task<> { co_await awaited; }(std::move(run)));
+}
 
 class WorkspaceBootstrapTest : public SellingFixture {
 protected:
@@ -45,6 +53,17 @@ protected:
          {"categories", "addon-groups", "products", "order-types", "waiters", "tax-codes", "payment-methods"}) {
       backend().setDelay("GET", branchPath(resource), ms);
     }
+  }
+
+  // The loads still waiting for the back end end with it, while this test's container is alive.
+  void stopTheBackEndAndSettle() {
+    backend().stop();
+    ORVO_WAIT_TRUE_FOR(bootstrap().behindThePos().isDone() && !container().read(posCatalogSyncProvider).isSyncing &&
+                           !container().read(posOrderTypesProvider).loading &&
+                           !container().read(posPaymentMethodsProvider).isLoading() &&
+                           !container().read(mgmtTaxRatesProvider).isLoading() &&
+                           !container().read(posWaitersProvider).isLoading(),
+                       10000);
   }
 
   ProviderSubscription watch_;
@@ -74,6 +93,7 @@ TEST_F(WorkspaceBootstrapTest, AnUnansweringBackEndStillGivesAReadyWorkspaceWith
   EXPECT_EQ(state().step, 9);
   EXPECT_EQ(state().title, QStringLiteral("Ready"));
   EXPECT_EQ(percents_, (QList<int>{0, 11, 22, 100}));
+  stopTheBackEndAndSettle();
 }
 
 TEST_F(WorkspaceBootstrapTest, AReachableBackEndLeavesTheWorkspaceLoaded) {
@@ -89,7 +109,7 @@ TEST_F(WorkspaceBootstrapTest, AReachableBackEndLeavesTheWorkspaceLoaded) {
   signIn();
   recordPercents();
   const auto sessionWatch = container().listen(posSessionProvider, [](auto, auto) {});
-  runTask(bootstrap().ensureStarted());
+  finish(bootstrap().ensureStarted());
   ASSERT_EQ(state().phase, Phase::ready);
   EXPECT_EQ(percents_, (QList<int>{0, 11, 22, 100}));
   EXPECT_EQ(container().read(posOrderTypesProvider).selectedOrderTypeId, QStringLiteral("1"));  // the primary type
@@ -104,20 +124,21 @@ TEST_F(WorkspaceBootstrapTest, AReachableBackEndLeavesTheWorkspaceLoaded) {
   const auto storage = container().read(posOperationalStorageProvider);
   EXPECT_EQ(storage->getTerminal(QStringLiteral("1"), QStringLiteral("1"))->id, 1);
   EXPECT_EQ(storage->getSessionId(QStringLiteral("1"), QStringLiteral("1")), 2);
-  ORVO_WAIT_TRUE(!container().read(posTableStatusProvider).tables.isEmpty());
+  finish(bootstrap().behindThePos());
+  EXPECT_FALSE(container().read(posTableStatusProvider).tables.isEmpty());
   // The methods were known when the workspace was ready: they were not asked for again behind it.
   EXPECT_EQ(requestsTo(branchPath("payment-methods")).size(), methodRequests);
 
   // Ready stays ready: no new run.
   const int runs = bootstrap().runNumber();
-  runTask(bootstrap().ensureStarted());
+  finish(bootstrap().ensureStarted());
   EXPECT_EQ(bootstrap().runNumber(), runs);
 }
 
 TEST_F(WorkspaceBootstrapTest, OneRunForEveryCallerAndRetryAfterATenantComes) {
   // Nobody signed in: no tenant, the run fails at once.
   runTask(container().future(authProvider));
-  runTask(bootstrap().ensureStarted());
+  finish(bootstrap().ensureStarted());
   EXPECT_EQ(state().phase, Phase::failed);
   EXPECT_EQ(state().error, QStringLiteral("Workspace not ready"));
   EXPECT_EQ(state().step, 0);
@@ -154,6 +175,7 @@ TEST_F(WorkspaceBootstrapTest, ARetryDuringTheLoadsStopsTheOldRun) {
   clock.advance(4000ms);
   ORVO_WAIT_TRUE(state().phase == Phase::ready);
   EXPECT_EQ(bootstrap().runNumber(), 2);
+  stopTheBackEndAndSettle();
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ TEST(FakeClockTimersTest, FireInDueOrderAtTheirDueInstantOnlyWhenAdvanced) {
   const qint64 start = clock.nowMs();
   std::vector<std::pair<QString, qint64>> fired;
   auto record = [&](const char* name) {
-    return [&fired, &clock, name] { fired.emplace_back(QString::fromLatin1(name), clock.nowMs() - start); };
+    return [&fired, &clock, start, name] { fired.emplace_back(QString::fromLatin1(name), clock.nowMs() - start); };
   };
   auto late = clock.startTimer(3000ms, record("late"));
   auto early = clock.startTimer(1000ms, record("early"));

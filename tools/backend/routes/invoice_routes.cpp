@@ -171,8 +171,10 @@ std::optional<Json> readCustomer(LocalBackend& backend, const HttpRequest& reque
     customer["customer_no"] = stored->value("customer_no", Json());
     return customer;
   }
+  // A guest is known by a phone of 6 to 15 digits, or by none at all (the walk-in customer).
   static const QRegularExpression kPhone(QStringLiteral("^\\d{6,15}$"));
-  if (!kPhone.match(bodyText(sent, "phone")).hasMatch()) {
+  const QString phone = bodyText(sent, "phone");
+  if (!phone.isEmpty() && !kPhone.match(phone).hasMatch()) {
     errors["customer.phone"] = Json::array({"The customer.phone format is invalid."});
     return std::nullopt;
   }

@@ -137,9 +137,11 @@ PosOrderTypesState PosOrderTypesNotifier::build(Ref& ref) {
   (void)watchDistinct(ref, posCatalogSessionKeyProvider);
   // Results of the previous build's reloads never land in this one.
   chain_ = std::make_shared<SyncChain>();
+  // A reload already under way by then (the workspace bootstrap's) stands for this one.
   const auto scheduleRefresh = [this, self = ref] {
     postToEventLoop(QCoreApplication::instance(), [this, self] {
-      if (self.mounted()) spawn(refresh(), "orderTypes.refresh");
+      if (!self.mounted() || (chain_->last.isValid() && !chain_->last.isDone())) return;
+      spawn(refresh(), "orderTypes.refresh");
     });
   };
   ref.listenSelect(tenantProvider, selectedBranchIdOf,
@@ -227,7 +229,11 @@ QCoro::Task<void> PosOrderTypesNotifier::performSync(Ref ref, std::shared_ptr<Sy
   if (stale()) co_return;
   co_await repository->replaceOrderTypes(scope, std::vector<OrderType>(fetched.begin(), fetched.end()));
   if (stale()) co_return;
-  const std::vector<OrderType> merged = co_await repository->getOrderTypesWithLocalPrefs(scope);
+  // Read back, then merged with the device's flags: two steps, so that a reload overtaken meanwhile (or
+  // outlived by its container) touches the cache no more.
+  std::vector<OrderType> cached = co_await repository->getOrderTypes(scope);
+  if (stale()) co_return;
+  const std::vector<OrderType> merged = co_await repository->mergeLocalPrefs(scope, std::move(cached));
   if (stale()) co_return;
   apply(merged, scope);
 }

@@ -15,7 +15,6 @@
 #include "features/pos/providers/pos_table_status_provider.h"
 #include "features/pos/providers/pos_waiters_providers.h"
 #include "platform/async/clock.h"
-#include "platform/async/spawn.h"
 #include "platform/async/timeout_exception.h"
 #include "platform/async/with_timeout.h"
 
@@ -154,7 +153,7 @@ QCoro::Task<void> PosWorkspaceBootstrapNotifier::run(int generation) {
   ready.step = PosWorkspaceBootstrapState::kTotalSteps;
   ready.title = QStringLiteral("Ready");
   setState(std::move(ready));
-  spawn(finishBehindPos(ref, generation, companyId, branchId), "bootstrap.finishBehindPos");
+  behind_ = SharedTask<void>(finishBehindPos(ref, generation, companyId, branchId));
 }
 
 QCoro::Task<void> PosWorkspaceBootstrapNotifier::loadCatalogue(Ref ref, QString companyId, QString branchId) {

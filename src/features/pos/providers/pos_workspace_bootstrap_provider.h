@@ -66,6 +66,8 @@ public:
 
   // How many runs were started.
   int runNumber() const { return generation_; }
+  // The refreshes behind the open screen of the last run that got the workspace ready (empty before).
+  SharedTask<void> behindThePos() const { return behind_; }
 
 private:
   QCoro::Task<void> run(int generation);
@@ -75,6 +77,7 @@ private:
   void enterStep(int step, const QString& title);
 
   SharedTask<void> run_;
+  SharedTask<void> behind_;
   int generation_ = 0;
 };
 
