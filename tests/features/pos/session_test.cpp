@@ -40,16 +40,16 @@ public:
   int printedMovements = -1;
 
   std::optional<Json> extractCloseSessionPrintPayload(const Json&) override { return payload; }
-  QCoro::Task<SessionSummaryPrintResult> printSessionSummaryFromClosePayload(Json, qint64 sessionId) override {
+  QCoro::Task<PrintResult> printSessionSummaryFromClosePayload(Json, qint64 sessionId) override {
     calls << QStringLiteral("payload:") + QString::number(sessionId);
-    co_return SessionSummaryPrintResult{.success = true, .count = 1};
+    co_return PrintResult::ok(1);
   }
-  QCoro::Task<SessionSummaryPrintResult> printSessionSummaryFromSession(QList<CashMovement> movements,
+  QCoro::Task<PrintResult> printSessionSummaryFromSession(QList<CashMovement> movements,
                                                                        CashierSession session) override {
     calls << QStringLiteral("session:") + session.id;
     printedSession = session;
     printedMovements = static_cast<int>(movements.size());
-    co_return SessionSummaryPrintResult{.success = true, .count = 1};
+    co_return PrintResult::ok(1);
   }
 };
 

@@ -44,7 +44,7 @@ struct PosSessionState {
 
 // The outcome of a close: the summary printed at close, none when nothing was printed.
 struct SessionCloseResult {
-  std::optional<SessionSummaryPrintResult> printResult;
+  std::optional<PrintResult> printResult;
 
   bool operator==(const SessionCloseResult&) const = default;
 };

@@ -1,28 +1,31 @@
 #include "features/pos/services/pos_session_summary_printing.h"
 
-#include <QLoggingCategory>
+#include "core/printing/service/pos_print_service.h"
+#include "core/printing/session_summary_receipt.h"
+#include "core/providers/printing_providers.h"
 
 namespace orvo {
-namespace {
 
-Q_LOGGING_CATEGORY(lcSessionPrinting, "orvo.session")
+namespace providers {
 
-SessionSummaryPrintResult unavailable() {
-  qCWarning(lcSessionPrinting) << "[PosSession] session summary printing not available";
-  return {.success = false, .message = PendingSessionSummaryPrinting::unavailableMessage(), .count = 0};
+std::shared_ptr<PosSessionSummaryPrinting> buildPosSessionSummaryPrinting(Ref& ref) {
+  return std::make_shared<PrintServiceSessionSummaryPrinting>(ref.watch(posPrintServiceProvider));
 }
 
-}  // namespace
+}  // namespace providers
 
-std::optional<Json> PendingSessionSummaryPrinting::extractCloseSessionPrintPayload(const Json&) { return std::nullopt; }
-
-QCoro::Task<SessionSummaryPrintResult> PendingSessionSummaryPrinting::printSessionSummaryFromClosePayload(Json, qint64) {
-  co_return unavailable();
+std::optional<Json> PrintServiceSessionSummaryPrinting::extractCloseSessionPrintPayload(const Json& closeAnswer) {
+  return session_summary::extractCloseSessionPrintPayload(closeAnswer);
 }
 
-QCoro::Task<SessionSummaryPrintResult> PendingSessionSummaryPrinting::printSessionSummaryFromSession(QList<CashMovement>,
-                                                                                                   CashierSession) {
-  co_return unavailable();
+QCoro::Task<PrintResult> PrintServiceSessionSummaryPrinting::printSessionSummaryFromClosePayload(Json payload,
+                                                                                                qint64 sessionId) {
+  return service_->printSessionSummaryFromClosePayload(std::move(payload), sessionId);
+}
+
+QCoro::Task<PrintResult> PrintServiceSessionSummaryPrinting::printSessionSummaryFromSession(QList<CashMovement> movements,
+                                                                                           CashierSession session) {
+  return service_->printSessionSummaryFromSession(std::move(movements), std::move(session));
 }
 
 }  // namespace orvo

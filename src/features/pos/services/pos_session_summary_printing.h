@@ -1,10 +1,9 @@
 #pragma once
 
-// How a closed cashier session's summary reaches the receipt printers. The printing subsystem provides
-// it through posSessionSummaryPrintingProvider; until it does, every print answers a failure that says
-// so (nothing is printed and nothing pretends to be).
+// How a closed cashier session's summary reaches the receipt printers: through the print service, with
+// the summary the back end put in its answer to the close when it gave one. Tests put their own in place
+// through posSessionSummaryPrintingProvider.
 #include <QList>
-#include <QString>
 
 #include <qcoro/qcorotask.h>
 
@@ -13,19 +12,13 @@
 
 #include "core/models/cash_movement.h"
 #include "core/models/cashier_session.h"
+#include "core/printing/print_result.h"
 #include "core/utils/json.h"
 #include "platform/reactive/provider.h"
 
 namespace orvo {
 
-// What one print gave: whether any copy went out, why not, and how many copies or printers it reached.
-struct SessionSummaryPrintResult {
-  bool success = false;
-  std::optional<QString> message;
-  int count = 0;
-
-  bool operator==(const SessionSummaryPrintResult&) const = default;
-};
+class PosPrintService;
 
 class PosSessionSummaryPrinting {
 public:
@@ -33,24 +26,30 @@ public:
 
   // The summary the back end put in its answer to a close, if any.
   virtual std::optional<Json> extractCloseSessionPrintPayload(const Json& closeAnswer) = 0;
-  virtual QCoro::Task<SessionSummaryPrintResult> printSessionSummaryFromClosePayload(Json payload,
-                                                                                    qint64 sessionId) = 0;
-  virtual QCoro::Task<SessionSummaryPrintResult> printSessionSummaryFromSession(QList<CashMovement> movements,
-                                                                               CashierSession session) = 0;
+  virtual QCoro::Task<PrintResult> printSessionSummaryFromClosePayload(Json payload, qint64 sessionId) = 0;
+  virtual QCoro::Task<PrintResult> printSessionSummaryFromSession(QList<CashMovement> movements,
+                                                                 CashierSession session) = 0;
 };
 
-class PendingSessionSummaryPrinting final : public PosSessionSummaryPrinting {
+// The print service's summary printing.
+class PrintServiceSessionSummaryPrinting final : public PosSessionSummaryPrinting {
 public:
-  static QString unavailableMessage() { return QStringLiteral("Session summary printing is not available."); }
+  explicit PrintServiceSessionSummaryPrinting(std::shared_ptr<PosPrintService> service) : service_(std::move(service)) {}
 
   std::optional<Json> extractCloseSessionPrintPayload(const Json& closeAnswer) override;
-  QCoro::Task<SessionSummaryPrintResult> printSessionSummaryFromClosePayload(Json payload, qint64 sessionId) override;
-  QCoro::Task<SessionSummaryPrintResult> printSessionSummaryFromSession(QList<CashMovement> movements,
-                                                                       CashierSession session) override;
+  QCoro::Task<PrintResult> printSessionSummaryFromClosePayload(Json payload, qint64 sessionId) override;
+  QCoro::Task<PrintResult> printSessionSummaryFromSession(QList<CashMovement> movements, CashierSession session) override;
+
+private:
+  std::shared_ptr<PosPrintService> service_;
 };
 
+namespace providers {
+std::shared_ptr<PosSessionSummaryPrinting> buildPosSessionSummaryPrinting(Ref& ref);
+}  // namespace providers
+
+// Watches posPrintServiceProvider.
 inline const Provider<std::shared_ptr<PosSessionSummaryPrinting>> posSessionSummaryPrintingProvider{
-    [](Ref&) -> std::shared_ptr<PosSessionSummaryPrinting> { return std::make_shared<PendingSessionSummaryPrinting>(); },
-    {.name = QStringLiteral("posSessionSummaryPrintingProvider")}};
+    providers::buildPosSessionSummaryPrinting, {.name = QStringLiteral("posSessionSummaryPrintingProvider")}};
 
 }  // namespace orvo
