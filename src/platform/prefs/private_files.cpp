@@ -12,11 +12,16 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcFiles, "orvo.files")
 
-constexpr QFileDevice::Permissions kOthers = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
-                                             QFileDevice::ExeGroup | QFileDevice::ReadOther |
-                                             QFileDevice::WriteOther | QFileDevice::ExeOther;
-
 }  // namespace
+
+#ifdef Q_OS_WIN
+
+// The user's own profile folders are private already; Unix modes mean nothing there.
+bool createPrivateFolder(const QString& folder) { return !folder.isEmpty() && QDir().mkpath(folder); }
+
+bool keepToOwner(const QString&) { return true; }
+
+#else
 
 bool createPrivateFolder(const QString& folder) {
   if (folder.isEmpty()) return false;
@@ -38,20 +43,24 @@ bool createPrivateFolder(const QString& folder) {
   return true;
 }
 
+bool keepToOwner(const QString& path) {
+  constexpr QFileDevice::Permissions kOthers = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                               QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                               QFileDevice::WriteOther | QFileDevice::ExeOther;
+  const QFileInfo info(path);
+  if (!info.exists()) return true;
+  if (!(QFile::permissions(path) & kOthers)) return true;
+  return QFile::setPermissions(path, info.isDir() ? kOwnerOnlyFolder : kOwnerOnlyFile);
+}
+
+#endif  // Q_OS_WIN
+
 bool preparePrivateFolder(const QString& folder) {
   if (QFileInfo(folder).isDir()) {
     if (!keepToOwner(folder)) qCWarning(lcFiles) << "files.folder_not_narrowed:" << folder;
     return true;
   }
   return createPrivateFolder(folder);
-}
-
-bool keepToOwner(const QString& path) {
-  const QFileInfo info(path);
-  if (!info.exists()) return true;
-  const QFileDevice::Permissions current = QFile::permissions(path);
-  if (!(current & kOthers)) return true;
-  return QFile::setPermissions(path, info.isDir() ? kOwnerOnlyFolder : kOwnerOnlyFile);
 }
 
 }  // namespace orvo

@@ -5,7 +5,8 @@
 
 namespace orvo {
 
-// Owner-only permissions for the program's data: files 0600, folders 0700.
+// Owner-only permissions for the program's data: files 0600, folders 0700. On Windows the data lives in the
+// user's own profile folders, which are private already, and these calls only create what is missing.
 inline constexpr QFileDevice::Permissions kOwnerOnlyFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 inline constexpr QFileDevice::Permissions kOwnerOnlyFolder =
     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
