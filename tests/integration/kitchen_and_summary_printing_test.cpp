@@ -38,6 +38,7 @@
 #include "support/esc_pos_decoder.h"
 #include "support/qcoro_test.h"
 #include "support/wait_until.h"
+#include "test_printers.h"
 
 namespace orvo::test {
 namespace {
@@ -53,35 +54,6 @@ class PlainSettings : public AppSettingsNotifier {
 public:
   AppSettings build(Ref&) override { return AppSettings{}; }
 };
-
-// A port nothing listens on: a send there is refused at once.
-quint16 closedPort() {
-  QTcpServer server;
-  server.listen(QHostAddress::LocalHost, 0);
-  const quint16 port = server.serverPort();
-  server.close();
-  return port;
-}
-
-SavedPrinterDevice tcpPrinter(const QString& id, quint16 port, ThermalPaperWidth paper = ThermalPaperWidth::mm80) {
-  SavedPrinterDevice device;
-  device.id = id;
-  device.kind = PrinterConnectionKind::tcp;
-  device.displayName = id;
-  device.host = QStringLiteral("127.0.0.1");
-  device.port = port;
-  device.paperWidth = paper;
-  return device;
-}
-
-SavedPrinterDevice queuePrinter(const QString& id, const QString& queue) {
-  SavedPrinterDevice device;
-  device.id = id;
-  device.kind = PrinterConnectionKind::usb;
-  device.displayName = queue;
-  device.queueName = queue;
-  return device;
-}
 
 CartLine lineOf(const QString& name, const QString& categoryId) {
   Product product;

@@ -33,6 +33,7 @@
 #include "support/esc_pos_decoder.h"
 #include "support/qcoro_test.h"
 #include "support/wait_until.h"
+#include "test_printers.h"
 
 namespace orvo {
 
@@ -45,37 +46,14 @@ inline void PrintTo(const PrintResult& result, std::ostream* out) {
 namespace {
 
 using namespace std::chrono_literals;
+using test::closedPort;
+using test::queuePrinter;
 using test::runTask;
+using test::tcpPrinter;
 using tools::FakeThermalPrinter;
 
 const QString kPrintJson = QStringLiteral("/api/pos/v1/companies/{c}/branches/{b}/invoices/{id}/print-json");
 const QString kTemplates = QStringLiteral("/api/pos/v1/companies/{c}/branches/{b}/pos-templates");
-
-SavedPrinterDevice tcpPrinter(const QString& id, quint16 port, ThermalPaperWidth paper = ThermalPaperWidth::mm80) {
-  SavedPrinterDevice device;
-  device.id = id;
-  device.kind = PrinterConnectionKind::tcp;
-  device.displayName = id;
-  device.host = QStringLiteral("127.0.0.1");
-  device.port = port;
-  device.paperWidth = paper;
-  return device;
-}
-
-SavedPrinterDevice queuePrinter(const QString& id, const QString& queue) {
-  SavedPrinterDevice device;
-  device.id = id;
-  device.kind = PrinterConnectionKind::usb;
-  device.displayName = queue;
-  device.queueName = queue;
-  return device;
-}
-
-quint16 closedPort() {
-  QTcpServer server;
-  server.listen(QHostAddress::LocalHost, 0);
-  return server.serverPort();
-}
 
 class ReceiptPrintingTest : public test::ShellFixture {
 protected:

@@ -1,0 +1,45 @@
+#pragma once
+
+// Saved printers and ports shared by the printing tests that talk to fake printers.
+#include <QHostAddress>
+#include <QString>
+#include <QTcpServer>
+
+#include "core/printing/thermal_paper_width.h"
+#include "features/settings/printers/saved_printer_device.h"
+
+namespace orvo::test {
+
+// A network printer on this machine at `port`.
+inline SavedPrinterDevice tcpPrinter(const QString& id, quint16 port,
+                                     ThermalPaperWidth paper = ThermalPaperWidth::mm80) {
+  SavedPrinterDevice device;
+  device.id = id;
+  device.kind = PrinterConnectionKind::tcp;
+  device.displayName = id;
+  device.host = QStringLiteral("127.0.0.1");
+  device.port = port;
+  device.paperWidth = paper;
+  return device;
+}
+
+// A printer reached through the print queue named `queue`.
+inline SavedPrinterDevice queuePrinter(const QString& id, const QString& queue) {
+  SavedPrinterDevice device;
+  device.id = id;
+  device.kind = PrinterConnectionKind::usb;
+  device.displayName = queue;
+  device.queueName = queue;
+  return device;
+}
+
+// A port nothing listens on: a send there is refused at once.
+inline quint16 closedPort() {
+  QTcpServer server;
+  server.listen(QHostAddress::LocalHost, 0);
+  const quint16 port = server.serverPort();
+  server.close();
+  return port;
+}
+
+}  // namespace orvo::test
