@@ -1,0 +1,183 @@
+#pragma once
+
+// The end of every sale and the cart's other ways to the back end: completing a sale (a new invoice, or
+// the draft the cart continues updated and issued), saving the cart as a draft, printing a draft as an
+// unpaid bill, and the kitchen tickets of an order (the whole order, or only what was added since its
+// last ticket, split by the kitchen printer each product's category names).
+//
+// Every operation answers a PosCheckoutResult and never throws. A sale changes nothing before the back end
+// has answered: a failed request leaves the cart, customer, waiter, table and draft as they were and
+// nothing is queued. After the invoice exists the cart is emptied at once and the drawer pulse, kitchen
+// tickets, receipt, reprint memory, packaging stock, list and cache updates and the SMS run in the
+// background, each under its own time limit.
+//
+// One checkout runs at a time: while a sale, a draft save or an unpaid bill is in flight, a second one
+// answers "pos.checkout.busy" at once and sends nothing. Kitchen runs of one order key run one after the
+// other, so two overlapping runs never send the same lines twice.
+#include <QList>
+#include <QMap>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "core/models/branch_pos_settings.h"
+#include "core/models/cart_line.h"
+#include "core/models/invoice_record.h"
+#include "core/models/pos_category.h"
+#include "core/models/pos_table.h"
+#include "core/printing/kitchen_slip_v2.h"
+#include "core/repositories/kitchen_snapshot.h"
+#include "core/utils/json.h"
+#include "features/pos/checkout/pos_checkout_result.h"
+#include "platform/async/shared_task.h"
+#include "platform/reactive/notifier_provider.h"
+#include "platform/reactive/provider.h"
+#include "platform/reactive/ref.h"
+
+namespace orvo {
+
+class InvoicesApi;
+
+// The named arguments of completeSale.
+struct CompleteSaleOptions {
+  std::optional<double> cashPaid{};       // the amount handed over, sent unrounded as "cash_paid"
+  QString paymentStatus = QStringLiteral("close");  // "close" (paid now) or "open" (to be paid later)
+  std::optional<QList<Json>> payments{};  // split rows {"payment_method", "amount"}, as the split dialog gives
+};
+
+// What a kitchen run did: the last failure (none when every group printed) and the number of kitchen
+// lines sent.
+struct KitchenPrintAnswer {
+  std::optional<QString> error;
+  int count = 0;
+
+  bool operator==(const KitchenPrintAnswer&) const = default;
+};
+
+// What a sale's background printing came to, published on posCheckoutPrintReportProvider once that work
+// has ended (or reached its time limits). A sale answers before anything prints, so this is how the
+// cashier learns that the receipt or the kitchen never got the order.
+struct PostSalePrintReport {
+  QString invoiceId;
+  bool receiptWanted = false;
+  bool receiptPrinted = false;
+  bool kitchenWanted = false;
+  bool kitchenPrinted = false;  // every kitchen line reached a printer
+  std::optional<QString> receiptError;
+  std::optional<QString> kitchenError;
+
+  // Nothing that was wanted failed.
+  bool allPrinted() const { return (!receiptWanted || receiptPrinted) && (!kitchenWanted || kitchenPrinted); }
+  // The translated text naming what did not print (the receipt, the kitchen ticket or both) with the
+  // invoice id; none when everything wanted printed.
+  std::optional<QString> notPrintedMessage() const;
+
+  bool operator==(const PostSalePrintReport&) const = default;
+};
+
+// The latest report; `sequence` counts the reports so that two equal ones are still told apart.
+struct PostSalePrintReports {
+  int sequence = 0;
+  std::optional<PostSalePrintReport> latest;
+
+  bool operator==(const PostSalePrintReports&) const = default;
+};
+
+class PostSalePrintReportsNotifier : public Notifier<PostSalePrintReports> {
+public:
+  PostSalePrintReports build(Ref&) override { return {}; }
+  void publish(PostSalePrintReport report);
+};
+
+// Not tenant-scoped: a report of the last sale still reaches the screen after a change of branch.
+inline const NotifierProvider<PostSalePrintReportsNotifier> posCheckoutPrintReportProvider{
+    {.name = QStringLiteral("posCheckoutPrintReportProvider")}};
+
+class PosCheckoutService {
+public:
+  // A ref of a provider that lives as long as the container (posCheckoutProvider's own).
+  explicit PosCheckoutService(Ref ref);
+
+  // --- Sale ---
+
+  // Completes the sale of the cart with the payment method key ("cash", "card", "mada", ...; sent in the
+  // back end's form: trimmed, lower case, "card" as "debit"). Success: "Sale completed (#<id>)." with
+  // " Printing…" when a receipt or kitchen ticket will print, and the invoice id, customer phone and
+  // country. Failures: "Add products first.", the session-required text, "Select a table for this order
+  // type.", "pos.checkout.busy" while another checkout runs, or the back end's message.
+  QCoro::Task<PosCheckoutResult> completeSale(QString paymentMethod, CompleteSaleOptions options = {});
+  // "Select a table for this order type." when the selected order type requires a table, the device does
+  // not make it optional and no table is selected; none otherwise.
+  std::optional<QString> validateOrderTypeForSale();
+
+  // --- Drafts and unpaid bills ---
+
+  // Saves the cart as a draft (creates it, or updates the draft the cart continues), empties the cart and
+  // prints the new kitchen items of a table order in the background. "Draft saved." / "Draft updated.".
+  QCoro::Task<PosCheckoutResult> saveDraft();
+  // Saves the cart as a draft without emptying it (when it has lines; the cart then continues that draft)
+  // and prints the draft as an unpaid bill. "Draft bill sent to printer.".
+  QCoro::Task<PosCheckoutResult> printUnpaidBill();
+  // Prints the kitchen items added since the last ticket of this order; `kitchenItemsSent` carries the
+  // count ("No new items to send to kitchen." when there is nothing new).
+  QCoro::Task<PosCheckoutResult> printCartKot();
+
+  // --- Kitchen tickets ---
+
+  // The whole order: one kitchen line per line with a quantity above 0, routed by category printers.
+  QCoro::Task<KitchenPrintAnswer> printKitchenFullCart(QList<CartLine> lines, QString reference, QString tableName,
+                                                       std::optional<QDateTime> printedAt = std::nullopt,
+                                                       std::optional<QString> timeLabel = std::nullopt);
+  // What was added since the order key's stored snapshot; the snapshot advances only when nothing was new
+  // or at least one printer group printed, and then only for what reached a printer. Runs of one key are
+  // serialised.
+  QCoro::Task<KitchenPrintAnswer> maybePrintKitchenDeltas(QString snapshotKey, QList<CartLine> lines, QString reference,
+                                                          std::optional<QString> tableLabel,
+                                                          QString orderStatusTitle = QStringLiteral("New Order"));
+  // The deltas grouped by their category's printers, printed group after group.
+  QCoro::Task<KitchenPrintAnswer> printKitchenDeltaGroups(std::vector<KitchenDelta> deltas, KitchenSlipHeader header);
+  // The order's kitchen snapshot key: its draft id when it continues a draft, else the cart's kitchen key.
+  QString kitchenSnapshotKey();
+
+  // --- Bodies (also used by the draft and QR-menu paths) ---
+
+  // "order_type_id", "cashier_session_id", "pos_terminal_id", "waiter_id", each only when known and above 0.
+  Json sessionFields();
+  // The invoice create body of the current order for these lines.
+  Json baseInvoiceBody(bool draft, const QList<CartLine>& lines, bool packagingEnabled, std::optional<qint64> tagId);
+  // The branch's selling switches within 2 seconds, else the last known ones, else the defaults.
+  QCoro::Task<BranchPosSettings> ensureBranchSettingsLoaded();
+
+  // Prints the invoice's receipt (or its unpaid draft bill): none when printed, else the failure text.
+  QCoro::Task<std::optional<QString>> printInvoice(QString invoiceId, bool unpaidDraft = false);
+  // The settings' receipt template, else the branch's default active one, its first active one or its
+  // first; none when there is none or it cannot be found within 6 seconds.
+  QCoro::Task<std::optional<QString>> resolveReceiptTemplateId();
+
+  // A checkout (sale, draft save or unpaid bill) is in flight.
+  bool isBusy() const { return *busy_; }
+
+private:
+  struct Impl;
+  Ref ref_;
+  std::shared_ptr<bool> busy_ = std::make_shared<bool>(false);
+  std::shared_ptr<Impl> impl_;
+};
+
+namespace providers {
+std::shared_ptr<PosCheckoutService> buildPosCheckoutService(Ref& ref);
+std::shared_ptr<KitchenSnapshotStorage> buildKitchenSnapshotStorage(Ref& ref);
+}  // namespace providers
+
+// One service for the container's life.
+inline const Provider<std::shared_ptr<PosCheckoutService>> posCheckoutProvider{
+    providers::buildPosCheckoutService, {.name = QStringLiteral("posCheckoutProvider")}};
+// Watches sharedPreferencesProvider.
+inline const Provider<std::shared_ptr<KitchenSnapshotStorage>> kitchenSnapshotStorageProvider{
+    providers::buildKitchenSnapshotStorage, {.name = QStringLiteral("kitchenSnapshotStorageProvider")}};
+
+}  // namespace orvo

@@ -1,0 +1,38 @@
+#pragma once
+
+// The pieces of the invoice request body that depend only on their inputs: the item objects of the cart
+// lines, the texts of prices, discounts and VAT rates, the payment map's split rows and the drawer rule.
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+#include "core/models/cart_line.h"
+#include "core/utils/json.h"
+
+namespace orvo {
+
+// The "price" text of a unit price: in the filling-station layout always six decimals ("0.000000" when
+// not above 0); otherwise a whole number without decimals, else six decimals with trailing zeros removed.
+QString formatInvoiceUnitPrice(double unitPriceExclVat, bool gasStationLayout);
+// A discount percent as text: a whole number without decimals, else two decimals.
+QString formatInvoiceDiscount(double percent);
+// A VAT rate as text: "0" when not a finite number above 0, "15" above 15, else a whole number or two
+// decimals.
+QString formatInvoiceVat(double rate);
+
+// One item object per line in cart order ("id", "product_no", "product_name", "quantity", "price",
+// "discount", "vat", then "tax_code", "product_packaging_id", "addons", "narration" when they apply). A
+// cart discount (percent, else amount over the lines' subtotals) replaces every line's own discount.
+Json buildInvoiceItems(const QList<CartLine>& lines, std::optional<double> cartDiscountAmount,
+                       std::optional<double> cartDiscountPercent, bool packagingEnabled, bool gasStationLayout);
+
+// The split rows as sent: each row's "payment_method", when not blank, in the back end's form.
+QList<Json> toApiSplitRows(const QList<Json>& rows);
+
+// The drawer opens only with the cart's drawer switch on, the status exactly "close" and the method (or
+// a split row's method) "cash" once trimmed and lower-cased.
+bool shouldKickCashDrawerOnCheckout(bool drawerSwitch, const QString& apiPaymentMethod, const QString& paymentStatus,
+                                    const QList<Json>& apiSplitRows);
+
+}  // namespace orvo

@@ -1,0 +1,104 @@
+#pragma once
+
+// The issued invoices the transactions panel lists and the invoice actions work on. The list opens on the
+// local cache of the branch's twenty newest invoices, syncs that cache on request, pages further back
+// twenty at a time, asks the back end directly while a date range or a search is set, and takes in the
+// invoices that checkout and the invoice actions produce (first in the list and in the cache).
+//
+// Loading failures never reach the caller: they end in `error` ("load_failed" when the failure has no
+// text of its own). The scope is the session store's company and branch; without both nothing loads.
+#include <QList>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
+
+#include "core/models/invoice_record.h"
+#include "core/models/pos_issued_invoice_filters.h"
+#include "core/providers/tenant_scope.h"
+#include "platform/async/shared_task.h"
+#include "platform/reactive/notifier_provider.h"
+#include "platform/reactive/provider.h"
+
+namespace orvo {
+
+class PosRecentInvoicesRepository;
+
+// What PosTransactionsState::copyWith changes; clearError wins over error.
+struct PosTransactionsStateChanges {
+  std::optional<QList<InvoiceRecord>> invoices{};
+  std::optional<bool> initialLoading{};
+  std::optional<bool> isRefreshing{};
+  std::optional<bool> isLoadingMore{};
+  std::optional<int> page{};
+  std::optional<bool> hasMore{};
+  std::optional<QString> error{};
+  std::optional<PosIssuedInvoiceFilters> filters{};
+  bool clearError = false;
+};
+
+struct PosTransactionsState {
+  static constexpr int kPageSize = 20;
+
+  QList<InvoiceRecord> invoices;
+  bool initialLoading = false;
+  bool isRefreshing = false;
+  bool isLoadingMore = false;
+  int page = 1;  // the last back-end page the list reaches
+  bool hasMore = false;
+  std::optional<QString> error;
+  PosIssuedInvoiceFilters filters;
+
+  PosTransactionsState copyWith(const PosTransactionsStateChanges& changes) const;
+
+  bool operator==(const PosTransactionsState&) const = default;
+};
+
+class PosTransactionsNotifier : public Notifier<PosTransactionsState> {
+public:
+  // The initial value; starts afresh when the session key changes.
+  PosTransactionsState build(Ref& ref) override;
+
+  // Shows the cache (synced from the back end first when it is empty). Callers during a load share it.
+  QCoro::Task<> load();
+  // The next page of twenty with the filters; nothing while one runs or when there is no more.
+  QCoro::Task<> loadMore();
+  // With a date range or search: the back end's first page; else the cache at once, then synced.
+  QCoro::Task<> refreshFromApi();
+  // Stores the filters; loads again only when the back-end query changes (type and status are applied
+  // by the panel with PosIssuedInvoiceFilters::matches).
+  QCoro::Task<> applyFilters(PosIssuedInvoiceFilters filters);
+  // The invoice first (enriched with the checkout's payment when a status is given), the list cut to 20,
+  // and the invoice stored in the cache. Nothing without a scope or an id. Cache failures are thrown.
+  QCoro::Task<> upsertFromCheckout(InvoiceRecord invoice, std::optional<QString> checkoutPaymentStatus = std::nullopt,
+                                   std::optional<QString> checkoutPaymentMethod = std::nullopt,
+                                   std::optional<double> checkoutCashPaid = std::nullopt);
+  // Replaces the listed invoice of the same id (or puts it first) and stores it in the cache.
+  QCoro::Task<> replaceInvoice(InvoiceRecord invoice);
+  // The listed invoice when it carries its lines (unless forced), else fetched and put in its place; the
+  // listed copy (or none) when the fetch fails.
+  QCoro::Task<std::optional<InvoiceRecord>> ensureInvoiceLines(QString invoiceId, bool forceRefresh = false);
+  // Marks the invoice cancelled in the cache and in the list.
+  QCoro::Task<> markInvoiceCancelled(QString invoiceId);
+
+private:
+  QCoro::Task<void> runLoad(Ref ref);
+  QCoro::Task<> loadFilteredFromApi();
+
+  SharedTask<void> loadInFlight_;
+};
+
+namespace providers {
+std::shared_ptr<PosRecentInvoicesRepository> buildPosRecentInvoicesRepository(Ref& ref);
+}  // namespace providers
+
+// Over the process-wide catalogue database.
+inline const Provider<std::shared_ptr<PosRecentInvoicesRepository>> posRecentInvoicesRepositoryProvider{
+    providers::buildPosRecentInvoicesRepository, {.name = QStringLiteral("posRecentInvoicesRepositoryProvider")}};
+
+inline const NotifierProvider<PosTransactionsNotifier> posTransactionsProvider{
+    {.name = QStringLiteral("posTransactionsProvider"), .tag = tenantScope(TenantScoped::posTransactions)}};
+
+}  // namespace orvo
