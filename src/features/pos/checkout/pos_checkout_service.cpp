@@ -1,13 +1,123 @@
 #include "features/pos/checkout/pos_checkout_service.h"
 
+#include <QLoggingCategory>
+#include <QSet>
+
+#include <chrono>
+
+#include "core/device/device_store_providers.h"
+#include "core/device/draft_waiter_store.h"
+#include "core/device/pos_operational_storage.h"
+#include "core/mappers/pos_customer_mapper.h"
+#include "core/models/api_exception.h"
+#include "core/models/pos_payment_method.h"
+#include "core/printing/category_kot_routing.h"
+#include "core/printing/printer_facade.h"
+#include "core/printing/service/last_invoice_storage.h"
+#include "core/printing/service/pos_print_service.h"
+#include "core/providers/catalogue_api_providers.h"
 #include "core/providers/global_providers.h"
+#include "core/providers/invoices_api_provider.h"
+#include "core/providers/printing_providers.h"
+#include "core/providers/session_api_providers.h"
+#include "core/repositories/pos_catalog_repository.h"
+#include "core/services/invoices_api.h"
+#include "core/services/session_storage.h"
+#include "core/utils/api_json.h"
+#include "core/utils/invoice_readers.h"
+#include "core/utils/invoice_wall_clock.h"
+#include "core/utils/phone_numbers.h"
+#include "core/utils/session_totals.h"
+#include "features/auth/providers/tenant_provider.h"
+#include "features/pos/checkout/pos_draft_invoices_provider.h"
+#include "features/pos/checkout/pos_invoice_body.h"
+#include "features/pos/checkout/pos_transactions_provider.h"
+#include "features/pos/providers/cart_provider.h"
+#include "features/pos/providers/customers_providers.h"
+#include "features/pos/providers/pos_catalog_providers.h"
+#include "features/pos/providers/pos_custom_fields_providers.h"
+#include "features/pos/providers/pos_order_types_provider.h"
+#include "features/pos/providers/pos_session_provider.h"
+#include "features/pos/providers/pos_waiters_providers.h"
+#include "features/settings/models/pos_screen_layout.h"
+#include "features/settings/models/print_job_setting.h"
+#include "features/settings/providers/app_settings_notifier.h"
+#include "platform/async/spawn.h"
+#include "platform/async/timeout_exception.h"
+#include "platform/async/with_timeout.h"
+#include "platform/l10n/translation_loader.h"
 
 namespace orvo {
 namespace {
 
-PosCheckoutResult notReady() { return PosCheckoutResult::failure(QStringLiteral("Checkout is not available yet.")); }
+Q_LOGGING_CATEGORY(lcCheckout, "orvo.checkout")
+
+using namespace std::chrono_literals;
+
+constexpr auto kBranchSettingsLimit = 2000ms;
+constexpr auto kDrawerLimit = 4000ms;
+constexpr auto kKitchenLimit = 20000ms;
+constexpr auto kReceiptLimit = 25000ms;
+constexpr auto kTemplateLimit = 6000ms;
+constexpr auto kSmsLimit = 12000ms;
+
+const QString kNoKitchenPrinter =
+    QStringLiteral("Kitchen ticket not printed. Configure a kitchen or receipt printer in Print settings.");
+const QString kKitchenGroupFailed = QStringLiteral("Kitchen print failed; order was still saved.");
+const QString kKitchenJobDisabled = QStringLiteral("Kitchen ticket printing is disabled in Print settings.");
+const QString kAddProductsFirst = QStringLiteral("Add products first.");
+
+void logLine(const QString& text) { qCDebug(lcCheckout).noquote() << text; }
+
+// The text a cashier sees for a failure of a back-end call.
+QString failureText(const std::exception_ptr& error, const QString& fallback = ApiJson::defaultFailureMessage()) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const ApiException& api) {
+    return api.displayMessage();
+  } catch (...) {
+    return ApiJson::messageFor(std::current_exception(), fallback);
+  }
+}
+
+QString errorText(const std::exception_ptr& error) { return ApiJson::messageFor(error, QStringLiteral("failed")); }
+
+std::optional<QDateTime> wallClockDateTime(const std::optional<SaudiWallClock>& clock) {
+  if (!clock) return std::nullopt;
+  return QDateTime(clock->date, clock->time);
+}
+
+std::optional<qint64> positiveInteger(const QString& text) {
+  bool ok = false;
+  const qint64 value = text.trimmed().toLongLong(&ok);
+  if (!ok || value <= 0) return std::nullopt;
+  return value;
+}
+
+QString trimmedOr(const std::optional<QString>& text) { return text ? text->trimmed() : QString(); }
+
+std::optional<QString> tableLabel(const std::optional<OrderType>& orderType, const std::optional<PosTable>& table) {
+  if (!orderType || !orderType->requiresTable || !table) return std::nullopt;
+  const QString name = table->name.trimmed();
+  if (name.isEmpty()) return std::nullopt;
+  return QStringLiteral("Table No : ") + name;
+}
+
+// Holds the one-checkout-at-a-time flag for the life of an operation.
+class BusyGuard {
+public:
+  explicit BusyGuard(std::shared_ptr<bool> flag) : flag_(std::move(flag)) { *flag_ = true; }
+  ~BusyGuard() { *flag_ = false; }
+  BusyGuard(const BusyGuard&) = delete;
+  BusyGuard& operator=(const BusyGuard&) = delete;
+
+private:
+  std::shared_ptr<bool> flag_;
+};
 
 }  // namespace
+
+// --- Results and reports ---
 
 QString PosCheckoutResult::toastText() const {
   QStringList parts;
@@ -18,40 +128,869 @@ QString PosCheckoutResult::toastText() const {
   return parts.join(QLatin1Char(' '));
 }
 
-std::optional<QString> PostSalePrintReport::notPrintedMessage() const { return std::nullopt; }
+std::optional<QString> PostSalePrintReport::notPrintedMessage() const {
+  const bool receiptMissing = receiptWanted && !receiptPrinted;
+  const bool kitchenMissing = kitchenWanted && !kitchenPrinted;
+  const QVariantMap args{{QStringLiteral("invoice"), invoiceId}};
+  if (receiptMissing && kitchenMissing) return tr(QStringLiteral("pos.checkout.receipt_and_kitchen_not_printed"), args);
+  if (receiptMissing) return tr(QStringLiteral("pos.checkout.receipt_not_printed"), args);
+  if (kitchenMissing) return tr(QStringLiteral("pos.checkout.kitchen_not_printed"), args);
+  return std::nullopt;
+}
 
 void PostSalePrintReportsNotifier::publish(PostSalePrintReport report) {
   PostSalePrintReports next{state().sequence + 1, std::move(report)};
   setState(std::move(next));
 }
 
-struct PosCheckoutService::Impl {};
+// --- Service state ---
+
+struct PosCheckoutService::Impl {
+  // The last kitchen run of each order key: a run waits for the one before it on the same key.
+  QMap<QString, SharedTask<void>> kitchenTail;
+};
+
+namespace {
+
+// Counts a background job for as long as it runs.
+class BackgroundJob {
+public:
+  explicit BackgroundJob(std::shared_ptr<int> counter) : counter_(std::move(counter)) { ++*counter_; }
+  ~BackgroundJob() { --*counter_; }
+  BackgroundJob(const BackgroundJob&) = delete;
+  BackgroundJob& operator=(const BackgroundJob&) = delete;
+
+private:
+  std::shared_ptr<int> counter_;
+};
+
+}  // namespace
 
 PosCheckoutService::PosCheckoutService(Ref ref) : ref_(std::move(ref)), impl_(std::make_shared<Impl>()) {}
 
-QCoro::Task<PosCheckoutResult> PosCheckoutService::completeSale(QString, CompleteSaleOptions) { co_return notReady(); }
-std::optional<QString> PosCheckoutService::validateOrderTypeForSale() { return std::nullopt; }
-QCoro::Task<PosCheckoutResult> PosCheckoutService::saveDraft() { co_return notReady(); }
-QCoro::Task<PosCheckoutResult> PosCheckoutService::printUnpaidBill() { co_return notReady(); }
-QCoro::Task<PosCheckoutResult> PosCheckoutService::printCartKot() { co_return notReady(); }
-QCoro::Task<KitchenPrintAnswer> PosCheckoutService::printKitchenFullCart(QList<CartLine>, QString, QString,
-                                                                         std::optional<QDateTime>,
-                                                                         std::optional<QString>) {
-  co_return KitchenPrintAnswer{};
+int PosCheckoutService::backgroundJobCount() const { return *jobs_; }
+
+// --- Reading the order ---
+
+std::optional<QString> PosCheckoutService::validateOrderTypeForSale() {
+  const PosOrderTypesState orderTypes = ref_.read(posOrderTypesProvider);
+  const std::optional<OrderType> selected = orderTypes.selectedOrderType();
+  if (!selected || !selected->requiresTable || selected->tableSelectionOptional) return std::nullopt;
+  if (orderTypes.selectedTable && !orderTypes.selectedTable->id.isEmpty()) return std::nullopt;
+  return QStringLiteral("Select a table for this order type.");
 }
-QCoro::Task<KitchenPrintAnswer> PosCheckoutService::maybePrintKitchenDeltas(QString, QList<CartLine>, QString,
-                                                                            std::optional<QString>, QString) {
-  co_return KitchenPrintAnswer{};
+
+std::optional<CatalogScope> PosCheckoutService::branchScope() {
+  const std::shared_ptr<SessionStorage> session = ref_.read(sessionStorageProvider);
+  const QString company = session->companyId().value_or(QString()).trimmed();
+  const QString branch = session->branchId().value_or(QString()).trimmed();
+  if (company.isEmpty() || branch.isEmpty()) return std::nullopt;
+  return CatalogScope{company, branch};
 }
-QCoro::Task<KitchenPrintAnswer> PosCheckoutService::printKitchenDeltaGroups(std::vector<KitchenDelta>, KitchenSlipHeader) {
-  co_return KitchenPrintAnswer{};
+
+std::optional<CatalogScope> PosCheckoutService::readyTenantScope() {
+  const std::optional<TenantState> tenant = ref_.read(tenantProvider).valueOrNull();
+  if (!tenant || tenant->phase != TenantPhase::ready || !tenant->selectedCompany || !tenant->selectedBranch) {
+    return std::nullopt;
+  }
+  CatalogScope scope{tenant->selectedCompany->id, tenant->selectedBranch->id};
+  if (scope.companyId.isEmpty() || scope.branchId.isEmpty()) return std::nullopt;
+  return scope;
 }
-QString PosCheckoutService::kitchenSnapshotKey() { return {}; }
-Json PosCheckoutService::sessionFields() { return Json::object(); }
-Json PosCheckoutService::baseInvoiceBody(bool, const QList<CartLine>&, bool, std::optional<qint64>) { return Json::object(); }
-QCoro::Task<BranchPosSettings> PosCheckoutService::ensureBranchSettingsLoaded() { co_return BranchPosSettings::defaults(); }
-QCoro::Task<std::optional<QString>> PosCheckoutService::printInvoice(QString, bool) { co_return std::nullopt; }
-QCoro::Task<std::optional<QString>> PosCheckoutService::resolveReceiptTemplateId() { co_return std::nullopt; }
+
+bool PosCheckoutService::isGasStationLayout() {
+  return parsePosScreenLayout(ref_.read(appSettingsProvider).layout) == PosScreenLayout::gasStation;
+}
+
+bool PosCheckoutService::isKitchenJobEnabled() {
+  return isPrintJobEnabled(ref_.read(appSettingsProvider).printJobs, QString::fromLatin1(PrintJobSetting::kKitchenTicket));
+}
+
+bool PosCheckoutService::shouldPrintKitchen(bool kitchenSwitch) {
+  return kitchenSwitch && !isGasStationLayout() && isKitchenJobEnabled();
+}
+
+QString PosCheckoutService::kitchenSnapshotKey() {
+  const PosOrderTypesState orderTypes = ref_.read(posOrderTypesProvider);
+  if (orderTypes.hasActiveDraft()) return *orderTypes.draftInvoiceId;
+  return ref_.read(cartProvider).kitchenKey;
+}
+
+Json PosCheckoutService::sessionFields() {
+  Json fields = Json::object();
+  const PosOrderTypesState orderTypes = ref_.read(posOrderTypesProvider);
+  if (const std::optional<OrderType> selected = orderTypes.selectedOrderType()) {
+    if (const std::optional<qint64> id = positiveInteger(selected->id)) fields["order_type_id"] = *id;
+  }
+  const PosSessionState session = ref_.read(posSessionProvider);
+  if (session.info.cashierSessionId && *session.info.cashierSessionId > 0) {
+    fields["cashier_session_id"] = *session.info.cashierSessionId;
+  }
+  if (const std::optional<CatalogScope> scope = branchScope()) {
+    const std::optional<TerminalRecord> terminal =
+        ref_.read(posOperationalStorageProvider)->getTerminal(scope->companyId, scope->branchId);
+    if (terminal && terminal->id > 0) fields["pos_terminal_id"] = terminal->id;
+  }
+  if (const std::optional<PosWaiter> waiter = ref_.read(selectedPosWaiterProvider)) {
+    if (const std::optional<qint64> id = positiveInteger(waiter->id)) fields["waiter_id"] = *id;
+  }
+  return fields;
+}
+
+Json PosCheckoutService::customerPayload(bool sendSms) {
+  const std::optional<Json> customer =
+      PosCustomerMapper::invoiceCustomerPayload(ref_.read(selectedPosCustomerProvider), sendSms);
+  return customer ? *customer : Json();
+}
+
+Json PosCheckoutService::baseInvoiceBody(bool draft, const QList<CartLine>& lines, bool packagingEnabled,
+                                         std::optional<qint64> tagId) {
+  const CartState cart = ref_.read(cartProvider);
+  Json body = Json::object();
+  body["type"] = "simplified-tax-invoice";
+  body["draft"] = draft;
+  body["items"] = buildInvoiceItems(lines, cart.cartDiscountAmount, cart.cartDiscountPercent, packagingEnabled,
+                                    isGasStationLayout());
+  for (const auto& [key, value] : sessionFields().items()) body[key] = value;
+  if (tagId && *tagId > 0) body["tag_id"] = *tagId;
+  const bool sendSms = !draft && ref_.read(sendInvoiceSmsOnCheckoutProvider);
+  const Json customer = customerPayload(sendSms);
+  if (!customer.is_null()) body["customer"] = customer;
+  const Json customFields = ref_.notifier(posCustomFieldValuesProvider).toInvoicePayload();
+  if (customFields.is_array() && !customFields.empty()) body["custom_fields"] = customFields;
+  return body;
+}
+
+QCoro::Task<BranchPosSettings> PosCheckoutService::ensureBranchSettingsLoaded() {
+  const AsyncValue<BranchPosSettings> before = ref_.read(branchPosSettingsProvider);
+  const std::optional<BranchPosSettings> known = before.valueOrNull();
+  try {
+    ref_.invalidate(branchPosSettingsProvider);
+    auto loading = withTimeout(ref_.future(branchPosSettingsProvider), kBranchSettingsLimit,
+                               QStringLiteral("branch settings"), systemClock());
+    co_return co_await std::move(loading);
+  } catch (...) {
+    const std::optional<BranchPosSettings> now = ref_.read(branchPosSettingsProvider).valueOrNull();
+    if (now) co_return *now;
+    if (known) co_return *known;
+    co_return BranchPosSettings::defaults();
+  }
+}
+
+// --- Receipts ---
+
+QCoro::Task<std::optional<QString>> PosCheckoutService::resolveReceiptTemplateId() {
+  const std::optional<QString> chosen = ref_.read(appSettingsProvider).receiptPosTemplateId;
+  if (chosen && !chosen->trimmed().isEmpty()) co_return chosen->trimmed();
+  try {
+    const std::shared_ptr<PosPrintService> printing = ref_.read(posPrintServiceProvider);
+    auto lookup = withTimeout(printing->resolveReceiptTemplateId(), kTemplateLimit, QStringLiteral("receipt template"),
+                              systemClock());
+    co_return co_await std::move(lookup);
+  } catch (...) {
+    co_return std::nullopt;
+  }
+}
+
+QCoro::Task<std::optional<QString>> PosCheckoutService::printInvoice(QString invoiceId, bool unpaidDraft) {
+  try {
+    auto lookup = resolveReceiptTemplateId();
+    const std::optional<QString> templateId = co_await std::move(lookup);
+    if (!templateId || templateId->isEmpty()) co_return QStringLiteral("Select a receipt template in Print settings.");
+    const std::shared_ptr<PosPrintService> printing = ref_.read(posPrintServiceProvider);
+    PrintInvoiceOptions options;
+    options.posTemplateId = *templateId;
+    options.unpaidDraft = unpaidDraft;
+    auto sending = printing->printInvoice(invoiceId, options);
+    const PrintResult result = co_await std::move(sending);
+    if (result.success) co_return std::nullopt;
+    co_return result.message.value_or(QStringLiteral("Invoice print failed"));
+  } catch (...) {
+    co_return failureText(std::current_exception());
+  }
+}
+
+// --- Kitchen tickets ---
+
+QCoro::Task<QMap<QString, PosCategory>> PosCheckoutService::loadCategoriesById() {
+  QMap<QString, PosCategory> byId;
+  const std::optional<CatalogScope> scope = branchScope();
+  if (!scope) co_return byId;
+  const std::shared_ptr<PosCatalogRepository> repository = ref_.read(posCatalogRepositoryProvider);
+  auto reading = repository->getCategories(*scope, true);
+  const std::vector<PosCategory> categories = co_await std::move(reading);
+  for (const PosCategory& category : categories) byId.insert(category.id, category);
+  co_return byId;
+}
+
+QCoro::Task<bool> PosCheckoutService::hasKitchenTargets() {
+  const std::shared_ptr<PrinterFacade> printers = ref_.read(printerFacadeProvider);
+  co_await printers->ensureLoaded();
+  co_return !printers->resolveKitchenTargets().isEmpty();
+}
+
+QCoro::Task<KitchenPrintAnswer> PosCheckoutService::printKitchenDeltaGroups(std::vector<KitchenDelta> deltas,
+                                                                            KitchenSlipHeader header) {
+  auto run = printGroups(std::move(deltas), std::move(header));
+  const KitchenRun result = co_await std::move(run);
+  co_return result.answer;
+}
+
+QCoro::Task<PosCheckoutService::KitchenRun> PosCheckoutService::printGroups(std::vector<KitchenDelta> deltas, KitchenSlipHeader header) {
+  KitchenRun run;
+  if (deltas.empty()) co_return run;
+  const std::shared_ptr<PrinterFacade> printers = ref_.read(printerFacadeProvider);
+  co_await printers->ensureLoaded();
+  if (printers->resolveKitchenTargets().isEmpty()) {
+    run.answer.error = kNoKitchenPrinter;
+    for (const KitchenDelta& delta : deltas) run.failedSignatures.insert(kitchenLineSignature(delta.line));
+    co_return run;
+  }
+  QMap<QString, PosCategory> categories;
+  try {
+    auto loading = loadCategoriesById();
+    categories = co_await std::move(loading);
+  } catch (...) {
+    logLine(QStringLiteral("[checkout] kitchen categories: ") + errorText(std::current_exception()));
+  }
+  const KitchenDeltaGroups groups = CategoryKotRouting::groupDeltasByPrinterTargets(categories, deltas, *printers);
+  const std::shared_ptr<PosPrintService> printing = ref_.read(posPrintServiceProvider);
+  for (const auto& [key, groupDeltas] : groups) {
+    const QList<SavedPrinterDevice> targets = CategoryKotRouting::targetsForKey(key, *printers);
+    if (targets.isEmpty()) {
+      for (const KitchenDelta& delta : groupDeltas) run.failedSignatures.insert(kitchenLineSignature(delta.line));
+      continue;
+    }
+    const QString text = buildKitchenSlipV2FromDeltas(groupDeltas, header);
+    auto sending = printing->printKitchenSlipText(text, targets);
+    const PrintResult result = co_await std::move(sending);
+    if (result.success) {
+      run.answer.count += static_cast<int>(groupDeltas.size());
+    } else {
+      run.answer.error = result.message && !result.message->isEmpty() ? *result.message : kKitchenGroupFailed;
+      for (const KitchenDelta& delta : groupDeltas) run.failedSignatures.insert(kitchenLineSignature(delta.line));
+    }
+  }
+  co_return run;
+}
+
+KitchenSlipHeader PosCheckoutService::kitchenHeader(const QString& reference, const QString& defaultOrderType,
+                                                    std::optional<QString> tableLine, const QString& title,
+                                                    std::optional<QDateTime> printedAt,
+                                                    std::optional<QString> timeLabel) {
+  KitchenSlipHeader header;
+  header.reference = reference;
+  const std::optional<OrderType> orderType = ref_.read(posOrderTypesProvider).selectedOrderType();
+  header.orderTypeLabel = orderType && !orderType->name.trimmed().isEmpty() ? orderType->name.trimmed() : defaultOrderType;
+  header.tableLine = std::move(tableLine);
+  header.statusTitle = title;
+  header.printedAt = printedAt ? *printedAt : *wallClockDateTime(saudiNow(systemClock()));
+  header.timeLabel = std::move(timeLabel);
+  if (const std::optional<MgmtCustomer> customer = ref_.read(selectedPosCustomerProvider)) {
+    if (!customer->name.trimmed().isEmpty()) header.customer = customer->name.trimmed();
+  }
+  return header;
+}
+
+QCoro::Task<KitchenPrintAnswer> PosCheckoutService::printKitchenFullCart(QList<CartLine> lines, QString reference,
+                                                                         QString tableName,
+                                                                         std::optional<QDateTime> printedAt,
+                                                                         std::optional<QString> timeLabel) {
+  std::vector<KitchenDelta> deltas;
+  for (const CartLine& line : lines) {
+    if (line.quantity > 0) deltas.push_back({line, line.quantity});
+  }
+  auto run = printKitchenLines(std::move(deltas), reference, tableName, printedAt, timeLabel, lines.isEmpty());
+  co_return co_await std::move(run);
+}
+
+QCoro::Task<KitchenPrintAnswer> PosCheckoutService::printKitchenLines(std::vector<KitchenDelta> deltas, QString reference,
+                                                                      QString tableName,
+                                                                      std::optional<QDateTime> printedAt,
+                                                                      std::optional<QString> timeLabel,
+                                                                      bool noLines) {
+  if (noLines) co_return KitchenPrintAnswer{};
+  auto checking = hasKitchenTargets();
+  if (!co_await std::move(checking)) co_return KitchenPrintAnswer{kNoKitchenPrinter, 0};
+  if (deltas.empty()) co_return KitchenPrintAnswer{};
+  const PosOrderTypesState orderTypes = ref_.read(posOrderTypesProvider);
+  std::optional<QString> tableLine;
+  const std::optional<OrderType> orderType = orderTypes.selectedOrderType();
+  if (orderType && orderType->requiresTable && !tableName.isEmpty()) tableLine = QStringLiteral("Table No : ") + tableName;
+  const KitchenSlipHeader header = kitchenHeader(reference, QStringLiteral("Take Away"), tableLine,
+                                                 QStringLiteral("New Order"), printedAt, timeLabel);
+  auto printing = printGroups(std::move(deltas), header);
+  const KitchenRun run = co_await std::move(printing);
+  if (run.answer.count == 0 && run.answer.error) co_return KitchenPrintAnswer{run.answer.error, 0};
+  co_return run.answer;
+}
+
+QCoro::Task<KitchenPrintAnswer> PosCheckoutService::maybePrintKitchenDeltas(QString snapshotKey, QList<CartLine> lines,
+                                                                            QString reference,
+                                                                            std::optional<QString> tableLabel,
+                                                                            QString orderStatusTitle) {
+  // Runs of one key wait for each other: the second reads the snapshot the first has written.
+  for (auto it = impl_->kitchenTail.begin(); it != impl_->kitchenTail.end();) {
+    it = it.value().isDone() ? impl_->kitchenTail.erase(it) : std::next(it);
+  }
+  const SharedTask<void> previous = impl_->kitchenTail.value(snapshotKey);
+  SharedTask<KitchenPrintAnswer> run(
+      deltasAfter(previous, snapshotKey, std::move(lines), std::move(reference), std::move(tableLabel),
+                  std::move(orderStatusTitle)));
+  impl_->kitchenTail.insert(snapshotKey, SharedTask<void>(settle(run)));
+  co_return co_await run;
+}
+
+QCoro::Task<void> PosCheckoutService::settle(SharedTask<KitchenPrintAnswer> run) {
+  try {
+    co_await run;
+  } catch (...) {
+  }
+}
+
+QCoro::Task<KitchenPrintAnswer> PosCheckoutService::deltasAfter(SharedTask<void> previous, QString snapshotKey,
+                                                                QList<CartLine> lines, QString reference,
+                                                                std::optional<QString> tableLabel,
+                                                                QString orderStatusTitle) {
+  if (previous.isValid()) co_await previous;
+  auto run = deltasNow(std::move(snapshotKey), std::move(lines), std::move(reference), std::move(tableLabel),
+                       std::move(orderStatusTitle));
+  co_return co_await std::move(run);
+}
+
+QCoro::Task<KitchenPrintAnswer> PosCheckoutService::deltasNow(QString snapshotKey, QList<CartLine> lines,
+                                                              QString reference, std::optional<QString> tableLabel,
+                                                              QString orderStatusTitle) {
+  auto checking = hasKitchenTargets();
+  if (!co_await std::move(checking)) co_return KitchenPrintAnswer{kNoKitchenPrinter, 0};
+  const std::shared_ptr<KitchenSnapshotStorage> storage = ref_.read(kitchenSnapshotStorageProvider);
+  const KitchenQuantities sent = storage->readForDraft(snapshotKey);
+  auto [current, deltas] = computeKitchenDeltasForDraft(snapshotKey, lines, *storage);
+  if (deltas.empty()) {
+    storage->writeForDraft(snapshotKey, current);
+    co_return KitchenPrintAnswer{};
+  }
+  const KitchenSlipHeader header = kitchenHeader(reference, QStringLiteral("Dine In"), std::move(tableLabel),
+                                                 orderStatusTitle, std::nullopt, std::nullopt);
+  auto printing = printGroups(std::move(deltas), header);
+  const KitchenRun run = co_await std::move(printing);
+  if (run.answer.count == 0 && run.answer.error) co_return KitchenPrintAnswer{run.answer.error, 0};
+  // What did not reach a printer keeps the quantity already sent, so it is offered again next time.
+  KitchenQuantities next;
+  for (const auto& [signature, quantity] : current) {
+    if (!run.failedSignatures.contains(signature)) {
+      next.emplace_back(signature, quantity);
+      continue;
+    }
+    for (const auto& [sentSignature, sentQuantity] : sent) {
+      if (sentSignature == signature) {
+        next.emplace_back(signature, sentQuantity);
+        break;
+      }
+    }
+  }
+  storage->writeForDraft(snapshotKey, next);
+  co_return run.answer;
+}
+
+SharedTask<KitchenPrintAnswer> PosCheckoutService::startKitchenJob(QCoro::Task<KitchenPrintAnswer> work) {
+  SharedTask<KitchenPrintAnswer> job(boundKitchenJob(std::move(work), jobs_));
+  spawn(settle(job), "checkout kitchen job");
+  return job;
+}
+
+QCoro::Task<KitchenPrintAnswer> PosCheckoutService::boundKitchenJob(QCoro::Task<KitchenPrintAnswer> work,
+                                                                    std::shared_ptr<int> jobs) {
+  BackgroundJob counted(std::move(jobs));
+  try {
+    auto limited = withTimeout(std::move(work), kKitchenLimit, QStringLiteral("kitchen print"), systemClock());
+    KitchenPrintAnswer answer = co_await std::move(limited);
+    if (answer.error) logLine(QStringLiteral("[checkout] kitchen print: ") + *answer.error);
+    co_return answer;
+  } catch (...) {
+    const QString text = errorText(std::current_exception());
+    logLine(QStringLiteral("[checkout] kitchen print: ") + text);
+    co_return KitchenPrintAnswer{text, 0};
+  }
+}
+
+QCoro::Task<PosCheckoutResult> PosCheckoutService::printCartKot() {
+  if (!isKitchenJobEnabled()) co_return PosCheckoutResult::failure(kKitchenJobDisabled);
+  const QList<CartLine> lines = ref_.notifier(cartProvider).snapshotLines();
+  if (lines.isEmpty()) co_return PosCheckoutResult::failure(kAddProductsFirst);
+  const PosOrderTypesState orderTypes = ref_.read(posOrderTypesProvider);
+  const std::optional<QString> label = tableLabel(orderTypes.selectedOrderType(), orderTypes.selectedTable);
+  try {
+    auto run = maybePrintKitchenDeltas(kitchenSnapshotKey(), lines, QStringLiteral("—"), label,
+                                       QStringLiteral("Kitchen Order"));
+    const KitchenPrintAnswer answer = co_await std::move(run);
+    if (answer.error) co_return PosCheckoutResult::failure(*answer.error);
+    if (answer.count == 0) co_return PosCheckoutResult::ok(QStringLiteral("No new items to send to kitchen."));
+    co_return PosCheckoutResult::ok(std::nullopt, answer.count);
+  } catch (...) {
+    co_return PosCheckoutResult::failure(failureText(std::current_exception()));
+  }
+}
+
+// --- Drafts ---
+
+void PosCheckoutService::rememberDraftWaiter(const QString& draftId) {
+  const std::optional<CatalogScope> scope = branchScope();
+  if (!scope || draftId.trimmed().isEmpty()) return;
+  const std::shared_ptr<DraftWaiterStore> store = ref_.read(draftWaiterStoreProvider);
+  const std::optional<PosWaiter> waiter = ref_.read(selectedPosWaiterProvider);
+  try {
+    if (!waiter || !positiveInteger(waiter->id)) {
+      store->forget(scope->companyId, scope->branchId, draftId);
+    } else {
+      store->save(scope->companyId, scope->branchId, draftId, *waiter);
+    }
+  } catch (const std::exception& e) {
+    logLine(QStringLiteral("[checkout] draft waiter: ") + QString::fromUtf8(e.what()));
+  }
+}
+
+void PosCheckoutService::forgetDraftWaiter(const QString& draftId) {
+  const std::optional<CatalogScope> scope = branchScope();
+  if (!scope || draftId.trimmed().isEmpty()) return;
+  try {
+    ref_.read(draftWaiterStoreProvider)->forget(scope->companyId, scope->branchId, draftId);
+  } catch (const std::exception& e) {
+    logLine(QStringLiteral("[checkout] draft waiter: ") + QString::fromUtf8(e.what()));
+  }
+}
+
+// A cart that becomes a draft takes its kitchen memory along: what a ticket from the cart already sent
+// is not sent again under the draft's key.
+void PosCheckoutService::carryKitchenMemory(const QString& cartKey, const QString& draftId) {
+  if (cartKey.isEmpty() || draftId.isEmpty() || cartKey == draftId) return;
+  try {
+    const std::shared_ptr<KitchenSnapshotStorage> storage = ref_.read(kitchenSnapshotStorageProvider);
+    const KitchenQuantities sent = storage->readForDraft(cartKey);
+    if (sent.empty() || !storage->readForDraft(draftId).empty()) return;
+    storage->writeForDraft(draftId, sent);
+  } catch (const std::exception& e) {
+    logLine(QStringLiteral("[checkout] kitchen memory: ") + QString::fromUtf8(e.what()));
+  }
+}
+
+QCoro::Task<PosCheckoutResult> PosCheckoutService::upsertDraftFromCart(bool emptyAfter, bool printKitchen) {
+  const CartState cart = ref_.read(cartProvider);
+  if (cart.lines.isEmpty()) co_return PosCheckoutResult::failure(kAddProductsFirst);
+  const PosOrderTypesState orderTypes = ref_.read(posOrderTypesProvider);
+  const std::optional<OrderType> orderType = orderTypes.selectedOrderType();
+  const bool hasTable = orderTypes.selectedTable && !orderTypes.selectedTable->id.isEmpty();
+  if (orderType && orderType->requiresTable && !orderType->tableSelectionOptional && !hasTable) {
+    co_return PosCheckoutResult::failure(QStringLiteral("Select a table first."));
+  }
+  if (const std::optional<QString> invalid = validateOrderTypeForSale()) co_return PosCheckoutResult::failure(*invalid);
+
+  const QList<CartLine> lines = ref_.notifier(cartProvider).snapshotLines();
+  const std::optional<PosTable> table = orderTypes.selectedTable;
+  std::optional<qint64> tagId;
+  if (table && !table->id.isEmpty()) tagId = table->id.trimmed().toLongLong();
+  const std::optional<QString> draftId = orderTypes.hasActiveDraft() ? orderTypes.draftInvoiceId : std::nullopt;
+  const QString cartKey = cart.kitchenKey;
+
+  try {
+    auto settingsTask = ensureBranchSettingsLoaded();
+    const BranchPosSettings settings = co_await std::move(settingsTask);
+    const Json body = baseInvoiceBody(true, lines, settings.productPackagingEnabled, tagId);
+    const std::shared_ptr<InvoicesApi> invoices = ref_.read(invoicesApiProvider);
+    InvoiceRecord saved;
+    if (draftId) {
+      auto updating = invoices->updateDraft(*draftId, body);
+      saved = co_await std::move(updating);
+    } else {
+      auto creating = invoices->createInvoice(body);
+      saved = co_await std::move(creating);
+      carryKitchenMemory(cartKey, saved.id);
+    }
+    const QString reference = kotOrderRefForInvoice(saved.id, saved.raw);
+    const std::optional<QString> label = tableLabel(orderType, table);
+    try {
+      ref_.notifier(posDraftInvoicesProvider).replaceInvoice(saved);
+    } catch (...) {
+    }
+    rememberDraftWaiter(saved.id);
+    if (emptyAfter) {
+      ref_.notifier(cartProvider).voidOrder();
+      ref_.notifier(posOrderTypesProvider).clearTableSession();
+    } else {
+      ref_.notifier(posOrderTypesProvider).setDraftInvoiceId(saved.id);
+    }
+    if (printKitchen && orderType && orderType->requiresTable && shouldPrintKitchen(cart.printKitchen)) {
+      startKitchenJob(maybePrintKitchenDeltas(saved.id, lines, reference, label));
+    }
+    co_return PosCheckoutResult::ok(draftId ? QStringLiteral("Draft updated.") : QStringLiteral("Draft saved."));
+  } catch (...) {
+    co_return PosCheckoutResult::failure(failureText(std::current_exception()));
+  }
+}
+
+QCoro::Task<PosCheckoutResult> PosCheckoutService::saveDraft() {
+  if (*busy_) co_return PosCheckoutResult::failure(tr(QStringLiteral("pos.checkout.busy")));
+  BusyGuard guard(busy_);
+  auto saving = upsertDraftFromCart(true, true);
+  co_return co_await std::move(saving);
+}
+
+QCoro::Task<PosCheckoutResult> PosCheckoutService::printUnpaidBill() {
+  if (*busy_) co_return PosCheckoutResult::failure(tr(QStringLiteral("pos.checkout.busy")));
+  BusyGuard guard(busy_);
+  if (!ref_.read(cartProvider).lines.isEmpty()) {
+    auto saving = upsertDraftFromCart(false, false);
+    const PosCheckoutResult saved = co_await std::move(saving);
+    if (!saved.success) co_return saved;
+  }
+  const PosOrderTypesState orderTypes = ref_.read(posOrderTypesProvider);
+  if (!orderTypes.hasActiveDraft()) {
+    co_return PosCheckoutResult::failure(QStringLiteral("Add products first, then print unpaid bill."));
+  }
+  auto printing = printInvoice(*orderTypes.draftInvoiceId, true);
+  const std::optional<QString> error = co_await std::move(printing);
+  if (!error || error->isEmpty()) co_return PosCheckoutResult::ok(QStringLiteral("Draft bill sent to printer."));
+  co_return PosCheckoutResult::failure(*error);
+}
+
+// --- Sale ---
+
+QCoro::Task<PosCheckoutResult> PosCheckoutService::completeSale(QString paymentMethod, CompleteSaleOptions options) {
+  if (*busy_) co_return PosCheckoutResult::failure(tr(QStringLiteral("pos.checkout.busy")));
+  BusyGuard guard(busy_);
+
+  const CartState cart = ref_.read(cartProvider);
+  if (cart.lines.isEmpty()) co_return PosCheckoutResult::failure(kAddProductsFirst);
+  if (ref_.read(appSettingsProvider).requireCashierSessionForSale) {
+    const PosSessionInfo info = ref_.read(posSessionProvider).info;
+    if (!info.isOpen || !info.cashierSessionId || *info.cashierSessionId < 1) {
+      co_return PosCheckoutResult::failure(tr(QStringLiteral("pos.session.required_before_sale")));
+    }
+  }
+  if (const std::optional<QString> invalid = validateOrderTypeForSale()) co_return PosCheckoutResult::failure(*invalid);
+
+  // Everything after the requests works on these, not on the emptied cart.
+  const PosOrderTypesState orderTypes = ref_.read(posOrderTypesProvider);
+  const std::optional<QString> draftId = orderTypes.hasActiveDraft() ? orderTypes.draftInvoiceId : std::nullopt;
+  const std::optional<PosTable> table = orderTypes.selectedTable;
+  const QList<CartLine> lines = ref_.notifier(cartProvider).snapshotLines();
+  const std::shared_ptr<InvoicesApi> invoices = ref_.read(invoicesApiProvider);
+  // What a ticket from the cart already sent (voiding the cart forgets it).
+  KitchenQuantities cartKitchenSent;
+  try {
+    cartKitchenSent = ref_.read(kitchenSnapshotStorageProvider)->readForDraft(cart.kitchenKey);
+  } catch (...) {
+  }
+
+  auto settingsTask = ensureBranchSettingsLoaded();
+  const BranchPosSettings settings = co_await std::move(settingsTask);
+
+  const QString apiMethod = toApiPaymentMethod(paymentMethod);
+  const QList<Json> apiRows = toApiSplitRows(options.payments.value_or(QList<Json>()));
+  Json paymentMap = Json::object();
+  paymentMap["payment_status"] = options.paymentStatus.toStdString();
+  paymentMap["payment_method"] = apiMethod.toStdString();
+  if (options.cashPaid) paymentMap["cash_paid"] = *options.cashPaid;
+  if (!apiRows.isEmpty()) {
+    Json rows = Json::array();
+    for (const Json& row : apiRows) rows.push_back(row);
+    paymentMap["payments"] = std::move(rows);
+  }
+  const bool kickDrawer = shouldKickCashDrawerOnCheckout(cart.openCashDrawer, apiMethod, options.paymentStatus, apiRows);
+
+  try {
+    for (const auto& [key, value] : sessionFields().items()) paymentMap[key] = value;
+    const bool smsChoice = ref_.read(sendInvoiceSmsOnCheckoutProvider);
+    const std::optional<MgmtCustomer> customer = ref_.read(selectedPosCustomerProvider);
+    const std::optional<QString> customerPhone = customer ? std::optional<QString>(customer->phone) : std::nullopt;
+    const QString country = customer && !customer->country.trimmed().isEmpty() ? customer->country.trimmed()
+                                                                                 : QStringLiteral("SA");
+    const bool continuesDraft = draftId.has_value();
+    const bool kitchenWanted = shouldPrintKitchen(cart.printKitchen);
+    const std::optional<OrderType> orderType = orderTypes.selectedOrderType();
+    const bool tableOrder = orderType && orderType->requiresTable;
+    std::optional<qint64> tagId;
+    if (table && !table->id.isEmpty()) tagId = table->id.trimmed().toLongLong();
+
+    std::optional<SharedTask<KitchenPrintAnswer>> kitchenJob;
+    Json customerSent;
+    InvoiceRecord record;
+    if (continuesDraft) {
+      Json update = baseInvoiceBody(true, lines, settings.productPackagingEnabled, tagId);
+      for (const auto& [key, value] : paymentMap.items()) update[key] = value;
+      auto updating = invoices->updateDraft(*draftId, update);
+      const InvoiceRecord updated = co_await std::move(updating);
+      if (kitchenWanted && tableOrder) {
+        const QString reference = kotOrderRefForInvoice(updated.id, updated.raw);
+        const std::optional<QString> label =
+            table && !table->name.trimmed().isEmpty() ? std::optional<QString>(QStringLiteral("Table No : ") + table->name.trimmed())
+                                                     : std::nullopt;
+        kitchenJob = startKitchenJob(maybePrintKitchenDeltas(*draftId, lines, reference, label));
+      }
+      Json issue = paymentMap;
+      customerSent = customerPayload(smsChoice);
+      if (!customerSent.is_null()) issue["customer"] = customerSent;
+      auto issuing = invoices->issueInvoice(*draftId, issue);
+      record = co_await std::move(issuing);
+    } else {
+      Json create = baseInvoiceBody(false, lines, settings.productPackagingEnabled, tagId);
+      for (const auto& [key, value] : paymentMap.items()) create[key] = value;
+      customerSent = create.value("customer", Json());
+      auto creating = invoices->createInvoice(create);
+      record = co_await std::move(creating);
+    }
+
+    if (!record.id.isEmpty()) {
+      record.raw = applyCheckoutPaymentToInvoiceRaw(record.raw, options.cashPaid, paymentMethod, options.paymentStatus);
+    }
+    const bool receiptSwitch = cart.printInvoice;
+    const QString invoiceId = record.id;
+
+    ref_.notifier(cartProvider).voidOrder();
+    ref_.notifier(posOrderTypesProvider).clearTableSession();
+    if (continuesDraft) forgetDraftWaiter(*draftId);
+    clearCustomerAfterSale();
+
+    // A ticket from the cart already sent part of this order: only the rest goes to the kitchen.
+    std::optional<std::vector<KitchenDelta>> cartRemainder;
+    if (!continuesDraft && !cartKitchenSent.empty()) cartRemainder = kitchenRemainder(lines, cartKitchenSent);
+    const QString tableName = table ? table->name.trimmed() : QString();
+    if (!tableOrder && kitchenWanted) {
+      const QString reference = kotOrderRefForInvoice(invoiceId, record.raw, true);
+      const std::optional<QDateTime> printedAt = wallClockDateTime(invoiceWallClock(record.raw));
+      const std::optional<QString> timeLabel = invoiceTimeLabel(record.raw);
+      if (cartRemainder) {
+        kitchenJob = startKitchenJob(printKitchenLines(*cartRemainder, reference, tableName, printedAt, timeLabel, false));
+      } else {
+        kitchenJob = startKitchenJob(printKitchenFullCart(lines, reference, tableName, printedAt, timeLabel));
+      }
+    }
+
+    const bool receiptJobOn =
+        isPrintJobEnabled(ref_.read(appSettingsProvider).printJobs, QString::fromLatin1(PrintJobSetting::kReceipt));
+    if (kickDrawer || receiptSwitch || kitchenWanted) {
+      PostSaleWork work;
+      work.invoiceId = invoiceId;
+      work.record = record;
+      work.lines = lines;
+      work.tableName = tableName;
+      work.kickDrawer = kickDrawer;
+      work.printReceipt = receiptSwitch;
+      work.reportReceipt = receiptSwitch && receiptJobOn && !invoiceId.isEmpty();
+      work.kitchenWanted = kitchenWanted;
+      work.kitchenJob = kitchenJob;
+      work.cartRemainder = cartRemainder;
+      spawn(runPostSaleWork(std::move(work), jobs_), "checkout print");
+    }
+
+    if (!invoiceId.isEmpty()) {
+      try {
+        ref_.read(lastInvoiceStorageProvider)->save(invoiceId);
+      } catch (const std::exception& e) {
+        logLine(QStringLiteral("[checkout] last invoice: ") + QString::fromUtf8(e.what()));
+      }
+    }
+    spawn(syncPackagingStockAfterSale(lines, jobs_), "checkout packaging stock");
+    spawn(persistSaleLocally(record, draftId, paymentMethod, options.paymentStatus, options.cashPaid, jobs_),
+          "checkout local bookkeeping");
+
+    // The body asked the back end to text the invoice when it carried the choice with the customer: a
+    // second request would send the customer a second message.
+    const bool smsWithInvoice = customerSent.is_object() && customerSent.value("send_sms", false) == true;
+    if (smsChoice && !smsWithInvoice) {
+      spawn(sendCheckoutInvoiceSms(invoices, country, invoiceId, customerPhone.value_or(QString()), jobs_),
+            "checkout sms");
+    }
+
+    QString message = QStringLiteral("Sale completed (#") + invoiceId + QStringLiteral(").");
+    if (receiptSwitch || kitchenWanted) message += QStringLiteral(" Printing…");
+    PosCheckoutResult result = PosCheckoutResult::ok(message);
+    result.invoiceId = invoiceId;
+    result.customerPhone = customerPhone;
+    result.customerCountry = country;
+    co_return result;
+  } catch (...) {
+    co_return PosCheckoutResult::failure(failureText(std::current_exception()));
+  }
+}
+
+void PosCheckoutService::clearCustomerAfterSale() {
+  ref_.notifier(selectedPosCustomerProvider).clear();
+  ref_.notifier(selectedPosWaiterProvider).clear();
+  ref_.notifier(sendInvoiceSmsOnCheckoutProvider).clear();
+  ref_.notifier(posCustomFieldValuesProvider).clear();
+}
+
+std::vector<KitchenDelta> PosCheckoutService::kitchenRemainder(const QList<CartLine>& lines, const KitchenQuantities& sent) {
+  std::vector<KitchenDelta> deltas;
+  for (const auto& [signature, quantity] : buildKitchenQtyBySignature(lines)) {
+    double before = 0;
+    for (const auto& [sentSignature, sentQuantity] : sent) {
+      if (sentSignature == signature) {
+        before = sentQuantity;
+        break;
+      }
+    }
+    const double difference = quantity - before;
+    if (difference <= 1e-9) continue;
+    for (const CartLine& line : lines) {
+      if (kitchenLineSignature(line) == signature) {
+        deltas.push_back({line, difference});
+        break;
+      }
+    }
+  }
+  return deltas;
+}
+
+QCoro::Task<> PosCheckoutService::runPostSaleWork(PostSaleWork work, std::shared_ptr<int> jobs) {
+  BackgroundJob counted(std::move(jobs));
+  PostSalePrintReport report;
+  report.invoiceId = work.invoiceId;
+  try {
+    if (work.kickDrawer) {
+      try {
+        const std::shared_ptr<PosPrintService> printing = ref_.read(posPrintServiceProvider);
+        auto pulse = withTimeout(printing->kickCashDrawer(), kDrawerLimit, QStringLiteral("cash drawer"), systemClock());
+        const PrintResult result = co_await std::move(pulse);
+        if (!result.success) logLine(QStringLiteral("[checkout] cash drawer: ") + result.message.value_or(QString()));
+      } catch (...) {
+        logLine(QStringLiteral("[checkout] cash drawer: ") + errorText(std::current_exception()));
+      }
+    }
+    if (work.printReceipt || work.kitchenWanted) {
+      if (work.kitchenWanted && !work.kitchenJob) {
+        // A new table order: its tickets carry the invoice's reference and are printed now.
+        const QString reference = kotOrderRefForInvoice(work.invoiceId, work.record.raw);
+        if (work.cartRemainder) {
+          work.kitchenJob = startKitchenJob(
+              printKitchenLines(*work.cartRemainder, reference, work.tableName, std::nullopt, std::nullopt, false));
+        } else {
+          work.kitchenJob =
+              startKitchenJob(printKitchenFullCart(work.lines, reference, work.tableName, std::nullopt, std::nullopt));
+        }
+      }
+      if (work.printReceipt && !work.invoiceId.isEmpty()) {
+        try {
+          auto printing = withTimeout(printInvoice(work.invoiceId), kReceiptLimit, QStringLiteral("invoice print"),
+                                      systemClock());
+          const std::optional<QString> error = co_await std::move(printing);
+          if (error && !error->isEmpty()) {
+            logLine(QStringLiteral("[checkout] invoice print: ") + *error);
+            report.receiptError = error;
+          } else {
+            report.receiptPrinted = true;
+          }
+        } catch (...) {
+          report.receiptError = errorText(std::current_exception());
+          logLine(QStringLiteral("[checkout] invoice print: ") + *report.receiptError);
+        }
+      }
+    }
+  } catch (...) {
+    logLine(QStringLiteral("[checkout] print: ") + errorText(std::current_exception()));
+  }
+
+  // The cashier hears what did not print once the kitchen work has ended too.
+  report.receiptWanted = work.reportReceipt;
+  report.kitchenWanted = work.kitchenWanted;
+  if (work.kitchenJob) {
+    try {
+      const KitchenPrintAnswer answer = co_await *work.kitchenJob;
+      report.kitchenPrinted = !answer.error.has_value();
+      report.kitchenError = answer.error;
+    } catch (...) {
+      report.kitchenError = errorText(std::current_exception());
+    }
+  } else {
+    report.kitchenPrinted = true;
+  }
+  try {
+    ref_.notifier(posCheckoutPrintReportProvider).publish(report);
+  } catch (...) {
+  }
+}
+
+QCoro::Task<> PosCheckoutService::syncPackagingStockAfterSale(QList<CartLine> lines, std::shared_ptr<int> jobs) {
+  BackgroundJob counted(std::move(jobs));
+  std::vector<std::pair<QString, std::vector<SoldPackaging>>> sold;
+  for (const CartLine& line : lines) {
+    const QString productId = line.product.id.trimmed();
+    if (productId.isEmpty() || !line.productPackagingId || *line.productPackagingId < 1 || line.quantity <= 0) continue;
+    auto found = std::find_if(sold.begin(), sold.end(), [&](const auto& entry) { return entry.first == productId; });
+    if (found == sold.end()) {
+      sold.emplace_back(productId, std::vector<SoldPackaging>{});
+      found = std::prev(sold.end());
+    }
+    found->second.push_back({*line.productPackagingId, line.quantity});
+  }
+  if (sold.empty()) co_return;
+  const std::optional<CatalogScope> scope = readyTenantScope();
+  if (!scope) co_return;
+  const std::shared_ptr<PosCatalogRepository> repository = ref_.read(posCatalogRepositoryProvider);
+  try {
+    auto deducting = repository->deductPackagingStockAfterSale(*scope, sold);
+    co_await std::move(deducting);
+    invalidatePosCatalogLists(ref_);
+  } catch (...) {
+    logLine(QStringLiteral("[checkout] local packaging stock: ") + errorText(std::current_exception()));
+  }
+  try {
+    std::vector<QString> ids;
+    for (const auto& entry : sold) ids.push_back(entry.first);
+    auto refreshing = repository->refreshProductsByIds(*scope, ref_.read(productsApiProvider), ids);
+    const int refreshed = co_await std::move(refreshing);
+    if (refreshed > 0) invalidatePosCatalogLists(ref_);
+  } catch (...) {
+    logLine(QStringLiteral("[checkout] packaging stock api refresh: ") + errorText(std::current_exception()));
+  }
+}
+
+QCoro::Task<> PosCheckoutService::persistSaleLocally(InvoiceRecord record, std::optional<QString> draftId,
+                                                     QString paymentMethod, QString paymentStatus,
+                                                     std::optional<double> cashPaid, std::shared_ptr<int> jobs) {
+  BackgroundJob counted(std::move(jobs));
+  if (draftId && !draftId->isEmpty()) {
+    try {
+      ref_.read(kitchenSnapshotStorageProvider)->clearDraft(*draftId);
+    } catch (...) {
+      logLine(QStringLiteral("[checkout] clear kitchen draft: ") + errorText(std::current_exception()));
+    }
+  }
+  try {
+    auto upserting = ref_.notifier(posTransactionsProvider).upsertFromCheckout(record, paymentStatus, paymentMethod, cashPaid);
+    co_await std::move(upserting);
+  } catch (...) {
+    logLine(QStringLiteral("[checkout] sqlite invoice cache: ") + errorText(std::current_exception()));
+  }
+}
+
+QCoro::Task<std::optional<QString>> PosCheckoutService::sendInvoiceSmsNow(std::shared_ptr<InvoicesApi> invoices,
+                                                                          QString country, QString invoiceId,
+                                                                          QString phone) {
+  const QString normalised = phone.trimmed().isEmpty() ? QString() : normalizePhoneForApi(phone, country);
+  if (!hasPhoneDigits(normalised)) co_return QStringLiteral("Enter a phone number to send invoice SMS.");
+  try {
+    auto sending = invoices->sendInvoiceSms(country, invoiceId, normalised);
+    co_await std::move(sending);
+    co_return std::nullopt;
+  } catch (...) {
+    co_return failureText(std::current_exception(), QStringLiteral("Failed to send invoice SMS."));
+  }
+}
+
+QCoro::Task<> PosCheckoutService::sendCheckoutInvoiceSms(std::shared_ptr<InvoicesApi> invoices, QString country,
+                                                         QString invoiceId, QString phone, std::shared_ptr<int> jobs) {
+  BackgroundJob counted(std::move(jobs));
+  try {
+    auto sending = withTimeout(sendInvoiceSmsNow(std::move(invoices), country, invoiceId, phone), kSmsLimit,
+                               QStringLiteral("invoice sms"), systemClock());
+    const std::optional<QString> error = co_await std::move(sending);
+    if (error && !error->isEmpty()) logLine(QStringLiteral("[checkout] sms: ") + *error);
+  } catch (...) {
+    logLine(QStringLiteral("[checkout] sms: ") + errorText(std::current_exception()));
+  }
+}
 
 namespace providers {
 std::shared_ptr<PosCheckoutService> buildPosCheckoutService(Ref& ref) { return std::make_shared<PosCheckoutService>(ref); }

@@ -16,6 +16,7 @@
 // other, so two overlapping runs never send the same lines twice.
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -24,6 +25,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/database/catalog_scope.h"
 #include "core/models/branch_pos_settings.h"
 #include "core/models/cart_line.h"
 #include "core/models/invoice_record.h"
@@ -160,11 +162,76 @@ public:
 
   // A checkout (sale, draft save or unpaid bill) is in flight.
   bool isBusy() const { return *busy_; }
+  // Background jobs a sale or draft save started and that have not ended yet (printing, stock, cache,
+  // SMS).
+  int backgroundJobCount() const;
 
 private:
   struct Impl;
+  // A kitchen run's answer with the kitchen line signatures whose printer group did not print.
+  struct KitchenRun {
+    KitchenPrintAnswer answer;
+    QSet<QString> failedSignatures;
+  };
+  // What a sale hands its background print job.
+  struct PostSaleWork {
+    QString invoiceId;
+    InvoiceRecord record;
+    QList<CartLine> lines;
+    QString tableName;
+    bool kickDrawer = false;
+    bool printReceipt = false;
+    bool reportReceipt = false;
+    bool kitchenWanted = false;
+    std::optional<SharedTask<KitchenPrintAnswer>> kitchenJob;
+    std::optional<std::vector<KitchenDelta>> cartRemainder;
+  };
+
+  std::optional<CatalogScope> branchScope();
+  std::optional<CatalogScope> readyTenantScope();
+  bool isGasStationLayout();
+  bool isKitchenJobEnabled();
+  bool shouldPrintKitchen(bool kitchenSwitch);
+  Json customerPayload(bool sendSms);
+  void clearCustomerAfterSale();
+  void rememberDraftWaiter(const QString& draftId);
+  void forgetDraftWaiter(const QString& draftId);
+  void carryKitchenMemory(const QString& cartKey, const QString& draftId);
+  QCoro::Task<PosCheckoutResult> upsertDraftFromCart(bool emptyAfter, bool printKitchen);
+
+  QCoro::Task<QMap<QString, PosCategory>> loadCategoriesById();
+  QCoro::Task<bool> hasKitchenTargets();
+  QCoro::Task<KitchenRun> printGroups(std::vector<KitchenDelta> deltas, KitchenSlipHeader header);
+  KitchenSlipHeader kitchenHeader(const QString& reference, const QString& defaultOrderType,
+                                  std::optional<QString> tableLine, const QString& title,
+                                  std::optional<QDateTime> printedAt, std::optional<QString> timeLabel);
+  QCoro::Task<KitchenPrintAnswer> printKitchenLines(std::vector<KitchenDelta> deltas, QString reference,
+                                                    QString tableName, std::optional<QDateTime> printedAt,
+                                                    std::optional<QString> timeLabel, bool noLines);
+  QCoro::Task<KitchenPrintAnswer> deltasAfter(SharedTask<void> previous, QString snapshotKey, QList<CartLine> lines,
+                                              QString reference, std::optional<QString> tableLabel,
+                                              QString orderStatusTitle);
+  QCoro::Task<KitchenPrintAnswer> deltasNow(QString snapshotKey, QList<CartLine> lines, QString reference,
+                                            std::optional<QString> tableLabel, QString orderStatusTitle);
+  // Starts a kitchen run under its time limit; the run's answer is logged and can be awaited.
+  SharedTask<KitchenPrintAnswer> startKitchenJob(QCoro::Task<KitchenPrintAnswer> work);
+  static QCoro::Task<KitchenPrintAnswer> boundKitchenJob(QCoro::Task<KitchenPrintAnswer> work, std::shared_ptr<int> jobs);
+  static QCoro::Task<void> settle(SharedTask<KitchenPrintAnswer> run);
+  // The lines' kitchen items beyond what was already sent.
+  static std::vector<KitchenDelta> kitchenRemainder(const QList<CartLine>& lines, const KitchenQuantities& sent);
+
+  QCoro::Task<> runPostSaleWork(PostSaleWork work, std::shared_ptr<int> jobs);
+  QCoro::Task<> syncPackagingStockAfterSale(QList<CartLine> lines, std::shared_ptr<int> jobs);
+  QCoro::Task<> persistSaleLocally(InvoiceRecord record, std::optional<QString> draftId, QString paymentMethod,
+                                   QString paymentStatus, std::optional<double> cashPaid, std::shared_ptr<int> jobs);
+  static QCoro::Task<std::optional<QString>> sendInvoiceSmsNow(std::shared_ptr<InvoicesApi> invoices, QString country,
+                                                               QString invoiceId, QString phone);
+  static QCoro::Task<> sendCheckoutInvoiceSms(std::shared_ptr<InvoicesApi> invoices, QString country,
+                                              QString invoiceId, QString phone, std::shared_ptr<int> jobs);
+
   Ref ref_;
   std::shared_ptr<bool> busy_ = std::make_shared<bool>(false);
+  std::shared_ptr<int> jobs_ = std::make_shared<int>(0);
   std::shared_ptr<Impl> impl_;
 };
 

@@ -1,6 +1,14 @@
 #include "features/pos/checkout/pos_draft_invoices_provider.h"
 
 #include <QRegularExpression>
+#include <QSet>
+
+#include "core/models/api_exception.h"
+#include "core/providers/invoices_api_provider.h"
+#include "core/services/invoices_api.h"
+#include "core/utils/api_json.h"
+#include "features/pos/providers/pos_catalog_session_key.h"
+#include "features/pos/providers/watch_distinct.h"
 
 namespace orvo {
 
@@ -24,12 +32,139 @@ bool draftSearchUsesInvoiceId(const QString& text) {
   return !trimmed.isEmpty() && kDigits.match(trimmed).hasMatch();
 }
 
-PosDraftInvoicesState PosDraftInvoicesNotifier::build(Ref&) { return {}; }
-QCoro::Task<> PosDraftInvoicesNotifier::load(PosDraftInvoiceFilters) { co_return; }
-QCoro::Task<> PosDraftInvoicesNotifier::refreshFromApi() { co_return; }
-QCoro::Task<> PosDraftInvoicesNotifier::loadMore() { co_return; }
-void PosDraftInvoicesNotifier::replaceInvoice(const InvoiceRecord&) {}
-void PosDraftInvoicesNotifier::removeInvoice(const QString&) {}
-QCoro::Task<std::optional<InvoiceRecord>> PosDraftInvoicesNotifier::ensureInvoiceLines(QString) { co_return std::nullopt; }
+namespace {
+
+constexpr int kPageSize = PosDraftInvoicesState::kPageSize;
+
+QString loadFailureText(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const ApiException& api) {
+    return api.message();
+  } catch (...) {
+    return ApiJson::messageFor(std::current_exception(), QStringLiteral("load_failed"));
+  }
+}
+
+QCoro::Task<QList<InvoiceRecord>> fetchDraftPage(std::shared_ptr<InvoicesApi> invoices, PosDraftInvoiceFilters filters,
+                                                 int page) {
+  const QString search = filters.searchText.trimmed();
+  std::optional<QString> invoiceId;
+  std::optional<QString> customerName;
+  if (draftSearchUsesInvoiceId(search)) {
+    invoiceId = search;
+  } else if (!search.isEmpty()) {
+    customerName = search;
+  }
+  auto fetching = invoices->listDraftInvoices(invoiceCustomFieldFiltersFromMap(filters.customFieldValues), customerName,
+                                              filters.customerPhone, filters.includeTableDrafts, invoiceId, page);
+  co_return co_await std::move(fetching);
+}
+
+}  // namespace
+
+PosDraftInvoicesState PosDraftInvoicesNotifier::build(Ref& ref) {
+  (void)watchDistinct(ref, posCatalogSessionKeyProvider);
+  return {};
+}
+
+QCoro::Task<> PosDraftInvoicesNotifier::load(PosDraftInvoiceFilters filters) {
+  Ref ref = this->ref();
+  setState(state().copyWith({.initialLoading = state().invoices.isEmpty(),
+                             .isRefreshing = true,
+                             .filters = filters,
+                             .clearError = true}));
+  try {
+    auto fetching = fetchDraftPage(ref.read(invoicesApiProvider), filters, 1);
+    const QList<InvoiceRecord> fetched = co_await std::move(fetching);
+    if (!ref.mounted()) co_return;
+    PosDraftInvoicesState next;
+    next.invoices = fetched;
+    next.hasMore = fetched.size() >= kPageSize;
+    next.filters = filters;
+    setState(std::move(next));
+  } catch (...) {
+    if (!ref.mounted()) co_return;
+    PosDraftInvoicesState failed;
+    failed.error = loadFailureText(std::current_exception());
+    failed.filters = filters;
+    setState(std::move(failed));
+  }
+}
+
+QCoro::Task<> PosDraftInvoicesNotifier::refreshFromApi() {
+  auto loading = load(state().filters);
+  co_await std::move(loading);
+}
+
+QCoro::Task<> PosDraftInvoicesNotifier::loadMore() {
+  Ref ref = this->ref();
+  const PosDraftInvoicesState current = state();
+  if (current.isLoadingMore || !current.hasMore) co_return;
+  const int page = current.page;
+  setState(current.copyWith({.isLoadingMore = true, .clearError = true}));
+  try {
+    auto fetching = fetchDraftPage(ref.read(invoicesApiProvider), current.filters, page + 1);
+    const QList<InvoiceRecord> fetched = co_await std::move(fetching);
+    if (!ref.mounted()) co_return;
+    QList<InvoiceRecord> invoices = state().invoices;
+    QSet<QString> listed;
+    for (const InvoiceRecord& invoice : invoices) listed.insert(invoice.id);
+    for (const InvoiceRecord& invoice : fetched) {
+      if (invoice.id.isEmpty() || listed.contains(invoice.id)) continue;
+      listed.insert(invoice.id);
+      invoices.append(invoice);
+    }
+    setState(state().copyWith({.invoices = invoices,
+                               .isLoadingMore = false,
+                               .page = page + 1,
+                               .hasMore = fetched.size() >= kPageSize}));
+  } catch (...) {
+    if (!ref.mounted()) co_return;
+    setState(state().copyWith({.isLoadingMore = false, .error = loadFailureText(std::current_exception())}));
+  }
+}
+
+void PosDraftInvoicesNotifier::replaceInvoice(const InvoiceRecord& invoice) {
+  if (invoice.id.isEmpty()) return;
+  QList<InvoiceRecord> invoices = state().invoices;
+  bool replaced = false;
+  for (InvoiceRecord& listed : invoices) {
+    if (listed.id == invoice.id) {
+      listed = invoice;
+      replaced = true;
+    }
+  }
+  if (!replaced) invoices.prepend(invoice);
+  setState(state().copyWith({.invoices = invoices, .clearError = true}));
+}
+
+void PosDraftInvoicesNotifier::removeInvoice(const QString& invoiceId) {
+  if (invoiceId.isEmpty()) return;
+  QList<InvoiceRecord> invoices = state().invoices;
+  invoices.removeIf([&](const InvoiceRecord& listed) { return listed.id == invoiceId; });
+  setState(state().copyWith({.invoices = invoices}));
+}
+
+QCoro::Task<std::optional<InvoiceRecord>> PosDraftInvoicesNotifier::ensureInvoiceLines(QString invoiceId) {
+  if (invoiceId.isEmpty()) co_return std::nullopt;
+  Ref ref = this->ref();
+  std::optional<InvoiceRecord> listed;
+  for (const InvoiceRecord& invoice : state().invoices) {
+    if (invoice.id == invoiceId) {
+      listed = invoice;
+      break;
+    }
+  }
+  try {
+    auto fetching = ref.read(invoicesApiProvider)->getInvoice(invoiceId);
+    const InvoiceRecord fetched = co_await std::move(fetching);
+    if (fetched.id.isEmpty()) co_return listed;
+    if (ref.mounted()) replaceInvoice(fetched);
+    co_return fetched;
+  } catch (...) {
+    co_return listed;
+  }
+}
 
 }  // namespace orvo

@@ -1,9 +1,85 @@
 #include "features/pos/checkout/pos_transactions_provider.h"
 
+#include <QSet>
+
+#include "core/models/api_exception.h"
 #include "core/providers/catalog_cache_providers.h"
+#include "core/providers/global_providers.h"
+#include "core/providers/invoices_api_provider.h"
 #include "core/repositories/pos_recent_invoices_repository.h"
+#include "core/services/invoices_api.h"
+#include "core/services/session_storage.h"
+#include "core/utils/api_json.h"
+#include "features/pos/providers/pos_catalog_session_key.h"
+#include "features/pos/providers/watch_distinct.h"
 
 namespace orvo {
+namespace {
+
+constexpr int kPageSize = PosTransactionsState::kPageSize;
+
+std::optional<CatalogScope> scopeOf(const SessionStorage& session) {
+  const QString company = session.companyId().value_or(QString()).trimmed();
+  const QString branch = session.branchId().value_or(QString()).trimmed();
+  if (company.isEmpty() || branch.isEmpty()) return std::nullopt;
+  return CatalogScope{company, branch};
+}
+
+QString loadFailureText(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const ApiException& api) {
+    return api.message();
+  } catch (...) {
+    return ApiJson::messageFor(std::current_exception(), QStringLiteral("load_failed"));
+  }
+}
+
+QList<InvoiceRecord> toList(const std::vector<InvoiceRecord>& invoices) {
+  return QList<InvoiceRecord>(invoices.begin(), invoices.end());
+}
+
+InvoicesApi::ListFilters listFiltersOf(const PosIssuedInvoiceFilters& filters) {
+  InvoicesApi::ListFilters list;
+  list.fromDate = filters.apiFromDate();
+  list.toDate = filters.apiToDate();
+  list.customerName = filters.customerName;
+  list.customerPhone = filters.customerPhone;
+  list.irn = filters.irn;
+  list.customFields = filters.apiCustomFields();
+  return list;
+}
+
+QString valueFor(const CustomFieldValueList& values, qint64 id) {
+  for (const auto& [key, value] : values) {
+    if (key == id) return value.trimmed();
+  }
+  return QString();
+}
+
+bool customFieldsDiffer(const CustomFieldValueList& a, const CustomFieldValueList& b) {
+  if (a.size() != b.size()) return true;
+  for (const auto& [id, value] : a) {
+    if (value.trimmed() != valueFor(b, id)) return true;
+  }
+  return false;
+}
+
+bool apiQueryChanges(const PosIssuedInvoiceFilters& before, const PosIssuedInvoiceFilters& after) {
+  return before.apiFromDate() != after.apiFromDate() || before.apiToDate() != after.apiToDate() ||
+         before.customerName.trimmed() != after.customerName.trimmed() ||
+         before.customerPhone.trimmed() != after.customerPhone.trimmed() || before.irn.trimmed() != after.irn.trimmed() ||
+         customFieldsDiffer(before.customFieldValues, after.customFieldValues);
+}
+
+Json cancelledRaw(const Json& raw) {
+  Json next = raw.is_object() ? raw : Json::object();
+  next["payment_status"] = "cancelled";
+  next["status"] = "cancelled";
+  return next;
+}
+
+}  // namespace
 
 PosTransactionsState PosTransactionsState::copyWith(const PosTransactionsStateChanges& changes) const {
   PosTransactionsState next = *this;
@@ -19,22 +95,252 @@ PosTransactionsState PosTransactionsState::copyWith(const PosTransactionsStateCh
   return next;
 }
 
-PosTransactionsState PosTransactionsNotifier::build(Ref&) { return {}; }
-QCoro::Task<> PosTransactionsNotifier::load() { co_return; }
-QCoro::Task<> PosTransactionsNotifier::loadMore() { co_return; }
-QCoro::Task<> PosTransactionsNotifier::refreshFromApi() { co_return; }
-QCoro::Task<> PosTransactionsNotifier::applyFilters(PosIssuedInvoiceFilters) { co_return; }
-QCoro::Task<> PosTransactionsNotifier::upsertFromCheckout(InvoiceRecord, std::optional<QString>, std::optional<QString>,
-                                                          std::optional<double>) {
-  co_return;
+PosTransactionsState PosTransactionsNotifier::build(Ref& ref) {
+  (void)watchDistinct(ref, posCatalogSessionKeyProvider);
+  loadInFlight_ = {};
+  return {};
 }
-QCoro::Task<> PosTransactionsNotifier::replaceInvoice(InvoiceRecord) { co_return; }
-QCoro::Task<std::optional<InvoiceRecord>> PosTransactionsNotifier::ensureInvoiceLines(QString, bool) {
-  co_return std::nullopt;
+
+QCoro::Task<> PosTransactionsNotifier::load() {
+  if (!loadInFlight_.isValid() || loadInFlight_.isDone()) loadInFlight_ = SharedTask<void>(runLoad(ref()));
+  const SharedTask<void> inFlight = loadInFlight_;
+  co_await inFlight;
 }
-QCoro::Task<> PosTransactionsNotifier::markInvoiceCancelled(QString) { co_return; }
-QCoro::Task<void> PosTransactionsNotifier::runLoad(Ref) { co_return; }
-QCoro::Task<> PosTransactionsNotifier::loadFilteredFromApi() { co_return; }
+
+QCoro::Task<void> PosTransactionsNotifier::runLoad(Ref ref) {
+  const std::optional<CatalogScope> scope = scopeOf(*ref.read(sessionStorageProvider));
+  if (!scope) {
+    setState({});
+    co_return;
+  }
+  const PosIssuedInvoiceFilters filters = state().filters;
+  setState(state().copyWith({.initialLoading = true, .clearError = true}));
+  const std::shared_ptr<PosRecentInvoicesRepository> cache = ref.read(posRecentInvoicesRepositoryProvider);
+  try {
+    auto reading = cache->getInvoices(*scope);
+    std::vector<InvoiceRecord> cached = co_await std::move(reading);
+    if (!ref.mounted()) co_return;
+    if (cached.empty()) {
+      setState(state().copyWith({.initialLoading = true, .isRefreshing = true}));
+      auto syncing = cache->syncFromApi(ref.read(invoicesApiProvider), *scope);
+      co_await std::move(syncing);
+      auto again = cache->getInvoices(*scope);
+      cached = co_await std::move(again);
+      if (!ref.mounted()) co_return;
+    }
+    PosTransactionsState next;
+    next.invoices = toList(cached);
+    next.hasMore = next.invoices.size() >= kPageSize;
+    next.filters = filters;
+    setState(std::move(next));
+  } catch (...) {
+    if (!ref.mounted()) co_return;
+    PosTransactionsState failed;
+    failed.error = loadFailureText(std::current_exception());
+    failed.filters = filters;
+    setState(std::move(failed));
+  }
+}
+
+QCoro::Task<> PosTransactionsNotifier::loadMore() {
+  Ref ref = this->ref();
+  const PosTransactionsState current = state();
+  const std::optional<CatalogScope> scope = scopeOf(*ref.read(sessionStorageProvider));
+  if (current.isLoadingMore || !current.hasMore || !scope) co_return;
+  const int page = current.page;
+  setState(current.copyWith({.isLoadingMore = true, .clearError = true}));
+  try {
+    auto fetching = ref.read(invoicesApiProvider)->listInvoices(page + 1, kPageSize, listFiltersOf(current.filters));
+    const QList<InvoiceRecord> fetched = co_await std::move(fetching);
+    if (!ref.mounted()) co_return;
+    QList<InvoiceRecord> invoices = state().invoices;
+    QSet<QString> listed;
+    for (const InvoiceRecord& invoice : invoices) listed.insert(invoice.id);
+    for (const InvoiceRecord& invoice : fetched) {
+      if (invoice.id.isEmpty() || listed.contains(invoice.id)) continue;
+      listed.insert(invoice.id);
+      invoices.append(invoice);
+    }
+    setState(state().copyWith({.invoices = invoices,
+                               .isLoadingMore = false,
+                               .page = page + 1,
+                               .hasMore = fetched.size() >= kPageSize}));
+  } catch (...) {
+    if (!ref.mounted()) co_return;
+    setState(state().copyWith({.isLoadingMore = false, .error = loadFailureText(std::current_exception())}));
+  }
+}
+
+QCoro::Task<> PosTransactionsNotifier::refreshFromApi() {
+  if (state().filters.usesApiQuery()) {
+    auto filtered = loadFilteredFromApi();
+    co_await std::move(filtered);
+    co_return;
+  }
+  Ref ref = this->ref();
+  const std::optional<CatalogScope> scope = scopeOf(*ref.read(sessionStorageProvider));
+  if (!scope) {
+    setState({});
+    co_return;
+  }
+  const PosIssuedInvoiceFilters filters = state().filters;
+  const std::shared_ptr<PosRecentInvoicesRepository> cache = ref.read(posRecentInvoicesRepositoryProvider);
+  QList<InvoiceRecord> shown;
+  try {
+    auto reading = cache->getInvoices(*scope);
+    shown = toList(co_await std::move(reading));
+    if (!ref.mounted()) co_return;
+    PosTransactionsState refreshing;
+    refreshing.invoices = shown;
+    refreshing.isRefreshing = true;
+    refreshing.filters = filters;
+    setState(std::move(refreshing));
+    auto syncing = cache->syncFromApi(ref.read(invoicesApiProvider), *scope);
+    co_await std::move(syncing);
+    auto again = cache->getInvoices(*scope);
+    const QList<InvoiceRecord> synced = toList(co_await std::move(again));
+    if (!ref.mounted()) co_return;
+    setState(state().copyWith({.invoices = synced,
+                               .initialLoading = false,
+                               .isRefreshing = false,
+                               .isLoadingMore = false,
+                               .page = 1,
+                               .hasMore = synced.size() >= kPageSize,
+                               .clearError = true}));
+  } catch (...) {
+    if (!ref.mounted()) co_return;
+    setState(state().copyWith({.invoices = shown,
+                               .initialLoading = false,
+                               .isRefreshing = false,
+                               .isLoadingMore = false,
+                               .page = 1,
+                               .hasMore = false,
+                               .error = loadFailureText(std::current_exception())}));
+  }
+}
+
+QCoro::Task<> PosTransactionsNotifier::loadFilteredFromApi() {
+  Ref ref = this->ref();
+  const std::optional<CatalogScope> scope = scopeOf(*ref.read(sessionStorageProvider));
+  if (!scope) {
+    setState({});
+    co_return;
+  }
+  const PosIssuedInvoiceFilters filters = state().filters;
+  setState(state().copyWith({.invoices = QList<InvoiceRecord>{},
+                             .initialLoading = true,
+                             .isRefreshing = true,
+                             .page = 1,
+                             .hasMore = false,
+                             .clearError = true}));
+  try {
+    auto fetching = ref.read(invoicesApiProvider)->listInvoices(1, kPageSize, listFiltersOf(filters));
+    const QList<InvoiceRecord> fetched = co_await std::move(fetching);
+    if (!ref.mounted()) co_return;
+    PosTransactionsState next;
+    next.invoices = fetched;
+    next.hasMore = fetched.size() >= kPageSize;
+    next.filters = filters;
+    setState(std::move(next));
+  } catch (...) {
+    if (!ref.mounted()) co_return;
+    setState(state().copyWith({.initialLoading = false,
+                               .isRefreshing = false,
+                               .isLoadingMore = false,
+                               .page = 1,
+                               .hasMore = false,
+                               .error = loadFailureText(std::current_exception()),
+                               .filters = filters}));
+  }
+}
+
+QCoro::Task<> PosTransactionsNotifier::applyFilters(PosIssuedInvoiceFilters filters) {
+  const bool changes = apiQueryChanges(state().filters, filters);
+  setState(state().copyWith({.filters = filters}));
+  if (!changes) co_return;
+  if (filters.usesApiQuery()) {
+    auto filtered = loadFilteredFromApi();
+    co_await std::move(filtered);
+  } else {
+    auto refreshing = refreshFromApi();
+    co_await std::move(refreshing);
+  }
+}
+
+QCoro::Task<> PosTransactionsNotifier::upsertFromCheckout(InvoiceRecord invoice, std::optional<QString> checkoutPaymentStatus,
+                                                          std::optional<QString> checkoutPaymentMethod,
+                                                          std::optional<double> checkoutCashPaid) {
+  Ref ref = this->ref();
+  const std::optional<CatalogScope> scope = scopeOf(*ref.read(sessionStorageProvider));
+  if (!scope || invoice.id.isEmpty()) co_return;
+  const InvoiceRecord enriched =
+      enrichInvoiceForLocalCache(invoice, checkoutPaymentStatus, checkoutPaymentMethod, checkoutCashPaid);
+  QList<InvoiceRecord> invoices{enriched};
+  for (const InvoiceRecord& listed : state().invoices) {
+    if (invoices.size() >= kPageSize) break;
+    if (listed.id != enriched.id) invoices.append(listed);
+  }
+  setState(state().copyWith({.invoices = invoices, .clearError = true}));
+  auto storing = ref.read(posRecentInvoicesRepositoryProvider)->upsertInvoice(*scope, enriched);
+  co_await std::move(storing);
+}
+
+QCoro::Task<> PosTransactionsNotifier::replaceInvoice(InvoiceRecord invoice) {
+  Ref ref = this->ref();
+  const std::optional<CatalogScope> scope = scopeOf(*ref.read(sessionStorageProvider));
+  if (!scope || invoice.id.isEmpty()) co_return;
+  QList<InvoiceRecord> invoices = state().invoices;
+  bool replaced = false;
+  for (InvoiceRecord& listed : invoices) {
+    if (listed.id == invoice.id) {
+      listed = invoice;
+      replaced = true;
+    }
+  }
+  if (!replaced) invoices.prepend(invoice);
+  setState(state().copyWith({.invoices = invoices, .clearError = true}));
+  auto storing = ref.read(posRecentInvoicesRepositoryProvider)->upsertInvoice(*scope, invoice);
+  co_await std::move(storing);
+}
+
+QCoro::Task<std::optional<InvoiceRecord>> PosTransactionsNotifier::ensureInvoiceLines(QString invoiceId, bool forceRefresh) {
+  if (invoiceId.isEmpty()) co_return std::nullopt;
+  Ref ref = this->ref();
+  std::optional<InvoiceRecord> listed;
+  for (const InvoiceRecord& invoice : state().invoices) {
+    if (invoice.id == invoiceId) {
+      listed = invoice;
+      break;
+    }
+  }
+  if (!forceRefresh && listed && !InvoicesApi::extractLineItems(listed->raw).empty()) co_return listed;
+  try {
+    auto fetching = ref.read(invoicesApiProvider)->getInvoice(invoiceId);
+    const InvoiceRecord fetched = co_await std::move(fetching);
+    if (fetched.id.isEmpty()) co_return listed;
+    if (ref.mounted()) {
+      auto replacing = replaceInvoice(fetched);
+      co_await std::move(replacing);
+    }
+    co_return fetched;
+  } catch (...) {
+    co_return listed;
+  }
+}
+
+QCoro::Task<> PosTransactionsNotifier::markInvoiceCancelled(QString invoiceId) {
+  Ref ref = this->ref();
+  const std::optional<CatalogScope> scope = scopeOf(*ref.read(sessionStorageProvider));
+  if (!scope || invoiceId.isEmpty()) co_return;
+  auto patching = ref.read(posRecentInvoicesRepositoryProvider)->patchInvoiceRaw(*scope, invoiceId);
+  co_await std::move(patching);
+  if (!ref.mounted()) co_return;
+  QList<InvoiceRecord> invoices = state().invoices;
+  for (InvoiceRecord& listed : invoices) {
+    if (listed.id == invoiceId) listed.raw = cancelledRaw(listed.raw);
+  }
+  setState(state().copyWith({.invoices = invoices, .clearError = true}));
+}
 
 namespace providers {
 std::shared_ptr<PosRecentInvoicesRepository> buildPosRecentInvoicesRepository(Ref& ref) {

@@ -1,6 +1,7 @@
 #include "features/pos/providers/cart_provider.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QLoggingCategory>
 
 #include <algorithm>
@@ -72,7 +73,10 @@ CartState freshCart() {
 }  // namespace
 
 QString nextCartKitchenKey() {
-  static qint64 sequence = 0;
+  // The kitchen memory of a cart is stored and outlives the program; a cart left unfinished by an earlier
+  // run may still have an entry. Counting on from the start time in microseconds, this run never draws
+  // an earlier run's key again.
+  static qint64 sequence = QDateTime::currentMSecsSinceEpoch() * 1000;
   return QStringLiteral("cart-kot-") + QString::number(++sequence);
 }
 

@@ -41,7 +41,7 @@ struct CartState {
   bool printInvoice = true;
   bool printKitchen = false;
   bool openCashDrawer = true;
-  QString kitchenKey;  // "cart-kot-" + a number drawn once per fresh cart in this process
+  QString kitchenKey;  // "cart-kot-" + a number drawn once per fresh cart, never one an earlier run drew
 
   CartState copyWith(const CartStateChanges& changes) const;
 
@@ -57,7 +57,8 @@ struct CartState {
 };
 
 // A new key for the kitchen-ticket memory of a fresh cart: "cart-kot-" and the next number of one
-// sequence for the whole process.
+// sequence for the whole process, which starts from the process's start time so that no key of an
+// earlier run comes back.
 QString nextCartKitchenKey();
 
 class CartNotifier : public Notifier<CartState> {

@@ -1,0 +1,118 @@
+#include "features/pos/checkout/pos_invoice_body.h"
+
+#include <cmath>
+
+#include "core/models/pos_payment_method.h"
+#include "core/utils/money.h"
+#include "core/utils/session_totals.h"
+#include "features/pos/services/gas_station_quantity.h"
+#include "features/pos/services/pos_discount_utils.h"
+
+namespace orvo {
+namespace {
+
+bool isWhole(double value) { return std::abs(value - std::round(value)) < 1e-9; }
+
+// A whole number without decimals, else two decimals.
+QString wholeOrTwoDecimals(double value) {
+  if (isWhole(value)) return QString::number(static_cast<qint64>(std::llround(value)));
+  return QString::number(value, 'f', 2);
+}
+
+// The product's own unit price excluding VAT (the edited price plays no part): the litres of a fuel line
+// are worked out from it.
+double productOwnUnitExclVat(const Product& product) {
+  if (product.priceExclVat && *product.priceExclVat > 0) return *product.priceExclVat;
+  if (product.vatRate > 0) return product.price / (1 + product.vatRate / 100);
+  return product.price;
+}
+
+double lineQuantityForInvoice(const CartLine& line) {
+  if (line.fuelTargetAmountInclVat && *line.fuelTargetAmountInclVat > 0) {
+    const double rate = std::isfinite(line.product.vatRate) ? line.product.vatRate : 0.0;
+    return fuelQuantityForInvoice(*line.fuelTargetAmountInclVat, productOwnUnitExclVat(line.product), rate);
+  }
+  return line.quantity;
+}
+
+}  // namespace
+
+QString formatInvoiceUnitPrice(double unitPriceExclVat, bool gasStationLayout) {
+  if (gasStationLayout) return formatGasStationDecimal(unitPriceExclVat);
+  return money6Trimmed(unitPriceExclVat);
+}
+
+QString formatInvoiceDiscount(double percent) { return wholeOrTwoDecimals(percent); }
+
+QString formatInvoiceVat(double rate) {
+  if (!std::isfinite(rate) || rate <= 0) return QStringLiteral("0");
+  if (rate > 15) return QStringLiteral("15");
+  return wholeOrTwoDecimals(rate);
+}
+
+Json buildInvoiceItems(const QList<CartLine>& lines, std::optional<double> cartDiscountAmount,
+                       std::optional<double> cartDiscountPercent, bool packagingEnabled, bool gasStationLayout) {
+  double subtotal = 0;
+  for (const CartLine& line : lines) subtotal += line.lineSubtotal();
+  const double cartPercent = resolveCartDiscountPercent(cartDiscountAmount, cartDiscountPercent, subtotal);
+
+  Json items = Json::array();
+  for (const CartLine& line : lines) {
+    const Product& product = line.product;
+    Json item = Json::object();
+    bool numericId = false;
+    const qint64 id = product.id.trimmed().toLongLong(&numericId);
+    item["id"] = numericId ? Json(id) : Json(product.id.toStdString());
+    const QString productNo = product.productNo ? product.productNo->trimmed() : QString();
+    item["product_no"] = (productNo.isEmpty() ? product.id : productNo).toStdString();
+    const QString name = product.name.trimmed();
+    item["product_name"] = (name.isEmpty() ? QStringLiteral("Product") : name).toStdString();
+    item["quantity"] = formatQuantityForApi(lineQuantityForInvoice(line));
+    item["price"] = formatInvoiceUnitPrice(line.productUnitExclVat(), gasStationLayout).toStdString();
+    const double discount = cartPercent > 0 ? cartPercent : resolveItemDiscountPercent(line);
+    item["discount"] = formatInvoiceDiscount(discount).toStdString();
+    item["vat"] = formatInvoiceVat(product.vatRate).toStdString();
+    const QString taxCode = product.taxCode.trimmed();
+    if (!taxCode.isEmpty()) item["tax_code"] = taxCode.toStdString();
+    if (packagingEnabled && line.productPackagingId && *line.productPackagingId > 0) {
+      item["product_packaging_id"] = *line.productPackagingId;
+    }
+    if (line.foodOptions && !line.foodOptions->addons.empty()) {
+      Json addons = Json::array();
+      for (const InvoiceAddonGroup& group : line.foodOptions->addons) addons.push_back(group.toJson());
+      item["addons"] = std::move(addons);
+    }
+    if (line.foodOptions && line.foodOptions->note) {
+      const QString note = line.foodOptions->note->trimmed();
+      if (!note.isEmpty()) item["narration"] = (QStringLiteral("Note: ") + note).toStdString();
+    }
+    items.push_back(std::move(item));
+  }
+  return items;
+}
+
+QList<Json> toApiSplitRows(const QList<Json>& rows) {
+  QList<Json> converted;
+  for (Json row : rows) {
+    if (row.is_object() && row.contains("payment_method") && row["payment_method"].is_string()) {
+      const QString method = QString::fromStdString(row["payment_method"].get<std::string>());
+      if (!method.trimmed().isEmpty()) row["payment_method"] = toApiPaymentMethod(method).toStdString();
+    }
+    converted.append(std::move(row));
+  }
+  return converted;
+}
+
+bool shouldKickCashDrawerOnCheckout(bool drawerSwitch, const QString& apiPaymentMethod, const QString& paymentStatus,
+                                    const QList<Json>& apiSplitRows) {
+  if (!drawerSwitch || paymentStatus != QLatin1String("close")) return false;
+  if (isCashLikePaymentMethod(apiPaymentMethod)) return true;
+  for (const Json& row : apiSplitRows) {
+    if (!row.is_object()) continue;
+    const Json method = row.value("payment_method", Json());
+    if (method.is_string() && isCashLikePaymentMethod(QString::fromStdString(method.get<std::string>()))) return true;
+  }
+  return false;
+}
+
+}  // namespace orvo
