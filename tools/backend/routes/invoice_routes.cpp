@@ -22,6 +22,9 @@
 //   POST   .../invoices/{id}/send-sms       {"phone", "country"} -> {"message"}
 //   POST   .../invoices/{id}/send-whatsapp  {"phone", "country", "attach_pdf"} -> {"message"}
 //
+// Issuing (a create that is not a draft, or /issue) texts the invoice to the customer's phone when the
+// customer block carries "send_sms" true; like /send-sms it is kept under the invoice's "messages".
+//
 // ... stands for /api/pos/v1/companies/{companyId}/branches/{branchId}. An unknown invoice gives 404; a
 // request that does not fit the invoice's state or carries invalid members gives 422 with field errors.
 // Totals are worked out here from the lines: price excluding VAT times quantity, less the line's discount
@@ -320,6 +323,22 @@ void markIssued(LocalBackend& backend, const HttpRequest& request, Json& invoice
   invoice["issued_at"] = issuedAt.toStdString();
 }
 
+// An issued invoice whose customer block asks for it ("send_sms" true) is texted to the customer's phone
+// once, as the back end does when it issues: the message is kept with the invoice as a sent one.
+void textInvoiceWhenAsked(Json& invoice) {
+  const Json customer = invoice.value("customer", Json());
+  if (!customer.is_object() || customer.value("send_sms", Json(false)) != Json(true)) return;
+  const QString phone = bodyText(customer, "phone").trimmed();
+  if (phone.isEmpty()) return;
+  if (!invoice.contains("messages") || !invoice["messages"].is_array()) invoice["messages"] = Json::array();
+  const QString country = bodyText(customer, "country").trimmed();
+  invoice["messages"].push_back(Json{{"channel", "sms"},
+                                     {"phone", phone.toStdString()},
+                                     {"country", country.isEmpty() ? "SA" : country.toStdString()},
+                                     {"trigger", "issue"},
+                                     {"sent_at", nowIso().toStdString()}});
+}
+
 Json newInvoice(LocalBackend& backend, const HttpRequest& request, const Json& invoices) {
   const qint64 id = nextRecordId(invoices);
   const qint64 draftNumber = nextNumber(backend, request, "draft");
@@ -345,7 +364,10 @@ HttpResponse create(LocalBackend& backend, const HttpRequest& request) {
   const bool draft = body.value("draft", false) == true;
   if (errors.empty() && !draft) errors = applyPayment(body, invoice);
   if (!errors.empty()) return validationFailure(errors);
-  if (!draft) markIssued(backend, request, invoice);
+  if (!draft) {
+    markIssued(backend, request, invoice);
+    textInvoiceWhenAsked(invoice);
+  }
   invoices.push_back(invoice);
 
   // The created invoice under "invoice", with its e-invoicing artefacts beside it.
@@ -396,6 +418,7 @@ HttpResponse issue(LocalBackend& backend, const HttpRequest& request) {
   }
   if (!errors.empty()) return validationFailure(errors);
   markIssued(backend, request, invoice);
+  textInvoiceWhenAsked(invoice);
   *stored = invoice;
 
   // A JSON:API resource.

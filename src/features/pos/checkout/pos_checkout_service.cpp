@@ -94,8 +94,6 @@ std::optional<qint64> positiveInteger(const QString& text) {
   return value;
 }
 
-QString trimmedOr(const std::optional<QString>& text) { return text ? text->trimmed() : QString(); }
-
 std::optional<QString> tableLabel(const std::optional<OrderType>& orderType, const std::optional<PosTable>& table) {
   if (!orderType || !orderType->requiresTable || !table) return std::nullopt;
   const QString name = table->name.trimmed();
@@ -251,7 +249,8 @@ Json PosCheckoutService::baseInvoiceBody(bool draft, const QList<CartLine>& line
   body["draft"] = draft;
   body["items"] = buildInvoiceItems(lines, cart.cartDiscountAmount, cart.cartDiscountPercent, packagingEnabled,
                                     isGasStationLayout());
-  for (const auto& [key, value] : sessionFields().items()) body[key] = value;
+  const Json session = sessionFields();
+  for (const auto& [key, value] : session.items()) body[key] = value;
   if (tagId && *tagId > 0) body["tag_id"] = *tagId;
   const bool sendSms = !draft && ref_.read(sendInvoiceSmsOnCheckoutProvider);
   const Json customer = customerPayload(sendSms);
@@ -699,7 +698,8 @@ QCoro::Task<PosCheckoutResult> PosCheckoutService::completeSale(QString paymentM
   const bool kickDrawer = shouldKickCashDrawerOnCheckout(cart.openCashDrawer, apiMethod, options.paymentStatus, apiRows);
 
   try {
-    for (const auto& [key, value] : sessionFields().items()) paymentMap[key] = value;
+    const Json session = sessionFields();
+    for (const auto& [key, value] : session.items()) paymentMap[key] = value;
     const bool smsChoice = ref_.read(sendInvoiceSmsOnCheckoutProvider);
     const std::optional<MgmtCustomer> customer = ref_.read(selectedPosCustomerProvider);
     const std::optional<QString> customerPhone = customer ? std::optional<QString>(customer->phone) : std::nullopt;

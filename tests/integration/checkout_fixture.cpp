@@ -1,0 +1,190 @@
+#include "checkout_fixture.h"
+
+#include <chrono>
+
+#include "core/models/pos_category.h"
+#include "core/printing/pos_receipt_transport.h"
+#include "core/printing/printer_facade.h"
+#include "core/printing/service/last_kitchen_slip_storage.h"
+#include "core/printing/tcp_printer_client.h"
+#include "core/printing/windows_spooler_service.h"
+#include "core/providers/catalog_cache_providers.h"
+#include "core/providers/global_providers.h"
+#include "core/providers/printing_providers.h"
+#include "core/repositories/pos_catalog_repository.h"
+#include "features/auth/providers/auth_provider.h"
+#include "features/auth/providers/tenant_provider.h"
+#include "features/pos/providers/cart_provider.h"
+#include "features/pos/providers/pos_catalog_providers.h"
+#include "features/pos/providers/pos_order_types_provider.h"
+#include "features/settings/models/app_settings.h"
+#include "features/settings/printers/printer_settings_store.h"
+#include "features/settings/providers/app_settings_notifier.h"
+#include "platform/l10n/translation_loader.h"
+#include "platform/system/fake_print_queues.h"
+#include "support/qcoro_test.h"
+#include "support/test_paths.h"
+#include "support/wait_until.h"
+#include "test_printers.h"
+
+namespace orvo::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The settings record without the settings database; the tests set its print jobs.
+class PlainSettings : public AppSettingsNotifier {
+public:
+  AppSettings build(Ref&) override { return AppSettings{}; }
+};
+
+Product productOf(const char* id, const char* name, double price, double vat, const char* category) {
+  Product product;
+  product.id = QString::fromLatin1(id);
+  product.name = QString::fromLatin1(name);
+  product.nameEn = product.name;
+  product.price = price;
+  product.vatRate = vat;
+  product.categoryId = QString::fromLatin1(category);
+  product.barcode = product.id;
+  return product;
+}
+
+PosCategory categoryOf(const char* id, const char* printerId) {
+  PosCategory category;
+  category.id = QString::fromLatin1(id);
+  category.name = QString::fromLatin1(id);
+  category.isActive = true;
+  category.kotPrinterId = QString::fromLatin1(printerId);
+  return category;
+}
+
+}  // namespace
+
+void CheckoutFixture::SetUp() {
+  ApiFixture::SetUp();
+  TranslationLoader::instance().load(sourcePath(QStringLiteral("assets")));
+  TranslationLoader::instance().setLanguage(QStringLiteral("en"));
+  ASSERT_NE(counter_.start(), 0);
+  ASSERT_NE(kitchenA_.start(), 0);
+  ASSERT_NE(kitchenB_.start(), 0);
+  counterPrinter_ = tcpPrinter(QStringLiteral("counter"), counter_.port());
+  printerA_ = tcpPrinter(QStringLiteral("ka"), kitchenA_.port());
+  printerB_ = tcpPrinter(QStringLiteral("kb"), kitchenB_.port());
+
+  container_ = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
+      sharedPreferencesProvider.overrideWithValue(prefs_),
+      secretStoreProvider.overrideWithValue(secrets_),
+      posCatalogDatabaseProvider.overrideWithValue(&cache_->database()),
+      printerSettingsStoreProvider.overrideWithValue(
+          std::make_shared<PrinterSettingsStore>(prefs_, settingsDb_.database())),
+      posReceiptTransportProvider.overrideWithValue(std::make_shared<PosReceiptTransport>(
+          std::make_shared<WindowsSpoolerService>(std::make_shared<FakePrintQueues>(QStringList{})),
+          std::make_shared<TcpPrinterClient>(TcpPrinterClient::Limits{2000ms, 5000ms, 2000ms, 2000ms}))),
+      appSettingsProvider.overrideWith([] { return std::make_unique<PlainSettings>(); }),
+  });
+  enableJobs(true, true);
+
+  runTask(container_->future(authProvider));
+  runTask(container_->notifier(authProvider).login(kDemoEmail, kDemoPassword));
+  runTask(container_->future(tenantProvider));
+
+  const std::shared_ptr<PosCatalogRepository> catalogue = container_->read(posCatalogRepositoryProvider);
+  runTask(catalogue->upsertCategory(kScopeA, categoryOf("4", "ka")));
+  runTask(catalogue->upsertCategory(kScopeA, categoryOf("5", "kb")));
+
+  const std::shared_ptr<PrinterFacade> printers = container_->read(printerFacadeProvider);
+  runTask(printers->ensureLoaded());
+  runTask(printers->saveInvoicePrinters({counterPrinter_}));
+  runTask(printers->saveKitchenPrinters({printerA_, printerB_}));
+
+  runTask(container_->notifier(posOrderTypesProvider).refresh());
+  cart().setPrintKitchen(true);
+  backend().clearRequests();
+}
+
+void CheckoutFixture::TearDown() {
+  if (container_) waitForBackgroundWork();
+  container_.reset();
+  ApiFixture::TearDown();
+}
+
+PosCheckoutService& CheckoutFixture::checkout() { return *container_->read(posCheckoutProvider); }
+
+CartNotifier& CheckoutFixture::cart() { return container_->notifier(cartProvider); }
+
+Product CheckoutFixture::tea() { return productOf("101", "Tea", 11.5, 15, "4"); }
+Product CheckoutFixture::cake() { return productOf("102", "Cake", 9, 15, "5"); }
+Product CheckoutFixture::water() { return productOf("103", "Water", 2, 0, "4"); }
+
+void CheckoutFixture::selectOrderType(const QString& id) {
+  container_->notifier(posOrderTypesProvider).selectOrderType(id);
+  ASSERT_EQ(container_->read(posOrderTypesProvider).selectedOrderTypeId, id);
+}
+
+PosTable CheckoutFixture::table(const QString& id) {
+  PosTable table;
+  table.id = id;
+  table.name = QStringLiteral("Table ") + id;
+  return table;
+}
+
+void CheckoutFixture::enableJobs(bool receipt, bool kitchen) {
+  AppSettings settings = container_->read(appSettingsProvider);
+  for (PrintJobSetting& job : settings.printJobs) {
+    if (job.id == QLatin1String(PrintJobSetting::kReceipt)) job.enabled = receipt;
+    if (job.id == QLatin1String(PrintJobSetting::kKitchenTicket)) job.enabled = kitchen;
+  }
+  container_->notifier(appSettingsProvider).setState(settings);
+}
+
+void CheckoutFixture::saveKitchenPrinters(QList<SavedPrinterDevice> printers) {
+  runTask(container_->read(printerFacadeProvider)->saveKitchenPrinters(std::move(printers)));
+}
+
+void CheckoutFixture::saveReceiptPrinters(QList<SavedPrinterDevice> printers) {
+  runTask(container_->read(printerFacadeProvider)->saveInvoicePrinters(std::move(printers)));
+}
+
+void CheckoutFixture::waitForBackgroundWork() {
+  ORVO_WAIT_EQ_FOR(container_->read(posCheckoutProvider)->backgroundJobCount(), 0, 30000);
+}
+
+std::vector<backend::HttpRequest> CheckoutFixture::requestsTo(const QString& branchResource) const {
+  return ApiFixture::requestsTo(const_cast<CheckoutFixture*>(this)->backend(), branchResourcePath(branchResource));
+}
+
+QString CheckoutFixture::branchResourcePath(const QString& resource) {
+  return QStringLiteral("/api/pos/v1/companies/1/branches/1/") + resource;
+}
+
+backend::Json& CheckoutFixture::invoices() {
+  return backend().data().records(QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("invoices"));
+}
+
+const backend::Json* CheckoutFixture::invoice(const QString& id) {
+  for (const backend::Json& row : invoices()) {
+    if (QString::number(row.value("id", qint64(0))) == id) return &row;
+  }
+  return nullptr;
+}
+
+QMap<QString, QString> CheckoutFixture::lastTicketsByPrinter() {
+  QMap<QString, QString> tickets;
+  for (const auto& [printer, text] : container_->read(lastKitchenSlipStorageProvider)->readByPrinter()) {
+    tickets.insert(printer, text);
+  }
+  return tickets;
+}
+
+QStringList CheckoutFixture::itemLines(const QString& ticket) {
+  const std::optional<ParsedKitchenSlipV2> parsed = parseKitchenSlipV2(ticket);
+  if (!parsed) return {};
+  QStringList items;
+  for (const QString& line : parsed->itemLines) {
+    if (!line.trimmed().startsWith(QLatin1Char('+'))) items << line.trimmed();
+  }
+  return items;
+}
+
+}  // namespace orvo::test
