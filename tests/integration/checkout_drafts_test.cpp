@@ -98,14 +98,16 @@ TEST_F(CheckoutDraftsTest, ADraftSavedAndContinuedSendsTheKitchenOnlyWhatIsNewAn
 TEST_F(CheckoutDraftsTest, ATicketFromTheCartIsNotSentAgainBySavingOrSelling) {
   struct Case {
     const char* name;
-    bool table;     // a dine-in order at a table, saved as a new draft; else a takeaway sale
-    bool addCake;   // a cake added after the ticket
+    bool table;      // a dine-in order at a table, saved as a new draft; else a takeaway sale
+    bool addCake;    // a cake added after the ticket
+    bool parked = false;  // a takeaway whose unpaid bill was printed first (the cart continues a draft)
   };
   const std::vector<Case> cases = {
       {"takeaway sold as it was", false, false},
       {"takeaway with a cake added, sold", false, true},
       {"table saved as a new draft", true, false},
       {"table with a cake added, saved as a new draft", true, true},
+      {"parked takeaway with a cake added, sold", false, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -118,6 +120,7 @@ TEST_F(CheckoutDraftsTest, ATicketFromTheCartIsNotSentAgainBySavingOrSelling) {
     }
     cart().addProduct(tea());
     cart().addProduct(tea());
+    if (c.parked) ASSERT_TRUE(runTask(checkout().printUnpaidBill()).success);
     ASSERT_EQ(runTask(checkout().printCartKot()), PosCheckoutResult::ok(std::nullopt, 1));
     EXPECT_EQ(itemLines(lastTicketsByPrinter().value(QStringLiteral("ka"))), QStringList{QStringLiteral("2 x Tea")});
     if (c.addCake) cart().addProduct(cake());

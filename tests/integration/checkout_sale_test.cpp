@@ -17,6 +17,7 @@
 #include "features/pos/providers/pos_session_provider.h"
 #include "features/pos/providers/pos_waiters_providers.h"
 #include "platform/l10n/translation_loader.h"
+#include "support/esc_pos_decoder.h"
 #include "support/qcoro_test.h"
 #include "support/wait_until.h"
 #include "test_printers.h"
@@ -137,6 +138,8 @@ TEST_F(CheckoutSaleTest, ACashSaleSendsTheInvoiceBodyAndClearsTheSale) {
             QString::fromStdString(invoice(id)->value("irn", std::string())));
   ORVO_WAIT_EQ(kitchenA_.jobs().size(), 1);
   ORVO_WAIT_EQ(kitchenB_.jobs().size(), 1);
+  saveEscPosPreview(kitchenA_.jobs().first(), 576, QStringLiteral("checkout-sale-kitchen-drinks"));
+  saveEscPosPreview(counter_.jobs().at(1), 576, QStringLiteral("checkout-sale-receipt"));
 
   // The customer is texted once: the body asked the back end to, so no second request follows.
   ASSERT_NE(invoice(id), nullptr);

@@ -674,10 +674,11 @@ QCoro::Task<PosCheckoutResult> PosCheckoutService::completeSale(QString paymentM
   const std::optional<PosTable> table = orderTypes.selectedTable;
   const QList<CartLine> lines = ref_.notifier(cartProvider).snapshotLines();
   const std::shared_ptr<InvoicesApi> invoices = ref_.read(invoicesApiProvider);
-  // What a ticket from the cart already sent (voiding the cart forgets it).
-  KitchenQuantities cartKitchenSent;
+  // What the kitchen already has of this order (the draft's memory, else the cart's): the sale's own
+  // tickets carry only the rest. Read now, as voiding the cart and ending the draft forget it.
+  KitchenQuantities kitchenSent;
   try {
-    cartKitchenSent = ref_.read(kitchenSnapshotStorageProvider)->readForDraft(cart.kitchenKey);
+    kitchenSent = ref_.read(kitchenSnapshotStorageProvider)->readForDraft(draftId ? *draftId : cart.kitchenKey);
   } catch (...) {
   }
 
@@ -751,9 +752,9 @@ QCoro::Task<PosCheckoutResult> PosCheckoutService::completeSale(QString paymentM
     if (continuesDraft) forgetDraftWaiter(*draftId);
     clearCustomerAfterSale();
 
-    // A ticket from the cart already sent part of this order: only the rest goes to the kitchen.
+    // Part of this order already went to the kitchen: only the rest goes now.
     std::optional<std::vector<KitchenDelta>> cartRemainder;
-    if (!continuesDraft && !cartKitchenSent.empty()) cartRemainder = kitchenRemainder(lines, cartKitchenSent);
+    if (!kitchenSent.empty()) cartRemainder = kitchenRemainder(lines, kitchenSent);
     const QString tableName = table ? table->name.trimmed() : QString();
     if (!tableOrder && kitchenWanted) {
       const QString reference = kotOrderRefForInvoice(invoiceId, record.raw, true);
