@@ -142,6 +142,146 @@ void draw(QPainter& p, LineIcon icon, const QColor& color) {
       p.drawLine(QPointF(12, 11), QPointF(12, 16.5));
       p.drawPoint(QPointF(12, 7.5));
       break;
+    case LineIcon::close:
+      p.drawLine(QPointF(6, 6), QPointF(18, 18));
+      p.drawLine(QPointF(18, 6), QPointF(6, 18));
+      break;
+    case LineIcon::plus:
+      p.drawLine(QPointF(12, 5), QPointF(12, 19));
+      p.drawLine(QPointF(5, 12), QPointF(19, 12));
+      break;
+    case LineIcon::minus:
+      p.drawLine(QPointF(5, 12), QPointF(19, 12));
+      break;
+    case LineIcon::trash:
+      p.drawLine(QPointF(4, 6.5), QPointF(20, 6.5));
+      p.drawPolyline(QPolygonF({{9, 6.5}, {9, 4}, {15, 4}, {15, 6.5}}));
+      p.drawPolyline(QPolygonF({{6, 6.5}, {7, 20.5}, {17, 20.5}, {18, 6.5}}));
+      p.drawLine(QPointF(10, 10.5), QPointF(10, 16.5));
+      p.drawLine(QPointF(14, 10.5), QPointF(14, 16.5));
+      break;
+    case LineIcon::backspace: {
+      QPainterPath key;
+      key.moveTo(8.5, 5);
+      key.lineTo(20.5, 5);
+      key.lineTo(20.5, 19);
+      key.lineTo(8.5, 19);
+      key.lineTo(2.5, 12);
+      key.closeSubpath();
+      p.drawPath(key);
+      p.drawLine(QPointF(11.5, 9), QPointF(17.5, 15));
+      p.drawLine(QPointF(17.5, 9), QPointF(11.5, 15));
+      break;
+    }
+    case LineIcon::enterKey:
+      p.drawPolyline(QPolygonF({{19.5, 5}, {19.5, 14}, {5, 14}}));
+      p.drawPolyline(QPolygonF({{9.5, 9.5}, {5, 14}, {9.5, 18.5}}));
+      break;
+    case LineIcon::calculator:
+      p.drawRoundedRect(QRectF(5, 2.5, 14, 19), 2, 2);
+      p.drawRect(QRectF(8, 5.5, 8, 3.5));
+      for (int row = 0; row < 3; ++row) {
+        for (int col = 0; col < 3; ++col) p.drawPoint(QPointF(8.5 + col * 3.5, 12 + row * 3.2));
+      }
+      break;
+    case LineIcon::packageBox: {
+      QPainterPath box;
+      box.moveTo(12, 2.5);
+      box.lineTo(20.5, 7);
+      box.lineTo(20.5, 17);
+      box.lineTo(12, 21.5);
+      box.lineTo(3.5, 17);
+      box.lineTo(3.5, 7);
+      box.closeSubpath();
+      p.drawPath(box);
+      p.drawPolyline(QPolygonF({{3.5, 7}, {12, 11.5}, {20.5, 7}}));
+      p.drawLine(QPointF(12, 11.5), QPointF(12, 21.5));
+      p.drawLine(QPointF(7.75, 4.75), QPointF(16.25, 9.25));
+      break;
+    }
+    case LineIcon::wallet:
+    case LineIcon::walletCards:
+      p.drawRoundedRect(QRectF(3, 6.5, 18, 14), 2.5, 2.5);
+      p.drawPolyline(QPolygonF({{5, 6.5}, {16, 3}, {17, 6.5}}));
+      p.drawRoundedRect(QRectF(14.5, 11, 6.5, 5), 1.5, 1.5);
+      if (icon == LineIcon::walletCards) p.drawLine(QPointF(3, 10), QPointF(12, 10));
+      break;
+    case LineIcon::banknote:
+      p.drawRoundedRect(QRectF(2.5, 6, 19, 12), 2, 2);
+      p.drawEllipse(QPointF(12, 12), 2.6, 2.6);
+      p.drawPoint(QPointF(6, 12));
+      p.drawPoint(QPointF(18, 12));
+      break;
+    case LineIcon::creditCard:
+      p.drawRoundedRect(QRectF(2.5, 5, 19, 14), 2, 2);
+      p.drawLine(QPointF(2.5, 10), QPointF(21.5, 10));
+      p.drawLine(QPointF(6, 15), QPointF(10, 15));
+      break;
+    case LineIcon::landmark:
+      p.drawPolyline(QPolygonF({{3, 9}, {12, 3.5}, {21, 9}, {3, 9}}));
+      for (int i = 0; i < 4; ++i) p.drawLine(QPointF(5.5 + i * 4.33, 11.5), QPointF(5.5 + i * 4.33, 17.5));
+      p.drawLine(QPointF(3, 20.5), QPointF(21, 20.5));
+      break;
+    case LineIcon::coins:
+      p.drawEllipse(QPointF(9, 9), 6, 6);
+      p.drawArc(QRectF(9, 9, 12, 12), -30 * 16, 230 * 16);
+      p.drawLine(QPointF(9, 6.5), QPointF(9, 11.5));
+      break;
+    case LineIcon::receipt:
+      p.drawPolyline(QPolygonF({{5, 21}, {5, 3}, {19, 3}, {19, 21}, {16.5, 19.5}, {14, 21}, {12, 19.5}, {10, 21},
+                                {7.5, 19.5}, {5, 21}}));
+      p.drawLine(QPointF(8.5, 8), QPointF(15.5, 8));
+      p.drawLine(QPointF(8.5, 12), QPointF(15.5, 12));
+      p.drawLine(QPointF(8.5, 16), QPointF(12.5, 16));
+      break;
+    case LineIcon::qrCode:
+      p.drawRect(QRectF(3.5, 3.5, 6.5, 6.5));
+      p.drawRect(QRectF(14, 3.5, 6.5, 6.5));
+      p.drawRect(QRectF(3.5, 14, 6.5, 6.5));
+      p.drawPoint(QPointF(15, 15));
+      p.drawPoint(QPointF(19.5, 15));
+      p.drawPoint(QPointF(15, 19.5));
+      p.drawPoint(QPointF(19.5, 19.5));
+      p.drawPoint(QPointF(17.25, 17.25));
+      break;
+    case LineIcon::dollar:
+      p.drawEllipse(QPointF(12, 12), 9, 9);
+      p.drawLine(QPointF(12, 6), QPointF(12, 18));
+      p.drawArc(QRectF(9, 8, 6, 4), 0, 270 * 16);
+      p.drawArc(QRectF(9, 12, 6, 4), 180 * 16, 270 * 16);
+      break;
+    case LineIcon::handshake:
+      p.drawPolyline(QPolygonF({{2.5, 8}, {6, 6.5}, {10, 9}, {13.5, 7}, {17.5, 6.5}, {21.5, 8}}));
+      p.drawPolyline(QPolygonF({{4.5, 13}, {9, 17.5}, {11, 17.5}, {16, 12.5}, {19.5, 13}}));
+      p.drawLine(QPointF(10, 9), QPointF(14.5, 13.5));
+      break;
+    case LineIcon::alertTriangle: {
+      QPainterPath triangle;
+      triangle.moveTo(12, 3.5);
+      triangle.lineTo(21.5, 20);
+      triangle.lineTo(2.5, 20);
+      triangle.closeSubpath();
+      p.drawPath(triangle);
+      p.drawLine(QPointF(12, 9.5), QPointF(12, 14));
+      p.drawPoint(QPointF(12, 17));
+      break;
+    }
+    case LineIcon::helpCircle:
+      p.drawEllipse(QPointF(12, 12), 9, 9);
+      p.drawArc(QRectF(9.3, 7, 5.4, 5.4), -90 * 16, 270 * 16);
+      p.drawLine(QPointF(12, 12.4), QPointF(12, 13.8));
+      p.drawPoint(QPointF(12, 16.8));
+      break;
+    case LineIcon::payments:
+      p.drawRoundedRect(QRectF(5.5, 4.5, 16, 10), 1.5, 1.5);
+      p.drawEllipse(QPointF(13.5, 9.5), 2, 2);
+      p.drawPolyline(QPolygonF({{2.5, 8}, {2.5, 18}, {18, 18}}));
+      break;
+    case LineIcon::percent:
+      p.drawLine(QPointF(18.5, 5.5), QPointF(5.5, 18.5));
+      p.drawEllipse(QPointF(7, 7), 2.3, 2.3);
+      p.drawEllipse(QPointF(17, 17), 2.3, 2.3);
+      break;
   }
 }
 

@@ -11,6 +11,9 @@ namespace orvo {
 enum class LineIcon {
   storefront, mail, lock, eye, eyeOff, globe, server, shield, sparkles, gridTiles, smartphone, fuelPump,
   check, chevronRight, chevronDown, arrowBack, building, branch, language, errorCircle, infoCircle,
+  // Dialogs of the selling side and payment methods.
+  close, plus, minus, trash, backspace, enterKey, calculator, packageBox, wallet, walletCards, banknote, creditCard,
+  landmark, coins, receipt, qrCode, dollar, handshake, alertTriangle, helpCircle, payments, percent,
 };
 
 // The icon at `size` logical pixels (drawn for the screen's pixel ratio).

@@ -52,7 +52,9 @@ LookTokens lookTokens(Look look) {
                .progressStart = rgb("#60A5FA"),
                .progressEnd = rgb("#2563EB"),
                .shadow = rgba(15, 23, 42, 28),
-               .scrim = rgb("#0F172A")},
+               .scrim = rgb("#0F172A"),
+               .toggleAccent = rgb("#3B82F6"),
+               .optionAccent = rgb("#3B82F6")},
               10,
               {.control = 10, .tile = 12, .card = 14, .chip = 16}};
     case Look::Classic:
@@ -94,7 +96,9 @@ LookTokens lookTokens(Look look) {
            .progressStart = rgb("#5B9BD5"),
            .progressEnd = rgb("#337AB7"),
            .shadow = rgba(0, 0, 0, 40),
-           .scrim = rgb("#1A1A1A")},
+           .scrim = rgb("#1A1A1A"),
+           .toggleAccent = rgb("#00A1E4"),
+           .optionAccent = rgb("#337AB7")},
           4,
           {.control = 4, .tile = 6, .card = 8, .chip = 16}};
 }

@@ -51,6 +51,8 @@ struct ColorTokens {
   QColor progressEnd;          // ... to its end
   QColor shadow;               // soft shadows under cards
   QColor scrim;                // the tint over what a dialog covers
+  QColor toggleAccent;         // a chosen mode or tax-rate button of the selling dialogs
+  QColor optionAccent;         // a chosen add-on option's outline and text
 
   bool operator==(const ColorTokens&) const = default;
 };

@@ -127,6 +127,58 @@ QMenu::item:selected { background-color: {{primary}}; color: {{onPrimary}}; }
 QMenu::indicator { width: 14px; height: 14px; }
 QProgressBar { background-color: {{border}}; border: none; border-radius: {{radius}}px; color: {{onSurface}}; text-align: center; }
 QProgressBar::chunk { background-color: {{primary}}; border-radius: {{radius}}px; }
+QFrame[dialogCard] { background-color: {{surface}}; border: 1px solid {{border}}; }
+QFrame[dialogCard="classic"] { border-radius: 4px; }
+QFrame[dialogCard="modern"] { border-radius: 22px; }
+QFrame[dialogCard="keypad"] { border: none; border-radius: 2px; }
+QFrame[dialogCard="keypadModern"] { border: none; border-radius: 16px; }
+QFrame[dialogCard="sheet"] { border: none; border-top-left-radius: 4px; border-top-right-radius: 4px; }
+QFrame[dialogCard] QLabel { border: none; }
+QFrame[dialogBand="header"] { background-color: {{background}}; border: none; border-bottom: 1px solid {{border}}; }
+QFrame[dialogBand="footer"] { background-color: {{background}}; border: none; border-top: 1px solid {{border}}; }
+QFrame[dialogBand="plain"] { background-color: transparent; border: none; }
+QFrame[dialogBand="box"] { background-color: {{background}}; border: 1px solid {{border}}; border-radius: {{tileRadius}}px; }
+QFrame[role="rule"] { background-color: {{border}}; border: none; }
+QLabel[role="accent"] { color: {{primary}}; }
+QPushButton[variant="success"] { background-color: {{success}}; color: {{onStatus}}; border: 1px solid {{success}}; }
+QPushButton[variant="success"]:hover { background-color: {{successHover}}; border-color: {{successHover}}; }
+QPushButton[variant="danger"] { background-color: {{error}}; color: {{onStatus}}; border: 1px solid {{error}}; }
+QPushButton[variant="danger"]:hover { background-color: {{errorHover}}; border-color: {{errorHover}}; }
+QPushButton[variant="success"]:focus, QPushButton[variant="danger"]:focus { border: 2px solid {{focusRing}}; }
+QPushButton[variant="success"]:disabled, QPushButton[variant="danger"]:disabled {
+  background-color: {{border}}; color: {{muted}}; border-color: {{border}};
+}
+QPushButton[variant="success"][busy="true"], QPushButton[variant="success"][busy="true"]:disabled {
+  background-color: {{success}}; color: {{onStatus}}; border-color: {{success}};
+}
+QPushButton[variant="danger"][busy="true"], QPushButton[variant="danger"][busy="true"]:disabled {
+  background-color: {{error}}; color: {{onStatus}}; border-color: {{error}};
+}
+QPushButton[variant="ghost"] { background-color: transparent; border: 1px solid transparent; padding: 4px; }
+QPushButton[variant="ghost"]:hover { background-color: {{neutralTile}}; }
+QPushButton[toggle] { background-color: {{surface}}; color: {{onSurface}}; border: 1px solid {{borderStrong}}; padding: 4px 10px; }
+QPushButton[toggle][selected="true"] { background-color: {{toggleAccent}}; color: {{onPrimary}}; border-color: {{toggleAccent}}; }
+QPushButton[toggle]:disabled { color: {{borderStrong}}; border-color: {{border}}; background-color: {{surface}}; }
+QPushButton[chip="option"] { background-color: {{surface}}; color: {{onSurface}}; border: 1px solid {{borderStrong}}; padding: 6px 10px; font-weight: 500; }
+QPushButton[chip="option"][selected="true"] {
+  background-color: {{optionAccentSubtle}}; color: {{optionAccent}}; border: 2px solid {{optionAccent}}; padding: 5px 9px; font-weight: 600;
+}
+QPushButton[chip="tax"] { background-color: {{surface}}; color: {{onSurface}}; border: 1px solid {{borderStrong}}; padding: 4px 10px; }
+QPushButton[chip="tax"][selected="true"] { background-color: {{toggleAccent}}; color: {{onPrimary}}; border-color: {{toggleAccent}}; }
+QLabel[badge] { font-weight: 600; padding: 2px 6px; border-radius: {{badgeRadius}}px; }
+QLabel[badge="info"] { color: {{primary}}; background-color: {{primaryTint}}; border: 1px solid {{primaryEdge}}; }
+QLabel[badge="required"] { color: {{error}}; background-color: {{errorTint}}; border: 1px solid {{errorEdge}}; }
+QPushButton[tab] { background-color: transparent; color: {{muted}}; border: none; border-bottom: 2px solid transparent; border-radius: 0px; padding: 8px; }
+QPushButton[tab][selected="true"] { color: {{textStrong}}; border-bottom: 2px solid {{primary}}; font-weight: 600; }
+QPushButton[modeToggle] { background-color: {{neutralTile}}; color: {{muted}}; border: none; padding: 0px; }
+QPushButton[modeToggle][selected="true"] { background-color: {{primary}}; color: {{onPrimary}}; }
+QPushButton[keypadKey] { background-color: {{neutralTile}}; color: {{textStrong}}; border: 1px solid {{border}}; padding: 0px; }
+QPushButton[keypadKey]:pressed { background-color: {{border}}; }
+QPushButton[keypadKey="enter"] { background-color: {{primary}}; color: {{onPrimary}}; border-color: {{primary}}; }
+QFrame[pickRow] { background-color: {{background}}; border: 1px solid {{border}}; border-radius: {{tileRadius}}px; padding: 1px; }
+QFrame[pickRow][selected="true"] { background-color: {{primaryTint}}; border: 2px solid {{primaryEdge}}; padding: 0px; }
+QFrame[pickRow] QLabel { border: none; }
+QLineEdit[field="amount"] { font-weight: 600; }
 )";
 
 // Opaque colours as #RRGGBB; translucent ones as rgba(), which the sheet needs for their alpha.
@@ -134,6 +186,8 @@ QString hex(const QColor& color) {
   if (color.alpha() == 255) return color.name(QColor::HexRgb).toUpper();
   return QStringLiteral("rgba(%1, %2, %3, %4)").arg(color.red()).arg(color.green()).arg(color.blue()).arg(color.alpha());
 }
+
+QColor withAlpha(const QColor& color, int alpha) { return QColor(color.red(), color.green(), color.blue(), alpha); }
 
 QHash<QString, QString> values(const LookTokens& tokens) {
   const ColorTokens& c = tokens.colors;
@@ -177,6 +231,16 @@ QHash<QString, QString> values(const LookTokens& tokens) {
       {QStringLiteral("brandMark"), hex(c.brandMark)},
       {QStringLiteral("onStatus"), hex(c.onStatus)},
       {QStringLiteral("onStatusHover"), hex(QColor(c.onStatus.red(), c.onStatus.green(), c.onStatus.blue(), 46))},
+      {QStringLiteral("successHover"), hex(c.success.darker(110))},
+      {QStringLiteral("errorHover"), hex(c.error.darker(110))},
+      {QStringLiteral("toggleAccent"), hex(c.toggleAccent)},
+      {QStringLiteral("optionAccent"), hex(c.optionAccent)},
+      {QStringLiteral("optionAccentSubtle"), hex(withAlpha(c.optionAccent, 20))},
+      {QStringLiteral("primaryTint"), hex(withAlpha(c.primary, 20))},
+      {QStringLiteral("primaryEdge"), hex(withAlpha(c.primary, 102))},
+      {QStringLiteral("errorTint"), hex(withAlpha(c.error, 26))},
+      {QStringLiteral("errorEdge"), hex(withAlpha(c.error, 89))},
+      {QStringLiteral("badgeRadius"), QString::number(tokens.cornerRadius >= 10 ? 6 : 0)},
   };
 }
 

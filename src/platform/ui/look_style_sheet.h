@@ -10,6 +10,16 @@
 //   tile="row" | "card" (+ selected="true")       a row or card to choose, with its focus ring
 //   variant="primary" | "link" | "icon" (+ busy="true" while its action runs)   buttons
 //   invalid="true"                                a field that failed validation
+//
+// The dialogs of the selling side add:
+//   dialogCard="classic" | "modern" | "keypad" | "keypadModern" | "sheet"   a dialog's white card
+//   dialogBand="header" | "footer" | "box" | "plain"   the grey bands of a dialog, a grey box inside it
+//   role="rule" (a 1-pixel line) | "accent"        variant="success" | "danger" | "ghost"   buttons
+//   toggle (+ selected="true")                     a mode button (VAT mode, discount mode)
+//   chip="option" | "tax" (+ selected="true")      an add-on option, a tax rate
+//   badge="info" | "required"                      a small tag beside a title
+//   tab, modeToggle, keypadKey (="enter" for the enter key) (+ selected="true")   the discount keypad
+//   pickRow (+ selected="true")                    a row to choose in a picker
 #include <QString>
 
 #include "platform/ui/look.h"

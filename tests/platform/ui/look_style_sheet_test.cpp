@@ -12,9 +12,10 @@ namespace {
 
 QString hex(const QColor& color) { return color.name(QColor::HexRgb).toUpper(); }
 
-// The sheet with every colour and radius blanked out: what is left is the shared structure.
+// The sheet with every colour (opaque or translucent) and radius blanked out: what is left is the shared structure.
 QString structureOf(QString sheet) {
   sheet.replace(QRegularExpression(QStringLiteral("#[0-9A-Fa-f]{6}")), QStringLiteral("#colour"));
+  sheet.replace(QRegularExpression(QStringLiteral(R"(rgba\([^)]*\))")), QStringLiteral("#colour"));
   sheet.replace(QRegularExpression(QStringLiteral(R"(border-radius: \d+px)")), QStringLiteral("border-radius: R"));
   return sheet;
 }

@@ -1,0 +1,100 @@
+#include "features/pos/dialogs/pos_dialog_parts.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QLineEdit>
+
+#include "core/layout/app_ui_zoom.h"
+#include "platform/ui/look_style_sheet.h"
+
+namespace orvo {
+
+QLabel* dialogLabel(const QString& text, qreal px, QFont::Weight weight, const char* role, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  AppUiZoom::setFontPx(label, px, weight);
+  if (role) label->setProperty("role", QString::fromLatin1(role));
+  return label;
+}
+
+QFrame* dialogRule(Qt::Orientation orientation, QWidget* parent) {
+  auto* rule = new QFrame(parent);
+  rule->setProperty("role", QStringLiteral("rule"));
+  if (orientation == Qt::Horizontal) {
+    rule->setFixedHeight(1);
+  } else {
+    rule->setFixedWidth(1);
+  }
+  return rule;
+}
+
+void setSelectedStyle(QWidget* widget, bool selected) {
+  setStyleProperty(widget, "selected", selected ? QStringLiteral("true") : QStringLiteral("false"));
+}
+
+IconPushButton::IconPushButton(LineIcon icon, Role role, int iconSize, const QString& text, QWidget* parent)
+    : QPushButton(text, parent), icon_(icon), role_(role), size_(iconSize) {
+  setIconSize(QSize(iconSize, iconSize));
+  connect(&LookChanges::instance(), &LookChanges::changed, this, &IconPushButton::render);
+  render();
+}
+
+void IconPushButton::setLineIcon(LineIcon icon) {
+  icon_ = icon;
+  render();
+}
+
+void IconPushButton::setIconRole(Role role) {
+  if (role_ == role) return;
+  role_ = role;
+  render();
+}
+
+void IconPushButton::setDisabledRole(Role role) {
+  disabledRole_ = role;
+  render();
+}
+
+bool IconPushButton::event(QEvent* event) {
+  const bool handled = QPushButton::event(event);
+  switch (event->type()) {
+    case QEvent::ParentChange:
+    case QEvent::Polish:
+    case QEvent::EnabledChange:
+      render();
+      break;
+    default:
+      break;
+  }
+  return handled;
+}
+
+void IconPushButton::setIconShown(bool shown) {
+  shown_ = shown;
+  render();
+}
+
+void IconPushButton::render() {
+  if (!shown_) {
+    setIcon(QIcon());
+    return;
+  }
+  const ColorTokens colors = tokensOf(this).colors;
+  QIcon set;
+  set.addPixmap(lineIconPixmap(icon_, colors.*role_, size_), QIcon::Normal);
+  set.addPixmap(lineIconPixmap(icon_, colors.*disabledRole_, size_), QIcon::Disabled);
+  setIcon(set);
+}
+
+PatternValidator::PatternValidator(const QString& pattern, QObject* parent)
+    : QValidator(parent), pattern_(QRegularExpression::anchoredPattern(pattern)) {}
+
+QValidator::State PatternValidator::validate(QString& input, int&) const {
+  return pattern_.match(input).hasMatch() ? Acceptable : Invalid;
+}
+
+void admitOnly(QLineEdit* field, const char* pattern) {
+  field->setValidator(new PatternValidator(QString::fromLatin1(pattern), field));
+  field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+}
+
+}  // namespace orvo

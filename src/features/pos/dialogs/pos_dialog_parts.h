@@ -1,0 +1,82 @@
+#pragma once
+
+// Small pieces the cart-line and payment dialogs share: labels with a size, a one-pixel rule, buttons
+// with a line icon in a colour role, amount fields that admit only a pattern, and the look a dialog wears.
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QValidator>
+
+#include "platform/ui/line_icons.h"
+#include "platform/ui/look.h"
+
+class QFrame;
+class QLineEdit;
+
+namespace orvo {
+
+// The look of a dialog opened in the classic or the modern look, whatever the application's.
+inline Look dialogLook(bool modern) { return modern ? Look::Modern : Look::Classic; }
+
+// A label of `px` logical pixels (scaled by the UI zoom) in a weight, with a `role` of the sheet when given.
+QLabel* dialogLabel(const QString& text, qreal px, QFont::Weight weight = QFont::Normal, const char* role = nullptr,
+                    QWidget* parent = nullptr);
+// A one-pixel line across (horizontal) or down.
+QFrame* dialogRule(Qt::Orientation orientation = Qt::Horizontal, QWidget* parent = nullptr);
+// Sets selected="true" or "false" for the sheet and restyles the widget when it changed.
+void setSelectedStyle(QWidget* widget, bool selected);
+
+// A push button with a line icon drawn in a colour role of the look it lies in; the icon is drawn again
+// when the button moves into another look, when the look changes and when the role changes.
+class IconPushButton : public QPushButton {
+  Q_OBJECT
+
+public:
+  using Role = QColor ColorTokens::*;
+
+  IconPushButton(LineIcon icon, Role role, int iconSize, const QString& text = {}, QWidget* parent = nullptr);
+
+  void setLineIcon(LineIcon icon);
+  void setIconRole(Role role);
+  // Shown pale while disabled.
+  void setDisabledRole(Role role);
+  Role iconRole() const { return role_; }
+  // Hides the icon (a spinner may stand in its place) or shows it again.
+  void setIconShown(bool shown);
+
+protected:
+  bool event(QEvent* event) override;
+
+private:
+  void render();
+
+  LineIcon icon_;
+  Role role_;
+  Role disabledRole_ = &ColorTokens::borderStrong;
+  int size_;
+  bool shown_ = true;
+};
+
+// Admits a text only when the whole of it matches `pattern` (anchored at both ends): an edit that would
+// break the pattern is refused and the field keeps what it had, so typing "12.345" leaves "12.34" and a
+// second decimal point never goes in.
+class PatternValidator : public QValidator {
+  Q_OBJECT
+
+public:
+  explicit PatternValidator(const QString& pattern, QObject* parent = nullptr);
+  State validate(QString& input, int& pos) const override;
+
+private:
+  QRegularExpression pattern_;
+};
+
+// Patterns of the amount fields.
+inline constexpr const char* kTwoDecimalsPattern = "\\d*\\.?\\d{0,2}";
+inline constexpr const char* kSixDecimalsPattern = "\\d*\\.?\\d{0,6}";
+inline constexpr const char* kDigitsAndPointsPattern = "[0-9.]*";
+
+// Gives `field` the validator of `pattern` and the numeric keyboard with a decimal point.
+void admitOnly(QLineEdit* field, const char* pattern);
+
+}  // namespace orvo
