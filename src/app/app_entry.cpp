@@ -10,6 +10,7 @@
 #include "core/config/deployment_config.h"
 #include "core/providers/global_providers.h"
 #include "core/widgets/pos_soft_keyboard.h"
+#include "features/pos/dialogs/pos_dialog_providers.h"
 #include "platform/async/spawn.h"
 #include "platform/l10n/translation_loader.h"
 #include "platform/prefs/preference_store.h"
@@ -61,6 +62,16 @@ AppEntry::AppEntry(const QString& programFolder, const QStringList& /*arguments*
   container_ = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
       sharedPreferencesProvider.overrideWithValue(preferences_),
       secretStoreProvider.overrideWithValue(secrets_),
+      // The real dialogs of the selling side in place of the selling state's stand-ins.
+      posCheckoutDialogsProvider.overrideWith(
+          [](Ref&) -> std::shared_ptr<PosCheckoutDialogs> { return std::make_shared<PosRealCheckoutDialogs>(); }),
+      // Built on first read, once the container exists; the add-on sheet reads the tax rates from it.
+      posProductEntryDialogsProvider.overrideWith([this](Ref&) -> std::shared_ptr<PosProductEntryDialogs> {
+        return std::make_shared<PosRealProductEntryDialogs>(*container_);
+      }),
+      posSessionDialogsProvider.overrideWith([](Ref&) -> std::shared_ptr<PosSessionDialogs> {
+        return std::make_shared<PosSessionDialogsWithSplit>(std::make_shared<PendingSessionDialogs>());
+      }),
   });
 }
 

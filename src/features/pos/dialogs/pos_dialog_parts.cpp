@@ -6,6 +6,7 @@
 
 #include "core/layout/app_ui_zoom.h"
 #include "platform/ui/look_style_sheet.h"
+#include "platform/ui/overlay_host.h"
 
 namespace orvo {
 
@@ -90,6 +91,12 @@ PatternValidator::PatternValidator(const QString& pattern, QObject* parent)
 
 QValidator::State PatternValidator::validate(QString& input, int&) const {
   return pattern_.match(input).hasMatch() ? Acceptable : Invalid;
+}
+
+QSize dialogArea(const QWidget* context) {
+  if (!context) return {};
+  if (const OverlayHost* host = OverlayHost::of(context)) return host->size();
+  return context->window()->size();
 }
 
 void admitOnly(QLineEdit* field, const char* pattern) {

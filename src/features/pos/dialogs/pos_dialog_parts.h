@@ -76,6 +76,10 @@ inline constexpr const char* kTwoDecimalsPattern = "\\d*\\.?\\d{0,2}";
 inline constexpr const char* kSixDecimalsPattern = "\\d*\\.?\\d{0,6}";
 inline constexpr const char* kDigitsAndPointsPattern = "[0-9.]*";
 
+// The area dialogs open over: the overlay host of `context`'s window, else the window (an empty size
+// without a context).
+QSize dialogArea(const QWidget* context);
+
 // Gives `field` the validator of `pattern` and the numeric keyboard with a decimal point.
 void admitOnly(QLineEdit* field, const char* pattern);
 

@@ -114,7 +114,7 @@ QWidget* packagingRow(const ProductPackaging& packaging, bool strictStock, QWidg
   return row;
 }
 
-QWidget* buildPicker(PosBlurredDialogShell& dialog, const std::vector<ProductPackaging>& packagings,
+QWidget* buildPicker(PosBlurredDialogShell& dialog, QSize area, const std::vector<ProductPackaging>& packagings,
                      const Product& product, bool strictStock, std::optional<ProductPackaging> preselected) {
   QPointer<PosBlurredDialogShell> shell(&dialog);
   auto state = std::make_shared<PickerState>();
@@ -133,7 +133,7 @@ QWidget* buildPicker(PosBlurredDialogShell& dialog, const std::vector<ProductPac
   card->setObjectName(QStringLiteral("packagingPicker"));
   card->setProperty("dialogCard", QStringLiteral("modern"));
   wearLook(card, Look::Modern);
-  card->setFixedWidth(std::min(420, std::max(280, dialog.width() - 32)));
+  card->setFixedWidth(std::min(420, std::max(280, area.width() - 32)));
   card->setMaximumHeight(520);
   addSoftShadow(card, 24, 8, tokensOf(card).colors.shadow);
   auto* column = new QVBoxLayout(card);
@@ -218,8 +218,9 @@ QCoro::Task<std::optional<ProductPackaging>> showPosPackagingPickerDialog(const 
   if (packagings.size() <= 1) co_return packagingWithoutPicker(packagings, strictStock);
   std::optional<ProductPackaging> preselected =
       resolvePreferredPackaging(product.matchedPackaging, packagings, strictStock);
-  PosDialogBuilder builder = [packagings, product, strictStock, preselected](PosBlurredDialogShell& dialog) {
-    return buildPicker(dialog, packagings, product, strictStock, preselected);
+  const QSize area = dialogArea(context);
+  PosDialogBuilder builder = [packagings, product, strictStock, preselected, area](PosBlurredDialogShell& dialog) {
+    return buildPicker(dialog, area, packagings, product, strictStock, preselected);
   };
   auto shown = showPosBlurredDialog<ProductPackaging>(context, std::move(builder));
   co_return co_await std::move(shown);

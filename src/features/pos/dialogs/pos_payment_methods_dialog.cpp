@@ -158,7 +158,7 @@ QWidget* tileRow(QWidget* first, QWidget* second, QWidget* parent) {
   return row;
 }
 
-QWidget* buildDialog(PosBlurredDialogShell& dialog, bool canSplit, const std::vector<PosPaymentMethod>& methods,
+QWidget* buildDialog(PosBlurredDialogShell& dialog, QSize area, bool canSplit, const std::vector<PosPaymentMethod>& methods,
                      double total) {
   QPointer<PosBlurredDialogShell> shell(&dialog);
   const auto answer = [shell](PosPaymentModalAction action) {
@@ -168,7 +168,7 @@ QWidget* buildDialog(PosBlurredDialogShell& dialog, bool canSplit, const std::ve
   card->setObjectName(QStringLiteral("paymentMethodsDialog"));
   card->setProperty("dialogCard", QStringLiteral("modern"));
   wearLook(card, Look::Modern);
-  card->setFixedWidth(std::min(400, std::max(280, dialog.width() - 32)));
+  card->setFixedWidth(std::min(400, std::max(280, area.width() - 32)));
   addSoftShadow(card, 24, 8, tokensOf(card).colors.shadow);
   auto* column = new QVBoxLayout(card);
   column->setContentsMargins(0, 0, 0, 0);
@@ -249,8 +249,9 @@ QCoro::Task<std::optional<PosPaymentModalAction>> showPosModernPaymentMethodsDia
                                                                                    bool canSplit,
                                                                                    std::vector<PosPaymentMethod> methods,
                                                                                    double total) {
-  PosDialogBuilder builder = [canSplit, methods = std::move(methods), total](PosBlurredDialogShell& dialog) {
-    return buildDialog(dialog, canSplit, methods, total);
+  const QSize area = dialogArea(context);
+  PosDialogBuilder builder = [canSplit, methods = std::move(methods), total, area](PosBlurredDialogShell& dialog) {
+    return buildDialog(dialog, area, canSplit, methods, total);
   };
   auto shown = showPosBlurredDialog<PosPaymentModalAction>(context, std::move(builder));
   co_return co_await std::move(shown);

@@ -221,8 +221,8 @@ void PosSplitPaymentPanel::complete() {
 
 namespace {
 
-PosDialogBuilder panelBuilder(SplitPaymentPair pair, double total, bool modern, bool sheet) {
-  return [pair = std::move(pair), total, modern, sheet](PosBlurredDialogShell& dialog) -> QWidget* {
+PosDialogBuilder panelBuilder(SplitPaymentPair pair, double total, bool modern, bool sheet, QSize area) {
+  return [pair = std::move(pair), total, modern, sheet, area](PosBlurredDialogShell& dialog) -> QWidget* {
     QPointer<PosBlurredDialogShell> shell(&dialog);
     auto* panel = new PosSplitPaymentPanel(pair, total, modern, [shell](std::any value) {
       if (shell) shell->finish(std::move(value));
@@ -231,7 +231,7 @@ PosDialogBuilder panelBuilder(SplitPaymentPair pair, double total, bool modern, 
       panel->setProperty("dialogCard", QStringLiteral("sheet"));
       return panel;
     }
-    panel->setMinimumWidth(std::min(460, std::max(280, dialog.width() - 48)));
+    panel->setMinimumWidth(std::min(460, std::max(280, area.width() - 48)));
     panel->setMaximumSize(520, 560);
     if (modern) addSoftShadow(panel, 24, 8, tokensOf(panel).colors.shadow);
     return panel;
@@ -251,10 +251,10 @@ QCoro::Task<std::optional<SplitPaymentResult>> showPosSplitPaymentDialog(const Q
     co_return std::nullopt;
   }
   if (AppAdaptive::isMobile(context)) {
-    auto sheet = showPosBottomSheet<SplitPaymentResult>(context, panelBuilder(std::move(pair), total, false, true));
+    auto sheet = showPosBottomSheet<SplitPaymentResult>(context, panelBuilder(std::move(pair), total, false, true, dialogArea(context)));
     co_return co_await std::move(sheet);
   }
-  auto dialog = showPosBlurredDialog<SplitPaymentResult>(context, panelBuilder(std::move(pair), total, false, false));
+  auto dialog = showPosBlurredDialog<SplitPaymentResult>(context, panelBuilder(std::move(pair), total, false, false, dialogArea(context)));
   co_return co_await std::move(dialog);
 }
 
@@ -262,7 +262,7 @@ QCoro::Task<std::optional<PosModernSplitPaymentAction>> showPosModernSplitPaymen
                                                                                         SplitPaymentPair pair,
                                                                                         double total) {
   auto dialog =
-      showPosBlurredDialog<PosModernSplitPaymentAction>(context, panelBuilder(std::move(pair), total, true, false));
+      showPosBlurredDialog<PosModernSplitPaymentAction>(context, panelBuilder(std::move(pair), total, true, false, dialogArea(context)));
   co_return co_await std::move(dialog);
 }
 
