@@ -134,6 +134,7 @@ QFrame[dialogCard="keypad"] { border: none; border-radius: 2px; }
 QFrame[dialogCard="keypadModern"] { border: none; border-radius: 16px; }
 QFrame[dialogCard="sheet"] { border: none; border-top-left-radius: 4px; border-top-right-radius: 4px; }
 QFrame[dialogCard] QLabel { border: none; }
+QFrame[dialogBody="true"] { background-color: {{surface}}; border: none; }
 QFrame[dialogBand="header"] { background-color: {{background}}; border: none; border-bottom: 1px solid {{border}}; }
 QFrame[dialogBand="footer"] { background-color: {{background}}; border: none; border-top: 1px solid {{border}}; }
 QFrame[dialogBand="plain"] { background-color: transparent; border: none; }

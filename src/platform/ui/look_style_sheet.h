@@ -14,6 +14,7 @@
 // The dialogs of the selling side add:
 //   dialogCard="classic" | "modern" | "keypad" | "keypadModern" | "sheet"   a dialog's white card
 //   dialogBand="header" | "footer" | "box" | "plain"   the grey bands of a dialog, a grey box inside it
+//   dialogBody="true"                              the white scrolling body of a dialog
 //   role="rule" (a 1-pixel line) | "accent"        variant="success" | "danger" | "ghost"   buttons
 //   toggle (+ selected="true")                     a mode button (VAT mode, discount mode)
 //   chip="option" | "tax" (+ selected="true")      an add-on option, a tax rate

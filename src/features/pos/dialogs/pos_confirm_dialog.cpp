@@ -37,8 +37,10 @@ QWidget* classicConfirm(PosBlurredDialogShell& dialog, const QColor& color, cons
   QLabel* text = dialogLabel(message, 14, QFont::Normal, "muted", card);
   text->setObjectName(QStringLiteral("confirmMessage"));
   text->setWordWrap(true);
-  text->setContentsMargins(16, 16, 16, 16);
-  column->addWidget(text);
+  auto* body = new QVBoxLayout;
+  body->setContentsMargins(16, 18, 16, 18);
+  body->addWidget(text);
+  column->addLayout(body);
   column->addWidget(SessionDialogScaffold::footer(dialogToneForColor(color), label, false, [answer] { answer(true); },
                                                   [answer] { answer(false); }, card));
   return card;

@@ -1,6 +1,8 @@
 #include "features/pos/dialogs/pos_dialog_parts.h"
 
 #include <QEvent>
+
+#include <algorithm>
 #include <QFrame>
 #include <QLineEdit>
 
@@ -85,6 +87,34 @@ void IconPushButton::render() {
   set.addPixmap(lineIconPixmap(icon_, colors.*disabledRole_, size_), QIcon::Disabled);
   setIcon(set);
 }
+
+PosDialogScroll::PosDialogScroll(QWidget* parent) : QScrollArea(parent) {
+  setWidgetResizable(true);
+  setFrameShape(QFrame::NoFrame);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  body_ = new QFrame(this);
+  body_->setObjectName(QStringLiteral("dialogBody"));
+  body_->setProperty("dialogBody", QStringLiteral("true"));
+  setWidget(body_);
+  body_->installEventFilter(this);
+}
+
+bool PosDialogScroll::eventFilter(QObject* watched, QEvent* event) {
+  // A row shown or hidden in the body asks the dialog to take its new height.
+  if (watched == body_ && event->type() == QEvent::LayoutRequest) updateGeometry();
+  return QScrollArea::eventFilter(watched, event);
+}
+
+int PosDialogScroll::heightForWidth(int width) const {
+  return body_->hasHeightForWidth() ? body_->heightForWidth(width) : body_->sizeHint().height();
+}
+
+QSize PosDialogScroll::sizeHint() const {
+  const QSize content = body_->sizeHint();
+  return {content.width(), heightForWidth(std::max(content.width(), width()))};
+}
+
+QSize PosDialogScroll::minimumSizeHint() const { return {body_->minimumSizeHint().width(), 48}; }
 
 PatternValidator::PatternValidator(const QString& pattern, QObject* parent)
     : QValidator(parent), pattern_(QRegularExpression::anchoredPattern(pattern)) {}

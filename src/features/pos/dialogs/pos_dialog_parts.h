@@ -4,6 +4,7 @@
 // with a line icon in a colour role, amount fields that admit only a pattern, and the look a dialog wears.
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QRegularExpression>
 #include <QValidator>
 
@@ -55,6 +56,27 @@ private:
   Role disabledRole_ = &ColorTokens::borderStrong;
   int size_;
   bool shown_ = true;
+};
+
+// The scrolling body of a dialog: a white body frame in a frameless scroll area that asks for the whole
+// height of its content, so that the dialog grows with it up to its maximum and scrolls beyond.
+class PosDialogScroll : public QScrollArea {
+  Q_OBJECT
+
+public:
+  explicit PosDialogScroll(QWidget* parent = nullptr);
+
+  QFrame* body() const { return body_; }
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override;
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  QFrame* body_;
 };
 
 // Admits a text only when the whole of it matches `pattern` (anchored at both ends): an edit that would

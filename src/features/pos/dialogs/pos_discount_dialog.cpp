@@ -117,6 +117,7 @@ PosDiscountDialog::PosDiscountDialog(PosDiscountDialogRequest request, std::func
   // The keypad: digits on the left, backspace, esc and a tall enter on the right.
   auto* pad = new QWidget(this);
   pad->setFixedHeight(216);
+  pad->setLayoutDirection(Qt::LeftToRight);  // a keypad reads 7 8 9 in either language
   auto* grid = new QGridLayout(pad);
   grid->setContentsMargins(0, 0, 0, 0);
   grid->setSpacing(6);

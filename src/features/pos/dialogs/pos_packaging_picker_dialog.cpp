@@ -166,10 +166,8 @@ QWidget* buildPicker(PosBlurredDialogShell& dialog, QSize area, const std::vecto
   column->addWidget(header);
   column->addWidget(dialogRule(Qt::Horizontal, card));
 
-  auto* scroll = new QScrollArea(card);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  auto* list = new QWidget(scroll);
+  auto* scroll = new PosDialogScroll(card);
+  QFrame* list = scroll->body();
   auto* rows = new QVBoxLayout(list);
   rows->setContentsMargins(16, 12, 16, 12);
   rows->setSpacing(8);
@@ -183,7 +181,6 @@ QWidget* buildPicker(PosBlurredDialogShell& dialog, QSize area, const std::vecto
     });
   }
   rows->addStretch(1);
-  scroll->setWidget(list);
   column->addWidget(scroll, 1);
   column->addWidget(dialogRule(Qt::Horizontal, card));
 

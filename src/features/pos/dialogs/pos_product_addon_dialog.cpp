@@ -150,9 +150,12 @@ PosProductAddonSheet::PosProductAddonSheet(ProviderContainer* container, Product
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  column->addWidget(buildHeader());
-  column->addWidget(buildBody(), 1);
-  column->addWidget(buildFooter());
+  header_ = buildHeader();
+  body_ = static_cast<QScrollArea*>(buildBody());
+  footer_ = buildFooter();
+  column->addWidget(header_);
+  column->addWidget(body_, 1);
+  column->addWidget(footer_);
 
   if (container_) {
     consumer_ = new Consumer(this, *container_);
@@ -168,6 +171,16 @@ PosProductAddonSheet::PosProductAddonSheet(ProviderContainer* container, Product
 }
 
 PosProductAddonSheet::~PosProductAddonSheet() = default;
+
+QSize PosProductAddonSheet::sizeHint() const {
+  const QSize base = QFrame::sizeHint();
+  if (!body_ || !body_->widget()) return base;
+  const int width = std::max(base.width(), minimumWidth());
+  const QWidget* content = body_->widget();
+  const int bodyHeight = content->hasHeightForWidth() ? content->heightForWidth(width) : content->sizeHint().height();
+  const int whole = header_->sizeHint().height() + bodyHeight + footer_->sizeHint().height() + 2;
+  return {width, std::min(whole, maximumHeight())};
+}
 
 QLabel* PosProductAddonSheet::label(const QString& text, qreal px, QFont::Weight weight, const char* role,
                                     QWidget* parent) {
@@ -233,12 +246,9 @@ QPushButton* PosProductAddonSheet::modeButton(const QString& text, bool withIcon
 
 QWidget* PosProductAddonSheet::buildBody() {
   const bool modern = options_.useModern;
-  auto* scroll = new QScrollArea(this);
+  auto* scroll = new PosDialogScroll(this);
   scroll->setObjectName(QStringLiteral("addonBody"));
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  auto* body = new QWidget(scroll);
+  QFrame* body = scroll->body();
   auto* column = new QVBoxLayout(body);
   const int pad = modern ? 18 : static_cast<int>(metrics_.contentPad);
   const int gap = static_cast<int>(metrics_.contentPad);
@@ -424,7 +434,6 @@ QWidget* PosProductAddonSheet::buildBody() {
     field->installEventFilter(this);
     field->setMinimumHeight(button);
   }
-  scroll->setWidget(body);
   return scroll;
 }
 

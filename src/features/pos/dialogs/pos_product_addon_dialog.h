@@ -39,6 +39,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace orvo {
@@ -96,6 +97,9 @@ public:
   void submit();
   // Loads the tax rates when the provider holds none yet (once, after the first frame).
   void ensureTaxRatesReady();
+  // As tall as its whole content (the body unscrolled), within the maximum height.
+  QSize sizeHint() const override;
+  int heightForWidth(int width) const override { return sizeHint().height(); }
 
 private:
   QWidget* buildHeader();
@@ -111,6 +115,9 @@ private:
 
   ProviderContainer* container_;
   PosProductAddonState state_;
+  QWidget* header_ = nullptr;
+  QScrollArea* body_ = nullptr;
+  QWidget* footer_ = nullptr;
   Options options_;
   AddonDialogMetrics metrics_;
   std::function<void(std::optional<ProductAddonSelection>)> close_;

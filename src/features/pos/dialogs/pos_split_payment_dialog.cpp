@@ -82,10 +82,8 @@ PosSplitPaymentPanel::PosSplitPaymentPanel(SplitPaymentPair pair, double total, 
   }
 
   // Body.
-  auto* scroll = new QScrollArea(this);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  auto* body = new QWidget(scroll);
+  auto* scroll = new PosDialogScroll(this);
+  QFrame* body = scroll->body();
   auto* content = new QVBoxLayout(body);
   content->setContentsMargins(modern ? 20 : 16, 14, modern ? 20 : 16, 14);
   content->setSpacing(12);
@@ -154,7 +152,6 @@ PosSplitPaymentPanel::PosSplitPaymentPanel(SplitPaymentPair pair, double total, 
   errorRow->addWidget(error_, 1);
   content->addWidget(errorBox_);
   content->addStretch(1);
-  scroll->setWidget(body);
   column->addWidget(scroll, 1);
 
   // Footer.
