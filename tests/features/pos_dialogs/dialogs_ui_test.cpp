@@ -38,7 +38,8 @@ class FixedTaxRates : public MgmtTaxRatesNotifier {
 public:
   QCoro::Task<QList<MgmtTaxRate>> build(Ref&) override {
     co_return QList<MgmtTaxRate>{{QStringLiteral("S"), QStringLiteral("VAT 15%"), {}, 15},
-                                 {QStringLiteral("Z"), {}, {}, 0}};
+                                 {QStringLiteral("Z"), {}, {}, 0},
+                                 {QStringLiteral("R"), {}, {}, 5.5}};
   }
 };
 
@@ -131,8 +132,22 @@ TEST_P(PosDialogsUiTest, TheAddOnSheetChecksAndTotalsAsTheCashierGoes) {
   auto outcome = opened(showPosProductAddonDialog(window.content(), &shell_.container(), product, test::box(), 115));
   auto* sheet = window.find<PosProductAddonSheet>(QStringLiteral("productAddonSheet"));
   ASSERT_NE(sheet, nullptr);
-  ORVO_WAIT_TRUE(window.window()->findChildren<QPushButton*>(QStringLiteral("addonTaxChip")).size() == 2);
+  ORVO_WAIT_TRUE(window.window()->findChildren<QPushButton*>(QStringLiteral("addonTaxChip")).size() == 3);
   EXPECT_EQ(sheet->state().selectedTaxCode(), QStringLiteral("S"));  // the product's 15 %
+  QStringList chips;
+  for (QPushButton* chip : window.window()->findChildren<QPushButton*>(QStringLiteral("addonTaxChip"))) {
+    chips << chip->text() + (selected(chip) ? QStringLiteral("*") : QString());
+  }
+  EXPECT_EQ(chips, (QStringList{QStringLiteral("VAT 15%*"), QStringLiteral("0%"), QStringLiteral("5.5%")}));
+  // Another rate: the VAT buttons and the options' prices follow it.
+  QPushButton* zero = window.window()->findChildren<QPushButton*>(QStringLiteral("addonTaxChip"))[1];
+  click(zero);
+  EXPECT_TRUE(selected(zero));
+  EXPECT_FALSE(window.find<QPushButton>(QStringLiteral("addonIncludeVat"))->isEnabled());
+  EXPECT_FALSE(window.find<QFrame>(QStringLiteral("addonBreakdown")));
+  EXPECT_TRUE(optionChip(window, 20, 0)->text().endsWith(QStringLiteral("+") + formatSar(2)));
+  click(window.window()->findChildren<QPushButton*>(QStringLiteral("addonTaxChip"))[0]);
+  EXPECT_TRUE(optionChip(window, 20, 0)->text().endsWith(QStringLiteral("+") + formatSar(2.3)));
 
   // No size yet: the required group is named and the sheet stays.
   QPushButton* confirm = window.find<QPushButton>(QStringLiteral("dialogPrimary"));
@@ -208,7 +223,7 @@ TEST_P(PosDialogsUiTest, TheAddOnSheetInItsOtherContainers) {
     EXPECT_EQ(window.find<QPushButton>(QStringLiteral("dialogPrimary"))->text(), orvo::tr(QStringLiteral("pos.addons.save_changes")));
     EXPECT_TRUE(selected(optionChip(window, 10, 1))) << c.name;  // restored from the line
     EXPECT_EQ(window.find<QLineEdit>(QStringLiteral("addonQtyField"))->text(), QStringLiteral("2"));
-    ORVO_WAIT_TRUE(window.window()->findChildren<QPushButton*>(QStringLiteral("addonTaxChip")).size() == 2);
+    ORVO_WAIT_TRUE(window.window()->findChildren<QPushButton*>(QStringLiteral("addonTaxChip")).size() == 3);
     window.screenshot(QString::fromLatin1(c.name));
     click(window.find<QPushButton>(QStringLiteral("dialogCancel")));
     ORVO_WAIT_TRUE(outcome->done());

@@ -14,6 +14,7 @@
 #include "core/widgets/pos_notifications.h"
 #include "core/widgets/pos_soft_keyboard.h"
 #include "features/pos/dialogs/pos_dialog_parts.h"
+#include "platform/async/after_first_frame.h"
 #include "platform/async/spawn.h"
 #include "platform/l10n/translation_loader.h"
 #include "platform/ui/look_icon.h"
@@ -176,6 +177,9 @@ PosDiscountDialog::PosDiscountDialog(PosDiscountDialogRequest request, std::func
 
   field_->setText(keypad_.buffer());
   refresh();
+  afterFirstFrame(this, [field = QPointer<QLineEdit>(field_)] {
+    if (field) field->setFocus();
+  });
 }
 
 void PosDiscountDialog::refresh() {

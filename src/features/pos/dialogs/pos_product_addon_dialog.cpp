@@ -1,5 +1,6 @@
 #include "features/pos/dialogs/pos_product_addon_dialog.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
@@ -54,7 +55,7 @@ qreal held(qreal value, qreal low, qreal high) { return std::clamp(value, low, h
 
 QString amountSar(double amount) { return formatFixed(amount, 2) + QStringLiteral(" SAR"); }
 
-// The rate as its chip reads without a label, and in the breakdown: 15 as "15", 5.5 as "5.50".
+// The rate in the breakdown: 15 as "15", 5.5 as "5.50".
 QString rateNumber(double rate) {
   if (rate == std::floor(rate)) return QString::number(static_cast<qint64>(rate));
   return formatFixed(rate, 2);
@@ -434,6 +435,7 @@ QWidget* PosProductAddonSheet::buildBody() {
     field->installEventFilter(this);
     field->setMinimumHeight(button);
   }
+  note_->viewport()->installEventFilter(this);
   return scroll;
 }
 
@@ -466,10 +468,7 @@ QWidget* PosProductAddonSheet::buildGroup(const AddonGroup& group, QWidget* pare
   auto* flow = new PosFlowLayout(chips, 6);
   for (int i = 0; i < static_cast<int>(group.options.size()); ++i) {
     const AddonOption& option = group.options[static_cast<size_t>(i)];
-    const QString price = option.price > 0
-                              ? QStringLiteral("+") + formatSar(state_.optionPriceInclVat(option.price))
-                              : orvo::tr(QStringLiteral("pos.addons.free"));
-    auto* chip = new QPushButton(option.displayName(state_.language()) + QStringLiteral(" · ") + price, chips);
+    auto* chip = new QPushButton(chips);
     chip->setObjectName(QStringLiteral("addonOption"));
     chip->setProperty("chip", QStringLiteral("option"));
     chip->setProperty("optionIndex", i);
@@ -543,6 +542,14 @@ QWidget* PosProductAddonSheet::buildFooter() {
   return footer;
 }
 
+bool PosProductAddonSheet::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonPress) {
+    QWidget* field = watched == note_->viewport() ? note_ : qobject_cast<QWidget*>(watched);
+    if (field && PosSoftKeyboard::isEditableText(field)) PosSoftKeyboard::allowIme(field);
+  }
+  return QFrame::eventFilter(watched, event);
+}
+
 void PosProductAddonSheet::takeTaxRates() {
   if (!container_) return;
   const AsyncValue<QList<MgmtTaxRate>> value = container_->read(mgmtTaxRatesProvider);
@@ -589,7 +596,7 @@ void PosProductAddonSheet::rebuildTaxChips() {
     return;
   }
   for (const MgmtTaxRate& rate : rates) {
-    const QString text = rate.label.trimmed().isEmpty() ? rateNumber(rate.vatRate) + QStringLiteral("%") : rate.label;
+    const QString text = rate.label.trimmed().isEmpty() ? vatRateLabel(rate.vatRate) : rate.label;
     auto* chip = new QPushButton(text, taxChips_);
     chip->setObjectName(QStringLiteral("addonTaxChip"));
     chip->setProperty("chip", QStringLiteral("tax"));
@@ -634,6 +641,11 @@ void PosProductAddonSheet::refresh() {
   breakdownGross_->setText(amountSar(price.gross));
 
   for (const OptionChip& chip : optionChips_) {
+    // The price with VAT follows the tax rate chosen.
+    const double optionPrice = chip.option.price;
+    const QString priceText = optionPrice > 0 ? QStringLiteral("+") + formatSar(state_.optionPriceInclVat(optionPrice))
+                                              : orvo::tr(QStringLiteral("pos.addons.free"));
+    chip.chip->setText(chip.option.displayName(state_.language()) + QStringLiteral(" · ") + priceText);
     setSelectedStyle(chip.chip, state_.isChosen(chip.groupId, chip.option, chip.index));
   }
 

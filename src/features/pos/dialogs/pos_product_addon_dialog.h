@@ -101,6 +101,10 @@ public:
   QSize sizeHint() const override;
   int heightForWidth(int width) const override { return sizeHint().height(); }
 
+protected:
+  // A tap on a text field lets the touch keyboard show for it.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
   QWidget* buildHeader();
   QWidget* buildBody();
