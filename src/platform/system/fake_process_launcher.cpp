@@ -9,6 +9,11 @@ void FakeProcessLauncher::startDetached(const QString& program, const QStringLis
   if (startFailure_) throw PlatformError(*startFailure_);
 }
 
+void FakeProcessLauncher::startDetached(const DetachedStart& start) {
+  launches_.append({start.program, start.arguments, true, start.workingDirectory, start.environment});
+  if (startFailure_) throw PlatformError(*startFailure_);
+}
+
 QCoro::Task<int> FakeProcessLauncher::run(QString program, QStringList arguments) {
   launches_.append({program, arguments, false});
   if (startFailure_) throw PlatformError(*startFailure_);

@@ -19,10 +19,13 @@ class FakeProcessLauncher : public ProcessLauncher {
     QString program;
     QStringList arguments;
     bool detached = false;
+    QString workingDirectory{};
+    QMap<QString, QString> environment{};
     bool operator==(const Launch&) const = default;
   };
 
   void startDetached(const QString& program, const QStringList& arguments) override;
+  void startDetached(const DetachedStart& start) override;
   QCoro::Task<int> run(QString program, QStringList arguments) override;
 
   const QList<Launch>& launches() const { return launches_; }

@@ -19,10 +19,23 @@ void requireProgram(const QString& program) {
 }  // namespace
 
 void SystemProcessLauncher::startDetached(const QString& program, const QStringList& arguments) {
+  startDetached(DetachedStart{program, arguments, {}, {}});
+}
+
+void SystemProcessLauncher::startDetached(const DetachedStart& start) {
+  const QString& program = start.program;
   requireProgram(program);
   QProcess process;
   process.setProgram(program);
-  process.setArguments(arguments);
+  process.setArguments(start.arguments);
+  if (!start.workingDirectory.isEmpty()) process.setWorkingDirectory(start.workingDirectory);
+  if (!start.environment.isEmpty()) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (auto it = start.environment.constBegin(); it != start.environment.constEnd(); ++it) {
+      environment.insert(it.key(), it.value());
+    }
+    process.setProcessEnvironment(environment);
+  }
   process.setStandardInputFile(QProcess::nullDevice());
   process.setStandardOutputFile(QProcess::nullDevice());
   process.setStandardErrorFile(QProcess::nullDevice());

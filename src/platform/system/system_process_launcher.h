@@ -7,6 +7,7 @@ namespace orvo {
 class SystemProcessLauncher : public ProcessLauncher {
  public:
   void startDetached(const QString& program, const QStringList& arguments) override;
+  void startDetached(const DetachedStart& start) override;
   QCoro::Task<int> run(QString program, QStringList arguments) override;
 };
 

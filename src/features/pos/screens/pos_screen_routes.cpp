@@ -1,0 +1,86 @@
+#include "features/pos/screens/pos_screen_routes.h"
+
+#include <QLoggingCategory>
+
+#include "features/pos/widgets/pos_tile_button.h"
+#include "platform/l10n/translation_loader.h"
+
+namespace orvo {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcRoutes, "orvo.pos.routes")
+
+void pending(const char* what) { qCInfo(lcRoutes) << "[POS screen]" << what << "is not available yet"; }
+
+}  // namespace
+
+QCoro::Task<> PendingPosScreenRoutes::openManagement(std::shared_ptr<PosViewContext>, std::optional<QString>, bool,
+                                                     bool, bool) {
+  pending("the back office");
+  co_return;
+}
+
+QCoro::Task<> PendingPosScreenRoutes::openSalesHistory(std::shared_ptr<PosViewContext>) {
+  pending("the sales history");
+  co_return;
+}
+
+QCoro::Task<> PendingPosScreenRoutes::openCashierView(std::shared_ptr<PosViewContext>) {
+  pending("the cashier view");
+  co_return;
+}
+
+QCoro::Task<> PendingPosScreenRoutes::openUserProfile(std::shared_ptr<PosViewContext>) {
+  pending("the user profile");
+  co_return;
+}
+
+QCoro::Task<> PendingPosScreenRoutes::openCustomerSelection(std::shared_ptr<PosViewContext>) {
+  pending("the customer selection");
+  co_return;
+}
+
+QCoro::Task<> PendingPosScreenRoutes::openSettings(std::shared_ptr<PosViewContext>) {
+  pending("the settings page");
+  co_return;
+}
+
+QCoro::Task<std::optional<QString>> PendingPosScreenRoutes::pickOrderType(std::shared_ptr<PosViewContext>,
+                                                                          QList<OrderType>,
+                                                                          std::optional<QString>) {
+  pending("the order-type picker");
+  co_return std::nullopt;
+}
+
+QCoro::Task<> PendingPosScreenRoutes::pickWaiter(std::shared_ptr<PosViewContext>, std::optional<PosWaiter>) {
+  pending("the waiter picker");
+  co_return;
+}
+
+QCoro::Task<> PendingPosScreenRoutes::showTransactions(std::shared_ptr<PosViewContext>) {
+  pending("the transactions panel");
+  co_return;
+}
+
+QCoro::Task<> PendingPosScreenRoutes::runTablePickerFlow(std::shared_ptr<PosViewContext>, ProviderContainer&,
+                                                         std::function<void(bool)>,
+                                                         std::function<void(const PosCheckoutResult&)>) {
+  pending("the table picker");
+  co_return;
+}
+
+QWidget* PendingPosScreenWidgets::customFieldsSummary(ProviderContainer&, QWidget*) { return nullptr; }
+
+QWidget* PendingPosScreenWidgets::waiterCallBell(ProviderContainer&, int height, int width, int iconSize,
+                                                 QWidget* parent) {
+  auto* bell = new PosTileButton(parent);
+  bell->setObjectName(QStringLiteral("posWaiterCallBell"));
+  bell->setIcon(PosIcon::bell);
+  bell->setIconPx(iconSize);
+  bell->setFixedSize(width, height);
+  bell->setTooltipText(tr(QStringLiteral("pos.toolbar.waiter_calls")));
+  return bell;
+}
+
+}  // namespace orvo

@@ -1,0 +1,110 @@
+#pragma once
+
+// What the classic selling screen opens that lives elsewhere: the pages it pushes over itself (the back
+// office, the sales history, the cashier view, the user's profile, the customer selection), the pickers
+// and panels it opens (order type, waiter, tables, the issued and draft invoices) and two small parts it
+// places (the sale's custom-field summary in the cart, the waiter-call bell in the toolbar).
+//
+// The screen reads them through posScreenRoutesProvider and posScreenWidgetsProvider. Until the
+// screens and dialogs behind them exist, the pending stand-ins below answer: a page or panel closes at
+// once (and says so in the log), a picker is dismissed, the summary is absent and the bell is a plain
+// bell that opens nothing. The program plugs the real ones in by overriding the providers at start.
+#include <QList>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "core/models/order_type.h"
+#include "core/models/pos_waiter.h"
+#include "features/pos/services/pos_view_context.h"
+#include "platform/reactive/provider.h"
+
+class QWidget;
+
+namespace orvo {
+
+class ProviderContainer;
+struct PosCheckoutResult;
+
+class PosScreenRoutes {
+public:
+  virtual ~PosScreenRoutes() = default;
+
+  // Pages pushed over the selling screen; each completes when the page is closed.
+  virtual QCoro::Task<> openManagement(std::shared_ptr<PosViewContext> view, std::optional<QString> section,
+                                       bool openNewProduct, bool openNewCustomer, bool modern) = 0;
+  virtual QCoro::Task<> openSalesHistory(std::shared_ptr<PosViewContext> view) = 0;
+  virtual QCoro::Task<> openCashierView(std::shared_ptr<PosViewContext> view) = 0;
+  virtual QCoro::Task<> openUserProfile(std::shared_ptr<PosViewContext> view) = 0;
+  // The customer selection sets the sale's customer itself.
+  virtual QCoro::Task<> openCustomerSelection(std::shared_ptr<PosViewContext> view) = 0;
+  // The settings page, at its first section.
+  virtual QCoro::Task<> openSettings(std::shared_ptr<PosViewContext> view) = 0;
+
+  // The order-type picker over the active order types: the chosen id, none when dismissed.
+  virtual QCoro::Task<std::optional<QString>> pickOrderType(std::shared_ptr<PosViewContext> view,
+                                                            QList<OrderType> activeOrderTypes,
+                                                            std::optional<QString> selectedOrderTypeId) = 0;
+  // The waiter picker stores the choice itself; completes when closed.
+  virtual QCoro::Task<> pickWaiter(std::shared_ptr<PosViewContext> view, std::optional<PosWaiter> selected) = 0;
+  // The issued and draft invoices panel; completes when closed.
+  virtual QCoro::Task<> showTransactions(std::shared_ptr<PosViewContext> view) = 0;
+  // The table picker flow: a free table empties the cart and is selected, an occupied one's draft is
+  // loaded (with the busy callback around the load and its result handed on), the clear choice clears
+  // the table. Failures show as error toasts.
+  virtual QCoro::Task<> runTablePickerFlow(std::shared_ptr<PosViewContext> view, ProviderContainer& container,
+                                           std::function<void(bool)> onBusyChanged,
+                                           std::function<void(const PosCheckoutResult&)> onCheckoutResult) = 0;
+};
+
+class PendingPosScreenRoutes final : public PosScreenRoutes {
+public:
+  QCoro::Task<> openManagement(std::shared_ptr<PosViewContext> view, std::optional<QString> section,
+                               bool openNewProduct, bool openNewCustomer, bool modern) override;
+  QCoro::Task<> openSalesHistory(std::shared_ptr<PosViewContext> view) override;
+  QCoro::Task<> openCashierView(std::shared_ptr<PosViewContext> view) override;
+  QCoro::Task<> openUserProfile(std::shared_ptr<PosViewContext> view) override;
+  QCoro::Task<> openCustomerSelection(std::shared_ptr<PosViewContext> view) override;
+  QCoro::Task<> openSettings(std::shared_ptr<PosViewContext> view) override;
+  QCoro::Task<std::optional<QString>> pickOrderType(std::shared_ptr<PosViewContext> view,
+                                                    QList<OrderType> activeOrderTypes,
+                                                    std::optional<QString> selectedOrderTypeId) override;
+  QCoro::Task<> pickWaiter(std::shared_ptr<PosViewContext> view, std::optional<PosWaiter> selected) override;
+  QCoro::Task<> showTransactions(std::shared_ptr<PosViewContext> view) override;
+  QCoro::Task<> runTablePickerFlow(std::shared_ptr<PosViewContext> view, ProviderContainer& container,
+                                   std::function<void(bool)> onBusyChanged,
+                                   std::function<void(const PosCheckoutResult&)> onCheckoutResult) override;
+};
+
+inline const Provider<std::shared_ptr<PosScreenRoutes>> posScreenRoutesProvider{
+    [](Ref&) -> std::shared_ptr<PosScreenRoutes> { return std::make_shared<PendingPosScreenRoutes>(); },
+    {.name = QStringLiteral("posScreenRoutesProvider")}};
+
+// Small parts of other features that the selling screen places.
+class PosScreenWidgets {
+public:
+  virtual ~PosScreenWidgets() = default;
+
+  // The sale's custom-field values, shown in the cart (a tap opens the custom-fields dialog); nullptr
+  // when there is nothing to place.
+  virtual QWidget* customFieldsSummary(ProviderContainer& container, QWidget* parent) = 0;
+  // The waiter-call bell with its unread count, a cell of the toolbar of the given size.
+  virtual QWidget* waiterCallBell(ProviderContainer& container, int height, int width, int iconSize,
+                                  QWidget* parent) = 0;
+};
+
+class PendingPosScreenWidgets final : public PosScreenWidgets {
+public:
+  QWidget* customFieldsSummary(ProviderContainer& container, QWidget* parent) override;
+  QWidget* waiterCallBell(ProviderContainer& container, int height, int width, int iconSize, QWidget* parent) override;
+};
+
+inline const Provider<std::shared_ptr<PosScreenWidgets>> posScreenWidgetsProvider{
+    [](Ref&) -> std::shared_ptr<PosScreenWidgets> { return std::make_shared<PendingPosScreenWidgets>(); },
+    {.name = QStringLiteral("posScreenWidgetsProvider")}};
+
+}  // namespace orvo

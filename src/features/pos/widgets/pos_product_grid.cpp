@@ -1,0 +1,383 @@
+#include "features/pos/widgets/pos_product_grid.h"
+
+#include <QContextMenuEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "core/repositories/catalog_names.h"
+#include "core/utils/clamp_safe.h"
+#include "features/pos/widgets/pos_icons.h"
+#include "features/pos/widgets/pos_text_paint.h"
+#include "features/pos/widgets/product_image_cache.h"
+#include "platform/ui/busy_spinner.h"
+#include "platform/ui/look.h"
+
+namespace orvo {
+
+namespace {
+
+constexpr double kPadding = 4;
+constexpr double kSpacing = 2;
+constexpr double kInner = 3;
+
+}  // namespace
+
+int PosProductGrid::columnsFor(double width, double tileWidth) {
+  const double raw = std::floor((width - 2 * kPadding) / (tileWidth + kSpacing));
+  return static_cast<int>(clampSafe(raw, 1.0, 99.0));
+}
+
+double PosProductGrid::nameSizeFor(double tileWidth) { return clampSafe(tileWidth / 108 * 12, 10.0, 12.0); }
+double PosProductGrid::priceSizeFor(double tileWidth) { return clampSafe(tileWidth / 108 * 11, 9.0, 11.0); }
+double PosProductGrid::rowHeightFor(double tileWidth) {
+  return tileWidth + nameSizeFor(tileWidth) * 1.15 * 2 + priceSizeFor(tileWidth) + 14;
+}
+
+PosProductGrid::PosProductGrid(QWidget* parent) : QAbstractScrollArea(parent) {
+  setObjectName(QStringLiteral("posProductGrid"));
+  setFrameShape(QFrame::NoFrame);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  viewport()->setMouseTracking(true);
+  viewport()->setAttribute(Qt::WA_Hover);
+  viewport()->setObjectName(QStringLiteral("posProductGridViewport"));
+  verticalScrollBar()->setSingleStep(24);
+  longPress_.setSingleShot(true);
+  longPress_.setInterval(kLongPressMs);
+  connect(&longPress_, &QTimer::timeout, this, [this] {
+    if (pressed_ < 0) return;
+    longPressFired_ = true;
+    if (const Product* product = productAtCell(pressed_)) Q_EMIT productCustomized(*product);
+  });
+  connect(&ProductImageCache::instance(), &ProductImageCache::settled, this, &PosProductGrid::onImageSettled);
+  connect(&LookChanges::instance(), &LookChanges::changed, viewport(), qOverload<>(&QWidget::update));
+}
+
+PosProductGrid::~PosProductGrid() = default;
+
+void PosProductGrid::setProducts(std::shared_ptr<const std::vector<Product>> products,
+                                 std::optional<std::vector<std::size_t>> shown) {
+  products_ = std::move(products);
+  shown_ = std::move(shown);
+  hovered_ = -1;
+  pressed_ = -1;
+  relayout();
+}
+
+void PosProductGrid::setShown(std::optional<std::vector<std::size_t>> shown) {
+  shown_ = std::move(shown);
+  hovered_ = -1;
+  pressed_ = -1;
+  relayout();
+  verticalScrollBar()->setValue(0);
+}
+
+void PosProductGrid::setBackTile(bool enabled) {
+  if (backTile_ == enabled) return;
+  backTile_ = enabled;
+  relayout();
+}
+
+void PosProductGrid::setTileWidth(double tileWidth) {
+  if (tileWidth_ == tileWidth) return;
+  tileWidth_ = tileWidth;
+  relayout();
+}
+
+void PosProductGrid::setEmptyText(const QString& text) {
+  emptyText_ = text;
+  viewport()->update();
+}
+
+void PosProductGrid::setLanguage(const QString& languageCode) {
+  language_ = languageCode;
+  viewport()->update();
+}
+
+int PosProductGrid::productCount() const {
+  if (!products_) return 0;
+  return static_cast<int>(shown_ ? shown_->size() : products_->size());
+}
+
+int PosProductGrid::cellCount() const { return productCount() + (backTile_ ? 1 : 0); }
+
+int PosProductGrid::columns() const { return columnsFor(viewport()->width(), tileWidth_); }
+
+double PosProductGrid::rowHeight() const { return rowHeightFor(tileWidth_); }
+
+const Product* PosProductGrid::productAtCell(int cell) const {
+  const int index = cell - (backTile_ ? 1 : 0);
+  if (!products_ || index < 0 || index >= productCount()) return nullptr;
+  const std::size_t at = shown_ ? (*shown_)[index] : static_cast<std::size_t>(index);
+  return at < products_->size() ? &(*products_)[at] : nullptr;
+}
+
+QRect PosProductGrid::cellRect(int cell) const {
+  const int cols = columns();
+  const double cellWidth = (viewport()->width() - 2 * kPadding - (cols - 1) * kSpacing) / cols;
+  const int row = cell / cols;
+  const int col = cell % cols;
+  const double x = kPadding + col * (cellWidth + kSpacing);
+  const double y = kPadding + row * (rowHeight() + kSpacing) - verticalScrollBar()->value();
+  QRectF box(x, y, cellWidth, rowHeight());
+  if (layoutDirection() == Qt::RightToLeft) box.moveLeft(viewport()->width() - box.right());
+  return box.toAlignedRect().adjusted(0, 0, -1, -1);
+}
+
+void PosProductGrid::scrollToCell(int cell) {
+  const int cols = columns();
+  const int row = cell / cols;
+  const int top = qRound(kPadding + row * (rowHeight() + kSpacing));
+  QScrollBar* bar = verticalScrollBar();
+  if (top < bar->value()) {
+    bar->setValue(top);
+  } else if (top + rowHeight() > bar->value() + viewport()->height()) {
+    bar->setValue(qRound(top + rowHeight() - viewport()->height() + kPadding));
+  }
+}
+
+void PosProductGrid::relayout() {
+  const int cols = columns();
+  const int rows = (cellCount() + cols - 1) / cols;
+  const double content = rows > 0 ? 2 * kPadding + rows * rowHeight() + (rows - 1) * kSpacing : 0;
+  QScrollBar* bar = verticalScrollBar();
+  bar->setPageStep(viewport()->height());
+  bar->setRange(0, std::max(0, qCeil(content) - viewport()->height()));
+  viewport()->update();
+}
+
+int PosProductGrid::cellAt(const QPoint& pos) const {
+  const int cols = columns();
+  const double cellWidth = (viewport()->width() - 2 * kPadding - (cols - 1) * kSpacing) / cols;
+  double x = pos.x();
+  if (layoutDirection() == Qt::RightToLeft) x = viewport()->width() - x;
+  const double y = pos.y() + verticalScrollBar()->value();
+  if (x < kPadding || y < kPadding) return -1;
+  const int col = static_cast<int>((x - kPadding) / (cellWidth + kSpacing));
+  const int row = static_cast<int>((y - kPadding) / (rowHeight() + kSpacing));
+  if (col >= cols) return -1;
+  // The gaps between cells belong to no cell.
+  if (x - kPadding - col * (cellWidth + kSpacing) > cellWidth) return -1;
+  if (y - kPadding - row * (rowHeight() + kSpacing) > rowHeight()) return -1;
+  const int cell = row * cols + col;
+  return cell < cellCount() ? cell : -1;
+}
+
+void PosProductGrid::paintEvent(QPaintEvent*) {
+  QPainter p(viewport());
+  p.setRenderHint(QPainter::Antialiasing);
+  const ColorTokens c = tokensOf(this).colors;
+  p.fillRect(viewport()->rect(), c.surface);
+  lastPainted_ = 0;
+  const int total = cellCount();
+  if (total == 0) {
+    // No products and no back tile: the grey note in the middle.
+    QFont f = font();
+    f.setPixelSize(14);
+    p.setPen(c.muted);
+    drawPosText(p, PosTextBlock{emptyText_, f, 3, Qt::AlignCenter, 0}, QRectF(viewport()->rect()).adjusted(12, 0, -12, 0));
+    return;
+  }
+  const int cols = columns();
+  const double step = rowHeight() + kSpacing;
+  const int scroll = verticalScrollBar()->value();
+  const int firstRow = std::max(0, static_cast<int>((scroll - kPadding) / step));
+  const int lastRow = static_cast<int>((scroll + viewport()->height() - kPadding) / step);
+  for (int row = firstRow; row <= lastRow; ++row) {
+    for (int col = 0; col < cols; ++col) {
+      const int cell = row * cols + col;
+      if (cell >= total) return;
+      const QRect box = cellRect(cell);
+      ++lastPainted_;
+      if (backTile_ && cell == 0) {
+        paintBack(p, box, hovered_ == cell);
+      } else if (const Product* product = productAtCell(cell)) {
+        paintProduct(p, box, *product, hovered_ == cell);
+      }
+    }
+  }
+}
+
+void PosProductGrid::paintProduct(QPainter& p, const QRect& cell, const Product& product, bool hovered) {
+  const ColorTokens c = tokensOf(this).colors;
+  const double nameSize = nameSizeFor(tileWidth_);
+  const double priceSize = priceSizeFor(tileWidth_);
+  QColor background = hovered ? c.primarySubtle : c.surface;
+  p.setPen(QPen(c.border, 1));
+  p.setBrush(background);
+  p.drawRoundedRect(QRectF(cell).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+
+  const QRectF inner = QRectF(cell).adjusted(kInner, kInner, -kInner, -kInner);
+  const double nameBox = nameSize * 1.15 * 2;
+  const double priceLine = priceSize + 4;
+  const double imageHeight = std::max(8.0, inner.height() - nameBox - priceLine - 4);
+  const QRectF imageBox(inner.left(), inner.top(), inner.width(), imageHeight);
+
+  // The picture covers its square; a ring while it loads, a broken picture after a failure.
+  const QString url = product.imageUrl.value_or(QString()).trimmed();
+  p.save();
+  QPainterPath clip;
+  clip.addRoundedRect(imageBox, 2, 2);
+  p.setClipPath(clip);
+  p.fillRect(imageBox, c.neutralTile);
+  const double symbol = std::min(imageBox.width(), imageBox.height()) * 0.42;
+  const QRectF symbolBox(imageBox.center().x() - symbol / 2, imageBox.center().y() - symbol / 2, symbol, symbol);
+  if (url.isEmpty()) {
+    paintPosIcon(p, PosIcon::productPlaceholder, symbolBox, c.muted);
+  } else {
+    QImage image;
+    switch (ProductImageCache::instance().request(url, &image)) {
+      case ProductImageCache::Status::loaded: {
+        const QSizeF scaled = QSizeF(image.size()).scaled(imageBox.size(), Qt::KeepAspectRatioByExpanding);
+        const QRectF target(imageBox.center().x() - scaled.width() / 2, imageBox.center().y() - scaled.height() / 2,
+                            scaled.width(), scaled.height());
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(target, image);
+        break;
+      }
+      case ProductImageCache::Status::loading: {
+        const double ring = std::min(18.0, symbol);
+        p.setPen(QPen(c.primary, 2, Qt::SolidLine, Qt::RoundCap));
+        p.drawArc(QRectF(imageBox.center().x() - ring / 2, imageBox.center().y() - ring / 2, ring, ring), 90 * 16,
+                  -270 * 16);
+        break;
+      }
+      case ProductImageCache::Status::failed:
+        paintPosIcon(p, PosIcon::brokenImage, symbolBox, c.muted);
+        break;
+    }
+  }
+  p.restore();
+
+  QFont nameFont = font();
+  nameFont.setPixelSize(std::max(1, qRound(nameSize)));
+  nameFont.setWeight(QFont::Medium);
+  p.setPen(c.onSurface);
+  const QRectF nameRect(inner.left(), imageBox.bottom() + 3, inner.width(), nameBox);
+  drawPosText(p, PosTextBlock{productDisplayName(product, language_), nameFont, 2, Qt::AlignHCenter | Qt::AlignTop, 1.15},
+              nameRect);
+
+  QFont priceFont = font();
+  priceFont.setPixelSize(std::max(1, qRound(priceSize)));
+  priceFont.setBold(true);
+  const QRectF priceRect(inner.left(), nameRect.bottom() + 1, inner.width(), priceLine);
+  const QString price = product.posDisplayPrice();
+  if (product.hasAddonGroups()) {
+    const QFontMetricsF metrics(priceFont);
+    const double textWidth = metrics.horizontalAdvance(price);
+    const double mark = priceSize + 1;
+    const double startX = priceRect.center().x() - (textWidth + 3 + mark) / 2;
+    QRectF textBox(startX, priceRect.top(), textWidth, priceRect.height());
+    QRectF markBox(startX + textWidth + 3, priceRect.center().y() - mark / 2, mark, mark);
+    if (layoutDirection() == Qt::RightToLeft) {
+      const double mirror = priceRect.left() + priceRect.right();
+      textBox.moveLeft(mirror - textBox.right());
+      markBox.moveLeft(mirror - markBox.right());
+    }
+    p.setPen(c.primary);
+    drawPosText(p, PosTextBlock{price, priceFont, 1, Qt::AlignCenter, 0}, textBox.adjusted(-1, 0, 1, 0));
+    paintPosIcon(p, PosIcon::tune, markBox, c.muted);
+  } else {
+    p.setPen(c.primary);
+    drawPosText(p, PosTextBlock{price, priceFont, 1, Qt::AlignCenter, 0}, priceRect);
+  }
+}
+
+void PosProductGrid::paintBack(QPainter& p, const QRect& cell, bool hovered) {
+  const ColorTokens c = tokensOf(this).colors;
+  p.setPen(QPen(c.border, 1));
+  p.setBrush(hovered ? c.primarySubtle : c.surface);
+  p.drawRoundedRect(QRectF(cell).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+  const double size = std::min(cell.width(), cell.height()) * 0.32;
+  QRectF arrow(cell.center().x() - size / 2, cell.center().y() - size / 2, size, size);
+  p.save();
+  if (layoutDirection() == Qt::RightToLeft) {
+    p.translate(arrow.center());
+    p.scale(-1, 1);
+    p.translate(-arrow.center());
+  }
+  paintPosIcon(p, PosIcon::arrowBack, arrow, hovered ? c.primary : c.muted);
+  p.restore();
+}
+
+void PosProductGrid::resizeEvent(QResizeEvent* event) {
+  QAbstractScrollArea::resizeEvent(event);
+  relayout();
+}
+
+void PosProductGrid::mousePressEvent(QMouseEvent* event) {
+  const int cell = cellAt(event->position().toPoint());
+  if (event->button() == Qt::RightButton) {
+    event->accept();
+    if (const Product* product = productAtCell(cell)) Q_EMIT productCustomized(*product);
+    return;
+  }
+  if (event->button() != Qt::LeftButton) return;
+  pressed_ = cell;
+  longPressFired_ = false;
+  if (productAtCell(cell)) longPress_.start();
+  event->accept();
+}
+
+void PosProductGrid::mouseReleaseEvent(QMouseEvent* event) {
+  longPress_.stop();
+  if (event->button() != Qt::LeftButton) return;
+  const int cell = cellAt(event->position().toPoint());
+  const int pressed = std::exchange(pressed_, -1);
+  if (longPressFired_ || cell < 0 || cell != pressed) return;
+  event->accept();
+  if (backTile_ && cell == 0) {
+    Q_EMIT backTapped();
+  } else if (const Product* product = productAtCell(cell)) {
+    const Product copy = *product;  // a listener may replace the list
+    Q_EMIT productTapped(copy);
+  }
+}
+
+void PosProductGrid::mouseMoveEvent(QMouseEvent* event) {
+  const int cell = cellAt(event->position().toPoint());
+  if (cell != pressed_) longPress_.stop();
+  if (cell != hovered_) {
+    hovered_ = cell;
+    viewport()->update();
+  }
+}
+
+void PosProductGrid::leaveEvent(QEvent* event) {
+  QAbstractScrollArea::leaveEvent(event);
+  if (hovered_ != -1) {
+    hovered_ = -1;
+    viewport()->update();
+  }
+}
+
+void PosProductGrid::contextMenuEvent(QContextMenuEvent* event) { event->accept(); }
+
+void PosProductGrid::changeEvent(QEvent* event) {
+  QAbstractScrollArea::changeEvent(event);
+  if (event->type() == QEvent::LayoutDirectionChange) viewport()->update();
+}
+
+void PosProductGrid::scrollContentsBy(int, int) {
+  hovered_ = -1;
+  viewport()->update();
+}
+
+bool PosProductGrid::viewportEvent(QEvent* event) {
+  if (event->type() == QEvent::Leave && hovered_ != -1) {
+    hovered_ = -1;
+    viewport()->update();
+  }
+  return QAbstractScrollArea::viewportEvent(event);
+}
+
+void PosProductGrid::onImageSettled(const QString&) {
+  if (isVisible()) viewport()->update();
+}
+
+}  // namespace orvo

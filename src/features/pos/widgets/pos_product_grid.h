@@ -1,0 +1,106 @@
+#pragma once
+
+// PosProductGrid: the product tiles the cashier taps to sell, with an optional back tile first that
+// leaves the chosen category. The grid paints only the rows in view: a catalogue of thousands of
+// products builds no widget per product, and every row has the same height, so scrolling measures
+// nothing. The products stay in one shared list; a search only changes which of them are shown.
+//
+//   ┌──────────┐  one cell: a one-pixel frame, the picture as a square the width of the cell (covering
+//   │ picture  │  it; a ring while it loads, a broken picture when it failed, a product symbol without
+//   │          │  one), the name on two lines at most, then the price with an adjust mark for products
+//   │ name …   │  that have add-ons. A tap sells, a long press or a right click customises.
+//   │ 12.00  ⚙ │
+//   └──────────┘
+#include <QAbstractScrollArea>
+#include <QElapsedTimer>
+#include <QString>
+#include <QTimer>
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "core/models/product.h"
+
+namespace orvo {
+
+class PosProductGrid : public QAbstractScrollArea {
+  Q_OBJECT
+
+public:
+  static constexpr int kLongPressMs = 500;
+
+  explicit PosProductGrid(QWidget* parent = nullptr);
+  ~PosProductGrid() override;
+
+  // The whole list and which of its products show, in that order (all when `shown` is none).
+  void setProducts(std::shared_ptr<const std::vector<Product>> products,
+                   std::optional<std::vector<std::size_t>> shown = std::nullopt);
+  void setShown(std::optional<std::vector<std::size_t>> shown);
+  // The back tile shows only while it is enabled.
+  void setBackTile(bool enabled);
+  void setTileWidth(double tileWidth);
+  void setLanguage(const QString& languageCode);
+  // What the grid says when it has no cell at all.
+  void setEmptyText(const QString& text);
+  QString emptyText() const { return emptyText_; }
+
+  int productCount() const;
+  int cellCount() const;
+  bool hasBackTile() const { return backTile_; }
+  int columns() const;
+  double rowHeight() const;
+  // The product of a cell (the back tile is cell 0 when shown).
+  const Product* productAtCell(int cell) const;
+  // A cell's rectangle in the viewport's coordinates (as scrolled now).
+  QRect cellRect(int cell) const;
+  // Scrolls so that the cell is in view.
+  void scrollToCell(int cell);
+  // How many cells were painted by the last paint (tests check that a long list paints few).
+  int lastPaintedCells() const { return lastPainted_; }
+
+  // The layout rules of the grid, for a width and a tile width.
+  static int columnsFor(double width, double tileWidth);
+  static double nameSizeFor(double tileWidth);
+  static double priceSizeFor(double tileWidth);
+  static double rowHeightFor(double tileWidth);
+
+Q_SIGNALS:
+  void productTapped(const Product& product);
+  void productCustomized(const Product& product);
+  void backTapped();
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void scrollContentsBy(int dx, int dy) override;
+  bool viewportEvent(QEvent* event) override;
+
+private:
+  void relayout();
+  int cellAt(const QPoint& viewportPos) const;
+  void paintProduct(QPainter& p, const QRect& cell, const Product& product, bool hovered);
+  void paintBack(QPainter& p, const QRect& cell, bool hovered);
+  void onImageSettled(const QString& url);
+
+  std::shared_ptr<const std::vector<Product>> products_;
+  std::optional<std::vector<std::size_t>> shown_;
+  bool backTile_ = false;
+  double tileWidth_ = 108;
+  QString language_ = QStringLiteral("en");
+  QString emptyText_;
+  int hovered_ = -1;
+  int pressed_ = -1;
+  bool longPressFired_ = false;
+  QTimer longPress_;
+  int lastPainted_ = 0;
+};
+
+}  // namespace orvo

@@ -1,0 +1,360 @@
+#include "features/pos/widgets/pos_tile_button.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+
+#include "features/pos/widgets/pos_text_paint.h"
+#include "platform/ui/busy_spinner.h"
+#include "platform/ui/look.h"
+
+namespace orvo {
+
+PosTileButton::PosTileButton(QWidget* parent) : QAbstractButton(parent) {
+  setAttribute(Qt::WA_Hover);
+  setFocusPolicy(Qt::TabFocus);
+  setCursor(Qt::PointingHandCursor);
+  connect(&LookChanges::instance(), &LookChanges::changed, this, qOverload<>(&QWidget::update));
+  connect(this, &QAbstractButton::clicked, this, [this] {
+    if (!busy_ && !inert_) Q_EMIT tapped();
+  });
+}
+
+void PosTileButton::setIcon(std::optional<PosIcon> icon) {
+  if (icon_ == icon) return;
+  icon_ = icon;
+  update();
+}
+
+void PosTileButton::setIconPx(qreal size) {
+  iconPx_ = size;
+  update();
+}
+
+void PosTileButton::setLabel(const QString& text) {
+  if (label_ == text) return;
+  label_ = text;
+  setAccessibleName(text);
+  updateGeometry();
+  update();
+}
+
+void PosTileButton::setLabelPx(qreal size) {
+  labelPx_ = size;
+  updateGeometry();
+  update();
+}
+
+void PosTileButton::setBold(bool bold) {
+  bold_ = bold;
+  update();
+}
+
+void PosTileButton::setMaxLines(int lines) {
+  maxLines_ = std::max(1, lines);
+  update();
+}
+
+void PosTileButton::setShrinkToFit(bool shrink) {
+  shrink_ = shrink;
+  update();
+}
+
+void PosTileButton::setArrangement(Arrangement arrangement) {
+  arrangement_ = arrangement;
+  updateGeometry();
+  update();
+}
+
+void PosTileButton::setTone(PosTone tone) {
+  if (tone_ == tone) return;
+  tone_ = tone;
+  if (spinner_) spinner_->setColor(colors().foreground);
+  update();
+}
+
+void PosTileButton::setCustomColors(const QColor& background, const QColor& foreground, const QColor& border) {
+  custom_ = {background, border, foreground};
+  tone_ = PosTone::custom;
+  if (spinner_) spinner_->setColor(foreground);
+  update();
+}
+
+void PosTileButton::setBusy(bool busy) {
+  if (busy_ == busy) return;
+  busy_ = busy;
+  if (busy_) {
+    if (!spinner_) {
+      const int diameter = std::max(10, qRound(std::min<qreal>(iconPx_, height() - 8)));
+      spinner_ = new BusySpinner(diameter, colors().foreground, 2.0, this);
+      spinner_->setObjectName(QStringLiteral("tileSpinner"));
+      spinner_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    placeSpinner();
+    spinner_->show();
+  } else if (spinner_) {
+    spinner_->hide();
+  }
+  setCursor(busy_ || inert_ ? Qt::ArrowCursor : Qt::PointingHandCursor);
+  update();
+}
+
+void PosTileButton::setInert(bool inert) {
+  if (inert_ == inert) return;
+  inert_ = inert;
+  setCursor(busy_ || inert_ ? Qt::ArrowCursor : Qt::PointingHandCursor);
+  update();
+}
+
+void PosTileButton::setCloseMark(CloseMark mark, qreal size) {
+  closeMark_ = mark;
+  closeSize_ = size;
+  update();
+}
+
+void PosTileButton::setPadding(qreal horizontal, qreal vertical, qreal gap) {
+  padH_ = horizontal;
+  padV_ = vertical;
+  gap_ = gap;
+  update();
+}
+
+void PosTileButton::setCornerRadius(qreal radius) {
+  radius_ = radius;
+  update();
+}
+
+void PosTileButton::setLeading(bool leading) {
+  leading_ = leading;
+  update();
+}
+
+void PosTileButton::setTooltipText(const QString& text) {
+  setToolTip(text);
+  if (label_.isEmpty()) setAccessibleName(text);
+}
+
+QSize PosTileButton::sizeHint() const {
+  QFont f = font();
+  f.setPixelSize(std::max(1, qRound(labelPx_)));
+  f.setBold(bold_);
+  const QFontMetricsF metrics(f);
+  const qreal text = label_.isEmpty() ? 0 : metrics.horizontalAdvance(label_);
+  if (arrangement_ == Arrangement::row) {
+    const qreal w = padH_ * 2 + (icon_ ? iconPx_ + (text > 0 ? gap_ + 2 : 0) : 0) + text +
+                    (closeMark_ == CloseMark::trailing ? closeSize_ + 4 : 0);
+    return QSize(qCeil(w), qCeil(std::max<qreal>(iconPx_, metrics.height()) + padV_ * 2));
+  }
+  return QSize(qCeil(std::max<qreal>(iconPx_, text) + padH_ * 2),
+               qCeil(iconPx_ + (text > 0 ? gap_ + metrics.height() : 0) + padV_ * 2));
+}
+
+QRectF PosTileButton::closeMarkRect() const {
+  const bool rtl = layoutDirection() == Qt::RightToLeft;
+  switch (closeMark_) {
+    case CloseMark::none:
+      return {};
+    case CloseMark::topCorner: {
+      const qreal side = closeSize_ + 4;
+      return QRectF(rtl ? 1 : width() - side - 1, 1, side, side);
+    }
+    case CloseMark::trailing: {
+      const qreal side = closeSize_ + 4;
+      return QRectF(rtl ? 2 : width() - side - 2, (height() - side) / 2, side, side);
+    }
+  }
+  return {};
+}
+
+PosTileButton::Colors PosTileButton::colors() const {
+  const ColorTokens c = tokensOf(this).colors;
+  switch (tone_) {
+    case PosTone::plain:
+      return {c.surface, c.border, c.onSurface};
+    case PosTone::highlighted:
+      return {c.primarySubtle, c.primary, c.primary};
+    case PosTone::accent:
+      return {c.primary, c.primary, c.onPrimary};
+    case PosTone::danger:
+      return {c.error, c.error, c.onStatus};
+    case PosTone::success:
+      return {c.success, c.success.darker(112), c.onStatus};
+    case PosTone::outline:
+      return {Qt::transparent, c.border, c.onSurface};
+    case PosTone::pale: {
+      QColor fg = c.muted;
+      fg.setAlphaF(0.6);
+      return {c.surface, c.border, fg};
+    }
+    case PosTone::flat:
+      return {Qt::transparent, Qt::transparent, c.onSurface};
+    case PosTone::custom:
+      return custom_;
+  }
+  return {c.surface, c.border, c.onSurface};
+}
+
+void PosTileButton::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  Colors col = colors();
+  if (!isEnabled()) {
+    col.foreground.setAlphaF(col.foreground.alphaF() * 0.45);
+    col.border.setAlphaF(col.border.alphaF() * 0.6);
+  }
+  QColor background = col.background;
+  if (hovered_ && isEnabled() && !busy_ && !inert_ && background.alpha() > 0) {
+    background = background.lightness() > 200 ? background.darker(104) : background.lighter(112);
+  } else if (hovered_ && isEnabled() && !busy_ && !inert_) {
+    background = tokensOf(this).colors.neutralTile;
+  }
+  const bool rtl = layoutDirection() == Qt::RightToLeft;
+  const qreal radius = radius_ >= 0 ? radius_ : tokensOf(this).cornerRadius;
+  const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+  p.setPen(QPen(hasFocus() ? tokensOf(this).colors.primary : col.border, hasFocus() ? 2 : 1));
+  p.setBrush(background);
+  p.drawRoundedRect(frame, radius, radius);
+
+  QRectF content = QRectF(rect()).adjusted(padH_, padV_, -padH_, -padV_);
+  if (closeMark_ == CloseMark::trailing) {
+    const qreal reserve = closeSize_ + 4;
+    content = rtl ? content.adjusted(reserve, 0, 0, 0) : content.adjusted(0, 0, -reserve, 0);
+  }
+  QFont f = font();
+  f.setPixelSize(std::max(1, qRound(labelPx_)));
+  f.setBold(bold_);
+  PosTextBlock text{label_, f, maxLines_, Qt::AlignCenter, 0};
+  p.setPen(col.foreground);
+
+  const bool showIcon = icon_.has_value() && !busy_;
+  // Arrows point along the reading direction.
+  const auto drawIcon = [&p, rtl, this](const QRectF& box, const QColor& colour) {
+    p.save();
+    if (rtl && isDirectionalPosIcon(*icon_)) {
+      p.translate(box.center());
+      p.scale(-1, 1);
+      p.translate(-box.center());
+    }
+    paintPosIcon(p, *icon_, box, colour);
+    p.restore();
+  };
+  const bool showLabel = !label_.trimmed().isEmpty() && !(busy_ && !icon_);
+  if (arrangement_ == Arrangement::stacked) {
+    qreal labelWidth = content.width();
+    if (showLabel && shrink_) {
+      const qreal px = posFittingPixelSize(text, labelWidth, labelPx_, labelPx_ * 0.7);
+      text.font.setPixelSize(std::max(1, qRound(px)));
+    }
+    const qreal textHeight = showLabel ? posTextHeight(text, labelWidth) : 0;
+    const qreal iconHeight = icon_ ? iconPx_ : 0;
+    const qreal block = iconHeight + (showLabel && icon_ ? gap_ : 0) + textHeight;
+    qreal y = content.top() + std::max<qreal>(0, (content.height() - block) / 2);
+    if (showIcon) {
+      const QRectF iconBox(content.center().x() - iconPx_ / 2, y, iconPx_, iconPx_);
+      drawIcon(iconBox, col.foreground);
+    }
+    y += iconHeight + (showLabel && icon_ ? gap_ : 0);
+    if (showLabel) drawPosText(p, text, QRectF(content.left(), y, labelWidth, textHeight));
+  } else {
+    const QFontMetricsF metrics(text.font);
+    const qreal textWidth = showLabel ? std::min(metrics.horizontalAdvance(label_), content.width() -
+                                                 (icon_ ? iconPx_ + gap_ + 2 : 0))
+                                      : 0;
+    const qreal total = (icon_ ? iconPx_ : 0) + (showLabel && icon_ ? gap_ + 2 : 0) + textWidth;
+    qreal x = content.left() + (leading_ ? 0 : std::max<qreal>(0, (content.width() - total) / 2));
+    const qreal cy = content.center().y();
+    QRectF iconBox;
+    QRectF textBox;
+    if (icon_) {
+      iconBox = QRectF(x, cy - iconPx_ / 2, iconPx_, iconPx_);
+      x += iconPx_ + (showLabel ? gap_ + 2 : 0);
+    }
+    textBox = QRectF(x, content.top(), std::max<qreal>(0, textWidth), content.height());
+    if (rtl) {
+      const auto mirror = [this](const QRectF& r) { return QRectF(width() - r.right(), r.top(), r.width(), r.height()); };
+      iconBox = mirror(iconBox);
+      textBox = mirror(textBox);
+    }
+    if (showIcon) drawIcon(iconBox, col.foreground);
+    if (showLabel) {
+      text.maxLines = 1;
+      if (leading_) text.alignment = Qt::AlignLeading | Qt::AlignVCenter;
+      drawPosText(p, text, textBox.adjusted(-1, 0, 1, 0));
+    }
+  }
+
+  if (closeMark_ != CloseMark::none) {
+    const QRectF mark = closeMarkRect();
+    const qreal inset = mark.width() * 0.22;
+    p.setPen(QPen(col.foreground, 1.6, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(mark.topLeft() + QPointF(inset, inset), mark.bottomRight() - QPointF(inset, inset));
+    p.drawLine(QPointF(mark.right() - inset, mark.top() + inset), QPointF(mark.left() + inset, mark.bottom() - inset));
+  }
+}
+
+void PosTileButton::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && isDown() && closeMark_ != CloseMark::none &&
+      closeMarkRect().adjusted(-3, -3, 3, 3).contains(event->position())) {
+    setDown(false);
+    event->accept();
+    if (isEnabled()) Q_EMIT closeTapped();
+    return;
+  }
+  QAbstractButton::mouseReleaseEvent(event);
+}
+
+void PosTileButton::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    click();
+    event->accept();
+    return;
+  }
+  QAbstractButton::keyPressEvent(event);
+}
+
+void PosTileButton::changeEvent(QEvent* event) {
+  QAbstractButton::changeEvent(event);
+  if (event->type() == QEvent::LayoutDirectionChange || event->type() == QEvent::EnabledChange) update();
+}
+
+void PosTileButton::resizeEvent(QResizeEvent* event) {
+  QAbstractButton::resizeEvent(event);
+  placeSpinner();
+}
+
+bool PosTileButton::event(QEvent* event) {
+  switch (event->type()) {
+    case QEvent::HoverEnter:
+      hovered_ = true;
+      update();
+      break;
+    case QEvent::HoverLeave:
+      hovered_ = false;
+      update();
+      break;
+    default:
+      break;
+  }
+  const bool handled = QAbstractButton::event(event);
+  return handled;
+}
+
+void PosTileButton::placeSpinner() {
+  if (!spinner_) return;
+  const QSize size = spinner_->sizeHint();
+  QRect box(QPoint(0, 0), size);
+  if (icon_ && arrangement_ == Arrangement::stacked && !label_.trimmed().isEmpty()) {
+    // Where the icon sits.
+    box.moveCenter(QPoint(width() / 2, qRound(padV_ + iconPx_ / 2 + std::max<qreal>(0, (height() - padV_ * 2 -
+                                                                                       iconPx_ - gap_ - labelPx_ * 1.3) /
+                                                                                      2))));
+  } else {
+    box.moveCenter(rect().center());
+  }
+  spinner_->setGeometry(box);
+}
+
+}  // namespace orvo

@@ -1,0 +1,118 @@
+#include "features/pos/widgets/product_image_cache.h"
+
+#include <QPointer>
+#include <QUrl>
+
+#include "core/printing/pos_print_block_image_loader.h"
+#include "platform/async/spawn.h"
+
+namespace orvo {
+
+namespace {
+
+QCoro::Task<> fetchInto(QPointer<ProductImageCache> cache, QString url, int generation,
+                        std::function<void(const QImage&, bool)> done) {
+  // The printing side's image client: no base address, no interceptors, a byte cap, redirects checked.
+  auto fetching = PosPrintBlockImageLoader::fetchImageBytes(url);
+  const std::optional<QByteArray> bytes = co_await std::move(fetching);
+  if (!cache) co_return;
+  std::optional<QImage> decoded = bytes ? PosPrintBlockImageLoader::decodeCapped(*bytes) : std::nullopt;
+  if (!decoded) {
+    done(QImage(), false);
+    co_return;
+  }
+  QImage image = *decoded;
+  if (image.width() > ProductImageCache::kMaxSide || image.height() > ProductImageCache::kMaxSide) {
+    image = image.scaled(ProductImageCache::kMaxSide, ProductImageCache::kMaxSide, Qt::KeepAspectRatioByExpanding,
+                         Qt::SmoothTransformation);
+  }
+  Q_UNUSED(generation);
+  done(image, true);
+}
+
+}  // namespace
+
+ProductImageCache& ProductImageCache::instance() {
+  static ProductImageCache* cache = new ProductImageCache;
+  return *cache;
+}
+
+ProductImageCache::Status ProductImageCache::request(const QString& url, QImage* image) {
+  auto it = entries_.find(url);
+  if (it != entries_.end()) {
+    touch(*it, url);
+    if (image && it->status == Status::loaded) *image = it->image;
+    return it->status;
+  }
+  Entry entry;
+  ages_.push_front(url);
+  entry.age = ages_.begin();
+  if (!PosPrintBlockImageLoader::isAllowedUrl(QUrl(url))) {
+    entry.status = Status::failed;
+    entries_.insert(url, entry);
+    trim();
+    return Status::failed;
+  }
+  entries_.insert(url, entry);
+  waiting_.push_back(url);
+  trim();
+  startNext();
+  return Status::loading;
+}
+
+void ProductImageCache::touch(Entry& entry, const QString& url) {
+  ages_.erase(entry.age);
+  ages_.push_front(url);
+  entry.age = ages_.begin();
+}
+
+void ProductImageCache::trim() {
+  // Pictures still loading stay; the oldest settled ones go first.
+  auto it = ages_.end();
+  while (entries_.size() > kMaxEntries && it != ages_.begin()) {
+    --it;
+    auto entry = entries_.find(*it);
+    if (entry != entries_.end() && entry->status != Status::loading) {
+      entries_.erase(entry);
+      it = ages_.erase(it);
+    }
+  }
+}
+
+void ProductImageCache::startNext() {
+  while (inFlight_ < kMaxInFlight && !waiting_.empty()) {
+    const QString url = waiting_.front();
+    waiting_.pop_front();
+    if (!entries_.contains(url)) continue;
+    ++inFlight_;
+    const int generation = generation_;
+    QPointer<ProductImageCache> self(this);
+    auto done = [self, url, generation](const QImage& image, bool ok) {
+      if (self) self->finish(url, image, ok, generation);
+    };
+    spawn(fetchInto(self, url, generation, done), "pos.productImage");
+  }
+}
+
+void ProductImageCache::finish(const QString& url, const QImage& image, bool ok, int generation) {
+  if (generation != generation_) return;  // cleared meanwhile
+  --inFlight_;
+  auto it = entries_.find(url);
+  if (it != entries_.end()) {
+    it->status = ok ? Status::loaded : Status::failed;
+    it->image = image;
+  }
+  trim();
+  startNext();
+  Q_EMIT settled(url);
+}
+
+void ProductImageCache::clear() {
+  ++generation_;
+  entries_.clear();
+  ages_.clear();
+  waiting_.clear();
+  inFlight_ = 0;
+}
+
+}  // namespace orvo
