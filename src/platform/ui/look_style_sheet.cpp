@@ -36,6 +36,11 @@ QWidget[surface="card"] {
   background-color: {{surface}}; border: 1px solid {{border}}; border-radius: {{cardRadius}}px;
 }
 QWidget[surface="card"] QLabel { border: none; }
+QWidget[surface="plain"] { background-color: {{surface}}; }
+QWidget[surface="searchBar"] { background-color: {{surface}}; border-bottom: 1px solid {{border}}; }
+QLineEdit[variant="bare"], QLineEdit[variant="bare"]:focus {
+  background: transparent; border: none; padding: 0px 6px;
+}
 QFrame[alert="error"] {
   background-color: {{errorSubtle}}; border: 1px solid {{errorSubtleBorder}}; border-radius: {{tileRadius}}px;
 }

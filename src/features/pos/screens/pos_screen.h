@@ -1,18 +1,45 @@
 #pragma once
 
-// PosScreen: the selling screen, shown once the workspace is ready. It hands over to the layout saved in
-// the settings record; the layouts come with the selling screens, so this first form is an empty page.
+// PosScreen: the selling screen, shown once the workspace is ready; the one entry of every selling
+// layout. It reads the layout saved in the settings record and shows that layout's screen: the classic
+// layout is the default, and stands in for the modern, phone and filling-station layouts until their own
+// screens exist.
+//
+// Whatever the layout, while it is shown it keeps the cart's after-checkout switches following the print
+// settings (the drawer and kitchen switches follow their jobs; a receipt job switched off switches the
+// receipt off), reloads the payment methods when the stored layout changes, polls the table board while
+// the order type shows tables, and pauses that poll while the program is in the background. After its
+// first frame it loads the issued-invoice list.
+#include <QPointer>
 #include <QWidget>
+
+#include "features/pos/screens/pos_classic_screen.h"
+#include "features/settings/models/pos_screen_layout.h"
 
 namespace orvo {
 
+class Consumer;
 class ProviderContainer;
 
 class PosScreen : public QWidget {
+  Q_OBJECT
+
 public:
-  explicit PosScreen(ProviderContainer&, QWidget* parent = nullptr) : QWidget(parent) {
-    setObjectName(QStringLiteral("posScreen"));
-  }
+  explicit PosScreen(ProviderContainer& container, QWidget* parent = nullptr);
+  ~PosScreen() override;
+
+  // The layout the settings record names (parsePosScreenLayout).
+  PosScreenLayout screenLayout() const { return layout_; }
+  PosClassicScreen* classicScreen() const { return classic_; }
+
+private:
+  void followLayout();
+  void startAfterFirstFrame();
+
+  ProviderContainer& container_;
+  Consumer* consumer_;
+  PosScreenLayout layout_ = PosScreenLayout::visual;
+  QPointer<PosClassicScreen> classic_;
 };
 
 }  // namespace orvo

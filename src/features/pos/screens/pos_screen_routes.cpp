@@ -70,6 +70,32 @@ QCoro::Task<> PendingPosScreenRoutes::runTablePickerFlow(std::shared_ptr<PosView
   co_return;
 }
 
+QCoro::Task<> PendingPosScreenRoutes::openSession(std::shared_ptr<PosViewContext>, ProviderContainer&) {
+  pending("opening a cashier session");
+  co_return;
+}
+
+QCoro::Task<> PendingPosScreenRoutes::closeSession(std::shared_ptr<PosViewContext>, ProviderContainer&) {
+  pending("closing the cashier session");
+  co_return;
+}
+
+QCoro::Task<> PendingPosScreenRoutes::showSessionSummary(std::shared_ptr<PosViewContext>, ProviderContainer&) {
+  pending("the session summary");
+  co_return;
+}
+
+QCoro::Task<> PendingPosScreenRoutes::printDailySummary(std::shared_ptr<PosViewContext>, ProviderContainer&) {
+  pending("the daily sales summary");
+  co_return;
+}
+
+QCoro::Task<> PendingPosScreenRoutes::offerInvoiceSms(std::shared_ptr<PosViewContext>, ProviderContainer&,
+                                                      PosCheckoutResult) {
+  pending("the invoice SMS offer");
+  co_return;
+}
+
 QWidget* PendingPosScreenWidgets::customFieldsSummary(ProviderContainer&, QWidget*) { return nullptr; }
 
 QWidget* PendingPosScreenWidgets::waiterCallBell(ProviderContainer&, int height, int width, int iconSize,
@@ -79,7 +105,7 @@ QWidget* PendingPosScreenWidgets::waiterCallBell(ProviderContainer&, int height,
   bell->setIcon(PosIcon::bell);
   bell->setIconPx(iconSize);
   bell->setFixedSize(width, height);
-  bell->setTooltipText(tr(QStringLiteral("pos.toolbar.waiter_calls")));
+  bell->setTooltipText(orvo::tr(QStringLiteral("pos.toolbar.waiter_calls")));
   return bell;
 }
 

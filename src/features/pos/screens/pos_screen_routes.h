@@ -20,6 +20,7 @@
 
 #include "core/models/order_type.h"
 #include "core/models/pos_waiter.h"
+#include "features/pos/checkout/pos_checkout_result.h"
 #include "features/pos/services/pos_view_context.h"
 #include "platform/reactive/provider.h"
 
@@ -28,7 +29,6 @@ class QWidget;
 namespace orvo {
 
 class ProviderContainer;
-struct PosCheckoutResult;
 
 class PosScreenRoutes {
 public:
@@ -59,6 +59,17 @@ public:
   virtual QCoro::Task<> runTablePickerFlow(std::shared_ptr<PosViewContext> view, ProviderContainer& container,
                                            std::function<void(bool)> onBusyChanged,
                                            std::function<void(const PosCheckoutResult&)> onCheckoutResult) = 0;
+
+  // The cashier-session flows and the daily sales summary print; each completes when its flow ends and
+  // reports its own failures.
+  virtual QCoro::Task<> openSession(std::shared_ptr<PosViewContext> view, ProviderContainer& container) = 0;
+  virtual QCoro::Task<> closeSession(std::shared_ptr<PosViewContext> view, ProviderContainer& container) = 0;
+  virtual QCoro::Task<> showSessionSummary(std::shared_ptr<PosViewContext> view, ProviderContainer& container) = 0;
+  virtual QCoro::Task<> printDailySummary(std::shared_ptr<PosViewContext> view, ProviderContainer& container) = 0;
+  // After a successful sale: the offer to send the invoice by SMS, when the settings and the branch allow
+  // it; completes when the offer closes.
+  virtual QCoro::Task<> offerInvoiceSms(std::shared_ptr<PosViewContext> view, ProviderContainer& container,
+                                        PosCheckoutResult result) = 0;
 };
 
 class PendingPosScreenRoutes final : public PosScreenRoutes {
@@ -78,6 +89,12 @@ public:
   QCoro::Task<> runTablePickerFlow(std::shared_ptr<PosViewContext> view, ProviderContainer& container,
                                    std::function<void(bool)> onBusyChanged,
                                    std::function<void(const PosCheckoutResult&)> onCheckoutResult) override;
+  QCoro::Task<> openSession(std::shared_ptr<PosViewContext> view, ProviderContainer& container) override;
+  QCoro::Task<> closeSession(std::shared_ptr<PosViewContext> view, ProviderContainer& container) override;
+  QCoro::Task<> showSessionSummary(std::shared_ptr<PosViewContext> view, ProviderContainer& container) override;
+  QCoro::Task<> printDailySummary(std::shared_ptr<PosViewContext> view, ProviderContainer& container) override;
+  QCoro::Task<> offerInvoiceSms(std::shared_ptr<PosViewContext> view, ProviderContainer& container,
+                                PosCheckoutResult result) override;
 };
 
 inline const Provider<std::shared_ptr<PosScreenRoutes>> posScreenRoutesProvider{

@@ -53,7 +53,7 @@ void setPx(QWidget* widget, int px, bool bold = false) {
 // The three switches of the sale (receipt, drawer, kitchen) as checkboxes with their label; the panel
 // puts back the value it is given, the tap only reports the wish.
 QCheckBox* makeSwitch(const QString& name, const QString& labelKey, QWidget* parent) {
-  auto* box = new QCheckBox(tr(labelKey), parent);
+  auto* box = new QCheckBox(orvo::tr(labelKey), parent);
   box->setObjectName(name);
   box->setCursor(Qt::PointingHandCursor);
   return box;
@@ -223,7 +223,7 @@ public:
     delete_->setIconPx(16);
     delete_->setTone(PosTone::outline);
     delete_->setFixedSize(26, 26);
-    delete_->setTooltipText(tr(QStringLiteral("pos.cart.delete")));
+    delete_->setTooltipText(orvo::tr(QStringLiteral("pos.cart.delete")));
     QObject::connect(delete_, &PosTileButton::tapped, panel, [panel, lineId] { Q_EMIT panel->deleteLine(lineId); });
     row->addWidget(delete_, 0, Qt::AlignVCenter);
     qty_ = new PosCartQtyEditor(lineId, this);
@@ -253,7 +253,7 @@ public:
     if (!discount.isEmpty()) detail += QStringLiteral("  ") + discount;
     detail_->setText(detail);
     const std::optional<ProductPackaging> packaging = line.selectedPackaging();
-    const bool fractions = !packaging || packaging->allowFractional.value_or(true);
+    const bool fractions = !packaging || packaging->allowFractional;
     qty_->setLine(line.quantity, selected, fractions);
     setProperty("selected", selected);
     update();
@@ -308,7 +308,7 @@ PosCartPanel::PosCartPanel(ProviderContainer& container, QWidget* parent) : QWid
   linesLayout_ = new QVBoxLayout(linesHost_);
   linesLayout_->setContentsMargins(0, 0, 0, 0);
   linesLayout_->setSpacing(0);
-  noItems_ = new QLabel(tr(QStringLiteral("pos.cart.no_items")), linesHost_);
+  noItems_ = new QLabel(orvo::tr(QStringLiteral("pos.cart.no_items")), linesHost_);
   noItems_->setObjectName(QStringLiteral("posCartNoItems"));
   noItems_->setProperty("role", QStringLiteral("muted"));
   noItems_->setAlignment(Qt::AlignCenter);
@@ -333,7 +333,7 @@ void PosCartPanel::buildHeader() {
   deleteSelected_->setObjectName(QStringLiteral("posCartDeleteSelected"));
   deleteSelected_->setArrangement(PosTileButton::Arrangement::row);
   deleteSelected_->setIcon(PosIcon::close);
-  deleteSelected_->setLabel(tr(QStringLiteral("pos.cart.delete")));
+  deleteSelected_->setLabel(orvo::tr(QStringLiteral("pos.cart.delete")));
   deleteSelected_->setTone(PosTone::outline);
   connect(deleteSelected_, &PosTileButton::tapped, this, &PosCartPanel::deleteSelected);
   row->addWidget(deleteSelected_, 2);
@@ -345,7 +345,7 @@ void PosCartPanel::buildHeader() {
   kot_ = new PosTileButton(header_);
   kot_->setObjectName(QStringLiteral("posCartKot"));
   kot_->setIcon(PosIcon::kitchen);
-  kot_->setLabel(tr(QStringLiteral("pos.cart.print_kot")));
+  kot_->setLabel(orvo::tr(QStringLiteral("pos.cart.print_kot")));
   kot_->setMaxLines(2);
   kot_->setShrinkToFit(true);
   kot_->setPadding(2, 2, 1);
@@ -355,7 +355,7 @@ void PosCartPanel::buildHeader() {
   void_ = new PosTileButton(header_);
   void_->setObjectName(QStringLiteral("posCartVoid"));
   void_->setIcon(PosIcon::voidOrder);
-  void_->setLabel(tr(QStringLiteral("pos.cart.void_order")));
+  void_->setLabel(orvo::tr(QStringLiteral("pos.cart.void_order")));
   void_->setMaxLines(2);
   void_->setShrinkToFit(true);
   void_->setPadding(2, 2, 1);
@@ -389,9 +389,9 @@ void PosCartPanel::buildFooter() {
   discountValue_ = footerLabel(QStringLiteral("posCartDiscount"), totals);
   taxLabel_ = footerLabel(QStringLiteral("posCartTaxLabel"), totals);
   taxValue_ = footerLabel(QStringLiteral("posCartTax"), totals);
-  subtotalLabel_->setText(tr(QStringLiteral("pos.cart.subtotal")));
-  discountLabel_->setText(tr(QStringLiteral("pos.cart.discount")));
-  taxLabel_->setText(tr(QStringLiteral("pos.cart.tax")));
+  subtotalLabel_->setText(orvo::tr(QStringLiteral("pos.cart.subtotal")));
+  discountLabel_->setText(orvo::tr(QStringLiteral("pos.cart.discount")));
+  taxLabel_->setText(orvo::tr(QStringLiteral("pos.cart.tax")));
   auto* divider = new QFrame(totals);
   divider->setObjectName(QStringLiteral("posCartTotalsDivider"));
   divider->setFrameShape(QFrame::HLine);
@@ -399,7 +399,7 @@ void PosCartPanel::buildFooter() {
   divider->setFixedHeight(1);
   totalLabel_ = footerLabel(QStringLiteral("posCartTotalLabel"), totals, true);
   totalValue_ = footerLabel(QStringLiteral("posCartTotal"), totals, true);
-  totalLabel_->setText(tr(QStringLiteral("pos.cart.total")) + QStringLiteral(":"));
+  totalLabel_->setText(orvo::tr(QStringLiteral("pos.cart.total")) + QStringLiteral(":"));
   int r = 0;
   for (auto [label, value] : {std::pair{subtotalLabel_, subtotalValue_}, std::pair{discountLabel_, discountValue_},
                               std::pair{taxLabel_, taxValue_}}) {
@@ -443,7 +443,7 @@ void PosCartPanel::buildFooter() {
   payRow_->setObjectName(QStringLiteral("posCartPayRow"));
   payLayout_ = new QHBoxLayout(payRow_);
   payLayout_->setContentsMargins(0, 0, 0, 0);
-  noPaymentMethods_ = new QLabel(tr(QStringLiteral("pos.cart.no_payment_methods")), payRow_);
+  noPaymentMethods_ = new QLabel(orvo::tr(QStringLiteral("pos.cart.no_payment_methods")), payRow_);
   noPaymentMethods_->setObjectName(QStringLiteral("posCartNoPaymentMethods"));
   noPaymentMethods_->setProperty("role", QStringLiteral("muted"));
   noPaymentMethods_->setAlignment(Qt::AlignCenter);
@@ -483,7 +483,7 @@ void PosCartPanel::buildFooter() {
   unpaidBill_->setObjectName(QStringLiteral("posCartUnpaidBill"));
   unpaidBill_->setIcon(PosIcon::printer);
   unpaidBill_->setTone(PosTone::outline);
-  unpaidBill_->setTooltipText(tr(QStringLiteral("pos.checkout.print_unpaid_bill")));
+  unpaidBill_->setTooltipText(orvo::tr(QStringLiteral("pos.checkout.print_unpaid_bill")));
   connect(unpaidBill_, &PosTileButton::tapped, this, &PosCartPanel::printUnpaidBill);
   draftLayout->addWidget(saveDraft_, 1);
   draftLayout->addWidget(unpaidBill_);
@@ -628,10 +628,10 @@ void PosCartPanel::refreshButtons() {
     button->setBusy(inputs_.busyAction == QStringLiteral("pay:") + method.methodKey);
     button->setInert(inputs_.checkoutBusy);
   }
-  open_->setLabel(tr(QStringLiteral("pos.cart.open")));
+  open_->setLabel(orvo::tr(QStringLiteral("pos.cart.open")));
   open_->setBusy(inputs_.busyAction == QStringLiteral("open"));
   open_->setInert(inputs_.checkoutBusy);
-  split_->setLabel(tr(QStringLiteral("pos.cart.split")));
+  split_->setLabel(orvo::tr(QStringLiteral("pos.cart.split")));
   split_->setBusy(inputs_.busyAction == QStringLiteral("split"));
   split_->setInert(inputs_.checkoutBusy);
 
@@ -640,7 +640,7 @@ void PosCartPanel::refreshButtons() {
                          (inputs_.showSaveDraft || inputs_.showDirectUnpaidBillPrint);
   draftRow_->setVisible(inputs_.showSaveDraft || unpaidDue);
   saveDraft_->setVisible(inputs_.showSaveDraft);
-  saveDraft_->setLabel(tr(inputs_.hasActiveDraft ? QStringLiteral("pos.checkout.update_draft")
+  saveDraft_->setLabel(orvo::tr(inputs_.hasActiveDraft ? QStringLiteral("pos.checkout.update_draft")
                                                  : QStringLiteral("pos.checkout.save_draft")));
   saveDraft_->setBusy(inputs_.busyAction == QStringLiteral("save_draft"));
   saveDraft_->setInert(inputs_.checkoutBusy || !hasLines);
@@ -690,8 +690,8 @@ void PosCartPanel::applySizes() {
   if (narrow) {
     open_->setLabel(QString());
     split_->setLabel(QString());
-    open_->setTooltipText(tr(QStringLiteral("pos.cart.open")));
-    split_->setTooltipText(tr(QStringLiteral("pos.cart.split")));
+    open_->setTooltipText(orvo::tr(QStringLiteral("pos.cart.open")));
+    split_->setTooltipText(orvo::tr(QStringLiteral("pos.cart.split")));
   }
   saveDraft_->setFixedHeight(buttonHeight);
   saveDraft_->setLabelPx(textPx);

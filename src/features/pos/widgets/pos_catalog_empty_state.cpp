@@ -24,7 +24,7 @@ PosCatalogEmptyState::PosCatalogEmptyState(QWidget* parent) : QWidget(parent) {
   icon->setAlignment(Qt::AlignCenter);
   icon->setPixmap(posIconPixmap(PosIcon::productPlaceholder, tokensOf(this).colors.muted, 64));
   layout->addWidget(icon);
-  auto* title = new QLabel(tr(QStringLiteral("pos.catalog.empty_title")), column);
+  auto* title = new QLabel(orvo::tr(QStringLiteral("pos.catalog.empty_title")), column);
   title->setObjectName(QStringLiteral("posCatalogEmptyTitle"));
   title->setProperty("role", QStringLiteral("title"));
   title->setAlignment(Qt::AlignCenter);
@@ -34,7 +34,7 @@ PosCatalogEmptyState::PosCatalogEmptyState(QWidget* parent) : QWidget(parent) {
   f.setBold(true);
   title->setFont(f);
   layout->addWidget(title);
-  auto* subtitle = new QLabel(tr(QStringLiteral("pos.catalog.empty_subtitle")), column);
+  auto* subtitle = new QLabel(orvo::tr(QStringLiteral("pos.catalog.empty_subtitle")), column);
   subtitle->setObjectName(QStringLiteral("posCatalogEmptySubtitle"));
   subtitle->setProperty("role", QStringLiteral("muted"));
   subtitle->setAlignment(Qt::AlignCenter);
@@ -43,7 +43,7 @@ PosCatalogEmptyState::PosCatalogEmptyState(QWidget* parent) : QWidget(parent) {
   link_ = new PosTileButton(column);
   link_->setObjectName(QStringLiteral("posCatalogAddProduct"));
   link_->setArrangement(PosTileButton::Arrangement::row);
-  link_->setLabel(tr(QStringLiteral("pos.catalog.add_product")));
+  link_->setLabel(orvo::tr(QStringLiteral("pos.catalog.add_product")));
   link_->setLabelPx(14);
   link_->setIcon(PosIcon::arrowForward);
   link_->setIconPx(18);

@@ -36,7 +36,7 @@ PosCustomerDiscountBar::PosCustomerDiscountBar(ProviderContainer& container, QWi
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(2);
-  auto* caption = new QLabel(tr(QStringLiteral("pos.customer.discount_select")), this);
+  auto* caption = new QLabel(orvo::tr(QStringLiteral("pos.customer.discount_select")), this);
   caption->setObjectName(QStringLiteral("posCustomerDiscountCaption"));
   caption->setProperty("role", QStringLiteral("muted"));
   QFont f = caption->font();
@@ -65,7 +65,7 @@ void PosCustomerDiscountBar::refresh() {
   const QString current = effective ? discountKey(*effective) : kNoneValue;
   updating_ = true;
   combo_->clear();
-  combo_->addItem(tr(QStringLiteral("pos.customer.discount_none")), kNoneValue);
+  combo_->addItem(orvo::tr(QStringLiteral("pos.customer.discount_none")), kNoneValue);
   for (const CustomerDiscount& discount : usable_) combo_->addItem(discount.label(), discountKey(discount));
   // Equal keys name the first discount that has it, as a pick does.
   combo_->setCurrentIndex(std::max(0, combo_->findData(current)));

@@ -49,7 +49,7 @@ PosOrderTabsBar::PosOrderTabsBar(QWidget* parent) : QWidget(parent) {
   add_ = new PosTileButton(this);
   add_->setObjectName(QStringLiteral("posOrderTabAdd"));
   add_->setIcon(PosIcon::plus);
-  add_->setTooltipText(tr(QStringLiteral("pos.tabs.add")));
+  add_->setTooltipText(orvo::tr(QStringLiteral("pos.tabs.add")));
   connect(add_, &PosTileButton::tapped, this, &PosOrderTabsBar::addTab);
   row->addWidget(add_);
   applySizes();
@@ -90,7 +90,7 @@ void PosOrderTabsBar::setTabs(const QList<PosOrderTab>& tabs, const QString& act
     ids_ << tab.id;
     PosTileButton* chip = chips_[i];
     const bool active = tab.id == activeTabId;
-    chip->setLabel(active ? tr(QStringLiteral("pos.tabs.live")) : formatTabTotal(tab.snapshot));
+    chip->setLabel(active ? orvo::tr(QStringLiteral("pos.tabs.live")) : formatTabTotal(tab.snapshot));
     chip->setTone(active ? PosTone::accent : PosTone::plain);
     chip->setCloseMark(closable ? PosTileButton::CloseMark::trailing : PosTileButton::CloseMark::none, 12);
     chip->setPadding(8, 2, 4);

@@ -104,7 +104,7 @@ PosSearchBar::PosSearchBar(ProviderContainer& container, PosOrderTabsBar* tabsBa
   refresh_->setObjectName(QStringLiteral("posCatalogRefresh"));
   refresh_->setIcon(PosIcon::refresh);
   refresh_->setTone(PosTone::outline);
-  refresh_->setTooltipText(tr(QStringLiteral("pos.catalog.refresh")));
+  refresh_->setTooltipText(orvo::tr(QStringLiteral("pos.catalog.refresh")));
   connect(refresh_, &PosTileButton::tapped, this, [this] {
     if (!syncing_) Q_EMIT refreshRequested();
   });
@@ -194,7 +194,7 @@ void PosSearchBar::setText(const QString& text) {
 
 void PosSearchBar::updatePlaceholder() {
   const bool scanner = scannerMode();
-  field_->setPlaceholderText(scanner ? tr(QStringLiteral("pos.barcode.scan_hint"))
+  field_->setPlaceholderText(scanner ? orvo::tr(QStringLiteral("pos.barcode.scan_hint"))
                                      : ProductSearchModeLabels::placeholder(mode_));
   if (scanner != lastScannerMode_) {
     lastScannerMode_ = scanner;
@@ -324,7 +324,7 @@ PosSearchProductsHint::PosSearchProductsHint(bool modern, QWidget* parent) : QWi
   icon->setAlignment(Qt::AlignCenter);
   icon->setPixmap(posIconPixmap(PosIcon::search, tokensOf(this).colors.muted, 48));
   column->addWidget(icon);
-  auto* title = new QLabel(tr(QStringLiteral("pos.catalog.search_to_show_title")), this);
+  auto* title = new QLabel(orvo::tr(QStringLiteral("pos.catalog.search_to_show_title")), this);
   title->setObjectName(QStringLiteral("posSearchHintTitle"));
   title->setProperty("role", QStringLiteral("title"));
   title->setAlignment(Qt::AlignCenter);
@@ -334,7 +334,7 @@ PosSearchProductsHint::PosSearchProductsHint(bool modern, QWidget* parent) : QWi
   f.setBold(true);
   title->setFont(f);
   column->addWidget(title);
-  auto* subtitle = new QLabel(tr(QStringLiteral("pos.catalog.search_to_show_subtitle")), this);
+  auto* subtitle = new QLabel(orvo::tr(QStringLiteral("pos.catalog.search_to_show_subtitle")), this);
   subtitle->setObjectName(QStringLiteral("posSearchHintSubtitle"));
   subtitle->setProperty("role", QStringLiteral("muted"));
   subtitle->setAlignment(Qt::AlignCenter);

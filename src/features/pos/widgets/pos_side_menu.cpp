@@ -102,7 +102,7 @@ PosSideMenu::PosSideMenu(ProviderContainer& container, std::function<void()> onT
   closeButton->setTone(PosTone::flat);
   closeButton->setFixedSize(36, 36);
   closeButton->setIconPx(20);
-  closeButton->setTooltipText(tr(QStringLiteral("common.close")));
+  closeButton->setTooltipText(orvo::tr(QStringLiteral("common.close")));
   connect(closeButton, &PosTileButton::tapped, this, &PosSideMenu::close);
   headerRow->addWidget(closeButton, 0, Qt::AlignTop);
   column->addWidget(header);
@@ -123,7 +123,7 @@ PosSideMenu::PosSideMenu(ProviderContainer& container, std::function<void()> onT
   branchList->setContentsMargins(0, 0, 0, 0);
   branchList->setSpacing(0);
   currentBranch_ = addEntry(branchList, QStringLiteral("posMenuCurrentBranch"), PosIcon::store, QString(), nullptr, true);
-  addEntry(branchList, QStringLiteral("posMenuChangeBranch"), PosIcon::swap, tr(QStringLiteral("pos.menu.change_branch")),
+  addEntry(branchList, QStringLiteral("posMenuChangeBranch"), PosIcon::swap, orvo::tr(QStringLiteral("pos.menu.change_branch")),
            [this] {
              ProviderContainer* container = &container_;
              closeThen([container] { spawn(container->notifier(tenantProvider).requestSelection(), "menu.changeBranch"); });
@@ -131,7 +131,7 @@ PosSideMenu::PosSideMenu(ProviderContainer& container, std::function<void()> onT
   branchList->addWidget(divider(branchEntries_));
   list->addWidget(branchEntries_);
 
-  addEntry(list, QStringLiteral("posMenuTables"), PosIcon::table, tr(QStringLiteral("pos.menu.tables")), [this] {
+  addEntry(list, QStringLiteral("posMenuTables"), PosIcon::table, orvo::tr(QStringLiteral("pos.menu.tables")), [this] {
     std::function<void()> picker = onTablePicker_;
     closeThen([picker] {
       if (picker) picker();
@@ -154,7 +154,7 @@ PosSideMenu::PosSideMenu(ProviderContainer& container, std::function<void()> onT
   auto* managementList = new QVBoxLayout(managementEntries_);
   managementList->setContentsMargins(0, 0, 0, 0);
   managementList->setSpacing(0);
-  addEntry(managementList, QStringLiteral("posMenuManagement"), PosIcon::tools, tr(QStringLiteral("pos.menu.management")),
+  addEntry(managementList, QStringLiteral("posMenuManagement"), PosIcon::tools, orvo::tr(QStringLiteral("pos.menu.management")),
            pushPage([](std::shared_ptr<PosScreenRoutes> routes, std::shared_ptr<PosViewContext> view) {
              return routes->openManagement(view, std::nullopt, false, false, false);
            }));
@@ -165,11 +165,11 @@ PosSideMenu::PosSideMenu(ProviderContainer& container, std::function<void()> onT
   auto* historyList = new QVBoxLayout(historyEntries_);
   historyList->setContentsMargins(0, 0, 0, 0);
   historyList->setSpacing(0);
-  addEntry(historyList, QStringLiteral("posMenuSalesHistory"), PosIcon::doubleTick, tr(QStringLiteral("pos.menu.sales_history")),
+  addEntry(historyList, QStringLiteral("posMenuSalesHistory"), PosIcon::doubleTick, orvo::tr(QStringLiteral("pos.menu.sales_history")),
            pushPage([](std::shared_ptr<PosScreenRoutes> routes, std::shared_ptr<PosViewContext> view) {
              return routes->openSalesHistory(view);
            }));
-  addEntry(historyList, QStringLiteral("posMenuCashierView"), PosIcon::till, tr(QStringLiteral("pos.menu.view_cashier")),
+  addEntry(historyList, QStringLiteral("posMenuCashierView"), PosIcon::till, orvo::tr(QStringLiteral("pos.menu.view_cashier")),
            pushPage([](std::shared_ptr<PosScreenRoutes> routes, std::shared_ptr<PosViewContext> view) {
              return routes->openCashierView(view);
            }));
@@ -183,7 +183,7 @@ PosSideMenu::PosSideMenu(ProviderContainer& container, std::function<void()> onT
   auto* userSection = new QWidget(entries);
   auto* userRow = new QHBoxLayout(userSection);
   userRow->setContentsMargins(10, 10, 6, 4);
-  auto* userLabel = new QLabel(tr(QStringLiteral("pos.menu.user_section")), userSection);
+  auto* userLabel = new QLabel(orvo::tr(QStringLiteral("pos.menu.user_section")), userSection);
   userLabel->setObjectName(QStringLiteral("posMenuUserSection"));
   userLabel->setProperty("role", QStringLiteral("muted"));
   QFont uf = userLabel->font();
@@ -193,7 +193,7 @@ PosSideMenu::PosSideMenu(ProviderContainer& container, std::function<void()> onT
   userRow->addWidget(userLabel);
   userRow->addWidget(divider(userSection), 1, Qt::AlignVCenter);
   list->addWidget(userSection);
-  addEntry(list, QStringLiteral("posMenuUserInfo"), PosIcon::person, tr(QStringLiteral("pos.menu.user_info")),
+  addEntry(list, QStringLiteral("posMenuUserInfo"), PosIcon::person, orvo::tr(QStringLiteral("pos.menu.user_info")),
            pushPage([](std::shared_ptr<PosScreenRoutes> routes, std::shared_ptr<PosViewContext> view) {
              return routes->openUserProfile(view);
            }));
@@ -202,7 +202,7 @@ PosSideMenu::PosSideMenu(ProviderContainer& container, std::function<void()> onT
     QPointer<QWidget> context = parentWidget() ? parentWidget() : this;
     closeThen([container, context] { spawn(signOutFromApp(container, context), "menu.signOut"); });
   };
-  addEntry(list, QStringLiteral("posMenuSignOut"), PosIcon::logOut, tr(QStringLiteral("pos.menu.sign_out")), signOut);
+  addEntry(list, QStringLiteral("posMenuSignOut"), PosIcon::logOut, orvo::tr(QStringLiteral("pos.menu.sign_out")), signOut);
   list->addStretch(1);
   scroll->setWidget(entries);
   column->addWidget(scroll, 1);
@@ -234,7 +234,7 @@ PosSideMenu::PosSideMenu(ProviderContainer& container, std::function<void()> onT
     bottomRow->addWidget(button, 1);
     return button;
   };
-  PosTileButton* settings = bottomButton(QStringLiteral("posMenuSettings"), PosIcon::sliders, tr(QStringLiteral("pos.menu.settings")));
+  PosTileButton* settings = bottomButton(QStringLiteral("posMenuSettings"), PosIcon::sliders, orvo::tr(QStringLiteral("pos.menu.settings")));
   connect(settings, &PosTileButton::tapped, this, [this] {
     ProviderContainer* container = &container_;
     QPointer<QWidget> context = parentWidget() ? parentWidget() : this;
@@ -243,8 +243,8 @@ PosSideMenu::PosSideMenu(ProviderContainer& container, std::function<void()> onT
       spawn(container->read(posScreenRoutesProvider)->openSettings(posViewContextOf(context)), "menu.settings");
     });
   });
-  bottomButton(QStringLiteral("posMenuFullscreen"), PosIcon::fullscreen, tr(QStringLiteral("pos.menu.fullscreen")));
-  PosTileButton* power = bottomButton(QStringLiteral("posMenuPower"), PosIcon::power, tr(QStringLiteral("pos.menu.sign_out")));
+  bottomButton(QStringLiteral("posMenuFullscreen"), PosIcon::fullscreen, orvo::tr(QStringLiteral("pos.menu.fullscreen")));
+  PosTileButton* power = bottomButton(QStringLiteral("posMenuPower"), PosIcon::power, orvo::tr(QStringLiteral("pos.menu.sign_out")));
   connect(power, &PosTileButton::tapped, this, signOut);
   column->addWidget(bottom);
 
@@ -290,13 +290,13 @@ void PosSideMenu::refresh() {
   branchName = branchName.trimmed();
   companyName = companyName.trimmed();
 
-  title_->setText(tr(QStringLiteral("pos.menu.title"), {{QStringLiteral("user"), userName}}));
+  title_->setText(orvo::tr(QStringLiteral("pos.menu.title"), {{QStringLiteral("user"), userName}}));
   branch_->setText(branchName);
   branch_->setVisible(!branchName.isEmpty());
   company_->setText(companyName);
   company_->setVisible(!companyName.isEmpty() && companyName != branchName);
   branchEntries_->setVisible(!branchName.isEmpty());
-  currentBranch_->setLabel(tr(QStringLiteral("pos.menu.current_branch"), {{QStringLiteral("branch"), branchName}}));
+  currentBranch_->setLabel(orvo::tr(QStringLiteral("pos.menu.current_branch"), {{QStringLiteral("branch"), branchName}}));
 
   const UserAccessWidgetRef access{container_.read(effectiveUserAccessProvider)};
   managementEntries_->setVisible(access.canAccessManagementNav());

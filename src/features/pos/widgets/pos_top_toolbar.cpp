@@ -64,7 +64,7 @@ QString PosSessionSummaryCell::durationText() const { return posSessionDurationL
 
 QString PosSessionSummaryCell::cashierText() const {
   const QString cashier = info_.cashier.trimmed();
-  return cashier.isEmpty() ? tr(QStringLiteral("pos.session.summary_action")) : cashier;
+  return cashier.isEmpty() ? orvo::tr(QStringLiteral("pos.session.summary_action")) : cashier;
 }
 
 bool PosSessionSummaryCell::timerRunning() const { return tick_->isActive(); }
@@ -176,7 +176,7 @@ PosTopToolbar::PosTopToolbar(ProviderContainer& container, QWidget* parent) : QW
   bell_ = container_.read(posScreenWidgetsProvider)->waiterCallBell(container_, 54, kFullCell, 30, endGroup_);
   if (bell_) endLayout_->addWidget(bell_);
   salesSummary_ = makeCell(QStringLiteral("posToolbarSalesSummary"), PosIcon::printer, endGroup_);
-  salesSummary_->setTooltipText(tr(QStringLiteral("pos.session.sales_report_print_tooltip")));
+  salesSummary_->setTooltipText(orvo::tr(QStringLiteral("pos.session.sales_report_print_tooltip")));
   connect(salesSummary_, &PosTileButton::tapped, this, &PosTopToolbar::salesSummaryRequested);
   endLayout_->addWidget(salesSummary_);
   sessionSummary_ = new PosSessionSummaryCell(endGroup_);
@@ -189,7 +189,7 @@ PosTopToolbar::PosTopToolbar(ProviderContainer& container, QWidget* parent) : QW
   connect(openSession_, &PosTileButton::tapped, this, &PosTopToolbar::openSessionRequested);
   endLayout_->addWidget(openSession_);
   menu_ = makeCell(QStringLiteral("posToolbarMenu"), PosIcon::menu, endGroup_);
-  menu_->setTooltipText(tr(QStringLiteral("pos.menu.open")));
+  menu_->setTooltipText(orvo::tr(QStringLiteral("pos.menu.open")));
   connect(menu_, &PosTileButton::tapped, this, &PosTopToolbar::menuRequested);
   endLayout_->addWidget(menu_);
   row->addWidget(endGroup_);
@@ -220,22 +220,22 @@ int PosTopToolbar::mainButtonCount() const {
 void PosTopToolbar::setInputs(const PosTopToolbarInputs& inputs) {
   inputs_ = inputs;
   const QSet<QString>& on = inputs_.enabledActions;
-  customer_->setLabel(tr(QStringLiteral("pos.toolbar.customer")));
+  customer_->setLabel(orvo::tr(QStringLiteral("pos.toolbar.customer")));
   waiter_->setLabel(inputs_.waiterLabel);
   waiter_->setBold(inputs_.hasWaiter);
-  discount_->setLabel(tr(QStringLiteral("pos.toolbar.discount")));
-  transactions_->setLabel(tr(QStringLiteral("pos.toolbar.transactions")));
-  cashDrawer_->setLabel(tr(QStringLiteral("pos.toolbar.cash_drawer")));
+  discount_->setLabel(orvo::tr(QStringLiteral("pos.toolbar.discount")));
+  transactions_->setLabel(orvo::tr(QStringLiteral("pos.toolbar.transactions")));
+  cashDrawer_->setLabel(orvo::tr(QStringLiteral("pos.toolbar.cash_drawer")));
   orderType_->setIcon(inputs_.orderTypeIcon);
-  orderType_->setLabel(inputs_.orderTypeLabel.value_or(tr(QStringLiteral("pos.toolbar.dine_in"))));
+  orderType_->setLabel(inputs_.orderTypeLabel.value_or(orvo::tr(QStringLiteral("pos.toolbar.dine_in"))));
   orderType_->setTone(PosTone::highlighted);
   orderType_->setBold(true);
-  table_->setLabel(inputs_.tableLabel.value_or(tr(QStringLiteral("pos.order_type.select_table_short"))));
+  table_->setLabel(inputs_.tableLabel.value_or(orvo::tr(QStringLiteral("pos.order_type.select_table_short"))));
   table_->setTone(inputs_.hasTable ? PosTone::highlighted : PosTone::plain);
   table_->setBold(inputs_.hasTable);
-  lastOrder_->setLabel(tr(QStringLiteral("pos.toolbar.last_order")));
+  lastOrder_->setLabel(orvo::tr(QStringLiteral("pos.toolbar.last_order")));
   lastOrder_->setBusy(inputs_.lastOrderBusy);
-  lastKot_->setLabel(tr(QStringLiteral("pos.toolbar.last_kot")));
+  lastKot_->setLabel(orvo::tr(QStringLiteral("pos.toolbar.last_kot")));
   lastKot_->setBusy(inputs_.lastKotBusy);
 
   customer_->setVisible(on.contains(QStringLiteral("customer")));
@@ -253,8 +253,8 @@ void PosTopToolbar::setInputs(const PosTopToolbarInputs& inputs) {
   sessionSummary_->setVisible(!inputs_.sessionBusy && open);
   closeSession_->setVisible(!inputs_.sessionBusy && open);
   openSession_->setVisible(!inputs_.sessionBusy && !open);
-  closeSession_->setLabel(tr(QStringLiteral("pos.session.close_action")));
-  openSession_->setLabel(tr(QStringLiteral("pos.session.open_action")));
+  closeSession_->setLabel(orvo::tr(QStringLiteral("pos.session.close_action")));
+  openSession_->setLabel(orvo::tr(QStringLiteral("pos.session.open_action")));
   relayout();
 }
 

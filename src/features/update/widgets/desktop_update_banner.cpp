@@ -112,16 +112,16 @@ void DesktopUpdateBanner::present(const DesktopUpdateState& state) {
   if (phase == DesktopUpdatePhase::checking && state.checkedManually) {
     kind_ = QStringLiteral("checking");
     setIcon(PosIcon::hourglass, QStringLiteral("info"));
-    title_->setText(tr(QStringLiteral("pos.menu.update_checking")));
+    title_->setText(orvo::tr(QStringLiteral("pos.menu.update_checking")));
   } else if (phase == DesktopUpdatePhase::upToDate && state.checkedManually) {
     kind_ = QStringLiteral("upToDate");
     setIcon(PosIcon::checkCircle, QStringLiteral("success"));
-    title_->setText(tr(QStringLiteral("pos.menu.update_up_to_date")));
+    title_->setText(orvo::tr(QStringLiteral("pos.menu.update_up_to_date")));
   } else if (phase == DesktopUpdatePhase::error && !state.availability && state.checkedManually) {
     kind_ = QStringLiteral("failed");
     setIcon(PosIcon::errorCircle, QStringLiteral("error"));
-    title_->setText(tr(QStringLiteral("pos.menu.update_failed")));
-    action_->setText(tr(QStringLiteral("pos.menu.update_retry_check")));
+    title_->setText(orvo::tr(QStringLiteral("pos.menu.update_failed")));
+    action_->setText(orvo::tr(QStringLiteral("pos.menu.update_retry_check")));
     actionKind_ = 3;
     action_->show();
   } else {
@@ -132,24 +132,24 @@ void DesktopUpdateBanner::present(const DesktopUpdateState& state) {
     const QString tone = required ? QStringLiteral("warning") : QStringLiteral("info");
     if (phase == DesktopUpdatePhase::readyToInstall) {
       setIcon(PosIcon::install, tone);
-      title_->setText(tr(QStringLiteral("pos.menu.update_ready")));
+      title_->setText(orvo::tr(QStringLiteral("pos.menu.update_ready")));
     } else {
       setIcon(PosIcon::install, tone);
-      title_->setText(tr(required ? QStringLiteral("pos.menu.update_required") : QStringLiteral("pos.menu.update_available")));
+      title_->setText(orvo::tr(required ? QStringLiteral("pos.menu.update_required") : QStringLiteral("pos.menu.update_available")));
     }
     if (!version.isEmpty()) {
-      version_->setText(tr(QStringLiteral("pos.menu.update_version"), {{QStringLiteral("version"), version}}));
+      version_->setText(orvo::tr(QStringLiteral("pos.menu.update_version"), {{QStringLiteral("version"), version}}));
       version_->show();
     }
     if (phase == DesktopUpdatePhase::error && !state.errorMessage.value_or(QString()).isEmpty()) {
-      status_->setText(tr(QStringLiteral("pos.menu.update_failed")));
+      status_->setText(orvo::tr(QStringLiteral("pos.menu.update_failed")));
       status_->setProperty("role", QStringLiteral("error"));
       repolish(status_);
       status_->show();
     }
     if (phase == DesktopUpdatePhase::downloading) {
       const int percent = static_cast<int>(std::lround(state.downloadProgress * 100));
-      status_->setText(tr(QStringLiteral("pos.menu.update_downloading"), {{QStringLiteral("percent"), percent}}));
+      status_->setText(orvo::tr(QStringLiteral("pos.menu.update_downloading"), {{QStringLiteral("percent"), percent}}));
       status_->setProperty("role", QStringLiteral("muted"));
       repolish(status_);
       status_->show();
@@ -157,7 +157,7 @@ void DesktopUpdateBanner::present(const DesktopUpdateState& state) {
       progress_->setValue(static_cast<int>(std::lround(clampSafe(state.downloadProgress, 0.0, 1.0) * 1000)));
       progress_->show();
     } else if (phase == DesktopUpdatePhase::installing) {
-      status_->setText(tr(QStringLiteral("pos.menu.update_installing")));
+      status_->setText(orvo::tr(QStringLiteral("pos.menu.update_installing")));
       status_->setProperty("role", QStringLiteral("muted"));
       repolish(status_);
       status_->show();
@@ -166,13 +166,13 @@ void DesktopUpdateBanner::present(const DesktopUpdateState& state) {
     } else {
       action_->setProperty("variant", QStringLiteral("primary"));
       if (phase == DesktopUpdatePhase::readyToInstall) {
-        action_->setText(tr(QStringLiteral("pos.menu.update_install")));
+        action_->setText(orvo::tr(QStringLiteral("pos.menu.update_install")));
         actionKind_ = 2;
       } else if (phase == DesktopUpdatePhase::error) {
-        action_->setText(tr(QStringLiteral("pos.menu.update_retry")));
+        action_->setText(orvo::tr(QStringLiteral("pos.menu.update_retry")));
         actionKind_ = 1;
       } else {
-        action_->setText(tr(QStringLiteral("pos.menu.update_download")));
+        action_->setText(orvo::tr(QStringLiteral("pos.menu.update_download")));
         actionKind_ = 1;
       }
       action_->show();
@@ -232,7 +232,7 @@ void DesktopVersionUpdateRow::present(const DesktopUpdateState& state) {
   const bool checking = state.phase == DesktopUpdatePhase::checking;
   const bool busy = state.phase == DesktopUpdatePhase::downloading || state.phase == DesktopUpdatePhase::installing;
   spinner_->setVisible(checking);
-  check_->setText(tr(checking ? QStringLiteral("pos.menu.update_checking_short") : QStringLiteral("pos.menu.check_updates")));
+  check_->setText(orvo::tr(checking ? QStringLiteral("pos.menu.update_checking_short") : QStringLiteral("pos.menu.check_updates")));
   check_->setEnabled(!checking && !busy);
 }
 

@@ -37,7 +37,7 @@ public:
     auto* spinner = new BusySpinner(36, tokensOf(this).colors.primary, 3.0, card);
     column->addWidget(spinner, 0, Qt::AlignHCenter);
     column->addSpacing(16);
-    auto* title = new QLabel(tr(QStringLiteral("pos.menu.update_installing")), card);
+    auto* title = new QLabel(orvo::tr(QStringLiteral("pos.menu.update_installing")), card);
     title->setObjectName(QStringLiteral("desktopUpdateInstallTitle"));
     title->setAlignment(Qt::AlignCenter);
     title->setWordWrap(true);
@@ -47,7 +47,7 @@ public:
     title->setFont(f);
     column->addWidget(title);
     column->addSpacing(8);
-    auto* wait = new QLabel(tr(QStringLiteral("pos.menu.update_install_wait")), card);
+    auto* wait = new QLabel(orvo::tr(QStringLiteral("pos.menu.update_install_wait")), card);
     wait->setObjectName(QStringLiteral("desktopUpdateInstallWait"));
     wait->setProperty("role", QStringLiteral("muted"));
     wait->setAlignment(Qt::AlignCenter);

@@ -1,0 +1,888 @@
+#include "features/pos/screens/pos_classic_screen.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLoggingCategory>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "core/layout/pos_layout_scope.h"
+#include "core/layout/pos_resizable_split.h"
+#include "core/layout/pos_responsive_metrics.h"
+#include "core/localization/labels.h"
+#include "core/printing/service/pos_print_service.h"
+#include "core/providers/printing_providers.h"
+#include "core/utils/api_json.h"
+#include "core/utils/split_payment.h"
+#include "core/widgets/global_loader.h"
+#include "core/widgets/pos_notifications.h"
+#include "core/widgets/pos_soft_keyboard.h"
+#include "features/auth/providers/user_access_provider.h"
+#include "features/pos/checkout/pos_checkout_service.h"
+#include "features/pos/providers/cart_provider.h"
+#include "features/pos/providers/customers_providers.h"
+#include "features/pos/providers/pos_catalog_providers.h"
+#include "features/pos/providers/pos_customer_discount_provider.h"
+#include "features/pos/providers/pos_order_tabs_provider.h"
+#include "features/pos/providers/pos_order_types_provider.h"
+#include "features/pos/providers/pos_payment_methods_provider.h"
+#include "features/pos/providers/pos_session_provider.h"
+#include "features/pos/providers/pos_waiters_providers.h"
+#include "features/pos/screens/pos_screen_routes.h"
+#include "features/pos/services/pos_checkout_dialogs.h"
+#include "features/pos/services/pos_product_entry.h"
+#include "features/pos/services/pos_product_entry_dialogs.h"
+#include "features/pos/widgets/pos_cart_panel.h"
+#include "features/pos/widgets/pos_catalog_empty.h"
+#include "features/pos/widgets/pos_catalog_empty_state.h"
+#include "features/pos/widgets/pos_category_row.h"
+#include "features/pos/widgets/pos_order_tabs_bar.h"
+#include "features/pos/widgets/pos_product_grid.h"
+#include "features/pos/widgets/pos_search_bar.h"
+#include "features/pos/widgets/pos_side_menu.h"
+#include "features/pos/widgets/pos_top_toolbar.h"
+#include "features/settings/models/print_job_setting.h"
+#include "features/settings/providers/app_settings_notifier.h"
+#include "platform/async/spawn.h"
+#include "platform/l10n/translation_loader.h"
+#include "platform/reactive/consumer.h"
+#include "platform/ui/busy_spinner.h"
+#include "platform/ui/look.h"
+
+namespace orvo {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcClassic, "orvo.pos.classic")
+
+constexpr int kMaxTabs = PosOrderTabsNotifier::kMaxTabs;
+
+// The "receipt" job's printer opens the drawer (whether or not the job is enabled).
+bool receiptOpensDrawer(const AppSettings& settings) {
+  for (const PrintJobSetting& job : settings.printJobs) {
+    if (job.id == QLatin1String(PrintJobSetting::kReceipt)) return job.config.openCashDrawer;
+  }
+  return false;
+}
+
+bool anyReceiptJobOpensDrawer(const AppSettings& settings) {
+  for (const PrintJobSetting& job : settings.printJobs) {
+    if (job.id == QLatin1String(PrintJobSetting::kReceipt) && job.config.openCashDrawer) return true;
+  }
+  return false;
+}
+
+std::vector<PosPaymentMethod> toVector(const QList<PosPaymentMethod>& methods) {
+  return std::vector<PosPaymentMethod>(methods.begin(), methods.end());
+}
+
+QString languageCode() { return TranslationLoader::instance().language(); }
+
+}  // namespace
+
+bool PosClassicScreen::stacksCart(int windowWidth) { return windowWidth >= 300 && windowWidth < 600; }
+
+PosClassicScreen::PosClassicScreen(ProviderContainer& container, QWidget* parent)
+    : QWidget(parent), container_(container), consumer_(new Consumer(this, container)) {
+  setObjectName(QStringLiteral("posClassicScreen"));
+  const AppSettings settings = container_.read(appSettingsProvider);
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  scope_ = new PosLayoutScope(PosResponsiveMetrics(std::max(1, width()), std::max(1, height()),
+                                                   settings.productCardSizePercent),
+                              this);
+  outer->addWidget(scope_);
+  auto* column = static_cast<QVBoxLayout*>(scope_->layout());
+
+  toolbar_ = new PosTopToolbar(container_, scope_);
+  column->addWidget(toolbar_);
+  body_ = new QWidget(scope_);
+  body_->setObjectName(QStringLiteral("posClassicBody"));
+  bodyLayout_ = new QVBoxLayout(body_);
+  bodyLayout_->setContentsMargins(0, 0, 0, 0);
+  bodyLayout_->setSpacing(0);
+  column->addWidget(body_, 1);
+
+  cartPanel_ = new PosCartPanel(container_, body_);
+  buildProductArea();
+  buildBody();
+
+  // Toolbar.
+  ProviderContainer* c = &container_;
+  const QPointer<PosClassicScreen> self(this);
+  connect(toolbar_, &PosTopToolbar::menuRequested, this, &PosClassicScreen::openSideMenu);
+  connect(toolbar_, &PosTopToolbar::customerRequested, this, [c, self] {
+    spawn(c->read(posScreenRoutesProvider)->openCustomerSelection(posViewContextOf(self)), "pos.customer");
+  });
+  connect(toolbar_, &PosTopToolbar::waiterRequested, this, [c, self] {
+    spawn(c->read(posScreenRoutesProvider)->pickWaiter(posViewContextOf(self), c->read(selectedPosWaiterProvider)),
+          "pos.waiter");
+  });
+  connect(toolbar_, &PosTopToolbar::discountRequested, this, [c, self] { spawn(discountFlow(self, c), "pos.discount"); });
+  connect(toolbar_, &PosTopToolbar::transactionsRequested, this, [c, self] {
+    spawn(c->read(posScreenRoutesProvider)->showTransactions(posViewContextOf(self)), "pos.transactions");
+  });
+  connect(toolbar_, &PosTopToolbar::cashDrawerRequested, this, [c, self] { spawn(cashDrawerFlow(self, c), "pos.drawer"); });
+  connect(toolbar_, &PosTopToolbar::lastOrderRequested, this, [c, self] { spawn(reprintFlow(self, c, false), "pos.reprint"); });
+  connect(toolbar_, &PosTopToolbar::lastKotRequested, this, [c, self] { spawn(reprintFlow(self, c, true), "pos.reprintKot"); });
+  connect(toolbar_, &PosTopToolbar::orderTypeRequested, this, [c, self] { spawn(orderTypeFlow(self, c), "pos.orderType"); });
+  connect(toolbar_, &PosTopToolbar::tableRequested, this, &PosClassicScreen::openTablePicker);
+  connect(toolbar_, &PosTopToolbar::clearTableRequested, this,
+          [c] { c->notifier(posOrderTypesProvider).clearTableSession(); });
+  connect(toolbar_, &PosTopToolbar::openSessionRequested, this, [c, self] {
+    spawn(c->read(posScreenRoutesProvider)->openSession(posViewContextOf(self), *c), "pos.openSession");
+  });
+  connect(toolbar_, &PosTopToolbar::closeSessionRequested, this, [c, self] {
+    spawn(c->read(posScreenRoutesProvider)->closeSession(posViewContextOf(self), *c), "pos.closeSession");
+  });
+  connect(toolbar_, &PosTopToolbar::sessionSummaryRequested, this, [c, self] {
+    spawn(c->read(posScreenRoutesProvider)->showSessionSummary(posViewContextOf(self), *c), "pos.sessionSummary");
+  });
+  connect(toolbar_, &PosTopToolbar::salesSummaryRequested, this, [c, self] {
+    spawn(c->read(posScreenRoutesProvider)->printDailySummary(posViewContextOf(self), *c), "pos.dailySummary");
+  });
+
+  // Cart panel.
+  connect(cartPanel_, &PosCartPanel::selectLine, this, [c](const QString& id) { c->notifier(cartProvider).selectLine(id); });
+  connect(cartPanel_, &PosCartPanel::quantityChanged, this,
+          [c](const QString& id, double quantity) { c->notifier(cartProvider).updateLineQuantity(id, quantity); });
+  connect(cartPanel_, &PosCartPanel::editLine, this, [c, self](const CartLine& line) {
+    spawn(editLineFlow(self, c, line), "pos.editLine");
+  });
+  connect(cartPanel_, &PosCartPanel::deleteSelected, this, [c] { c->notifier(cartProvider).deleteSelected(); });
+  connect(cartPanel_, &PosCartPanel::deleteLine, this, [c](const QString& id) { c->notifier(cartProvider).deleteLine(id); });
+  connect(cartPanel_, &PosCartPanel::voidOrder, this, [c] {
+    c->notifier(cartProvider).voidOrder();
+    c->notifier(posOrderTabsProvider).captureActiveTab();
+  });
+  connect(cartPanel_, &PosCartPanel::printKot, this, &PosClassicScreen::printKot);
+  connect(cartPanel_, &PosCartPanel::printInvoiceChanged, this, [c](bool v) { c->notifier(cartProvider).setPrintInvoice(v); });
+  connect(cartPanel_, &PosCartPanel::printKitchenChanged, this, [c](bool v) { c->notifier(cartProvider).setPrintKitchen(v); });
+  connect(cartPanel_, &PosCartPanel::openCashDrawerChanged, this,
+          [c](bool v) { c->notifier(cartProvider).setOpenCashDrawer(v); });
+  connect(cartPanel_, &PosCartPanel::saveDraft, this, &PosClassicScreen::saveDraft);
+  connect(cartPanel_, &PosCartPanel::printUnpaidBill, this, &PosClassicScreen::printUnpaidBill);
+  connect(cartPanel_, &PosCartPanel::payWithMethod, this, &PosClassicScreen::payWithMethod);
+  connect(cartPanel_, &PosCartPanel::openOrder, this, &PosClassicScreen::openOrder);
+  connect(cartPanel_, &PosCartPanel::splitPayment, this, &PosClassicScreen::splitPayment);
+
+  connect(scope_, &PosLayoutScope::metricsChanged, this, &PosClassicScreen::applyMetrics);
+
+  // Every watched value rebuilds what shows it on the next turn; the search text and mode re-filter the
+  // grid at once (one keystroke, one pass over the prepared index).
+  const auto later = [this](const auto&) { scheduleRefresh(); };
+  consumer_->watch(appSettingsProvider, [this](const AppSettings& s) {
+    if (!watchingWaiters_ && s.buttonBarActions.contains(QStringLiteral("waiter"))) {
+      // Loaded while the waiter button is configured.
+      watchingWaiters_ = true;
+      consumer_->watch(posWaitersProvider, [this](const AsyncValue<QList<PosWaiter>>&) { scheduleRefresh(); });
+    }
+    scheduleRefresh();
+  });
+  consumer_->watch(cartProvider, later);
+  consumer_->watch(posCategoriesProvider, later);
+  consumer_->watch(selectedPosCategoryIdProvider, later);
+  consumer_->watch(posAllProductsProvider, [this](const AsyncValue<std::vector<Product>>&) {
+    rebuildIndexes();
+    scheduleRefresh();
+  });
+  consumer_->watch(posProductsProvider, [this](const AsyncValue<std::vector<Product>>&) {
+    rebuildIndexes();
+    scheduleRefresh();
+  });
+  consumer_->watch(posSessionProvider, later);
+  consumer_->watch(posOrderTypesProvider, later);
+  consumer_->watch(selectedPosWaiterProvider, later);
+  consumer_->watch(selectedPosCustomerProvider, later);
+  consumer_->watch(posCustomerDiscountProvider, later);
+  consumer_->watch(posPaymentMethodsListProvider, later);
+  consumer_->watch(posCatalogSyncProvider, later);
+  consumer_->watch(posOrderTabsProvider, later);
+  consumer_->watch(effectiveUserAccessProvider, later);
+  consumer_->watch(posSearchQueryProvider, [this](const QString&) { refreshProducts(); });
+  consumer_->watch(posSearchModeProvider, [this](const ProductSearchMode& mode) {
+    searchBar_->setSearchMode(mode);
+    refreshProducts();
+  });
+  consumer_->watch(posCheckoutPrintReportProvider, [this](const PostSalePrintReports& reports) {
+    // A sale whose receipt or kitchen ticket did not print says so once its printing has ended.
+    if (reports.sequence == lastPrintReport_) return;
+    lastPrintReport_ = reports.sequence;
+    if (!reports.latest) return;
+    if (const std::optional<QString> message = reports.latest->notPrintedMessage()) showPosErrorNotification(this, *message);
+  });
+  lastPrintReport_ = container_.read(posCheckoutPrintReportProvider).sequence;
+  rebuildIndexes();
+  refreshAll();
+}
+
+PosClassicScreen::~PosClassicScreen() {
+  if (menu_) menu_->close();
+}
+
+void PosClassicScreen::buildProductArea() {
+  productArea_ = new QWidget(body_);
+  productArea_->setObjectName(QStringLiteral("posProductArea"));
+  productArea_->setAttribute(Qt::WA_StyledBackground);
+  productArea_->setProperty("surface", QStringLiteral("plain"));
+  auto* column = new QVBoxLayout(productArea_);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  tabsBar_ = new PosOrderTabsBar;
+  searchBar_ = new PosSearchBar(container_, tabsBar_, productArea_);
+  column->addWidget(searchBar_);
+  ProviderContainer* c = &container_;
+  connect(searchBar_, &PosSearchBar::searchModeChanged, this,
+          [c](ProductSearchMode mode) { c->notifier(posSearchModeProvider).setState(mode); });
+  connect(searchBar_, &PosSearchBar::searchTextChanged, this,
+          [c](const QString& text) { c->notifier(posSearchQueryProvider).setState(text); });
+  connect(searchBar_, &PosSearchBar::refreshRequested, this, &PosClassicScreen::refreshCatalogue);
+  connect(tabsBar_, &PosOrderTabsBar::selectTab, this, [c](const QString& id) { c->notifier(posOrderTabsProvider).selectTab(id); });
+  connect(tabsBar_, &PosOrderTabsBar::closeTab, this, [c](const QString& id) { c->notifier(posOrderTabsProvider).closeTab(id); });
+  connect(tabsBar_, &PosOrderTabsBar::addTab, this, &PosClassicScreen::addTab);
+
+  content_ = new QStackedWidget(productArea_);
+  content_->setObjectName(QStringLiteral("posProductContent"));
+  emptyState_ = new PosCatalogEmptyState(content_);
+  connect(emptyState_, &PosCatalogEmptyState::openManagementProducts, this, [c, this] {
+    const bool modern = container_.read(appSettingsProvider).layout == QLatin1String("modern");
+    spawn(c->read(posScreenRoutesProvider)->openManagement(posViewContextOf(this), QStringLiteral("products"), true, false, modern),
+          "pos.openProducts");
+  });
+  hint_ = new PosSearchProductsHint(false, content_);
+  loadingPage_ = new QWidget(content_);
+  loadingPage_->setObjectName(QStringLiteral("posProductsLoading"));
+  auto* loadingLayout = new QVBoxLayout(loadingPage_);
+  loadingLayout->addWidget(new BusySpinner(28, tokensOf(this).colors.primary, 3.0, loadingPage_), 0, Qt::AlignCenter);
+  errorLabel_ = new QLabel(content_);
+  errorLabel_->setObjectName(QStringLiteral("posProductsError"));
+  errorLabel_->setAlignment(Qt::AlignCenter);
+  errorLabel_->setWordWrap(true);
+  errorLabel_->setProperty("role", QStringLiteral("muted"));
+  gridPage_ = new QWidget(content_);
+  auto* gridLayout = new QVBoxLayout(gridPage_);
+  gridLayout->setContentsMargins(0, 0, 0, 0);
+  gridLayout->setSpacing(0);
+  categoryRow_ = new PosCategoryRow(gridPage_);
+  grid_ = new PosProductGrid(gridPage_);
+  grid_->setEmptyText(orvo::tr(QStringLiteral("pos.catalog.no_products")));
+  gridLayout->addWidget(categoryRow_);
+  gridLayout->addWidget(grid_, 1);
+  for (QWidget* page : {static_cast<QWidget*>(emptyState_), static_cast<QWidget*>(hint_), loadingPage_,
+                        static_cast<QWidget*>(errorLabel_), gridPage_}) {
+    content_->addWidget(page);
+  }
+  column->addWidget(content_, 1);
+  connect(categoryRow_, &PosCategoryRow::categoryChosen, this,
+          [c](const PosCategory& category) { c->notifier(selectedPosCategoryIdProvider).setState(category.id); });
+  connect(grid_, &PosProductGrid::backTapped, this,
+          [c] { c->notifier(selectedPosCategoryIdProvider).setState(std::nullopt); });
+  connect(grid_, &PosProductGrid::productTapped, this, &PosClassicScreen::tapProduct);
+  connect(grid_, &PosProductGrid::productCustomized, this, &PosClassicScreen::customiseProduct);
+}
+
+void PosClassicScreen::buildBody() {
+  const int windowWidth = window() ? window()->width() : width();
+  const bool stacked = stacksCart(windowWidth);
+  if (split_ && !stacked && !stacked_) return;
+  if (stackedBody_ && stacked && stacked_) return;
+  stacked_ = stacked;
+  // Take the two panes out of the old arrangement before it goes.
+  cartPanel_->setParent(body_);
+  productArea_->setParent(body_);
+  if (split_) {
+    bodyLayout_->removeWidget(split_);
+    split_->deleteLater();
+    split_ = nullptr;
+  }
+  if (stackedBody_) {
+    bodyLayout_->removeWidget(stackedBody_);
+    stackedBody_->deleteLater();
+    stackedBody_ = nullptr;
+  }
+  const PosResponsiveMetrics& m = scope_->metrics();
+  if (stacked) {
+    stackedBody_ = new QWidget(body_);
+    stackedBody_->setObjectName(QStringLiteral("posStackedBody"));
+    auto* column = new QVBoxLayout(stackedBody_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    cartPanel_->setParent(stackedBody_);
+    cartPanel_->setMinimumWidth(0);
+    cartPanel_->setMaximumWidth(QWIDGETSIZE_MAX);
+    cartPanel_->setFixedHeight(qRound(m.mobileCartHeight));
+    column->addWidget(cartPanel_);
+    auto* divider = new QFrame(stackedBody_);
+    divider->setProperty("role", QStringLiteral("stepLine"));
+    divider->setFixedHeight(1);
+    column->addWidget(divider);
+    productArea_->setParent(stackedBody_);
+    column->addWidget(productArea_, 1);
+    bodyLayout_->addWidget(stackedBody_);
+  } else {
+    cartPanel_->setMinimumHeight(0);
+    cartPanel_->setMaximumHeight(QWIDGETSIZE_MAX);
+    PosResizableSplit::Options options;
+    options.mirrored = container_.read(appSettingsProvider).isRtl();
+    options.initialCartWidth = m.defaultCartWidth;
+    options.minCartWidth = m.minCartWidth;
+    options.maxCartWidthFraction = m.maxCartWidthFraction;
+    split_ = new PosResizableSplit(cartPanel_, productArea_, options, body_);
+    bodyLayout_->addWidget(split_);
+  }
+  cartPanel_->show();
+  productArea_->show();
+  scheduleRefresh();
+}
+
+void PosClassicScreen::applyMetrics() {
+  const PosResponsiveMetrics& m = scope_->metrics();
+  grid_->setTileWidth(m.productTileWidth);
+  searchBar_->applyMetrics();
+  if (stacked_) cartPanel_->setFixedHeight(qRound(m.mobileCartHeight));
+  scheduleRefresh();
+}
+
+void PosClassicScreen::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  const AppSettings settings = container_.read(appSettingsProvider);
+  scope_->setMetrics(PosResponsiveMetrics(width(), height(), settings.productCardSizePercent));
+  buildBody();
+  applyMetrics();
+}
+
+void PosClassicScreen::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  buildBody();
+}
+
+void PosClassicScreen::scheduleRefresh() {
+  if (refreshScheduled_) return;
+  refreshScheduled_ = true;
+  QTimer::singleShot(0, this, [this] {
+    refreshScheduled_ = false;
+    refreshAll();
+  });
+}
+
+void PosClassicScreen::refreshAll() {
+  refreshToolbar();
+  refreshCart();
+  refreshTabs();
+  refreshProducts();
+}
+
+void PosClassicScreen::rebuildIndexes() {
+  const AsyncValue<std::vector<Product>> all = container_.read(posAllProductsProvider);
+  if (all.hasValue()) {
+    if (!allProducts_ || *allProducts_ != all.value()) {
+      allProducts_ = std::make_shared<const std::vector<Product>>(all.value());
+      allIndex_ = ProductSearchIndex::ofProducts(*allProducts_);
+    }
+  } else {
+    allProducts_.reset();
+    allIndex_ = {};
+  }
+  const AsyncValue<std::vector<Product>> category = container_.read(posProductsProvider);
+  if (category.hasValue()) {
+    if (!categoryProducts_ || *categoryProducts_ != category.value()) {
+      categoryProducts_ = std::make_shared<const std::vector<Product>>(category.value());
+      categoryIndex_ = ProductSearchIndex::ofProducts(*categoryProducts_);
+    }
+  } else {
+    categoryProducts_.reset();
+    categoryIndex_ = {};
+  }
+  gridSource_ = nullptr;  // the grid takes the new list on the next refresh
+}
+
+void PosClassicScreen::refreshToolbar() {
+  const AppSettings settings = container_.read(appSettingsProvider);
+  const PosOrderTypesState orderTypes = container_.read(posOrderTypesProvider);
+  const std::optional<PosWaiter> waiter = container_.read(selectedPosWaiterProvider);
+  const PosSessionState session = container_.read(posSessionProvider);
+  const PosResponsiveMetrics& m = scope_->metrics();
+  PosTopToolbarInputs in;
+  in.waiterLabel = waiter ? waiter->labelForLocale(languageCode())
+                          : waiterRoleTitle(settings.waiterTitle.isEmpty() ? std::nullopt
+                                                                           : std::optional<QString>(settings.waiterTitle));
+  in.hasWaiter = waiter.has_value();
+  in.lastOrderBusy = printingLastOrder_;
+  in.lastKotBusy = printingLastKot_;
+  in.hasOrderTypes = !orderTypes.activeOrderTypes().isEmpty();
+  if (in.hasOrderTypes) {
+    in.orderTypeLabel = orderTypes.toolbarOrderTypeLabel();
+    in.orderTypeIcon = posIconOf(orderTypeIcon(orderTypes.selectedOrderType()));
+  }
+  in.showTableButton = orderTypes.showTableButton();
+  if (orderTypes.selectedTable) in.tableLabel = orderTypes.selectedTable->name;
+  in.hasTable = orderTypes.selectedTable.has_value();
+  in.sessionInfo = session.info;
+  in.sessionBusy = session.isLoading;
+  QSet<QString> actions(settings.buttonBarActions.begin(), settings.buttonBarActions.end());
+  if (!isPrintJobEnabled(settings.printJobs, QLatin1String(PrintJobSetting::kReceipt))) actions.remove(QStringLiteral("last_order"));
+  if (!isPrintJobEnabled(settings.printJobs, QLatin1String(PrintJobSetting::kKitchenTicket))) actions.remove(QStringLiteral("last_kot"));
+  if (!anyReceiptJobOpensDrawer(settings)) actions.remove(QStringLiteral("cash_drawer"));
+  in.enabledActions = actions;
+  in.showMainButtons = m.showMainToolbarButtons;
+  in.toolbarHeight = m.toolbarHeight;
+  in.toolbarIconSize = m.toolbarIconSize;
+  toolbar_->setInputs(in);
+}
+
+void PosClassicScreen::refreshCart() {
+  const AppSettings settings = container_.read(appSettingsProvider);
+  const CartState cart = container_.read(cartProvider);
+  const std::optional<MgmtCustomer> customer = container_.read(selectedPosCustomerProvider);
+  const PosOrderTypesState orderTypes = container_.read(posOrderTypesProvider);
+  PosCartPanelInputs in;
+  in.lines = cart.lines;
+  in.selectedLineId = cart.selectedLineId;
+  in.customer = customer;
+  in.customerName = customer ? customer->name : QString();
+  in.showHeader = !stacked_;
+  in.cartDiscount = cart.cartDiscountValue();
+  in.printInvoice = cart.printInvoice;
+  in.printKitchen = cart.printKitchen;
+  in.openCashDrawer = cart.openCashDrawer;
+  in.receiptJobEnabled = isPrintJobEnabled(settings.printJobs, QLatin1String(PrintJobSetting::kReceipt));
+  in.kitchenJobEnabled = isPrintJobEnabled(settings.printJobs, QLatin1String(PrintJobSetting::kKitchenTicket));
+  in.cashDrawerConfigured = anyReceiptJobOpensDrawer(settings);
+  in.paymentMethods = container_.read(posPaymentMethodsListProvider);
+  in.hasActiveDraft = orderTypes.hasActiveDraft();
+  in.checkoutBusy = checkoutBusy_;
+  in.busyAction = busyAction_;
+  in.showSaveDraft = settings.showSaveDraftWithoutOrderType;
+  in.showDirectUnpaidBillPrint = orderTypes.showDirectUnpaidBillPrint();
+  in.canPrintKot = in.kitchenJobEnabled;
+  in.canPrintUnpaidBill = orderTypes.showUnpaidBillActions();
+  in.languageCode = languageCode();
+  cartPanel_->setInputs(in);
+}
+
+void PosClassicScreen::refreshTabs() {
+  const PosOrderTabsState tabs = container_.read(posOrderTabsProvider);
+  tabsBar_->setTabs(tabs.tabs, tabs.activeTabId, tabs.tabs.size() < kMaxTabs);
+  searchBar_->setTabCount(static_cast<int>(tabs.tabs.size()));
+}
+
+void PosClassicScreen::refreshProducts() {
+  const AppSettings settings = container_.read(appSettingsProvider);
+  const QString query = container_.read(posSearchQueryProvider);
+  const ProductSearchMode mode = container_.read(posSearchModeProvider);
+  const std::optional<QString> category = container_.read(selectedPosCategoryIdProvider);
+  const PosCatalogSyncState sync = container_.read(posCatalogSyncProvider);
+  const AsyncValue<std::vector<Product>> all = container_.read(posAllProductsProvider);
+  searchBar_->setSyncing(sync.isSyncing);
+  searchBar_->setText(query);
+  grid_->setLanguage(languageCode());
+  emptyState_->setCanOpenManagement(
+      UserAccessWidgetRef{container_.read(effectiveUserAccessProvider)}.canAccessManagementNav());
+
+  const auto showPage = [this](ProductView view, QWidget* page) {
+    view_ = view;
+    if (content_->currentWidget() != page) content_->setCurrentWidget(page);
+  };
+  const auto showList = [this, &query, mode, &showPage](const AsyncValue<std::vector<Product>>& list,
+                                                        const std::shared_ptr<const std::vector<Product>>& products,
+                                                        const ProductSearchIndex& index, ProductView view, bool back) {
+    if (!list.hasValue() && list.hasError()) {
+      errorLabel_->setText(ApiJson::messageFor(list.error()));
+      showPage(ProductView::error, errorLabel_);
+      return;
+    }
+    if (!list.hasValue()) {
+      showPage(ProductView::loading, loadingPage_);
+      return;
+    }
+    std::optional<std::vector<std::size_t>> shown;
+    if (!query.trimmed().isEmpty()) shown = index.matching(query, mode);
+    grid_->setBackTile(back);
+    if (gridSource_ != products.get()) {
+      gridSource_ = products.get();
+      grid_->setProducts(products, std::move(shown));
+    } else {
+      grid_->setShown(std::move(shown));
+    }
+    showPage(view, gridPage_);
+  };
+
+  if (isPosCatalogEmpty(all, query, category, sync)) {
+    showPage(ProductView::emptyCatalogue, emptyState_);
+    return;
+  }
+  if (settings.hideProductsUntilSearch && query.trimmed().isEmpty()) {
+    showPage(ProductView::searchHint, hint_);
+    return;
+  }
+  const AsyncValue<std::vector<PosCategory>> categories = container_.read(posCategoriesProvider);
+  if (!categories.hasValue() && categories.hasError()) {
+    errorLabel_->setText(ApiJson::messageFor(categories.error()));
+    showPage(ProductView::error, errorLabel_);
+    return;
+  }
+  if (!categories.hasValue()) {
+    showPage(ProductView::loading, loadingPage_);
+    return;
+  }
+  if (!query.trimmed().isEmpty()) {
+    categoryRow_->setVisible(false);
+    showList(all, allProducts_, allIndex_, ProductView::searchResults, false);
+    return;
+  }
+  if (category) {
+    categoryRow_->setVisible(false);
+    showList(container_.read(posProductsProvider), categoryProducts_, categoryIndex_, ProductView::category, true);
+    return;
+  }
+  if (sync.isSyncing) {
+    showPage(ProductView::syncing, loadingPage_);
+    return;
+  }
+  categoryRow_->setLanguage(languageCode());
+  categoryRow_->setCategories(categories.value());
+  showList(all, allProducts_, allIndex_, ProductView::allProducts, false);
+}
+
+// --- actions ---
+
+void PosClassicScreen::openSideMenu() {
+  if (menu_) return;
+  const QPointer<PosClassicScreen> self(this);
+  menu_ = PosSideMenu::open(container_, this, [self] {
+    if (self) self->openTablePicker();
+  });
+}
+
+void PosClassicScreen::calmKeyboard() {
+  if (container_.read(appSettingsProvider).barcodeScannerEnabled) {
+    spawn(PosSoftKeyboard::suppressSoftKeyboardOnly(), "pos.keyboard");
+  } else {
+    spawn(PosSoftKeyboard::hide(), "pos.keyboard");
+  }
+}
+
+void PosClassicScreen::tapProduct(const Product& product) {
+  if (checkoutBusy_) return;
+  calmKeyboard();
+  spawn(quickAddPosProduct(posViewContextOf(this), container_, product), "pos.tapProduct");
+}
+
+void PosClassicScreen::customiseProduct(const Product& product) {
+  if (checkoutBusy_) return;
+  calmKeyboard();
+  spawn(addPosProductViaCustomizeDialog(posViewContextOf(this), container_, product), "pos.customiseProduct");
+}
+
+void PosClassicScreen::addTab() {
+  const PosOrderTabsState tabs = container_.read(posOrderTabsProvider);
+  if (tabs.tabs.size() < kMaxTabs) {
+    container_.notifier(posOrderTabsProvider).addTab();
+  } else {
+    showPosNotification(this, orvo::tr(QStringLiteral("pos.tabs.max_reached"), {{QStringLiteral("count"), QStringLiteral("10")}}));
+  }
+}
+
+void PosClassicScreen::refreshCatalogue() { spawn(refreshCatalogueFlow(QPointer<PosClassicScreen>(this), &container_), "pos.refresh"); }
+
+void PosClassicScreen::openTablePicker() { spawn(tablePickerFlow(QPointer<PosClassicScreen>(this), &container_), "pos.tables"); }
+
+void PosClassicScreen::payWithMethod(const QString& methodKey) {
+  CheckoutRun run;
+  run.actionId = QStringLiteral("pay:") + methodKey;
+  run.paymentMethod = methodKey;
+  startCheckout(run);
+}
+
+void PosClassicScreen::openOrder() {
+  const QList<PosPaymentMethod> methods = container_.read(posPaymentMethodsListProvider);
+  CheckoutRun run;
+  run.actionId = QStringLiteral("open");
+  run.paymentMethod = pickDefaultOpenPaymentMethod(toVector(methods)).value_or(QStringLiteral("cash"));
+  run.paymentStatus = QStringLiteral("open");
+  startCheckout(run);
+}
+
+void PosClassicScreen::splitPayment() { spawn(splitFlow(QPointer<PosClassicScreen>(this), &container_), "pos.split"); }
+
+void PosClassicScreen::saveDraft() {
+  CheckoutRun run;
+  run.actionId = QStringLiteral("save_draft");
+  run.kind = CheckoutKind::draft;
+  startCheckout(run);
+}
+
+void PosClassicScreen::printUnpaidBill() {
+  CheckoutRun run;
+  run.actionId = QStringLiteral("unpaid_bill");
+  run.kind = CheckoutKind::unpaidBill;
+  startCheckout(run);
+}
+
+void PosClassicScreen::printKot() {
+  CheckoutRun run;
+  run.actionId = QStringLiteral("kot_print");
+  run.kind = CheckoutKind::kitchen;
+  startCheckout(run);
+}
+
+void PosClassicScreen::startCheckout(CheckoutRun run) {
+  // A second press while a run is in flight is ignored silently.
+  if (checkoutBusy_) return;
+  spawn(runCheckout(QPointer<PosClassicScreen>(this), &container_, std::move(run)), "pos.checkout");
+}
+
+QCoro::Task<> PosClassicScreen::runCheckout(QPointer<PosClassicScreen> self, ProviderContainer* container,
+                                            CheckoutRun run) {
+  if (!self || self->checkoutBusy_) co_return;
+  self->checkoutBusy_ = true;
+  self->busyAction_ = run.actionId;
+  self->refreshCart();
+  const bool printing = run.kind == CheckoutKind::kitchen || run.kind == CheckoutKind::unpaidBill;
+  auto& loader = container->notifier(globalLoaderProvider);
+  loader.show(orvo::tr(printing ? QStringLiteral("pos.checkout.printing") : QStringLiteral("pos.checkout.creating_order")));
+  std::shared_ptr<PosCheckoutService> checkout = container->read(posCheckoutProvider);
+  std::exception_ptr failure;
+  PosCheckoutResult result;
+  try {
+    switch (run.kind) {
+      case CheckoutKind::sale: {
+        CompleteSaleOptions options;
+        options.cashPaid = run.cashPaid;
+        options.paymentStatus = run.paymentStatus;
+        options.payments = run.payments;
+        auto selling = checkout->completeSale(run.paymentMethod, options);
+        result = co_await std::move(selling);
+        break;
+      }
+      case CheckoutKind::draft: {
+        auto saving = checkout->saveDraft();
+        result = co_await std::move(saving);
+        break;
+      }
+      case CheckoutKind::unpaidBill: {
+        auto printingBill = checkout->printUnpaidBill();
+        result = co_await std::move(printingBill);
+        break;
+      }
+      case CheckoutKind::kitchen: {
+        auto printingKot = checkout->printCartKot();
+        result = co_await std::move(printingKot);
+        break;
+      }
+    }
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  // The result shows (and the SMS offer follows) without the run waiting for them.
+  if (self && !failure) spawn(showResult(self, container, result), "pos.checkoutResult");
+  container->notifier(globalLoaderProvider).hide();
+  if (self) {
+    self->checkoutBusy_ = false;
+    self->busyAction_.reset();
+    self->refreshCart();
+  }
+  if (failure) std::rethrow_exception(failure);
+}
+
+QCoro::Task<> PosClassicScreen::showResult(QPointer<PosClassicScreen> self, ProviderContainer* container,
+                                           PosCheckoutResult result) {
+  if (!self) co_return;
+  // Another checkout of this program was running: ignored silently, as a second press is.
+  if (!result.success && result.message == orvo::tr(QStringLiteral("pos.checkout.busy"))) co_return;
+  const QString text = result.toastText();
+  if (!text.isEmpty()) {
+    showPosNotification(self, text, result.success ? kPosToastSuccess : kPosToastError);
+  }
+  if (!result.success) co_return;
+  auto offering = container->read(posScreenRoutesProvider)->offerInvoiceSms(posViewContextOf(self), *container, result);
+  co_await std::move(offering);
+}
+
+QCoro::Task<> PosClassicScreen::splitFlow(QPointer<PosClassicScreen> self, ProviderContainer* container) {
+  if (!self || self->checkoutBusy_) co_return;
+  const QList<PosPaymentMethod> methods = container->read(posPaymentMethodsListProvider);
+  const std::optional<SplitPaymentPair> pair = resolveSplitPaymentPair(toVector(methods));
+  if (!pair) {
+    showPosNotification(self, orvo::tr(QStringLiteral("pos.checkout.split_unavailable")));
+    co_return;
+  }
+  const CartState cart = container->read(cartProvider);
+  const double due = std::max(0.0, cart.linesSubtotal() - cart.cartDiscountValue());
+  std::shared_ptr<PosCheckoutDialogs> dialogs = container->read(posCheckoutDialogsProvider);
+  auto asking = dialogs->splitPayment(posViewContextOf(self), *pair, due, false);
+  const std::optional<SplitPaymentResult> split = co_await std::move(asking);
+  if (!self || !split) co_return;
+  CheckoutRun run;
+  run.actionId = QStringLiteral("split");
+  run.paymentMethod = split->paymentMethod;
+  run.cashPaid = split->tenderedCash;
+  if (split->splitRows && split->splitRows->is_array()) {
+    QList<Json> rows;
+    for (const Json& row : *split->splitRows) rows.append(row);
+    run.payments = rows;
+  }
+  self->startCheckout(run);
+}
+
+QCoro::Task<> PosClassicScreen::editLineFlow(QPointer<PosClassicScreen> self, ProviderContainer* container, CartLine line) {
+  if (!self) co_return;
+  container->notifier(cartProvider).selectLine(line.id);
+  auto resolving = resolvePosProduct(*container, line.product);
+  const Product product = co_await std::move(resolving);
+  if (!self) co_return;
+  ProductAddonSelection initial;
+  initial.quantity = line.quantity;
+  initial.foodOptions = line.foodOptions.value_or(CartLineFoodOptions{});
+  initial.vatRate = line.product.vatRate;
+  initial.discountPercent = line.discountPercent;
+  initial.discountAmount = line.discountAmount;
+  const double unitPrice = line.editedUnitPriceInclVat.value_or(line.product.price);
+  std::shared_ptr<PosProductEntryDialogs> dialogs = container->read(posProductEntryDialogsProvider);
+  auto asking = dialogs->chooseAddons(posViewContextOf(self), line.selectedPackaging(), product, unitPrice, initial, true,
+                                      false);
+  const std::optional<ProductAddonSelection> answer = co_await std::move(asking);
+  if (!self || !answer) co_return;
+  auto& cart = container->notifier(cartProvider);
+  cart.updateLineWithOptions(line.id, answer->discountAmount, answer->discountPercent, answer->foodOptions,
+                             answer->taxCode, answer->quantity, answer->vatRate);
+  if (answer->editedUnitPriceExclVat && answer->editedUnitPriceInclVat) {
+    cart.updateLinePrice(line.id, *answer->editedUnitPriceExclVat, *answer->editedUnitPriceInclVat);
+  }
+}
+
+QCoro::Task<> PosClassicScreen::discountFlow(QPointer<PosClassicScreen> self, ProviderContainer* container) {
+  if (!self) co_return;
+  const CartState cart = container->read(cartProvider);
+  if (cart.lines.isEmpty()) co_return;
+  const std::optional<CartLine> selected = cart.selectedLine();
+  PosDiscountDialogRequest request;
+  request.lines = cart.lines;
+  request.selectedLineId = cart.selectedLineId;
+  request.cartDiscountPercent = cart.cartDiscountPercent;
+  request.cartDiscountAmount = cart.cartDiscountAmount;
+  if (selected) {
+    request.lineDiscountPercent = selected->discountPercent;
+    request.lineDiscountAmount = selected->discountAmount;
+  }
+  request.onApplyCart = [container](bool isPercent, double value) {
+    container->notifier(cartProvider).applyCartDiscount(isPercent, value);
+  };
+  request.onApplyLine = [container](const QString& lineId, bool isPercent, double value) {
+    container->notifier(cartProvider).applyItemDiscount(lineId, isPercent, value);
+  };
+  request.onClearAll = [container] { container->notifier(cartProvider).clearAllDiscounts(); };
+  std::shared_ptr<PosCheckoutDialogs> dialogs = container->read(posCheckoutDialogsProvider);
+  auto showing = dialogs->showDiscount(posViewContextOf(self), std::move(request));
+  co_await std::move(showing);
+}
+
+QCoro::Task<> PosClassicScreen::cashDrawerFlow(QPointer<PosClassicScreen> self, ProviderContainer* container) {
+  std::shared_ptr<PosPrintService> printing = container->read(posPrintServiceProvider);
+  auto kicking = printing->kickCashDrawer();
+  const PrintResult result = co_await std::move(kicking);
+  if (!self) co_return;
+  if (result.success) {
+    showPosSuccessNotification(self, orvo::tr(QStringLiteral("pos.cart.cash_drawer_signal_sent")));
+  } else {
+    const QString message = result.message.value_or(QString());
+    showPosErrorNotification(self, message.isEmpty() ? orvo::tr(QStringLiteral("pos.cart.cash_drawer_failed")) : message);
+  }
+}
+
+QCoro::Task<> PosClassicScreen::reprintFlow(QPointer<PosClassicScreen> self, ProviderContainer* container, bool kitchen) {
+  if (!self) co_return;
+  bool& flag = kitchen ? self->printingLastKot_ : self->printingLastOrder_;
+  if (flag) co_return;
+  flag = true;
+  self->refreshToolbar();
+  std::shared_ptr<PosPrintService> printing = container->read(posPrintServiceProvider);
+  std::exception_ptr failure;
+  PrintResult result;
+  try {
+    auto reprinting = kitchen ? printing->reprintLastKitchen() : printing->reprintLastInvoice();
+    result = co_await std::move(reprinting);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!self) {
+    if (failure) std::rethrow_exception(failure);
+    co_return;
+  }
+  if (!failure) {
+    if (result.success) {
+      showPosSuccessNotification(self, orvo::tr(kitchen ? QStringLiteral("pos.toolbar.last_kot_sent")
+                                                  : QStringLiteral("pos.toolbar.last_order_sent")));
+    } else {
+      const QString message = result.message.value_or(QString());
+      showPosErrorNotification(self, message.isEmpty() ? orvo::tr(kitchen ? QStringLiteral("pos.toolbar.last_kot")
+                                                                    : QStringLiteral("pos.toolbar.last_order"))
+                                                       : message);
+    }
+  }
+  (kitchen ? self->printingLastKot_ : self->printingLastOrder_) = false;
+  self->refreshToolbar();
+  if (failure) std::rethrow_exception(failure);
+}
+
+QCoro::Task<> PosClassicScreen::orderTypeFlow(QPointer<PosClassicScreen> self, ProviderContainer* container) {
+  if (!self) co_return;
+  const PosOrderTypesState state = container->read(posOrderTypesProvider);
+  const QList<OrderType> active = state.activeOrderTypes();
+  if (active.isEmpty()) {
+    showPosNotification(self, orvo::tr(QStringLiteral("pos.order_type.none_configured")));
+    co_return;
+  }
+  auto picking = container->read(posScreenRoutesProvider)->pickOrderType(posViewContextOf(self), active,
+                                                                          state.selectedOrderTypeId);
+  const std::optional<QString> chosen = co_await std::move(picking);
+  if (!self || !chosen) co_return;
+  container->notifier(posOrderTypesProvider).selectOrderType(*chosen);
+  for (const OrderType& type : active) {
+    if (type.id != *chosen) continue;
+    if (type.requiresTable && !type.tableSelectionOptional &&
+        !container->read(posOrderTypesProvider).selectedTable.has_value()) {
+      auto tables = tablePickerFlow(self, container);
+      co_await std::move(tables);
+    }
+    break;
+  }
+}
+
+QCoro::Task<> PosClassicScreen::tablePickerFlow(QPointer<PosClassicScreen> self, ProviderContainer* container) {
+  if (!self) co_return;
+  const std::function<void(bool)> onBusy = [self](bool busy) {
+    if (!self) return;
+    self->checkoutBusy_ = busy;
+    if (!busy) self->busyAction_.reset();
+    self->refreshCart();
+  };
+  const std::function<void(const PosCheckoutResult&)> onResult = [self, container](const PosCheckoutResult& result) {
+    if (self) spawn(showResult(self, container, result), "pos.tableResult");
+  };
+  auto flow = container->read(posScreenRoutesProvider)->runTablePickerFlow(posViewContextOf(self), *container, onBusy,
+                                                                             onResult);
+  co_await std::move(flow);
+}
+
+QCoro::Task<> PosClassicScreen::refreshCatalogueFlow(QPointer<PosClassicScreen> self, ProviderContainer* container) {
+  auto syncing = container->notifier(posCatalogSyncProvider).refreshFromApi();
+  const bool ok = co_await std::move(syncing);
+  auto orderTypes = container->notifier(posOrderTypesProvider).syncFromApi();
+  co_await std::move(orderTypes);
+  auto methods = container->notifier(posPaymentMethodsProvider).refreshFromApi();
+  co_await std::move(methods);
+  if (!self) co_return;
+  if (ok) {
+    showPosSuccessNotification(self, orvo::tr(QStringLiteral("pos.catalog.refresh_success")));
+    co_return;
+  }
+  QString error = container->read(posCatalogSyncProvider).error.value_or(QString());
+  if (error.isEmpty()) error = container->read(posOrderTypesProvider).error.value_or(QString());
+  if (!error.isEmpty()) showPosErrorNotification(self, error);
+}
+
+}  // namespace orvo

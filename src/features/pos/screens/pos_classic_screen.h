@@ -1,0 +1,175 @@
+#pragma once
+
+// PosClassicScreen: the classic selling page. The toolbar across the full width; below it the cart panel
+// and the product area side by side (the cart at the start, with a draggable divider), or stacked with
+// the cart on top when the window is phone-sized (300 to 599 pixels wide). The product area holds the
+// search bar with the order tabs and, below it, the category row and product grid, a search's results,
+// a chosen category's products, or one of the catalogue's empty states. The side menu slides in from the
+// end edge.
+//
+// The screen holds no business state: it watches the selling state and sends the cashier's actions to
+// the notifiers and services. Its own state is what runs: one checkout run at a time (its action id
+// marks the button that runs), and the two reprints, each guarded on its own. A second press while a
+// checkout runs, and any product tap meanwhile, is ignored silently.
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "core/models/cart_line.h"
+#include "core/models/pos_category.h"
+#include "core/models/product.h"
+#include "core/search/product_search_index.h"
+#include "core/utils/json.h"
+#include "features/pos/checkout/pos_checkout_result.h"
+#include "features/pos/widgets/pos_side_menu.h"
+
+class QLabel;
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace orvo {
+
+class Consumer;
+class PosCartPanel;
+class PosCatalogEmptyState;
+class PosCategoryRow;
+class PosLayoutScope;
+class PosOrderTabsBar;
+class PosProductGrid;
+class PosResizableSplit;
+class PosSearchBar;
+class PosSearchProductsHint;
+class PosTopToolbar;
+class ProviderContainer;
+class BusySpinner;
+struct CompleteSaleOptions;
+
+class PosClassicScreen : public QWidget {
+  Q_OBJECT
+
+public:
+  // What the product area shows.
+  enum class ProductView { emptyCatalogue, searchHint, loading, error, searchResults, category, syncing, allProducts };
+
+  // The cart stacks above the products only for windows 300 to 599 pixels wide.
+  static bool stacksCart(int windowWidth);
+
+  PosClassicScreen(ProviderContainer& container, QWidget* parent = nullptr);
+  ~PosClassicScreen() override;
+
+  // What the tests and the screen's own parts look at.
+  PosTopToolbar* toolbar() const { return toolbar_; }
+  PosCartPanel* cartPanel() const { return cartPanel_; }
+  PosSearchBar* searchBar() const { return searchBar_; }
+  PosOrderTabsBar* tabsBar() const { return tabsBar_; }
+  PosProductGrid* productGrid() const { return grid_; }
+  PosCategoryRow* categoryRow() const { return categoryRow_; }
+  PosCatalogEmptyState* emptyState() const { return emptyState_; }
+  QWidget* productArea() const { return productArea_; }
+  ProductView productView() const { return view_; }
+  bool isStacked() const { return stacked_; }
+  bool checkoutBusy() const { return checkoutBusy_; }
+  std::optional<QString> busyAction() const { return busyAction_; }
+  PosSideMenu* sideMenu() const { return menu_; }
+
+  // The cashier's actions, as the screen's parts start them (tests call them too).
+  void openSideMenu();
+  void tapProduct(const Product& product);
+  void customiseProduct(const Product& product);
+  void payWithMethod(const QString& methodKey);
+  void openOrder();
+  void splitPayment();
+  void saveDraft();
+  void printUnpaidBill();
+  void printKot();
+  void refreshCatalogue();
+  void addTab();
+  void openTablePicker();
+
+protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+private:
+  enum class CheckoutKind { sale, draft, unpaidBill, kitchen };
+  struct CheckoutRun {
+    QString actionId;
+    CheckoutKind kind = CheckoutKind::sale;
+    QString paymentMethod;
+    QString paymentStatus = QStringLiteral("close");
+    std::optional<double> cashPaid;
+    std::optional<QList<Json>> payments;
+  };
+
+  void buildProductArea();
+  void buildBody();
+  void applyMetrics();
+  void scheduleRefresh();
+  void refreshAll();
+  void refreshToolbar();
+  void refreshCart();
+  void refreshProducts();
+  void refreshTabs();
+  void rebuildIndexes();
+
+  void startCheckout(CheckoutRun run);
+  static QCoro::Task<> runCheckout(QPointer<PosClassicScreen> self, ProviderContainer* container, CheckoutRun run);
+  static QCoro::Task<> showResult(QPointer<PosClassicScreen> self, ProviderContainer* container,
+                                  PosCheckoutResult result);
+  static QCoro::Task<> splitFlow(QPointer<PosClassicScreen> self, ProviderContainer* container);
+  static QCoro::Task<> editLineFlow(QPointer<PosClassicScreen> self, ProviderContainer* container, CartLine line);
+  static QCoro::Task<> discountFlow(QPointer<PosClassicScreen> self, ProviderContainer* container);
+  static QCoro::Task<> cashDrawerFlow(QPointer<PosClassicScreen> self, ProviderContainer* container);
+  static QCoro::Task<> reprintFlow(QPointer<PosClassicScreen> self, ProviderContainer* container, bool kitchen);
+  static QCoro::Task<> orderTypeFlow(QPointer<PosClassicScreen> self, ProviderContainer* container);
+  static QCoro::Task<> tablePickerFlow(QPointer<PosClassicScreen> self, ProviderContainer* container);
+  static QCoro::Task<> refreshCatalogueFlow(QPointer<PosClassicScreen> self, ProviderContainer* container);
+  void calmKeyboard();
+
+  ProviderContainer& container_;
+  Consumer* consumer_;
+  PosLayoutScope* scope_;
+  PosTopToolbar* toolbar_;
+  QWidget* body_;
+  QVBoxLayout* bodyLayout_;
+  PosResizableSplit* split_ = nullptr;
+  QWidget* stackedBody_ = nullptr;
+  PosCartPanel* cartPanel_;
+  QWidget* productArea_;
+  PosOrderTabsBar* tabsBar_;
+  PosSearchBar* searchBar_;
+  QStackedWidget* content_;
+  PosCatalogEmptyState* emptyState_;
+  PosSearchProductsHint* hint_;
+  QWidget* loadingPage_;
+  QLabel* errorLabel_;
+  QWidget* gridPage_;
+  PosCategoryRow* categoryRow_;
+  PosProductGrid* grid_;
+  QPointer<PosSideMenu> menu_;
+
+  bool stacked_ = false;
+  bool refreshScheduled_ = false;
+  bool watchingWaiters_ = false;
+  ProductView view_ = ProductView::loading;
+
+  // The catalogue lists with their search indexes; the grid shows positions into them.
+  std::shared_ptr<const std::vector<Product>> allProducts_;
+  ProductSearchIndex allIndex_;
+  std::shared_ptr<const std::vector<Product>> categoryProducts_;
+  ProductSearchIndex categoryIndex_;
+  const std::vector<Product>* gridSource_ = nullptr;
+
+  bool checkoutBusy_ = false;
+  std::optional<QString> busyAction_;
+  bool printingLastOrder_ = false;
+  bool printingLastKot_ = false;
+  int lastPrintReport_ = 0;
+};
+
+}  // namespace orvo

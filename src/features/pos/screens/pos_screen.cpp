@@ -1,0 +1,118 @@
+#include "features/pos/screens/pos_screen.h"
+
+#include <QGuiApplication>
+#include <QVBoxLayout>
+
+#include "features/pos/checkout/pos_transactions_provider.h"
+#include "features/pos/providers/cart_provider.h"
+#include "features/pos/providers/pos_order_types_provider.h"
+#include "features/pos/providers/pos_payment_methods_provider.h"
+#include "features/pos/providers/pos_table_status_provider.h"
+#include "features/pos/screens/pos_classic_screen.h"
+#include "features/settings/models/print_job_setting.h"
+#include "features/settings/providers/app_settings_notifier.h"
+#include "platform/async/after_first_frame.h"
+#include "platform/async/spawn.h"
+#include "platform/reactive/consumer.h"
+
+namespace orvo {
+
+namespace {
+
+// The "openCashDrawer" option of the first "receipt" job (false without one; enabled or not).
+bool receiptJobDrawerOption(const AppSettings& settings) {
+  for (const PrintJobSetting& job : settings.printJobs) {
+    if (job.id == QLatin1String(PrintJobSetting::kReceipt)) return job.config.openCashDrawer;
+  }
+  return false;
+}
+
+bool kitchenJobEnabled(const AppSettings& settings) {
+  return isPrintJobEnabled(settings.printJobs, QLatin1String(PrintJobSetting::kKitchenTicket));
+}
+
+bool receiptJobEnabled(const AppSettings& settings) {
+  return isPrintJobEnabled(settings.printJobs, QLatin1String(PrintJobSetting::kReceipt));
+}
+
+void followTablePolling(ProviderContainer& container, bool showTables) {
+  auto& tables = container.notifier(posTableStatusProvider);
+  if (showTables) {
+    spawn(tables.startPolling(), "pos.tablePolling");
+  } else {
+    tables.stopPolling();
+  }
+}
+
+}  // namespace
+
+PosScreen::PosScreen(ProviderContainer& container, QWidget* parent)
+    : QWidget(parent), container_(container), consumer_(new Consumer(this, container)) {
+  setObjectName(QStringLiteral("posScreen"));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+
+  // The settings listeners work under every layout.
+  ProviderContainer* c = &container_;
+  const QPointer<PosScreen> self(this);
+  consumer_->listen(appSettingsProvider, [c, self](const std::optional<AppSettings>& previous, const AppSettings& next) {
+    if (!previous || !self) return;
+    auto& cart = c->notifier(cartProvider);
+    if (receiptJobDrawerOption(*previous) != receiptJobDrawerOption(next)) {
+      cart.setOpenCashDrawer(receiptJobDrawerOption(next));
+    }
+    if (kitchenJobEnabled(*previous) != kitchenJobEnabled(next)) cart.setPrintKitchen(kitchenJobEnabled(next));
+    // Switching the receipt job off switches the receipt off; switching it on leaves the switch alone.
+    if (receiptJobEnabled(*previous) && !receiptJobEnabled(next)) cart.setPrintInvoice(false);
+    if (previous->layout != next.layout) {
+      QMetaObject::invokeMethod(
+          self, [c, self] {
+            if (self) spawn(c->notifier(posPaymentMethodsProvider).refreshFromApi(), "pos.layoutMethods");
+          },
+          Qt::QueuedConnection);
+    }
+  });
+  consumer_->watch(appSettingsProvider, [this](const AppSettings&) { followLayout(); });
+
+  connect(qApp, &QGuiApplication::applicationStateChanged, this, [c](Qt::ApplicationState state) {
+    c->notifier(posTableStatusProvider).setScreenActive(state == Qt::ApplicationActive);
+  });
+  afterFirstFrame(this, [self] {
+    if (self) self->startAfterFirstFrame();
+  });
+}
+
+PosScreen::~PosScreen() {
+  // The pending poll is cancelled; the notifier's own state is left as it is.
+  container_.notifier(posTableStatusProvider).stopPolling(false);
+}
+
+void PosScreen::followLayout() {
+  layout_ = parsePosScreenLayout(container_.read(appSettingsProvider).layout);
+  // The classic layout; it also stands in for the layouts whose screens do not exist yet.
+  if (!classic_) {
+    classic_ = new PosClassicScreen(container_, this);
+    this->layout()->addWidget(classic_);
+    // Only the classic page polls tables by its order type.
+    ProviderContainer* c = &container_;
+    consumer_->listen(posOrderTypesProvider,
+                      [c](const std::optional<PosOrderTypesState>& previous, const PosOrderTypesState& next) {
+                        if (previous && previous->showTableButton() == next.showTableButton()) return;
+                        if (!previous) return;
+                        followTablePolling(*c, next.showTableButton());
+                      });
+  }
+}
+
+void PosScreen::startAfterFirstFrame() {
+  spawn(container_.notifier(posTransactionsProvider).load(), "pos.transactions");
+  followTablePolling(container_, container_.read(posOrderTypesProvider).showTableButton());
+  const AppSettings settings = container_.read(appSettingsProvider);
+  auto& cart = container_.notifier(cartProvider);
+  cart.setOpenCashDrawer(receiptJobDrawerOption(settings));
+  cart.setPrintKitchen(kitchenJobEnabled(settings));
+  if (!receiptJobEnabled(settings)) cart.setPrintInvoice(false);
+}
+
+}  // namespace orvo
