@@ -19,6 +19,7 @@ void installRoutes(LocalBackend& backend) {
   registerAccessRoutes(backend);
   registerPrintTemplateRoutes(backend);
   registerReportRoutes(backend);
+  registerUpdateRoutes(backend);
 }
 
 }  // namespace orvo::backend

@@ -22,5 +22,6 @@ void registerInvoiceRoutes(LocalBackend& backend);
 void registerAccessRoutes(LocalBackend& backend);
 void registerPrintTemplateRoutes(LocalBackend& backend);
 void registerReportRoutes(LocalBackend& backend);
+void registerUpdateRoutes(LocalBackend& backend);
 
 }  // namespace orvo::backend

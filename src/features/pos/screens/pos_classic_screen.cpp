@@ -287,7 +287,9 @@ void PosClassicScreen::buildProductArea() {
 void PosClassicScreen::buildBody() {
   const int windowWidth = window() ? window()->width() : width();
   const bool stacked = stacksCart(windowWidth);
-  if (split_ && !stacked && !stacked_) return;
+  // A split the cashier has not dragged yet follows the page's default cart width.
+  const bool untouched = split_ && split_->cartWidth() == splitDefaultWidth_ && !split_->isDragging();
+  if (split_ && !stacked && !stacked_ && !(untouched && scope_->metrics().defaultCartWidth != splitDefaultWidth_)) return;
   if (stackedBody_ && stacked && stacked_) return;
   stacked_ = stacked;
   // Take the two panes out of the old arrangement before it goes.
@@ -328,6 +330,7 @@ void PosClassicScreen::buildBody() {
     PosResizableSplit::Options options;
     options.mirrored = container_.read(appSettingsProvider).isRtl();
     options.initialCartWidth = m.defaultCartWidth;
+    splitDefaultWidth_ = m.defaultCartWidth;
     options.minCartWidth = m.minCartWidth;
     options.maxCartWidthFraction = m.maxCartWidthFraction;
     split_ = new PosResizableSplit(cartPanel_, productArea_, options, body_);

@@ -154,6 +154,7 @@ private:
   QPointer<PosSideMenu> menu_;
 
   bool stacked_ = false;
+  double splitDefaultWidth_ = 0;
   bool refreshScheduled_ = false;
   bool watchingWaiters_ = false;
   ProductView view_ = ProductView::loading;

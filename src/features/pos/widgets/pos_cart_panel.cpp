@@ -303,7 +303,9 @@ PosCartPanel::PosCartPanel(ProviderContainer& container, QWidget* parent) : QWid
   linesScroll_->setWidgetResizable(true);
   linesScroll_->setFrameShape(QFrame::NoFrame);
   linesScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  linesScroll_->viewport()->setAutoFillBackground(false);
   linesHost_ = new QWidget;
+  linesHost_->setAutoFillBackground(false);
   linesHost_->setObjectName(QStringLiteral("posCartLinesHost"));
   linesLayout_ = new QVBoxLayout(linesHost_);
   linesLayout_->setContentsMargins(0, 0, 0, 0);
@@ -315,6 +317,7 @@ PosCartPanel::PosCartPanel(ProviderContainer& container, QWidget* parent) : QWid
   linesLayout_->addWidget(noItems_, 1);
   linesLayout_->addStretch(0);
   linesScroll_->setWidget(linesHost_);
+  linesHost_->setAutoFillBackground(false);  // setWidget turns it on
   column->addWidget(linesScroll_, 1);
 
   buildFooter();
@@ -404,12 +407,13 @@ void PosCartPanel::buildFooter() {
   for (auto [label, value] : {std::pair{subtotalLabel_, subtotalValue_}, std::pair{discountLabel_, discountValue_},
                               std::pair{taxLabel_, taxValue_}}) {
     grid->addWidget(label, r, 0);
-    grid->addWidget(value, r, 1, Qt::AlignRight | Qt::AlignVCenter);
+    grid->addWidget(value, r, 1, Qt::AlignTrailing | Qt::AlignVCenter);
     ++r;
   }
   grid->addWidget(divider, r++, 0, 1, 2);
   grid->addWidget(totalLabel_, r, 0);
-  grid->addWidget(totalValue_, r, 1, Qt::AlignRight | Qt::AlignVCenter);
+  grid->addWidget(totalValue_, r, 1, Qt::AlignTrailing | Qt::AlignVCenter);
+  grid->setColumnStretch(0, 1);
   for (QLabel* value : {subtotalValue_, discountValue_, taxValue_, totalValue_}) {
     value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     value->setLayoutDirection(Qt::LeftToRight);  // "-12.50" reads the same in both languages

@@ -38,13 +38,16 @@ PosOrderTabsBar::PosOrderTabsBar(QWidget* parent) : QWidget(parent) {
   scroll_->setWidgetResizable(true);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll_->viewport()->setAutoFillBackground(false);
   strip_ = new QWidget;
+  strip_->setAutoFillBackground(false);
   strip_->setObjectName(QStringLiteral("posOrderTabsStrip"));
   stripLayout_ = new QHBoxLayout(strip_);
   stripLayout_->setContentsMargins(0, 0, 0, 0);
   stripLayout_->setSpacing(4);
   stripLayout_->addStretch(1);
   scroll_->setWidget(strip_);
+  strip_->setAutoFillBackground(false);  // setWidget turns it on
   row->addWidget(scroll_, 1);
   add_ = new PosTileButton(this);
   add_->setObjectName(QStringLiteral("posOrderTabAdd"));

@@ -277,13 +277,16 @@ void PosSearchBar::resizeEvent(QResizeEvent* event) {
 void PosSearchBar::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   qApp->installEventFilter(this);
-  if (OverlayHost* host = OverlayHost::of(this)) {
+  OverlayHost* host = OverlayHost::of(this);
+  if (host && host != watchedHost_) {
+    watchedHost_ = host;
+    // A dialog, panel or sheet closed over the bar: the scanner field takes the focus back.
     connect(host, &OverlayHost::overlayRemoved, this, [this](OverlayHost::Layer layer) {
       if (layer == OverlayHost::Layer::Dialog || layer == OverlayHost::Layer::SidePanel ||
           layer == OverlayHost::Layer::BottomSheet) {
         requestScannerFocus(kAfterOverlayClosedMs);
       }
-    }, Qt::UniqueConnection);
+    });
   }
 }
 

@@ -102,6 +102,7 @@ private:
   int lastTabCount_ = 1;
   bool growScheduled_ = false;
   bool lastScannerMode_ = false;
+  QPointer<QObject> watchedHost_;
 };
 
 class PosSearchProductsHint : public QWidget {

@@ -62,6 +62,7 @@ PosSideMenu::PosSideMenu(ProviderContainer& container, std::function<void()> onT
   panel_ = new QWidget(this);
   panel_->setObjectName(QStringLiteral("posSideMenuPanel"));
   panel_->setAttribute(Qt::WA_StyledBackground);
+  panel_->setProperty("surface", QStringLiteral("plain"));
   auto* column = new QVBoxLayout(panel_);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
@@ -112,7 +113,9 @@ PosSideMenu::PosSideMenu(ProviderContainer& container, std::function<void()> onT
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->viewport()->setAutoFillBackground(false);
   auto* entries = new QWidget;
+  entries->setAutoFillBackground(false);
   auto* list = new QVBoxLayout(entries);
   list->setContentsMargins(6, 0, 6, 0);
   list->setSpacing(0);
@@ -205,6 +208,7 @@ PosSideMenu::PosSideMenu(ProviderContainer& container, std::function<void()> onT
   addEntry(list, QStringLiteral("posMenuSignOut"), PosIcon::logOut, orvo::tr(QStringLiteral("pos.menu.sign_out")), signOut);
   list->addStretch(1);
   scroll->setWidget(entries);
+  entries->setAutoFillBackground(false);  // setWidget turns it on
   column->addWidget(scroll, 1);
 
   auto* banner = new DesktopUpdateBanner(container_, panel_);

@@ -60,27 +60,25 @@ qreal posTextHeight(const PosTextBlock& block, qreal width) {
 }
 
 bool posTextFits(const PosTextBlock& block, qreal width) {
-  const LaidOut out = layOut(block, width);
-  if (out.cut) return false;
-  // A single word wider than the box breaks anywhere; count that as not fitting too.
+  if (block.text.isEmpty()) return true;
   const QFontMetricsF metrics(block.font);
-  for (const QString& line : out.lines) {
-    if (metrics.horizontalAdvance(line) > width + 0.5) return false;
+  // Every word must fit a line whole, and the words must fit the lines.
+  for (const QString& word : block.text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    if (metrics.horizontalAdvance(word) > width + 0.5) return false;
   }
-  if (static_cast<int>(out.lines.size()) < std::max(1, block.maxLines)) return true;
-  QTextLayout probe(block.text, block.font);
+  QTextLayout layout(block.text, block.font);
   QTextOption option;
-  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-  probe.setTextOption(option);
-  probe.beginLayout();
+  option.setWrapMode(QTextOption::WordWrap);
+  layout.setTextOption(option);
+  layout.beginLayout();
   int count = 0;
   while (true) {
-    QTextLine line = probe.createLine();
+    QTextLine line = layout.createLine();
     if (!line.isValid()) break;
     line.setLineWidth(width);
     ++count;
   }
-  probe.endLayout();
+  layout.endLayout();
   return count <= std::max(1, block.maxLines);
 }
 
@@ -106,10 +104,10 @@ void drawPosText(QPainter& painter, const PosTextBlock& block, const QRectF& box
   painter.restore();
 }
 
-qreal posFittingPixelSize(PosTextBlock block, qreal width, qreal maxPx, qreal minPx) {
+qreal posFittingPixelSize(PosTextBlock block, qreal width, qreal maxPx, qreal minPx, qreal maxHeight) {
   for (qreal px = maxPx; px > minPx; px -= 0.5) {
     block.font.setPixelSize(std::max(1, qRound(px)));
-    if (posTextFits(block, width)) return px;
+    if (posTextFits(block, width) && (maxHeight <= 0 || posTextHeight(block, width) <= maxHeight + 0.5)) return px;
   }
   return minPx;
 }

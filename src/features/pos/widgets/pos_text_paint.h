@@ -20,11 +20,12 @@ struct PosTextBlock {
 
 // The height the block takes in `width`.
 qreal posTextHeight(const PosTextBlock& block, qreal width);
-// Whether the block fits `width` in its lines without an ellipsis.
+// Whether the block fits `width` in its lines without an ellipsis, no word broken.
 bool posTextFits(const PosTextBlock& block, qreal width);
 // Draws the block in `box` with the painter's pen.
 void drawPosText(QPainter& painter, const PosTextBlock& block, const QRectF& box);
-// The largest pixel size between `minPx` and `maxPx` at which the block fits `width` (minPx when none).
-qreal posFittingPixelSize(PosTextBlock block, qreal width, qreal maxPx, qreal minPx);
+// The largest pixel size between `minPx` and `maxPx` at which the block fits `width` whole words on its
+// lines and, when `maxHeight` is above 0, that height (minPx when none does).
+qreal posFittingPixelSize(PosTextBlock block, qreal width, qreal maxPx, qreal minPx, qreal maxHeight = 0);
 
 }  // namespace orvo

@@ -245,8 +245,13 @@ void PosTileButton::paintEvent(QPaintEvent*) {
   if (arrangement_ == Arrangement::stacked) {
     qreal labelWidth = content.width();
     if (showLabel && shrink_) {
-      const qreal px = posFittingPixelSize(text, labelWidth, labelPx_, labelPx_ * 0.7);
+      // The label shrinks (to 70 %) to fit whole words in the room the icon leaves.
+      const qreal room = content.height() - (icon_ ? iconPx_ + gap_ : 0);
+      const qreal px = posFittingPixelSize(text, labelWidth, labelPx_, labelPx_ * 0.7, room);
       text.font.setPixelSize(std::max(1, qRound(px)));
+      if (posTextHeight(text, labelWidth) > room + 0.5) {
+        text.maxLines = std::max(1, static_cast<int>(room / QFontMetricsF(text.font).lineSpacing()));
+      }
     }
     const qreal textHeight = showLabel ? posTextHeight(text, labelWidth) : 0;
     const qreal iconHeight = icon_ ? iconPx_ : 0;

@@ -136,7 +136,9 @@ PosTopToolbar::PosTopToolbar(ProviderContainer& container, QWidget* parent) : QW
   mainScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   mainScroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   mainScroll_->setWidgetResizable(true);
+  mainScroll_->viewport()->setAutoFillBackground(false);
   mainGroup_ = new QWidget;
+  mainGroup_->setAutoFillBackground(false);
   mainGroup_->setObjectName(QStringLiteral("posToolbarMain"));
   mainLayout_ = new QHBoxLayout(mainGroup_);
   mainLayout_->setContentsMargins(0, 0, 0, 0);
@@ -156,6 +158,7 @@ PosTopToolbar::PosTopToolbar(ProviderContainer& container, QWidget* parent) : QW
   }
   mainLayout_->addStretch(1);
   mainScroll_->setWidget(mainGroup_);
+  mainGroup_->setAutoFillBackground(false);  // setWidget turns it on
   row->addWidget(mainScroll_, 1);
   connect(customer_, &PosTileButton::tapped, this, &PosTopToolbar::customerRequested);
   connect(waiter_, &PosTileButton::tapped, this, &PosTopToolbar::waiterRequested);

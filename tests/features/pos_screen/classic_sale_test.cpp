@@ -1,0 +1,55 @@
+// A whole sale on the classic selling screen against the local back end and fake thermal printers: the
+// cashier taps products, changes a quantity and pays cash.
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+
+#include "core/widgets/pos_notifications.h"
+#include "features/pos/providers/cart_provider.h"
+#include "selling_screen_harness.h"
+
+namespace orvo {
+namespace {
+
+class ClassicSale : public test::SellingScreenHarness {};
+
+bool holdsDrawerPulse(const QByteArray& job) {
+  return job.startsWith(QByteArray("\x1b\x70", 2)) && job.size() <= 16;
+}
+
+TEST_F(ClassicSale, ThreeProductsAQuantityAndCash) {
+  PosClassicScreen* pos = openSellingScreen();
+  ASSERT_NE(pos, nullptr);
+  const std::vector<int> cells = plainProductCells(3);
+  ASSERT_EQ(cells.size(), 3u);
+  for (int cell : cells) clickCell(cell);
+  ORVO_WAIT_EQ(container().read(cartProvider).lines.size(), 3);
+
+  // The newest line is first; its quantity becomes 2 by typing.
+  const CartLine first = container().read(cartProvider).lines.first();
+  ORVO_WAIT_TRUE(pos->cartPanel()->quantityEditor(first.id) != nullptr);
+  PosCartQtyEditor* editor = pos->cartPanel()->quantityEditor(first.id);
+  ORVO_WAIT_TRUE(canTakeClick(editor));
+  QTest::mouseDClick(editor, Qt::LeftButton);
+  editor->selectAll();
+  QTest::keyClicks(editor, QStringLiteral("2"));
+  QTest::keyClick(editor, Qt::Key_Return);
+  ORVO_WAIT_EQ(container().read(cartProvider).lines.first().quantity, 2.0);
+
+  PosTileButton* cash = pos->cartPanel()->payButton(QStringLiteral("cash"));
+  ASSERT_NE(cash, nullptr);
+  ORVO_WAIT_TRUE(canTakeClick(cash));
+  QTest::mouseClick(cash, Qt::LeftButton);
+
+  ORVO_WAIT_TRUE_FOR(container().read(cartProvider).lines.isEmpty(), 15000);
+  ORVO_WAIT_TRUE(toastText().startsWith(QStringLiteral("Sale completed (#")));
+  EXPECT_EQ(PosToast::current()->background(), kPosToastSuccess);
+  // The drawer pulse, then the receipt, reach the receipt printer.
+  ORVO_WAIT_TRUE_FOR(receiptPrinter_.jobs().size() >= 2, 30000);
+  EXPECT_TRUE(holdsDrawerPulse(receiptPrinter_.jobs().first()));
+  EXPECT_GT(receiptPrinter_.jobs().last().size(), 200);
+  saveScreenshot(QStringLiteral("classic-sale-after-cash"));
+}
+
+}  // namespace
+}  // namespace orvo
