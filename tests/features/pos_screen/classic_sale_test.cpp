@@ -6,6 +6,8 @@
 
 #include "core/widgets/pos_notifications.h"
 #include "features/pos/providers/cart_provider.h"
+#include "features/pos/providers/pos_order_types_provider.h"
+#include "support/esc_pos_decoder.h"
 #include "selling_screen_harness.h"
 
 namespace orvo {
@@ -20,6 +22,15 @@ bool holdsDrawerPulse(const QByteArray& job) {
 TEST_F(ClassicSale, ThreeProductsAQuantityAndCash) {
   PosClassicScreen* pos = openSellingScreen();
   ASSERT_NE(pos, nullptr);
+  // A take-away order: no table to choose, and the kitchen gets the whole order at once.
+  ORVO_WAIT_TRUE(!container().read(posOrderTypesProvider).activeOrderTypes().isEmpty());
+  for (const OrderType& type : container().read(posOrderTypesProvider).activeOrderTypes()) {
+    if (!type.requiresTable) {
+      container().notifier(posOrderTypesProvider).selectOrderType(type.id);
+      break;
+    }
+  }
+  ASSERT_FALSE(container().read(posOrderTypesProvider).showTableButton());
   const std::vector<int> cells = plainProductCells(3);
   ASSERT_EQ(cells.size(), 3u);
   for (int cell : cells) clickCell(cell);
@@ -48,6 +59,9 @@ TEST_F(ClassicSale, ThreeProductsAQuantityAndCash) {
   ORVO_WAIT_TRUE_FOR(receiptPrinter_.jobs().size() >= 2, 30000);
   EXPECT_TRUE(holdsDrawerPulse(receiptPrinter_.jobs().first()));
   EXPECT_GT(receiptPrinter_.jobs().last().size(), 200);
+  ORVO_WAIT_TRUE_FOR(!kitchenPrinter_.jobs().isEmpty(), 30000);
+  test::saveEscPosPreview(receiptPrinter_.jobs().last(), 576, QStringLiteral("classic-sale-receipt"));
+  test::saveEscPosPreview(kitchenPrinter_.jobs().first(), 576, QStringLiteral("classic-sale-kitchen-ticket"));
   saveScreenshot(QStringLiteral("classic-sale-after-cash"));
 }
 
