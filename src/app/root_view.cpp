@@ -8,6 +8,7 @@
 #include "core/widgets/pos_soft_keyboard.h"
 #include "core/widgets/pos_touch_keyboard_guard.h"
 #include "features/auth/screens/auth_gate.h"
+#include "features/pos/realtime/pos_route_observer.h"
 #include "features/settings/providers/app_settings_notifier.h"
 #include "features/update/widgets/desktop_update_host.h"
 #include "platform/l10n/translation_loader.h"
@@ -53,6 +54,7 @@ RootView::RootView(ProviderContainer& container, QWidget* parent)
   loaderHost_ = new GlobalLoaderHost(overlayHost_, container_);
   routeObserver_ = new PosKeyboardRouteObserver(this);
   routeObserver_->observe(overlayHost_);
+  posRouteObserver().observe(overlayHost_);
 
   consumer_->watch(appSettingsProvider, [this](const AppSettings&) { followSettings(); });
   connect(&TranslationLoader::instance(), &TranslationLoader::languageChanged, this, &RootView::rebuildForLanguage);

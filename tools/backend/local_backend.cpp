@@ -26,10 +26,18 @@ quint16 LocalBackend::start(quint16 port) {
     error_ = server_.errorString();
     return 0;
   }
+  if (realtime_.start(realtimePort_) == 0) {
+    error_ = QStringLiteral("The realtime service cannot listen on port %1.").arg(realtimePort_);
+    server_.close();
+    return 0;
+  }
   return server_.port();
 }
 
-void LocalBackend::stop() { server_.close(); }
+void LocalBackend::stop() {
+  server_.close();
+  realtime_.stop();
+}
 
 QString LocalBackend::origin() const { return QStringLiteral("http://127.0.0.1:%1").arg(server_.port()); }
 

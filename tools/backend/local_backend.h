@@ -13,6 +13,7 @@
 #include "backend/http/http_response.h"
 #include "backend/http/http_server.h"
 #include "backend/json.h"
+#include "backend/realtime/realtime_server.h"
 #include "backend/routing/router.h"
 
 namespace orvo::backend {
@@ -40,6 +41,7 @@ class LocalBackend : public QObject {
   ~LocalBackend() override;
 
   // Listens on 127.0.0.1 (port 0 picks a free one) and returns the port; 0 on failure (see errorString()).
+  // The realtime service starts with it, on the port setRealtimePort gave (a free one by default).
   quint16 start(quint16 port = 0);
   // Stops listening and drops open connections, answered or not.
   void stop();
@@ -51,6 +53,9 @@ class LocalBackend : public QObject {
   QString apiBase() const;  // origin + "/api/pos/v1"
 
   Router& router() { return router_; }
+  // The realtime (WebSocket) service and its account; see realtime/realtime_server.h.
+  RealtimeServer& realtime() { return realtime_; }
+  void setRealtimePort(quint16 port) { realtimePort_ = port; }
   DataStore& data() { return data_; }
 
   QString issueToken(const QString& userId) { return tokens_.issue(userId); }
@@ -84,6 +89,8 @@ class LocalBackend : public QObject {
   HttpResponse route(HttpRequest& request);
 
   HttpServer server_;
+  RealtimeServer realtime_;
+  quint16 realtimePort_ = 0;
   Router router_;
   DataStore data_;
   TokenStore tokens_;

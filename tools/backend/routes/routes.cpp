@@ -20,6 +20,7 @@ void installRoutes(LocalBackend& backend) {
   registerPrintTemplateRoutes(backend);
   registerReportRoutes(backend);
   registerUpdateRoutes(backend);
+  registerRealtimeRoutes(backend);
 }
 
 }  // namespace orvo::backend

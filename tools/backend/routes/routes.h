@@ -23,5 +23,6 @@ void registerAccessRoutes(LocalBackend& backend);
 void registerPrintTemplateRoutes(LocalBackend& backend);
 void registerReportRoutes(LocalBackend& backend);
 void registerUpdateRoutes(LocalBackend& backend);
+void registerRealtimeRoutes(LocalBackend& backend);
 
 }  // namespace orvo::backend

@@ -1,0 +1,118 @@
+#pragma once
+
+// The program's one realtime client: while a user is signed in with a token and a branch, it keeps a
+// connection to the realtime service, subscribes the branch's private QR-menu channel (authorised by the
+// back end's broadcasting endpoint with the user's token, or signed here when a deployment configures a
+// realtime secret, as a test back end does), turns each event of that channel into a WaiterCallRequest,
+// drops repeats and hands the requests and its connection status on through two signals, delivered on
+// the next turn of the event loop.
+//
+// Only the subscribed channel's events are taken, from either of the client's two routes (the channel's
+// own events and every event of the connection); one event arrives on both and is taken once. A paid
+// order whose invoice id is not a plain number is dropped. The log carries event names and ids only.
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <deque>
+#include <optional>
+#include <vector>
+
+#include "core/models/waiter_call_request.h"
+#include "platform/realtime/pusher_client.h"
+
+namespace orvo {
+
+namespace net {
+class HttpClient;
+}
+
+enum class PosPusherStatus { disconnected, connecting, connected, subscribed, authFailed, error };
+
+// "PosPusherStatus." + the value's name.
+QString posPusherStatusName(PosPusherStatus status);
+
+class PosQrMenuPusherService : public QObject {
+  Q_OBJECT
+
+public:
+  struct Options {
+    std::chrono::milliseconds reconnectDelay{std::chrono::seconds(1)};
+    std::chrono::milliseconds maxReconnectDelay{std::chrono::seconds(30)};
+    std::chrono::milliseconds activityTimeout{std::chrono::seconds(120)};
+    std::chrono::milliseconds pongTimeout{std::chrono::seconds(30)};
+    std::chrono::milliseconds authRequestTimeout{std::chrono::seconds(20)};
+  };
+
+  // Remembered request ids: past this many, the oldest kRequestIdsDropped are forgotten.
+  static constexpr int kMaxRequestIds = 200;
+  static constexpr int kRequestIdsDropped = 50;
+
+  explicit PosQrMenuPusherService(Options options = {}, QObject* parent = nullptr);
+  ~PosQrMenuPusherService() override;
+
+  // (Re)connects for the branch, company and token when needed; not awaited. Nothing after dispose().
+  void sync(QString branchId, std::optional<QString> companyId, QString token);
+  // The same, awaitable: ends once the connection has been opened (or failed to open).
+  QCoro::Task<> syncAsync(QString branchId, std::optional<QString> companyId, QString token);
+  // Drops the connection and the channel and forgets what they were opened for; status disconnected.
+  void disconnect();
+  // For good: disconnects and stops both signals.
+  void dispose();
+
+  PosPusherStatus status() const { return status_; }
+  const QString& error() const { return error_; }
+  bool isDisposed() const { return disposed_; }
+  std::optional<QString> channelName() const { return channelName_; }
+
+  // The realtime service's address for the deployment's key: its configured host (a host with a scheme
+  // is used as it stands, a bare one over wss on port 443), else the service's host for the cluster.
+  static QUrl realtimeUrl();
+
+Q_SIGNALS:
+  // Waiter calls and paid orders.
+  void calls(const orvo::WaiterCallRequest& request);
+  void statusChanges(orvo::PosPusherStatus status);
+
+private:
+  struct AuthContext {
+    QString token;
+    std::optional<QString> companyId;
+    QString branchId;
+    QString channelName;
+  };
+
+  void setStatus(PosPusherStatus status, std::optional<QString> error = std::nullopt);
+  void onConnectionError(const QString& error, const std::function<void()>& reconnect);
+  void onConnectionEvent(const PusherEvent& event);
+  void handleRawEvent(const QString& channel, const PusherEvent& event);
+  bool rememberRequest(const QString& id);
+  bool rememberFrame(quint64 frame);
+  void deliver(const WaiterCallRequest& request);
+  void reportAuthFailure(const QString& message);
+  static QCoro::Task<QString> authorizeChannel(QPointer<PosQrMenuPusherService> self, AuthContext context,
+                                               QString socketId, QString channelName);
+
+  Options options_;
+  std::shared_ptr<net::HttpClient> authHttp_;
+  QPointer<PusherClient> client_;
+  QPointer<PusherChannel> channel_;
+  std::vector<QMetaObject::Connection> subscriptions_;
+  std::optional<QString> token_;
+  std::optional<QString> branchId_;
+  std::optional<QString> companyId_;
+  std::optional<QString> channelName_;
+  QString error_;
+  PosPusherStatus status_ = PosPusherStatus::disconnected;
+  bool disposed_ = false;
+  std::deque<QString> seenOrder_;
+  QSet<QString> seen_;
+  std::deque<quint64> framesOrder_;
+  QSet<quint64> frames_;
+};
+
+}  // namespace orvo

@@ -1,0 +1,45 @@
+#pragma once
+
+// The waiter-call inbox: every request from the realtime channel (a waiter call or a paid QR-menu order),
+// newest first, at most 50, each request id once. It lives in memory only, from the program's start to its
+// end: a change of company, branch or user does not empty it.
+#include <QDateTime>
+#include <QList>
+
+#include "core/models/waiter_call_request.h"
+#include "platform/reactive/notifier_provider.h"
+#include "platform/reactive/provider.h"
+
+namespace orvo {
+
+struct WaiterNotificationItem {
+  WaiterCallRequest call;
+  QDateTime receivedAt;  // local time it was filed
+  bool read = false;
+
+  bool operator==(const WaiterNotificationItem&) const = default;
+};
+
+class WaiterNotificationsNotifier : public Notifier<QList<WaiterNotificationItem>> {
+public:
+  static constexpr int kMaxEntries = 50;
+
+  QList<WaiterNotificationItem> build(Ref& ref) override;
+
+  // Files the request in front, unread; a request id already in the inbox changes nothing.
+  void add(const WaiterCallRequest& call);
+  void markAllRead();
+  void clear();
+};
+
+inline const NotifierProvider<WaiterNotificationsNotifier> waiterNotificationsProvider{
+    {.name = QStringLiteral("waiterNotificationsProvider")}};
+
+namespace providers {
+int countUnreadWaiterNotifications(Ref& ref);
+}  // namespace providers
+
+inline const Provider<int> waiterUnreadCountProvider{providers::countUnreadWaiterNotifications,
+                                                     {.name = QStringLiteral("waiterUnreadCountProvider")}};
+
+}  // namespace orvo

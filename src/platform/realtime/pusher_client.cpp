@@ -1,0 +1,302 @@
+#include "platform/realtime/pusher_client.h"
+
+#include <QUrlQuery>
+#include <QWebSocket>
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "platform/async/spawn.h"
+#include "platform/json/json_text.h"
+
+namespace orvo {
+namespace {
+
+constexpr auto kProtocolVersion = "7";
+constexpr auto kClientName = "orvo-pos";
+constexpr auto kClientVersion = "1.0";
+
+bool isProtocolEvent(const QString& name) {
+  return name.startsWith(QLatin1String("pusher:")) || name.startsWith(QLatin1String("pusher_internal:"));
+}
+
+// The data of a protocol event: an object as it is, a text holding JSON decoded.
+Json protocolData(const Json& data) {
+  if (data.is_object()) return data;
+  if (data.is_string()) {
+    Json decoded = readJson(data.get<std::string>());
+    if (decoded.is_object()) return decoded;
+  }
+  return Json::object();
+}
+
+}  // namespace
+
+QString PusherEvent::dataText() const {
+  if (data.is_null()) return {};
+  if (data.is_string()) return QString::fromStdString(data.get<std::string>());
+  return QString::fromStdString(writeJson(data));
+}
+
+PusherChannel::PusherChannel(QString name, Authorizer authorizer, QObject* parent)
+    : QObject(parent), name_(std::move(name)), authorizer_(std::move(authorizer)) {}
+
+QUrl PusherClient::connectionUrl(const QString& scheme, const QString& host, int port, const QString& appKey) {
+  QUrl url;
+  url.setScheme(scheme);
+  url.setHost(host);
+  url.setPort(port);
+  url.setPath(QStringLiteral("/app/") + appKey);
+  QUrlQuery query;
+  query.addQueryItem(QStringLiteral("protocol"), QLatin1String(kProtocolVersion));
+  query.addQueryItem(QStringLiteral("client"), QLatin1String(kClientName));
+  query.addQueryItem(QStringLiteral("version"), QLatin1String(kClientVersion));
+  query.addQueryItem(QStringLiteral("flash"), QStringLiteral("false"));
+  url.setQuery(query);
+  return url;
+}
+
+PusherClient::PusherClient(Options options, ConnectionErrorHandler onConnectionError, QObject* parent)
+    : QObject(parent),
+      options_(std::move(options)),
+      onConnectionError_(std::move(onConnectionError)),
+      nextDelay_(options_.reconnectDelay),
+      activityTimeout_(options_.activityTimeout) {
+  for (QTimer* timer : {&activityTimer_, &pongTimer_, &handshakeTimer_, &reconnectTimer_}) timer->setSingleShot(true);
+  QObject::connect(&activityTimer_, &QTimer::timeout, this, [this] {
+    send(QStringLiteral("pusher:ping"), Json::object());
+    pongTimer_.start(options_.pongTimeout);
+  });
+  QObject::connect(&pongTimer_, &QTimer::timeout, this, [this] {
+    const QString error = QStringLiteral("The realtime service stopped answering.");
+    if (socket_) socket_->abort();
+    onLost(error);
+  });
+  QObject::connect(&handshakeTimer_, &QTimer::timeout, this, [this] {
+    const QString error = QStringLiteral("The realtime service did not complete the connection.");
+    if (socket_) socket_->abort();
+    onLost(error);
+  });
+  QObject::connect(&reconnectTimer_, &QTimer::timeout, this, [this] { open(); });
+}
+
+PusherClient::~PusherClient() { dispose(); }
+
+PusherChannel* PusherClient::privateChannel(const QString& name, PusherChannel::Authorizer authorizer) {
+  auto it = channels_.find(name);
+  if (it != channels_.end()) {
+    it->second->authorizer_ = std::move(authorizer);
+    return it->second;
+  }
+  auto* channel = new PusherChannel(name, std::move(authorizer), this);
+  channels_.emplace(name, channel);
+  return channel;
+}
+
+QCoro::Task<> PusherClient::connect() {
+  const QUrl& url = options_.url;
+  const bool usable = url.isValid() && (url.scheme() == QLatin1String("ws") || url.scheme() == QLatin1String("wss")) &&
+                      !url.host().isEmpty() && url.path().startsWith(QLatin1String("/app/")) &&
+                      url.path().size() > 5;
+  if (!usable) throw std::invalid_argument("The realtime service address or app key is not configured.");
+  if (disposed_) throw std::logic_error("The realtime client was closed.");
+  open();
+  co_return;
+}
+
+void PusherClient::open() {
+  if (disposed_) return;
+  reconnectTimer_.stop();
+  ++connection_;
+  socketId_.clear();
+  attemptReported_ = false;
+  for (auto& [name, channel] : channels_) channel->subscribed_ = false;
+  if (socket_) {
+    socket_->disconnect(this);
+    socket_->abort();
+    socket_->deleteLater();
+  }
+  socket_ = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+  const quint64 connection = connection_;
+  QObject::connect(socket_, &QWebSocket::textMessageReceived, this, [this, connection](const QString& message) {
+    if (connection == connection_) onTextMessage(message);
+  });
+  QObject::connect(socket_, &QWebSocket::disconnected, this, [this, connection] {
+    if (connection != connection_ || !socket_) return;
+    onLost(QStringLiteral("The realtime connection closed (code %1).").arg(int(socket_->closeCode())));
+  });
+  QObject::connect(socket_, &QWebSocket::errorOccurred, this, [this, connection](QAbstractSocket::SocketError) {
+    if (connection != connection_ || !socket_) return;
+    onLost(socket_->errorString());
+  });
+  handshakeTimer_.start(options_.handshakeTimeout);
+  socket_->open(options_.url);
+}
+
+void PusherClient::onLost(const QString& error) {
+  if (disposed_ || attemptReported_) return;
+  attemptReported_ = true;
+  socketId_.clear();
+  activityTimer_.stop();
+  pongTimer_.stop();
+  handshakeTimer_.stop();
+  for (auto& [name, channel] : channels_) channel->subscribed_ = false;
+  reportFailure(error);
+}
+
+void PusherClient::reportFailure(const QString& error) {
+  QPointer<PusherClient> self(this);
+  auto reconnect = [self] {
+    if (self) self->scheduleReconnect();
+  };
+  if (onConnectionError_) {
+    onConnectionError_(error, reconnect);
+  } else {
+    reconnect();
+  }
+}
+
+void PusherClient::scheduleReconnect() {
+  if (disposed_ || reconnectTimer_.isActive() || isConnected()) return;
+  reconnectTimer_.start(nextDelay_);
+  nextDelay_ = std::min(nextDelay_ * 2, std::max(options_.maxReconnectDelay, options_.reconnectDelay));
+}
+
+void PusherClient::armActivityTimer() {
+  pongTimer_.stop();
+  if (isConnected()) activityTimer_.start(activityTimeout_);
+}
+
+void PusherClient::onTextMessage(const QString& message) {
+  const Json frame = readJson(message.toStdString());
+  if (!frame.is_object()) return;
+  const auto eventIt = frame.find("event");
+  if (eventIt == frame.end() || !eventIt->is_string()) return;
+
+  PusherEvent event;
+  event.name = QString::fromStdString(eventIt->get<std::string>());
+  if (const auto channelIt = frame.find("channel"); channelIt != frame.end() && channelIt->is_string()) {
+    event.channel = QString::fromStdString(channelIt->get<std::string>());
+  }
+  if (const auto dataIt = frame.find("data"); dataIt != frame.end()) event.data = *dataIt;
+  event.frame = ++frames_;
+
+  QPointer<PusherClient> self(this);
+  PusherChannel* channel = nullptr;
+  if (!event.channel.isEmpty()) {
+    const auto it = channels_.find(event.channel);
+    if (it != channels_.end() && it->second->wanted_) channel = it->second;
+  }
+
+  if (event.name == QLatin1String("pusher:connection_established")) {
+    const Json data = protocolData(event.data);
+    const auto id = data.find("socket_id");
+    if (id == data.end() || !id->is_string() || id->get<std::string>().empty()) return;
+    socketId_ = QString::fromStdString(id->get<std::string>());
+    if (const auto timeout = data.find("activity_timeout"); timeout != data.end() && timeout->is_number()) {
+      const auto seconds = std::chrono::seconds(std::max<qint64>(1, timeout->get<qint64>()));
+      activityTimeout_ = std::min<std::chrono::milliseconds>(options_.activityTimeout, seconds);
+    }
+    handshakeTimer_.stop();
+    nextDelay_ = options_.reconnectDelay;
+    armActivityTimer();
+    Q_EMIT eventReceived(event);
+    if (self) Q_EMIT connectionEstablished(socketId_);
+    return;
+  }
+
+  armActivityTimer();
+  if (event.name == QLatin1String("pusher:ping")) {
+    send(QStringLiteral("pusher:pong"), Json::object());
+  } else if (event.name == QLatin1String("pusher_internal:subscription_succeeded")) {
+    if (channel) {
+      channel->subscribed_ = true;
+      Q_EMIT channel->subscriptionSucceeded(event);
+    }
+  } else if (event.name == QLatin1String("pusher:subscription_error")) {
+    if (channel) {
+      channel->subscribed_ = false;
+      Q_EMIT channel->subscriptionError(event);
+    }
+  } else if (channel && channel->subscribed_ && !isProtocolEvent(event.name)) {
+    QPointer<PusherChannel> guard(channel);
+    Q_EMIT channel->eventReceived(event);
+    if (!guard) return;
+  }
+  if (self) Q_EMIT eventReceived(event);
+}
+
+void PusherClient::send(const QString& event, const Json& data) {
+  if (!socket_ || socket_->state() != QAbstractSocket::ConnectedState) return;
+  Json frame = Json::object();
+  frame["event"] = event.toStdString();
+  frame["data"] = data;
+  socket_->sendTextMessage(QString::fromStdString(writeJson(frame)));
+}
+
+void PusherClient::subscribe(PusherChannel* channel) {
+  if (!channel || disposed_) return;
+  channel->wanted_ = true;
+  if (!isConnected()) return;
+  spawn(authoriseAndSubscribe(QPointer<PusherClient>(this), QPointer<PusherChannel>(channel), connection_, socketId_),
+        "realtime subscribe");
+}
+
+QCoro::Task<> PusherClient::authoriseAndSubscribe(QPointer<PusherClient> self, QPointer<PusherChannel> channel,
+                                                  quint64 connection, QString socketId) {
+  const QString name = channel->name();
+  QString auth;
+  QString failure;
+  try {
+    PusherChannel::Authorizer authorizer = channel->authorizer_;
+    if (!authorizer) throw std::runtime_error("The channel has no authorisation.");
+    auto task = authorizer(socketId, name);
+    auth = co_await std::move(task);
+  } catch (const std::exception& e) {
+    failure = QString::fromUtf8(e.what());
+    if (failure.isEmpty()) failure = QStringLiteral("The channel authorisation failed.");
+  } catch (...) {
+    failure = QStringLiteral("The channel authorisation failed.");
+  }
+  if (!self || !channel || self->disposed_ || self->connection_ != connection || !channel->wanted_) co_return;
+  if (!failure.isEmpty()) {
+    PusherEvent event;
+    event.name = QStringLiteral("pusher:subscription_error");
+    event.channel = name;
+    event.data = failure.toStdString();
+    Q_EMIT channel->subscriptionError(event);
+    co_return;
+  }
+  Json data = Json::object();
+  data["auth"] = auth.toStdString();
+  data["channel"] = name.toStdString();
+  self->send(QStringLiteral("pusher:subscribe"), data);
+}
+
+void PusherClient::unsubscribe(PusherChannel* channel) {
+  if (!channel) return;
+  const bool wasWanted = channel->wanted_;
+  channel->wanted_ = false;
+  channel->subscribed_ = false;
+  if (wasWanted && isConnected()) {
+    Json data = Json::object();
+    data["channel"] = channel->name().toStdString();
+    send(QStringLiteral("pusher:unsubscribe"), data);
+  }
+}
+
+void PusherClient::dispose() {
+  if (disposed_) return;
+  disposed_ = true;
+  ++connection_;
+  socketId_.clear();
+  for (QTimer* timer : {&activityTimer_, &pongTimer_, &handshakeTimer_, &reconnectTimer_}) timer->stop();
+  if (socket_) {
+    socket_->disconnect(this);
+    socket_->close();
+    socket_->deleteLater();
+    socket_ = nullptr;
+  }
+}
+
+}  // namespace orvo

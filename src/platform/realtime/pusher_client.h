@@ -1,0 +1,143 @@
+#pragma once
+
+// A client of the realtime service's WebSocket protocol (the Pusher Channels protocol, version 7), as
+// much of it as the program uses: the connection handshake ("pusher:connection_established"), private
+// channels authorised by a callback, subscription success and error, ping and pong, and the events of the
+// subscribed channels. After an unexpected close or a failed attempt the connection-error handler is told
+// and handed an action that reconnects after a growing wait (reset by each established connection).
+//
+// Everything runs on the thread and event loop the client lives on.
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <QUrl>
+
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "platform/json/json.h"
+
+class QWebSocket;
+
+namespace orvo {
+
+// One event as it arrived.
+struct PusherEvent {
+  QString name;
+  QString channel;  // empty for an event of the connection itself
+  Json data;        // as sent: usually a text holding JSON, sometimes an object; null when absent
+  quint64 frame = 0;  // which received message it came in (1, 2, ...): one message never carries two events
+
+  // The data as text: a text as it stands, anything else as compact JSON, "" when absent.
+  QString dataText() const;
+};
+
+class PusherChannel : public QObject {
+  Q_OBJECT
+
+public:
+  // Answers the channel's authorisation ("key:signature") for a socket id; a failure fails the
+  // subscription (subscriptionError with the failure's text as data).
+  using Authorizer = std::function<QCoro::Task<QString>(QString socketId, QString channelName)>;
+
+  const QString& name() const { return name_; }
+  bool isSubscribed() const { return subscribed_; }
+
+Q_SIGNALS:
+  // The channel's own events (never the protocol's "pusher:" or "pusher_internal:" ones).
+  void eventReceived(const orvo::PusherEvent& event);
+  void subscriptionSucceeded(const orvo::PusherEvent& event);
+  void subscriptionError(const orvo::PusherEvent& event);
+
+private:
+  friend class PusherClient;
+  PusherChannel(QString name, Authorizer authorizer, QObject* parent);
+
+  QString name_;
+  Authorizer authorizer_;
+  bool wanted_ = false;      // subscribe() called and not unsubscribed
+  bool subscribed_ = false;  // the service confirmed it on the current connection
+};
+
+class PusherClient : public QObject {
+  Q_OBJECT
+
+public:
+  struct Options {
+    QUrl url;  // see connectionUrl
+    // Without a message for this long the client pings; a server's shorter value wins.
+    std::chrono::milliseconds activityTimeout{std::chrono::seconds(120)};
+    // A ping without a pong for this long closes the connection (and a reconnect follows).
+    std::chrono::milliseconds pongTimeout{std::chrono::seconds(30)};
+    // Waits before reconnecting: the first, doubled after each failed attempt up to the last.
+    std::chrono::milliseconds reconnectDelay{std::chrono::seconds(1)};
+    std::chrono::milliseconds maxReconnectDelay{std::chrono::seconds(30)};
+    // No "pusher:connection_established" this long after opening counts as a failed attempt.
+    std::chrono::milliseconds handshakeTimeout{std::chrono::seconds(20)};
+  };
+
+  // Told of every failed attempt and every unexpected close; `reconnect` schedules the next attempt.
+  using ConnectionErrorHandler = std::function<void(const QString& error, std::function<void()> reconnect)>;
+
+  // scheme://host:port/app/<key>?protocol=7&client=orvo-pos&version=<version>&flash=false
+  static QUrl connectionUrl(const QString& scheme, const QString& host, int port, const QString& appKey);
+
+  PusherClient(Options options, ConnectionErrorHandler onConnectionError, QObject* parent = nullptr);
+  ~PusherClient() override;
+
+  // A private channel of this client (owned by it; one per name).
+  PusherChannel* privateChannel(const QString& name, PusherChannel::Authorizer authorizer);
+
+  // Opens the connection. Throws std::invalid_argument when the address cannot be used; failures of the
+  // attempt itself go to the connection-error handler.
+  QCoro::Task<> connect();
+  // Authorises the channel and subscribes it on the current connection (nothing without one: subscribe
+  // again once connectionEstablished is signalled).
+  void subscribe(PusherChannel* channel);
+  void unsubscribe(PusherChannel* channel);
+  // Closes for good: no more events, signals or reconnects.
+  void dispose();
+
+  bool isConnected() const { return !socketId_.isEmpty(); }
+  const QString& socketId() const { return socketId_; }
+
+Q_SIGNALS:
+  void connectionEstablished(const QString& socketId);
+  // Every event of the connection, the protocol's own included.
+  void eventReceived(const orvo::PusherEvent& event);
+
+private:
+  void open();
+  void onTextMessage(const QString& message);
+  void onLost(const QString& error);
+  void reportFailure(const QString& error);
+  void scheduleReconnect();
+  void send(const QString& event, const Json& data);
+  void sendSubscribe(PusherChannel* channel);
+  void armActivityTimer();
+  static QCoro::Task<> authoriseAndSubscribe(QPointer<PusherClient> self, QPointer<PusherChannel> channel,
+                                             quint64 connection, QString socketId);
+
+  Options options_;
+  ConnectionErrorHandler onConnectionError_;
+  QWebSocket* socket_ = nullptr;
+  std::map<QString, PusherChannel*> channels_;
+  QString socketId_;
+  quint64 connection_ = 0;  // raised with every attempt: late outcomes of an earlier one are dropped
+  quint64 frames_ = 0;
+  bool attemptReported_ = false;
+  bool disposed_ = false;
+  std::chrono::milliseconds nextDelay_;
+  std::chrono::milliseconds activityTimeout_;
+  QTimer activityTimer_;
+  QTimer pongTimer_;
+  QTimer handshakeTimer_;
+  QTimer reconnectTimer_;
+};
+
+}  // namespace orvo

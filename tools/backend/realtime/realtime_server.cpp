@@ -1,0 +1,197 @@
+#include "backend/realtime/realtime_server.h"
+
+#include <QHostAddress>
+#include <QMessageAuthenticationCode>
+#include <QRandomGenerator>
+#include <QUrlQuery>
+#include <QWebSocket>
+#include <QWebSocketServer>
+
+namespace orvo::backend {
+namespace {
+
+constexpr int kActivityTimeoutSeconds = 120;
+
+QString randomHex(int bytes) {
+  QByteArray raw(bytes, Qt::Uninitialized);
+  for (char& byte : raw) byte = static_cast<char>(QRandomGenerator::system()->bounded(256));
+  return QString::fromLatin1(raw.toHex());
+}
+
+bool sameText(const QByteArray& a, const QByteArray& b) {
+  if (a.size() != b.size()) return false;
+  unsigned char diff = 0;
+  for (qsizetype i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+  return diff == 0;
+}
+
+QString textOf(const Json& object, const char* key) {
+  if (!object.is_object()) return {};
+  const auto it = object.find(key);
+  return it != object.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
+}
+
+}  // namespace
+
+RealtimeServer::RealtimeServer(QObject* parent)
+    : QObject(parent),
+      server_(new QWebSocketServer(QStringLiteral("orvo-backend realtime"), QWebSocketServer::NonSecureMode, this)) {
+  account_.appId = QStringLiteral("1000001");
+  account_.key = QStringLiteral("0e5e7a0c1d2b3f4a5968");
+  account_.secret = randomHex(10);
+  account_.cluster = QStringLiteral("local");
+  connect(server_, &QWebSocketServer::newConnection, this, &RealtimeServer::onNewConnection);
+}
+
+RealtimeServer::~RealtimeServer() { stop(); }
+
+quint16 RealtimeServer::start(quint16 port) {
+  if (server_->isListening()) return server_->serverPort();
+  if (!server_->listen(QHostAddress::LocalHost, port)) return 0;
+  return server_->serverPort();
+}
+
+void RealtimeServer::stop() {
+  server_->close();
+  const auto sockets = connections_.keys();
+  connections_.clear();
+  for (QWebSocket* socket : sockets) {
+    socket->disconnect(this);
+    socket->abort();
+    socket->deleteLater();
+  }
+}
+
+bool RealtimeServer::isListening() const { return server_->isListening(); }
+
+quint16 RealtimeServer::port() const { return server_->serverPort(); }
+
+QString RealtimeServer::origin() const { return QStringLiteral("ws://127.0.0.1:%1").arg(port()); }
+
+QString RealtimeServer::authSignature(const QString& socketId, const QString& channel) const {
+  const QByteArray signature =
+      QMessageAuthenticationCode::hash((socketId + u':' + channel).toUtf8(), account_.secret.toUtf8(),
+                                       QCryptographicHash::Sha256)
+          .toHex();
+  return account_.key + u':' + QString::fromLatin1(signature);
+}
+
+void RealtimeServer::onNewConnection() {
+  while (QWebSocket* socket = server_->nextPendingConnection()) {
+    socket->setParent(this);
+    const QUrl url = socket->requestUrl();
+    const QString key = url.path().startsWith(QLatin1String("/app/")) ? url.path().mid(5) : QString();
+    const int protocol = QUrlQuery(url).queryItemValue(QStringLiteral("protocol")).toInt();
+    if (key != account_.key) {
+      send(socket, QStringLiteral("pusher:error"),
+           Json{{"code", 4001}, {"message", "App key " + key.toStdString() + " not in this cluster."}});
+      socket->close(QWebSocketProtocol::CloseCode(4001), QStringLiteral("Application does not exist"));
+      socket->deleteLater();
+      continue;
+    }
+    if (protocol < 7) {
+      send(socket, QStringLiteral("pusher:error"), Json{{"code", 4007}, {"message", "Unsupported protocol version"}});
+      socket->close(QWebSocketProtocol::CloseCode(4007), QStringLiteral("Unsupported protocol version"));
+      socket->deleteLater();
+      continue;
+    }
+    Connection connection;
+    connection.socketId = QStringLiteral("%1.%2").arg(QRandomGenerator::global()->bounded(100000, 999999)).arg(++nextSocket_);
+    connections_.insert(socket, connection);
+    connect(socket, &QWebSocket::textMessageReceived, this,
+            [this, socket](const QString& message) { onMessage(socket, message); });
+    connect(socket, &QWebSocket::disconnected, this, [this, socket] {
+      connections_.remove(socket);
+      socket->deleteLater();
+    });
+    const Json established{{"socket_id", connection.socketId.toStdString()},
+                           {"activity_timeout", kActivityTimeoutSeconds}};
+    send(socket, QStringLiteral("pusher:connection_established"), Json(established.dump()));
+    Q_EMIT clientConnected(connection.socketId);
+  }
+}
+
+void RealtimeServer::onMessage(QWebSocket* socket, const QString& message) {
+  auto it = connections_.find(socket);
+  if (it == connections_.end()) return;
+  const Json frame = Json::parse(message.toStdString(), nullptr, false);
+  if (!frame.is_object()) {
+    send(socket, QStringLiteral("pusher:error"), Json{{"code", 4200}, {"message", "Invalid message"}});
+    return;
+  }
+  const QString event = textOf(frame, "event");
+  const QString socketId = it->socketId;
+  Json data = frame.value("data", Json::object());
+  if (data.is_string()) data = Json::parse(data.get<std::string>(), nullptr, false);
+  Q_EMIT clientMessage(socketId, event);
+
+  if (event == QLatin1String("pusher:ping")) {
+    send(socket, QStringLiteral("pusher:pong"), Json::object());
+  } else if (event == QLatin1String("pusher:subscribe")) {
+    const QString channel = textOf(data, "channel");
+    if (channel.isEmpty()) return;
+    const bool isPrivate = channel.startsWith(QLatin1String("private-"));
+    const bool allowed =
+        !isPrivate || sameText(textOf(data, "auth").toUtf8(), authSignature(socketId, channel).toUtf8());
+    if (!allowed) {
+      const Json error{{"type", "AuthError"}, {"error", "Invalid signature"}, {"status", 401}};
+      send(socket, QStringLiteral("pusher:subscription_error"), Json(error.dump()), channel);
+      Q_EMIT subscriptionRefused(socketId, channel);
+      return;
+    }
+    connections_[socket].channels.insert(channel);
+    send(socket, QStringLiteral("pusher_internal:subscription_succeeded"), Json("{}"), channel);
+    Q_EMIT subscribed(socketId, channel);
+  } else if (event == QLatin1String("pusher:unsubscribe")) {
+    connections_[socket].channels.remove(textOf(data, "channel"));
+  }
+}
+
+void RealtimeServer::send(QWebSocket* socket, const QString& event, const Json& data, const QString& channel) {
+  Json frame = Json::object();
+  frame["event"] = event.toStdString();
+  if (!channel.isEmpty()) frame["channel"] = channel.toStdString();
+  frame["data"] = data;
+  socket->sendTextMessage(QString::fromStdString(frame.dump()));
+}
+
+int RealtimeServer::trigger(const QString& channel, const QString& event, const Json& data) {
+  const Json payload = data.is_string() ? data : Json(data.dump());
+  int sent = 0;
+  for (auto it = connections_.begin(); it != connections_.end(); ++it) {
+    if (!it->channels.contains(channel)) continue;
+    send(it.key(), event, payload, channel);
+    ++sent;
+  }
+  return sent;
+}
+
+void RealtimeServer::sendRaw(const QString& frame) {
+  for (auto it = connections_.begin(); it != connections_.end(); ++it) it.key()->sendTextMessage(frame);
+}
+
+void RealtimeServer::pingAll() {
+  for (auto it = connections_.begin(); it != connections_.end(); ++it) {
+    send(it.key(), QStringLiteral("pusher:ping"), Json::object());
+  }
+}
+
+void RealtimeServer::dropConnections() {
+  const auto sockets = connections_.keys();
+  connections_.clear();
+  for (QWebSocket* socket : sockets) {
+    socket->disconnect(this);
+    socket->abort();
+    socket->deleteLater();
+  }
+}
+
+int RealtimeServer::connectionCount() const { return int(connections_.size()); }
+
+int RealtimeServer::subscriberCount(const QString& channel) const {
+  int count = 0;
+  for (const Connection& connection : connections_) count += connection.channels.contains(channel) ? 1 : 0;
+  return count;
+}
+
+}  // namespace orvo::backend

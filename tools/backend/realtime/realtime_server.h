@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+#include "backend/json.h"
+
+class QWebSocket;
+class QWebSocketServer;
+
+namespace orvo::backend {
+
+// The realtime service of the local back end: a WebSocket server on 127.0.0.1 speaking the part of the
+// Pusher Channels protocol (version 7) the program uses. A client connects to /app/<key>?protocol=7 and
+// gets "pusher:connection_established" with its socket id; it subscribes public channels freely and
+// private ones with "<key>:<HMAC-SHA256 of socket id:channel, hex>" signed with the account's secret
+// (the back end's broadcasting auth endpoint hands those out); it is answered
+// "pusher_internal:subscription_succeeded" or "pusher:subscription_error". "pusher:ping" is answered with
+// "pusher:pong". Events are sent to a channel's subscribers by trigger().
+class RealtimeServer : public QObject {
+  Q_OBJECT
+
+ public:
+  struct Account {
+    QString appId;
+    QString key;
+    QString secret;
+    QString cluster;
+  };
+
+  // An account with a fixed app id and key and a secret drawn at random for this process.
+  explicit RealtimeServer(QObject* parent = nullptr);
+  ~RealtimeServer() override;
+
+  // Listens on 127.0.0.1 (port 0 picks a free one); the port, 0 on failure.
+  quint16 start(quint16 port = 0);
+  void stop();
+  bool isListening() const;
+  quint16 port() const;
+  // "ws://127.0.0.1:<port>"
+  QString origin() const;
+
+  const Account& account() const { return account_; }
+
+  // What a client must send to subscribe the private channel on that socket.
+  QString authSignature(const QString& socketId, const QString& channel) const;
+
+  // Sends the event to every subscriber of the channel, the data as JSON text (a text is sent as it is).
+  // The number of connections it went to.
+  int trigger(const QString& channel, const QString& event, const Json& data);
+  // Sends a raw text frame to every open connection.
+  void sendRaw(const QString& frame);
+  // Sends "pusher:ping" to every open connection.
+  void pingAll();
+  // Cuts every open connection without a closing handshake, as a crashed server or a lost network would.
+  void dropConnections();
+
+  int connectionCount() const;
+  int subscriberCount(const QString& channel) const;
+
+ Q_SIGNALS:
+  void clientConnected(const QString& socketId);
+  void subscribed(const QString& socketId, const QString& channel);
+  void subscriptionRefused(const QString& socketId, const QString& channel);
+  // Every protocol message a client sent ("pusher:pong", "pusher:ping", ...).
+  void clientMessage(const QString& socketId, const QString& event);
+
+ private:
+  struct Connection {
+    QString socketId;
+    QSet<QString> channels;
+  };
+
+  void onNewConnection();
+  void onMessage(QWebSocket* socket, const QString& message);
+  void send(QWebSocket* socket, const QString& event, const Json& data, const QString& channel = {});
+
+  QWebSocketServer* server_;
+  Account account_;
+  QHash<QWebSocket*, Connection> connections_;
+  quint64 nextSocket_ = 0;
+};
+
+}  // namespace orvo::backend

@@ -1,0 +1,200 @@
+// The realtime service's side of the API, and the QR menu's hooks for tests and the demo.
+//
+//   POST /broadcasting/auth              {"socket_id", "channel_name", ...} as JSON or form fields, with the
+//                                        user's bearer token -> {"auth": "<key>:<signature>"}; only for
+//                                        "private-branches.<id>.qr-menu" of a branch of the user's company
+//                                        (the "X-Company-ID" header, when sent, must name that company);
+//                                        403 otherwise, 422 without a socket id or channel
+//   POST /dev/realtime/events            {"channel", "event", "data"}: publishes anything -> {"delivered": n}
+//   POST /dev/realtime/waiter-call       {"branch_id", "table_id", "table_name", "request_id", "request_type"}
+//   POST /dev/realtime/paid-order        {"company_id", "branch_id", "table_id", "items"}: stores an issued,
+//                                        paid invoice and publishes it -> {"invoice_id", "delivered"}
+//
+// The /dev routes need no token: the local back end only listens on 127.0.0.1.
+#include <QDateTime>
+#include <QRegularExpression>
+#include <QUrlQuery>
+#include <QUuid>
+
+#include "backend/data/data_store.h"
+#include "backend/local_backend.h"
+#include "backend/realtime/qr_menu_events.h"
+#include "backend/routes/branch_records.h"
+#include "backend/routes/routes.h"
+
+namespace orvo::backend {
+
+QString qrMenuChannel(const QString& branchId) {
+  return QStringLiteral("private-branches.") + branchId + QStringLiteral(".qr-menu");
+}
+
+int emitWaiterCall(LocalBackend& backend, const QString& branchId, const QString& requestId, qint64 tableId,
+                   const QString& tableName, const QString& requestType) {
+  Json data = Json::object();
+  data["clientRequestId"] = requestId.toStdString();
+  data["branchId"] = branchId.toStdString();
+  data["tableId"] = tableId;
+  data["tableName"] = tableName.toStdString();
+  data["requestType"] = requestType.toStdString();
+  data["requestedAt"] = QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toStdString();
+  return backend.realtime().trigger(qrMenuChannel(branchId), QLatin1String(kWaiterCallEvent), data);
+}
+
+std::optional<Json> createQrMenuPaidInvoice(LocalBackend& backend, const QString& companyId, const QString& branchId,
+                                            std::optional<qint64> tableId, const Json& items) {
+  Json lines = items;
+  if (!lines.is_array() || lines.empty()) {
+    lines = Json::array();
+    const Json& products = backend.data().records(companyId, branchId, QStringLiteral("products"));
+    for (size_t i = 0; i < products.size() && lines.size() < 2; ++i) {
+      const Json& product = products[i];
+      const double vat = product.value("vat_rate", 15.0);
+      lines.push_back(Json{{"id", product.value("id", Json())},
+                           {"product_name", product.value("name_en", product.value("product_name", Json("Item")))},
+                           {"quantity", qint64(i) + 1},
+                           {"price", product.value("price", 0.0)},
+                           {"vat", vat}});
+    }
+  }
+  Json body = Json::object();
+  body["type"] = "simplified-tax-invoice";
+  body["items"] = lines;
+  body["tag_id"] = tableId ? Json(*tableId) : Json();
+  body["payment_status"] = "close";
+  body["payment_method"] = "card";
+
+  HttpRequest request;
+  request.method = "POST";
+  request.path = QLatin1String(LocalBackend::kApiPrefix) + QStringLiteral("/companies/") + companyId +
+                 QStringLiteral("/branches/") + branchId + QStringLiteral("/invoices");
+  request.json = body;
+  auto match = backend.router().match(request.method, request.path);
+  if (!match || !backend.data().hasBranch(companyId, branchId)) return std::nullopt;
+  request.params = match->params;
+  const HttpResponse answer = match->route->handler(request);
+  if (answer.status != 201) return std::nullopt;
+  const Json created = Json::parse(answer.body.toStdString(), nullptr, false);
+  if (!created.is_object()) return std::nullopt;
+  const Json invoice = created.value("data", Json::object()).value("invoice", Json());
+  if (!invoice.is_object()) return std::nullopt;
+  // The QR menu's own marks on the stored invoice.
+  Json* stored = backend.data().findRecord(companyId, branchId, QStringLiteral("invoices"),
+                                           DataStore::idText(invoice.value("id", Json())));
+  if (stored) (*stored)["source"] = "qr_menu";
+  return stored ? *stored : invoice;
+}
+
+int emitPaidOrder(LocalBackend& backend, const QString& branchId, const Json& invoice, const QString& tableName) {
+  Json data = Json::object();
+  data["invoice_id"] = invoice.value("id", Json());
+  data["ref"] = invoice.value("ref", Json());
+  data["table_id"] = invoice.value("tag_id", Json());
+  if (!tableName.isEmpty()) data["table_name"] = tableName.toStdString();
+  data["invoice"] = invoice;
+  return backend.realtime().trigger(qrMenuChannel(branchId), QLatin1String(kPaidOrderEvent), Json{{"data", data}});
+}
+
+namespace {
+
+// The request's fields: a JSON object body, or form fields.
+Json fieldsOf(const HttpRequest& request) {
+  if (request.json && request.json->is_object()) return *request.json;
+  Json fields = Json::object();
+  if (request.header("Content-Type").toLower().startsWith("application/x-www-form-urlencoded")) {
+    QByteArray body = request.body;
+    body.replace('+', ' ');
+    const QUrlQuery query(QString::fromUtf8(body));
+    for (const auto& [name, value] : query.queryItems(QUrl::FullyDecoded)) {
+      fields[name.toStdString()] = value.toStdString();
+    }
+  }
+  return fields;
+}
+
+HttpResponse authorizeChannel(LocalBackend& backend, const HttpRequest& request) {
+  const Json fields = fieldsOf(request);
+  const QString socketId = bodyText(fields, "socket_id").trimmed();
+  const QString channel = bodyText(fields, "channel_name").trimmed();
+  static const QRegularExpression kSocketId(QStringLiteral("^\\d+\\.\\d+$"));
+  static const QRegularExpression kChannel(QStringLiteral("^private-branches\\.(\\d+)\\.qr-menu$"));
+  if (!kSocketId.match(socketId).hasMatch() || channel.isEmpty()) {
+    return validationFailure(Json{{"socket_id", Json::array({"The socket id and channel name are required."})}});
+  }
+  const auto channelMatch = kChannel.match(channel);
+  const QString companyHeader = QString::fromUtf8(request.header("X-Company-ID")).trimmed();
+  bool allowed = false;
+  if (channelMatch.hasMatch()) {
+    const QString branchId = channelMatch.captured(1);
+    for (const Json& company : backend.data().companies()) {
+      const QString companyId = DataStore::idText(company.value("id", Json()));
+      if (!companyHeader.isEmpty() && companyHeader != companyId) continue;
+      if (backend.data().hasBranch(companyId, branchId) && backend.data().belongsTo(request.userId, companyId)) {
+        allowed = true;
+      }
+    }
+  }
+  if (!allowed) return HttpResponse::message(403, QStringLiteral("This action is unauthorized."));
+  return HttpResponse::json(Json{{"auth", backend.realtime().authSignature(socketId, channel).toStdString()}});
+}
+
+HttpResponse publishEvent(LocalBackend& backend, const HttpRequest& request) {
+  const Json body = request.json.value_or(Json::object());
+  const QString channel = bodyText(body, "channel");
+  const QString event = bodyText(body, "event");
+  if (channel.isEmpty() || event.isEmpty()) {
+    return validationFailure(Json{{"event", Json::array({"The channel and event are required."})}});
+  }
+  const int delivered = backend.realtime().trigger(channel, event, body.value("data", Json::object()));
+  return HttpResponse::json(Json{{"delivered", delivered}});
+}
+
+HttpResponse publishWaiterCall(LocalBackend& backend, const HttpRequest& request) {
+  const Json body = request.json.value_or(Json::object());
+  const QString branchId = bodyText(body, "branch_id").isEmpty() ? QStringLiteral("1") : bodyText(body, "branch_id");
+  bool ok = false;
+  qint64 tableId = bodyText(body, "table_id").toLongLong(&ok);
+  if (!ok) tableId = 1;
+  QString tableName = bodyText(body, "table_name");
+  if (tableName.isEmpty()) tableName = QStringLiteral("Table ") + QString::number(tableId);
+  QString requestId = bodyText(body, "request_id");
+  if (requestId.isEmpty()) requestId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+  QString type = bodyText(body, "request_type");
+  if (type.isEmpty()) type = QStringLiteral("assistance");
+  const int delivered = emitWaiterCall(backend, branchId, requestId, tableId, tableName, type);
+  return HttpResponse::json(Json{{"request_id", requestId.toStdString()}, {"delivered", delivered}});
+}
+
+HttpResponse publishPaidOrder(LocalBackend& backend, const HttpRequest& request) {
+  const Json body = request.json.value_or(Json::object());
+  const QString companyId = bodyText(body, "company_id").isEmpty() ? QStringLiteral("1") : bodyText(body, "company_id");
+  const QString branchId = bodyText(body, "branch_id").isEmpty() ? QStringLiteral("1") : bodyText(body, "branch_id");
+  bool ok = false;
+  const qint64 tableId = bodyText(body, "table_id").toLongLong(&ok);
+  const std::optional<Json> invoice = createQrMenuPaidInvoice(backend, companyId, branchId,
+                                                              ok ? std::optional<qint64>(tableId) : std::nullopt,
+                                                              body.value("items", Json()));
+  if (!invoice) return HttpResponse::message(422, QStringLiteral("The order could not be stored."));
+  QString tableName;
+  if (ok) {
+    if (const Json* tag = backend.data().findRecord(companyId, branchId, QStringLiteral("tags"), QString::number(tableId))) {
+      tableName = bodyText(*tag, "name");
+    }
+  }
+  const int delivered = emitPaidOrder(backend, branchId, *invoice, tableName);
+  return HttpResponse::json(Json{{"invoice_id", invoice->value("id", Json())}, {"delivered", delivered}});
+}
+
+}  // namespace
+
+void registerRealtimeRoutes(LocalBackend& backend) {
+  Router& router = backend.router();
+  auto on = [&backend](HttpResponse (*handler)(LocalBackend&, const HttpRequest&)) {
+    return [&backend, handler](const HttpRequest& request) { return handler(backend, request); };
+  };
+  router.add("POST", QStringLiteral("/broadcasting/auth"), Access::Protected, on(authorizeChannel));
+  router.add("POST", QStringLiteral("/dev/realtime/events"), Access::Public, on(publishEvent));
+  router.add("POST", QStringLiteral("/dev/realtime/waiter-call"), Access::Public, on(publishWaiterCall));
+  router.add("POST", QStringLiteral("/dev/realtime/paid-order"), Access::Public, on(publishPaidOrder));
+}
+
+}  // namespace orvo::backend
