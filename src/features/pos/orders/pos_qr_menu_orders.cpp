@@ -1,0 +1,171 @@
+#include "features/pos/orders/pos_qr_menu_orders.h"
+
+#include <QLoggingCategory>
+
+#include "core/models/qr_menu_paid_order.h"
+#include "core/printing/kitchen_slip_v2.h"
+#include "core/printing/printer_facade.h"
+#include "core/printing/service/pos_print_service.h"
+#include "core/providers/invoices_api_provider.h"
+#include "core/providers/printing_providers.h"
+#include "core/services/invoices_api.h"
+#include "core/utils/api_json.h"
+#include "core/utils/invoice_wall_clock.h"
+#include "features/pos/checkout/pos_checkout_service.h"
+#include "features/pos/checkout/pos_transactions_provider.h"
+#include "features/settings/models/print_job_setting.h"
+#include "features/settings/providers/app_settings_notifier.h"
+#include "platform/async/spawn.h"
+#include "platform/async/with_timeout.h"
+
+namespace orvo {
+namespace {
+
+Q_LOGGING_CATEGORY(lcQrMenu, "orvo.qrmenu")
+
+bool isPlainNumber(const QString& text) {
+  if (text.isEmpty()) return false;
+  for (QChar c : text) {
+    if (c < u'0' || c > u'9') return false;
+  }
+  return true;
+}
+
+QCoro::Task<> listInvoice(Ref ref, InvoiceRecord invoice) {
+  try {
+    auto listing = ref.notifier(posTransactionsProvider).upsertFromCheckout(std::move(invoice));
+    co_await std::move(listing);
+  } catch (const std::exception& e) {
+    qCInfo(lcQrMenu).noquote() << "[qr-menu] cache invoice: " + ApiJson::messageFor(e);
+  }
+}
+
+QCoro::Task<> printKitchenJob(std::shared_ptr<PosQrMenuOrders> self, InvoiceRecord invoice,
+                              std::optional<QString> tableName, std::chrono::milliseconds limit) {
+  try {
+    auto printing = withTimeout(self->printKitchenFromIssuedInvoice(std::move(invoice), std::move(tableName)), limit,
+                                QStringLiteral("QR-menu kitchen ticket"));
+    co_await std::move(printing);
+  } catch (const std::exception& e) {
+    qCInfo(lcQrMenu).noquote() << "[qr-menu] kitchen print: " + QString::fromUtf8(e.what());
+  }
+}
+
+QCoro::Task<> printReceiptJob(Ref ref, QString invoiceId, std::chrono::milliseconds limit) {
+  try {
+    auto printing = withTimeout(ref.read(posCheckoutProvider)->printInvoice(invoiceId), limit,
+                                QStringLiteral("QR-menu receipt"));
+    const std::optional<QString> failure = co_await std::move(printing);
+    if (failure && !failure->isEmpty()) qCInfo(lcQrMenu).noquote() << "[qr-menu] invoice print: " + *failure;
+  } catch (const std::exception& e) {
+    qCInfo(lcQrMenu).noquote() << "[qr-menu] invoice print: " + QString::fromUtf8(e.what());
+  }
+}
+
+}  // namespace
+
+PosQrMenuOrders::PosQrMenuOrders(Ref ref, Options options) : ref_(std::move(ref)), options_(options) {}
+
+bool PosQrMenuOrders::remember(const QString& invoiceId) {
+  if (handled_.contains(invoiceId)) return false;
+  handled_.insert(invoiceId);
+  handledOrder_.push_back(invoiceId);
+  while (int(handledOrder_.size()) > kRememberedInvoices) {
+    handled_.remove(handledOrder_.front());
+    handledOrder_.pop_front();
+  }
+  return true;
+}
+
+void PosQrMenuOrders::handleQrMenuPaidOrder(std::optional<Json> eventInvoice, QString invoiceId,
+                                            std::optional<QString> tableName) {
+  auto handling = handleQrMenuPaidOrderAsync(std::move(eventInvoice), std::move(invoiceId), std::move(tableName));
+  spawn(std::move(handling), "qr-menu paid order");
+}
+
+QCoro::Task<> PosQrMenuOrders::handleQrMenuPaidOrderAsync(std::optional<Json>, QString invoiceId,
+                                                          std::optional<QString> tableName) {
+  Ref ref = ref_;
+  const QString id = invoiceId.trimmed();
+  if (id.isEmpty()) co_return;
+  if (!isPlainNumber(id)) {
+    qCInfo(lcQrMenu).noquote() << "[qr-menu] paid order ignored: the invoice id is not a number";
+    co_return;
+  }
+  if (!remember(id)) {
+    qCInfo(lcQrMenu).noquote() << "[qr-menu] paid order already handled: " + id;
+    co_return;
+  }
+
+  std::optional<InvoiceRecord> invoice;
+  try {
+    auto fetching = ref.read(invoicesApiProvider)->getInvoice(id);
+    invoice = co_await std::move(fetching);
+  } catch (const std::exception& e) {
+    qCInfo(lcQrMenu).noquote() << "[qr-menu] load invoice " + id + ": " + ApiJson::messageFor(e);
+  }
+  if (!invoice || !ref.mounted()) {
+    // Alerted only: the event's own copy of the invoice is never listed or printed. It may be tried again.
+    handled_.remove(id);
+    co_return;
+  }
+
+  spawn(listInvoice(ref, *invoice), "qr-menu list invoice");
+
+  const AppSettings settings = ref.read(appSettingsProvider);
+  const bool receiptWanted = isPrintJobEnabled(settings.printJobs, QLatin1String(PrintJobSetting::kReceipt));
+  const bool kitchenWanted = settings.layout != QLatin1String("gas_station") &&
+                             isPrintJobEnabled(settings.printJobs, QLatin1String(PrintJobSetting::kKitchenTicket));
+  if (!receiptWanted && !kitchenWanted) co_return;
+
+  // Both jobs start at once and run side by side.
+  std::optional<QCoro::Task<>> kitchen;
+  std::optional<QCoro::Task<>> receipt;
+  if (kitchenWanted) {
+    kitchen.emplace(printKitchenJob(ref.read(posQrMenuOrdersProvider), *invoice, tableName, options_.kitchenLimit));
+  }
+  if (receiptWanted) receipt.emplace(printReceiptJob(ref, invoice->id, options_.receiptLimit));
+  if (kitchen) co_await std::move(*kitchen);
+  if (receipt) co_await std::move(*receipt);
+}
+
+QCoro::Task<> PosQrMenuOrders::printKitchenFromIssuedInvoice(InvoiceRecord invoice, std::optional<QString> tableName) {
+  Ref ref = ref_;
+  const std::shared_ptr<PrinterFacade> printers = ref.read(printerFacadeProvider);
+  auto loading = printers->ensureLoaded();
+  co_await std::move(loading);
+  if (printers->resolveKitchenTargets().isEmpty()) {
+    qCInfo(lcQrMenu).noquote() << "[qr-menu] kitchen print skipped: no kitchen printer";
+    co_return;
+  }
+  const std::vector<Json> rows = InvoicesApi::extractLineItems(invoice.raw);
+  if (rows.empty()) {
+    qCInfo(lcQrMenu).noquote() << "[qr-menu] kitchen print skipped: no invoice lines";
+    co_return;
+  }
+  QString table = tableName.value_or(QString()).trimmed();
+  if (table.isEmpty()) table = QrMenuPaidOrder::extractTableName(invoice.raw).value_or(QString());
+  const QString text =
+      buildKitchenTableFullSlipV2(invoice.raw, resolveKotOrderRef(invoice), QList<Json>(rows.begin(), rows.end()),
+                                  table, QrMenuPaidOrder::extractOrderTypeLabel(invoice.raw));
+  if (text.isEmpty()) co_return;
+  auto printing = ref.read(posPrintServiceProvider)->printKitchenSlipText(text);
+  const PrintResult result = co_await std::move(printing);
+  if (!result.success) {
+    qCInfo(lcQrMenu).noquote() << "[qr-menu] kitchen print: " + result.message.value_or(QString());
+  }
+}
+
+QString PosQrMenuOrders::resolveKotOrderRef(const InvoiceRecord& invoice) {
+  const QString ref = invoiceOrderRefForDisplay(invoice.raw).trimmed();
+  if (!ref.isEmpty()) return ref;
+  return kotOrderRefForInvoice(invoice.id, invoice.raw);
+}
+
+namespace providers {
+
+std::shared_ptr<PosQrMenuOrders> buildPosQrMenuOrders(Ref& ref) { return std::make_shared<PosQrMenuOrders>(ref); }
+
+}  // namespace providers
+
+}  // namespace orvo

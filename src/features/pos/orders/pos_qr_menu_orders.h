@@ -1,0 +1,69 @@
+#pragma once
+
+// Orders guests placed and paid through a table's QR menu are invoiced by the back end, not here. When the
+// realtime client reports one, the invoice is read from the back end, put first in the issued-invoice
+// list and its cache, and its receipt and kitchen ticket print on this terminal's printers (each when its
+// print job is on; the kitchen ticket never in the filling-station layout). The cart, the selections, the
+// cash drawer and the reprint memory are left alone.
+//
+// Only the back end's own record of the invoice is listed, cached and printed: when it cannot be read the
+// order is only alerted, never printed from the event's copy. An invoice id must be a plain number, and one
+// invoice is handled once however often it is reported.
+#include <QSet>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <deque>
+#include <memory>
+#include <optional>
+
+#include "core/models/invoice_record.h"
+#include "core/utils/json.h"
+#include "platform/reactive/provider.h"
+
+namespace orvo {
+
+class PosQrMenuOrders {
+public:
+  struct Options {
+    std::chrono::milliseconds kitchenLimit{std::chrono::seconds(20)};
+    std::chrono::milliseconds receiptLimit{std::chrono::seconds(25)};
+  };
+
+  // Invoice ids remembered as handled.
+  static constexpr int kRememberedInvoices = 200;
+
+  explicit PosQrMenuOrders(Ref ref, Options options = {});
+
+  // Not awaited by the caller; never fails (problems go to the log). `eventInvoice` is the copy the event
+  // carried: it is never printed nor listed.
+  void handleQrMenuPaidOrder(std::optional<Json> eventInvoice, QString invoiceId, std::optional<QString> tableName);
+  // The same, awaitable.
+  QCoro::Task<> handleQrMenuPaidOrderAsync(std::optional<Json> eventInvoice, QString invoiceId,
+                                           std::optional<QString> tableName);
+
+  // The whole invoice as one kitchen ticket on the print service's kitchen printers.
+  QCoro::Task<> printKitchenFromIssuedInvoice(InvoiceRecord invoice, std::optional<QString> tableName);
+  // The reference printed on the kitchen ticket: the invoice's "ref" when not blank, else the invoice's
+  // order reference for kitchen tickets.
+  static QString resolveKotOrderRef(const InvoiceRecord& invoice);
+
+private:
+  bool remember(const QString& invoiceId);
+
+  Ref ref_;
+  Options options_;
+  QSet<QString> handled_;
+  std::deque<QString> handledOrder_;
+};
+
+namespace providers {
+std::shared_ptr<PosQrMenuOrders> buildPosQrMenuOrders(Ref& ref);
+}  // namespace providers
+
+inline const Provider<std::shared_ptr<PosQrMenuOrders>> posQrMenuOrdersProvider{
+    providers::buildPosQrMenuOrders, {.name = QStringLiteral("posQrMenuOrdersProvider")}};
+
+}  // namespace orvo

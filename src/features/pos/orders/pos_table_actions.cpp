@@ -1,0 +1,209 @@
+#include "features/pos/orders/pos_table_actions.h"
+
+#include <QSet>
+
+#include <cmath>
+
+#include "core/models/api_exception.h"
+#include "core/printing/kitchen_slip_v2.h"
+#include "core/printing/printer_facade.h"
+#include "core/printing/service/pos_print_service.h"
+#include "core/providers/invoices_api_provider.h"
+#include "core/providers/printing_providers.h"
+#include "core/services/invoice_draft_release.h"
+#include "core/services/invoices_api.h"
+#include "core/utils/api_json.h"
+#include "core/utils/invoice_wall_clock.h"
+#include "core/utils/iso_date_time.h"
+#include "core/utils/json_numbers.h"
+#include "core/utils/json_readers.h"
+#include "core/utils/json_text_form.h"
+#include "core/utils/money.h"
+#include "features/pos/providers/pos_table_status_provider.h"
+#include "features/settings/models/print_job_setting.h"
+#include "features/settings/providers/app_settings_notifier.h"
+#include "platform/async/clock.h"
+
+namespace orvo {
+namespace {
+
+QString plural(int count, const char* word) {
+  return QString::number(count) + u' ' + QLatin1String(word) + (count == 1 ? QString() : QStringLiteral("s"));
+}
+
+QString failureText(const std::exception& error) { return ApiJson::messageFor(error); }
+
+}  // namespace
+
+QStringList getDraftInvoiceIdsToRelease(const PosTable& table) {
+  QStringList ids;
+  auto addId = [&ids](const QString& id) {
+    if (!id.isEmpty() && id != QLatin1String("0") && !ids.contains(id)) ids << id;
+  };
+  auto addInvoice = [&addId](const Json& invoice) {
+    if (wholeNumberOf(firstPresentValue(invoice, "irn")).value_or(0) != 0) return;
+    addId(readTrimmedText(invoice, {"id", "invoice_id"}));
+  };
+  if (!table.currentInvoice) {
+    addId(table.draftInvoiceId.value_or(QString()).trimmed());
+  } else {
+    addInvoice(*table.currentInvoice);
+  }
+  for (const Json& invoice : table.invoices) addInvoice(invoice);
+  return ids;
+}
+
+std::optional<QString> draftInvoiceTotalDisplay(const std::optional<Json>& invoice) {
+  if (!invoice || !invoice->is_object()) return std::nullopt;
+  for (const char* key : {"gross_amount", "total", "grand_total", "total_amount", "net_amount"}) {
+    const Json* value = firstPresent(*invoice, key);
+    if (!value || jsonTextForm(*value).trimmed().isEmpty()) continue;
+    const double amount = parseMoney(*value);
+    if (std::isfinite(amount)) return QString::number(amount, 'f', 2);
+  }
+  const Json* subtotal = firstPresent(*invoice, "subtotal");
+  const Json* vat = firstPresent(*invoice, "total_vat");
+  if (subtotal && vat) {
+    const double sum = parseMoney(*subtotal) + parseMoney(*vat);
+    if (std::isfinite(sum)) return QString::number(sum, 'f', 2);
+  }
+  return std::nullopt;
+}
+
+std::optional<QDateTime> draftInvoiceBookedAt(const std::optional<Json>& invoice) {
+  if (!invoice) return std::nullopt;
+  for (const char* key : {"created", "created_at", "date_utc"}) {
+    const Json* value = firstPresent(*invoice, key);
+    if (!value) continue;
+    if (auto parsed = parseIsoDateTime(jsonTextForm(*value))) return parsed->toDateTime();
+  }
+  return std::nullopt;
+}
+
+QString occupiedDurationLabel(const PosTable& table) { return occupiedDurationLabel(table, systemClock()); }
+
+QString occupiedDurationLabel(const PosTable& table, const Clock& clock) {
+  std::optional<QDateTime> since = table.since;
+  if (!since) since = draftInvoiceBookedAt(table.currentInvoice);
+  if (!since || !since->isValid()) return {};
+  return formatOccupiedShort(std::chrono::milliseconds(since->msecsTo(clock.now())));
+}
+
+QString formatOccupiedShort(std::chrono::milliseconds duration) {
+  const qint64 minutes = std::max<qint64>(0, duration.count() / 60000);
+  if (minutes == 0) return QStringLiteral("< 1 min");
+  if (minutes < 60) return QString::number(minutes) + QStringLiteral(" min");
+  if (minutes < 1440) {
+    const qint64 hours = minutes / 60;
+    const qint64 rest = minutes % 60;
+    if (rest == 0) return QString::number(hours) + u'h';
+    return QString::number(hours) + QStringLiteral("h ") + QString::number(rest) + u'm';
+  }
+  return QString::number(minutes / 1440) + QStringLiteral("d ") + QString::number((minutes % 1440) / 60) + u'h';
+}
+
+PosTableActionsService::PosTableActionsService(Ref ref) : ref_(std::move(ref)) {}
+
+QCoro::Task<PosTableActionResult> PosTableActionsService::releaseTable(PosTable table) {
+  const QStringList ids = getDraftInvoiceIdsToRelease(table);
+  if (ids.isEmpty()) co_return PosTableActionResult{QStringLiteral("No open draft bill on this table to release."), false};
+  Ref ref = ref_;
+  QString failure;
+  try {
+    const std::shared_ptr<InvoicesApi> invoices = ref.read(invoicesApiProvider);
+    for (const QString& id : ids) {
+      auto releasing = InvoiceDraftRelease::releaseDraft(*invoices, id);
+      co_await std::move(releasing);
+    }
+  } catch (const std::exception& e) {
+    failure = failureText(e);
+  }
+  if (!failure.isEmpty()) co_return PosTableActionResult{failure, false};
+  auto refreshing = ref.notifier(posTableStatusProvider).refreshNow();
+  co_await std::move(refreshing);
+  co_return PosTableActionResult{
+      QStringLiteral("Table released. Open bill cleared (") + plural(int(ids.size()), "draft") + QStringLiteral(")."),
+      true};
+}
+
+QCoro::Task<PosTableActionResult> PosTableActionsService::printKitchenOrder(PosTable table) {
+  Ref ref = ref_;
+  if (!isPrintJobEnabled(ref.read(appSettingsProvider).printJobs, QLatin1String(PrintJobSetting::kKitchenTicket))) {
+    co_return PosTableActionResult{QStringLiteral("Kitchen ticket printing is disabled in Print settings."), false};
+  }
+  const std::shared_ptr<PrinterFacade> printers = ref.read(printerFacadeProvider);
+  auto loading = printers->ensureLoaded();
+  co_await std::move(loading);
+  if (printers->resolveKitchenTargets().isEmpty()) {
+    co_return PosTableActionResult{QStringLiteral("No kitchen printer configured. Add one in Printer settings."), false};
+  }
+  const QStringList ids = getDraftInvoiceIdsToRelease(table);
+  if (ids.isEmpty()) co_return PosTableActionResult{QStringLiteral("No open draft bill found for this table."), false};
+
+  const std::shared_ptr<InvoicesApi> invoices = ref.read(invoicesApiProvider);
+  const std::shared_ptr<PosPrintService> printing = ref.read(posPrintServiceProvider);
+  int printedDrafts = 0;
+  int printerCount = 0;
+  std::optional<QString> lastError;
+  for (const QString& id : ids) {
+    try {
+      auto fetching = invoices->getInvoice(id);
+      const InvoiceRecord invoice = co_await std::move(fetching);
+      const std::vector<Json> rows = InvoicesApi::extractLineItems(invoice.raw);
+      QString reference = invoiceOrderRefForDisplay(invoice.raw);
+      if (reference.isEmpty()) reference = id;
+      const QString text = buildKitchenTableFullSlipV2(invoice.raw, reference, QList<Json>(rows.begin(), rows.end()),
+                                                       table.name);
+      if (text.isEmpty()) continue;
+      auto sending = printing->printKitchenSlipText(text);
+      const PrintResult result = co_await std::move(sending);
+      if (result.success) {
+        ++printedDrafts;
+        printerCount += result.count;
+      } else {
+        lastError = result.message;
+      }
+    } catch (const std::exception& e) {
+      lastError = failureText(e);
+    }
+  }
+  if (printerCount < 1) {
+    co_return PosTableActionResult{
+        lastError.value_or(QStringLiteral("Could not print to kitchen printers. Check printer connection.")), false};
+  }
+  co_return PosTableActionResult{QStringLiteral("Printed kitchen order for ") + plural(printedDrafts, "draft") +
+                                     QStringLiteral(" on ") + plural(printerCount, "printer") + u'.',
+                                 true};
+}
+
+QCoro::Task<PosTableActionResult> PosTableActionsService::printDraftBill(PosTable table) {
+  Ref ref = ref_;
+  if (!isPrintJobEnabled(ref.read(appSettingsProvider).printJobs, QLatin1String(PrintJobSetting::kReceipt))) {
+    co_return PosTableActionResult{QStringLiteral("Receipt printing is disabled in Print settings."), false};
+  }
+  const QStringList ids = getDraftInvoiceIdsToRelease(table);
+  if (ids.isEmpty()) co_return PosTableActionResult{QStringLiteral("No open draft bill found for this table."), false};
+  const std::shared_ptr<PosPrintService> printing = ref.read(posPrintServiceProvider);
+  auto resolving = printing->resolveReceiptTemplateId();
+  const std::optional<QString> templateId = co_await std::move(resolving);
+  if (!templateId || templateId->isEmpty()) {
+    co_return PosTableActionResult{QStringLiteral("Select a receipt template in Print settings."), false};
+  }
+  PrintInvoiceOptions options;
+  options.posTemplateId = templateId;
+  options.unpaidDraft = true;
+  auto sending = printing->printInvoice(ids.first(), options);
+  const PrintResult result = co_await std::move(sending);
+  if (result.success) co_return PosTableActionResult{QStringLiteral("Draft bill sent to printer."), true};
+  co_return PosTableActionResult{result.message.value_or(QStringLiteral("Failed to print draft bill.")), false};
+}
+
+namespace providers {
+
+std::shared_ptr<PosTableActionsService> buildPosTableActionsService(Ref& ref) {
+  return std::make_shared<PosTableActionsService>(ref);
+}
+
+}  // namespace providers
+
+}  // namespace orvo
