@@ -1,0 +1,172 @@
+// A guest's paid QR-menu order and waiter calls arriving live from the local back end's realtime service,
+// taken in by the program as the waiter-call host does: filed in the inbox, listed and printed once.
+#include <gtest/gtest.h>
+
+#include "backend/realtime/qr_menu_events.h"
+#include "core/config/deployment_config.h"
+#include "existing_orders_fixture.h"
+#include "features/auth/providers/auth_provider.h"
+#include "features/pos/checkout/pos_transactions_provider.h"
+#include "features/pos/realtime/pos_qr_menu_intake.h"
+#include "features/pos/realtime/pos_qr_menu_pusher_providers.h"
+#include "features/pos/realtime/waiter_notifications_provider.h"
+#include "support/esc_pos_decoder.h"
+#include "support/qcoro_test.h"
+#include "support/wait_until.h"
+
+namespace orvo::test {
+namespace {
+
+class RealtimeQrMenuTest : public ExistingOrdersFixture {
+protected:
+  void SetUp() override {
+    ExistingOrdersFixture::SetUp();
+    if (HasFatalFailure()) return;
+    DeploymentConfig config = DeploymentConfig::current();
+    const auto& account = backend().realtime().account();
+    config.realtimeKey = account.key;
+    config.realtimeAppId = account.appId;
+    config.realtimeCluster = account.cluster;
+    config.realtimeSecret.clear();
+    config.realtimeHost = backend().realtime().origin();
+    DeploymentConfig::install(config);  // ApiFixture puts the previous deployment back
+    signInAtRestaurant();
+  }
+
+  void TearDown() override {
+    intake_.reset();
+    ExistingOrdersFixture::TearDown();
+  }
+
+  std::vector<ProviderOverride> extraOverrides() override {
+    std::vector<ProviderOverride> overrides = ExistingOrdersFixture::extraOverrides();
+    overrides.push_back(posQrMenuPusherServiceProvider.overrideWith([](Ref& ref) {
+      PosQrMenuPusherService::Options options;
+      options.reconnectDelay = std::chrono::milliseconds(50);
+      options.maxReconnectDelay = std::chrono::milliseconds(200);
+      auto service = std::make_shared<PosQrMenuPusherService>(options);
+      ref.onDispose([service] { service->dispose(); });
+      return service;
+    }));
+    return overrides;
+  }
+
+  PosQrMenuPusherService& service() { return *container().read(posQrMenuPusherServiceProvider); }
+  QList<WaiterNotificationItem> inbox() { return container().read(waiterNotificationsProvider); }
+  QString channel() const { return backend::qrMenuChannel(QStringLiteral("1")); }
+
+  // Starts taking requests in and waits until the branch channel is subscribed.
+  void startIntake() {
+    intake_ = std::make_unique<PosQrMenuIntake>(container());
+    ORVO_WAIT_EQ(service().status(), PosPusherStatus::subscribed);
+    ORVO_WAIT_EQ(backend().realtime().subscriberCount(channel()), 1);
+  }
+
+  // A waiter call published after everything else: once it is in the inbox, all before it was taken.
+  void sendMarker(const QString& id) {
+    ASSERT_EQ(backend::emitWaiterCall(backend(), QStringLiteral("1"), id, 2, QStringLiteral("Table 2")), 1);
+    ORVO_WAIT_TRUE(std::any_of(inbox().begin(), inbox().end(),
+                               [&](const WaiterNotificationItem& item) { return item.call.id == id; }));
+  }
+
+  std::unique_ptr<PosQrMenuIntake> intake_;
+};
+
+TEST_F(RealtimeQrMenuTest, APaidOrderOnBothRoutesIsFiledOncePrintedOnceAndListed) {
+  startIntake();
+  if (HasFatalFailure()) return;
+  const std::optional<backend::Json> invoice =
+      backend::createQrMenuPaidInvoice(backend(), QStringLiteral("1"), QStringLiteral("1"), 3);
+  ASSERT_TRUE(invoice.has_value());
+  const QString id = QString::number(invoice->value("id", qint64(0)));
+  // One frame reaches both of the client's routes; the same order published twice is a repeat too.
+  ASSERT_EQ(backend::emitPaidOrder(backend(), QStringLiteral("1"), *invoice, QStringLiteral("Table 3")), 1);
+  ASSERT_EQ(backend::emitPaidOrder(backend(), QStringLiteral("1"), *invoice, QStringLiteral("Table 3")), 1);
+
+  ORVO_WAIT_EQ_FOR(kitchen_.jobs().size(), 1, 15000);
+  ORVO_WAIT_EQ_FOR(counter_.jobs().size(), 1, 15000);
+  sendMarker(QStringLiteral("after-order"));
+  if (HasFatalFailure()) return;
+  const QList<WaiterNotificationItem> items = inbox();
+  ASSERT_EQ(items.size(), 2);
+  EXPECT_EQ(items[1].call.id, QStringLiteral("qr-order:") + id);
+  EXPECT_TRUE(items[1].call.isPaidOrder);
+  EXPECT_EQ(items[1].call.tableName, "Table 3");
+  EXPECT_EQ(container().read(waiterUnreadCountProvider), 2);
+  ORVO_WAIT_TRUE(!container().read(posTransactionsProvider).invoices.isEmpty());
+  EXPECT_EQ(container().read(posTransactionsProvider).invoices.first().id, id);
+  // The back end's record was read once; nothing else was asked for it.
+  EXPECT_EQ(requestsTo(branchPath("1", "1", "invoices") + u'/' + id).size(), 1u);
+  EXPECT_EQ(kitchen_.jobs().size(), 1);
+  EXPECT_EQ(counter_.jobs().size(), 1);
+  saveEscPosPreview(kitchen_.jobs().first(), 576, QStringLiteral("qr-menu-kitchen-ticket"));
+  saveEscPosPreview(counter_.jobs().first(), 576, QStringLiteral("qr-menu-receipt"));
+}
+
+TEST_F(RealtimeQrMenuTest, OrdersOfAnotherChannelOrWithAnIdThatIsNotANumberPrintNothing) {
+  startIntake();
+  if (HasFatalFailure()) return;
+  const std::optional<backend::Json> invoice =
+      backend::createQrMenuPaidInvoice(backend(), QStringLiteral("1"), QStringLiteral("1"), 4);
+  ASSERT_TRUE(invoice.has_value());
+  const std::string id = std::to_string(invoice->value("id", qint64(0)));
+  const backend::Json foreign{{"event", "order-paid-and-confirmed"},
+                              {"channel", "private-branches.2.qr-menu"},
+                              {"data", backend::Json{{"invoice_id", id}}.dump()}};
+  backend().realtime().sendRaw(QString::fromStdString(foreign.dump()));
+  for (const std::string& bad : {id + "/../" + id, id + "?x=1", " " + id + "a"}) {
+    backend().realtime().trigger(channel(), QStringLiteral("order-paid-and-confirmed"),
+                                 backend::Json{{"invoice_id", bad}, {"invoice", *invoice}});
+  }
+  sendMarker(QStringLiteral("after-bad-orders"));
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(inbox().size(), 1);
+  EXPECT_TRUE(kitchen_.jobs().isEmpty());
+  EXPECT_TRUE(counter_.jobs().isEmpty());
+  EXPECT_TRUE(requestsTo(branchPath("1", "1", "invoices") + u'/' + QString::fromStdString(id)).empty());
+}
+
+TEST_F(RealtimeQrMenuTest, AnOrderTheBackEndCannotReadIsOnlyAlerted) {
+  startIntake();
+  if (HasFatalFailure()) return;
+  const backend::Json eventCopy{{"id", 4242}, {"items", backend::Json::array({{{"product_name", "Forged"}, {"quantity", 9}}})}};
+  backend().realtime().trigger(channel(), QStringLiteral("order-paid-and-confirmed"),
+                               backend::Json{{"invoice_id", 4242}, {"invoice", eventCopy}});
+  ORVO_WAIT_EQ(requestsTo(branchPath("1", "1", "invoices") + QStringLiteral("/4242")).size(), 1u);
+  sendMarker(QStringLiteral("after-unknown-order"));
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(inbox().size(), 2);
+  EXPECT_TRUE(kitchen_.jobs().isEmpty());
+  EXPECT_TRUE(counter_.jobs().isEmpty());
+  EXPECT_TRUE(container().read(posTransactionsProvider).invoices.isEmpty());
+}
+
+TEST_F(RealtimeQrMenuTest, ARefusedAuthorisationSetsTheFailedState) {
+  backend().failNext("POST", QStringLiteral("/broadcasting/auth"), 403, backend::Json{{"message", "no"}}, 2);
+  auto statusSubscription = container().listen(posPusherStatusProvider, [](const auto&, const auto&) {});
+  intake_ = std::make_unique<PosQrMenuIntake>(container());
+  ORVO_WAIT_EQ(service().status(), PosPusherStatus::authFailed);
+  ORVO_WAIT_TRUE(container().read(posPusherStatusProvider).valueOrNull() == PosPusherStatus::authFailed);
+  EXPECT_TRUE(service().error().startsWith(QStringLiteral("Pusher auth failed: ")));
+}
+
+TEST_F(RealtimeQrMenuTest, TheClientReconnectsWhenTheServerDropsTheConnection) {
+  startIntake();
+  if (HasFatalFailure()) return;
+  backend().realtime().dropConnections();
+  ORVO_WAIT_EQ(backend().realtime().connectionCount(), 1);
+  ORVO_WAIT_EQ(service().status(), PosPusherStatus::subscribed);
+  ORVO_WAIT_EQ(backend().realtime().subscriberCount(channel()), 1);
+  sendMarker(QStringLiteral("after-reconnect"));
+}
+
+TEST_F(RealtimeQrMenuTest, SigningOutDisconnects) {
+  startIntake();
+  if (HasFatalFailure()) return;
+  runTask(container().notifier(authProvider).logout());
+  ORVO_WAIT_EQ(service().status(), PosPusherStatus::disconnected);
+  ORVO_WAIT_EQ(backend().realtime().connectionCount(), 0);
+}
+
+}  // namespace
+}  // namespace orvo::test
