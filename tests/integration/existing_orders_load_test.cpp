@@ -1,7 +1,9 @@
 // Drafts and table orders loaded back into the live order, against the local back end.
 #include <gtest/gtest.h>
 
+#include "core/providers/invoices_api_provider.h"
 #include "core/repositories/kitchen_snapshot.h"
+#include "core/services/invoices_api.h"
 #include "existing_orders_fixture.h"
 #include "features/pos/checkout/pos_checkout_service.h"
 #include "features/pos/orders/pos_order_loader.h"
@@ -184,11 +186,13 @@ TEST(DraftLinesTest, RowsWithoutIdsAndPackagingsFromTheRow) {
 }
 
 TEST_F(ExistingOrdersLoadTest, RowsWithoutIdsAndPackagingsTheProductLacks) {
-  const Json invoice{{"items",
-                      {{{"name", "Soup"}, {"price", 10}, {"vat", 15}, {"quantity", "2"}},
-                       {{"quantity", 1}},
-                       {{"product_id", 1}, {"product_name", "Platter"}, {"price", 100}, {"quantity", 1},
-                        {"packaging", {{"id", 7}, {"unit_name", "Box"}, {"price", "12"}}}}}}};
+  Json rows = Json::array();
+  rows.push_back(Json{{"name", "Soup"}, {"price", 10}, {"vat", 15}, {"quantity", "2"}});
+  rows.push_back(Json{{"quantity", 1}});
+  rows.push_back(Json{{"product_id", 1}, {"product_name", "Platter"}, {"price", 100}, {"quantity", 1},
+                      {"packaging", Json{{"id", 7}, {"unit_name", "Box"}, {"price", "12"}}}});
+  Json invoice = Json::object();
+  invoice["items"] = rows;
   const QList<CartLine> lines = runTask(loader().linesFromInvoice(invoice));
   ASSERT_EQ(lines.size(), 2);
   EXPECT_EQ(lines[0].id, "draft-line-1");

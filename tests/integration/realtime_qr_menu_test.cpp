@@ -65,8 +65,11 @@ protected:
   // A waiter call published after everything else: once it is in the inbox, all before it was taken.
   void sendMarker(const QString& id) {
     ASSERT_EQ(backend::emitWaiterCall(backend(), QStringLiteral("1"), id, 2, QStringLiteral("Table 2")), 1);
-    ORVO_WAIT_TRUE(std::any_of(inbox().begin(), inbox().end(),
-                               [&](const WaiterNotificationItem& item) { return item.call.id == id; }));
+    auto filed = [&] {
+      const QList<WaiterNotificationItem> items = inbox();
+      return std::any_of(items.begin(), items.end(), [&](const WaiterNotificationItem& item) { return item.call.id == id; });
+    };
+    ORVO_WAIT_TRUE(filed());
   }
 
   std::unique_ptr<PosQrMenuIntake> intake_;

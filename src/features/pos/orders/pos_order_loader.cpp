@@ -2,6 +2,7 @@
 
 #include <QLoggingCategory>
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/device/device_store_providers.h"
@@ -97,7 +98,11 @@ QCoro::Task<PosCheckoutResult> PosOrderLoader::loadTableDraft(PosTable table) {
     record = withRememberedWaiter(draftId, record);
     if (InvoicesApi::extractLineItems(record).empty() && table.currentInvoice) {
       const std::vector<Json> tableRows = InvoicesApi::extractLineItems(*table.currentInvoice);
-      if (!tableRows.empty()) record["items"] = Json(tableRows.begin(), tableRows.end());
+      if (!tableRows.empty()) {
+        Json items = Json::array();
+        for (const Json& row : tableRows) items.push_back(row);
+        record["items"] = std::move(items);
+      }
     }
 
     auto reading = linesFromInvoice(record);

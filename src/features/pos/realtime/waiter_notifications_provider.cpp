@@ -1,5 +1,7 @@
 #include "features/pos/realtime/waiter_notifications_provider.h"
 
+#include <algorithm>
+
 #include "platform/async/clock.h"
 
 namespace orvo {
