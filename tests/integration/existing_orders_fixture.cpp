@@ -10,6 +10,7 @@
 #include "core/providers/invoices_api_provider.h"
 #include "core/providers/printing_providers.h"
 #include "core/services/invoices_api.h"
+#include "core/services/pos_tags_api.h"
 #include "features/pos/providers/pos_catalog_providers.h"
 #include "features/pos/providers/pos_order_types_provider.h"
 #include "features/settings/models/app_settings.h"

@@ -4,7 +4,7 @@
 
 #include "core/providers/invoices_api_provider.h"
 #include "core/services/invoices_api.h"
-#include "core/utils/invoice_lines.h"
+#include "core/services/invoice_lines.h"
 #include "existing_orders_fixture.h"
 #include "features/pos/checkout/pos_draft_invoices_provider.h"
 #include "features/pos/checkout/pos_transactions_provider.h"
@@ -144,8 +144,8 @@ TEST_F(InvoiceActionsTest, CancellingADraftAsksNoPasscodeAndDropsItFromTheDraftL
 }
 
 TEST_F(InvoiceActionsTest, DeletingTheDraftTheLiveOrderContinuesEmptiesTheLiveOrder) {
-  const QString id = createDraft(threeItems(), 2);
-  ASSERT_TRUE(runTask(container().read(posOrderLoaderProvider)->loadTableDraft(table(QStringLiteral("2")))).success);
+  const QString id = createDraft(threeItems(), 1);
+  ASSERT_TRUE(runTask(container().read(posOrderLoaderProvider)->loadTableDraft(table(QStringLiteral("1")))).success);
   ASSERT_EQ(container().read(cartProvider).lines.size(), 3);
 
   runTask(deleteDraftInvoiceTransaction(view_, container(), invoice(id), view_->callback()));
@@ -162,7 +162,12 @@ TEST_F(InvoiceActionsTest, ADeletedDraftEmptiesTheLiveOrderEvenWhenThePanelClose
   const InvoiceRecord record = invoice(id);
   backend().setDelay("DELETE", QStringLiteral("/api/pos/v1/companies/{c}/branches/{b}/invoices/{id}"), 200);
   auto deleting = deleteDraftInvoiceTransaction(view_, container(), record, view_->callback());
-  ORVO_WAIT_EQ(requestsTo(invoicePath(id)).size(), 1u);
+  auto deletes = [&] {
+    int count = 0;
+    for (const backend::HttpRequest& request : requestsTo(invoicePath(id))) count += request.method == "DELETE" ? 1 : 0;
+    return count;
+  };
+  ORVO_WAIT_EQ(deletes(), 1);
   view_->mounted = false;
   runTask(std::move(deleting));
   EXPECT_TRUE(view_->messages.isEmpty());

@@ -39,10 +39,10 @@ TEST_F(TableActionsTest, ReleasingATableWithTwoDraftsKeepsThemAsDraftsWithoutThe
   }
   EXPECT_TRUE(getDraftInvoiceIdsToRelease(table(QStringLiteral("3"))).isEmpty());
 
-  createDraft(threeItems(), 5);
-  EXPECT_EQ(runTask(actions().releaseTable(table(QStringLiteral("5")))).message,
+  createDraft(threeItems(), 8);
+  EXPECT_EQ(runTask(actions().releaseTable(table(QStringLiteral("8")))).message,
             QStringLiteral("Table released. Open bill cleared (1 draft)."));
-  EXPECT_EQ(runTask(actions().releaseTable(table(QStringLiteral("5")))),
+  EXPECT_EQ(runTask(actions().releaseTable(table(QStringLiteral("8")))),
             (PosTableActionResult{QStringLiteral("No open draft bill on this table to release."), false}));
 }
 
@@ -64,18 +64,25 @@ TEST_F(TableActionsTest, TheKitchenOrderOfATableWithTwoDraftsPrintsEach) {
   EXPECT_TRUE(counter_.jobs().isEmpty());
   saveEscPosPreview(kitchen_.jobs().first(), 576, QStringLiteral("table-kitchen-order"));
 
-  EXPECT_EQ(runTask(actions().printKitchenOrder(table(QStringLiteral("9")))),
+  EXPECT_EQ(runTask(actions().printKitchenOrder(table(QStringLiteral("10")))),
             (PosTableActionResult{QStringLiteral("No open draft bill found for this table."), false}));
 }
 
 TEST_F(TableActionsTest, TheDraftBillPrintsTheFirstDraftOnly) {
-  const QString first = createDraft(threeItems(), 7);
   createDraft(threeItems(), 7);
-  const PosTableActionResult result = runTask(actions().printDraftBill(table(QStringLiteral("7"))));
+  createDraft(threeItems(), 7);
+  const PosTable occupied = table(QStringLiteral("7"));
+  const QStringList drafts = getDraftInvoiceIdsToRelease(occupied);
+  ASSERT_EQ(drafts.size(), 2);
+  const PosTableActionResult result = runTask(actions().printDraftBill(occupied));
   EXPECT_EQ(result, (PosTableActionResult{QStringLiteral("Draft bill sent to printer."), true}));
   ORVO_WAIT_EQ(counter_.jobs().size(), 1);
-  const auto printData = requestsTo(branchPath("1", "1", "invoices") + u'/' + first + QStringLiteral("/print-json"));
-  EXPECT_EQ(printData.size(), 1u);
+  QStringList printed;
+  for (const backend::HttpRequest& request : backend().requests()) {
+    if (request.path.endsWith(QLatin1String("/print-json"))) printed << request.path;
+  }
+  EXPECT_EQ(printed, QStringList{branchPath("1", "1", "invoices") + u'/' + drafts.first() + QStringLiteral("/print-json")});
+  saveEscPosPreview(counter_.jobs().first(), 576, QStringLiteral("table-draft-bill"));
 }
 
 TEST(TableTilesTest, DraftIdsOfATable) {

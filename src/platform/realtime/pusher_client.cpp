@@ -125,7 +125,7 @@ void PusherClient::open() {
     if (connection != connection_ || !socket_) return;
     onLost(QStringLiteral("The realtime connection closed (code %1).").arg(int(socket_->closeCode())));
   });
-  QObject::connect(socket_, &QWebSocket::errorOccurred, this, [this, connection](QAbstractSocket::SocketError) {
+  QObject::connect(socket_, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), this, [this, connection](QAbstractSocket::SocketError) {
     if (connection != connection_ || !socket_) return;
     onLost(socket_->errorString());
   });

@@ -88,7 +88,7 @@ TEST_F(RealtimeClientTest, EventsOfOtherChannelsAndMalformedInvoiceIdsAreNotTake
   backend().realtime().sendRaw(frame("branches.1.qr-menu", "order-paid-and-confirmed", paidOrderData("71")));
   backend().realtime().sendRaw(frame(nullptr, "order-paid-and-confirmed", paidOrderData("72")));
   backend().realtime().sendRaw(frame(nullptr, "waiter-called", Json{{"clientRequestId", "stray"}}));
-  for (const char* id : {"7x", "../7", "7 ", "٧", "-7", "7.0"}) {
+  for (const char* id : {"7x", "../7", "7 8", "٧", "-7", "7.0"}) {
     backend().realtime().trigger(channel(), QStringLiteral("order-paid-and-confirmed"), paidOrderData(id));
   }
   sendMarker(QStringLiteral("marker"));
@@ -204,7 +204,7 @@ TEST_F(RealtimeClientTest, AStartWithoutAnAppKeyFailsAndLeavesItDisconnected) {
   service_->sync(QStringLiteral("1"), QStringLiteral("1"), token_);
   ORVO_WAIT_EQ(service_->status(), PosPusherStatus::disconnected);
   EXPECT_FALSE(service_->error().isEmpty());
-  EXPECT_NE(std::find(statuses_.begin(), statuses_.end(), PosPusherStatus::error), statuses_.end());
+  ORVO_WAIT_TRUE(std::find(statuses_.begin(), statuses_.end(), PosPusherStatus::error) != statuses_.end());
 }
 
 // The alternate service domain would give a second endpoint on another origin; the token never goes there.

@@ -10,7 +10,7 @@
 #include <memory>
 #include <optional>
 
-#include "core/utils/invoice_lines.h"
+#include "core/services/invoice_lines.h"
 #include "features/pos/services/pos_view_context.h"
 #include "platform/reactive/provider.h"
 

@@ -17,7 +17,7 @@
 #include <optional>
 
 #include "core/models/invoice_record.h"
-#include "core/utils/invoice_lines.h"
+#include "core/services/invoice_lines.h"
 #include "core/utils/json.h"
 #include "features/pos/services/pos_view_context.h"
 

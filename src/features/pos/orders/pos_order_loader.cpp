@@ -13,6 +13,7 @@
 #include "core/providers/invoices_api_provider.h"
 #include "core/repositories/kitchen_snapshot.h"
 #include "core/repositories/pos_catalog_repository.h"
+#include "core/services/invoice_draft_release.h"
 #include "core/services/invoices_api.h"
 #include "core/services/pos_tags_api.h"
 #include "core/utils/api_json.h"
@@ -250,7 +251,10 @@ QCoro::Task<QList<CartLine>> PosOrderLoader::linesFromInvoice(Json invoice) {
     const std::optional<QString> name = readNonBlankText(row, {"product_name", "name"});
     if (productId.isEmpty() && !name) continue;
 
-    const double rate = vatRateFromRecord(row);
+    double rate = vatRateFromRecord(row);
+    // Invoice lines name their rate under "vat", which the record reader does not know: without it the
+    // price including VAT would lose its VAT.
+    if (rate == 0 && firstPresent(row, "vat")) rate = InvoiceDraftRelease::vatRateFromInvoiceLine(row);
     double priceIncl = 0;
     if (const Json* incl = firstPresent(row, {"price_incl_vat", "unit_price_incl_vat"})) {
       priceIncl = parseMoney(*incl);
@@ -332,7 +336,7 @@ QCoro::Task<QList<CartLine>> PosOrderLoader::linesFromInvoice(Json invoice) {
     // The draft was saved at its own prices and discounts: today's catalogue prices do not apply.
     if (priceExcl > 0) line.editedUnitPriceExclVat = priceExcl;
     if (priceIncl > 0) line.editedUnitPriceInclVat = priceIncl;
-    const std::optional<double> percent = numberOf(row, {"discount_percent", "discount"});
+    const std::optional<double> percent = numberOf(row, {"discount_percent", "discount", "discount_percentage"});
     const std::optional<double> amount = numberOf(row, "discount_amount");
     if (percent && std::isfinite(*percent) && *percent > 0 && *percent <= 100) {
       line.discountPercent = percent;

@@ -28,12 +28,14 @@
 
 namespace orvo {
 
+struct PosOrderLoaderOptions {
+  // The longest wait for the branch's waiter list before the waiter the invoice names is kept as read.
+  std::chrono::milliseconds waiterListLimit{std::chrono::seconds(8)};
+};
+
 class PosOrderLoader {
 public:
-  struct Options {
-    // The longest wait for the branch's waiter list before the waiter the invoice names is kept as read.
-    std::chrono::milliseconds waiterListLimit{std::chrono::seconds(8)};
-  };
+  using Options = PosOrderLoaderOptions;
 
   // A ref of a provider that lives as long as the container (posOrderLoaderProvider's own).
   explicit PosOrderLoader(Ref ref, Options options = {});

@@ -25,12 +25,14 @@
 
 namespace orvo {
 
+struct PosQrMenuOrdersOptions {
+  std::chrono::milliseconds kitchenLimit{std::chrono::seconds(20)};
+  std::chrono::milliseconds receiptLimit{std::chrono::seconds(25)};
+};
+
 class PosQrMenuOrders {
 public:
-  struct Options {
-    std::chrono::milliseconds kitchenLimit{std::chrono::seconds(20)};
-    std::chrono::milliseconds receiptLimit{std::chrono::seconds(25)};
-  };
+  using Options = PosQrMenuOrdersOptions;
 
   // Invoice ids remembered as handled.
   static constexpr int kRememberedInvoices = 200;

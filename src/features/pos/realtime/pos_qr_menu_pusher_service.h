@@ -36,17 +36,20 @@ enum class PosPusherStatus { disconnected, connecting, connected, subscribed, au
 // "PosPusherStatus." + the value's name.
 QString posPusherStatusName(PosPusherStatus status);
 
+// The waits of the realtime client.
+struct PosQrMenuPusherOptions {
+  std::chrono::milliseconds reconnectDelay{std::chrono::seconds(1)};
+  std::chrono::milliseconds maxReconnectDelay{std::chrono::seconds(30)};
+  std::chrono::milliseconds activityTimeout{std::chrono::seconds(120)};
+  std::chrono::milliseconds pongTimeout{std::chrono::seconds(30)};
+  std::chrono::milliseconds authRequestTimeout{std::chrono::seconds(20)};
+};
+
 class PosQrMenuPusherService : public QObject {
   Q_OBJECT
 
 public:
-  struct Options {
-    std::chrono::milliseconds reconnectDelay{std::chrono::seconds(1)};
-    std::chrono::milliseconds maxReconnectDelay{std::chrono::seconds(30)};
-    std::chrono::milliseconds activityTimeout{std::chrono::seconds(120)};
-    std::chrono::milliseconds pongTimeout{std::chrono::seconds(30)};
-    std::chrono::milliseconds authRequestTimeout{std::chrono::seconds(20)};
-  };
+  using Options = PosQrMenuPusherOptions;
 
   // Remembered request ids: past this many, the oldest kRequestIdsDropped are forgotten.
   static constexpr int kMaxRequestIds = 200;
