@@ -4,6 +4,10 @@
 
 #include "backend/realtime/qr_menu_events.h"
 #include "core/config/deployment_config.h"
+#include "core/printing/service/last_invoice_storage.h"
+#include "core/providers/printing_providers.h"
+#include "features/settings/models/app_settings.h"
+#include "features/settings/providers/app_settings_notifier.h"
 #include "existing_orders_fixture.h"
 #include "features/auth/providers/auth_provider.h"
 #include "features/pos/checkout/pos_transactions_provider.h"
@@ -104,6 +108,45 @@ TEST_F(RealtimeQrMenuTest, APaidOrderOnBothRoutesIsFiledOncePrintedOnceAndListed
   EXPECT_EQ(counter_.jobs().size(), 1);
   saveEscPosPreview(kitchen_.jobs().first(), 576, QStringLiteral("qr-menu-kitchen-ticket"));
   saveEscPosPreview(counter_.jobs().first(), 576, QStringLiteral("qr-menu-receipt"));
+  // Not a sale of this terminal: the reprint memory stays as it was.
+  EXPECT_FALSE(container().read(lastInvoiceStorageProvider)->read().has_value());
+}
+
+TEST_F(RealtimeQrMenuTest, EachDocumentPrintsOnlyWhenItsJobIsOnAndNoKitchenTicketAtAFillingStation) {
+  startIntake();
+  if (HasFatalFailure()) return;
+  auto setUp = [&](bool receipt, bool kitchen, const char* layout) {
+    AppSettings settings = container().read(appSettingsProvider);
+    settings.layout = QLatin1String(layout);
+    for (PrintJobSetting& job : settings.printJobs) {
+      if (job.id == QLatin1String(PrintJobSetting::kReceipt)) job.enabled = receipt;
+      if (job.id == QLatin1String(PrintJobSetting::kKitchenTicket)) job.enabled = kitchen;
+    }
+    container().notifier(appSettingsProvider).setState(settings);
+  };
+  struct Case {
+    bool receipt;
+    bool kitchen;
+    const char* layout;
+    int receipts;
+    int tickets;
+  };
+  const Case cases[] = {{false, true, "visual", 0, 1}, {true, true, "gas_station", 1, 0}};
+  int table = 3;
+  for (const Case& c : cases) {
+    kitchen_.clearJobs();
+    counter_.clearJobs();
+    setUp(c.receipt, c.kitchen, c.layout);
+    const std::optional<backend::Json> invoice =
+        backend::createQrMenuPaidInvoice(backend(), QStringLiteral("1"), QStringLiteral("1"), table++);
+    ASSERT_TRUE(invoice.has_value());
+    ASSERT_EQ(backend::emitPaidOrder(backend(), QStringLiteral("1"), *invoice), 1);
+    ORVO_WAIT_EQ_FOR(kitchen_.jobs().size() + counter_.jobs().size(), c.receipts + c.tickets, 15000);
+    sendMarker(QStringLiteral("after-") + QLatin1String(c.layout) + QString::number(table));
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(counter_.jobs().size(), c.receipts) << c.layout;
+    EXPECT_EQ(kitchen_.jobs().size(), c.tickets) << c.layout;
+  }
 }
 
 TEST_F(RealtimeQrMenuTest, OrdersOfAnotherChannelOrWithAnIdThatIsNotANumberPrintNothing) {
