@@ -63,6 +63,7 @@ TEST_F(ClassicSale, ThreeProductsAQuantityAndCash) {
   test::saveEscPosPreview(receiptPrinter_.jobs().last(), 576, QStringLiteral("classic-sale-receipt"));
   test::saveEscPosPreview(kitchenPrinter_.jobs().first(), 576, QStringLiteral("classic-sale-kitchen-ticket"));
   saveScreenshot(QStringLiteral("classic-sale-after-cash"));
+  waitForSalePrinting(1);
 }
 
 }  // namespace

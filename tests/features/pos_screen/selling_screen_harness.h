@@ -13,7 +13,9 @@
 #include "core/printing/printer_facade.h"
 #include "core/providers/printing_providers.h"
 #include "fake_printer/fake_thermal_printer.h"
+#include "features/pos/checkout/pos_checkout_service.h"
 #include "features/pos/providers/pos_catalog_providers.h"
+#include "features/pos/providers/pos_order_types_provider.h"
 #include "features/pos/screens/pos_classic_screen.h"
 #include "features/pos/screens/pos_screen.h"
 #include "features/pos/widgets/pos_cart_panel.h"
@@ -113,6 +115,33 @@ protected:
       if (product && !product->hasAddonGroups() && product->packagings.size() <= 1) cells.push_back(cell);
     }
     return cells;
+  }
+
+  // Chooses the first active order type that needs no table (take-away in the demo branch).
+  void selectOrderWithoutTable() {
+    QTest::qWaitFor([this] { return !container().read(posOrderTypesProvider).activeOrderTypes().isEmpty(); }, 10000);
+    for (const OrderType& type : container().read(posOrderTypesProvider).activeOrderTypes()) {
+      if (!type.requiresTable) {
+        container().notifier(posOrderTypesProvider).selectOrderType(type.id);
+        return;
+      }
+    }
+  }
+
+  // Requests of that method whose path ends with `suffix`.
+  int requestCount(const QByteArray& method, const QString& suffix) const {
+    int count = 0;
+    for (const auto& request : const_cast<SellingScreenHarness*>(this)->backend().requests()) {
+      if (request.method == method && request.path.endsWith(suffix)) ++count;
+    }
+    return count;
+  }
+
+  // The number of sales whose background printing has ended so far.
+  int printedSales() { return container().read(posCheckoutPrintReportProvider).sequence; }
+  // Waits until the background printing of `count` sales has ended (a test ends only after it).
+  void waitForSalePrinting(int count) {
+    QTest::qWaitFor([this, count] { return printedSales() >= count; }, 30000);
   }
 
   QString toastText() const {

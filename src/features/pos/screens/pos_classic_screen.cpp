@@ -553,7 +553,7 @@ void PosClassicScreen::refreshProducts() {
 // --- actions ---
 
 void PosClassicScreen::openSideMenu() {
-  if (menu_) return;
+  if (sideMenu()) return;
   const QPointer<PosClassicScreen> self(this);
   menu_ = PosSideMenu::open(container_, this, [self] {
     if (self) self->openTablePicker();

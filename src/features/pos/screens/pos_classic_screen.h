@@ -75,7 +75,8 @@ public:
   bool isStacked() const { return stacked_; }
   bool checkoutBusy() const { return checkoutBusy_; }
   std::optional<QString> busyAction() const { return busyAction_; }
-  PosSideMenu* sideMenu() const { return menu_; }
+  // The side menu while it is open.
+  PosSideMenu* sideMenu() const { return menu_ && !menu_->isClosing() ? menu_.data() : nullptr; }
 
   // The cashier's actions, as the screen's parts start them (tests call them too).
   void openSideMenu();

@@ -39,6 +39,7 @@ public:
   static int drawerWidth(int windowWidth);
 
   void close();
+  bool isClosing() const { return closing_; }
   QWidget* panel() const { return panel_; }
   PosTileButton* entry(const QString& name) const;
 
