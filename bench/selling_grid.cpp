@@ -1,0 +1,140 @@
+// The classic selling screen's product grid (goals: a category of 5,000 products scrolls without building
+// 5,000 tiles; a keystroke of search over 20,000 products updates the grid within a frame, 16 ms).
+//
+//  - BM_GridScroll5000: the painted grid holding 5,000 products, scrolled by one row and its viewport drawn
+//    again, per iteration; floor: Qt's own model/view grid (QListView in icon mode, uniform item sizes,
+//    over a QStringListModel of the same names) scrolled and drawn the same way.
+//  - BM_GridKeystroke20k: one keystroke as the screen handles it: the prepared search index of the 20,000
+//    products finds the matches, the grid takes the positions and its viewport is drawn; floor: the same
+//    matches through the plain search rule alone (no grid), which the screen never runs.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QListView>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStringListModel>
+
+#include <memory>
+#include <vector>
+
+#include "core/models/product.h"
+#include "core/search/product_search_index.h"
+#include "core/search/product_search_mode.h"
+#include "features/pos/widgets/pos_product_grid.h"
+
+namespace {
+
+using namespace orvo;
+
+std::shared_ptr<const std::vector<Product>> makeProducts(int count) {
+  auto out = std::make_shared<std::vector<Product>>();
+  out->reserve(count);
+  for (int n = 1; n <= count; ++n) {
+    Product p;
+    p.id = QString::number(n);
+    p.name = QStringLiteral("Product %1").arg(n);
+    p.nameAr = QStringLiteral("منتج %1").arg(n);
+    p.productNo = QStringLiteral("P-%1").arg(n);
+    p.barcode = QStringLiteral("628%1").arg(n, 10, 10, QLatin1Char('0'));
+    p.price = 1 + n % 97;
+    out->push_back(std::move(p));
+  }
+  return out;
+}
+
+void drawViewport(QWidget* viewport, QImage& canvas) {
+  QPainter painter(&canvas);
+  viewport->render(&painter);
+}
+
+void BM_GridScroll5000(benchmark::State& state) {
+  PosProductGrid grid;
+  grid.resize(980, 720);
+  grid.setTileWidth(108);
+  grid.setProducts(makeProducts(5000));
+  QImage canvas(grid.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+  QScrollBar* bar = grid.verticalScrollBar();
+  const int step = qRound(grid.rowHeight() + 2);
+  int painted = 0;
+  for (auto _ : state) {
+    bar->setValue(bar->value() + step > bar->maximum() ? 0 : bar->value() + step);
+    drawViewport(grid.viewport(), canvas);
+    painted = grid.lastPaintedCells();
+  }
+  state.counters["cellsPainted"] = painted;
+  state.counters["cells"] = grid.cellCount();
+}
+
+void BM_FloorQListViewScroll5000(benchmark::State& state) {
+  const auto products = makeProducts(5000);
+  QStringList names;
+  for (const Product& p : *products) names << p.name;
+  QStringListModel model(names);
+  QListView view;
+  view.setViewMode(QListView::IconMode);
+  view.setUniformItemSizes(true);
+  view.setGridSize(QSize(110, 150));
+  view.setResizeMode(QListView::Adjust);
+  view.setModel(&model);
+  view.resize(980, 720);
+  view.doItemsLayout();
+  QImage canvas(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+  QScrollBar* bar = view.verticalScrollBar();
+  for (auto _ : state) {
+    bar->setValue(bar->value() + 150 > bar->maximum() ? 0 : bar->value() + 150);
+    drawViewport(view.viewport(), canvas);
+  }
+}
+
+const QString kQueries[] = {QStringLiteral("p"), QStringLiteral("duct 4"), QStringLiteral("منتج 123"),
+                            QStringLiteral("4999"), QStringLiteral("6280000049")};
+
+void BM_GridKeystroke20k(benchmark::State& state) {
+  const auto products = makeProducts(20000);
+  const ProductSearchIndex index = ProductSearchIndex::ofProducts(*products);
+  PosProductGrid grid;
+  grid.resize(980, 720);
+  grid.setTileWidth(108);
+  grid.setProducts(products);
+  QImage canvas(grid.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+  const QString& query = kQueries[state.range(0)];
+  for (auto _ : state) {
+    grid.setShown(index.matching(query, ProductSearchMode::wildcard));
+    drawViewport(grid.viewport(), canvas);
+  }
+  state.counters["shown"] = grid.productCount();
+  state.SetLabel(query.toStdString());
+}
+
+void BM_FloorPlainRule20k(benchmark::State& state) {
+  const auto products = makeProducts(20000);
+  std::vector<ProductSearchRecord> records;
+  for (const Product& p : *products) records.push_back(ProductSearchRecord::of(p));
+  const QString& query = kQueries[state.range(0)];
+  for (auto _ : state) {
+    std::vector<std::size_t> found;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      if (matchesProductSearch(records[i], ProductSearchMode::wildcard, query)) found.push_back(i);
+    }
+    benchmark::DoNotOptimize(found.data());
+  }
+  state.SetLabel(query.toStdString());
+}
+
+BENCHMARK(BM_GridScroll5000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FloorQListViewScroll5000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GridKeystroke20k)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FloorPlainRule20k)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
