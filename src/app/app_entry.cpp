@@ -11,6 +11,8 @@
 #include "core/providers/global_providers.h"
 #include "core/widgets/pos_soft_keyboard.h"
 #include "features/pos/dialogs/pos_dialog_providers.h"
+#include "features/pos/session_ui/pos_session_dialog_actions.h"
+#include "features/pos/session_ui/pos_session_ui_dialogs.h"
 #include "platform/async/spawn.h"
 #include "platform/l10n/translation_loader.h"
 #include "platform/prefs/preference_store.h"
@@ -69,9 +71,12 @@ AppEntry::AppEntry(const QString& programFolder, const QStringList& /*arguments*
       posProductEntryDialogsProvider.overrideWith([this](Ref&) -> std::shared_ptr<PosProductEntryDialogs> {
         return std::make_shared<PosRealProductEntryDialogs>(*container_);
       }),
+      // The split payment of the checkout dialogs with the session dialogs' passcode pad.
       posSessionDialogsProvider.overrideWith([](Ref&) -> std::shared_ptr<PosSessionDialogs> {
-        return std::make_shared<PosSessionDialogsWithSplit>(std::make_shared<PendingSessionDialogs>());
+        return std::make_shared<PosSessionDialogsWithSplit>(std::make_shared<PosSessionUiDialogs>());
       }),
+      // The session flows with their dialogs.
+      posSessionActionsProvider.overrideWithValue(std::make_shared<PosSessionDialogActions>()),
   });
 }
 

@@ -16,6 +16,7 @@ namespace orvo {
 inline const QColor kPosToastNeutral{0x33, 0x33, 0x33};
 inline const QColor kPosToastError{0xD9, 0x53, 0x4F};
 inline const QColor kPosToastSuccess{0x5C, 0xB8, 0x5C};
+inline const QColor kPosToastWarning{0xF0, 0xAD, 0x4E};
 
 void showPosNotification(const QWidget* context, const QString& message,
                          std::optional<QColor> backgroundColor = std::nullopt);

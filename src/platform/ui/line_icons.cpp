@@ -281,6 +281,45 @@ void draw(QPainter& p, LineIcon icon, const QColor& color) {
       p.drawLine(QPointF(18.5, 5.5), QPointF(5.5, 18.5));
       p.drawEllipse(QPointF(7, 7), 2.3, 2.3);
       p.drawEllipse(QPointF(17, 17), 2.3, 2.3);
+    case LineIcon::orderTabs:
+      p.drawRoundedRect(QRectF(3, 8, 18, 12), 2, 2);
+      p.drawPolyline(QPolygonF({{3.5, 8}, {4.5, 4.5}, {10.5, 4.5}, {11.5, 8}}));
+      p.drawLine(QPointF(13, 4.5), QPointF(19.5, 4.5));
+      break;
+    case LineIcon::refresh:
+      p.drawArc(QRectF(4, 4, 16, 16), 30 * 16, 300 * 16);
+      p.drawPolyline(QPolygonF({{19.5, 3.5}, {19.5, 8.2}, {14.8, 8.2}}));
+      break;
+    case LineIcon::printer:
+      p.drawRect(QRectF(7, 3, 10, 5));
+      p.drawRoundedRect(QRectF(3, 8, 18, 9), 2, 2);
+      p.drawRect(QRectF(7, 13.5, 10, 7.5));
+      p.drawPoint(QPointF(17.5, 11));
+      break;
+    case LineIcon::pencil: {
+      QPainterPath pen;
+      pen.moveTo(4, 20);
+      pen.lineTo(5, 15.5);
+      pen.lineTo(16, 4.5);
+      pen.lineTo(19.5, 8);
+      pen.lineTo(8.5, 19);
+      pen.closeSubpath();
+      p.drawPath(pen);
+      p.drawLine(QPointF(13.5, 7), QPointF(17, 10.5));
+      break;
+    }
+    case LineIcon::arrowDown:
+      p.drawLine(QPointF(12, 4), QPointF(12, 20));
+      p.drawPolyline(QPolygonF({{6, 14}, {12, 20}, {18, 14}}));
+      break;
+    case LineIcon::arrowUp:
+      p.drawLine(QPointF(12, 20), QPointF(12, 4));
+      p.drawPolyline(QPolygonF({{6, 10}, {12, 4}, {18, 10}}));
+      break;
+    case LineIcon::login:
+      p.drawPolyline(QPolygonF({{14, 3.5}, {20, 3.5}, {20, 20.5}, {14, 20.5}}));
+      p.drawLine(QPointF(3.5, 12), QPointF(15, 12));
+      p.drawPolyline(QPolygonF({{11, 8}, {15, 12}, {11, 16}}));
       break;
   }
 }

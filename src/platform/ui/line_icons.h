@@ -14,6 +14,8 @@ enum class LineIcon {
   // Dialogs of the selling side and payment methods.
   close, plus, minus, trash, backspace, enterKey, calculator, packageBox, wallet, walletCards, banknote, creditCard,
   landmark, coins, receipt, qrCode, dollar, handshake, alertTriangle, helpCircle, payments, percent,
+  // cashier sessions
+  orderTabs, refresh, printer, pencil, arrowDown, arrowUp, login,
 };
 
 // The icon at `size` logical pixels (drawn for the screen's pixel ratio).

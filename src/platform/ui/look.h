@@ -36,6 +36,8 @@ struct ColorTokens {
   QColor onErrorSubtle;        // an error alert's text and icon
   QColor errorSubtleBorder;    // an error alert's outline
   QColor warning;
+  QColor successSubtle;        // a pale green fill: an emphasised figure tile
+  QColor warningSubtle;        // a pale amber fill: a warning box
   QColor onStatus;             // text on success, error and warning fills (toasts)
   QColor choiceAccent;         // the layout choice's accent blue (#00A1E4)
   QColor choiceAccentSubtle;   // its pale form (the chosen icon tile, the "recommended" pill)

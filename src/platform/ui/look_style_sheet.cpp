@@ -185,6 +185,40 @@ QFrame[pickRow] { background-color: {{background}}; border: 1px solid {{border}}
 QFrame[pickRow][selected="true"] { background-color: {{primaryTint}}; border: 2px solid {{primaryEdge}}; padding: 0px; }
 QFrame[pickRow] QLabel { border: none; }
 QLineEdit[field="amount"] { font-weight: 600; }
+QPushButton[variant="outlineDanger"] { color: {{error}}; border: 1px solid {{error}}; }
+QPushButton[variant="outlinePrimary"] { color: {{primary}}; border: 1px solid {{primary}}; }
+QPushButton[variant="outlineDanger"]:disabled, QPushButton[variant="outlinePrimary"]:disabled { color: {{muted}}; border-color: {{border}}; }
+QPushButton[variant="outlineSuccess"] { color: {{success}}; border: 1px solid {{success}}; padding: 4px 10px; }
+QPushButton[variant="onDark"] { color: {{onBrand}}; background: transparent; border: 1px solid transparent; padding: 4px 10px; }
+QFrame[tile="session"] { background: transparent; border: 1px solid transparent; border-radius: {{radius}}px; }
+QFrame[tile="session"]:hover { background-color: {{neutralTileTint}}; }
+QFrame[alert="warning"] {
+  background-color: {{warningSubtle}}; border: 1px solid {{warning}}; border-radius: {{tileRadius}}px;
+}
+QFrame[alert="warning"] QLabel { color: {{onSurface}}; border: none; }
+QFrame[tile="figure"], QFrame[tile="cell"] {
+  background-color: {{surface}}; border: 1px solid {{border}}; border-radius: {{tileRadius}}px;
+}
+QFrame[tile="figure"][emphasis="success"] { background-color: {{successSubtle}}; border-color: {{successTint}}; }
+QFrame[tile="figure"] QLabel, QFrame[tile="cell"] QLabel { border: none; }
+QFrame[tile="orderTab"] { background-color: {{surface}}; border: 1px solid {{border}}; border-radius: {{tileRadius}}px; }
+QFrame[tile="orderTab"][live="true"] { background-color: {{primarySubtle}}; }
+QFrame[tile="orderTab"][hasOrder="true"] { border: 1px solid {{primary}}; }
+QFrame[tile="orderTab"] QLabel { border: none; }
+QToolButton[typeChoice] { background-color: {{surface}}; color: {{onSurface}}; border: 1px solid {{border}}; padding: 4px 10px; }
+QToolButton[typeChoice="in"][selected="true"] { background-color: {{successTint}}; color: {{success}}; border: 2px solid {{success}}; padding: 3px 9px; }
+QToolButton[typeChoice="out"][selected="true"] { background-color: {{errorTint}}; color: {{error}}; border: 2px solid {{error}}; padding: 3px 9px; }
+QToolButton[modeChip] { background-color: {{surface}}; color: {{onNeutralTile}}; border: 1px solid {{border}}; border-radius: 18px; padding: 4px 14px; }
+QToolButton[modeChip="in"][selected="true"] { background-color: {{success}}; color: {{onStatus}}; border: 2px solid {{success}}; padding: 3px 13px; }
+QToolButton[modeChip="out"][selected="true"] { background-color: {{error}}; color: {{onStatus}}; border: 2px solid {{error}}; padding: 3px 13px; }
+QToolButton[shiftChip] { border-radius: 16px; padding: 4px 14px; }
+QToolButton[shiftChip][selected="true"] { background-color: {{primary}}; color: {{onPrimary}}; border: 1px solid {{primary}}; }
+QToolButton[padKey] { background-color: {{surface}}; color: {{textStrong}}; border: 1px solid {{border}}; padding: 0px; }
+QToolButton[padKey]:pressed { background-color: {{neutralTile}}; }
+QToolButton[padKey="modern"] { background-color: {{background}}; border-radius: {{tileRadius}}px; }
+QToolButton[padKey="empty"], QToolButton[padKey="empty"]:hover, QToolButton[padKey="empty"]:pressed { background: transparent; border: none; }
+QFrame[dialogCard][corners="large"] { border-radius: 16px; }
+QFrame[surface="strip"] { background-color: {{neutralTile}}; border: none; border-radius: {{tileRadius}}px; }
 )";
 
 // Opaque colours as #RRGGBB; translucent ones as rgba(), which the sheet needs for their alpha.
@@ -216,6 +250,11 @@ QHash<QString, QString> values(const LookTokens& tokens) {
       {QStringLiteral("success"), hex(c.success)},
       {QStringLiteral("error"), hex(c.error)},
       {QStringLiteral("warning"), hex(c.warning)},
+      {QStringLiteral("successSubtle"), hex(c.successSubtle)},
+      {QStringLiteral("warningSubtle"), hex(c.warningSubtle)},
+      {QStringLiteral("successTint"), hex(QColor(c.success.red(), c.success.green(), c.success.blue(), 31))},
+      {QStringLiteral("onNeutralTile"), hex(c.onNeutralTile)},
+      {QStringLiteral("neutralTileTint"), hex(QColor(c.onNeutralTile.red(), c.onNeutralTile.green(), c.onNeutralTile.blue(), 20))},
       {QStringLiteral("radius"), QString::number(tokens.cornerRadius)},
       {QStringLiteral("tileRadius"), QString::number(tokens.radii.tile)},
       {QStringLiteral("cardRadius"), QString::number(tokens.radii.card)},

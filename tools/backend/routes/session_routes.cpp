@@ -33,7 +33,8 @@
 //
 // Sessions keep their totals ("cash_in", "cash_out", "cash_sales", "card_sales", "expected_cash") up to
 // date; the invoices that block a close are the branch's "invoices" whose "cashier_session_id" is the
-// session's and whose "status" is "draft", "open", "pending" or "unpaid".
+// session's and whose "status" is "draft", "open", "pending" or "unpaid", unless paid in full
+// ("payment_status" "close").
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
@@ -294,6 +295,8 @@ Json openInvoicesOf(LocalBackend& backend, const HttpRequest& request, const QSt
     const QString status = textOf(invoice, "status").toLower();
     if (!kOpenStates.contains(status)) continue;
     const bool draft = status == QLatin1String("draft");
+    // An invoice paid in full no longer blocks, whatever its status word still says.
+    if (!draft && invoice.value("payment_status", Json()) == Json("close")) continue;
     Json row = {{"id", invoice.value("id", Json())},
                 {"invoice_id", invoice.value("id", Json())},
                 {"irn", draft ? Json("draft") : invoice.value("irn", Json())},

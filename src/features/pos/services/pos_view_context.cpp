@@ -16,6 +16,9 @@ void PosWidgetViewContext::showNotification(const QString& message, PosNotificat
     case PosNotificationKind::success:
       showPosSuccessNotification(view_, message);
       break;
+    case PosNotificationKind::warning:
+      showPosNotification(view_, message, kPosToastWarning);
+      break;
   }
 }
 

@@ -11,7 +11,9 @@
 
 namespace orvo {
 
-enum class PosNotificationKind { neutral, error, success };
+// warning: amber, for an action that succeeded with a part that did not (a closed session whose summary did
+// not print).
+enum class PosNotificationKind { neutral, error, success, warning };
 
 class PosViewContext {
 public:

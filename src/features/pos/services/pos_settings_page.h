@@ -1,0 +1,38 @@
+#pragma once
+
+// The settings page as the selling side opens it: a full page over the screens, at a section, until the
+// user closes it. The settings screens provide it through posSettingsPageProvider.
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
+
+#include "features/pos/services/pos_view_context.h"
+#include "platform/reactive/provider.h"
+
+namespace orvo {
+
+class PosSettingsPage {
+public:
+  virtual ~PosSettingsPage() = default;
+
+  // The section ids of the settings page the selling side opens it at.
+  static inline const QString kTerminalSection = QStringLiteral("terminal");
+
+  // Shows the page at `section` (none: its first section) and completes once it is closed.
+  virtual QCoro::Task<> open(std::shared_ptr<PosViewContext> view, std::optional<QString> section) = 0;
+};
+
+// Stands in until the settings screens exist: the page counts as closed at once, and says so in the log.
+class PendingSettingsPage final : public PosSettingsPage {
+public:
+  QCoro::Task<> open(std::shared_ptr<PosViewContext> view, std::optional<QString> section) override;
+};
+
+inline const Provider<std::shared_ptr<PosSettingsPage>> posSettingsPageProvider{
+    [](Ref&) -> std::shared_ptr<PosSettingsPage> { return std::make_shared<PendingSettingsPage>(); },
+    {.name = QStringLiteral("posSettingsPageProvider")}};
+
+}  // namespace orvo

@@ -1,0 +1,89 @@
+#pragma once
+
+// The open-session dialog, in the classic and the modern look: the opening cash and, where the branch
+// works in business shifts, the shift. It runs the open step its opener hands it, shows a failure
+// inline and closes with true only once the step completed (false from cancel and the close control).
+#include <QFrame>
+#include <QList>
+#include <QPointer>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+
+#include "core/models/business_shift.h"
+
+class QAbstractButton;
+class QComboBox;
+class QPushButton;
+class QLabel;
+class QLineEdit;
+class QToolButton;
+
+namespace orvo {
+
+class BusySpinner;
+class PosDialogFooter;
+
+namespace session_ui {
+class BusyLabelButton;
+}
+
+using PosShiftLoader = std::function<QCoro::Task<QList<BusinessShift>>()>;
+// Opening cash and the chosen shift id (none: the automatic shift).
+using PosOpenSessionStep = std::function<QCoro::Task<void>(double, std::optional<QString>)>;
+
+class PosOpenSessionDialog : public QFrame {
+  Q_OBJECT
+
+public:
+  PosOpenSessionDialog(const QWidget* context, const QString& registerName, PosShiftLoader loadShifts,
+                       PosOpenSessionStep open, bool modern, std::function<void(bool)> close,
+                       QWidget* parent = nullptr);
+
+  QLineEdit* amountField() const { return amount_; }
+  QString errorText() const;
+  bool isBusy() const { return busy_; }
+  bool isLoadingShifts() const { return loading_; }
+  const QList<BusinessShift>& shifts() const { return shifts_; }
+  const std::optional<QString>& selectedShiftId() const { return selectedShiftId_; }
+  // Chooses a shift by id (none: the automatic one), as the drop-down or a chip does.
+  void selectShift(const std::optional<QString>& shiftId);
+  // The confirm button: checks the amount and runs the open step.
+  void submit();
+
+private:
+  static QCoro::Task<void> loadShifts(QPointer<PosOpenSessionDialog> self, PosShiftLoader loader);
+  static QCoro::Task<void> runOpen(QPointer<PosOpenSessionDialog> self, PosOpenSessionStep open, double amount,
+                                   std::optional<QString> shiftId);
+  void showShiftChoice();
+  void setBusy(bool busy);
+  void setError(const QString& text);
+  void finish(bool opened);
+
+  bool modern_;
+  PosOpenSessionStep open_;
+  std::function<void(bool)> close_;
+  QList<BusinessShift> shifts_;
+  std::optional<QString> selectedShiftId_;
+  bool loading_ = true;
+  bool busy_ = false;
+  bool finished_ = false;
+
+  QLineEdit* amount_ = nullptr;
+  QList<QToolButton*> steppers_;
+  QWidget* shiftArea_ = nullptr;
+  BusySpinner* shiftSpinner_ = nullptr;
+  QComboBox* shiftCombo_ = nullptr;
+  QList<QToolButton*> shiftChips_;
+  QWidget* errorBox_ = nullptr;
+  QLabel* error_ = nullptr;
+  QAbstractButton* headerClose_ = nullptr;
+  PosDialogFooter* footer_ = nullptr;  // classic
+  QPushButton* cancel_ = nullptr;     // modern
+  session_ui::BusyLabelButton* confirm_ = nullptr;  // modern
+};
+
+}  // namespace orvo

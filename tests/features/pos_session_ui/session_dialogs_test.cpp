@@ -1,0 +1,243 @@
+// The open- and close-session dialogs on their own, with steps the test gives: the amount rule, the shift
+// choice, how a close ends (done, blocked with the typed amount, a failure kept in the dialog) and what a
+// dismissal answers.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QToolButton>
+
+#include "core/models/api_exception.h"
+#include "core/models/cashier_session_close_blocked_exception.h"
+#include "features/pos/dialogs/session_dialog_scaffold.h"
+#include "features/pos/session_ui/pos_session_dialog_entries.h"
+#include "session_ui_fixture.h"
+
+namespace orvo::test {
+namespace {
+
+struct StepLog {
+  QList<double> amounts;
+  QList<std::optional<QString>> shifts;
+  std::exception_ptr failWith;
+};
+
+QCoro::Task<void> recordOpen(std::shared_ptr<StepLog> log, double amount, std::optional<QString> shift) {
+  log->amounts << amount;
+  log->shifts << shift;
+  if (log->failWith) std::rethrow_exception(log->failWith);
+  co_return;
+}
+
+QCoro::Task<void> recordClose(std::shared_ptr<StepLog> log, double amount) {
+  log->amounts << amount;
+  if (log->failWith) std::rethrow_exception(log->failWith);
+  co_return;
+}
+
+QCoro::Task<QList<BusinessShift>> shiftsOf(QList<BusinessShift> shifts, bool fail) {
+  if (fail) throw ApiException(QStringLiteral("Failed to load business shifts."));
+  co_return shifts;
+}
+
+template <typename T>
+QCoro::Task<> keepValue(QCoro::Task<T> task, std::shared_ptr<std::optional<T>> out) {
+  *out = co_await std::move(task);
+}
+
+BusinessShift shift(const char* id, const char* name) {
+  BusinessShift s;
+  s.id = QString::fromLatin1(id);
+  s.name = QString::fromLatin1(name);
+  return s;
+}
+
+class SessionDialogsTest : public SessionUiFixture {
+protected:
+  RunningFlow openDialog(bool modern, QList<BusinessShift> shifts = {}, bool shiftsFail = false) {
+    PosShiftLoader loader = [shifts, shiftsFail] { return shiftsOf(shifts, shiftsFail); };
+    PosOpenSessionStep open = [log = log_](double amount, std::optional<QString> shift) {
+      return recordOpen(log, amount, std::move(shift));
+    };
+    auto shownDialog = modern ? showPosModernOpenSessionDialog(screen_, loader, open, QStringLiteral("Front Counter"))
+                              : showPosOpenSessionDialog(screen_, loader, open, QStringLiteral("Front Counter"));
+    return start(keepValue(std::move(shownDialog), opened_));
+  }
+  RunningFlow closeDialog(bool modern) {
+    PosCloseSessionStep close = [log = log_](double amount) { return recordClose(log, amount); };
+    auto shownDialog = modern ? showPosModernCloseSessionDialog(screen_, close) : showPosCloseSessionDialog(screen_, close);
+    return start(keepValue(std::move(shownDialog), outcome_));
+  }
+  // The confirm button of either look.
+  QPushButton* confirm() {
+    if (auto* modern = shown<QPushButton>(QStringLiteral("openSessionConfirm"))) return modern;
+    if (auto* modern = shown<QPushButton>(QStringLiteral("closeSessionConfirm"))) return modern;
+    auto* footer = shown<PosDialogFooter>();
+    return footer ? footer->primaryButton() : nullptr;
+  }
+
+  std::shared_ptr<StepLog> log_ = std::make_shared<StepLog>();
+  std::shared_ptr<std::optional<bool>> opened_ = std::make_shared<std::optional<bool>>();
+  std::shared_ptr<std::optional<CloseSessionDialogOutcome>> outcome_ =
+      std::make_shared<std::optional<CloseSessionDialogOutcome>>();
+};
+
+TEST_F(SessionDialogsTest, TheAmountRule) {
+  const struct {
+    const char* text;
+    std::optional<double> amount;  // none: refused
+  } cases[] = {
+      {nullptr, 0.0},  // the field as it starts, "0"
+      {"12.50", 12.5},
+      {"1,250.50", 1250.5},  // commas set programmatically are dropped
+      {" 7 ", 7.0},
+      {"", std::nullopt},
+      {".", std::nullopt},
+      {"1.2.3", std::nullopt},
+  };
+  for (const bool modern : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(modern ? "modern " : "classic ") + (c.text ? c.text : "untouched"));
+      log_->amounts.clear();
+      *outcome_ = std::nullopt;
+      const RunningFlow flow = closeDialog(modern);
+      ORVO_WAIT_TRUE(shown<PosCloseSessionDialog>() != nullptr);
+      auto* dialog = shown<PosCloseSessionDialog>();
+      if (c.text) dialog->amountField()->setText(QString::fromLatin1(c.text));
+      click(confirm());
+      if (c.amount) {
+        ORVO_WAIT_TRUE(flow.done());
+        EXPECT_TRUE(std::holds_alternative<CloseSessionDialogSuccess>(**outcome_));
+        EXPECT_EQ(log_->amounts, QList<double>{*c.amount});
+      } else {
+        EXPECT_EQ(dialog->errorText(), tr(QStringLiteral("pos.session.counted_cash_invalid")));
+        EXPECT_TRUE(log_->amounts.isEmpty());
+        EXPECT_FALSE(dialog->isBusy());
+        click(modern ? shown<QPushButton>(QStringLiteral("closeSessionCancel")) : shown<PosDialogFooter>()->cancelButton());
+        ORVO_WAIT_TRUE(flow.done());
+        EXPECT_TRUE(std::holds_alternative<CloseSessionDialogCancelled>(**outcome_));
+      }
+      ORVO_WAIT_EQ(dialogsOpen(), 0);
+    }
+  }
+}
+
+TEST_F(SessionDialogsTest, TypingKeepsDigitsAndThePointOnly) {
+  const RunningFlow flow = openDialog(false);
+  ORVO_WAIT_TRUE(shown<PosOpenSessionDialog>() != nullptr);
+  QLineEdit* field = shown<PosOpenSessionDialog>()->amountField();
+  field->selectAll();
+  QTest::keyClicks(field, QStringLiteral("1a5-0,.5"));
+  EXPECT_EQ(field->text(), QStringLiteral("150.5"));
+  click(shown<PosDialogFooter>()->cancelButton());
+  ORVO_WAIT_TRUE(flow.done());
+  EXPECT_EQ(*opened_, false);
+}
+
+TEST_F(SessionDialogsTest, TheShiftChoice) {
+  const QList<BusinessShift> shifts{shift("1", "Morning"), shift("2", "Evening")};
+  const struct {
+    const char* name;
+    QList<BusinessShift> shifts;
+    bool fail;
+    bool modern;
+    std::optional<QString> pick;  // chosen before the automatic choice is picked again
+    bool backToAuto;
+    std::optional<QString> sent;
+  } cases[] = {
+      {"no shifts", {}, false, false, std::nullopt, false, std::nullopt},
+      {"a failed load", shifts, true, false, std::nullopt, false, std::nullopt},
+      {"a shift from the drop-down", shifts, false, false, QStringLiteral("2"), false, QStringLiteral("2")},
+      {"a shift and the automatic one again", shifts, false, false, QStringLiteral("2"), true, std::nullopt},
+      {"a chip", shifts, false, true, QStringLiteral("1"), false, QStringLiteral("1")},
+      {"a chip and the automatic chip again", shifts, false, true, QStringLiteral("1"), true, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    log_->shifts.clear();
+    const RunningFlow flow = openDialog(c.modern, c.shifts, c.fail);
+    ORVO_WAIT_TRUE(shown<PosOpenSessionDialog>() != nullptr);
+    auto* dialog = shown<PosOpenSessionDialog>();
+    ORVO_WAIT_TRUE(!dialog->isLoadingShifts());
+    const bool choice = !c.fail && !c.shifts.isEmpty();
+    EXPECT_EQ(shown<QComboBox>(QStringLiteral("openSessionShift")) != nullptr, choice && !c.modern);
+    EXPECT_EQ(!window_->findChildren<QToolButton*>(QStringLiteral("openSessionShiftChip")).isEmpty(), choice && c.modern);
+    EXPECT_TRUE(dialog->errorText().isEmpty()) << "a failed load shows nothing";
+    if (c.pick) {
+      if (c.modern) {
+        for (QToolButton* chip : window_->findChildren<QToolButton*>(QStringLiteral("openSessionShiftChip"))) {
+          if (chip->property("shiftId").toString() == *c.pick) click(chip);
+        }
+        if (c.backToAuto) {
+          for (QToolButton* chip : window_->findChildren<QToolButton*>(QStringLiteral("openSessionShiftChip"))) {
+            if (chip->property("shiftId").toString().isEmpty()) click(chip);
+          }
+        }
+      } else {
+        auto* combo = shown<QComboBox>(QStringLiteral("openSessionShift"));
+        const int index = combo->findData(*c.pick);
+        combo->setCurrentIndex(index);
+        Q_EMIT combo->activated(index);
+        if (c.backToAuto) {
+          combo->setCurrentIndex(0);
+          Q_EMIT combo->activated(0);
+        }
+      }
+    }
+    if (c.modern) saveScreenshot(QStringLiteral("session-open-dialog-modern-en"));
+    click(confirm());
+    ORVO_WAIT_TRUE(flow.done());
+    EXPECT_EQ(*opened_, true);
+    ASSERT_EQ(log_->shifts.size(), 1);
+    EXPECT_EQ(log_->shifts.first(), c.sent);
+  }
+}
+
+TEST_F(SessionDialogsTest, HowACloseEnds) {
+  OpenInvoiceBlocker draft;
+  draft.invoiceId = 9001;
+  draft.isDraft = true;
+  ApiException withFieldErrors(QStringLiteral("The counted cash is not accepted."),
+                               ApiFieldErrors{{QStringLiteral("counted_cash"), {QStringLiteral("Too high.")}}});
+
+  // Refused for open invoices: blocked, with the amount as typed.
+  log_->failWith = std::make_exception_ptr(CashierSessionCloseBlockedException(QStringLiteral("Open invoices."), {draft}));
+  RunningFlow flow = closeDialog(false);
+  ORVO_WAIT_TRUE(shown<PosCloseSessionDialog>() != nullptr);
+  shown<PosCloseSessionDialog>()->amountField()->setText(QStringLiteral("420.75"));
+  click(confirm());
+  ORVO_WAIT_TRUE(flow.done());
+  const auto* blocked = std::get_if<CloseSessionDialogBlocked>(&**outcome_);
+  ASSERT_NE(blocked, nullptr);
+  EXPECT_EQ(blocked->countedCash, 420.75);
+  EXPECT_EQ(blocked->error.blockers().size(), 1);
+
+  // Any other refusal stays in the dialog with the plain message, ready for another try.
+  log_->failWith = std::make_exception_ptr(withFieldErrors);
+  flow = closeDialog(true);
+  ORVO_WAIT_TRUE(shown<PosCloseSessionDialog>() != nullptr);
+  auto* dialog = shown<PosCloseSessionDialog>();
+  click(confirm());
+  ORVO_WAIT_EQ(dialog->errorText(), QStringLiteral("The counted cash is not accepted."));
+  EXPECT_FALSE(dialog->isBusy());
+  EXPECT_TRUE(dialog->amountField()->isEnabled());
+  saveScreenshot(QStringLiteral("session-close-dialog-modern-error-en"));
+  log_->failWith = nullptr;
+  click(confirm());
+  ORVO_WAIT_TRUE(flow.done());
+  EXPECT_TRUE(std::holds_alternative<CloseSessionDialogSuccess>(**outcome_));
+
+  // A tap outside: cancelled, and the open dialog answers false.
+  flow = closeDialog(false);
+  ORVO_WAIT_TRUE(shown<PosCloseSessionDialog>() != nullptr);
+  shown<PosBlurredDialogShell>()->dismiss();
+  ORVO_WAIT_TRUE(flow.done());
+  EXPECT_TRUE(std::holds_alternative<CloseSessionDialogCancelled>(**outcome_));
+  flow = openDialog(false);
+  ORVO_WAIT_TRUE(shown<PosOpenSessionDialog>() != nullptr);
+  shown<PosBlurredDialogShell>()->dismiss();
+  ORVO_WAIT_TRUE(flow.done());
+  EXPECT_EQ(*opened_, false);
+}
+
+}  // namespace
+}  // namespace orvo::test

@@ -1,0 +1,433 @@
+// The cashier session at the till through its dialogs against the local back end, with the passcode 1234
+// asked before opening, closing and cash movements: registering the terminal, opening with a shift,
+// the running time, a cash-in in the summary, the order-tab and open-invoice blockers of a close, the
+// printed summary and the toasts of each outcome.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLabel>
+
+#include "core/device/device_store_providers.h"
+#include "core/device/pos_operational_storage.h"
+#include "core/models/pos_terminal.h"
+#include "core/providers/session_api_providers.h"
+#include "core/services/pos_terminals_api.h"
+#include "core/utils/money.h"
+#include "core/widgets/pos_notifications.h"
+#include "core/device/pos_passcode_storage.h"
+#include "features/auth/providers/auth_provider.h"
+#include "features/auth/screens/auth_gate.h"
+#include "features/settings/providers/app_settings_notifier.h"
+#include "features/pos/dialogs/session_dialog_scaffold.h"
+#include "features/pos/providers/cart_provider.h"
+#include "features/pos/providers/pos_catalog_providers.h"
+#include "features/pos/providers/pos_order_tabs_provider.h"
+#include "features/pos/providers/pos_order_types_provider.h"
+#include "features/pos/providers/pos_payment_methods_provider.h"
+#include "features/pos/providers/pos_session_provider.h"
+#include "features/pos/services/pos_session_actions.h"
+#include "features/pos/session_ui/pos_close_session_blocker_dialogs.h"
+#include "features/pos/session_ui/pos_close_session_dialog.h"
+#include "features/pos/session_ui/pos_open_session_dialog.h"
+#include "features/pos/session_ui/pos_passcode_entry_dialog.h"
+#include "features/pos/session_ui/pos_session_dialog_actions.h"
+#include "features/pos/session_ui/pos_session_movements_panel.h"
+#include "features/pos/session_ui/pos_session_nav_section.h"
+#include "features/pos/session_ui/pos_session_summary_dialog.h"
+#include "platform/async/fake_clock.h"
+#include "platform/async/scoped_clock_override.h"
+#include "session_ui_fixture.h"
+#include "support/esc_pos_decoder.h"
+#include "support/qcoro_test.h"
+
+namespace orvo::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+QCoro::Task<> registerThisDevice(std::shared_ptr<PosTerminalsApi> terminals, std::shared_ptr<PosOperationalStorage> storage) {
+  auto registering = terminals->registerTerminal(QStringLiteral("Counter Two"));
+  const PosTerminal terminal = co_await std::move(registering);
+  storage->setTerminal(QStringLiteral("1"), QStringLiteral("1"), TerminalRecord{terminal.id, terminal.name, terminal.deviceId});
+}
+
+class SessionFlowsTest : public SessionUiFixture {
+protected:
+  std::shared_ptr<PosSessionActions> actions() { return container().read(posSessionActionsProvider); }
+  PosSessionState state() { return container().read(posSessionProvider); }
+  QPushButton* footerPrimary() {
+    auto* footer = shown<PosDialogFooter>();
+    return footer ? footer->primaryButton() : nullptr;
+  }
+  static QString path(const QString& rest) { return branchPath("cashier-sessions") + rest; }
+  void offerCashAndCard() {
+    records("payment_methods") = backend::Json::array({{{"id", 1}, {"method", "cash"}, {"name", "cash"}},
+                                                       {{"id", 2}, {"method", "card"}, {"name", "card"}}});
+    runTask(container().notifier(posPaymentMethodsProvider).refreshFromApi());
+  }
+  backend::Json* invoice(int id) { return backend().data().findRecord("1", "1", "invoices", QString::number(id)); }
+  void typeAmount(QLineEdit* field, const QString& text) {
+    ASSERT_NE(field, nullptr);
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, text);
+  }
+};
+
+TEST_F(SessionFlowsTest, FromRegisteringTheTerminalToClosingPastItsBlockers) {
+  requirePasscode();
+  useReceiptPrinter();
+  FakeClock clock(QDateTime::currentDateTimeUtc().addSecs(10));
+  const ScopedClockOverride useClock(clock);
+  PosSessionNavSection* block = PosSessionNavSection::forSellingScreen(container(), false, false, screen_);
+  block->show();
+  ASSERT_FALSE(state().info.hasTerminal);
+  EXPECT_EQ(shown<QPushButton>(QStringLiteral("sessionNavOpen"))->text(),
+            PosSessionNavSection::openButtonLabel(tr(QStringLiteral("pos.session.no_terminal_hint"))));
+
+  // Without a terminal the flow says so and sends the cashier to the settings page, where the test
+  // registers this device with the back end.
+  settingsPage_->whileOpen = [terminals = container().read(posTerminalsApiProvider),
+                              storage = container().read(posOperationalStorageProvider)] {
+    return registerThisDevice(terminals, storage);
+  };
+  RunningFlow flow = start(actions()->openSession(screenView(), container()));
+  ORVO_WAIT_EQ(toast(), tr(QStringLiteral("pos.session.register_terminal_first")));
+  EXPECT_EQ(settingsPage_->sections, QStringList{QStringLiteral("terminal")});
+  typePasscode(QStringLiteral("1234"));
+  ORVO_WAIT_TRUE(shown<PosOpenSessionDialog>() != nullptr);
+  auto* dialog = shown<PosOpenSessionDialog>();
+  EXPECT_EQ(shown<QLabel>(QStringLiteral("openSessionTerminal"))->text(),
+            tr(QStringLiteral("pos.session.terminal_label"), {{QStringLiteral("name"), QStringLiteral("Counter Two")}}));
+  ORVO_WAIT_TRUE(!dialog->isLoadingShifts());
+
+  // 100.00 and the evening shift.
+  auto* shifts = shown<QComboBox>(QStringLiteral("openSessionShift"));
+  ASSERT_NE(shifts, nullptr);
+  EXPECT_EQ(shifts->itemText(0), tr(QStringLiteral("pos.session.auto_shift")));
+  const int evening = shifts->findText(QStringLiteral("Evening"));
+  ASSERT_GT(evening, 0);
+  shifts->setCurrentIndex(evening);
+  Q_EMIT shifts->activated(evening);
+  typeAmount(dialog->amountField(), QStringLiteral("100.00"));
+  saveScreenshot(QStringLiteral("session-open-dialog-en"));
+  backend().clearRequests();
+  click(footerPrimary());
+  ORVO_WAIT_TRUE(flow.done());
+  EXPECT_EQ(toast(), tr(QStringLiteral("pos.session.opened_success")));
+  EXPECT_EQ(toastColour(), kPosToastSuccess);
+  const auto opens = requestsTo(path(QStringLiteral("/open")));
+  ASSERT_EQ(opens.size(), 1u);
+  EXPECT_EQ(opens[0].json->value("opening_cash", backend::Json()), 100.0);
+  EXPECT_EQ(backend::DataStore::idText(opens[0].json->value("business_shift_id", backend::Json())), QStringLiteral("2"));
+  ASSERT_TRUE(state().info.isOpen);
+  EXPECT_EQ(state().info.shift, QStringLiteral("Evening"));
+
+  // The session block counts the time on the clock.
+  ORVO_WAIT_EQ(block->durationText(), QStringLiteral("0h 0m"));
+  EXPECT_TRUE(block->hasDurationTimer());
+  clock.advance(30min);
+  EXPECT_EQ(block->durationText(), QStringLiteral("0h 30m"));
+  clock.advance(61min);
+  EXPECT_EQ(block->durationText(), QStringLiteral("1h 31m"));
+
+  // A cash-in of 20 shows in the summary.
+  flow = start(actions()->showSummary(screenView(), container()));
+  ORVO_WAIT_TRUE(shown<PosSessionSummaryDialog>() != nullptr);
+  auto* summary = shown<PosSessionSummaryDialog>();
+  ORVO_WAIT_TRUE(!summary->isLoading() && summary->movementsPanel() != nullptr);
+  EXPECT_EQ(summary->figure(QStringLiteral("pos.session.summary_opening_cash")), formatSar(100));
+  typeAmount(summary->movementsPanel()->amountField(), QStringLiteral("20"));
+  click(shown<QAbstractButton>(QStringLiteral("movementAdd")));
+  typePasscode(QStringLiteral("1234"));
+  ORVO_WAIT_EQ(toast(), tr(QStringLiteral("pos.session.movement_saved")));
+  ORVO_WAIT_EQ(summary->figure(QStringLiteral("pos.session.summary_cash_in")), formatSar(20));
+  ORVO_WAIT_EQ(summary->movements().size(), 1);
+  EXPECT_TRUE(summary->movementsPanel()->amountField()->text().isEmpty());
+  saveScreenshot(QStringLiteral("session-summary-en"));
+  click(shown<QAbstractButton>(QStringLiteral("sessionSummaryDone")));
+  ORVO_WAIT_TRUE(flow.done());
+
+  // Two order tabs keep the session open: the tab list and nothing else.
+  PosOrderTabsNotifier& tabs = container().notifier(posOrderTabsProvider);
+  tabs.addTab();
+  backend().clearRequests();
+  flow = start(actions()->closeSession(screenView(), container()));
+  ORVO_WAIT_TRUE(shown<QWidget>(QStringLiteral("orderTabsDialog")) != nullptr);
+  EXPECT_EQ(window_->findChildren<QFrame*>(QStringLiteral("orderTabRow")).size(), 2);
+  saveScreenshot(QStringLiteral("session-order-tabs-en"));
+  click(footerPrimary());
+  ORVO_WAIT_TRUE(flow.done());
+  EXPECT_EQ(shown<QWidget>(QStringLiteral("passcodeDialog")), nullptr);
+  EXPECT_TRUE(requestsTo(path(QStringLiteral("/%1/close").arg(*state().info.cashierSessionId))).empty());
+  tabs.closeTab(container().read(posOrderTabsProvider).activeTabId);
+  ASSERT_EQ(container().read(posOrderTabsProvider).tabs.size(), 1);
+
+  // The back end refuses for a held draft and an unpaid invoice: release the one, pay the other through
+  // the split dialog, and close with the cash counted at first.
+  const qint64 sessionId = *state().info.cashierSessionId;
+  (*invoice(9001))["cashier_session_id"] = sessionId;
+  (*invoice(2))["cashier_session_id"] = sessionId;
+  (*invoice(2))["status"] = "unpaid";
+  offerCashAndCard();
+  flow = start(actions()->closeSession(screenView(), container()));
+  typePasscode(QStringLiteral("1234"));
+  ORVO_WAIT_TRUE(shown<QWidget>(QStringLiteral("closeSessionDialog")) != nullptr);
+  typeAmount(shown<QLineEdit>(QStringLiteral("closeSessionAmount")), QStringLiteral("1,250.50"));
+  EXPECT_EQ(shown<QLineEdit>(QStringLiteral("closeSessionAmount"))->text(), QStringLiteral("1250.50"))
+      << "the field takes digits and the point only";
+  click(footerPrimary());
+  ORVO_WAIT_TRUE(shown<PosCloseSessionOpenInvoicesDialog>() != nullptr);
+  auto* blockers = shown<PosCloseSessionOpenInvoicesDialog>();
+  ASSERT_EQ(blockers->rows().size(), 2);
+  saveScreenshot(QStringLiteral("session-open-invoices-en"));
+  // The release asks its passcode; declining it releases nothing and the draft stays listed.
+  setSettings([](AppSettings& settings) { settings.passcodeRequireReleaseOpenInvoice = true; });
+  click(shown<QAbstractButton>(QStringLiteral("openInvoiceRelease")));
+  ORVO_WAIT_TRUE(shown<PosPasscodeEntryDialog>() != nullptr);
+  click(shown<PosPasscodeEntryDialog>()->closeControl());
+  ORVO_WAIT_TRUE(!blockers->isBusy());
+  EXPECT_EQ(blockers->rows().size(), 2);
+  EXPECT_FALSE((*invoice(9001))["tag_id"].is_null());
+  click(shown<QAbstractButton>(QStringLiteral("openInvoiceRelease")));
+  typePasscode(QStringLiteral("1234"));
+  ORVO_WAIT_EQ(blockers->rows().size(), 1);
+  EXPECT_TRUE((*invoice(9001))["tag_id"].is_null()) << "the draft left its table";
+  click(shown<QAbstractButton>(QStringLiteral("openInvoicePay")));
+  ORVO_WAIT_TRUE(shown<QLineEdit>(QStringLiteral("splitCashField")) != nullptr);
+  typeAmount(shown<QLineEdit>(QStringLiteral("splitCashField")), QStringLiteral("100"));
+  typeAmount(shown<QLineEdit>(QStringLiteral("splitCardField")), QStringLiteral("195"));
+  saveScreenshot(QStringLiteral("session-pay-blocker-split-en"));
+  click(shown<QPushButton>(QStringLiteral("dialogPrimary")));
+  ORVO_WAIT_EQ(blockers->rows().size(), 0);
+  EXPECT_EQ((*invoice(2))["payment_status"], "close");
+  const auto paid = requestsTo(branchPath("invoices") + QStringLiteral("/2/pay"));
+  ASSERT_EQ(paid.size(), 1u);
+  EXPECT_EQ(paid[0].json->value("payments", backend::Json()),
+            (backend::Json{{{"payment_method", "cash"}, {"amount", 100.0}}, {{"payment_method", "card"}, {"amount", 195.0}}}));
+  ORVO_WAIT_TRUE(shown<QLabel>(QStringLiteral("openInvoicesEmpty")) != nullptr);
+  auto* closeButton = shown<QPushButton>(QStringLiteral("openInvoicesClose"));
+  EXPECT_EQ(closeButton->text(), tr(QStringLiteral("pos.session.close_action")));
+  EXPECT_EQ(closeButton->property("variant").toString(), QStringLiteral("success"));
+  click(closeButton);
+  ORVO_WAIT_TRUE(flow.done());
+
+  EXPECT_EQ(toast(), tr(QStringLiteral("pos.session.closed_success")) + QLatin1Char(' ') +
+                         tr(QStringLiteral("pos.session.summary_print_sent")));
+  EXPECT_EQ(toastColour(), kPosToastNeutral);
+  EXPECT_FALSE(state().info.isOpen);
+  const auto closes = requestsTo(path(QStringLiteral("/%1/close").arg(sessionId)));
+  ASSERT_EQ(closes.size(), 2u);
+  for (const backend::HttpRequest& close : closes) {
+    EXPECT_EQ(close.json->value("counted_cash", backend::Json()), 1250.5);
+    EXPECT_FALSE(close.json->value("confirm", false));
+  }
+  ORVO_WAIT_EQ(printer_.jobs().size(), 1);
+  EXPECT_TRUE(decodeEscPos(printer_.jobs().first(), 576).textLines.contains(QStringLiteral("SESSION SUMMARY")));
+  ORVO_WAIT_TRUE(!block->hasDurationTimer());
+}
+
+TEST_F(SessionFlowsTest, OpeningThatEndsWithoutADialog) {
+  // Without a terminal and nothing registered on the settings page: the flow ends there.
+  RunningFlow flow = start(actions()->openSession(screenView(), container()));
+  ORVO_WAIT_TRUE(flow.done());
+  EXPECT_EQ(toast(), tr(QStringLiteral("pos.session.register_terminal_first")));
+  EXPECT_EQ(dialogsOpen(), 0);
+
+  // With a session open already: nothing at all.
+  registerTerminal();
+  openSessionDirectly();
+  PosToast::dismissCurrent();
+  flow = start(actions()->openSession(screenView(), container()));
+  ORVO_WAIT_TRUE(flow.done());
+  EXPECT_EQ(toast(), QString());
+  EXPECT_EQ(dialogsOpen(), 0);
+
+  // A refused passcode ends it silently, and so does a closed pad.
+  runTask(container().notifier(posSessionProvider).closeSession(0));
+  requirePasscode();
+  flow = start(actions()->openSession(screenView(), container()));
+  typePasscode(QStringLiteral("9999"));
+  auto* pad = shown<PosPasscodeEntryDialog>();
+  ASSERT_NE(pad, nullptr);
+  EXPECT_EQ(pad->errorText(), tr(QStringLiteral("settings.passcode.invalid")));
+  EXPECT_EQ(pad->digitCount(), 0);
+  click(pad->closeControl());
+  ORVO_WAIT_TRUE(flow.done());
+  EXPECT_EQ(toast(), QString());
+  EXPECT_FALSE(state().info.isOpen);
+}
+
+TEST_F(SessionFlowsTest, AnOpenRefusedAsAlreadyOpenSyncsTheSession) {
+  registerTerminal();
+  // Another till opened a session on this terminal that this device does not know of yet.
+  const qint64 elsewhere = openSessionDirectly();
+  container().read(posOperationalStorageProvider)->setSessionId(QStringLiteral("1"), QStringLiteral("1"), std::nullopt);
+  PosSessionState stale = state();
+  stale.info.isOpen = false;
+  stale.session.reset();
+  container().notifier(posSessionProvider).setState(stale);
+
+  RunningFlow flow = start(actions()->openSession(screenView(), container()));
+  ORVO_WAIT_TRUE(shown<PosOpenSessionDialog>() != nullptr);
+  ORVO_WAIT_TRUE(!shown<PosOpenSessionDialog>()->isLoadingShifts());
+  click(footerPrimary());
+  ORVO_WAIT_TRUE(flow.done());
+  EXPECT_EQ(toast(), tr(QStringLiteral("pos.session.opened_success")));
+  EXPECT_EQ(state().info.cashierSessionId, elsewhere);
+
+  // When the sync finds none, the dialog shows the back end's message and stays open.
+  runTask(container().notifier(posSessionProvider).closeSession(0));
+  backend().failNext("POST", path(QStringLiteral("/open")), 422,
+                     backend::Json{{"message", "This terminal already has an open session."},
+                                   {"errors", {{"pos_terminal_id", {"Taken."}}}}});
+  flow = start(actions()->openSession(screenView(), container()));
+  ORVO_WAIT_TRUE(shown<PosOpenSessionDialog>() != nullptr);
+  auto* dialog = shown<PosOpenSessionDialog>();
+  ORVO_WAIT_TRUE(!dialog->isLoadingShifts());
+  click(footerPrimary());
+  ORVO_WAIT_EQ(dialog->errorText(), QStringLiteral("This terminal already has an open session."));
+  EXPECT_FALSE(dialog->isBusy());
+  EXPECT_FALSE(flow.done());
+  click(shown<PosDialogFooter>()->cancelButton());
+  ORVO_WAIT_TRUE(flow.done());
+  EXPECT_FALSE(state().info.isOpen);
+}
+
+TEST_F(SessionFlowsTest, ARefusedCloseLeavesTheSessionOpenAndSaysWhy) {
+  registerTerminal();
+  const qint64 sessionId = openSessionDirectly();
+  backend().failNext("POST", path(QStringLiteral("/%1/close").arg(sessionId)), 500,
+                     backend::Json{{"message", "The ledger is being reconciled."}});
+  RunningFlow flow = start(actions()->closeSession(screenView(), container()));
+  ORVO_WAIT_TRUE(shown<PosCloseSessionDialog>() != nullptr);
+  auto* dialog = shown<PosCloseSessionDialog>();
+  click(footerPrimary());
+  ORVO_WAIT_EQ(dialog->errorText(), QStringLiteral("The ledger is being reconciled."));
+  EXPECT_FALSE(dialog->isBusy());
+  EXPECT_TRUE(state().info.isOpen) << "nothing is reported as closed";
+  EXPECT_NE(toast(), tr(QStringLiteral("pos.session.closed_success")));
+
+  // Closing anyway past open invoices sends the counted cash with the confirmation; a refusal of that
+  // keeps the blocker dialog open with the back end's message.
+  click(shown<PosDialogFooter>()->cancelButton());
+  ORVO_WAIT_TRUE(flow.done());
+  (*invoice(2))["cashier_session_id"] = sessionId;
+  (*invoice(2))["status"] = "unpaid";
+  flow = start(actions()->closeSession(screenView(), container()));
+  ORVO_WAIT_TRUE(shown<PosCloseSessionDialog>() != nullptr);
+  typeAmount(shown<QLineEdit>(QStringLiteral("closeSessionAmount")), QStringLiteral("80"));
+  click(footerPrimary());
+  ORVO_WAIT_TRUE(shown<PosCloseSessionOpenInvoicesDialog>() != nullptr);
+  auto* blockers = shown<PosCloseSessionOpenInvoicesDialog>();
+  backend().failNext("POST", path(QStringLiteral("/%1/close").arg(sessionId)), 403,
+                     backend::Json{{"message", "Only a manager may close with open invoices."}});
+  backend().clearRequests();
+  click(shown<QAbstractButton>(QStringLiteral("openInvoicesClose")));
+  ORVO_WAIT_EQ(blockers->errorText(), QStringLiteral("Only a manager may close with open invoices."));
+  EXPECT_TRUE(state().info.isOpen);
+  click(shown<QAbstractButton>(QStringLiteral("openInvoicesClose")));
+  ORVO_WAIT_TRUE(flow.done());
+  const auto closes = requestsTo(path(QStringLiteral("/%1/close").arg(sessionId)));
+  ASSERT_EQ(closes.size(), 2u);
+  EXPECT_EQ(*closes.back().json, (backend::Json{{"counted_cash", 80.0}, {"confirm", true}}));
+  EXPECT_TRUE(toast().startsWith(tr(QStringLiteral("pos.session.closed_success")))) << toast().toStdString();
+  EXPECT_FALSE(state().info.isOpen);
+}
+
+TEST_F(SessionFlowsTest, TheLocalReasonsToKeepASessionOpen) {
+  registerTerminal();
+  openSessionDirectly();
+  runTask(container().notifier(posCatalogSyncProvider).ensureCached());
+  const struct {
+    const char* name;
+    bool lines;
+    bool draft;
+    QString expected;
+  } cases[] = {
+      {"lines in the cart", true, false, tr(QStringLiteral("pos.session.close_blocked_cart"))},
+      {"a draft continued", false, true, tr(QStringLiteral("pos.session.close_blocked_draft"))},
+      {"both, the cart first", true, true,
+       tr(QStringLiteral("pos.session.close_blocked_cart")) + QLatin1Char(' ') + tr(QStringLiteral("pos.session.close_blocked_draft"))},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    cart().voidOrder();
+    container().notifier(posOrderTypesProvider).setDraftInvoiceId(std::nullopt);
+    if (c.lines) cart().addProduct(product(QStringLiteral("Hummus")));
+    if (c.draft) container().notifier(posOrderTypesProvider).setDraftInvoiceId(QStringLiteral("9001"));
+    RunningFlow flow = start(actions()->closeSession(screenView(), container()));
+    ORVO_WAIT_TRUE(flow.done());
+    EXPECT_EQ(toast(), c.expected);
+    EXPECT_EQ(toastColour(), kPosToastError);
+    EXPECT_EQ(dialogsOpen(), 0);
+  }
+}
+
+TEST_F(SessionFlowsTest, TheCloseToastTellsHowTheSummaryPrinted) {
+  const struct {
+    const char* name;
+    std::optional<PrintResult> print;
+    QString text;
+    QColor colour;
+  } cases[] = {
+      {"no print at close", std::nullopt, tr(QStringLiteral("pos.session.closed_success")), kPosToastNeutral},
+      {"printed", PrintResult::ok(1),
+       tr(QStringLiteral("pos.session.closed_success")) + QLatin1Char(' ') + tr(QStringLiteral("pos.session.summary_print_sent")),
+       kPosToastNeutral},
+      {"failed with a message", PrintResult::failure(QStringLiteral("No receipt printer configured.")),
+       tr(QStringLiteral("pos.session.closed_success")) + QStringLiteral(" No receipt printer configured."), kPosToastWarning},
+      {"failed without one", PrintResult{false, std::nullopt, 0},
+       tr(QStringLiteral("pos.session.closed_success")) + QLatin1Char(' ') + tr(QStringLiteral("pos.session.summary_print_failed")),
+       kPosToastWarning},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PosSessionDialogActions::showCloseSuccess(*screenView(), SessionCloseResult{c.print});
+    EXPECT_EQ(toast(), c.text);
+    EXPECT_EQ(toastColour(), c.colour);
+  }
+}
+
+TEST_F(SessionFlowsTest, ClosingSignsOutWhenTheSettingsAskForIt) {
+  registerTerminal();
+  openSessionDirectly();
+  container().read(posPasscodeStorageProvider)->savePasscode(QStringLiteral("1234"));
+  AppSettings settings = container().read(appSettingsProvider);
+  settings.layoutSelected = true;
+  settings.logoutOnSessionClose = true;
+  settings.passcodeRequireCloseSession = true;
+  runTask(container().notifier(appSettingsProvider).save(settings));
+  prefs_->setInt(QStringLiteral("pos_layout_onboarding_version"), 2);
+
+  // The program's gate over the window, as far as the selling screen.
+  auto* gate = new AuthGate(container(), screen_);
+  auto* fill = new QVBoxLayout(screen_);
+  fill->setContentsMargins(0, 0, 0, 0);
+  fill->addWidget(gate);
+  const auto sellingScreen = [gate] {
+    QWidget* screen = gate->findChild<QWidget*>(QStringLiteral("posScreen"));
+    return screen && screen->isVisible() ? screen : nullptr;
+  };
+  ORVO_WAIT_TRUE_FOR(sellingScreen() != nullptr, 20000);
+
+  RunningFlow flow = start(actions()->closeSession(posViewContextOf(sellingScreen()), container()));
+  typePasscode(QStringLiteral("1234"));
+  ORVO_WAIT_TRUE(shown<PosCloseSessionDialog>() != nullptr);
+  click(footerPrimary());
+  ORVO_WAIT_TRUE_FOR(flow.done(), 15000);
+  EXPECT_TRUE(toast().startsWith(tr(QStringLiteral("pos.session.closed_success")))) << toast().toStdString();
+  ORVO_WAIT_EQ_FOR(gate->currentStep(), QStringLiteral("login"), 15000);
+  EXPECT_FALSE(container().read(authProvider).valueOrNull().value_or(std::nullopt).has_value());
+  EXPECT_EQ(dialogsOpen(), 0);
+}
+
+TEST_F(SessionFlowsTest, TheSummaryNeedsAnOpenSession) {
+  RunningFlow flow = start(actions()->showSummary(screenView(), container()));
+  ORVO_WAIT_TRUE(flow.done());
+  EXPECT_EQ(toast(), tr(QStringLiteral("pos.session.open_first")));
+  EXPECT_EQ(dialogsOpen(), 0);
+}
+
+}  // namespace
+}  // namespace orvo::test
