@@ -6,6 +6,7 @@
 
 #include <SQLiteCpp/Database.h>
 
+#include "app/app_pos_screen_routes.h"
 #include "app/root_view.h"
 #include "core/config/deployment_config.h"
 #include "core/providers/global_providers.h"
@@ -77,6 +78,10 @@ AppEntry::AppEntry(const QString& programFolder, const QStringList& /*arguments*
       }),
       // The session flows with their dialogs.
       posSessionActionsProvider.overrideWithValue(std::make_shared<PosSessionDialogActions>()),
+      // The selling screen's routes to the features that are built, the stand-ins for the others.
+      posScreenRoutesProvider.overrideWith([this](Ref&) -> std::shared_ptr<PosScreenRoutes> {
+        return std::make_shared<AppPosScreenRoutes>(*container_);
+      }),
   });
 }
 

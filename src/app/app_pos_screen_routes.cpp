@@ -1,0 +1,76 @@
+#include "app/app_pos_screen_routes.h"
+
+#include "features/pos/services/pos_sales_report_actions.h"
+#include "features/pos/services/pos_session_actions.h"
+#include "features/pos/services/pos_settings_page.h"
+#include "platform/reactive/provider_container.h"
+
+namespace orvo {
+
+QCoro::Task<> AppPosScreenRoutes::openManagement(std::shared_ptr<PosViewContext> view, std::optional<QString> section,
+                                                 bool openNewProduct, bool openNewCustomer, bool modern) {
+  return pending_.openManagement(std::move(view), std::move(section), openNewProduct, openNewCustomer, modern);
+}
+
+QCoro::Task<> AppPosScreenRoutes::openSalesHistory(std::shared_ptr<PosViewContext> view) {
+  return pending_.openSalesHistory(std::move(view));
+}
+
+QCoro::Task<> AppPosScreenRoutes::openCashierView(std::shared_ptr<PosViewContext> view) {
+  return pending_.openCashierView(std::move(view));
+}
+
+QCoro::Task<> AppPosScreenRoutes::openUserProfile(std::shared_ptr<PosViewContext> view) {
+  return pending_.openUserProfile(std::move(view));
+}
+
+QCoro::Task<> AppPosScreenRoutes::openCustomerSelection(std::shared_ptr<PosViewContext> view) {
+  return pending_.openCustomerSelection(std::move(view));
+}
+
+QCoro::Task<> AppPosScreenRoutes::openSettings(std::shared_ptr<PosViewContext> view) {
+  return container_->read(posSettingsPageProvider)->open(std::move(view), std::nullopt);
+}
+
+QCoro::Task<std::optional<QString>> AppPosScreenRoutes::pickOrderType(std::shared_ptr<PosViewContext> view,
+                                                                      QList<OrderType> activeOrderTypes,
+                                                                      std::optional<QString> selectedOrderTypeId) {
+  return pending_.pickOrderType(std::move(view), std::move(activeOrderTypes), std::move(selectedOrderTypeId));
+}
+
+QCoro::Task<> AppPosScreenRoutes::pickWaiter(std::shared_ptr<PosViewContext> view, std::optional<PosWaiter> selected) {
+  return pending_.pickWaiter(std::move(view), std::move(selected));
+}
+
+QCoro::Task<> AppPosScreenRoutes::showTransactions(std::shared_ptr<PosViewContext> view) {
+  return pending_.showTransactions(std::move(view));
+}
+
+QCoro::Task<> AppPosScreenRoutes::runTablePickerFlow(std::shared_ptr<PosViewContext> view, ProviderContainer& container,
+                                                     std::function<void(bool)> onBusyChanged,
+                                                     std::function<void(const PosCheckoutResult&)> onCheckoutResult) {
+  return pending_.runTablePickerFlow(std::move(view), container, std::move(onBusyChanged), std::move(onCheckoutResult));
+}
+
+QCoro::Task<> AppPosScreenRoutes::openSession(std::shared_ptr<PosViewContext> view, ProviderContainer& container) {
+  return container.read(posSessionActionsProvider)->openSession(std::move(view), container, false);
+}
+
+QCoro::Task<> AppPosScreenRoutes::closeSession(std::shared_ptr<PosViewContext> view, ProviderContainer& container) {
+  return container.read(posSessionActionsProvider)->closeSession(std::move(view), container, false);
+}
+
+QCoro::Task<> AppPosScreenRoutes::showSessionSummary(std::shared_ptr<PosViewContext> view, ProviderContainer& container) {
+  return container.read(posSessionActionsProvider)->showSummary(std::move(view), container, false);
+}
+
+QCoro::Task<> AppPosScreenRoutes::printDailySummary(std::shared_ptr<PosViewContext> view, ProviderContainer& container) {
+  return container.read(posSalesReportActionsProvider)->printDailySummary(std::move(view), container);
+}
+
+QCoro::Task<> AppPosScreenRoutes::offerInvoiceSms(std::shared_ptr<PosViewContext> view, ProviderContainer& container,
+                                                  PosCheckoutResult result) {
+  return pending_.offerInvoiceSms(std::move(view), container, std::move(result));
+}
+
+}  // namespace orvo

@@ -1,0 +1,45 @@
+#pragma once
+
+// The selling screen's routes as the program has them: each goes to the feature that owns it, and what
+// is not built yet to the pending stand-in.
+#include <memory>
+
+#include "features/pos/screens/pos_screen_routes.h"
+
+namespace orvo {
+
+class AppPosScreenRoutes final : public PosScreenRoutes {
+public:
+  explicit AppPosScreenRoutes(ProviderContainer& container) : container_(&container) {}
+
+  QCoro::Task<> openManagement(std::shared_ptr<PosViewContext> view, std::optional<QString> section,
+                               bool openNewProduct, bool openNewCustomer, bool modern) override;
+  QCoro::Task<> openSalesHistory(std::shared_ptr<PosViewContext> view) override;
+  QCoro::Task<> openCashierView(std::shared_ptr<PosViewContext> view) override;
+  QCoro::Task<> openUserProfile(std::shared_ptr<PosViewContext> view) override;
+  QCoro::Task<> openCustomerSelection(std::shared_ptr<PosViewContext> view) override;
+  // The settings page (posSettingsPageProvider) at its first section.
+  QCoro::Task<> openSettings(std::shared_ptr<PosViewContext> view) override;
+  QCoro::Task<std::optional<QString>> pickOrderType(std::shared_ptr<PosViewContext> view,
+                                                    QList<OrderType> activeOrderTypes,
+                                                    std::optional<QString> selectedOrderTypeId) override;
+  QCoro::Task<> pickWaiter(std::shared_ptr<PosViewContext> view, std::optional<PosWaiter> selected) override;
+  QCoro::Task<> showTransactions(std::shared_ptr<PosViewContext> view) override;
+  QCoro::Task<> runTablePickerFlow(std::shared_ptr<PosViewContext> view, ProviderContainer& container,
+                                   std::function<void(bool)> onBusyChanged,
+                                   std::function<void(const PosCheckoutResult&)> onCheckoutResult) override;
+  // The cashier-session flows (posSessionActionsProvider, classic look) and the daily sales summary
+  // (posSalesReportActionsProvider).
+  QCoro::Task<> openSession(std::shared_ptr<PosViewContext> view, ProviderContainer& container) override;
+  QCoro::Task<> closeSession(std::shared_ptr<PosViewContext> view, ProviderContainer& container) override;
+  QCoro::Task<> showSessionSummary(std::shared_ptr<PosViewContext> view, ProviderContainer& container) override;
+  QCoro::Task<> printDailySummary(std::shared_ptr<PosViewContext> view, ProviderContainer& container) override;
+  QCoro::Task<> offerInvoiceSms(std::shared_ptr<PosViewContext> view, ProviderContainer& container,
+                                PosCheckoutResult result) override;
+
+private:
+  ProviderContainer* container_;
+  PendingPosScreenRoutes pending_;
+};
+
+}  // namespace orvo
