@@ -288,3 +288,37 @@ TEST_F(ClassicScreen, TurningTheReceiptJobOffSwitchesTheReceiptOffAndOnLeavesItO
 
 }  // namespace
 }  // namespace orvo
+
+namespace orvo {
+namespace {
+
+TEST_F(ClassicScreen, ProductPicturesComeWithoutTheSessionAndOnlyFromAllowedPlaces) {
+  PosClassicScreen* pos = openSellingScreen();
+  ASSERT_NE(pos, nullptr);
+  // The grid asks for the pictures of the products in view, from the API's storage (after a refresh the
+  // cached products name this back end's storage, whatever an earlier run cached).
+  pos->refreshCatalogue();
+  const auto pictureRequests = [this] {
+    std::vector<backend::HttpRequest> found;
+    for (const auto& request : backend().requests()) {
+      if (request.path.startsWith(QStringLiteral("/storage/products/"))) found.push_back(request);
+    }
+    return found;
+  };
+  ORVO_WAIT_TRUE(!pictureRequests().empty());
+  for (const auto& request : pictureRequests()) {
+    EXPECT_FALSE(request.hasHeader("Authorization"));
+    EXPECT_FALSE(request.hasHeader("X-Company-ID"));
+    EXPECT_FALSE(request.hasHeader("X-Branch-ID"));
+  }
+  // Plain http elsewhere, even on this machine, is refused at once; the tile shows the broken picture.
+  EXPECT_EQ(ProductImageCache::instance().request(QStringLiteral("http://pictures.example/a.png")),
+            ProductImageCache::Status::failed);
+  EXPECT_EQ(ProductImageCache::instance().request(QStringLiteral("http://127.0.0.1:9/storage/products/b.png")),
+            ProductImageCache::Status::failed);
+  EXPECT_EQ(ProductImageCache::instance().request(QStringLiteral("file:///etc/passwd")),
+            ProductImageCache::Status::failed);
+}
+
+}  // namespace
+}  // namespace orvo

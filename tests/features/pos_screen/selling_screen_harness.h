@@ -21,6 +21,7 @@
 #include "features/pos/widgets/pos_cart_panel.h"
 #include "features/pos/widgets/pos_product_grid.h"
 #include "features/pos/widgets/pos_tile_button.h"
+#include "features/pos/widgets/product_image_cache.h"
 #include "features/settings/models/print_job_setting.h"
 #include "features/settings/printers/saved_printer_device.h"
 #include "platform/ui/pos_toast.h"
@@ -33,6 +34,8 @@ class SellingScreenHarness : public AppHarness {
 protected:
   void SetUp() override {
     AppHarness::SetUp();
+    // Pictures of an earlier test's back end (perhaps on the same port) are not this one's.
+    ProductImageCache::instance().clear();
     ASSERT_NE(receiptPrinter_.start(), 0);
     ASSERT_NE(kitchenPrinter_.start(), 0);
   }

@@ -290,15 +290,51 @@ private:
 
 QString PosCartPanel::formatLineAmount(double amount) { return formatCents(moneyCents(amount)); }
 
+namespace {
+
+// The panel's content: its surface and the rules under the header and above the footer.
+class CartBody : public QWidget {
+public:
+  using QWidget::QWidget;
+  QWidget* header = nullptr;
+  QWidget* footer = nullptr;
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    const ColorTokens c = tokensOf(this).colors;
+    p.fillRect(rect(), c.surface);
+    p.setPen(c.border);
+    if (header && header->isVisible()) {
+      p.drawLine(QPointF(0, header->geometry().bottom() + 0.5), QPointF(width(), header->geometry().bottom() + 0.5));
+    }
+    if (footer) p.drawLine(QPointF(0, footer->geometry().top() - 0.5), QPointF(width(), footer->geometry().top() - 0.5));
+  }
+};
+
+}  // namespace
+
 PosCartPanel::PosCartPanel(ProviderContainer& container, QWidget* parent) : QWidget(parent), container_(container) {
   setObjectName(QStringLiteral("posCartPanel"));
-  auto* column = new QVBoxLayout(this);
+  // A panel too short for its lines and footer (a phone-sized window) scrolls as a whole.
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  frame_ = new QScrollArea(this);
+  frame_->setObjectName(QStringLiteral("posCartFrame"));
+  frame_->setWidgetResizable(true);
+  frame_->setFrameShape(QFrame::NoFrame);
+  frame_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* body = new CartBody;
+  content_ = body;
+  content_->setObjectName(QStringLiteral("posCartContent"));
+  auto* column = new QVBoxLayout(content_);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
   buildHeader();
   column->addWidget(header_);
 
-  linesScroll_ = new QScrollArea(this);
+  linesScroll_ = new QScrollArea(content_);
+  linesScroll_->setMinimumHeight(kMinLinesHeight);
   linesScroll_->setObjectName(QStringLiteral("posCartLines"));
   linesScroll_->setWidgetResizable(true);
   linesScroll_->setFrameShape(QFrame::NoFrame);
@@ -322,12 +358,16 @@ PosCartPanel::PosCartPanel(ProviderContainer& container, QWidget* parent) : QWid
 
   buildFooter();
   column->addWidget(footer_);
+  body->header = header_;
+  body->footer = footer_;
+  frame_->setWidget(content_);
+  outer->addWidget(frame_);
   qApp->installEventFilter(this);
   setInputs(PosCartPanelInputs{});
 }
 
 void PosCartPanel::buildHeader() {
-  header_ = new QWidget(this);
+  header_ = new QWidget(content_);
   header_->setObjectName(QStringLiteral("posCartHeader"));
   auto* row = new QHBoxLayout(header_);
   row->setContentsMargins(4, 3, 4, 3);
@@ -369,7 +409,7 @@ void PosCartPanel::buildHeader() {
 }
 
 void PosCartPanel::buildFooter() {
-  footer_ = new QWidget(this);
+  footer_ = new QWidget(content_);
   footer_->setObjectName(QStringLiteral("posCartFooter"));
   footerLayout_ = new QVBoxLayout(footer_);
   footerLayout_->setContentsMargins(10, 6, 10, 8);
@@ -723,13 +763,7 @@ void PosCartPanel::resizeEvent(QResizeEvent* event) {
 
 void PosCartPanel::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  const ColorTokens c = tokensOf(this).colors;
-  p.fillRect(rect(), c.surface);
-  // The header's and the footer's rules.
-  p.setPen(c.border);
-  if (header_->isVisible()) p.drawLine(QPointF(0, header_->geometry().bottom() + 0.5),
-                                       QPointF(width(), header_->geometry().bottom() + 0.5));
-  p.drawLine(QPointF(0, footer_->geometry().top() - 0.5), QPointF(width(), footer_->geometry().top() - 0.5));
+  p.fillRect(rect(), tokensOf(this).colors.surface);
 }
 
 bool PosCartPanel::eventFilter(QObject* watched, QEvent* event) {

@@ -150,8 +150,12 @@ private:
   void refreshButtons();
   void applySizes();
 
+  static constexpr int kMinLinesHeight = 96;
+
   ProviderContainer& container_;
   PosCartPanelInputs inputs_;
+  QScrollArea* frame_;
+  QWidget* content_;
   int lastSizeClass_ = -1;
 
   QWidget* header_;

@@ -33,12 +33,25 @@ QCoro::Task<> fetchInto(QPointer<ProductImageCache> cache, QString url, int gene
 }  // namespace
 
 ProductImageCache& ProductImageCache::instance() {
-  static ProductImageCache* cache = new ProductImageCache;
+  static ProductImageCache* cache = [] {
+    auto* made = new ProductImageCache;
+    made->clock_.start();
+    return made;
+  }();
   return *cache;
 }
 
 ProductImageCache::Status ProductImageCache::request(const QString& url, QImage* image) {
   auto it = entries_.find(url);
+  if (it != entries_.end() && it->status == Status::failed && !it->refused &&
+      clock_.elapsed() - it->failedAtMs >= kRetryAfterMs) {
+    // A failed fetch is tried again after a while.
+    it->status = Status::loading;
+    touch(*it, url);
+    waiting_.push_back(url);
+    startNext();
+    return Status::loading;
+  }
   if (it != entries_.end()) {
     touch(*it, url);
     if (image && it->status == Status::loaded) *image = it->image;
@@ -49,6 +62,7 @@ ProductImageCache::Status ProductImageCache::request(const QString& url, QImage*
   entry.age = ages_.begin();
   if (!PosPrintBlockImageLoader::isAllowedUrl(QUrl(url))) {
     entry.status = Status::failed;
+    entry.refused = true;
     entries_.insert(url, entry);
     trim();
     return Status::failed;
@@ -101,6 +115,7 @@ void ProductImageCache::finish(const QString& url, const QImage& image, bool ok,
   if (it != entries_.end()) {
     it->status = ok ? Status::loaded : Status::failed;
     it->image = image;
+    if (!ok) it->failedAtMs = clock_.elapsed();
   }
   trim();
   startNext();

@@ -4,11 +4,13 @@
 // storage origin, through a client that carries nothing of the session (no token, no tenant headers),
 // with a byte cap while it arrives and a pixel cap before decoding; the decoded picture is kept scaled
 // down, and at most kMaxEntries pictures are kept (the least recently asked for go first). A few
-// fetches run at a time; the others wait their turn. A refused address or a failed fetch is remembered
-// as failed (the tile shows the broken-image symbol) until the cache is cleared.
+// fetches run at a time; the others wait their turn. A refused address stays failed (the tile shows the
+// broken-image symbol); a fetch that failed is tried again when the picture is asked for kRetryAfterMs
+// later.
 #include <QHash>
 #include <QImage>
 #include <QObject>
+#include <QElapsedTimer>
 #include <QString>
 
 #include <deque>
@@ -23,6 +25,7 @@ public:
   static constexpr int kMaxEntries = 600;
   static constexpr int kMaxSide = 256;  // pixels kept of each picture
   static constexpr int kMaxInFlight = 6;
+  static constexpr qint64 kRetryAfterMs = 30'000;
 
   enum class Status { loading, loaded, failed };
 
@@ -42,6 +45,8 @@ private:
   struct Entry {
     Status status = Status::loading;
     QImage image;
+    bool refused = false;     // an address no picture may come from
+    qint64 failedAtMs = 0;    // when the last fetch failed (the cache's clock)
     std::list<QString>::iterator age;
   };
 
@@ -55,6 +60,7 @@ private:
   std::deque<QString> waiting_;
   int inFlight_ = 0;
   int generation_ = 0;
+  QElapsedTimer clock_;
 };
 
 }  // namespace orvo
