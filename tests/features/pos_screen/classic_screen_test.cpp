@@ -32,8 +32,8 @@ TEST_F(ClassicScreen, AScannedCodeAndEnterAddsTheLineAndKeepsTheFieldEmptyAndFoc
   ASSERT_NE(pos, nullptr);
   QLineEdit* field = pos->searchBar()->field();
   ORVO_WAIT_TRUE(field->hasFocus());
-  const Product* product = pos->productGrid()->productAtCell(0);
-  ASSERT_NE(product, nullptr);
+  ASSERT_NE(pos->productGrid()->productAtCell(0), nullptr);
+  const std::optional<Product> product = *pos->productGrid()->productAtCell(0);
   ASSERT_FALSE(product->barcode.isEmpty());
 
   QTest::keyClicks(field, product->barcode);
@@ -59,8 +59,8 @@ TEST_F(ClassicScreen, ACodeScannedWhileAnotherIsLookedUpIsNotLost) {
   ASSERT_NE(pos, nullptr);
   QLineEdit* field = pos->searchBar()->field();
   ORVO_WAIT_TRUE(field->hasFocus());
-  const Product* product = pos->productGrid()->productAtCell(0);
-  ASSERT_NE(product, nullptr);
+  ASSERT_NE(pos->productGrid()->productAtCell(0), nullptr);
+  const std::optional<Product> product = *pos->productGrid()->productAtCell(0);
   const QString known = product->barcode;
   // An unknown code goes to the back end's packaging barcodes, which answer slowly.
   backend().setDelay("GET", kProductsPattern, 700);

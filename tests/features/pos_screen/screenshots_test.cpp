@@ -23,6 +23,8 @@ TEST_P(ClassicScreenshots, CartMenuAndSizes) {
   PosClassicScreen* pos = openSellingScreen(language, {shot.width, shot.height});
   ASSERT_NE(pos, nullptr);
   const QString suffix = QStringLiteral("%1-%2x%3").arg(language).arg(shot.width).arg(shot.height);
+  // The pictures in view have arrived.
+  QTest::qWaitFor([] { return ProductImageCache::instance().inFlight() == 0; }, 10000);
   QTest::qWait(150);
   saveScreenshot(QStringLiteral("classic-empty-cart-") + suffix);
   for (int cell : plainProductCells(3)) clickCell(cell);

@@ -91,6 +91,9 @@ protected:
     EXPECT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
     if (QTest::qWaitFor([this] { return step() == QStringLiteral("login"); }, 10000)) signIn(email, password);
     QTest::qWaitFor([this] { return screen() && screen()->productGrid()->cellCount() > 0; }, 20000);
+    // The catalogue cache outlives a test's back end; a fresh load names this back end's pictures.
+    if (screen()) runTask(container().notifier(posCatalogSyncProvider).refreshFromApi());
+    QTest::qWaitFor([this] { return screen() && screen()->productGrid()->cellCount() > 0; }, 20000);
     return screen();
   }
 
