@@ -321,6 +321,95 @@ void draw(QPainter& p, LineIcon icon, const QColor& color) {
       p.drawLine(QPointF(3.5, 12), QPointF(15, 12));
       p.drawPolyline(QPolygonF({{11, 8}, {15, 12}, {11, 16}}));
       break;
+    case LineIcon::chevronUp:
+      p.drawPolyline(QPolygonF({{6, 15}, {12, 9}, {18, 15}}));
+      break;
+    case LineIcon::calendar:
+      p.drawRoundedRect(QRectF(3.5, 5, 17, 15.5), 2, 2);
+      p.drawLine(QPointF(3.5, 10), QPointF(20.5, 10));
+      p.drawLine(QPointF(8, 3), QPointF(8, 7));
+      p.drawLine(QPointF(16, 3), QPointF(16, 7));
+      break;
+    case LineIcon::search:
+      p.drawEllipse(QPointF(10.5, 10.5), 6.5, 6.5);
+      p.drawLine(QPointF(15.3, 15.3), QPointF(20.5, 20.5));
+      break;
+    case LineIcon::whatsapp: {
+      QPainterPath bubble;
+      bubble.addEllipse(QPointF(12.5, 11.5), 8.5, 8.5);
+      p.drawPath(bubble);
+      p.drawPolyline(QPolygonF({{6.2, 17.3}, {3.5, 20.5}, {8, 19.4}}));
+      QPainterPath handset;
+      handset.moveTo(9.2, 8.2);
+      handset.cubicTo(8.6, 11.6, 12.2, 15.4, 15.8, 14.8);
+      p.drawPath(handset);
+      p.drawLine(QPointF(9.2, 8.2), QPointF(10.6, 7.6));
+      p.drawLine(QPointF(15.8, 14.8), QPointF(16.4, 13.4));
+      break;
+    }
+    case LineIcon::message:
+      p.drawRoundedRect(QRectF(3, 4.5, 18, 12.5), 2.5, 2.5);
+      p.drawPolyline(QPolygonF({{8, 17}, {7.5, 20.5}, {12, 17}}));
+      p.drawLine(QPointF(7.5, 9), QPointF(16.5, 9));
+      p.drawLine(QPointF(7.5, 12.5), QPointF(13.5, 12.5));
+      break;
+    case LineIcon::ban:
+      p.drawEllipse(QPointF(12, 12), 8.5, 8.5);
+      p.drawLine(QPointF(6, 6), QPointF(18, 18));
+      break;
+    case LineIcon::user:
+      p.drawEllipse(QPointF(12, 8), 4, 4);
+      p.drawArc(QRectF(4.5, 14, 15, 12), 0, 180 * 16);
+      break;
+    case LineIcon::phone: {
+      QPainterPath handset;
+      handset.moveTo(5, 4.5);
+      handset.lineTo(9, 4.5);
+      handset.lineTo(10.5, 8.5);
+      handset.lineTo(8.5, 10);
+      handset.cubicTo(9.6, 12.4, 11.6, 14.4, 14, 15.5);
+      handset.lineTo(15.5, 13.5);
+      handset.lineTo(19.5, 15);
+      handset.lineTo(19.5, 19);
+      handset.cubicTo(11, 19.5, 4.5, 13, 5, 4.5);
+      p.drawPath(handset);
+      break;
+    }
+    case LineIcon::hash:
+      p.drawLine(QPointF(10, 4), QPointF(8, 20));
+      p.drawLine(QPointF(16, 4), QPointF(14, 20));
+      p.drawLine(QPointF(4.5, 9), QPointF(20, 9));
+      p.drawLine(QPointF(4, 15), QPointF(19.5, 15));
+      break;
+    case LineIcon::folderOpen: {
+      QPainterPath folder;
+      folder.moveTo(3, 18.5);
+      folder.lineTo(3, 5.5);
+      folder.lineTo(9, 5.5);
+      folder.lineTo(11, 7.5);
+      folder.lineTo(18, 7.5);
+      folder.lineTo(18, 10.5);
+      p.drawPath(folder);
+      QPainterPath front;
+      front.moveTo(3, 18.5);
+      front.lineTo(6, 10.5);
+      front.lineTo(21, 10.5);
+      front.lineTo(18, 18.5);
+      front.closeSubpath();
+      p.drawPath(front);
+      break;
+    }
+    case LineIcon::undo: {
+      p.drawPolyline(QPolygonF({{8.5, 4.5}, {4.5, 8.5}, {8.5, 12.5}}));
+      QPainterPath back;
+      back.moveTo(4.5, 8.5);
+      back.lineTo(14, 8.5);
+      back.cubicTo(18, 8.5, 20, 11, 20, 14);
+      back.cubicTo(20, 17, 18, 19.5, 14, 19.5);
+      back.lineTo(9, 19.5);
+      p.drawPath(back);
+      break;
+    }
   }
 }
 

@@ -16,6 +16,8 @@ enum class LineIcon {
   landmark, coins, receipt, qrCode, dollar, handshake, alertTriangle, helpCircle, payments, percent,
   // cashier sessions
   orderTabs, refresh, printer, pencil, arrowDown, arrowUp, login,
+  // Invoices: browsing, filtering and sending them.
+  chevronUp, calendar, search, whatsapp, message, ban, user, phone, hash, folderOpen, undo,
 };
 
 // The icon at `size` logical pixels (drawn for the screen's pixel ratio).

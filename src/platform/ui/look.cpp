@@ -56,7 +56,9 @@ LookTokens lookTokens(Look look) {
                .shadow = rgba(15, 23, 42, 28),
                .scrim = rgb("#0F172A"),
                .toggleAccent = rgb("#3B82F6"),
-               .optionAccent = rgb("#3B82F6")},
+               .optionAccent = rgb("#3B82F6"),
+               .onWarningSubtle = rgb("#B45309"),
+               .whatsapp = rgb("#25D366")},
               10,
               {.control = 10, .tile = 12, .card = 14, .chip = 16}};
     case Look::Classic:
@@ -102,7 +104,9 @@ LookTokens lookTokens(Look look) {
            .shadow = rgba(0, 0, 0, 40),
            .scrim = rgb("#1A1A1A"),
            .toggleAccent = rgb("#00A1E4"),
-           .optionAccent = rgb("#337AB7")},
+           .optionAccent = rgb("#337AB7"),
+           .onWarningSubtle = rgb("#A35F00"),
+           .whatsapp = rgb("#25D366")},
           4,
           {.control = 4, .tile = 6, .card = 8, .chip = 16}};
 }

@@ -55,6 +55,8 @@ struct ColorTokens {
   QColor scrim;                // the tint over what a dialog covers
   QColor toggleAccent;         // a chosen mode or tax-rate button of the selling dialogs
   QColor optionAccent;         // a chosen add-on option's outline and text
+  QColor onWarningSubtle;      // orange text on a pale amber fill: a partly returned invoice line
+  QColor whatsapp;             // the WhatsApp green of the send-by-WhatsApp action
 
   bool operator==(const ColorTokens&) const = default;
 };

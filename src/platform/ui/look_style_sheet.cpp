@@ -219,6 +219,43 @@ QToolButton[padKey="modern"] { background-color: {{background}}; border-radius: 
 QToolButton[padKey="empty"], QToolButton[padKey="empty"]:hover, QToolButton[padKey="empty"]:pressed { background: transparent; border: none; }
 QFrame[dialogCard][corners="large"] { border-radius: 16px; }
 QFrame[surface="strip"] { background-color: {{neutralTile}}; border: none; border-radius: {{tileRadius}}px; }
+QFrame[surface="invoices"] { background-color: {{background}}; border: none; }
+QFrame[surface="invoicesBar"] { background-color: {{surface}}; border: none; border-bottom: 1px solid {{border}}; }
+QFrame[surface="invoicesTableHead"] { background-color: {{background}}; border: none; border-bottom: 1px solid {{border}}; }
+QFrame[surface="invoicesList"] { background-color: {{surface}}; border: none; }
+QFrame[surface="invoicesList"][rounded="true"] { border: 1px solid {{border}}; border-radius: {{cardRadius}}px; }
+QFrame[surface="invoicesBar"] QLabel, QFrame[surface="invoicesTableHead"] QLabel { border: none; }
+QFrame[invoiceRow] { background-color: {{surface}}; border: none; border-bottom: 1px solid {{border}}; }
+QFrame[invoiceRow][previewed="true"] { background-color: {{primaryTint}}; }
+QFrame[invoiceCard] { background-color: {{surface}}; border: 1px solid {{border}}; border-radius: {{cardRadius}}px; }
+QFrame[invoiceCard][previewed="true"] { background-color: {{primaryTint}}; border-color: {{primaryEdge}}; }
+QFrame[lineCard] { background-color: {{background}}; border: 1px solid {{border}}; border-radius: {{tileRadius}}px; }
+QFrame[lineCard="partial"] { background-color: {{warningTint}}; border-color: {{warningEdge}}; }
+QFrame[lineCard="full"] { background-color: {{errorTint}}; border-color: {{errorEdge}}; }
+QFrame[invoiceRow] QLabel, QFrame[invoiceCard] QLabel, QFrame[lineCard] QLabel { border: none; }
+QLabel[role="warningStrong"] { color: {{onWarningSubtle}}; }
+QLabel[role="errorStrong"] { color: {{onErrorSubtle}}; }
+QLabel[role="columnHead"] { color: {{muted}}; font-weight: 600; }
+QPushButton[filterChip] { background-color: {{surface}}; color: {{muted}}; border: 1px solid {{border}}; border-radius: 4px; padding: 3px 10px; }
+QPushButton[filterChip="pill"] { border-radius: 14px; padding: 3px 12px; }
+QPushButton[filterChip][selected="true"] { background-color: {{primaryTint}}; color: {{primary}}; border: 1px solid {{primary}}; font-weight: 600; }
+QPushButton[tabChip] { background-color: {{surface}}; color: {{muted}}; border: 1px solid {{border}}; border-radius: 16px; padding: 5px 14px; }
+QPushButton[tabChip][selected="true"] { background-color: {{primaryTint}}; color: {{primary}}; border: 1px solid {{primary}}; font-weight: 600; }
+QPushButton[rowAction] { background-color: {{surface}}; border: 1px solid {{border}}; padding: 0px; }
+QPushButton[rowAction="filled"] { background-color: {{success}}; border-color: {{success}}; }
+QPushButton[rowAction="filledDanger"] { background-color: {{error}}; border-color: {{error}}; }
+QPushButton[rowAction="highlighted"] { background-color: {{primaryTint}}; border-color: {{primary}}; }
+QPushButton[rowAction="ghost"] { background-color: transparent; border: 1px solid transparent; }
+QPushButton[rowAction="ghost"]:hover { background-color: {{neutralTile}}; }
+QPushButton[cardAction] { background-color: {{surface}}; color: {{muted}}; border: 1px solid {{border}}; padding: 0px 4px; font-weight: 600; }
+QPushButton[cardAction="filled"] { background-color: {{success}}; color: {{onStatus}}; border-color: {{success}}; }
+QPushButton[cardAction="filledDanger"] { background-color: {{error}}; color: {{onStatus}}; border-color: {{error}}; }
+QPushButton[cardAction="danger"] { color: {{error}}; }
+QPushButton[cardAction="whatsapp"] { color: {{onSurface}}; }
+QPushButton[variant="textDanger"] { background-color: transparent; color: {{error}}; border: 1px solid transparent; padding: 2px 6px; font-weight: 600; }
+QPushButton[variant="textDanger"]:disabled { color: {{muted}}; }
+QLabel[role="countBadge"] { color: {{primary}}; background-color: {{primaryTint}}; border-radius: 8px; padding: 0px 6px; font-weight: 600; }
+QFrame[surface="previewPane"] { background-color: {{background}}; border: none; }
 )";
 
 // Opaque colours as #RRGGBB; translucent ones as rgba(), which the sheet needs for their alpha.
@@ -285,6 +322,9 @@ QHash<QString, QString> values(const LookTokens& tokens) {
       {QStringLiteral("primaryEdge"), hex(withAlpha(c.primary, 102))},
       {QStringLiteral("errorTint"), hex(withAlpha(c.error, 26))},
       {QStringLiteral("errorEdge"), hex(withAlpha(c.error, 89))},
+      {QStringLiteral("warningTint"), hex(withAlpha(c.warning, 31))},
+      {QStringLiteral("warningEdge"), hex(withAlpha(c.warning, 110))},
+      {QStringLiteral("onWarningSubtle"), hex(c.onWarningSubtle)},
       {QStringLiteral("badgeRadius"), QString::number(tokens.cornerRadius >= 10 ? 6 : 0)},
   };
 }

@@ -21,6 +21,13 @@
 //   badge="info" | "required"                      a small tag beside a title
 //   tab, modeToggle, keypadKey (="enter" for the enter key) (+ selected="true")   the discount keypad
 //   pickRow (+ selected="true")                    a row to choose in a picker
+//
+// The invoice browser adds:
+//   surface="invoices" | "invoicesBar" | "invoicesTableHead" | "invoicesList" (+ rounded="true") | "previewPane"
+//   invoiceRow, invoiceCard (+ previewed="true")    a listed invoice      lineCard="plain" | "partial" | "full"
+//   filterChip="square" | "pill", tabChip (+ selected="true")   rowAction, cardAction = "plain" | "filled" |
+//   "filledDanger" | "highlighted" | "ghost" | "danger" | "whatsapp"   variant="textDanger"
+//   role="warningStrong" | "errorStrong" | "columnHead" | "countBadge"
 #include <QString>
 
 #include "platform/ui/look.h"

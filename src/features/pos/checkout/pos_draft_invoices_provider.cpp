@@ -65,11 +65,13 @@ QCoro::Task<QList<InvoiceRecord>> fetchDraftPage(std::shared_ptr<InvoicesApi> in
 
 PosDraftInvoicesState PosDraftInvoicesNotifier::build(Ref& ref) {
   (void)watchDistinct(ref, posCatalogSessionKeyProvider);
+  ++listGeneration_;
   return {};
 }
 
 QCoro::Task<> PosDraftInvoicesNotifier::load(PosDraftInvoiceFilters filters) {
   Ref ref = this->ref();
+  const int generation = ++listGeneration_;
   setState(state().copyWith({.initialLoading = state().invoices.isEmpty(),
                              .isRefreshing = true,
                              .filters = filters,
@@ -77,14 +79,14 @@ QCoro::Task<> PosDraftInvoicesNotifier::load(PosDraftInvoiceFilters filters) {
   try {
     auto fetching = fetchDraftPage(ref.read(invoicesApiProvider), filters, 1);
     const QList<InvoiceRecord> fetched = co_await std::move(fetching);
-    if (!ref.mounted()) co_return;
+    if (!ref.mounted() || generation != listGeneration_) co_return;
     PosDraftInvoicesState next;
     next.invoices = fetched;
     next.hasMore = fetched.size() >= kPageSize;
     next.filters = filters;
     setState(std::move(next));
   } catch (...) {
-    if (!ref.mounted()) co_return;
+    if (!ref.mounted() || generation != listGeneration_) co_return;
     PosDraftInvoicesState failed;
     failed.error = loadFailureText(std::current_exception());
     failed.filters = filters;
@@ -102,11 +104,12 @@ QCoro::Task<> PosDraftInvoicesNotifier::loadMore() {
   const PosDraftInvoicesState current = state();
   if (current.isLoadingMore || !current.hasMore) co_return;
   const int page = current.page;
+  const int generation = listGeneration_;
   setState(current.copyWith({.isLoadingMore = true, .clearError = true}));
   try {
     auto fetching = fetchDraftPage(ref.read(invoicesApiProvider), current.filters, page + 1);
     const QList<InvoiceRecord> fetched = co_await std::move(fetching);
-    if (!ref.mounted()) co_return;
+    if (!ref.mounted() || generation != listGeneration_) co_return;
     QList<InvoiceRecord> invoices = state().invoices;
     QSet<QString> listed;
     for (const InvoiceRecord& invoice : invoices) listed.insert(invoice.id);
@@ -120,7 +123,7 @@ QCoro::Task<> PosDraftInvoicesNotifier::loadMore() {
                                .page = page + 1,
                                .hasMore = fetched.size() >= kPageSize}));
   } catch (...) {
-    if (!ref.mounted()) co_return;
+    if (!ref.mounted() || generation != listGeneration_) co_return;
     setState(state().copyWith({.isLoadingMore = false, .error = loadFailureText(std::current_exception())}));
   }
 }

@@ -70,6 +70,11 @@ public:
   // The draft fetched with its lines (put in place of the listed one); the listed copy (or none) when the
   // fetch fails.
   QCoro::Task<std::optional<InvoiceRecord>> ensureInvoiceLines(QString invoiceId);
+
+private:
+  // Each load of page 1 gets a number; the answer of a load that a newer one followed (other filters, a
+  // refresh) is dropped, and so is a next page of a list replaced meanwhile.
+  int listGeneration_ = 0;
 };
 
 inline const NotifierProvider<PosDraftInvoicesNotifier> posDraftInvoicesProvider{

@@ -98,6 +98,7 @@ PosTransactionsState PosTransactionsState::copyWith(const PosTransactionsStateCh
 PosTransactionsState PosTransactionsNotifier::build(Ref& ref) {
   (void)watchDistinct(ref, posCatalogSessionKeyProvider);
   loadInFlight_ = {};
+  ++listGeneration_;
   return {};
 }
 
@@ -113,31 +114,31 @@ QCoro::Task<void> PosTransactionsNotifier::runLoad(Ref ref) {
     setState({});
     co_return;
   }
-  const PosIssuedInvoiceFilters filters = state().filters;
+  const int generation = beginListLoad();
   setState(state().copyWith({.initialLoading = true, .clearError = true}));
   const std::shared_ptr<PosRecentInvoicesRepository> cache = ref.read(posRecentInvoicesRepositoryProvider);
   try {
     auto reading = cache->getInvoices(*scope);
     std::vector<InvoiceRecord> cached = co_await std::move(reading);
-    if (!ref.mounted()) co_return;
+    if (!ref.mounted() || !isCurrentLoad(generation)) co_return;
     if (cached.empty()) {
       setState(state().copyWith({.initialLoading = true, .isRefreshing = true}));
       auto syncing = cache->syncFromApi(ref.read(invoicesApiProvider), *scope);
       co_await std::move(syncing);
       auto again = cache->getInvoices(*scope);
       cached = co_await std::move(again);
-      if (!ref.mounted()) co_return;
+      if (!ref.mounted() || !isCurrentLoad(generation)) co_return;
     }
     PosTransactionsState next;
     next.invoices = toList(cached);
     next.hasMore = next.invoices.size() >= kPageSize;
-    next.filters = filters;
+    next.filters = state().filters;  // a type or status chosen meanwhile stays
     setState(std::move(next));
   } catch (...) {
-    if (!ref.mounted()) co_return;
+    if (!ref.mounted() || !isCurrentLoad(generation)) co_return;
     PosTransactionsState failed;
     failed.error = loadFailureText(std::current_exception());
-    failed.filters = filters;
+    failed.filters = state().filters;
     setState(std::move(failed));
   }
 }
@@ -148,11 +149,13 @@ QCoro::Task<> PosTransactionsNotifier::loadMore() {
   const std::optional<CatalogScope> scope = scopeOf(*ref.read(sessionStorageProvider));
   if (current.isLoadingMore || !current.hasMore || !scope) co_return;
   const int page = current.page;
+  const int generation = listGeneration_;
   setState(current.copyWith({.isLoadingMore = true, .clearError = true}));
   try {
     auto fetching = ref.read(invoicesApiProvider)->listInvoices(page + 1, kPageSize, listFiltersOf(current.filters));
     const QList<InvoiceRecord> fetched = co_await std::move(fetching);
-    if (!ref.mounted()) co_return;
+    // A page of a list that was replaced meanwhile (other filters, a refresh) is dropped.
+    if (!ref.mounted() || !isCurrentLoad(generation)) co_return;
     QList<InvoiceRecord> invoices = state().invoices;
     QSet<QString> listed;
     for (const InvoiceRecord& invoice : invoices) listed.insert(invoice.id);
@@ -166,7 +169,7 @@ QCoro::Task<> PosTransactionsNotifier::loadMore() {
                                .page = page + 1,
                                .hasMore = fetched.size() >= kPageSize}));
   } catch (...) {
-    if (!ref.mounted()) co_return;
+    if (!ref.mounted() || !isCurrentLoad(generation)) co_return;
     setState(state().copyWith({.isLoadingMore = false, .error = loadFailureText(std::current_exception())}));
   }
 }
@@ -183,23 +186,23 @@ QCoro::Task<> PosTransactionsNotifier::refreshFromApi() {
     setState({});
     co_return;
   }
-  const PosIssuedInvoiceFilters filters = state().filters;
+  const int generation = beginListLoad();
   const std::shared_ptr<PosRecentInvoicesRepository> cache = ref.read(posRecentInvoicesRepositoryProvider);
   QList<InvoiceRecord> shown;
   try {
     auto reading = cache->getInvoices(*scope);
     shown = toList(co_await std::move(reading));
-    if (!ref.mounted()) co_return;
+    if (!ref.mounted() || !isCurrentLoad(generation)) co_return;
     PosTransactionsState refreshing;
     refreshing.invoices = shown;
     refreshing.isRefreshing = true;
-    refreshing.filters = filters;
+    refreshing.filters = state().filters;
     setState(std::move(refreshing));
     auto syncing = cache->syncFromApi(ref.read(invoicesApiProvider), *scope);
     co_await std::move(syncing);
     auto again = cache->getInvoices(*scope);
     const QList<InvoiceRecord> synced = toList(co_await std::move(again));
-    if (!ref.mounted()) co_return;
+    if (!ref.mounted() || !isCurrentLoad(generation)) co_return;
     setState(state().copyWith({.invoices = synced,
                                .initialLoading = false,
                                .isRefreshing = false,
@@ -208,7 +211,7 @@ QCoro::Task<> PosTransactionsNotifier::refreshFromApi() {
                                .hasMore = synced.size() >= kPageSize,
                                .clearError = true}));
   } catch (...) {
-    if (!ref.mounted()) co_return;
+    if (!ref.mounted() || !isCurrentLoad(generation)) co_return;
     setState(state().copyWith({.invoices = shown,
                                .initialLoading = false,
                                .isRefreshing = false,
@@ -227,6 +230,7 @@ QCoro::Task<> PosTransactionsNotifier::loadFilteredFromApi() {
     co_return;
   }
   const PosIssuedInvoiceFilters filters = state().filters;
+  const int generation = beginListLoad();
   setState(state().copyWith({.invoices = QList<InvoiceRecord>{},
                              .initialLoading = true,
                              .isRefreshing = true,
@@ -236,21 +240,21 @@ QCoro::Task<> PosTransactionsNotifier::loadFilteredFromApi() {
   try {
     auto fetching = ref.read(invoicesApiProvider)->listInvoices(1, kPageSize, listFiltersOf(filters));
     const QList<InvoiceRecord> fetched = co_await std::move(fetching);
-    if (!ref.mounted()) co_return;
+    // The answer of an older query is never shown over a newer one.
+    if (!ref.mounted() || !isCurrentLoad(generation)) co_return;
     PosTransactionsState next;
     next.invoices = fetched;
     next.hasMore = fetched.size() >= kPageSize;
-    next.filters = filters;
+    next.filters = state().filters;  // the same query; a type or status chosen meanwhile stays
     setState(std::move(next));
   } catch (...) {
-    if (!ref.mounted()) co_return;
+    if (!ref.mounted() || !isCurrentLoad(generation)) co_return;
     setState(state().copyWith({.initialLoading = false,
                                .isRefreshing = false,
                                .isLoadingMore = false,
                                .page = 1,
                                .hasMore = false,
-                               .error = loadFailureText(std::current_exception()),
-                               .filters = filters}));
+                               .error = loadFailureText(std::current_exception())}));
   }
 }
 

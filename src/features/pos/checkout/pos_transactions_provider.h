@@ -86,8 +86,13 @@ public:
 private:
   QCoro::Task<void> runLoad(Ref ref);
   QCoro::Task<> loadFilteredFromApi();
+  // Starts a load that replaces the list; answers its number. An answer that arrives after a newer load
+  // started (the filters changed, a refresh) is dropped, so a late answer never shows over a newer one.
+  int beginListLoad() { return ++listGeneration_; }
+  bool isCurrentLoad(int generation) const { return generation == listGeneration_; }
 
   SharedTask<void> loadInFlight_;
+  int listGeneration_ = 0;
 };
 
 namespace providers {

@@ -1,0 +1,28 @@
+#include "features/pos/transactions/pos_transactions_types.h"
+
+#include <QLocale>
+
+#include <cmath>
+
+#include "platform/l10n/translation_loader.h"
+
+namespace orvo {
+
+QString formatInvoiceListDateTime(const std::optional<QDateTime>& at) {
+  if (!at || !at->isValid()) return QStringLiteral("—");
+  const bool arabic = TranslationLoader::instance().isRightToLeft();
+  const QLocale locale(arabic ? QLocale::Arabic : QLocale::English, arabic ? QLocale::SaudiArabia : QLocale::UnitedStates);
+  return locale.toString(*at, QStringLiteral("d MMM yyyy, HH:mm"));
+}
+
+QString formatInvoiceLineQty(double quantity) {
+  if (!std::isfinite(quantity)) return QStringLiteral("0");
+  if (quantity == std::floor(quantity)) return QString::number(static_cast<qint64>(quantity));
+  QString text = QString::number(quantity, 'f', 2);
+  while (text.endsWith(QLatin1Char('0'))) text.chop(1);
+  if (text.endsWith(QLatin1Char('.'))) text.chop(1);
+  if (text == QLatin1String("-0")) text = QStringLiteral("0");
+  return text;
+}
+
+}  // namespace orvo
