@@ -256,6 +256,7 @@ QPushButton[variant="textDanger"] { background-color: transparent; color: {{erro
 QPushButton[variant="textDanger"]:disabled { color: {{muted}}; }
 QLabel[role="countBadge"] { color: {{primary}}; background-color: {{primaryTint}}; border-radius: 8px; padding: 0px 6px; font-weight: 600; }
 QFrame[surface="previewPane"] { background-color: {{background}}; border: none; }
+QLabel[iconTile="danger"] { background-color: {{errorSubtle}}; }
 )";
 
 // Opaque colours as #RRGGBB; translucent ones as rgba(), which the sheet needs for their alpha.

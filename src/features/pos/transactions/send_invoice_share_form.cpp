@@ -53,7 +53,8 @@ std::optional<int> SendInvoiceShareForm::maxPhoneLength() const {
 }
 
 QString SendInvoiceShareForm::phonePattern() const {
-  return usesDialPrefix() ? QStringLiteral("\\d*") : QStringLiteral("[\\d+\\s\\-]*");
+  if (!usesDialPrefix()) return QStringLiteral("[\\d+\\s\\-]*");
+  return QStringLiteral("\\d{0,%1}").arg(maxPhoneLength().value_or(15));
 }
 
 QString SendInvoiceShareForm::normalizedPhone() const {

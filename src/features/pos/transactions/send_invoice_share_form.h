@@ -45,7 +45,8 @@ public:
   QString dialPrefix() const;
   // The most characters the field takes; none for no limit.
   std::optional<int> maxPhoneLength() const;
-  // The pattern the whole field text must match.
+  // The pattern the whole field text must match (the length limit included, so that a change of country
+  // never cuts a number already typed).
   QString phonePattern() const;
 
   // The number sent: the Saudi ten-digit form for "SA", else the digits alone.
