@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "backend/data/catalogue_generator.h"
+#include "backend/data/invoice_generator.h"
 #include "backend/routes/routes.h"
 
 namespace orvo::backend {
@@ -56,8 +57,17 @@ void LocalBackend::setDelay(const QByteArray& method, const QString& pathPattern
   faults_.setDelay(method, pathPattern, ms);
 }
 
+void LocalBackend::delayNext(const QByteArray& method, const QString& pathPattern, int ms, int times) {
+  faults_.delayNext(method, pathPattern, ms, times);
+}
+
 void LocalBackend::generateCatalogue(const QString& companyId, const QString& branchId, int productCount) {
   data_.records(companyId, branchId, QStringLiteral("products")) = orvo::backend::generateCatalogue(productCount);
+}
+
+void LocalBackend::generateIssuedInvoices(const QString& companyId, const QString& branchId, int count) {
+  data_.records(companyId, branchId, QStringLiteral("invoices")) =
+      orvo::backend::generateIssuedInvoices(count, QDateTime::currentDateTimeUtc());
 }
 
 HttpResponse LocalBackend::handle(HttpRequest request) {
@@ -75,7 +85,7 @@ HttpResponse LocalBackend::handle(HttpRequest request) {
   } else {
     response = route(request);
   }
-  response.delayMs = std::max(response.delayMs, faults_.delayFor(request.method, request.path));
+  response.delayMs = std::max(response.delayMs, faults_.takeDelay(request.method, request.path));
   Q_EMIT requestHandled(QString::fromLatin1(request.method), request.path, response.status);
   return response;
 }

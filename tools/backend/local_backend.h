@@ -70,6 +70,8 @@ class LocalBackend : public QObject {
   // Matching requests are answered after at least `ms` milliseconds (0 removes it); other requests are
   // served meanwhile.
   void setDelay(const QByteArray& method, const QString& pathPattern, int ms);
+  // Only the next `times` matching requests are answered late (by at least `ms` milliseconds).
+  void delayNext(const QByteArray& method, const QString& pathPattern, int ms, int times = 1);
   void clearFaults() { faults_.clear(); }
 
   // Every request received, in order of arrival, as sent.
@@ -79,6 +81,9 @@ class LocalBackend : public QObject {
   // Replaces the branch's "products" with a generated catalogue of that many products (see
   // generateCatalogue in data/catalogue_generator.h). Throws std::out_of_range for an unknown branch.
   void generateCatalogue(const QString& companyId, const QString& branchId, int productCount);
+  // Replaces the branch's "invoices" with that many generated issued invoices (see generateIssuedInvoices
+  // in data/invoice_generator.h), dated from now. Throws std::out_of_range for an unknown branch.
+  void generateIssuedInvoices(const QString& companyId, const QString& branchId, int count);
 
  Q_SIGNALS:
   // After each request: its method, path (without the query) and the answer's status.

@@ -15,9 +15,15 @@ void FaultInjector::setDelay(const QByteArray& method, const QString& pathPatter
   if (ms > 0) delays_.push_back(Delay{upper, PathPattern(pathPattern), ms});
 }
 
+void FaultInjector::delayNext(const QByteArray& method, const QString& pathPattern, int ms, int times) {
+  if (times <= 0 || ms <= 0) return;
+  oneShotDelays_.push_back(OneShotDelay{method.toUpper(), PathPattern(pathPattern), ms, times});
+}
+
 void FaultInjector::clear() {
   failures_.clear();
   delays_.clear();
+  oneShotDelays_.clear();
 }
 
 std::optional<HttpResponse> FaultInjector::takeFailure(const QByteArray& method, const QString& encodedPath) {
@@ -34,6 +40,17 @@ int FaultInjector::delayFor(const QByteArray& method, const QString& encodedPath
   int ms = 0;
   for (const Delay& delay : delays_) {
     if (delay.method == method && delay.pattern.match(encodedPath)) ms = std::max(ms, delay.ms);
+  }
+  return ms;
+}
+
+int FaultInjector::takeDelay(const QByteArray& method, const QString& encodedPath) {
+  int ms = delayFor(method, encodedPath);
+  for (auto it = oneShotDelays_.begin(); it != oneShotDelays_.end(); ++it) {
+    if (it->method != method || !it->pattern.match(encodedPath)) continue;
+    ms = std::max(ms, it->ms);
+    if (--it->remaining == 0) oneShotDelays_.erase(it);
+    break;
   }
   return ms;
 }

@@ -19,11 +19,16 @@ class FaultInjector {
   void failNext(const QByteArray& method, const QString& pathPattern, HttpResponse response, int times = 1);
   // Every matching request is answered after at least `ms` milliseconds; 0 removes the delay.
   void setDelay(const QByteArray& method, const QString& pathPattern, int ms);
+  // Only the next `times` matching requests are answered after at least `ms` milliseconds (a slow answer
+  // that a later, quick one overtakes).
+  void delayNext(const QByteArray& method, const QString& pathPattern, int ms, int times = 1);
   void clear();
 
   // Uses up one pending failure of the first matching rule.
   std::optional<HttpResponse> takeFailure(const QByteArray& method, const QString& encodedPath);
   int delayFor(const QByteArray& method, const QString& encodedPath) const;
+  // delayFor, with one use of the first matching one-shot delay.
+  int takeDelay(const QByteArray& method, const QString& encodedPath);
 
  private:
   struct Failure {
@@ -38,8 +43,16 @@ class FaultInjector {
     int ms;
   };
 
+  struct OneShotDelay {
+    QByteArray method;
+    PathPattern pattern;
+    int ms;
+    int remaining;
+  };
+
   std::vector<Failure> failures_;
   std::vector<Delay> delays_;
+  std::vector<OneShotDelay> oneShotDelays_;
 };
 
 }  // namespace orvo::backend

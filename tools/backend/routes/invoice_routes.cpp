@@ -11,7 +11,8 @@
 //                                           fields as above; paged (default 20)
 //   POST   .../invoices                     creates a draft ("draft" true) or an issued invoice
 //                                           -> 201 {"data": {"invoice": {...}, "irn", "qr", "pdf"}}
-//   GET    .../invoices/{id}                -> {"data": invoice}
+//   GET    .../invoices/{id}                -> {"data": invoice}, each line with "returned_quantity" and
+//                                           "returnable_quantity"
 //   POST   .../invoices/{id}                with "_method" "PUT": replaces a draft's order -> {"data": invoice}
 //   POST   .../invoices/{id}/issue          issues a draft with its payment -> {"data": JSON:API resource}
 //   POST   .../invoices/{id}/pay            pays an open invoice -> {"data": invoice}
@@ -378,10 +379,25 @@ HttpResponse create(LocalBackend& backend, const HttpRequest& request) {
   return HttpResponse::json(201, Json{{"message", draft ? "Draft saved." : "Invoice created."}, {"data", data}});
 }
 
+// One invoice as its detail answer gives it: every line with what is returned of it and what may still
+// be returned.
+Json withReturnFigures(const Json& invoice) {
+  Json shown = invoice;
+  if (!shown.contains("items") || !shown["items"].is_array()) return shown;
+  for (Json& line : shown["items"]) {
+    if (!line.is_object()) continue;
+    const double quantity = numberIn(line.value("quantity", Json())).value_or(0);
+    const double returned = numberIn(line.value("returned_quantity", Json())).value_or(0);
+    if (!line.contains("returned_quantity")) line["returned_quantity"] = 0;
+    line["returnable_quantity"] = std::max(0.0, quantity - returned);
+  }
+  return shown;
+}
+
 HttpResponse show(LocalBackend& backend, const HttpRequest& request) {
   const Json* invoice = invoiceOf(backend, request);
   if (!invoice) return notFound();
-  return HttpResponse::json(Json{{"data", *invoice}});
+  return HttpResponse::json(Json{{"data", withReturnFigures(*invoice)}});
 }
 
 HttpResponse updateDraft(LocalBackend& backend, const HttpRequest& request) {

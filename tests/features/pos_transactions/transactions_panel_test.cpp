@@ -1,0 +1,246 @@
+// The transactions panel on screen against the local back end with 45 issued invoices, in English and
+// Arabic: paging, the search pause, the date and status filters, an invoice's lines with a return, the
+// receipt preview, sending by SMS, and the modern twin on a narrow screen.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+
+#include "core/models/pos_template_preview.h"
+#include "features/pos/checkout/pos_transactions_provider.h"
+#include "features/pos/transactions/pos_invoice_expand_lines.h"
+#include "features/pos/transactions/pos_invoice_receipt_preview_panel.h"
+#include "features/pos/transactions/pos_return_line_qty_dialog.h"
+#include "features/pos/transactions/send_invoice_sms_dialog.h"
+#include "platform/l10n/translation_loader.h"
+#include "platform/ui/pos_toast.h"
+#include "transactions_fixture.h"
+
+namespace orvo {
+namespace {
+
+using test::TransactionsFixture;
+
+class TransactionsPanelTest : public TransactionsFixture, public ::testing::WithParamInterface<const char*> {
+protected:
+  void SetUp() override {
+    TransactionsFixture::SetUp();
+    if (HasFatalFailure()) return;
+    useLanguage(QString::fromLatin1(GetParam()));
+  }
+
+  QPushButton* loadMore() const { return shown<QPushButton>(QStringLiteral("loadMore")); }
+  QStringList shownIds() const {
+    QStringList ids;
+    for (PosInvoiceRow* row : rows()) ids << row->model().invoice.id;
+    return ids;
+  }
+  bool listSettled() {
+    const PosTransactionsState& state = container().read(posTransactionsProvider);
+    return !state.initialLoading && !state.isRefreshing && !state.isLoadingMore;
+  }
+  QPushButton* action(const QString& invoiceId, InvoiceRowAction which) {
+    PosInvoiceRow* listed = row(invoiceId);
+    return listed ? listed->actionButton(which) : nullptr;
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(Languages, TransactionsPanelTest, ::testing::Values("en", "ar"));
+
+TEST_P(TransactionsPanelTest, ShowsTwentyAndLoadsMoreUntilAllFortyFiveAreListed) {
+  openPanel();
+  ORVO_WAIT_EQ(rows().size(), 20);
+  EXPECT_EQ(shownIds().first(), QStringLiteral("45"));  // newest first
+  EXPECT_EQ(shownIds().last(), QStringLiteral("26"));
+  screenshot(QStringLiteral("issued_list"));
+
+  click(loadMore());
+  ORVO_WAIT_EQ(rows().size(), 40);
+  ASSERT_NE(loadMore(), nullptr);
+  click(loadMore());
+  ORVO_WAIT_EQ(rows().size(), 45);
+  ORVO_WAIT_TRUE(loadMore() == nullptr);
+  EXPECT_EQ(shownIds().last(), QStringLiteral("1"));
+  EXPECT_EQ(shownIds().removeDuplicates(), 0);
+}
+
+TEST_P(TransactionsPanelTest, TypingQuicklySendsOneFilteredRequestAfterThePause) {
+  openPanel();
+  ORVO_WAIT_EQ(rows().size(), 20);
+  const size_t before = listRequests().size();
+  typeInto(shown<QLineEdit>(QStringLiteral("searchIssuedName")), QStringLiteral("Customer 4"));
+  // Nothing is asked while the cashier types.
+  EXPECT_EQ(listRequests().size(), before);
+  EXPECT_TRUE(panelController()->reloadPending());
+  ORVO_WAIT_TRUE(listRequests().size() > before);
+  ORVO_WAIT_TRUE(listSettled());
+  const std::vector<backend::HttpRequest> after = listRequests();
+  ASSERT_EQ(after.size(), before + 1);
+  EXPECT_EQ(after.back().queryValue(QStringLiteral("customer_name")), QStringLiteral("Customer 4"));
+  // Customer 4 and Customer 40 to 45.
+  ORVO_WAIT_EQ(rows().size(), 7);
+}
+
+TEST_P(TransactionsPanelTest, YesterdayAndUnpaidNarrowTheListAndClearRestoresIt) {
+  openPanel();
+  ORVO_WAIT_EQ(rows().size(), 20);
+  click(shown<QPushButton>(QStringLiteral("dateChip_yesterday")));
+  ORVO_WAIT_TRUE(listSettled() && listRequests().back().queryValue(QStringLiteral("from_date")).has_value());
+  const QString yesterday = QDate::currentDate().addDays(-1).toString(QStringLiteral("yyyy-MM-dd"));
+  EXPECT_EQ(listRequests().back().queryValue(QStringLiteral("from_date")), yesterday);
+  EXPECT_EQ(listRequests().back().queryValue(QStringLiteral("to_date")), yesterday);
+  // Yesterday's nine invoices: 30 down to 22.
+  ORVO_WAIT_EQ(rows().size(), 9);
+  EXPECT_EQ(shownIds().first(), QStringLiteral("30"));
+
+  const size_t requestsBefore = listRequests().size();
+  click(shown<QPushButton>(QStringLiteral("statusChip_unpaid")));
+  // The status narrows the listed invoices at once, without a request: the open ones, 28 and 24.
+  ORVO_WAIT_EQ(shownIds(), (QStringList{QStringLiteral("28"), QStringLiteral("24")}));
+  EXPECT_EQ(listRequests().size(), requestsBefore);
+  screenshot(QStringLiteral("filtered"));
+
+  click(shown<QPushButton>(QStringLiteral("filtersClear")));
+  ORVO_WAIT_TRUE(listSettled() && rows().size() == 20);
+  EXPECT_EQ(shownIds().first(), QStringLiteral("45"));
+  EXPECT_EQ(shown<QPushButton>(QStringLiteral("filtersClear")), nullptr);
+  ASSERT_NE(loadMore(), nullptr);
+}
+
+TEST_P(TransactionsPanelTest, UnfoldingShowsAPlaceholderThenTheLinesAndAReturnOfTwoOfThreeIsPosted) {
+  requirePasscodeForReturns();
+  backend().setDelay("GET", invoicePath(QStringLiteral("45")), 400);
+  openPanel();
+  ORVO_WAIT_EQ(rows().size(), 20);
+  click(row(QStringLiteral("45"))->findChild<QPushButton*>(QStringLiteral("expandToggle")));
+  ORVO_WAIT_TRUE(shown<PosInvoiceLinesSkeleton>() != nullptr);
+  ORVO_WAIT_EQ(row(QStringLiteral("45"))->findChildren<QFrame*>(QStringLiteral("invoiceLine")).size(), 3);
+  EXPECT_EQ(shown<PosInvoiceLinesSkeleton>(), nullptr);
+  backend().setDelay("GET", invoicePath(QStringLiteral("45")), 0);
+  screenshot(QStringLiteral("lines"));
+
+  QFrame* tea = row(QStringLiteral("45"))->findChildren<QFrame*>(QStringLiteral("invoiceLine")).first();
+  ASSERT_EQ(tea->property("lineId").toLongLong(), 1);
+  click(tea->findChild<QPushButton*>(QStringLiteral("returnLineButton")));
+  ORVO_WAIT_TRUE(shown<PosReturnLineQtyPanel>() != nullptr);
+  auto* dialog = shown<PosReturnLineQtyPanel>();
+  auto* plus = shown<QPushButton>(QStringLiteral("returnPlus"));
+  click(plus);
+  click(plus);
+  // Three is all that is returnable: the plus stops there.
+  EXPECT_EQ(dialog->quantityField()->text(), QStringLiteral("3"));
+  EXPECT_FALSE(plus->isEnabled());
+  click(shown<QPushButton>(QStringLiteral("returnMinus")));
+  auto* treatment = shown<QComboBox>(QStringLiteral("returnTreatment"));
+  ASSERT_NE(treatment, nullptr);
+  treatment->setCurrentIndex(treatment->findData(QStringLiteral("damaged")));
+  screenshot(QStringLiteral("return_dialog"));
+  click(shown<QPushButton>(QStringLiteral("dialogPrimary")));
+
+  ORVO_WAIT_EQ(requestsTo(invoicePath(QStringLiteral("45"), "return")).size(), 1u);
+  EXPECT_EQ(passcode_->asked, 1);
+  const backend::Json body = *requestsTo(invoicePath(QStringLiteral("45"), "return")).front().json;
+  ASSERT_EQ(body["items"].size(), 1u);
+  EXPECT_EQ(body["items"][0]["line_id"], 1);
+  EXPECT_EQ(body["items"][0]["quantity"], 2);
+  EXPECT_TRUE(body["items"][0]["quantity"].is_number_integer());
+  EXPECT_EQ(body["items"][0]["inventory_treatment"], "damaged");
+
+  // The line comes back partly returned, with one still returnable.
+  ORVO_WAIT_TRUE(row(QStringLiteral("45")) &&
+                 row(QStringLiteral("45"))->findChild<QWidget*>(QStringLiteral("returnBadgePartial")) != nullptr);
+  QFrame* returned = row(QStringLiteral("45"))->findChildren<QFrame*>(QStringLiteral("invoiceLine")).first();
+  EXPECT_EQ(returned->property("lineCard").toString(), QStringLiteral("partial"));
+  QVariantMap meta{{QStringLiteral("qty"), QStringLiteral("3")},
+                   {QStringLiteral("returned"), QStringLiteral("2")},
+                   {QStringLiteral("returnable"), QStringLiteral("1")}};
+  EXPECT_EQ(returned->findChild<QLabel*>(QStringLiteral("lineQuantities"))->text(),
+            tr(QStringLiteral("pos.transactions.line_qty_meta"), meta));
+  screenshot(QStringLiteral("returned_line"));
+}
+
+TEST_P(TransactionsPanelTest, ThePreviewUsesTheDefaultActiveTemplateAndOnlyTheLastInvoicesAnswer) {
+  backend::Json& templates = records("pos_templates");
+  templates = backend::Json::array({
+      backend::Json{{"id", 11}, {"name", "Plain"}, {"code", "A"}, {"is_default", false}, {"is_active", true}, {"layout", "standard"}},
+      backend::Json{{"id", 12}, {"name", "Old default"}, {"code", "B"}, {"is_default", true}, {"is_active", false}, {"layout", "standard"}},
+      backend::Json{{"id", 13}, {"name", "Default"}, {"code", "C"}, {"is_default", true}, {"is_active", true}, {"layout", "bordered"}},
+  });
+  openPanel();
+  ORVO_WAIT_EQ(rows().size(), 20);
+  // The first invoice's receipt answers late; the second is asked meanwhile.
+  backend().delayNext("GET", invoicePath(QStringLiteral("45"), "print-json"), 800);
+  click(action(QStringLiteral("45"), InvoiceRowAction::preview));
+  ORVO_WAIT_TRUE(panelController()->preview().loading);
+  click(action(QStringLiteral("44"), InvoiceRowAction::preview));
+  ORVO_WAIT_TRUE(shown<QWidget>(QStringLiteral("previewSections")) != nullptr);
+  EXPECT_EQ(*panelController()->preview().invoiceId, QStringLiteral("44"));
+  // When the late answer for 45 has come, 44's receipt is still the one shown.
+  ORVO_WAIT_TRUE(row(QStringLiteral("45")) && !row(QStringLiteral("45"))->model().busy.contains(InvoiceRowAction::preview));
+  EXPECT_EQ(*panelController()->preview().invoiceId, QStringLiteral("44"));
+  QVariantMap title{{QStringLiteral("irn"), QStringLiteral("1044")}};
+  EXPECT_EQ(shown<QLabel>(QStringLiteral("previewTitle"))->text(), tr(QStringLiteral("pos.transactions.preview_for"), title));
+  EXPECT_TRUE(row(QStringLiteral("44"))->model().previewed);
+
+  const auto printRequests = requestsTo(invoicePath(QStringLiteral("44"), "print-json"));
+  ASSERT_EQ(printRequests.size(), 1u);
+  EXPECT_EQ(printRequests.front().queryValue(QStringLiteral("pos_template_id")), QStringLiteral("13"));
+  EXPECT_EQ(panelController()->preview().error, std::nullopt);
+  screenshot(QStringLiteral("preview"));
+
+  // A second press on the shown invoice closes the preview.
+  click(action(QStringLiteral("44"), InvoiceRowAction::preview));
+  ORVO_WAIT_TRUE(shown<PosInvoiceReceiptPreviewPanel>() == nullptr);
+}
+
+TEST_P(TransactionsPanelTest, AnSmsGoesToTheSaudiNumberInItsTenDigitForm) {
+  openPanel();
+  ORVO_WAIT_EQ(rows().size(), 20);
+  click(action(QStringLiteral("45"), InvoiceRowAction::sms));
+  ORVO_WAIT_TRUE(shown<SendInvoiceSmsDialog>() != nullptr);
+  QLineEdit* phone = shown<QLineEdit>(QStringLiteral("sendPhone"));
+  EXPECT_EQ(phone->text(), QStringLiteral("500000045"));  // the customer's number behind +966
+  EXPECT_EQ(shown<QLabel>(QStringLiteral("sendPrefix"))->text(), QStringLiteral("+966"));
+  phone->clear();
+  typeInto(phone, QStringLiteral("5123456789"));  // a tenth digit is not taken
+  EXPECT_EQ(phone->text(), QStringLiteral("512345678"));
+  screenshot(QStringLiteral("send_sms"));
+  click(shown<QPushButton>(QStringLiteral("dialogPrimary")));
+
+  ORVO_WAIT_EQ(requestsTo(invoicePath(QStringLiteral("45"), "send-sms")).size(), 1u);
+  const backend::Json body = *requestsTo(invoicePath(QStringLiteral("45"), "send-sms")).front().json;
+  EXPECT_EQ(body["phone"], "0512345678");
+  EXPECT_EQ(body["country"], "SA");
+  ORVO_WAIT_TRUE(shown<SendInvoiceSmsDialog>() == nullptr);
+  ORVO_WAIT_EQ(PosToast::current() ? PosToast::current()->message() : QString(), tr(QStringLiteral("pos.sms.send_success")));
+}
+
+TEST_P(TransactionsPanelTest, TheModernDialogShowsCardsBelow600AndATableFrom600) {
+  resizeWindow({599, 800});
+  openPanel(true);
+  ORVO_WAIT_TRUE(rows().size() == 20);
+  EXPECT_TRUE(rows().first()->property("invoiceCard").isValid());
+  EXPECT_EQ(shown<QWidget>(QStringLiteral("transactionsTableHead")), nullptr);
+  // The header counts the invoices shown.
+  EXPECT_EQ(shown<QLabel>(QStringLiteral("transactionsCount"))->text(), QStringLiteral("20 invoices"));
+  screenshot(QStringLiteral("modern_compact"));
+
+  // On a narrow screen the preview takes the whole dialog; closing it brings the list back.
+  click(action(QStringLiteral("45"), InvoiceRowAction::preview));
+  ORVO_WAIT_TRUE(shown<PosInvoiceReceiptPreviewPanel>() != nullptr);
+  EXPECT_EQ(shown<QLineEdit>(QStringLiteral("searchIssuedName")), nullptr);
+  screenshot(QStringLiteral("modern_compact_preview"));
+  click(shown<QPushButton>(QStringLiteral("previewClose")));
+  ORVO_WAIT_TRUE(shown<QLineEdit>(QStringLiteral("searchIssuedName")) != nullptr);
+
+  resizeWindow({600, 800});
+  ORVO_WAIT_TRUE(shown<QWidget>(QStringLiteral("transactionsTableHead")) != nullptr);
+  ORVO_WAIT_TRUE(!rows().isEmpty() && rows().first()->property("invoiceRow").isValid());
+  resizeWindow({1280, 800});
+  screenshot(QStringLiteral("modern_wide"));
+}
+
+}  // namespace
+}  // namespace orvo
