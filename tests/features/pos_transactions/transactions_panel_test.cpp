@@ -8,8 +8,12 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <tuple>
+
 #include "core/models/pos_template_preview.h"
+#include "features/pos/checkout/pos_draft_invoices_provider.h"
 #include "features/pos/checkout/pos_transactions_provider.h"
+#include "features/pos/transactions/pos_invoice_custom_fields_filter.h"
 #include "features/pos/transactions/pos_invoice_expand_lines.h"
 #include "features/pos/transactions/pos_invoice_receipt_preview_panel.h"
 #include "features/pos/transactions/pos_return_line_qty_dialog.h"
@@ -107,6 +111,84 @@ TEST_P(TransactionsPanelTest, YesterdayAndUnpaidNarrowTheListAndClearRestoresIt)
   EXPECT_EQ(shownIds().first(), QStringLiteral("45"));
   EXPECT_EQ(shown<QPushButton>(QStringLiteral("filtersClear")), nullptr);
   ASSERT_NE(loadMore(), nullptr);
+}
+
+TEST_P(TransactionsPanelTest, ACustomFieldNarrowsTheListAfterThePauseAndClearTakesItAway) {
+  backend::Json& invoices = records("invoices");
+  for (backend::Json& invoice : invoices) {
+    const qint64 id = invoice["id"].get<qint64>();
+    if (id == 45 || id == 40) {
+      invoice["custom_fields"] = backend::Json::array({{{"id", 2}, {"name", "Delivery zone"}, {"value", "North"}}});
+    }
+  }
+  openPanel();
+  ORVO_WAIT_EQ(rows().size(), 20);
+  auto* filter = shown<PosInvoiceCustomFieldsFilter>();
+  ASSERT_NE(filter, nullptr);
+  EXPECT_FALSE(filter->isExpanded());  // nothing in force: folded
+  QTest::mouseClick(shown<QWidget>(QStringLiteral("customFieldsHeader")), Qt::LeftButton);
+  ORVO_WAIT_TRUE(filter->isExpanded());
+  QComboBox* zone = nullptr;
+  for (QComboBox* box : filter->findChildren<QComboBox*>(QStringLiteral("customFieldSelect"))) {
+    if (box->isVisible() && box->findData(QStringLiteral("North")) >= 0) zone = box;
+  }
+  ASSERT_NE(zone, nullptr);
+  EXPECT_EQ(zone->currentIndex(), 0);  // any value
+  const size_t before = listRequests().size();
+  zone->setCurrentIndex(zone->findData(QStringLiteral("North")));
+  Q_EMIT zone->activated(zone->currentIndex());
+  ORVO_WAIT_TRUE(listRequests().size() > before);
+  ORVO_WAIT_TRUE(listSettled());
+  EXPECT_EQ(listRequests().back().queryValue(QStringLiteral("custom_fields[0][id]")), QStringLiteral("2"));
+  EXPECT_EQ(listRequests().back().queryValue(QStringLiteral("custom_fields[0][value]")), QStringLiteral("North"));
+  ORVO_WAIT_EQ(shownIds(), (QStringList{QStringLiteral("45"), QStringLiteral("40")}));
+  EXPECT_EQ(shown<QLabel>(QStringLiteral("customFieldsCount"))->text(), QStringLiteral("1"));
+  screenshot(QStringLiteral("custom_field_filter"));
+
+  click(shown<QPushButton>(QStringLiteral("customFieldsClear")));
+  ORVO_WAIT_TRUE(listSettled() && rows().size() == 20);
+  EXPECT_EQ(shown<QLabel>(QStringLiteral("customFieldsCount")), nullptr);
+  EXPECT_TRUE(filter->isExpanded());  // clearing leaves the block as it was
+}
+
+TEST_P(TransactionsPanelTest, TheDraftsTabLoadsDraftsEachTimeItIsChosenAndSearchesAfterThePause) {
+  backend::Json& invoices = records("invoices");
+  for (const auto& [id, name, table] : {std::tuple{101, "Alice", false}, std::tuple{102, "Bob", true}}) {
+    invoices.push_back(backend::Json{{"id", id}, {"draft", true}, {"status", "draft"}, {"payment_status", "open"},
+                                     {"ref", "D" + std::to_string(id)}, {"tag_id", table ? backend::Json(3) : backend::Json()},
+                                     {"customer_name", name}, {"customer_phone", "0551112233"},
+                                     {"customer", {{"name", name}}}, {"created_at", "2025-01-01T10:00:00Z"},
+                                     {"total", 23.0}, {"items", backend::Json::array()}});
+  }
+  const QString drafts = branchPath("invoices/drafts");
+  openPanel();
+  ORVO_WAIT_EQ(rows().size(), 20);
+  EXPECT_TRUE(requestsTo(drafts).empty());  // not loaded at opening
+  click(shown<QPushButton>(QStringLiteral("tabDrafts")));
+  ORVO_WAIT_EQ(requestsTo(drafts).size(), 1u);
+  ORVO_WAIT_EQ(shownIds(), QStringList{QStringLiteral("101")});  // the table's draft is left out
+  click(shown<QPushButton>(QStringLiteral("tabDrafts")));
+  click(shown<QPushButton>(QStringLiteral("tabIssued")));
+  ORVO_WAIT_EQ(rows().size(), 20);
+  click(shown<QPushButton>(QStringLiteral("tabDrafts")));
+  ORVO_WAIT_EQ(requestsTo(drafts).size(), 2u);
+  ORVO_WAIT_TRUE(!container().read(posDraftInvoicesProvider).isRefreshing);
+
+  click(shown<QCheckBox>(QStringLiteral("includeTableDrafts")));
+  ORVO_WAIT_EQ(requestsTo(drafts).size(), 3u);
+  EXPECT_EQ(requestsTo(drafts).back().queryValue(QStringLiteral("include_table_drafts")), QStringLiteral("true"));
+  ORVO_WAIT_EQ(rows().size(), 2);
+  screenshot(QStringLiteral("drafts"));
+
+  // The query and then the phone, typed within the pause: one load with both.
+  typeInto(shown<QLineEdit>(QStringLiteral("searchDraftQuery")), QStringLiteral("Bob"));
+  typeInto(shown<QLineEdit>(QStringLiteral("searchDraftPhone")), QStringLiteral("055"));
+  ORVO_WAIT_EQ(requestsTo(drafts).size(), 4u);
+  ORVO_WAIT_TRUE(!container().read(posDraftInvoicesProvider).isRefreshing);
+  EXPECT_EQ(requestsTo(drafts).size(), 4u);
+  EXPECT_EQ(requestsTo(drafts).back().queryValue(QStringLiteral("customer_name")), QStringLiteral("Bob"));
+  EXPECT_EQ(requestsTo(drafts).back().queryValue(QStringLiteral("customer_phone")), QStringLiteral("055"));
+  ORVO_WAIT_EQ(shownIds(), QStringList{QStringLiteral("102")});
 }
 
 TEST_P(TransactionsPanelTest, UnfoldingShowsAPlaceholderThenTheLinesAndAReturnOfTwoOfThreeIsPosted) {
