@@ -38,7 +38,7 @@ protected:
   }
 
   PosTransactionsNotifier& issued() { return container().notifier(posTransactionsProvider); }
-  const PosTransactionsState& issuedState() { return container().read(posTransactionsProvider); }
+  PosTransactionsState issuedState() { return container().read(posTransactionsProvider); }
   std::shared_ptr<bool> start(QCoro::Task<> task) {
     auto done = std::make_shared<bool>(false);
     spawn(markDone(std::move(task), done), "test task");
@@ -73,7 +73,7 @@ TEST_F(InvoiceListsAnswersTest, ALateAnswerForAnOlderSearchNeverShowsOverANewerO
   // "Customer 2" and "Customer 20" to "Customer 29", from the quick second answer.
   EXPECT_EQ(issuedState().filters.customerName, QStringLiteral("Customer 2"));
   ASSERT_EQ(issuedState().invoices.size(), 11);
-  for (const QString& name : names(issuedState().invoices)) EXPECT_TRUE(name.startsWith(QStringLiteral("Customer 2"))) << name;
+  for (const QString& name : names(issuedState().invoices)) EXPECT_TRUE(name.startsWith(QStringLiteral("Customer 2"))) << name.toStdString();
   EXPECT_FALSE(issuedState().initialLoading || issuedState().isRefreshing);
 }
 
@@ -88,7 +88,7 @@ TEST_F(InvoiceListsAnswersTest, APageAskedBeforeTheFiltersChangedIsNotAddedToThe
   ORVO_WAIT_TRUE(*page && *filtered);
   // "Customer 3" and "Customer 30" to "Customer 39" only.
   EXPECT_EQ(issuedState().invoices.size(), 11);
-  for (const QString& name : names(issuedState().invoices)) EXPECT_TRUE(name.startsWith(QStringLiteral("Customer 3"))) << name;
+  for (const QString& name : names(issuedState().invoices)) EXPECT_TRUE(name.startsWith(QStringLiteral("Customer 3"))) << name.toStdString();
   EXPECT_FALSE(issuedState().isLoadingMore);
 }
 

@@ -56,7 +56,7 @@ PosCustomFieldSelectFilter::PosCustomFieldSelectFilter(const QStringList& option
   box_->setObjectName(QStringLiteral("customFieldSelect"));
   box_->setFixedHeight(modern ? 42 : 36);
   if (modern) applyModernFieldStyle(box_);
-  box_->addItem(tr(QStringLiteral("pos.transactions.filter_custom_field_any")),
+  box_->addItem(orvo::tr(QStringLiteral("pos.transactions.filter_custom_field_any")),
                 modern ? QString::fromLatin1(kModernAny) : QString());
   for (const QString& option : options) box_->addItem(option, option);
   connect(box_, &QComboBox::activated, this, [this](int index) {
@@ -93,13 +93,13 @@ PosInvoiceCustomFieldsFilter::PosInvoiceCustomFieldsFilter(ProviderContainer& co
   chevron_ = new LookIcon(LineIcon::chevronDown, &ColorTokens::muted, 14, header);
   chevron_->setMirroredInRightToLeft(true);
   row->addWidget(chevron_);
-  QLabel* title = dialogLabel(tr(QStringLiteral("pos.transactions.filter_custom_fields")), 12, QFont::DemiBold, "muted", header);
+  QLabel* title = dialogLabel(orvo::tr(QStringLiteral("pos.transactions.filter_custom_fields")), 12, QFont::DemiBold, "muted", header);
   row->addWidget(title);
   badge_ = dialogLabel(QString(), 11, QFont::DemiBold, "countBadge", header);
   badge_->setObjectName(QStringLiteral("customFieldsCount"));
   row->addWidget(badge_);
   row->addStretch(1);
-  clear_ = new QPushButton(tr(QStringLiteral("pos.transactions.filter_clear")), header);
+  clear_ = new QPushButton(orvo::tr(QStringLiteral("pos.transactions.filter_clear")), header);
   clear_->setObjectName(QStringLiteral("customFieldsClear"));
   clear_->setProperty("variant", modern ? QStringLiteral("ghost") : QStringLiteral("link"));
   AppUiZoom::setFontPx(clear_, 12, QFont::DemiBold);

@@ -30,7 +30,7 @@ PosInvoiceReturnBadge::PosInvoiceReturnBadge(InvoiceReturnState state, bool comp
     return;
   }
   const bool full = state == InvoiceReturnState::full;
-  auto* pill = new CapsuleLabel(tr(full ? QStringLiteral("pos.transactions.returned_full")
+  auto* pill = new CapsuleLabel(orvo::tr(full ? QStringLiteral("pos.transactions.returned_full")
                                         : QStringLiteral("pos.transactions.returned_partial")),
                                 full ? &ColorTokens::errorSubtle : &ColorTokens::warningSubtle,
                                 full ? &ColorTokens::onErrorSubtle : &ColorTokens::onWarningSubtle, this);
@@ -104,7 +104,7 @@ PosInvoiceExpandLines::PosInvoiceExpandLines(QList<InvoiceReturnLine> lines, boo
     return;
   }
   if (lines.isEmpty()) {
-    QLabel* none = dialogLabel(tr(QStringLiteral("pos.transactions.no_line_items")), 12, QFont::Normal, "muted", this);
+    QLabel* none = dialogLabel(orvo::tr(QStringLiteral("pos.transactions.no_line_items")), 12, QFont::Normal, "muted", this);
     none->setObjectName(QStringLiteral("noLineItems"));
     column->addWidget(none);
     return;
@@ -146,7 +146,7 @@ QWidget* PosInvoiceExpandLines::lineCard(const InvoiceReturnLine& line, bool bus
     QVariantMap args;
     args.insert(QStringLiteral("name"), line.name);
     args.insert(QStringLiteral("qty"), formatInvoiceLineQty(line.returnedQuantity));
-    QLabel* detail = dialogLabel(tr(QStringLiteral("pos.transactions.line_returned_detail"), args), 11, QFont::Bold,
+    QLabel* detail = dialogLabel(orvo::tr(QStringLiteral("pos.transactions.line_returned_detail"), args), 11, QFont::Bold,
                                  "error", card);
     detail->setObjectName(QStringLiteral("lineReturnedDetail"));
     left->addWidget(detail);
@@ -155,7 +155,7 @@ QWidget* PosInvoiceExpandLines::lineCard(const InvoiceReturnLine& line, bool bus
   meta.insert(QStringLiteral("qty"), formatInvoiceLineQty(line.quantity));
   meta.insert(QStringLiteral("returned"), formatInvoiceLineQty(line.returnedQuantity));
   meta.insert(QStringLiteral("returnable"), formatInvoiceLineQty(line.returnableQuantity));
-  QLabel* quantities = dialogLabel(tr(QStringLiteral("pos.transactions.line_qty_meta"), meta), 11,
+  QLabel* quantities = dialogLabel(orvo::tr(QStringLiteral("pos.transactions.line_qty_meta"), meta), 11,
                                    isReturned(line) ? QFont::DemiBold : QFont::Normal,
                                    isReturned(line) ? "warningStrong" : "muted", card);
   quantities->setObjectName(QStringLiteral("lineQuantities"));
@@ -167,9 +167,9 @@ QWidget* PosInvoiceExpandLines::lineCard(const InvoiceReturnLine& line, bool bus
     QString text;
     if (line.baseQuantity && *line.baseQuantity > 0) {
       args.insert(QStringLiteral("base"), formatInvoiceLineQty(*line.baseQuantity));
-      text = tr(QStringLiteral("pos.packaging.invoice_unit_base"), args);
+      text = orvo::tr(QStringLiteral("pos.packaging.invoice_unit_base"), args);
     } else {
-      text = tr(QStringLiteral("pos.packaging.invoice_unit"), args);
+      text = orvo::tr(QStringLiteral("pos.packaging.invoice_unit"), args);
     }
     QLabel* unitLabel = dialogLabel(text, 11, QFont::Normal, "muted", card);
     unitLabel->setObjectName(QStringLiteral("lineUnit"));
@@ -189,7 +189,7 @@ QWidget* PosInvoiceExpandLines::lineCard(const InvoiceReturnLine& line, bool bus
   }
   right->addWidget(price, 0, Qt::AlignTrailing);
   if (returnsAllowed_) {
-    auto* button = new QPushButton(tr(full ? QStringLiteral("pos.transactions.returned_full")
+    auto* button = new QPushButton(orvo::tr(full ? QStringLiteral("pos.transactions.returned_full")
                                            : QStringLiteral("pos.transactions.return_line_action")),
                                    card);
     button->setObjectName(QStringLiteral("returnLineButton"));

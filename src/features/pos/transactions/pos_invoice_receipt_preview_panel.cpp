@@ -50,7 +50,7 @@ QWidget* buildPosTemplatePreviewContent(const PosTemplatePreview& preview, Provi
   const QString html = preview.html.value_or(QString());
   const bool noItems = preview.sections.empty() && preview.blocks.empty();
   if (noItems && html.trimmed().size() < 21) {
-    QLabel* empty = dialogLabel(tr(QStringLiteral("pos.transactions.preview_empty")), 13, QFont::Normal, "muted", parent);
+    QLabel* empty = dialogLabel(orvo::tr(QStringLiteral("pos.transactions.preview_empty")), 13, QFont::Normal, "muted", parent);
     empty->setObjectName(QStringLiteral("previewEmpty"));
     empty->setAlignment(Qt::AlignCenter);
     return empty;
@@ -93,7 +93,7 @@ PosInvoiceReceiptPreviewPanel::PosInvoiceReceiptPreviewPanel(ProviderContainer& 
   headerRow->addWidget(title, 1);
   auto* close = new IconPushButton(LineIcon::close, &ColorTokens::muted, 16, QString(), header);
   close->setObjectName(QStringLiteral("previewClose"));
-  close->setToolTip(tr(QStringLiteral("common.close")));
+  close->setToolTip(orvo::tr(QStringLiteral("common.close")));
   close->setProperty("variant", QStringLiteral("ghost"));
   close->setFixedSize(30, 30);
   connect(close, &QPushButton::clicked, this, [onClose = std::move(onClose)] {
@@ -106,7 +106,7 @@ PosInvoiceReceiptPreviewPanel::PosInvoiceReceiptPreviewPanel(ProviderContainer& 
   auto* bodyLayout = new QVBoxLayout(bodyHost_);
   bodyLayout->setContentsMargins(8, 8, 8, 8);
   column->addWidget(bodyHost_, 1);
-  title_->setText(tr(QStringLiteral("pos.transactions.preview_title")));
+  title_->setText(orvo::tr(QStringLiteral("pos.transactions.preview_title")));
 }
 
 void PosInvoiceReceiptPreviewPanel::setState(const InvoicePreviewState& state) {
@@ -116,7 +116,7 @@ void PosInvoiceReceiptPreviewPanel::setState(const InvoicePreviewState& state) {
   const InvoicePreviewState before = state_;
   state_ = state;
   if (titleChanged) {
-    title_->setText(state.title && !state.title->isEmpty() ? *state.title : tr(QStringLiteral("pos.transactions.preview_title")));
+    title_->setText(state.title && !state.title->isEmpty() ? *state.title : orvo::tr(QStringLiteral("pos.transactions.preview_title")));
   }
   Body next = Body::empty;
   if (state.loading && !state.preview) {
@@ -166,7 +166,7 @@ void PosInvoiceReceiptPreviewPanel::rebuildBody() {
       text->setAlignment(Qt::AlignCenter);
       text->setWordWrap(true);
       centre->addWidget(text);
-      auto* retry = new QPushButton(tr(QStringLiteral("common.retry")), holder);
+      auto* retry = new QPushButton(orvo::tr(QStringLiteral("common.retry")), holder);
       retry->setObjectName(QStringLiteral("previewRetry"));
       connect(retry, &QPushButton::clicked, this, [this] {
         if (onRetry_) onRetry_();
@@ -182,7 +182,7 @@ void PosInvoiceReceiptPreviewPanel::rebuildBody() {
       break;
     }
     case Body::empty: {
-      QLabel* empty = dialogLabel(tr(QStringLiteral("pos.transactions.preview_empty")), 13, QFont::Normal, "muted", bodyHost_);
+      QLabel* empty = dialogLabel(orvo::tr(QStringLiteral("pos.transactions.preview_empty")), 13, QFont::Normal, "muted", bodyHost_);
       empty->setObjectName(QStringLiteral("previewEmpty"));
       empty->setAlignment(Qt::AlignCenter);
       bodyWidget_ = empty;

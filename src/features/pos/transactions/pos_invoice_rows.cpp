@@ -171,7 +171,7 @@ QPushButton* PosInvoiceRow::actionControl(InvoiceRowAction action, bool withLabe
     role = &ColorTokens::error;
     if (withLabel) look = QStringLiteral("danger");
   }
-  const QString label = tr(invoiceActionLabelKey(action));
+  const QString label = orvo::tr(invoiceActionLabelKey(action));
   auto* button = new IconPushButton(iconOf(action), role, withLabel ? 16 : 16, withLabel ? label : QString(), content_);
   button->setObjectName(actionName(action));
   button->setToolTip(label);
@@ -318,7 +318,7 @@ void PosInvoiceRow::buildModernCard() {
   if (drafts) {
     column->addWidget(cell(invoiceRowPhone(invoice), 12, QFont::Normal, "muted", content_));
   } else if (const std::optional<QString> ref = resolveInvoiceRef(invoice.raw); ref && !ref->trimmed().isEmpty()) {
-    column->addWidget(cell(tr(QStringLiteral("pos.transactions.col_ref")) + QStringLiteral(": ") + ref->trimmed(), 12,
+    column->addWidget(cell(orvo::tr(QStringLiteral("pos.transactions.col_ref")) + QStringLiteral(": ") + ref->trimmed(), 12,
                            QFont::Normal, "muted", content_));
   }
   column->addWidget(cell(formatInvoiceListDateTime(resolveInvoiceDateTime(invoice.raw)), 11, QFont::Normal, "muted", content_));
@@ -332,7 +332,7 @@ void PosInvoiceRow::buildModernCard() {
   auto* items = new IconPushButton(model_.expanded ? LineIcon::chevronUp : LineIcon::chevronDown, &ColorTokens::muted, 16,
                                    QString(), actions);
   items->setObjectName(QStringLiteral("expandToggle"));
-  items->setToolTip(tr(QStringLiteral("pos.transactions.items")));
+  items->setToolTip(orvo::tr(QStringLiteral("pos.transactions.items")));
   items->setProperty("rowAction", QStringLiteral("ghost"));
   items->setFixedSize(30, 30);
   connect(items, &QPushButton::clicked, this, [this, invoice] { controller_->toggleExpand(invoice); });

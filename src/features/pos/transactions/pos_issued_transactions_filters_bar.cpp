@@ -33,7 +33,7 @@ QDateTime midnight(const QDate& day) { return QDateTime(day, QTime(0, 0)); }
 }  // namespace
 
 QString customRangeChipLabel(const std::optional<PosInvoiceDateRange>& range) {
-  if (!range) return tr(QStringLiteral("pos.transactions.filter_custom"));
+  if (!range) return orvo::tr(QStringLiteral("pos.transactions.filter_custom"));
   const QDate start = range->start.date();
   const QDate end = range->end.date();
   if (start == end) return dayLabel(start);
@@ -59,14 +59,14 @@ PosIssuedTransactionsFiltersBar::PosIssuedTransactionsFiltersBar(bool pill, QWid
       {PosInvoiceDatePreset::yesterday, QStringLiteral("yesterday")},
       {PosInvoiceDatePreset::last7, QStringLiteral("last_7")}};
   for (const auto& [preset, key] : presets) {
-    QPushButton* button = chip(QStringLiteral("dateChip_") + key, tr(QStringLiteral("pos.transactions.filter_") + key), dateRow);
+    QPushButton* button = chip(QStringLiteral("dateChip_") + key, orvo::tr(QStringLiteral("pos.transactions.filter_") + key), dateRow);
     connect(button, &QPushButton::clicked, this, [this, preset = preset] { Q_EMIT filtersChanged(withPreset(preset)); });
     presetChips_ << qMakePair(button, preset);
   }
   customChip_ = chip(QStringLiteral("dateChip_custom"), QString(), dateRow);
   customChip_->setIcon(lineIconSet(LineIcon::calendar, tokensOf(this).colors.muted, 14));
   connect(customChip_, &QPushButton::clicked, this, &PosIssuedTransactionsFiltersBar::pickRange);
-  clear_ = new QPushButton(tr(QStringLiteral("pos.transactions.filter_clear")), dates);
+  clear_ = new QPushButton(orvo::tr(QStringLiteral("pos.transactions.filter_clear")), dates);
   clear_->setObjectName(QStringLiteral("filtersClear"));
   clear_->setProperty("variant", QStringLiteral("link"));
   AppUiZoom::setFontPx(clear_, 12, QFont::DemiBold);
@@ -76,13 +76,13 @@ PosIssuedTransactionsFiltersBar::PosIssuedTransactionsFiltersBar(bool pill, QWid
 
   auto* kinds = new QWidget(this);
   auto* kindRow = new PosFlowLayout(kinds, 6);
-  QLabel* typeLabel = dialogLabel(tr(QStringLiteral("pos.transactions.filter_type")), 12, QFont::DemiBold, "muted", kinds);
+  QLabel* typeLabel = dialogLabel(orvo::tr(QStringLiteral("pos.transactions.filter_type")), 12, QFont::DemiBold, "muted", kinds);
   kindRow->addWidget(typeLabel);
   const QList<QPair<PosInvoiceTypeFilter, QString>> types = {{PosInvoiceTypeFilter::all, QStringLiteral("all")},
                                                             {PosInvoiceTypeFilter::simplified, QStringLiteral("simplified")},
                                                             {PosInvoiceTypeFilter::tax, QStringLiteral("tax")}};
   for (const auto& [type, key] : types) {
-    QPushButton* button = chip(QStringLiteral("typeChip_") + key, tr(QStringLiteral("pos.transactions.filter_type_") + key), kindRow);
+    QPushButton* button = chip(QStringLiteral("typeChip_") + key, orvo::tr(QStringLiteral("pos.transactions.filter_type_") + key), kindRow);
     connect(button, &QPushButton::clicked, this,
             [this, type = type] { Q_EMIT filtersChanged(filters_.copyWith({.type = type})); });
     typeChips_ << qMakePair(button, type);
@@ -90,7 +90,7 @@ PosIssuedTransactionsFiltersBar::PosIssuedTransactionsFiltersBar(bool pill, QWid
   auto* gap = new QWidget(kinds);
   gap->setFixedWidth(12);
   kindRow->addWidget(gap);
-  QLabel* statusLabel = dialogLabel(tr(QStringLiteral("pos.transactions.filter_status")), 12, QFont::DemiBold, "muted", kinds);
+  QLabel* statusLabel = dialogLabel(orvo::tr(QStringLiteral("pos.transactions.filter_status")), 12, QFont::DemiBold, "muted", kinds);
   kindRow->addWidget(statusLabel);
   const QList<QPair<PosInvoiceStatusFilter, QString>> statuses = {
       {PosInvoiceStatusFilter::all, QStringLiteral("all")},
@@ -99,7 +99,7 @@ PosIssuedTransactionsFiltersBar::PosIssuedTransactionsFiltersBar(bool pill, QWid
       {PosInvoiceStatusFilter::cancelled, QStringLiteral("cancelled")}};
   for (const auto& [status, key] : statuses) {
     QPushButton* button =
-        chip(QStringLiteral("statusChip_") + key, tr(QStringLiteral("pos.transactions.filter_status_") + key), kindRow);
+        chip(QStringLiteral("statusChip_") + key, orvo::tr(QStringLiteral("pos.transactions.filter_status_") + key), kindRow);
     connect(button, &QPushButton::clicked, this,
             [this, status = status] { Q_EMIT filtersChanged(filters_.copyWith({.status = status})); });
     statusChips_ << qMakePair(button, status);
@@ -188,13 +188,13 @@ public:
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 18, 20, 16);
     column->setSpacing(10);
-    column->addWidget(dialogLabel(tr(QStringLiteral("pos.transactions.filter_date_range_title")), 17, QFont::DemiBold,
+    column->addWidget(dialogLabel(orvo::tr(QStringLiteral("pos.transactions.filter_date_range_title")), 17, QFont::DemiBold,
                                   "title", this));
     auto* calendars = new QHBoxLayout;
     calendars->setSpacing(16);
     const auto calendar = [&](const QString& labelKey, const QString& name, QDate selected) {
       auto* holder = new QVBoxLayout;
-      holder->addWidget(dialogLabel(tr(labelKey), 13, QFont::DemiBold, "fieldLabel", this));
+      holder->addWidget(dialogLabel(orvo::tr(labelKey), 13, QFont::DemiBold, "fieldLabel", this));
       auto* widget = new QCalendarWidget(this);
       widget->setObjectName(name);
       widget->setMinimumDate(firstPickableDate(today));
@@ -211,11 +211,11 @@ public:
     column->addLayout(calendars);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto* cancel = new QPushButton(tr(QStringLiteral("common.cancel")), this);
+    auto* cancel = new QPushButton(orvo::tr(QStringLiteral("common.cancel")), this);
     cancel->setObjectName(QStringLiteral("dialogCancel"));
     connect(cancel, &QPushButton::clicked, this, [this] { close_({}); });
     buttons->addWidget(cancel);
-    auto* apply = new QPushButton(tr(QStringLiteral("pos.transactions.filter_date_range_apply")), this);
+    auto* apply = new QPushButton(orvo::tr(QStringLiteral("pos.transactions.filter_date_range_apply")), this);
     apply->setObjectName(QStringLiteral("dialogPrimary"));
     apply->setProperty("variant", QStringLiteral("primary"));
     connect(apply, &QPushButton::clicked, this, [this] {

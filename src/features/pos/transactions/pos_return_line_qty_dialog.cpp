@@ -45,7 +45,7 @@ PosReturnLineQtyPanel::PosReturnLineQtyPanel(const InvoiceReturnLine& line, bool
     mark->setAlignment(Qt::AlignCenter);
     header->addWidget(mark);
   }
-  QLabel* title = dialogLabel(tr(QStringLiteral("pos.transactions.return_line_title")), modern ? 17 : 18,
+  QLabel* title = dialogLabel(orvo::tr(QStringLiteral("pos.transactions.return_line_title")), modern ? 17 : 18,
                               QFont::DemiBold, "title", this);
   title->setObjectName(QStringLiteral("dialogTitle"));
   header->addWidget(title, 1);
@@ -66,14 +66,14 @@ PosReturnLineQtyPanel::PosReturnLineQtyPanel(const InvoiceReturnLine& line, bool
   body->setSpacing(6);
   QVariantMap nameArgs;
   nameArgs.insert(QStringLiteral("name"), line.displayName());
-  QLabel* prompt = dialogLabel(tr(QStringLiteral("pos.transactions.return_line_prompt"), nameArgs), 14, QFont::Normal,
+  QLabel* prompt = dialogLabel(orvo::tr(QStringLiteral("pos.transactions.return_line_prompt"), nameArgs), 14, QFont::Normal,
                                nullptr, this);
   prompt->setObjectName(QStringLiteral("returnPrompt"));
   prompt->setWordWrap(true);
   body->addWidget(prompt);
   QVariantMap maxArgs;
   maxArgs.insert(QStringLiteral("qty"), form_.maxLabel());
-  QLabel* max = dialogLabel(tr(QStringLiteral("pos.transactions.return_line_max"), maxArgs), modern ? 12 : 13,
+  QLabel* max = dialogLabel(orvo::tr(QStringLiteral("pos.transactions.return_line_max"), maxArgs), modern ? 12 : 13,
                             QFont::Normal, "muted", this);
   max->setObjectName(QStringLiteral("returnMax"));
   body->addWidget(max);
@@ -81,21 +81,21 @@ PosReturnLineQtyPanel::PosReturnLineQtyPanel(const InvoiceReturnLine& line, bool
   if (!unit.isEmpty()) {
     QVariantMap unitArgs;
     unitArgs.insert(QStringLiteral("unit"), unit);
-    QLabel* unitLabel = dialogLabel(tr(QStringLiteral("pos.packaging.invoice_unit"), unitArgs), modern ? 12 : 13,
+    QLabel* unitLabel = dialogLabel(orvo::tr(QStringLiteral("pos.packaging.invoice_unit"), unitArgs), modern ? 12 : 13,
                                     QFont::Normal, "muted", this);
     unitLabel->setObjectName(QStringLiteral("returnUnit"));
     body->addWidget(unitLabel);
   }
   body->addSpacing(6);
-  body->addWidget(dialogLabel(tr(QStringLiteral("pos.transactions.return_line_qty_label")), 13, QFont::DemiBold,
+  body->addWidget(dialogLabel(orvo::tr(QStringLiteral("pos.transactions.return_line_qty_label")), 13, QFont::DemiBold,
                               "fieldLabel", this));
   body->addWidget(stepper());
   body->addSpacing(6);
-  body->addWidget(dialogLabel(tr(QStringLiteral("pos.transactions.inventory_treatment")), 13, QFont::DemiBold,
+  body->addWidget(dialogLabel(orvo::tr(QStringLiteral("pos.transactions.inventory_treatment")), 13, QFont::DemiBold,
                               "fieldLabel", this));
   body->addWidget(treatmentChoice());
   if (modern) {
-    QLabel* hint = dialogLabel(tr(QStringLiteral("pos.transactions.inventory_treatment_hint")), 12, QFont::Normal,
+    QLabel* hint = dialogLabel(orvo::tr(QStringLiteral("pos.transactions.inventory_treatment_hint")), 12, QFont::Normal,
                                "muted", this);
     hint->setWordWrap(true);
     body->addWidget(hint);
@@ -108,14 +108,14 @@ PosReturnLineQtyPanel::PosReturnLineQtyPanel(const InvoiceReturnLine& line, bool
   buttons->setContentsMargins(20, 12, 20, 16);
   buttons->setSpacing(8);
   buttons->addStretch(1);
-  auto* cancel = new QPushButton(tr(QStringLiteral("common.cancel")), this);
+  auto* cancel = new QPushButton(orvo::tr(QStringLiteral("common.cancel")), this);
   cancel->setObjectName(QStringLiteral("dialogCancel"));
   if (!modern) cancel->setProperty("variant", QStringLiteral("link"));
   connect(cancel, &QPushButton::clicked, this, [this] { close_({}); });
   buttons->addWidget(cancel);
   QPushButton* confirm = modern ? new IconPushButton(LineIcon::undo, &ColorTokens::onStatus, 16,
-                                                     tr(QStringLiteral("pos.transactions.return_line_action")), this)
-                                : new QPushButton(tr(QStringLiteral("pos.transactions.return_line_action")), this);
+                                                     orvo::tr(QStringLiteral("pos.transactions.return_line_action")), this)
+                                : new QPushButton(orvo::tr(QStringLiteral("pos.transactions.return_line_action")), this);
   confirm->setObjectName(QStringLiteral("dialogPrimary"));
   confirm->setProperty("variant", QStringLiteral("danger"));
   connect(confirm, &QPushButton::clicked, this, &PosReturnLineQtyPanel::submit);
@@ -188,7 +188,7 @@ QWidget* PosReturnLineQtyPanel::treatmentChoice() {
     treatmentBox_->setObjectName(QStringLiteral("returnTreatment"));
     treatmentBox_->setMinimumHeight(36);
     for (const QString& treatment : ReturnLineQtyForm::treatments()) {
-      treatmentBox_->addItem(tr(ReturnLineQtyForm::treatmentLabelKey(treatment)), treatment);
+      treatmentBox_->addItem(orvo::tr(ReturnLineQtyForm::treatmentLabelKey(treatment)), treatment);
     }
     connect(treatmentBox_, &QComboBox::currentIndexChanged, this,
             [this](int index) { chooseTreatment(treatmentBox_->itemData(index).toString()); });
@@ -197,7 +197,7 @@ QWidget* PosReturnLineQtyPanel::treatmentChoice() {
   auto* holder = new QWidget(this);
   auto* flow = new PosFlowLayout(holder, 8);
   for (const QString& treatment : ReturnLineQtyForm::treatments()) {
-    auto* chip = new QPushButton(tr(ReturnLineQtyForm::treatmentLabelKey(treatment)), holder);
+    auto* chip = new QPushButton(orvo::tr(ReturnLineQtyForm::treatmentLabelKey(treatment)), holder);
     chip->setObjectName(QStringLiteral("treatment_") + treatment);
     chip->setProperty("filterChip", QStringLiteral("pill"));
     chip->setMinimumHeight(32);

@@ -258,7 +258,7 @@ namespace {
 
 std::optional<QString> shownError(const std::optional<QString>& error) {
   if (!error) return std::nullopt;
-  if (*error == QLatin1String("load_failed")) return tr(QStringLiteral("pos.transactions.load_failed"));
+  if (*error == QLatin1String("load_failed")) return orvo::tr(QStringLiteral("pos.transactions.load_failed"));
   return error;
 }
 
@@ -475,7 +475,7 @@ QCoro::Task<> PosTransactionsController::previewAction(QPointer<PosTransactionsC
   const std::optional<QString> irn = resolveInvoiceIrn(invoice.raw);
   QVariantMap args;
   args.insert(QStringLiteral("irn"), irn && !irn->isEmpty() ? *irn : invoice.id);
-  const QString title = tr(QStringLiteral("pos.transactions.preview_for"), args);
+  const QString title = orvo::tr(QStringLiteral("pos.transactions.preview_for"), args);
   if (self->layout_ == PosTransactionsLayout::mobile && self->previewSheet_) {
     // The sheet loads its own preview; the press lasts until it is closed.
     auto showing = self->previewSheet_(invoice.id, title);

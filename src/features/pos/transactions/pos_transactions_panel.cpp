@@ -121,7 +121,7 @@ QWidget* PosTransactionsPanel::buildHeader() {
   row->addWidget(icon);
   auto* titles = new QVBoxLayout;
   titles->setSpacing(0);
-  QLabel* title = dialogLabel(tr(QStringLiteral("pos.transactions.title")), small ? 16 : 18, QFont::DemiBold, "title", header);
+  QLabel* title = dialogLabel(orvo::tr(QStringLiteral("pos.transactions.title")), small ? 16 : 18, QFont::DemiBold, "title", header);
   title->setObjectName(QStringLiteral("transactionsTitle"));
   titles->addWidget(title);
   if (modern_) {
@@ -132,7 +132,7 @@ QWidget* PosTransactionsPanel::buildHeader() {
   row->addLayout(titles, 1);
   auto* close = new IconPushButton(LineIcon::close, &ColorTokens::muted, 18, QString(), header);
   close->setObjectName(QStringLiteral("transactionsClose"));
-  close->setToolTip(tr(QStringLiteral("common.close")));
+  close->setToolTip(orvo::tr(QStringLiteral("common.close")));
   close->setProperty("variant", QStringLiteral("ghost"));
   close->setFixedSize(34, 34);
   connect(close, &QPushButton::clicked, this, [this] {
@@ -150,7 +150,7 @@ QWidget* PosTransactionsPanel::buildTabs() {
   row->setContentsMargins(modern_ ? 16 : 0, modern_ ? 12 : 0, modern_ ? 16 : 0, modern_ ? 4 : 0);
   row->setSpacing(modern_ ? 8 : 0);
   const auto tab = [&](const QString& name, const QString& key, PosTransactionsListTab value) {
-    auto* button = new QPushButton(tr(key), tabs);
+    auto* button = new QPushButton(orvo::tr(key), tabs);
     button->setObjectName(name);
     button->setProperty(modern_ ? "tabChip" : "tab", QStringLiteral("true"));
     button->setMinimumHeight(modern_ ? 32 : 40);
@@ -184,15 +184,15 @@ QWidget* PosTransactionsPanel::buildToolbar() {
 
   fieldsHost_ = new QWidget(toolbar);
   issuedName_ = searchField(QStringLiteral("searchIssuedName"), LineIcon::user);
-  issuedName_->setPlaceholderText(tr(QStringLiteral("pos.transactions.filter_customer_name")));
+  issuedName_->setPlaceholderText(orvo::tr(QStringLiteral("pos.transactions.filter_customer_name")));
   issuedPhone_ = searchField(QStringLiteral("searchIssuedPhone"), LineIcon::phone);
-  issuedPhone_->setPlaceholderText(tr(QStringLiteral("pos.transactions.filter_customer_phone")));
+  issuedPhone_->setPlaceholderText(orvo::tr(QStringLiteral("pos.transactions.filter_customer_phone")));
   issuedIrn_ = searchField(QStringLiteral("searchIssuedIrn"), LineIcon::hash);
-  issuedIrn_->setPlaceholderText(tr(QStringLiteral("pos.transactions.filter_irn")));
+  issuedIrn_->setPlaceholderText(orvo::tr(QStringLiteral("pos.transactions.filter_irn")));
   draftQuery_ = searchField(QStringLiteral("searchDraftQuery"), LineIcon::search);
-  draftQuery_->setPlaceholderText(tr(QStringLiteral("pos.transactions.filter_customer_or_ref")));
+  draftQuery_->setPlaceholderText(orvo::tr(QStringLiteral("pos.transactions.filter_customer_or_ref")));
   draftPhone_ = searchField(QStringLiteral("searchDraftPhone"), LineIcon::phone);
-  draftPhone_->setPlaceholderText(tr(QStringLiteral("pos.transactions.filter_customer_phone")));
+  draftPhone_->setPlaceholderText(orvo::tr(QStringLiteral("pos.transactions.filter_customer_phone")));
   connect(issuedName_, &QLineEdit::textChanged, controller_, &PosTransactionsController::setIssuedCustomerName);
   connect(issuedPhone_, &QLineEdit::textChanged, controller_, &PosTransactionsController::setIssuedCustomerPhone);
   connect(issuedIrn_, &QLineEdit::textChanged, controller_, &PosTransactionsController::setIssuedIrn);
@@ -219,7 +219,7 @@ QWidget* PosTransactionsPanel::buildToolbar() {
           &PosTransactionsController::applyIssuedFilters);
   column->addWidget(filtersBar_);
 
-  tableDrafts_ = new QCheckBox(tr(QStringLiteral("pos.transactions.filter_include_table_drafts")), toolbar);
+  tableDrafts_ = new QCheckBox(orvo::tr(QStringLiteral("pos.transactions.filter_include_table_drafts")), toolbar);
   tableDrafts_->setObjectName(QStringLiteral("includeTableDrafts"));
   connect(tableDrafts_, &QCheckBox::clicked, this, [this](bool on) { controller_->setIncludeTableDrafts(on); });
   column->addWidget(tableDrafts_);
@@ -283,7 +283,7 @@ QWidget* PosTransactionsPanel::buildBody() {
   auto* emptyColumn = new QVBoxLayout(emptyState_);
   emptyColumn->addStretch(1);
   if (modern_) emptyColumn->addWidget(new LookIcon(LineIcon::receipt, &ColorTokens::muted, 32, emptyState_), 0, Qt::AlignCenter);
-  QLabel* emptyText = dialogLabel(tr(QStringLiteral("pos.transactions.empty")), 14, QFont::Normal, "muted", emptyState_);
+  QLabel* emptyText = dialogLabel(orvo::tr(QStringLiteral("pos.transactions.empty")), 14, QFont::Normal, "muted", emptyState_);
   emptyText->setAlignment(Qt::AlignCenter);
   emptyColumn->addWidget(emptyText);
   emptyColumn->addStretch(1);
@@ -301,7 +301,7 @@ QWidget* PosTransactionsPanel::buildBody() {
   errorText_->setAlignment(Qt::AlignCenter);
   errorText_->setWordWrap(true);
   errorColumn->addWidget(errorText_);
-  auto* retry = new QPushButton(tr(QStringLiteral("common.retry")), errorState_);
+  auto* retry = new QPushButton(orvo::tr(QStringLiteral("common.retry")), errorState_);
   retry->setObjectName(QStringLiteral("transactionsRetry"));
   connect(retry, &QPushButton::clicked, this, [this] { controller_->reloadActive(); });
   errorColumn->addWidget(retry, 0, Qt::AlignCenter);
@@ -348,7 +348,7 @@ QWidget* PosTransactionsPanel::tableHeader(PosTransactionsListTab tab) {
   blank->setFixedWidth(kInvoiceChevronWidth);
   row->addWidget(blank);
   const auto head = [&](const char* key, int stretch) {
-    QLabel* label = dialogLabel(tr(QLatin1String("pos.transactions.") + QLatin1String(key)), 12, QFont::DemiBold,
+    QLabel* label = dialogLabel(orvo::tr(QLatin1String("pos.transactions.") + QLatin1String(key)), 12, QFont::DemiBold,
                                 "columnHead", header);
     row->addWidget(label, stretch);
     return label;
@@ -363,7 +363,7 @@ QWidget* PosTransactionsPanel::tableHeader(PosTransactionsListTab tab) {
   }
   head("col_date", 3);
   head("col_amount", 2);
-  QLabel* actions = dialogLabel(tr(QStringLiteral("pos.transactions.col_actions")), 12, QFont::DemiBold, "columnHead", header);
+  QLabel* actions = dialogLabel(orvo::tr(QStringLiteral("pos.transactions.col_actions")), 12, QFont::DemiBold, "columnHead", header);
   actions->setFixedWidth(modern_ ? kModernActionsWidth : kClassicActionsWidth);
   actions->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
   row->addWidget(actions);
@@ -497,7 +497,7 @@ void PosTransactionsPanel::renderBody(const PosTransactionsListView& list) {
 
   loadMoreRow_->setVisible(list.hasMore);
   loadMore_->setEnabled(!list.isLoadingMore);
-  loadMore_->setText(tr(list.isLoadingMore ? QStringLiteral("pos.transactions.loading_more")
+  loadMore_->setText(orvo::tr(list.isLoadingMore ? QStringLiteral("pos.transactions.loading_more")
                                            : QStringLiteral("pos.transactions.load_more")));
 }
 

@@ -88,7 +88,7 @@ SendInvoiceSmsDialog::SendInvoiceSmsDialog(ProviderContainer& container, Invoice
     header->addWidget(new LookIcon(whatsapp ? LineIcon::whatsapp : LineIcon::message,
                                    whatsapp ? &ColorTokens::whatsapp : &ColorTokens::primary, 20, this));
   }
-  QLabel* title = dialogLabel(tr(form_.titleKey()), useModern ? 17 : 19, QFont::DemiBold, "title", this);
+  QLabel* title = dialogLabel(orvo::tr(form_.titleKey()), useModern ? 17 : 19, QFont::DemiBold, "title", this);
   title->setObjectName(QStringLiteral("dialogTitle"));
   header->addWidget(title, 1);
   if (useModern) {
@@ -106,12 +106,12 @@ SendInvoiceSmsDialog::SendInvoiceSmsDialog(ProviderContainer& container, Invoice
   auto* body = new QVBoxLayout;
   body->setContentsMargins(24, useModern ? 16 : 4, 24, 8);
   body->setSpacing(8);
-  QLabel* hint = dialogLabel(tr(form_.hintKey()), 13, QFont::Normal, "muted", this);
+  QLabel* hint = dialogLabel(orvo::tr(form_.hintKey()), 13, QFont::Normal, "muted", this);
   hint->setObjectName(QStringLiteral("sendHint"));
   hint->setWordWrap(true);
   body->addWidget(hint);
 
-  body->addWidget(dialogLabel(tr(QStringLiteral("pos.sms.country")), 13, QFont::DemiBold, "fieldLabel", this));
+  body->addWidget(dialogLabel(orvo::tr(QStringLiteral("pos.sms.country")), 13, QFont::DemiBold, "fieldLabel", this));
   countryBox_ = new QComboBox(this);
   countryBox_->setObjectName(QStringLiteral("sendCountry"));
   countryBox_->setMinimumHeight(useModern ? 40 : 36);
@@ -123,7 +123,7 @@ SendInvoiceSmsDialog::SendInvoiceSmsDialog(ProviderContainer& container, Invoice
           [this](int index) { chooseCountry(countryBox_->itemData(index).toString()); });
   body->addWidget(countryBox_);
 
-  body->addWidget(dialogLabel(tr(QStringLiteral("pos.sms.phone")), 13, QFont::DemiBold, "fieldLabel", this));
+  body->addWidget(dialogLabel(orvo::tr(QStringLiteral("pos.sms.phone")), 13, QFont::DemiBold, "fieldLabel", this));
   auto* phoneRow = new QHBoxLayout;
   phoneRow->setSpacing(6);
   prefix_ = dialogLabel(QString(), 14, QFont::DemiBold, "strong", this);
@@ -156,7 +156,7 @@ SendInvoiceSmsDialog::SendInvoiceSmsDialog(ProviderContainer& container, Invoice
   body->addWidget(error_);
 
   if (whatsapp) {
-    attachPdf_ = new QCheckBox(tr(QStringLiteral("pos.whatsapp.attach_pdf")), this);
+    attachPdf_ = new QCheckBox(orvo::tr(QStringLiteral("pos.whatsapp.attach_pdf")), this);
     attachPdf_->setObjectName(QStringLiteral("sendAttachPdf"));
     attachPdf_->setChecked(form_.attachPdf());
     connect(attachPdf_, &QCheckBox::toggled, this, [this](bool on) { form_.setAttachPdf(on); });
@@ -169,12 +169,12 @@ SendInvoiceSmsDialog::SendInvoiceSmsDialog(ProviderContainer& container, Invoice
   buttons->setContentsMargins(24, 12, 24, 18);
   buttons->setSpacing(8);
   buttons->addStretch(1);
-  cancel_ = new QPushButton(tr(QStringLiteral("common.cancel")), this);
+  cancel_ = new QPushButton(orvo::tr(QStringLiteral("common.cancel")), this);
   cancel_->setObjectName(QStringLiteral("dialogCancel"));
   if (!useModern) cancel_->setProperty("variant", QStringLiteral("link"));
   connect(cancel_, &QPushButton::clicked, this, [this] { close_(false); });
   buttons->addWidget(cancel_);
-  send_ = new QPushButton(tr(QStringLiteral("pos.sms.send")), this);
+  send_ = new QPushButton(orvo::tr(QStringLiteral("pos.sms.send")), this);
   send_->setObjectName(QStringLiteral("dialogPrimary"));
   send_->setProperty("variant", QStringLiteral("primary"));
   send_->setMinimumWidth(send_->sizeHint().width());
@@ -214,7 +214,7 @@ void SendInvoiceSmsDialog::setSending(bool sending) {
   }
   if (attachPdf_) attachPdf_->setEnabled(!sending);
   if (closeIcon_) closeIcon_->setEnabled(!sending);
-  send_->setText(sending ? QString() : tr(QStringLiteral("pos.sms.send")));
+  send_->setText(sending ? QString() : orvo::tr(QStringLiteral("pos.sms.send")));
   send_->setProperty("busy", sending ? QStringLiteral("true") : QStringLiteral("false"));
   repolish(send_);
   spinner_->setVisible(sending);
@@ -224,13 +224,13 @@ void SendInvoiceSmsDialog::send() {
   if (sending_) return;
   const QString phone = form_.normalizedPhone();
   if (!hasPhoneDigits(phone)) {
-    showError(tr(QStringLiteral("pos.sms.phone_required")));
+    showError(orvo::tr(QStringLiteral("pos.sms.phone_required")));
     return;
   }
   setSending(true);
   showError(std::nullopt);
   spawn(sendRequest(QPointer<SendInvoiceSmsDialog>(this), container_, form_.channel(), form_.attachPdf(),
-                    form_.resolvedCountry(), invoiceId_, phone, tr(form_.failureKey())),
+                    form_.resolvedCountry(), invoiceId_, phone, orvo::tr(form_.failureKey())),
         "invoices.send");
 }
 
