@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -139,7 +140,16 @@ bool TransactionsFixture::canTakeClick(QWidget* widget) {
 void TransactionsFixture::click(QAbstractButton* button) {
   ASSERT_NE(button, nullptr);
   QPointer<QAbstractButton> target(button);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return target && canTakeClick(target); }, 5000))
+  // Scrolled into view first, as a cashier would.
+  const auto scrollTo = [&target] {
+    for (QWidget* up = target ? target->parentWidget() : nullptr; up; up = up->parentWidget()) {
+      if (auto* scroll = qobject_cast<QScrollArea*>(up)) scroll->ensureWidgetVisible(target);
+    }
+  };
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    scrollTo();
+    return target && canTakeClick(target);
+  }, 5000))
       << "cannot click " << button->objectName().toStdString();
   QTest::mouseClick(target, Qt::LeftButton);
 }

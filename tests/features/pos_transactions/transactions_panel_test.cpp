@@ -62,7 +62,7 @@ TEST_P(TransactionsPanelTest, ShowsTwentyAndLoadsMoreUntilAllFortyFiveAreListed)
 
   click(loadMore());
   ORVO_WAIT_EQ(rows().size(), 40);
-  ASSERT_NE(loadMore(), nullptr);
+  ORVO_WAIT_TRUE(loadMore() != nullptr && loadMore()->isEnabled());
   click(loadMore());
   ORVO_WAIT_EQ(rows().size(), 45);
   ORVO_WAIT_TRUE(loadMore() == nullptr);
@@ -110,7 +110,7 @@ TEST_P(TransactionsPanelTest, YesterdayAndUnpaidNarrowTheListAndClearRestoresIt)
   ORVO_WAIT_TRUE(listSettled() && rows().size() == 20);
   EXPECT_EQ(shownIds().first(), QStringLiteral("45"));
   EXPECT_EQ(shown<QPushButton>(QStringLiteral("filtersClear")), nullptr);
-  ASSERT_NE(loadMore(), nullptr);
+  ORVO_WAIT_TRUE(loadMore() != nullptr);
 }
 
 TEST_P(TransactionsPanelTest, ACustomFieldNarrowsTheListAfterThePauseAndClearTakesItAway) {

@@ -222,7 +222,7 @@ QWidget* PosTransactionsPanel::buildToolbar() {
   tableDrafts_ = new QCheckBox(orvo::tr(QStringLiteral("pos.transactions.filter_include_table_drafts")), toolbar);
   tableDrafts_->setObjectName(QStringLiteral("includeTableDrafts"));
   connect(tableDrafts_, &QCheckBox::clicked, this, [this](bool on) { controller_->setIncludeTableDrafts(on); });
-  column->addWidget(tableDrafts_);
+  column->addWidget(tableDrafts_, 0, Qt::AlignLeading);
   return toolbar;
 }
 
@@ -523,6 +523,8 @@ public:
     return posTransactionsDialogSize(area, modern_, panel_->controller().preview().isOpen());
   }
   QSize minimumSizeHint() const override { return {0, 0}; }
+  // The size follows the area, not the content.
+  bool hasHeightForWidth() const override { return false; }
 
 protected:
   void resizeEvent(QResizeEvent* event) override {
