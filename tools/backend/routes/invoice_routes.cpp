@@ -11,8 +11,8 @@
 //                                           fields as above; paged (default 20)
 //   POST   .../invoices                     creates a draft ("draft" true) or an issued invoice
 //                                           -> 201 {"data": {"invoice": {...}, "irn", "qr", "pdf"}}
-//   GET    .../invoices/{id}                -> {"data": invoice}, each line with "returned_quantity" and
-//                                           "returnable_quantity"
+//   GET    .../invoices/{id}                -> {"data": invoice}, each line with "returned_quantity",
+//                                           "returnable_quantity" and "price_incl_vat"
 //   POST   .../invoices/{id}                with "_method" "PUT": replaces a draft's order -> {"data": invoice}
 //   POST   .../invoices/{id}/issue          issues a draft with its payment -> {"data": JSON:API resource}
 //   POST   .../invoices/{id}/pay            pays an open invoice -> {"data": invoice}
@@ -379,8 +379,8 @@ HttpResponse create(LocalBackend& backend, const HttpRequest& request) {
   return HttpResponse::json(201, Json{{"message", draft ? "Draft saved." : "Invoice created."}, {"data", data}});
 }
 
-// One invoice as its detail answer gives it: every line with what is returned of it and what may still
-// be returned.
+// One invoice as its detail answer gives it: every line with what is returned of it, what may still be
+// returned and its unit price with VAT.
 Json withReturnFigures(const Json& invoice) {
   Json shown = invoice;
   if (!shown.contains("items") || !shown["items"].is_array()) return shown;
@@ -389,6 +389,11 @@ Json withReturnFigures(const Json& invoice) {
     const double quantity = numberIn(line.value("quantity", Json())).value_or(0);
     const double returned = numberIn(line.value("returned_quantity", Json())).value_or(0);
     if (!line.contains("returned_quantity")) line["returned_quantity"] = 0;
+    if (!line.contains("price_incl_vat")) {
+      const double price = numberIn(line.value("price", Json())).value_or(0);
+      const double vat = numberIn(line.value("vat", Json())).value_or(0);
+      line["price_incl_vat"] = round2(price * (1 + vat / 100.0));
+    }
     line["returnable_quantity"] = std::max(0.0, quantity - returned);
   }
   return shown;

@@ -178,6 +178,8 @@ void PosInvoiceReceiptPreviewPanel::rebuildBody() {
     }
     case Body::content: {
       bodyWidget_ = buildPosTemplatePreviewContent(*state_.preview, *container_, bodyHost_);
+      // The receipt as it prints, whatever the reading direction of the screen.
+      bodyWidget_->setLayoutDirection(Qt::LeftToRight);
       if (bodyWidget_->objectName().isEmpty()) bodyWidget_->setObjectName(QStringLiteral("previewContent"));
       break;
     }

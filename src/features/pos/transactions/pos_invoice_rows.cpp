@@ -115,7 +115,9 @@ void PosInvoiceRow::setModel(const InvoiceRowModel& model) {
   model_ = model;
   built_ = true;
   setProperty("invoiceId", model.invoice.id);
-  setStyleProperty(this, "previewed", model.previewed ? QStringLiteral("true") : QStringLiteral("false"));
+  // The modern look tints the whole row of the previewed invoice; the classic one marks only its action.
+  const bool tinted = model.previewed && (style_ == InvoiceRowStyle::modernRow || style_ == InvoiceRowStyle::modernCard);
+  setStyleProperty(this, "previewed", tinted ? QStringLiteral("true") : QStringLiteral("false"));
   rebuild();
 }
 
@@ -242,13 +244,20 @@ void PosInvoiceRow::buildRow(bool modern) {
     row->addWidget(cell(invoiceRowRef(invoice), 13, QFont::Normal, nullptr, line), 2);
   }
   row->addWidget(cell(formatInvoiceListDateTime(resolveInvoiceDateTime(invoice.raw)), 12, QFont::Normal, "muted", line), 3);
-  QLabel* total = cell(formatSar(resolveInvoiceTotalInclVat(invoice.raw)), 13, QFont::DemiBold, "strong", line);
+  // The total, with the invoice's return badge beside it.
+  auto* amount = new QWidget(line);
+  auto* amountRow = new QHBoxLayout(amount);
+  amountRow->setContentsMargins(0, 0, 0, 0);
+  amountRow->setSpacing(6);
+  QLabel* total = dialogLabel(formatSar(resolveInvoiceTotalInclVat(invoice.raw)), 13, QFont::DemiBold, "strong", amount);
   total->setObjectName(QStringLiteral("rowTotal"));
-  row->addWidget(total, 2);
-  if (!drafts && !modern) {
+  amountRow->addWidget(total);
+  if (!drafts) {
     const InvoiceReturnState state = resolveInvoiceReturnState(invoice.raw);
-    if (state != InvoiceReturnState::none) row->addWidget(new PosInvoiceReturnBadge(state, true, line));
+    if (state != InvoiceReturnState::none) amountRow->addWidget(new PosInvoiceReturnBadge(state, true, amount));
   }
+  amountRow->addStretch(1);
+  row->addWidget(amount, 2);
 
   auto* actions = new QWidget(line);
   actions->setObjectName(QStringLiteral("rowActions"));
@@ -279,7 +288,7 @@ void PosInvoiceRow::buildClassicCard() {
   titleRow->setSpacing(6);
   titleRow->addWidget(new LookIcon(model_.expanded ? LineIcon::chevronUp : LineIcon::chevronDown, &ColorTokens::muted, 16, top));
   titleRow->addWidget(cell(drafts ? invoiceRowDraftRef(invoice) : invoiceRowIrn(invoice), 14, QFont::Bold, "title", top), 1);
-  QLabel* total = cell(formatSar(resolveInvoiceTotalInclVat(invoice.raw)), 14, QFont::Bold, "strong", top);
+  QLabel* total = dialogLabel(formatSar(resolveInvoiceTotalInclVat(invoice.raw)), 14, QFont::Bold, "strong", top);
   total->setObjectName(QStringLiteral("rowTotal"));
   titleRow->addWidget(total);
   topColumn->addLayout(titleRow);
@@ -307,7 +316,7 @@ void PosInvoiceRow::buildModernCard() {
 
   auto* titleRow = new QHBoxLayout;
   titleRow->addWidget(cell(drafts ? invoiceRowDraftRef(invoice) : invoiceRowIrn(invoice), 14, QFont::DemiBold, "title", content_), 1);
-  QLabel* total = cell(formatSar(resolveInvoiceTotalInclVat(invoice.raw)), 14, QFont::Bold, "strong", content_);
+  QLabel* total = dialogLabel(formatSar(resolveInvoiceTotalInclVat(invoice.raw)), 14, QFont::Bold, "strong", content_);
   total->setObjectName(QStringLiteral("rowTotal"));
   titleRow->addWidget(total);
   column->addLayout(titleRow);

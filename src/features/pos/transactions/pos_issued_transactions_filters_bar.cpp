@@ -12,6 +12,7 @@
 #include "core/widgets/pos_blurred_dialog.h"
 #include "features/pos/dialogs/pos_dialog_parts.h"
 #include "features/pos/dialogs/pos_flow_layout.h"
+#include "features/pos/transactions/pos_transactions_types.h"
 #include "platform/async/clock.h"
 #include "platform/async/spawn.h"
 #include "platform/l10n/translation_loader.h"
@@ -25,7 +26,7 @@ namespace {
 QString dayLabel(const QDate& day) {
   const bool arabic = TranslationLoader::instance().isRightToLeft();
   const QLocale locale(arabic ? QLocale::Arabic : QLocale::English, arabic ? QLocale::SaudiArabia : QLocale::UnitedStates);
-  return locale.toString(day, QStringLiteral("d MMM"));
+  return withLatinDigits(locale.toString(day, QStringLiteral("d MMM")));
 }
 
 QDateTime midnight(const QDate& day) { return QDateTime(day, QTime(0, 0)); }
@@ -77,6 +78,7 @@ PosIssuedTransactionsFiltersBar::PosIssuedTransactionsFiltersBar(bool pill, QWid
   auto* kinds = new QWidget(this);
   auto* kindRow = new PosFlowLayout(kinds, 6);
   QLabel* typeLabel = dialogLabel(orvo::tr(QStringLiteral("pos.transactions.filter_type")), 12, QFont::DemiBold, "muted", kinds);
+  typeLabel->setMinimumHeight(28);
   kindRow->addWidget(typeLabel);
   const QList<QPair<PosInvoiceTypeFilter, QString>> types = {{PosInvoiceTypeFilter::all, QStringLiteral("all")},
                                                             {PosInvoiceTypeFilter::simplified, QStringLiteral("simplified")},
@@ -91,6 +93,7 @@ PosIssuedTransactionsFiltersBar::PosIssuedTransactionsFiltersBar(bool pill, QWid
   gap->setFixedWidth(12);
   kindRow->addWidget(gap);
   QLabel* statusLabel = dialogLabel(orvo::tr(QStringLiteral("pos.transactions.filter_status")), 12, QFont::DemiBold, "muted", kinds);
+  statusLabel->setMinimumHeight(28);
   kindRow->addWidget(statusLabel);
   const QList<QPair<PosInvoiceStatusFilter, QString>> statuses = {
       {PosInvoiceStatusFilter::all, QStringLiteral("all")},

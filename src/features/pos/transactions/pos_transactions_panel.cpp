@@ -127,6 +127,9 @@ QWidget* PosTransactionsPanel::buildHeader() {
   if (modern_) {
     count_ = dialogLabel(QString(), 12, QFont::Normal, "muted", header);
     count_->setObjectName(QStringLiteral("transactionsCount"));
+    // A fixed English text: placed at the reading start in either language.
+    count_->setAlignment((TranslationLoader::instance().isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft) |
+                         Qt::AlignAbsolute | Qt::AlignVCenter);
     titles->addWidget(count_);
   }
   row->addLayout(titles, 1);
@@ -313,8 +316,9 @@ QWidget* PosTransactionsPanel::buildBody() {
   scroll_->setWidgetResizable(true);
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  listWidget_ = new QWidget;
+  listWidget_ = new QFrame;
   listWidget_->setObjectName(QStringLiteral("transactionsList"));
+  if (layout_ == PosTransactionsLayout::dialog) listWidget_->setProperty("surface", QStringLiteral("invoicesList"));
   listLayout_ = new QVBoxLayout(listWidget_);
   const bool cards = layout_ == PosTransactionsLayout::mobile;
   listLayout_->setContentsMargins(cards ? 8 : 0, cards ? 8 : 0, cards ? 8 : 0, 8);

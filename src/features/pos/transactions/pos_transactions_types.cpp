@@ -8,11 +8,21 @@
 
 namespace orvo {
 
+QString withLatinDigits(const QString& text) {
+  QString out = text;
+  for (QChar& c : out) {
+    const char16_t u = c.unicode();
+    if (u >= 0x0660 && u <= 0x0669) c = QChar(u'0' + (u - 0x0660));
+    else if (u >= 0x06F0 && u <= 0x06F9) c = QChar(u'0' + (u - 0x06F0));
+  }
+  return out;
+}
+
 QString formatInvoiceListDateTime(const std::optional<QDateTime>& at) {
   if (!at || !at->isValid()) return QStringLiteral("—");
   const bool arabic = TranslationLoader::instance().isRightToLeft();
   const QLocale locale(arabic ? QLocale::Arabic : QLocale::English, arabic ? QLocale::SaudiArabia : QLocale::UnitedStates);
-  return locale.toString(*at, QStringLiteral("d MMM yyyy, HH:mm"));
+  return withLatinDigits(locale.toString(*at, QStringLiteral("d MMM yyyy, HH:mm")));
 }
 
 QString formatInvoiceLineQty(double quantity) {

@@ -31,7 +31,10 @@ struct InvoicePreviewState {
   bool operator==(const InvoicePreviewState&) const = default;
 };
 
-// "d MMM y, HH:mm" in the interface language; "—" without a time.
+// The text with Arabic-Indic digits written as 0-9, as the amounts and numbers beside it are.
+QString withLatinDigits(const QString& text);
+
+// "d MMM y, HH:mm" in the interface language (digits 0-9); "—" without a time.
 QString formatInvoiceListDateTime(const std::optional<QDateTime>& at);
 
 // A quantity as the invoice lines write it: a whole number without decimals (3), any other with two
