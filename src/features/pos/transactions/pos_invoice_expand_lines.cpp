@@ -130,6 +130,7 @@ QWidget* PosInvoiceExpandLines::lineCard(const InvoiceReturnLine& line, bool bus
   QLabel* name = dialogLabel(line.displayName(), 13, QFont::Bold, full ? "errorStrong" : "strong", card);
   name->setObjectName(QStringLiteral("lineName"));
   name->setWordWrap(true);
+  alignToReadingStart(name);
   name->setMaximumHeight(name->fontMetrics().lineSpacing() * 2 + 2);
   if (full) {
     QFont struck = name->font();

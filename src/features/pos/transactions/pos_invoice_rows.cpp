@@ -322,6 +322,7 @@ void PosInvoiceRow::buildModernCard() {
   column->addLayout(titleRow);
   QLabel* name = dialogLabel(displayInvoiceCustomerName(invoice.raw), 12, QFont::Normal, nullptr, content_);
   name->setWordWrap(true);
+  alignToReadingStart(name);
   name->setMaximumHeight(name->fontMetrics().lineSpacing() * 2 + 2);
   column->addWidget(name);
   if (drafts) {

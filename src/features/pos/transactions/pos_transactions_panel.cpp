@@ -128,8 +128,7 @@ QWidget* PosTransactionsPanel::buildHeader() {
     count_ = dialogLabel(QString(), 12, QFont::Normal, "muted", header);
     count_->setObjectName(QStringLiteral("transactionsCount"));
     // A fixed English text: placed at the reading start in either language.
-    count_->setAlignment((TranslationLoader::instance().isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft) |
-                         Qt::AlignAbsolute | Qt::AlignVCenter);
+    alignToReadingStart(count_);
     titles->addWidget(count_);
   }
   row->addLayout(titles, 1);
