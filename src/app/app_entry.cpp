@@ -14,6 +14,7 @@
 #include "features/pos/dialogs/pos_dialog_providers.h"
 #include "features/pos/session_ui/pos_session_dialog_actions.h"
 #include "features/pos/session_ui/pos_session_ui_dialogs.h"
+#include "features/pos/transactions/pos_invoice_action_dialogs_real.h"
 #include "platform/async/spawn.h"
 #include "platform/l10n/translation_loader.h"
 #include "platform/prefs/preference_store.h"
@@ -75,6 +76,10 @@ AppEntry::AppEntry(const QString& programFolder, const QStringList& /*arguments*
       // The split payment of the checkout dialogs with the session dialogs' passcode pad.
       posSessionDialogsProvider.overrideWith([](Ref&) -> std::shared_ptr<PosSessionDialogs> {
         return std::make_shared<PosSessionDialogsWithSplit>(std::make_shared<PosSessionUiDialogs>());
+      }),
+      // The return and send dialogs of the invoice actions; the send dialogs read the invoices client.
+      posInvoiceActionDialogsProvider.overrideWith([this](Ref&) -> std::shared_ptr<PosInvoiceActionDialogs> {
+        return std::make_shared<PosRealInvoiceActionDialogs>(*container_);
       }),
       // The session flows with their dialogs.
       posSessionActionsProvider.overrideWithValue(std::make_shared<PosSessionDialogActions>()),

@@ -3,6 +3,8 @@
 #include "features/pos/services/pos_sales_report_actions.h"
 #include "features/pos/services/pos_session_actions.h"
 #include "features/pos/services/pos_settings_page.h"
+#include "features/pos/transactions/pos_transactions_panel.h"
+#include "features/pos/transactions/send_invoice_sms_dialog.h"
 #include "platform/reactive/provider_container.h"
 
 namespace orvo {
@@ -42,8 +44,19 @@ QCoro::Task<> AppPosScreenRoutes::pickWaiter(std::shared_ptr<PosViewContext> vie
   return pending_.pickWaiter(std::move(view), std::move(selected));
 }
 
+namespace {
+
+// The classic transactions panel over the view's window; nothing once the view is gone.
+QCoro::Task<> showTransactionsOver(std::shared_ptr<PosViewContext> view, ProviderContainer* container) {
+  if (!view || !view->isMounted() || !view->widget()) co_return;
+  auto showing = showPosTransactionsDialog(view->widget(), *container);
+  co_await std::move(showing);
+}
+
+}  // namespace
+
 QCoro::Task<> AppPosScreenRoutes::showTransactions(std::shared_ptr<PosViewContext> view) {
-  return pending_.showTransactions(std::move(view));
+  return showTransactionsOver(std::move(view), container_);
 }
 
 QCoro::Task<> AppPosScreenRoutes::runTablePickerFlow(std::shared_ptr<PosViewContext> view, ProviderContainer& container,
@@ -70,7 +83,7 @@ QCoro::Task<> AppPosScreenRoutes::printDailySummary(std::shared_ptr<PosViewConte
 
 QCoro::Task<> AppPosScreenRoutes::offerInvoiceSms(std::shared_ptr<PosViewContext> view, ProviderContainer& container,
                                                   PosCheckoutResult result) {
-  return pending_.offerInvoiceSms(std::move(view), container, std::move(result));
+  return maybeShowPostCheckoutInvoiceSms(std::move(view), container, std::move(result), false);
 }
 
 }  // namespace orvo

@@ -24,6 +24,7 @@ public:
                                                     QList<OrderType> activeOrderTypes,
                                                     std::optional<QString> selectedOrderTypeId) override;
   QCoro::Task<> pickWaiter(std::shared_ptr<PosViewContext> view, std::optional<PosWaiter> selected) override;
+  // The classic transactions panel.
   QCoro::Task<> showTransactions(std::shared_ptr<PosViewContext> view) override;
   QCoro::Task<> runTablePickerFlow(std::shared_ptr<PosViewContext> view, ProviderContainer& container,
                                    std::function<void(bool)> onBusyChanged,
@@ -34,6 +35,7 @@ public:
   QCoro::Task<> closeSession(std::shared_ptr<PosViewContext> view, ProviderContainer& container) override;
   QCoro::Task<> showSessionSummary(std::shared_ptr<PosViewContext> view, ProviderContainer& container) override;
   QCoro::Task<> printDailySummary(std::shared_ptr<PosViewContext> view, ProviderContainer& container) override;
+  // The SMS offered after a sale (classic look).
   QCoro::Task<> offerInvoiceSms(std::shared_ptr<PosViewContext> view, ProviderContainer& container,
                                 PosCheckoutResult result) override;
 

@@ -321,16 +321,6 @@ void draw(QPainter& p, LineIcon icon, const QColor& color) {
       p.drawLine(QPointF(3.5, 12), QPointF(15, 12));
       p.drawPolyline(QPolygonF({{11, 8}, {15, 12}, {11, 16}}));
       break;
-    case LineIcon::refresh:
-      p.drawArc(QRectF(4, 4, 16, 16), 30 * 16, 300 * 16);
-      p.drawPolyline(QPolygonF({{19.5, 3.5}, {19.5, 8.2}, {14.8, 8.2}}));
-      break;
-    case LineIcon::printer:
-      p.drawRect(QRectF(7, 3, 10, 5));
-      p.drawRoundedRect(QRectF(3, 8, 18, 9), 2, 2);
-      p.drawRect(QRectF(7, 13.5, 10, 7.5));
-      p.drawPoint(QPointF(17.5, 11));
-      break;
     case LineIcon::chevronUp:
       p.drawPolyline(QPolygonF({{6, 15}, {12, 9}, {18, 15}}));
       break;

@@ -17,7 +17,7 @@ enum class LineIcon {
   // cashier sessions
   orderTabs, refresh, printer, pencil, arrowDown, arrowUp, login,
   // Invoices: browsing, filtering and sending them.
-  chevronUp, calendar, search, whatsapp, message, ban, user, phone, hash, folderOpen, undo, refresh, printer,
+  chevronUp, calendar, search, whatsapp, message, ban, user, phone, hash, folderOpen, undo,
 };
 
 // The icon at `size` logical pixels (drawn for the screen's pixel ratio).
