@@ -15,13 +15,15 @@ DocumentsDatabase::DocumentsDatabase(QString fileName, std::function<QString()> 
 DocumentsDatabase::~DocumentsDatabase() = default;
 
 QCoro::Task<std::shared_ptr<SqliteDatabase>> DocumentsDatabase::database() {
-  if (db_ && db_->isOpen()) co_return std::shared_ptr<SqliteDatabase>(db_);
+  // Only `handles` is touched after the wait: this object may be gone by then.
+  const std::shared_ptr<Handles> handles = handles_;
+  if (handles->db && handles->db->isOpen()) co_return std::shared_ptr<SqliteDatabase>(handles->db);
   // A finished opening that left no open handle failed (or its handle was closed since): start anew.
-  if (opening_.isValid() && opening_.isDone()) opening_ = {};
-  if (!opening_.isValid()) opening_ = SharedTask<std::shared_ptr<SqliteDatabase>>(open());
-  const SharedTask<std::shared_ptr<SqliteDatabase>> pending = opening_;
+  if (handles->opening.isValid() && handles->opening.isDone()) handles->opening = {};
+  if (!handles->opening.isValid()) handles->opening = SharedTask<std::shared_ptr<SqliteDatabase>>(open());
+  const SharedTask<std::shared_ptr<SqliteDatabase>> pending = handles->opening;
   std::shared_ptr<SqliteDatabase> db = co_await pending;
-  db_ = db;
+  handles->db = db;
   co_return db;
 }
 

@@ -34,8 +34,13 @@ private:
   QString fileName_;
   std::function<QString()> documentsFolder_;
   std::function<SqliteSchema()> schema_;
-  std::shared_ptr<SqliteDatabase> db_;
-  SharedTask<std::shared_ptr<SqliteDatabase>> opening_;
+  // Kept apart from the object: an opening still under way when the object goes (a provider disposed,
+  // a sign-out) finishes into this state, never into freed memory.
+  struct Handles {
+    std::shared_ptr<SqliteDatabase> db;
+    SharedTask<std::shared_ptr<SqliteDatabase>> opening;
+  };
+  std::shared_ptr<Handles> handles_ = std::make_shared<Handles>();
 };
 
 }  // namespace orvo

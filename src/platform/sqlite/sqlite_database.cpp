@@ -70,10 +70,11 @@ QCoro::Task<std::unique_ptr<SqliteDatabase>> SqliteDatabase::open(QString filePa
   }
   std::unique_ptr<SqliteDatabase> db(new SqliteDatabase(std::move(filePath)));
   SqliteDatabase* raw = db.get();
-  // The job is built in its own statement: GCC 12 destroys a lambda or aggregate made inside a co_await
-  // expression twice, and this one owns the schema's steps.
+  // The job and the call are built in their own statements: GCC 12 destroys a temporary made inside a
+  // co_await expression twice, and this one owns the schema's steps.
   std::function<void()> job = [raw, schema = std::move(schema)] { raw->openOnWorker(schema); };
-  co_await detail::WorkerCall<void>(raw->worker_, std::move(job));
+  detail::WorkerCall<void> call(raw->worker_, std::move(job));
+  co_await call;
   db->open_ = true;
   co_return db;
 }
