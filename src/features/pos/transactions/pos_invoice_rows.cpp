@@ -1,9 +1,12 @@
 #include "features/pos/transactions/pos_invoice_rows.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "core/layout/app_ui_zoom.h"
 #include "core/utils/invoice_readers.h"
@@ -179,6 +182,8 @@ QPushButton* PosInvoiceRow::actionControl(InvoiceRowAction action, bool withLabe
   button->setToolTip(label);
   button->setProperty(withLabel ? "cardAction" : "rowAction", look);
   if (withLabel) {
+    button->setProperty("fullText", label);
+    button->installEventFilter(this);
     AppUiZoom::setFontPx(button, 11, QFont::Bold);
     button->setFixedHeight(36);
     button->setMinimumWidth(36);
@@ -200,6 +205,21 @@ QPushButton* PosInvoiceRow::actionControl(InvoiceRowAction action, bool withLabe
   });
   buttons_ << qMakePair(action, static_cast<QPushButton*>(button));
   return button;
+}
+
+bool PosInvoiceRow::eventFilter(QObject* watched, QEvent* event) {
+  // A card's labelled button shows as much of its label as fits, with an ellipsis.
+  if (event->type() == QEvent::Resize) {
+    if (auto* button = qobject_cast<QPushButton*>(watched); button && button->property("fullText").isValid()) {
+      const QString full = button->property("fullText").toString();
+      const bool busy = button->text().isEmpty() && !full.isEmpty() && button->findChild<BusySpinner*>();
+      if (!busy) {
+        const int room = button->width() - button->iconSize().width() - 16;
+        button->setText(button->fontMetrics().elidedText(full, Qt::ElideRight, std::max(0, room)));
+      }
+    }
+  }
+  return QFrame::eventFilter(watched, event);
 }
 
 QWidget* PosInvoiceRow::linesView() {

@@ -56,6 +56,9 @@ public:
   // The control of an action, when the row offers it.
   QPushButton* actionButton(InvoiceRowAction action) const;
 
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
   void rebuild();
   void buildRow(bool modern);

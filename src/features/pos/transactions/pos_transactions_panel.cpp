@@ -237,7 +237,8 @@ void PosTransactionsPanel::arrangeFields() {
   first->setSpacing(8);
   first->addWidget(issuedName_, 1);
   first->addWidget(draftQuery_, 1);
-  if (modern_ && compact_) {
+  // Narrow layouts stack the fields: the modern twin below 600 and the phone layout.
+  if ((modern_ && compact_) || layout_ == PosTransactionsLayout::mobile) {
     first->addWidget(refresh_);
     rows->addLayout(first);
     for (QLineEdit* field : {issuedPhone_, draftPhone_, issuedIrn_}) {
