@@ -53,6 +53,8 @@ protected:
   void saveReceiptPrinters(QList<SavedPrinterDevice> printers);
   // Waits until the checkout's background work has ended.
   void waitForBackgroundWork();
+  // The program's container goes (as at exit), whatever is still running.
+  void dropContainer() { container_.reset(); }
 
   // The requests to a branch path ("invoices", "invoices/12/issue", ...), query left out.
   std::vector<backend::HttpRequest> requestsTo(const QString& branchResource) const;

@@ -222,6 +222,23 @@ TEST_F(CheckoutSaleTest, ANewTableOrderPrintsItsTicketsWithTheInvoiceReference) 
   EXPECT_EQ(parseKitchenSlipV2(ticket)->table, "Table No : Table 3");
 }
 
+// The program can end (and a test can finish) while a sale still prints: the background work ends on its
+// own, without touching a service that is gone. Under valgrind or a sanitizer this also shows that nothing
+// freed is read.
+TEST_F(CheckoutSaleTest, PrintingStillUnderWayWhenTheProgramEndsFinishesQuietly) {
+  openSession();
+  ringUpTakeaway();
+  counter_.setAnswer(tools::FakeThermalPrinter::Answer::late, std::chrono::milliseconds(400));
+
+  const PosCheckoutResult result = runTask(checkout().completeSale(QStringLiteral("cash"), {.cashPaid = 50}));
+  ASSERT_TRUE(result.success) << result.toastText().toStdString();
+  const std::weak_ptr<PosCheckoutService> service = container().read(posCheckoutProvider);
+  ASSERT_GT(service.lock()->backgroundJobCount(), 0) << "the sale answers before its printing ends";
+
+  dropContainer();
+  ORVO_WAIT_TRUE_FOR(service.expired(), 30000);
+}
+
 TEST_F(CheckoutSaleTest, ASaleTheBackEndRefusesLeavesTheOrderAsItWas) {
   ringUpTakeaway();
   container().notifier(posOrderTypesProvider).selectTable(table(QStringLiteral("5")));

@@ -151,6 +151,13 @@ struct PosCheckoutService::Impl {
 namespace {
 
 // Counts a background job for as long as it runs.
+// Work that runs on after the press that started it keeps the service alive to its end: the container
+// (and the service with it) can go first, at exit or when a test ends. Reads of providers then throw,
+// and the spawn logs that, instead of touching a freed service.
+QCoro::Task<> keepingAlive(std::shared_ptr<const void> owner, QCoro::Task<> work) {
+  co_await std::move(work);
+}
+
 class BackgroundJob {
 public:
   explicit BackgroundJob(std::shared_ptr<int> counter) : counter_(std::move(counter)) { ++*counter_; }
@@ -494,7 +501,7 @@ QCoro::Task<KitchenPrintAnswer> PosCheckoutService::deltasNow(QString snapshotKe
 
 SharedTask<KitchenPrintAnswer> PosCheckoutService::startKitchenJob(QCoro::Task<KitchenPrintAnswer> work) {
   SharedTask<KitchenPrintAnswer> job(boundKitchenJob(std::move(work), jobs_));
-  spawn(settle(job), "checkout kitchen job");
+  spawn(keepingAlive(weak_from_this().lock(), settle(job)), "checkout kitchen job");
   return job;
 }
 
@@ -781,7 +788,7 @@ QCoro::Task<PosCheckoutResult> PosCheckoutService::completeSale(QString paymentM
       work.kitchenWanted = kitchenWanted;
       work.kitchenJob = kitchenJob;
       work.cartRemainder = cartRemainder;
-      spawn(runPostSaleWork(std::move(work), jobs_), "checkout print");
+      spawn(keepingAlive(weak_from_this().lock(), runPostSaleWork(std::move(work), jobs_)), "checkout print");
     }
 
     if (!invoiceId.isEmpty()) {
@@ -791,8 +798,10 @@ QCoro::Task<PosCheckoutResult> PosCheckoutService::completeSale(QString paymentM
         logLine(QStringLiteral("[checkout] last invoice: ") + QString::fromUtf8(e.what()));
       }
     }
-    spawn(syncPackagingStockAfterSale(lines, jobs_), "checkout packaging stock");
-    spawn(persistSaleLocally(record, draftId, paymentMethod, options.paymentStatus, options.cashPaid, jobs_),
+    spawn(keepingAlive(weak_from_this().lock(), syncPackagingStockAfterSale(lines, jobs_)),
+          "checkout packaging stock");
+    spawn(keepingAlive(weak_from_this().lock(), persistSaleLocally(record, draftId, paymentMethod,
+                                                             options.paymentStatus, options.cashPaid, jobs_)),
           "checkout local bookkeeping");
 
     // The body asked the back end to text the invoice when it carried the choice with the customer: a

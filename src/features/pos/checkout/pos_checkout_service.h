@@ -99,7 +99,7 @@ public:
 inline const NotifierProvider<PostSalePrintReportsNotifier> posCheckoutPrintReportProvider{
     {.name = QStringLiteral("posCheckoutPrintReportProvider")}};
 
-class PosCheckoutService {
+class PosCheckoutService : public std::enable_shared_from_this<PosCheckoutService> {
 public:
   // A ref of a provider that lives as long as the container (posCheckoutProvider's own).
   explicit PosCheckoutService(Ref ref);
