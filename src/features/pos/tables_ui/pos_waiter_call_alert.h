@@ -1,0 +1,105 @@
+#pragma once
+
+// What the staff notice of a guest's call for a waiter and of an order paid through a table's QR menu: the
+// system alert sound, a coloured banner at the top of the window for ten seconds (green for a paid order,
+// amber for a call), and on a narrow window (below 700 logical pixels) a dialog as well. At most one
+// banner exists at a time: a new event replaces the one shown at once, and each banner's timer only ever
+// removes its own banner.
+//
+// PosWaiterCallAlerts is the part of the waiter-call host that listens: from the host's first frame it
+// owns the realtime intake (which keeps the realtime connection following the user and branch, files
+// every request in the inbox and hands paid orders to checkout) and alerts for every request it takes.
+#include <QFrame>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <memory>
+
+#include "core/models/waiter_call_request.h"
+
+class QLabel;
+
+namespace orvo {
+
+class ClockTimer;
+class PosQrMenuIntake;
+class ProviderContainer;
+
+inline constexpr std::chrono::seconds kPosWaiterBannerDuration{10};
+// Below this window width the banner runs across the top and a dialog shows as well.
+inline constexpr int kPosWaiterCallNarrowWidth = 700;
+
+// The translation of "pos.waiter_call.types." + the type; the type itself when there is no text for it.
+QString waiterCallTypeLabel(const QString& requestType);
+// A call's message: an event that was no readable call, titled by its event name or "Waiter call", shows
+// its title, a line break and its raw text; otherwise "pos.waiter_call.message" with the table and the
+// type's label.
+QString waiterCallMessage(const WaiterCallRequest& request);
+// A paid order's message: "pos.qr_order.message" with the table and the order (its reference, else its
+// invoice id, else "—"), or "pos.qr_order.message_no_table" when the table is blank or "QR menu".
+QString qrPaidOrderMessage(const WaiterCallRequest& request);
+
+// The banner on screen.
+class PosWaiterCallBanner : public QFrame {
+  Q_OBJECT
+
+public:
+  // The banner shown now, if any.
+  static PosWaiterCallBanner* current();
+
+  bool isPaidOrder() const { return paidOrder_; }
+  bool isNarrow() const { return narrow_; }
+  QString title() const;
+  QString message() const;
+  // Removes this banner at once (and empties the slot when it holds this banner).
+  void close();
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+
+private:
+  friend void showPosWaiterCallInApp(const QWidget* context, const WaiterCallRequest& request, const QString& message);
+  PosWaiterCallBanner(bool paidOrder, bool narrow, const QString& title, const QString& message);
+  void place(const QSize& area, bool rightToLeft);
+
+  bool paidOrder_;
+  bool narrow_;
+  QLabel* title_;
+  QLabel* message_;
+  std::unique_ptr<ClockTimer> expiry_;
+};
+
+// Plays the alert and shows the banner for the request over the window of `context`; returns at once.
+// Without an overlay host only the sound is given.
+void showPosWaiterCallInApp(const QWidget* context, const WaiterCallRequest& request, const QString& message);
+// Removes the banner shown now, if any.
+void hidePosWaiterBanner();
+// The alert dialog: the title (a translation key) beside a bell, the message, and one dismiss button.
+QCoro::Task<> showPosWaiterCallDialog(const QWidget* context, QString message,
+                                      QString titleKey = QStringLiteral("pos.waiter_call.title"));
+
+class PosWaiterCallAlerts : public QObject {
+  Q_OBJECT
+
+public:
+  // `host` is the view the alerts show over; they start after its first frame and end with it.
+  PosWaiterCallAlerts(ProviderContainer& container, QWidget* host);
+  ~PosWaiterCallAlerts() override;
+
+  // The intake, once started.
+  PosQrMenuIntake* intake() const { return intake_; }
+
+private:
+  void start();
+  void onRequest(const WaiterCallRequest& request);
+
+  ProviderContainer& container_;
+  QPointer<QWidget> host_;
+  PosQrMenuIntake* intake_ = nullptr;
+};
+
+}  // namespace orvo

@@ -1,0 +1,48 @@
+#pragma once
+
+// Pieces the pickers and panels of this folder share: labels for outside text (shown as plain text,
+// never as markup), the header of a panel, and the full-width choice button of the modern lists.
+#include <QPushButton>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+#include "features/pos/tables_ui/tables_ui_icons.h"
+#include "platform/ui/look.h"
+
+class QLabel;
+class QHBoxLayout;
+
+namespace orvo {
+
+// A label of `px` logical pixels with a `role` of the sheet, showing `text` as plain text.
+QLabel* plainTextLabel(const QString& text, qreal px, QFont::Weight weight = QFont::Normal, const char* role = nullptr,
+                       QWidget* parent = nullptr);
+
+// A panel header: an icon in `iconColor`, the title, room for extra controls (returned layout, before the
+// close button) and a close button named "panelClose" that runs `onClose`.
+QWidget* panelHeader(Look look, TablesIcon icon, const QColor& iconColor, const QString& title,
+                     std::function<void()> onClose, QHBoxLayout** extras = nullptr, QWidget* parent = nullptr);
+
+// A full-width button of the modern lists: an icon, a title (and a subtitle below it), and a check mark at
+// the end while chosen; the primary style when chosen, the secondary one otherwise.
+class ModernChoiceButton : public QPushButton {
+  Q_OBJECT
+
+public:
+  ModernChoiceButton(std::optional<TablesIcon> icon, const QString& title, const QString& subtitle, bool chosen,
+                     QWidget* parent = nullptr);
+  bool isChosen() const { return chosen_; }
+  QString title() const;
+  QString subtitle() const;
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+private:
+  bool chosen_;
+  QLabel* title_;
+  QLabel* subtitle_;
+};
+
+}  // namespace orvo
