@@ -1,0 +1,209 @@
+#include "tables_ui_fixture.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QVBoxLayout>
+
+#include "backend/data/data_store.h"
+#include "core/config/deployment_config.h"
+#include "core/device/device_store_providers.h"
+#include "core/device/pos_passcode_storage.h"
+#include "features/pos/checkout/pos_checkout_service.h"
+#include "features/pos/dialogs/pos_dialog_providers.h"
+#include "features/pos/providers/cart_provider.h"
+#include "features/pos/providers/customers_providers.h"
+#include "features/pos/providers/pos_custom_fields_providers.h"
+#include "features/pos/providers/pos_order_types_provider.h"
+#include "features/pos/providers/pos_table_status_provider.h"
+#include "features/pos/providers/pos_waiters_providers.h"
+#include "features/pos/realtime/pos_qr_menu_pusher_providers.h"
+#include "features/pos/session_ui/pos_session_ui_dialogs.h"
+#include "features/pos/tables_ui/pos_slide_panel.h"
+#include "features/pos/tables_ui/pos_waiter_call_alert.h"
+#include "features/settings/providers/app_settings_notifier.h"
+#include "platform/l10n/translation_loader.h"
+#include "platform/ui/look_style_sheet.h"
+#include "support/qcoro_test.h"
+
+namespace orvo::test {
+
+void TablesUiFixture::SetUp() {
+  SellingFixture::SetUp();
+  applyLook(Look::Classic);
+  PosToast::setDisplayDuration(std::chrono::milliseconds(60000));
+  PosSlidePanelFrame::setSlideDuration(std::chrono::milliseconds(0));
+  extraOverrides_ = {
+      // The program's passcode pad behind the session dialogs.
+      posSessionDialogsProvider.overrideWithValue(
+          std::make_shared<PosSessionDialogsWithSplit>(std::make_shared<PosSessionUiDialogs>())),
+      // The realtime client reconnects at once in tests.
+      posQrMenuPusherServiceProvider.overrideWith([](Ref& ref) {
+        PosQrMenuPusherService::Options options;
+        options.reconnectDelay = std::chrono::milliseconds(50);
+        options.maxReconnectDelay = std::chrono::milliseconds(200);
+        auto service = std::make_shared<PosQrMenuPusherService>(options);
+        ref.onDispose([service] { service->dispose(); });
+        return service;
+      }),
+  };
+  useRealtime();
+  restart();
+  signInWithCatalogue();
+}
+
+void TablesUiFixture::TearDown() {
+  hidePosWaiterBanner();
+  PosToast::dismissCurrent();
+  PosToast::setDisplayDuration(PosToast::kDefaultDuration);
+  PosSlidePanelFrame::setSlideDuration(std::chrono::milliseconds(260));
+  window_.reset();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  TranslationLoader::instance().setLanguage(QStringLiteral("en"));
+  QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+  applyLook(Look::Classic);
+  SellingFixture::TearDown();
+}
+
+void TablesUiFixture::useRealtime() {
+  DeploymentConfig config = DeploymentConfig::current();
+  const auto& account = backend().realtime().account();
+  config.realtimeKey = account.key;
+  config.realtimeAppId = account.appId;
+  config.realtimeCluster = account.cluster;
+  config.realtimeSecret.clear();
+  config.realtimeHost = backend().realtime().origin();
+  DeploymentConfig::install(config);  // the selling fixture puts the previous deployment back
+}
+
+void TablesUiFixture::openWindow(const QString& language, QSize size) {
+  language_ = language;
+  TranslationLoader::instance().setLanguage(language);
+  window_ = std::make_unique<QWidget>();
+  window_->setLayoutDirection(TranslationLoader::instance().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+  window_->resize(size);
+  auto* column = new QVBoxLayout(window_.get());
+  column->setContentsMargins(0, 0, 0, 0);
+  screen_ = new QWidget(window_.get());
+  screen_->setObjectName(QStringLiteral("testScreen"));
+  column->addWidget(screen_);
+  host_ = new OverlayHost(window_.get());
+  window_->show();
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+}
+
+void TablesUiFixture::seedBoard() {
+  backend::Json& tags = records("tags");
+  tags = backend::Json::array();
+  for (int i = 1; i <= 6; ++i) {
+    const std::string name = "Table " + std::to_string(i);
+    tags.push_back({{"id", i}, {"name", name}, {"name_en", name}, {"seats", 4}, {"sort_order", i}});
+  }
+  backend::Json& invoices = records("invoices");
+  backend::Json kept = backend::Json::array();
+  for (const backend::Json& invoice : invoices) {
+    if (invoice.value("tag_id", backend::Json()).is_null()) kept.push_back(invoice);
+  }
+  invoices = kept;
+
+  runTask(container().notifier(posOrderTypesProvider).refresh());
+  runTask(container().notifier(posTableStatusProvider).refreshNow());
+  const auto draftOn = [this](const QString& tableId, const QString& waiterId, const QString& customerId,
+                              const QString& note) -> QString {
+    container().notifier(posOrderTypesProvider).selectOrderType(QStringLiteral("1"));
+    container().notifier(posOrderTypesProvider).selectTable(table(tableId));
+    cart().addProduct(product(QStringLiteral("Hummus")));
+    container().notifier(selectedPosWaiterProvider).setState(waiter(waiterId));
+    container().notifier(selectedPosCustomerProvider).setState(customer(customerId));
+    container().notifier(posCustomFieldValuesProvider).replaceAll({{1, note}});
+    const PosCheckoutResult saved = runTask(container().read(posCheckoutProvider)->saveDraft());
+    EXPECT_TRUE(saved.success) << saved.message.value_or(QString()).toStdString();
+    container().notifier(cartProvider).voidOrder();
+    for (const backend::Json& invoice : records("invoices")) {
+      if (backend::DataStore::idText(invoice.value("tag_id", backend::Json())) == tableId) {
+        return backend::DataStore::idText(invoice.value("id", backend::Json()));
+      }
+    }
+    ADD_FAILURE() << "no draft on table " << tableId.toStdString();
+    return {};
+  };
+  draftOnTable2_ = draftOn(QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("Window seat"));
+  draftOnTable5_ = draftOn(QStringLiteral("5"), QStringLiteral("2"), QStringLiteral("2"), QStringLiteral("Birthday"));
+  container().notifier(posOrderTypesProvider).selectOrderType(QStringLiteral("2"));
+  runTask(container().notifier(posTableStatusProvider).refreshNow());
+  backend().clearRequests();
+}
+
+void TablesUiFixture::requirePasscode() {
+  container().read(posPasscodeStorageProvider)->savePasscode(QStringLiteral("1234"));
+  setSettings([](AppSettings& settings) { settings.passcodeRequireReleaseTable = true; });
+}
+
+void TablesUiFixture::setSettings(const std::function<void(AppSettings&)>& change) {
+  AppSettings settings = container().read(appSettingsProvider);
+  change(settings);
+  container().notifier(appSettingsProvider).setState(settings);
+}
+
+PosTable TablesUiFixture::table(const QString& id) {
+  for (const PosTable& t : container().read(posTableStatusProvider).tables) {
+    if (t.id == id) return t;
+  }
+  ADD_FAILURE() << "no table " << id.toStdString();
+  return {};
+}
+
+PosWaiter TablesUiFixture::waiter(const QString& id) {
+  for (const PosWaiter& w : runTask(container().future(posWaitersProvider))) {
+    if (w.id == id) return w;
+  }
+  ADD_FAILURE() << "no waiter " << id.toStdString();
+  return {};
+}
+
+MgmtCustomer TablesUiFixture::customer(const QString& id) {
+  runTask(container().notifier(customersProvider).ensureLoaded());
+  for (const MgmtCustomer& c : runTask(container().future(customersProvider))) {
+    if (c.id == id) return c;
+  }
+  ADD_FAILURE() << "no customer " << id.toStdString();
+  return {};
+}
+
+bool TablesUiFixture::canTakeClick(QWidget* widget) {
+  if (!widget || !widget->isVisible() || !widget->isEnabled()) return false;
+  QWidget* top = widget->window();
+  QWidget* hit = top->childAt(widget->mapTo(top, widget->rect().center()));
+  return hit && (hit == widget || widget->isAncestorOf(hit));
+}
+
+void TablesUiFixture::click(QWidget* target) {
+  ASSERT_NE(target, nullptr);
+  QPointer<QWidget> guarded(target);
+  const std::string name = target->objectName().toStdString();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return guarded && canTakeClick(guarded); }, 5000)) << "cannot click " << name;
+  QTest::mouseClick(guarded, Qt::LeftButton, {}, guarded->rect().center());
+  settle();
+}
+
+void TablesUiFixture::typePasscode(const QString& code) {
+  ORVO_WAIT_TRUE(shown<QWidget>(QStringLiteral("passcodeDialog")) != nullptr);
+  for (QChar digit : code) click(shown<QAbstractButton>(QStringLiteral("passcodeKey") + digit));
+}
+
+void TablesUiFixture::settle() {
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QCoreApplication::processEvents();
+}
+
+void TablesUiFixture::saveScreenshot(const QString& name) {
+  settle();
+  QTest::qWait(80);
+  const QString folder = qEnvironmentVariable("ORVO_BUILD_DIR", QStringLiteral(".")) + QStringLiteral("/screenshots/pos_tables_ui");
+  QDir().mkpath(folder);
+  window_->grab().save(folder + QLatin1Char('/') + name + QLatin1Char('_') + language_ + QStringLiteral(".png"));
+}
+
+}  // namespace orvo::test
