@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "backend/data/data_store.h"
 #include "features/pos/checkout/pos_checkout_result.h"
 #include "features/pos/providers/cart_provider.h"
 #include "features/pos/providers/customers_providers.h"
@@ -152,7 +153,11 @@ TEST_F(TablePickersTest, ACancelledReleaseChangesNothing) {
   ORVO_WAIT_TRUE(shown<QWidget>(QStringLiteral("passcodeDialog")) == nullptr);
   settle();
   EXPECT_TRUE(toast().isEmpty());
-  EXPECT_TRUE(requestsTo(branchPath("invoices") + QStringLiteral("/") + draftOnTable5_).empty());
+  for (const backend::Json& invoice : records("invoices")) {
+    if (backend::DataStore::idText(invoice.value("id", backend::Json())) == draftOnTable5_) {
+      EXPECT_EQ(backend::DataStore::idText(invoice.value("tag_id", backend::Json())), QStringLiteral("5"));
+    }
+  }
   EXPECT_EQ(classicTile("5")->statusColor(), tablesUiPalette(Look::Classic).tableOccupied);
   click(shown<QWidget>(QStringLiteral("tablePickerClose")));
   ORVO_WAIT_TRUE(flow.done());

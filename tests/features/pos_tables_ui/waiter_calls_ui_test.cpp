@@ -81,7 +81,8 @@ TEST_P(WaiterCallsTest, ACallThenAPaidOrderReplaceTheBannerAndTheBellCountsBoth)
   ASSERT_TRUE(paid.has_value());
   ASSERT_EQ(backend::emitPaidOrder(backend(), QStringLiteral("1"), *paid, QStringLiteral("Table 4")), 1);
   ORVO_WAIT_TRUE(banner() != nullptr && banner()->isPaidOrder());
-  const QString ref = QString::fromStdString(paid->value("ref", std::string()));
+  const backend::Json refValue = paid->value("ref", backend::Json());
+  const QString ref = refValue.is_string() ? QString::fromStdString(refValue.get<std::string>()) : QString();
   const QString order = ref.isEmpty() ? backend::DataStore::idText(paid->value("id", backend::Json())) : ref;
   EXPECT_EQ(banner()->title(), orvo::tr(QStringLiteral("pos.qr_order.title")));
   EXPECT_EQ(banner()->message(), orvo::tr(QStringLiteral("pos.qr_order.message"),
