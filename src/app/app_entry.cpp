@@ -14,6 +14,7 @@
 #include "features/pos/dialogs/pos_dialog_providers.h"
 #include "features/pos/session_ui/pos_session_dialog_actions.h"
 #include "features/pos/session_ui/pos_session_ui_dialogs.h"
+#include "features/pos/tables_ui/pos_waiter_call_alert.h"
 #include "features/pos/transactions/pos_invoice_action_dialogs_real.h"
 #include "platform/async/spawn.h"
 #include "platform/l10n/translation_loader.h"
@@ -87,6 +88,12 @@ AppEntry::AppEntry(const QString& programFolder, const QStringList& /*arguments*
       posScreenRoutesProvider.overrideWith([this](Ref&) -> std::shared_ptr<PosScreenRoutes> {
         return std::make_shared<AppPosScreenRoutes>(*container_);
       }),
+      // The small parts of other features the selling screen places (the bell, the custom-field summary).
+      posScreenWidgetsProvider.overrideWith(
+          [](Ref&) -> std::shared_ptr<PosScreenWidgets> { return std::make_shared<AppPosScreenWidgets>(); }),
+      // The banner and dialog of each waiter call and paid QR-menu order the waiter-call host takes in.
+      posWaiterCallAlertsProvider.overrideWithValue(
+          std::shared_ptr<PosWaiterCallAlertsFactory>(std::make_shared<PosWaiterCallAlertsAttacher>())),
   });
 }
 

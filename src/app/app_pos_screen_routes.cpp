@@ -3,11 +3,25 @@
 #include "features/pos/services/pos_sales_report_actions.h"
 #include "features/pos/services/pos_session_actions.h"
 #include "features/pos/services/pos_settings_page.h"
+#include "features/pos/tables_ui/pos_custom_fields_dialog.h"
+#include "features/pos/tables_ui/pos_order_type_picker_dialog.h"
+#include "features/pos/tables_ui/pos_table_picker_flow.h"
+#include "features/pos/tables_ui/pos_waiter_notifications_button.h"
+#include "features/pos/tables_ui/pos_waiter_picker_dialog.h"
 #include "features/pos/transactions/pos_transactions_panel.h"
 #include "features/pos/transactions/send_invoice_sms_dialog.h"
 #include "platform/reactive/provider_container.h"
 
 namespace orvo {
+
+namespace {
+
+QCoro::Task<> handOn(std::function<void(const PosCheckoutResult&)> callback, PosCheckoutResult result) {
+  if (callback) callback(result);
+  co_return;
+}
+
+}  // namespace
 
 QCoro::Task<> AppPosScreenRoutes::openManagement(std::shared_ptr<PosViewContext> view, std::optional<QString> section,
                                                  bool openNewProduct, bool openNewCustomer, bool modern) {
@@ -37,11 +51,12 @@ QCoro::Task<> AppPosScreenRoutes::openSettings(std::shared_ptr<PosViewContext> v
 QCoro::Task<std::optional<QString>> AppPosScreenRoutes::pickOrderType(std::shared_ptr<PosViewContext> view,
                                                                       QList<OrderType> activeOrderTypes,
                                                                       std::optional<QString> selectedOrderTypeId) {
-  return pending_.pickOrderType(std::move(view), std::move(activeOrderTypes), std::move(selectedOrderTypeId));
+  return showPosOrderTypePickerDialog(view->widget(), std::move(activeOrderTypes), std::move(selectedOrderTypeId));
 }
 
 QCoro::Task<> AppPosScreenRoutes::pickWaiter(std::shared_ptr<PosViewContext> view, std::optional<PosWaiter> selected) {
-  return pending_.pickWaiter(std::move(view), std::move(selected));
+  auto picking = showPosWaiterPickerDialog(view->widget(), *container_, std::move(selected));
+  co_await std::move(picking);
 }
 
 namespace {
@@ -62,7 +77,14 @@ QCoro::Task<> AppPosScreenRoutes::showTransactions(std::shared_ptr<PosViewContex
 QCoro::Task<> AppPosScreenRoutes::runTablePickerFlow(std::shared_ptr<PosViewContext> view, ProviderContainer& container,
                                                      std::function<void(bool)> onBusyChanged,
                                                      std::function<void(const PosCheckoutResult&)> onCheckoutResult) {
-  return pending_.runTablePickerFlow(std::move(view), container, std::move(onBusyChanged), std::move(onCheckoutResult));
+  PosTablePickerFlowOptions options;
+  options.onBusyChanged = std::move(onBusyChanged);
+  if (onCheckoutResult) {
+    options.onCheckoutResult = [onCheckoutResult](PosCheckoutResult result) {
+      return handOn(onCheckoutResult, std::move(result));
+    };
+  }
+  return runPosTablePickerFlow(std::move(view), container, std::move(options));
 }
 
 QCoro::Task<> AppPosScreenRoutes::openSession(std::shared_ptr<PosViewContext> view, ProviderContainer& container) {
@@ -84,6 +106,15 @@ QCoro::Task<> AppPosScreenRoutes::printDailySummary(std::shared_ptr<PosViewConte
 QCoro::Task<> AppPosScreenRoutes::offerInvoiceSms(std::shared_ptr<PosViewContext> view, ProviderContainer& container,
                                                   PosCheckoutResult result) {
   return maybeShowPostCheckoutInvoiceSms(std::move(view), container, std::move(result), false);
+}
+
+QWidget* AppPosScreenWidgets::customFieldsSummary(ProviderContainer& container, QWidget* parent) {
+  return new PosCustomFieldsSummary(container, false, parent);
+}
+
+QWidget* AppPosScreenWidgets::waiterCallBell(ProviderContainer& container, int height, int width, int iconSize,
+                                             QWidget* parent) {
+  return new PosWaiterNotificationsButton(container, height, width, iconSize, parent);
 }
 
 }  // namespace orvo

@@ -4,11 +4,12 @@
 // is not built yet to the pending stand-in.
 #include <memory>
 
+#include "app/orvo_app_export.h"
 #include "features/pos/screens/pos_screen_routes.h"
 
 namespace orvo {
 
-class AppPosScreenRoutes final : public PosScreenRoutes {
+class ORVO_APP_EXPORT AppPosScreenRoutes final : public PosScreenRoutes {
 public:
   explicit AppPosScreenRoutes(ProviderContainer& container) : container_(&container) {}
 
@@ -20,6 +21,7 @@ public:
   QCoro::Task<> openCustomerSelection(std::shared_ptr<PosViewContext> view) override;
   // The settings page (posSettingsPageProvider) at its first section.
   QCoro::Task<> openSettings(std::shared_ptr<PosViewContext> view) override;
+  // The classic order-type picker, the classic waiter picker and the table picker flow (classic look).
   QCoro::Task<std::optional<QString>> pickOrderType(std::shared_ptr<PosViewContext> view,
                                                     QList<OrderType> activeOrderTypes,
                                                     std::optional<QString> selectedOrderTypeId) override;
@@ -42,6 +44,14 @@ public:
 private:
   ProviderContainer* container_;
   PendingPosScreenRoutes pending_;
+};
+
+// The small parts the selling screen places: the sale's custom-field summary (not compact) and the classic
+// waiter-call bell.
+class ORVO_APP_EXPORT AppPosScreenWidgets final : public PosScreenWidgets {
+public:
+  QWidget* customFieldsSummary(ProviderContainer& container, QWidget* parent) override;
+  QWidget* waiterCallBell(ProviderContainer& container, int height, int width, int iconSize, QWidget* parent) override;
 };
 
 }  // namespace orvo

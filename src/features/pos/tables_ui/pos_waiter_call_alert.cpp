@@ -16,7 +16,6 @@
 #include "features/pos/tables_ui/tables_ui_icons.h"
 #include "features/pos/tables_ui/tables_ui_parts.h"
 #include "features/pos/tables_ui/tables_ui_style.h"
-#include "platform/async/after_first_frame.h"
 #include "platform/async/clock.h"
 #include "platform/async/spawn.h"
 #include "platform/l10n/translation_loader.h"
@@ -228,21 +227,9 @@ QCoro::Task<> showPosWaiterCallDialog(const QWidget* context, QString message, Q
 
 // ---- the host's listening part ---------------------------------------------------------------------------
 
-PosWaiterCallAlerts::PosWaiterCallAlerts(ProviderContainer& container, QWidget* host)
-    : QObject(host), container_(container), host_(host) {
+PosWaiterCallAlerts::PosWaiterCallAlerts(PosQrMenuIntake* intake, QWidget* host) : QObject(host), host_(host) {
   setObjectName(QStringLiteral("posWaiterCallAlerts"));
-  QPointer<PosWaiterCallAlerts> self(this);
-  afterFirstFrame(host, [self] {
-    if (self) self->start();
-  });
-}
-
-PosWaiterCallAlerts::~PosWaiterCallAlerts() = default;
-
-void PosWaiterCallAlerts::start() {
-  if (intake_ || !host_) return;
-  intake_ = new PosQrMenuIntake(container_, this);
-  connect(intake_, &PosQrMenuIntake::requestArrived, this, &PosWaiterCallAlerts::onRequest);
+  connect(intake, &PosQrMenuIntake::requestArrived, this, &PosWaiterCallAlerts::onRequest);
 }
 
 void PosWaiterCallAlerts::onRequest(const WaiterCallRequest& request) {

@@ -6,9 +6,9 @@
 // banner exists at a time: a new event replaces the one shown at once, and each banner's timer only ever
 // removes its own banner.
 //
-// PosWaiterCallAlerts is the part of the waiter-call host that listens: from the host's first frame it
-// owns the realtime intake (which keeps the realtime connection following the user and branch, files
-// every request in the inbox and hands paid orders to checkout) and alerts for every request it takes.
+// PosWaiterCallAlerts is what the waiter-call host shows for each request its realtime intake takes in (the
+// intake keeps the realtime connection following the user and branch, files every request in the inbox and
+// hands paid orders to checkout).
 #include <QFrame>
 #include <QObject>
 #include <QPointer>
@@ -20,6 +20,7 @@
 #include <memory>
 
 #include "core/models/waiter_call_request.h"
+#include "features/pos/widgets/pos_waiter_call_host.h"
 
 class QLabel;
 
@@ -27,7 +28,6 @@ namespace orvo {
 
 class ClockTimer;
 class PosQrMenuIntake;
-class ProviderContainer;
 
 inline constexpr std::chrono::seconds kPosWaiterBannerDuration{10};
 // Below this window width the banner runs across the top and a dialog shows as well.
@@ -86,20 +86,19 @@ class PosWaiterCallAlerts : public QObject {
   Q_OBJECT
 
 public:
-  // `host` is the view the alerts show over; they start after its first frame and end with it.
-  PosWaiterCallAlerts(ProviderContainer& container, QWidget* host);
-  ~PosWaiterCallAlerts() override;
-
-  // The intake, once started.
-  PosQrMenuIntake* intake() const { return intake_; }
+  // Alerts over `host` for every request `intake` takes in, for as long as both live.
+  PosWaiterCallAlerts(PosQrMenuIntake* intake, QWidget* host);
 
 private:
-  void start();
   void onRequest(const WaiterCallRequest& request);
 
-  ProviderContainer& container_;
   QPointer<QWidget> host_;
-  PosQrMenuIntake* intake_ = nullptr;
+};
+
+// What the program puts behind posWaiterCallAlertsProvider: these alerts on every waiter-call host.
+class PosWaiterCallAlertsAttacher final : public PosWaiterCallAlertsFactory {
+public:
+  void attach(PosQrMenuIntake* intake, QWidget* host) override { new PosWaiterCallAlerts(intake, host); }
 };
 
 }  // namespace orvo
