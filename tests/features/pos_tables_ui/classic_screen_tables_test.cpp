@@ -1,0 +1,87 @@
+// The classic selling screen with the program's routes in place: its order-type button opens the
+// order-type picker, a dine-in order without a table goes on into the table picker, and the toolbar's
+// bell and the cart's custom-field summary are the real ones.
+#include <gtest/gtest.h>
+
+#include "app/app_pos_screen_routes.h"
+#include "features/pos/providers/pos_order_types_provider.h"
+#include "features/pos/tables_ui/pos_custom_fields_dialog.h"
+#include "features/pos/tables_ui/pos_slide_panel.h"
+#include "features/pos/tables_ui/pos_table_picker_dialog.h"
+#include "features/pos/tables_ui/pos_waiter_call_alert.h"
+#include "features/pos/tables_ui/pos_waiter_notifications_button.h"
+#include "features/pos/widgets/pos_top_toolbar.h"
+#include "features/pos/widgets/pos_waiter_call_host.h"
+#include "features/pos_screen/selling_screen_harness.h"
+
+namespace orvo {
+namespace {
+
+class ClassicScreenTables : public test::SellingScreenHarness, public ::testing::WithParamInterface<const char*> {
+protected:
+  void SetUp() override {
+    SellingScreenHarness::SetUp();
+    PosSlidePanelFrame::setSlideDuration(std::chrono::milliseconds(0));
+  }
+  void TearDown() override {
+    hidePosWaiterBanner();
+    SellingScreenHarness::TearDown();
+    PosSlidePanelFrame::setSlideDuration(std::chrono::milliseconds(260));
+  }
+  std::vector<ProviderOverride> extraOverrides() override {
+    return {posScreenRoutesProvider.overrideWith([this](Ref&) -> std::shared_ptr<PosScreenRoutes> {
+              return std::make_shared<AppPosScreenRoutes>(container());
+            }),
+            posScreenWidgetsProvider.overrideWith(
+                [](Ref&) -> std::shared_ptr<PosScreenWidgets> { return std::make_shared<AppPosScreenWidgets>(); })};
+  }
+  template <typename T>
+  T* shownAnywhere(const QString& name) const {
+    for (T* widget : window_->findChildren<T*>(name)) {
+      if (widget->isVisible()) return widget;
+    }
+    return nullptr;
+  }
+  void clickWhenReady(QWidget* target) {
+    ASSERT_NE(target, nullptr);
+    ORVO_WAIT_TRUE(canTakeClick(target));
+    QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(Languages, ClassicScreenTables, ::testing::Values("en", "ar"));
+
+TEST_P(ClassicScreenTables, ADineInOrderGoesOnToTheTablePicker) {
+  const QString language = QString::fromLatin1(GetParam());
+  PosClassicScreen* pos = openSellingScreen(language);
+  ASSERT_NE(pos, nullptr);
+  // The real bell and custom-field summary sit in the screen, and the host takes waiter calls in.
+  ORVO_WAIT_TRUE(shownAnywhere<PosWaiterNotificationsButton>(QStringLiteral("waiterNotificationsButton")) != nullptr);
+  ORVO_WAIT_TRUE(shownAnywhere<PosCustomFieldsSummary>(QStringLiteral("posCustomFieldsSummary")) != nullptr);
+  auto* host = window_->findChild<PosWaiterCallHost*>(QStringLiteral("posWaiterCallHost"));
+  ASSERT_NE(host, nullptr);
+  ORVO_WAIT_TRUE(host->alerts()->intake() != nullptr);
+
+  ORVO_WAIT_TRUE(!container().read(posOrderTypesProvider).activeOrderTypes().isEmpty());
+  container().notifier(posOrderTypesProvider).selectOrderType(QStringLiteral("2"));  // take away: no table
+  ASSERT_FALSE(container().read(posOrderTypesProvider).selectedTable.has_value());
+  clickWhenReady(pos->toolbar()->cell(QStringLiteral("order_type")));
+  ORVO_WAIT_TRUE(shownAnywhere<QWidget>(QStringLiteral("orderTypePicker")) != nullptr);
+  QWidget* dineIn = nullptr;
+  for (QWidget* row : window_->findChildren<QWidget*>(QStringLiteral("orderTypeRow"))) {
+    if (row->isVisible() && row->property("orderTypeId").toString() == QLatin1String("1")) dineIn = row;
+  }
+  saveScreenshot(QStringLiteral("classic_screen_order_type_") + language);
+  clickWhenReady(dineIn);
+  ORVO_WAIT_TRUE(shownAnywhere<PosTablePickerPanel>(QStringLiteral("tablePickerPanel")) != nullptr);
+  EXPECT_EQ(container().read(posOrderTypesProvider).selectedOrderTypeId, QStringLiteral("1"));
+  auto* panel = shownAnywhere<PosTablePickerPanel>(QStringLiteral("tablePickerPanel"));
+  ORVO_WAIT_TRUE(panel->tile(QStringLiteral("1")) != nullptr);
+  saveScreenshot(QStringLiteral("classic_screen_table_picker_") + language);
+  clickWhenReady(panel->tile(QStringLiteral("1"))->body());
+  ORVO_WAIT_TRUE(container().read(posOrderTypesProvider).selectedTable.has_value());
+  EXPECT_EQ(container().read(posOrderTypesProvider).selectedTable->id, QStringLiteral("1"));
+}
+
+}  // namespace
+}  // namespace orvo
