@@ -33,7 +33,9 @@ protected:
               return std::make_shared<AppPosScreenRoutes>(container());
             }),
             posScreenWidgetsProvider.overrideWith(
-                [](Ref&) -> std::shared_ptr<PosScreenWidgets> { return std::make_shared<AppPosScreenWidgets>(); })};
+                [](Ref&) -> std::shared_ptr<PosScreenWidgets> { return std::make_shared<AppPosScreenWidgets>(); }),
+            posWaiterCallAlertsProvider.overrideWithValue(
+                std::shared_ptr<PosWaiterCallAlertsFactory>(std::make_shared<PosWaiterCallAlertsAttacher>()))};
   }
   template <typename T>
   T* shownAnywhere(const QString& name) const {
@@ -55,12 +57,12 @@ TEST_P(ClassicScreenTables, ADineInOrderGoesOnToTheTablePicker) {
   const QString language = QString::fromLatin1(GetParam());
   PosClassicScreen* pos = openSellingScreen(language);
   ASSERT_NE(pos, nullptr);
-  // The real bell and custom-field summary sit in the screen, and the host takes waiter calls in.
+  // The real bell and custom-field summary sit in the screen, and the host alerts for waiter calls.
   ORVO_WAIT_TRUE(shownAnywhere<PosWaiterNotificationsButton>(QStringLiteral("waiterNotificationsButton")) != nullptr);
   ORVO_WAIT_TRUE(shownAnywhere<PosCustomFieldsSummary>(QStringLiteral("posCustomFieldsSummary")) != nullptr);
   auto* host = window_->findChild<PosWaiterCallHost*>(QStringLiteral("posWaiterCallHost"));
   ASSERT_NE(host, nullptr);
-  ORVO_WAIT_TRUE(host->alerts()->intake() != nullptr);
+  EXPECT_NE(host->findChild<PosWaiterCallAlerts*>(QStringLiteral("posWaiterCallAlerts")), nullptr);
 
   ORVO_WAIT_TRUE(!container().read(posOrderTypesProvider).activeOrderTypes().isEmpty());
   container().notifier(posOrderTypesProvider).selectOrderType(QStringLiteral("2"));  // take away: no table

@@ -8,6 +8,7 @@
 
 #include "backend/realtime/qr_menu_events.h"
 #include "backend/data/data_store.h"
+#include "features/pos/realtime/pos_qr_menu_intake.h"
 #include "features/pos/realtime/pos_qr_menu_pusher_providers.h"
 #include "features/pos/realtime/waiter_notifications_provider.h"
 #include "features/pos/tables_ui/pos_waiter_call_alert.h"
@@ -33,8 +34,9 @@ protected:
     modernBell_ = new PosModernWaiterNotificationsButton(container(), screen_);
     modernBell_->move(screen_->width() - 120, 8);
     modernBell_->show();
-    alerts_ = new PosWaiterCallAlerts(container(), screen_);
-    ORVO_WAIT_TRUE(alerts_->intake() != nullptr);
+    // As the waiter-call host has them: the intake and the alerts over the screen.
+    intake_ = new PosQrMenuIntake(container(), screen_);
+    new PosWaiterCallAlerts(intake_, screen_);
     ORVO_WAIT_EQ(container().read(posQrMenuPusherServiceProvider)->status(), PosPusherStatus::subscribed);
     ORVO_WAIT_EQ(backend().realtime().subscriberCount(backend::qrMenuChannel(QStringLiteral("1"))), 1);
   }
@@ -44,7 +46,7 @@ protected:
 
   PosWaiterNotificationsButton* classicBell_ = nullptr;
   PosModernWaiterNotificationsButton* modernBell_ = nullptr;
-  PosWaiterCallAlerts* alerts_ = nullptr;
+  PosQrMenuIntake* intake_ = nullptr;
 };
 
 INSTANTIATE_TEST_SUITE_P(Languages, WaiterCallsTest, ::testing::Values("en", "ar"));
