@@ -22,6 +22,7 @@
 #include "features/pos/tables_ui/pos_slide_panel.h"
 #include "features/pos/tables_ui/pos_waiter_picker_dialog.h"
 #include "features/pos/tables_ui/tables_ui_parts.h"
+#include "features/settings/providers/app_settings_notifier.h"
 #include "platform/async/fake_clock.h"
 #include "platform/async/scoped_clock_override.h"
 #include "platform/l10n/translation_loader.h"
@@ -59,7 +60,10 @@ INSTANTIATE_TEST_SUITE_P(Languages, SalePanelsTest, ::testing::Values("en", "ar"
 
 TEST_P(SalePanelsTest, TheOrderTypePickersListTheActiveTypesAndAnswerTheOneTapped) {
   openWindow(language());
-  QList<OrderType> types = orderTypes();
+  QList<OrderType> types;
+  for (const OrderType& type : orderTypes()) {
+    if (type.isActive) types << type;
+  }
   ASSERT_GE(types.size(), 3);
   types[2].isActive = false;  // a type the caller passed although it is inactive
   auto classic = start(showPosOrderTypePickerDialog(screen_, types, types[0].id));
@@ -177,6 +181,8 @@ TEST_P(SalePanelsTest, CustomFieldValuesSavedInThePanelReachTheInvoice) {
                                                               {{"id", 2}, {"value", "South"}}})));
   EXPECT_TRUE(container().read(posCustomFieldValuesProvider).empty());
   ORVO_WAIT_TRUE(summary->showsEmptyNote());
+  // The sale's printing behind it ends before the test does.
+  ORVO_WAIT_TRUE_FOR(container().read(posCheckoutProvider)->backgroundJobCount() == 0, 30000);
 }
 
 TEST_F(SalePanelsTest, ClearThenCancelKeepsTheValuesAndAStaleChoiceSurvivesSave) {

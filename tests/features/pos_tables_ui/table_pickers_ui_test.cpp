@@ -22,6 +22,7 @@
 #include "features/pos/tables_ui/tables_ui_style.h"
 #include "features/settings/providers/app_settings_notifier.h"
 #include "platform/l10n/translation_loader.h"
+#include "platform/ui/look_style_sheet.h"
 #include "tables_ui_fixture.h"
 
 namespace orvo::test {
@@ -131,8 +132,9 @@ TEST_P(TablePickersTest, ReleasingAsksToConfirmAndForThePasscodeThenTheTableIsFr
   EXPECT_EQ(classicTile("2")->statusPill()->text(), tr("pos.order_type.table_available"));
   EXPECT_EQ(chipTexts()[1], tr("pos.order_type.tables_free", {{"count", 5}}));
   saveScreenshot(QStringLiteral("table_released"));
-  // The picker stays open: the release answers nothing.
+  // The picker stays open: the release answers nothing. (In Arabic the toast sits over its header.)
   EXPECT_FALSE(flow.done());
+  PosToast::dismissCurrent();
   click(shown<QWidget>(QStringLiteral("tablePickerClose")));
   ORVO_WAIT_TRUE(flow.done());
 }

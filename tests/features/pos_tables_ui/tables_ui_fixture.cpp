@@ -53,6 +53,8 @@ void TablesUiFixture::SetUp() {
 }
 
 void TablesUiFixture::TearDown() {
+  // Work a sale or a draft left running behind it ends with the test.
+  QTest::qWaitFor([this] { return container().read(posCheckoutProvider)->backgroundJobCount() == 0; }, 30000);
   hidePosWaiterBanner();
   PosToast::dismissCurrent();
   PosToast::setDisplayDuration(PosToast::kDefaultDuration);

@@ -29,7 +29,7 @@ TEST(TablePickerLayoutTest, ColumnsTileWidthAndRatioFollowThePanelWidth) {
   const Case cases[] = {
       {280, 1, 248, 1.6},   {337.9, 1, 305.9, 1.6}, {338, 2, 148, 1.3},  {440, 2, 199, 1.45},
       {496, 3, 148, 1.3},   {600, 3, 182.667, 1.45}, {654, 4, 148, 1.3}, {700, 4, 159.5, 1.3},
-      {780, 4, 179.5, 1.45}, {2000, 4, 482, 1.6},
+      {780, 4, 179.5, 1.45}, {2000, 4, 484.5, 1.6},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.width);

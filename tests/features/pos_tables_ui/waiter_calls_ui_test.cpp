@@ -53,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(Languages, WaiterCallsTest, ::testing::Values("en", "ar
 
 TEST_P(WaiterCallsTest, ACallThenAPaidOrderReplaceTheBannerAndTheBellCountsBoth) {
   openWithBells(language());
-  EXPECT_EQ(classicBell_->bellColor(), QColor(0x16, 0xA3, 0x4A));  // listening, nothing unread
+  ORVO_WAIT_EQ(classicBell_->bellColor(), QColor(0x16, 0xA3, 0x4A));  // listening, nothing unread
   FakeClock clock;
   ScopedClockOverride overClock(clock);
 
@@ -91,9 +91,9 @@ TEST_P(WaiterCallsTest, ACallThenAPaidOrderReplaceTheBannerAndTheBellCountsBoth)
                                           {{QStringLiteral("table"), QStringLiteral("Table 4")},
                                            {QStringLiteral("order"), order}}));
   ORVO_WAIT_EQ(unread(), 2);
-  EXPECT_EQ(classicBell_->unreadCount(), 2);
+  ORVO_WAIT_EQ(classicBell_->unreadCount(), 2);
   EXPECT_EQ(classicBell_->bellColor(), QColor(0xD9, 0x77, 0x06));
-  EXPECT_TRUE(modernBell_->isRinging());
+  ORVO_WAIT_TRUE(modernBell_->isRinging());
   saveScreenshot(QStringLiteral("paid_order_banner"));
 
   // The first banner's timer does nothing to the second, which stays its own ten seconds.

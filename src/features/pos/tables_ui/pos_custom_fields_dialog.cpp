@@ -150,16 +150,12 @@ PosCustomFieldsPanel::PosCustomFieldsPanel(ProviderContainer& container, PosBlur
                                 this));
   column->addWidget(dialogRule(Qt::Horizontal, this));
 
-  auto* scroll = new QScrollArea(this);
-  scroll->setObjectName(QStringLiteral("customFieldsScroll"));
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   body_ = new QWidget;
   bodyLayout_ = new QVBoxLayout(body_);
   bodyLayout_->setContentsMargins(16, 14, 16, 14);
   bodyLayout_->setSpacing(6);
-  scroll->setWidget(body_);
+  QScrollArea* scroll = plainScrollArea(body_, this);
+  scroll->setObjectName(QStringLiteral("customFieldsScroll"));
   column->addWidget(scroll, 1);
 
   column->addWidget(dialogRule(Qt::Horizontal, this));

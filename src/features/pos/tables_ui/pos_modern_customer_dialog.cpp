@@ -88,16 +88,12 @@ PosModernCustomerPanel::PosModernCustomerPanel(ProviderContainer& container, Pos
   column->addLayout(top);
   column->addWidget(dialogRule(Qt::Horizontal, this));
 
-  auto* scroll = new QScrollArea(this);
-  scroll->setObjectName(QStringLiteral("customerList"));
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   list_ = new QWidget;
   listLayout_ = new QVBoxLayout(list_);
   listLayout_->setContentsMargins(16, 12, 16, 12);
   listLayout_->setSpacing(6);
-  scroll->setWidget(list_);
+  QScrollArea* scroll = plainScrollArea(list_, this);
+  scroll->setObjectName(QStringLiteral("customerList"));
   column->addWidget(scroll, 1);
 
   column->addWidget(dialogRule(Qt::Horizontal, this));

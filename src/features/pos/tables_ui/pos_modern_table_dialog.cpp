@@ -14,6 +14,7 @@
 #include "features/pos/tables_ui/pos_slide_panel.h"
 #include "features/pos/tables_ui/pos_table_tiles.h"
 #include "features/pos/tables_ui/tables_ui_icons.h"
+#include "features/pos/tables_ui/tables_ui_parts.h"
 #include "features/pos/tables_ui/tables_ui_style.h"
 #include "features/settings/providers/app_settings_notifier.h"
 #include "platform/async/after_first_frame.h"
@@ -33,12 +34,6 @@ QString t(const char* key, const QVariantMap& args = {}) { return orvo::tr(QStri
 const TablesUiPalette& modernPalette() {
   static const TablesUiPalette palette = tablesUiPalette(Look::Modern);
   return palette;
-}
-
-QLabel* plainLabel(const QString& text, qreal px, QFont::Weight weight, const char* role, QWidget* parent) {
-  QLabel* label = dialogLabel(text, px, weight, role, parent);
-  label->setTextFormat(Qt::PlainText);
-  return label;
 }
 
 constexpr int kActionHeight = 28;
@@ -66,10 +61,10 @@ PosModernTableTile::PosModernTableTile(QWidget* parent) : QWidget(parent) {
   pill_ = new TableStatusPill(body_);
   column->addWidget(pill_, 0, Qt::AlignLeading);
   column->addStretch(1);
-  total_ = plainLabel(QString(), 15, QFont::Bold, "strong", body_);
+  total_ = plainTextLabel(QString(), 15, QFont::Bold, "strong", body_);
   total_->setObjectName(QStringLiteral("tableTileTotal"));
   column->addWidget(total_);
-  noBill_ = plainLabel(t("pos.order_type.no_open_bill"), 12, QFont::Normal, "muted", body_);
+  noBill_ = plainTextLabel(t("pos.order_type.no_open_bill"), 12, QFont::Normal, "muted", body_);
   noBill_->setObjectName(QStringLiteral("tableTileNoBill"));
   column->addWidget(noBill_);
 
@@ -115,7 +110,7 @@ void PosModernTableTile::setTable(const PosTable& table, bool selected, bool rec
   name_->setText(table.name);
   pill_->setStatus(facts.occupied ? t("pos.order_type.table_occupied") : t("pos.order_type.table_available"),
                    statusColor_);
-  total_->setText(facts.total);
+  total_->setPlainText(facts.total);
   total_->setVisible(facts.showBill);
   noBill_->setVisible(!facts.showBill);
   actions_->setVisible(facts.showActions);
@@ -187,7 +182,7 @@ PosModernTablePanel::PosModernTablePanel(ProviderContainer& container, std::opti
   headerRow->setContentsMargins(16, 14, 10, 12);
   headerRow->setSpacing(8);
   headerRow->addWidget(new TablesIconLabel(TablesIcon::table, colors.primary, 22, header));
-  QLabel* title = plainLabel(t("pos.order_type.select_table"), 17, QFont::DemiBold, "title", header);
+  QLabel* title = plainTextLabel(t("pos.order_type.select_table"), 17, QFont::DemiBold, "title", header);
   title->setObjectName(QStringLiteral("dialogTitle"));
   headerRow->addWidget(title, 1);
   refresh_ = new TablesIconButton(TablesIcon::refresh, colors.onSurface, 18, 34, header);
@@ -230,16 +225,12 @@ PosModernTablePanel::PosModernTablePanel(ProviderContainer& container, std::opti
   spinner->setObjectName(QStringLiteral("tablePickerSpinner"));
   loadingColumn->addWidget(spinner, 0, Qt::AlignCenter);
   body_->addWidget(loadingPage_);
-  scroll_ = new QScrollArea(body_);
-  scroll_->setObjectName(QStringLiteral("tablePickerScroll"));
-  scroll_->setWidgetResizable(true);
-  scroll_->setFrameShape(QFrame::NoFrame);
-  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   grid_ = new TileGrid;
   grid_->setFixedHeightLayout(ModernTableGrid::kInset, ModernTableGrid::kGap, ModernTableGrid::kTileHeight);
-  scroll_->setWidget(grid_);
+  scroll_ = plainScrollArea(grid_, body_);
+  scroll_->setObjectName(QStringLiteral("tablePickerScroll"));
   body_->addWidget(scroll_);
-  message_ = plainLabel(QString(), 13, QFont::Normal, "muted", body_);
+  message_ = plainTextLabel(QString(), 13, QFont::Normal, "muted", body_);
   message_->setObjectName(QStringLiteral("tablePickerMessage"));
   message_->setAlignment(Qt::AlignCenter);
   message_->setWordWrap(true);
@@ -288,7 +279,7 @@ void PosModernTablePanel::rebuild() {
     const char* key = board_->filter() == TableFilter::all    ? "pos.order_type.no_tables"
                       : board_->filter() == TableFilter::free ? "pos.order_type.no_free_tables"
                                                               : "pos.order_type.no_occupied_tables";
-    message_->setText(t(key));
+    message_->setPlainText(t(key));
     body_->setCurrentWidget(message_);
   } else {
     QList<QWidget*> shown;

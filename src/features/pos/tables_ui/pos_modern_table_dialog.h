@@ -30,6 +30,7 @@ class PosBlurredDialogShell;
 class ProviderContainer;
 class TableActionChip;
 class TableStatusPill;
+class TablesLabel;
 class TablesIconButton;
 class TappableFrame;
 class TileGrid;
@@ -70,8 +71,8 @@ private:
   TappableFrame* body_;
   ElidedLabel* name_;
   TableStatusPill* pill_;
-  QLabel* total_;
-  QLabel* noBill_;
+  TablesLabel* total_;
+  TablesLabel* noBill_;
   QWidget* actions_;
   TableActionChip* draft_;
   TableActionChip* kitchen_;
@@ -110,7 +111,7 @@ private:
   QWidget* loadingPage_;
   QScrollArea* scroll_;
   TileGrid* grid_;
-  QLabel* message_;
+  TablesLabel* message_;
   QHash<QString, PosModernTableTile*> tiles_;
 };
 

@@ -165,10 +165,6 @@ QWidget* buildModern(PosBlurredDialogShell& dialog, const QList<OrderType>& type
     column->addStretch(1);
     return panel;
   }
-  auto* scroll = new QScrollArea(panel);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* list = new QWidget;
   auto* rows = new QVBoxLayout(list);
   rows->setContentsMargins(16, 16, 16, 24);
@@ -185,8 +181,7 @@ QWidget* buildModern(PosBlurredDialogShell& dialog, const QList<OrderType>& type
     rows->addWidget(row);
   }
   rows->addStretch(1);
-  scroll->setWidget(list);
-  column->addWidget(scroll, 1);
+  column->addWidget(plainScrollArea(list, panel), 1);
   return panel;
 }
 

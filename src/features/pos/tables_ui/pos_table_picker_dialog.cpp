@@ -17,6 +17,7 @@
 #include "features/pos/tables_ui/pos_slide_panel.h"
 #include "features/pos/tables_ui/pos_table_tiles.h"
 #include "features/pos/tables_ui/tables_ui_icons.h"
+#include "features/pos/tables_ui/tables_ui_parts.h"
 #include "features/pos/tables_ui/tables_ui_style.h"
 #include "features/settings/providers/app_settings_notifier.h"
 #include "platform/async/after_first_frame.h"
@@ -37,12 +38,6 @@ QString t(const char* key, const QVariantMap& args = {}) { return orvo::tr(QStri
 const TablesUiPalette& classicPalette() {
   static const TablesUiPalette palette = tablesUiPalette(Look::Classic);
   return palette;
-}
-
-QLabel* plainLabel(const QString& text, qreal px, QFont::Weight weight, const char* role, QWidget* parent) {
-  QLabel* label = dialogLabel(text, px, weight, role, parent);
-  label->setTextFormat(Qt::PlainText);
-  return label;
 }
 
 }  // namespace
@@ -82,7 +77,7 @@ PosClassicTableTile::PosClassicTableTile(QWidget* parent) : QWidget(parent) {
   top->addWidget(pill_, 0, Qt::AlignVCenter);
   bodyColumn->addLayout(top);
 
-  total_ = plainLabel(QString(), 14, QFont::Bold, "strong", body_);
+  total_ = plainTextLabel(QString(), 14, QFont::Bold, "strong", body_);
   total_->setObjectName(QStringLiteral("tableTileTotal"));
   bodyColumn->addWidget(total_);
   durationRow_ = new QWidget(body_);
@@ -90,11 +85,11 @@ PosClassicTableTile::PosClassicTableTile(QWidget* parent) : QWidget(parent) {
   durationLine->setContentsMargins(0, 0, 0, 0);
   durationLine->setSpacing(4);
   durationLine->addWidget(new TablesIconLabel(TablesIcon::clock, lookTokens(Look::Classic).colors.muted, 12, durationRow_));
-  duration_ = plainLabel(QString(), 11, QFont::Normal, "muted", durationRow_);
+  duration_ = plainTextLabel(QString(), 11, QFont::Normal, "muted", durationRow_);
   duration_->setObjectName(QStringLiteral("tableTileDuration"));
   durationLine->addWidget(duration_, 1);
   bodyColumn->addWidget(durationRow_);
-  noBill_ = plainLabel(t("pos.order_type.no_open_bill"), 12, QFont::Normal, "muted", body_);
+  noBill_ = plainTextLabel(t("pos.order_type.no_open_bill"), 12, QFont::Normal, "muted", body_);
   noBill_->setObjectName(QStringLiteral("tableTileNoBill"));
   bodyColumn->addWidget(noBill_);
   bodyColumn->addStretch(1);
@@ -149,10 +144,10 @@ void PosClassicTableTile::setTable(const PosTable& table, bool selected, bool re
   name_->setText(table.name);
   pill_->setStatus(facts.available ? t("pos.order_type.table_available") : t("pos.order_type.table_occupied"),
                    statusColor_);
-  total_->setText(facts.total);
+  total_->setPlainText(facts.total);
   total_->setVisible(facts.showBill);
   const QString since = facts.showBill ? occupiedDurationLabel(table) : QString();
-  duration_->setText(since.isEmpty() ? QString()
+  duration_->setPlainText(since.isEmpty() ? QString()
                                      : t("pos.order_type.table_occupied_duration", {{QStringLiteral("duration"), since}}));
   durationRow_->setVisible(!since.isEmpty());
   noBill_->setVisible(!facts.showBill);
@@ -204,7 +199,7 @@ PosTablePickerPanel::PosTablePickerPanel(ProviderContainer& container, std::opti
   auto* headerRow = new QHBoxLayout(header);
   headerRow->setContentsMargins(16, 10, 8, 10);
   headerRow->setSpacing(6);
-  QLabel* title = plainLabel(t("pos.order_type.select_table"), 17, QFont::Bold, "title", header);
+  QLabel* title = plainTextLabel(t("pos.order_type.select_table"), 17, QFont::Bold, "title", header);
   title->setObjectName(QStringLiteral("dialogTitle"));
   headerRow->addWidget(title, 1);
   refresh_ = new TablesIconButton(TablesIcon::refresh, colors.onSurface, 20, 34, header);
@@ -248,7 +243,7 @@ PosTablePickerPanel::PosTablePickerPanel(ProviderContainer& container, std::opti
   auto* spinner = new BusySpinner(28, colors.primary, 3.0, loadingPage_);
   spinner->setObjectName(QStringLiteral("tablePickerSpinner"));
   loadingColumn->addWidget(spinner, 0, Qt::AlignHCenter);
-  loadingError_ = plainLabel(QString(), 13, QFont::Normal, "error", loadingPage_);
+  loadingError_ = plainTextLabel(QString(), 13, QFont::Normal, "error", loadingPage_);
   loadingError_->setObjectName(QStringLiteral("tablePickerLoadingError"));
   loadingError_->setAlignment(Qt::AlignCenter);
   loadingError_->setWordWrap(true);
@@ -256,16 +251,12 @@ PosTablePickerPanel::PosTablePickerPanel(ProviderContainer& container, std::opti
   loadingColumn->addStretch(1);
   body_->addWidget(loadingPage_);
 
-  scroll_ = new QScrollArea(body_);
-  scroll_->setObjectName(QStringLiteral("tablePickerScroll"));
-  scroll_->setWidgetResizable(true);
-  scroll_->setFrameShape(QFrame::NoFrame);
-  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   grid_ = new TileGrid;
-  scroll_->setWidget(grid_);
+  scroll_ = plainScrollArea(grid_, body_);
+  scroll_->setObjectName(QStringLiteral("tablePickerScroll"));
   body_->addWidget(scroll_);
 
-  message_ = plainLabel(QString(), 14, QFont::Normal, "muted", body_);
+  message_ = plainTextLabel(QString(), 14, QFont::Normal, "muted", body_);
   message_->setObjectName(QStringLiteral("tablePickerMessage"));
   message_->setAlignment(Qt::AlignCenter);
   message_->setWordWrap(true);
@@ -321,7 +312,7 @@ void PosTablePickerPanel::rebuild() {
 
   const QList<PosTable> visible = filterTables(status_.tables, board_->filter());
   if (status_.loading && status_.tables.isEmpty()) {
-    loadingError_->setText(status_.error.value_or(QString()));
+    loadingError_->setPlainText(status_.error.value_or(QString()));
     loadingError_->setVisible(status_.error.has_value() && !status_.error->isEmpty());
     body_->setCurrentWidget(loadingPage_);
   } else if (!visible.isEmpty()) {
@@ -361,13 +352,13 @@ void PosTablePickerPanel::rebuild() {
     body_->setCurrentWidget(scroll_);
   } else {
     if (status_.error && !status_.error->isEmpty() && status_.tables.isEmpty()) {
-      message_->setText(*status_.error);
+      message_->setPlainText(*status_.error);
       message_->setProperty("role", QStringLiteral("error"));
     } else {
       const char* key = board_->filter() == TableFilter::all    ? "pos.order_type.no_tables"
                         : board_->filter() == TableFilter::free ? "pos.order_type.no_free_tables"
                                                                 : "pos.order_type.no_occupied_tables";
-      message_->setText(t(key));
+      message_->setPlainText(t(key));
       message_->setProperty("role", QStringLiteral("muted"));
     }
     repolish(message_);

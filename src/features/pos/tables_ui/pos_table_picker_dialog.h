@@ -37,6 +37,7 @@ class TableFilterChip;
 class TableStatusPill;
 class TablesIconButton;
 class TablesIconLabel;
+class TablesLabel;
 class TappableFrame;
 class TileGrid;
 
@@ -79,10 +80,10 @@ private:
   TappableFrame* body_;
   ElidedLabel* name_;
   TableStatusPill* pill_;
-  QLabel* total_;
+  TablesLabel* total_;
   QWidget* durationRow_;
-  QLabel* duration_;
-  QLabel* noBill_;
+  TablesLabel* duration_;
+  TablesLabel* noBill_;
   QWidget* actions_;
   TableActionChip* draft_;
   TableActionChip* kitchen_;
@@ -126,10 +127,10 @@ private:
   std::array<TableFilterChip*, 3> chips_{};
   QStackedWidget* body_;
   QWidget* loadingPage_;
-  QLabel* loadingError_;
+  TablesLabel* loadingError_;
   QScrollArea* scroll_;
   TileGrid* grid_;
-  QLabel* message_;
+  TablesLabel* message_;
   QHash<QString, PosClassicTableTile*> tiles_;
 };
 

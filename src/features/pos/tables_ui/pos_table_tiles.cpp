@@ -201,13 +201,15 @@ void TableActionChip::paintEvent(QPaintEvent*) {
   const QColor ink = withOpacity(color_.darker(110), alpha);
   QRect textBox = rect().adjusted(4, 0, -4, 0);
   const int iconSize = 13;
+  // The icon goes first when the chip is too narrow for it and the whole label.
+  const bool withIcon = icon_ && fontMetrics().horizontalAdvance(text()) + iconSize + 4 <= textBox.width();
   const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight,
-                                                 textBox.width() - (icon_ ? iconSize + 4 : 0));
+                                                 textBox.width() - (withIcon ? iconSize + 4 : 0));
   const int textWidth = fontMetrics().horizontalAdvance(shown);
-  const int total = textWidth + (icon_ ? iconSize + 4 : 0);
+  const int total = textWidth + (withIcon ? iconSize + 4 : 0);
   int x = textBox.left() + std::max(0, (textBox.width() - total) / 2);
   const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
-  if (icon_) {
+  if (withIcon) {
     const int iconX = rightToLeft ? x + textWidth + 4 : x;
     paintTablesIcon(painter, *icon_, QRectF(iconX, (height() - iconSize) / 2.0, iconSize, iconSize), ink);
     if (!rightToLeft) x += iconSize + 4;

@@ -106,9 +106,9 @@ PosWaiterCallBanner::PosWaiterCallBanner(bool paidOrder, bool narrow, const QStr
 
 PosWaiterCallBanner* PosWaiterCallBanner::current() { return bannerSlot().data(); }
 
-QString PosWaiterCallBanner::title() const { return title_->text(); }
+QString PosWaiterCallBanner::title() const { return title_->plainText(); }
 
-QString PosWaiterCallBanner::message() const { return message_->text(); }
+QString PosWaiterCallBanner::message() const { return message_->plainText(); }
 
 void PosWaiterCallBanner::close() {
   // The timer goes with the banner (it may be the one calling): a closed banner's timer does nothing.

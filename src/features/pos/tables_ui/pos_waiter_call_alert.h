@@ -27,6 +27,7 @@ class QLabel;
 namespace orvo {
 
 class ClockTimer;
+class TablesLabel;
 class PosQrMenuIntake;
 
 inline constexpr std::chrono::seconds kPosWaiterBannerDuration{10};
@@ -68,8 +69,8 @@ private:
 
   bool paidOrder_;
   bool narrow_;
-  QLabel* title_;
-  QLabel* message_;
+  TablesLabel* title_;
+  TablesLabel* message_;
   std::unique_ptr<ClockTimer> expiry_;
 };
 

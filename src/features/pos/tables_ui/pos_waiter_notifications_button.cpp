@@ -159,9 +159,9 @@ WaiterInboxRow::WaiterInboxRow(const WaiterNotificationItem& item, Look look, QW
   row->addWidget(time_, 0, Qt::AlignTop);
 }
 
-QString WaiterInboxRow::title() const { return title_->text(); }
-QString WaiterInboxRow::subtitle() const { return subtitle_->text(); }
-QString WaiterInboxRow::time() const { return time_->text(); }
+QString WaiterInboxRow::title() const { return title_->plainText(); }
+QString WaiterInboxRow::subtitle() const { return subtitle_->plainText(); }
+QString WaiterInboxRow::time() const { return time_->plainText(); }
 
 WaiterInboxPanel::WaiterInboxPanel(ProviderContainer& container, Look look, PosBlurredDialogShell& shell,
                                    std::optional<QList<WaiterNotificationItem>> snapshot, QWidget* parent)
@@ -192,15 +192,11 @@ WaiterInboxPanel::WaiterInboxPanel(ProviderContainer& container, Look look, PosB
   column->addWidget(header);
   column->addWidget(dialogRule(Qt::Horizontal, this));
 
-  auto* scroll = new QScrollArea(this);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   list_ = new QWidget;
   listLayout_ = new QVBoxLayout(list_);
   listLayout_->setContentsMargins(look == Look::Modern ? 8 : 0, 4, look == Look::Modern ? 8 : 0, 8);
   listLayout_->setSpacing(look == Look::Modern ? 4 : 0);
-  scroll->setWidget(list_);
+  QScrollArea* scroll = plainScrollArea(list_, this);
   column->addWidget(scroll, 1);
 
   if (snapshot) {

@@ -25,6 +25,7 @@ namespace orvo {
 
 class Consumer;
 class PosBlurredDialogShell;
+class TablesLabel;
 class ProviderContainer;
 
 // The colour of the bell: while anything is unread the unread colour; otherwise by the connection's status.
@@ -48,9 +49,9 @@ public:
   QString time() const;
 
 private:
-  QLabel* title_;
-  QLabel* subtitle_;
-  QLabel* time_;
+  TablesLabel* title_;
+  TablesLabel* subtitle_;
+  TablesLabel* time_;
 };
 
 // The content of an inbox: header with the title, "clear" while there are entries and close; under a

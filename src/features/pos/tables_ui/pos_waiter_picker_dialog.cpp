@@ -140,16 +140,12 @@ PosWaiterPickerPanel::PosWaiterPickerPanel(ProviderContainer& container, std::op
   buildForm();
   column->addWidget(form_);
 
-  auto* scroll = new QScrollArea(this);
-  scroll->setObjectName(QStringLiteral("waiterList"));
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   list_ = new QWidget;
   listLayout_ = new QVBoxLayout(list_);
   listLayout_->setContentsMargins(16, 8, 16, 16);
   listLayout_->setSpacing(modern ? 8 : 6);
-  scroll->setWidget(list_);
+  QScrollArea* scroll = plainScrollArea(list_, this);
+  scroll->setObjectName(QStringLiteral("waiterList"));
   column->addWidget(scroll, 1);
 
   consumer_ = new Consumer(this, container);
@@ -309,7 +305,7 @@ void PosWaiterPickerPanel::rebuild() {
   setStyleProperty(save_, "busy", saving_ ? QStringLiteral("true") : QStringLiteral("false"));
   save_->setText(saving_ ? QString() : role("pos.waiter.save"));
   saveSpinner_->setVisible(saving_);
-  formErrorLabel_->setText(error_.value_or(QString()));
+  formErrorLabel_->setPlainText(error_.value_or(QString()));
   formErrorLabel_->setVisible(error_.has_value() && !error_->isEmpty());
   rebuildList();
 }

@@ -27,6 +27,7 @@ class Consumer;
 class PosBlurredDialogShell;
 class ProviderContainer;
 class TablesIconButton;
+class TablesLabel;
 
 QCoro::Task<std::optional<PosWaiter>> showPosWaiterPickerDialog(const QWidget* context, ProviderContainer& container,
                                                                 std::optional<PosWaiter> currentWaiter);
@@ -85,7 +86,7 @@ private:
   QLineEdit* name_ = nullptr;
   QLineEdit* nameAr_ = nullptr;
   QLineEdit* code_ = nullptr;
-  QLabel* formErrorLabel_ = nullptr;
+  TablesLabel* formErrorLabel_ = nullptr;
   QPushButton* cancel_ = nullptr;
   QPushButton* save_ = nullptr;
   BusySpinner* saveSpinner_ = nullptr;

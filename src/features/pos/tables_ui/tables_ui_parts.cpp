@@ -1,19 +1,70 @@
 #include "features/pos/tables_ui/tables_ui_parts.h"
 
 #include <QHBoxLayout>
+#include <QEvent>
 #include <QLabel>
+#include <QRegularExpression>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "core/layout/app_ui_zoom.h"
 #include "features/pos/dialogs/pos_dialog_parts.h"
 #include "platform/l10n/translation_loader.h"
 #include "platform/ui/look.h"
 
 namespace orvo {
 
-QLabel* plainTextLabel(const QString& text, qreal px, QFont::Weight weight, const char* role, QWidget* parent) {
-  QLabel* label = dialogLabel(text, px, weight, role, parent);
-  label->setTextFormat(Qt::PlainText);
+TablesLabel::TablesLabel(QWidget* parent) : QLabel(parent) { setTextFormat(Qt::PlainText); }
+
+void TablesLabel::setPlainText(const QString& text) {
+  text_ = text;
+  refresh();
+}
+
+void TablesLabel::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::LayoutDirectionChange) refresh();
+  QLabel::changeEvent(event);
+}
+
+void TablesLabel::refresh() {
+  if (layoutDirection() != Qt::RightToLeft || text_.isEmpty()) {
+    QLabel::setText(text_);
+    return;
+  }
+  // A plain label takes its direction from the text's first letters: a right-to-left mark in front makes
+  // a right-to-left screen's text start at the right whatever script it opens with. Latin runs with their
+  // numbers ("Table 4", "SAR 9.32", "R1004") are embedded left to right, so that they read as one piece.
+  static const QRegularExpression latinRun(QStringLiteral("[A-Za-z][A-Za-z0-9 ._#/-]*[A-Za-z0-9]|[A-Za-z]"));
+  QString shown;
+  qsizetype from = 0;
+  for (auto it = latinRun.globalMatch(text_); it.hasNext();) {
+    const QRegularExpressionMatch match = it.next();
+    shown += QStringView(text_).mid(from, match.capturedStart() - from);
+    shown += QChar(0x202A) + match.captured() + QChar(0x202C);
+    from = match.capturedEnd();
+  }
+  shown += QStringView(text_).mid(from);
+  QLabel::setText(text_.isRightToLeft() ? shown : QChar(0x200F) + shown);
+}
+
+TablesLabel* plainTextLabel(const QString& text, qreal px, QFont::Weight weight, const char* role, QWidget* parent) {
+  auto* label = new TablesLabel(parent);
+  AppUiZoom::setFontPx(label, px, weight);
+  if (role) label->setProperty("role", QString::fromLatin1(role));
+  label->setPlainText(text);
   return label;
+}
+
+QScrollArea* plainScrollArea(QWidget* content, QWidget* parent) {
+  auto* scroll = new QScrollArea(parent);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setWidget(content);
+  // setWidget fills the content with the window colour; the panel's own fill shows instead.
+  scroll->viewport()->setAutoFillBackground(false);
+  content->setAutoFillBackground(false);
+  return scroll;
 }
 
 QWidget* panelHeader(Look look, TablesIcon icon, const QColor& iconColor, const QString& title,
@@ -85,9 +136,9 @@ ModernChoiceButton::ModernChoiceButton(std::optional<TablesIcon> icon, const QSt
   }
 }
 
-QString ModernChoiceButton::title() const { return title_->text(); }
+QString ModernChoiceButton::title() const { return title_->plainText(); }
 
-QString ModernChoiceButton::subtitle() const { return subtitle_->text(); }
+QString ModernChoiceButton::subtitle() const { return subtitle_->plainText(); }
 
 QSize ModernChoiceButton::sizeHint() const {
   const QSize inner = layout()->sizeHint();

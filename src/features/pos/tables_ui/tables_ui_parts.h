@@ -2,6 +2,7 @@
 
 // Pieces the pickers and panels of this folder share: labels for outside text (shown as plain text,
 // never as markup), the header of a panel, and the full-width choice button of the modern lists.
+#include <QLabel>
 #include <QPushButton>
 #include <QString>
 
@@ -11,14 +12,39 @@
 #include "features/pos/tables_ui/tables_ui_icons.h"
 #include "platform/ui/look.h"
 
-class QLabel;
 class QHBoxLayout;
+class QScrollArea;
 
 namespace orvo {
 
+// A label that shows its text as plain text (never as markup) and lays it out in the reading direction of
+// the screen: in a right-to-left screen a text that starts in a left-to-right script ("Table 4: ...",
+// "SAR 9.32") still starts at the right and keeps the sentence's order.
+class TablesLabel : public QLabel {
+  Q_OBJECT
+
+public:
+  explicit TablesLabel(QWidget* parent = nullptr);
+  void setPlainText(const QString& text);
+  // The text as given (what is shown may carry a direction mark in front).
+  QString plainText() const { return text_; }
+
+protected:
+  void changeEvent(QEvent* event) override;
+
+private:
+  void refresh();
+
+  QString text_;
+};
+
 // A label of `px` logical pixels with a `role` of the sheet, showing `text` as plain text.
-QLabel* plainTextLabel(const QString& text, qreal px, QFont::Weight weight = QFont::Normal, const char* role = nullptr,
-                       QWidget* parent = nullptr);
+TablesLabel* plainTextLabel(const QString& text, qreal px, QFont::Weight weight = QFont::Normal,
+                            const char* role = nullptr, QWidget* parent = nullptr);
+
+// A frameless scroll area that scrolls `content` up and down, both of them clear so that the panel's own
+// fill shows through.
+QScrollArea* plainScrollArea(QWidget* content, QWidget* parent);
 
 // A panel header: an icon in `iconColor`, the title, room for extra controls (returned layout, before the
 // close button) and a close button named "panelClose" that runs `onClose`.
@@ -41,8 +67,8 @@ public:
 
 private:
   bool chosen_;
-  QLabel* title_;
-  QLabel* subtitle_;
+  TablesLabel* title_;
+  TablesLabel* subtitle_;
 };
 
 }  // namespace orvo
