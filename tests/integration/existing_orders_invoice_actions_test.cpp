@@ -87,6 +87,22 @@ TEST_F(InvoiceActionsTest, ReturningTwoOfThreePostsTheReturnBodyAndRefreshesTheL
   EXPECT_DOUBLE_EQ(returnLine(listed.invoices.first(), 2).returnableQuantity, 1);
 }
 
+// Stored quantities carry rounding noise: a line with 2.9999996 left is offered as 3 by the dialog, and
+// that answer returns the line instead of being dropped without a word.
+TEST_F(InvoiceActionsTest, AReturnOfTheWholeNumberTheDialogOfferedGoesThrough) {
+  const QString id = createIssued(threeItems());
+  const InvoiceRecord record = invoice(id);
+  InvoiceReturnLine line = returnLine(record, 2);  // quantity 3
+  line.returnableQuantity = 2.9999996;
+  invoiceDialogs_->returnAnswers.push_back(ReturnLineQtyResult{3, QStringLiteral("restock")});
+
+  runTask(returnInvoiceLineTransaction(view_, container(), record, line, view_->callback()));
+
+  const auto posted = requestsTo(invoicePath(id, "return"));
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_EQ(posted.front().json->at("items").at(0).at("quantity"), 3);
+}
+
 TEST_F(InvoiceActionsTest, ReturnsThatSendNothing) {
   const QString issued = createIssued(threeItems());
   const QString draft = createDraft(threeItems());

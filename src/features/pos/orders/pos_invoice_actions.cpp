@@ -100,7 +100,10 @@ QCoro::Task<> returnInvoiceLineTransaction(std::shared_ptr<PosViewContext> view,
   auto asking = dialogs->showReturnLineQtyDialog(view, line, useModern);
   const std::optional<ReturnLineQtyResult> answer = co_await std::move(asking);
   if (!answer || gone(view)) co_return;
-  if (!(answer->quantity > 0) || answer->quantity > line.returnableQuantity) co_return;
+  // The quantity dialog offers a returnable quantity within a millionth of a whole number as that whole
+  // number (3.9999996 as 4): that answer is the quantity the cashier was offered, not too much.
+  constexpr double kReturnableTolerance = 0.000001;
+  if (!(answer->quantity > 0) || answer->quantity > line.returnableQuantity + kReturnableTolerance) co_return;
 
   auto verifying = verifyPosPasscodeForAction(view, container, PosPasscodeAction::returnRefundInvoice, useModern);
   const bool allowed = co_await std::move(verifying);
