@@ -23,6 +23,7 @@
 #include "features/settings/providers/app_settings_notifier.h"
 #include "platform/l10n/translation_loader.h"
 #include "platform/ui/look_style_sheet.h"
+#include "support/qcoro_test.h"
 #include "tables_ui_fixture.h"
 
 namespace orvo::test {
@@ -165,6 +166,50 @@ TEST_F(TablePickersTest, ACancelledReleaseChangesNothing) {
   ORVO_WAIT_TRUE(flow.done());
 }
 
+TEST_F(TablePickersTest, PrintJobsDecideTheActionsAndOneActionRunsPerTable) {
+  const auto printJobs = [this](bool receipt, bool kitchen) {
+    setSettings([receipt, kitchen](AppSettings& settings) {
+      for (PrintJobSetting& job : settings.printJobs) {
+        if (job.id == QLatin1String(PrintJobSetting::kReceipt)) job.enabled = receipt;
+        if (job.id == QLatin1String(PrintJobSetting::kKitchenTicket)) job.enabled = kitchen;
+      }
+    });
+  };
+  printJobs(false, false);
+  openWindow();
+  auto flow = start(runPosTablePickerFlow(screenView(), container()));
+  ORVO_WAIT_TRUE(classicTile("2") != nullptr && classicTile("5") != nullptr);
+  const auto shownActions = [this](const char* id) {
+    QStringList names;
+    for (TableActionKind kind : {TableActionKind::draft, TableActionKind::print, TableActionKind::release}) {
+      if (classicTile(id)->actionChip(kind)->isVisible()) names << classicTile(id)->actionChip(kind)->objectName();
+    }
+    return names;
+  };
+  EXPECT_EQ(shownActions("2"), QStringList{"tableActionRelease"});
+  printJobs(true, false);
+  ORVO_WAIT_EQ(shownActions("2"), (QStringList{"tableActionDraft", "tableActionRelease"}));
+  printJobs(true, true);
+  ORVO_WAIT_EQ(shownActions("2"), (QStringList{"tableActionDraft", "tableActionPrint", "tableActionRelease"}));
+
+  // While table 2 is released, its actions wait and table 5's do not.
+  backend().setDelay("GET", QStringLiteral("/api/pos/v1/companies/{company}/branches/{branch}/invoices/{id}"), 1500);
+  click(classicTile("2")->actionChip(TableActionKind::release));
+  click(shown<QPushButton>(QStringLiteral("dialogPrimary")));
+  ORVO_WAIT_TRUE(classicTile("2")->actionChip(TableActionKind::release)->isRunning());
+  EXPECT_FALSE(classicTile("2")->actionChip(TableActionKind::draft)->isEnabled());
+  EXPECT_FALSE(classicTile("2")->actionChip(TableActionKind::print)->isEnabled());
+  EXPECT_TRUE(classicTile("5")->actionChip(TableActionKind::draft)->isEnabled());
+  EXPECT_TRUE(classicTile("5")->actionChip(TableActionKind::release)->isEnabled());
+  saveScreenshot(QStringLiteral("table_release_running"));
+  ORVO_WAIT_EQ_FOR(toast(), QStringLiteral("Table released. Open bill cleared (1 draft)."), 10000);
+  backend().setDelay("GET", QStringLiteral("/api/pos/v1/companies/{company}/branches/{branch}/invoices/{id}"), 0);
+  ORVO_WAIT_TRUE(classicTile("2")->statusColor() == tablesUiPalette(Look::Classic).tableFree);
+  PosToast::dismissCurrent();
+  click(shown<QWidget>(QStringLiteral("tablePickerClose")));
+  ORVO_WAIT_TRUE(flow.done());
+}
+
 TEST_F(TablePickersTest, AnOccupiedTableLoadsItsDraftAndAFreeOneStartsAnEmptyOrder) {
   openWindow();
   auto report = std::make_shared<FlowReport>();
@@ -210,6 +255,39 @@ TEST_F(TablePickersTest, AnOccupiedTableLoadsItsDraftAndAFreeOneStartsAnEmptyOrd
   ORVO_WAIT_TRUE(clearing.done());
   EXPECT_FALSE(container().read(posOrderTypesProvider).selectedTable.has_value());
   EXPECT_EQ(cartState().lines.size(), 1);
+}
+
+QCoro::Task<TablePickerOutcome> answerWith(TablePickerOutcome outcome) { co_return outcome; }
+
+TEST_F(TablePickersTest, ASeatedTableCountsAsOccupiedAndAMissingDraftLeavesTheSaleAlone) {
+  cart().addProduct(product(QStringLiteral("Hummus")));
+  PosTable seated = table(QStringLiteral("3"));
+  seated.rawStatus = QStringLiteral("  SEATED ");
+  auto report = std::make_shared<FlowReport>();
+  PosTablePickerFlowOptions options = reportingTo(report);
+  options.picker = [seated](const QWidget*, ProviderContainer&, std::optional<PosTable>) {
+    return answerWith(TablePickerOutcome::chosen(seated));
+  };
+  runTask(runPosTablePickerFlow(view_, container(), options));
+  EXPECT_EQ(report->busy, (QList<bool>{true, false}));
+  ASSERT_EQ(report->results.size(), 1);
+  EXPECT_FALSE(report->results[0].success);
+  EXPECT_EQ(report->results[0].message,
+            QStringLiteral("Could not find a draft invoice for this table. Try refreshing tables."));
+  EXPECT_EQ(cartState().lines.size(), 1);
+  EXPECT_FALSE(container().read(posOrderTypesProvider).selectedTable.has_value());
+
+  // A caller that went away while the picker was open: nothing changes, nothing is shown.
+  view_->mounted = false;
+  options.picker = [free = table(QStringLiteral("4")), this](const QWidget*, ProviderContainer&,
+                                                             std::optional<PosTable>) {
+    view_->mounted = false;
+    return answerWith(TablePickerOutcome::chosen(free));
+  };
+  runTask(runPosTablePickerFlow(view_, container(), options));
+  EXPECT_EQ(cartState().lines.size(), 1);
+  EXPECT_FALSE(container().read(posOrderTypesProvider).selectedTable.has_value());
+  EXPECT_TRUE(view_->toasts.empty());
 }
 
 TEST_F(TablePickersTest, ClosingThePickerOrLosingTheScreenChangesNothing) {
