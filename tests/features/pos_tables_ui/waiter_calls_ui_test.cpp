@@ -158,5 +158,30 @@ TEST_F(WaiterCallsTest, ANarrowWindowShowsTheDialogTooAndTheModernInboxFollowsAr
   ORVO_WAIT_TRUE(shown<WaiterInboxPanel>(QStringLiteral("waiterInbox")) == nullptr);
 }
 
+TEST_F(WaiterCallsTest, TextFromTheQrMenuShowsAsItCameNeverAsMarkup) {
+  openWindow();
+  WaiterCallRequest call;
+  call.id = QStringLiteral("raw-1");
+  call.eventName = QStringLiteral("custom-event");
+  call.tableName = QStringLiteral("custom-event");
+  call.requestType = QStringLiteral("assistance");
+  call.rawText = QStringLiteral("<b>Table 9</b><img src=\"http://example.test/x.png\">");
+  showPosWaiterCallInApp(screen_, call, waiterCallMessage(call));
+  ORVO_WAIT_TRUE(banner() != nullptr);
+  auto* message = banner()->findChild<QLabel*>(QStringLiteral("waiterBannerMessage"));
+  ASSERT_NE(message, nullptr);
+  EXPECT_EQ(message->textFormat(), Qt::PlainText);
+  EXPECT_TRUE(message->text().contains(QStringLiteral("<b>Table 9</b>")));
+  EXPECT_EQ(banner()->message(), QStringLiteral("custom-event\n") + *call.rawText);
+  // A second call replaces it at once.
+  WaiterCallRequest next = call;
+  next.id = QStringLiteral("raw-2");
+  next.rawText.reset();
+  showPosWaiterCallInApp(screen_, next, waiterCallMessage(next));
+  ORVO_WAIT_TRUE(banner() != nullptr && banner()->message() == QStringLiteral("custom-event asks for assistance."));
+  settle();
+  EXPECT_EQ(window_->findChildren<PosWaiterCallBanner*>().size(), 1);
+}
+
 }  // namespace
 }  // namespace orvo::test
