@@ -135,6 +135,19 @@ TEST_F(AppSettingsNotifierTest, ASavedChangeIsStoredSyncedPublishedAndSurvivesAR
   EXPECT_EQ(ApiConfig::baseUrl(), QStringLiteral("http://127.0.0.1:7001/api/pos/v1"));  // the record's environment
 }
 
+// The program can end while a change is being written: the write finishes and the record is kept, and
+// nothing of the departed notifier is touched (under valgrind or a sanitizer this also shows no freed read).
+TEST_F(AppSettingsNotifierTest, AChangeStillBeingWrittenWhenTheProgramEndsIsKept) {
+  start();
+  const AppSettings next = state().copyWith({.zoom = QStringLiteral("90%")});
+  QCoro::Task<bool> saving = notifier().save(next);
+  container_.reset();
+
+  EXPECT_TRUE(runTask(std::move(saving)));
+  EXPECT_EQ(db_.row(), next.toJson().dump());
+  EXPECT_TRUE(log_->isEmpty()) << "nothing runs on for a notifier that is gone";
+}
+
 TEST_F(AppSettingsNotifierTest, AChangeOfEnvironmentSignsOutAndRebuildsTheClientAndSignInState) {
   auto& container = start();
   signIn();

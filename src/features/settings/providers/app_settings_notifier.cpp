@@ -23,24 +23,28 @@ Q_LOGGING_CATEGORY(lcSettingsNotifier, "orvo.settings")
 AppSettings AppSettingsNotifier::build(Ref& ref) { return ref.read(appSettingsRepositoryProvider)->load(); }
 
 QCoro::Task<bool> AppSettingsNotifier::save(AppSettings settings) {
+  // The notifier can go while the record is written (the program ends, the provider is rebuilt): after each
+  // wait only `r` says whether `this` still exists; the record stays written either way.
+  Ref r = ref();
   const QString previousEnvironment = state().apiEnvironment;
-  const std::shared_ptr<AppSettingsRepository> repository = ref().read(appSettingsRepositoryProvider);
+  const std::shared_ptr<AppSettingsRepository> repository = r.read(appSettingsRepositoryProvider);
   const bool databaseCopyWritten = co_await repository->save(settings);
+  if (!r.mounted()) co_return databaseCopyWritten;
 
   try {
-    const std::shared_ptr<PrinterFacade> printers = ref().read(printerFacadeProvider);
+    const std::shared_ptr<PrinterFacade> printers = r.read(printerFacadeProvider);
     co_await printers->syncJobsToDevices(settings.printJobs);
   } catch (const std::exception& e) {
     qCWarning(lcSettingsNotifier) << "print queues not synced:" << e.what();
   } catch (...) {
     qCWarning(lcSettingsNotifier) << "print queues not synced";
   }
+  if (!r.mounted()) co_return databaseCopyWritten;
 
   const bool environmentChanged = previousEnvironment != settings.apiEnvironment;
   setState(std::move(settings));
 
   if (environmentChanged) {
-    Ref r = ref();
     std::exception_ptr signOutFailure;
     try {
       r.read(sessionStorageProvider)->clear();
@@ -56,9 +60,10 @@ QCoro::Task<bool> AppSettingsNotifier::save(AppSettings settings) {
 }
 
 QCoro::Task<void> AppSettingsNotifier::reset() {
-  const std::shared_ptr<AppSettingsRepository> repository = ref().read(appSettingsRepositoryProvider);
+  Ref r = ref();
+  const std::shared_ptr<AppSettingsRepository> repository = r.read(appSettingsRepositoryProvider);
   AppSettings stored = co_await repository->loadAsync();
-  setState(std::move(stored));
+  if (r.mounted()) setState(std::move(stored));
 }
 
 }  // namespace orvo
