@@ -3,7 +3,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -152,9 +151,9 @@ WaiterInboxRow::WaiterInboxRow(const WaiterNotificationItem& item, Look look, QW
   subtitle_->setWordWrap(true);
   texts->addWidget(subtitle_);
   row->addLayout(texts, 1);
-  const QLocale locale(TranslationLoader::instance().language());
-  time_ = plainTextLabel(locale.toString(item.receivedAt.toLocalTime().time(), QStringLiteral("HH:mm")), 11,
-                         QFont::Normal, "muted", this);
+  // Digits 0-9 in either language, like the amounts and the invoice times elsewhere on the till.
+  time_ = plainTextLabel(item.receivedAt.toLocalTime().time().toString(QStringLiteral("HH:mm")), 11, QFont::Normal,
+                         "muted", this);
   time_->setObjectName(QStringLiteral("waiterInboxTime"));
   row->addWidget(time_, 0, Qt::AlignTop);
 }
