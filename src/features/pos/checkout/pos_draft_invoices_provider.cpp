@@ -1,12 +1,12 @@
 #include "features/pos/checkout/pos_draft_invoices_provider.h"
 
 #include <QRegularExpression>
-#include <QSet>
 
 #include "core/models/api_exception.h"
 #include "core/providers/invoices_api_provider.h"
 #include "core/services/invoices_api.h"
 #include "core/utils/api_json.h"
+#include "features/pos/checkout/invoice_list_pages.h"
 #include "features/pos/providers/pos_catalog_session_key.h"
 #include "features/pos/providers/watch_distinct.h"
 
@@ -35,16 +35,6 @@ bool draftSearchUsesInvoiceId(const QString& text) {
 namespace {
 
 constexpr int kPageSize = PosDraftInvoicesState::kPageSize;
-
-QString loadFailureText(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const ApiException& api) {
-    return api.message();
-  } catch (...) {
-    return ApiJson::messageFor(std::current_exception(), QStringLiteral("load_failed"));
-  }
-}
 
 QCoro::Task<QList<InvoiceRecord>> fetchDraftPage(std::shared_ptr<InvoicesApi> invoices, PosDraftInvoiceFilters filters,
                                                  int page) {
@@ -88,7 +78,7 @@ QCoro::Task<> PosDraftInvoicesNotifier::load(PosDraftInvoiceFilters filters) {
   } catch (...) {
     if (!ref.mounted() || generation != listGeneration_) co_return;
     PosDraftInvoicesState failed;
-    failed.error = loadFailureText(std::current_exception());
+    failed.error = invoiceListLoadFailureText(std::current_exception());
     failed.filters = filters;
     setState(std::move(failed));
   }
@@ -110,21 +100,14 @@ QCoro::Task<> PosDraftInvoicesNotifier::loadMore() {
     auto fetching = fetchDraftPage(ref.read(invoicesApiProvider), current.filters, page + 1);
     const QList<InvoiceRecord> fetched = co_await std::move(fetching);
     if (!ref.mounted() || generation != listGeneration_) co_return;
-    QList<InvoiceRecord> invoices = state().invoices;
-    QSet<QString> listed;
-    for (const InvoiceRecord& invoice : invoices) listed.insert(invoice.id);
-    for (const InvoiceRecord& invoice : fetched) {
-      if (invoice.id.isEmpty() || listed.contains(invoice.id)) continue;
-      listed.insert(invoice.id);
-      invoices.append(invoice);
-    }
+    const QList<InvoiceRecord> invoices = withUnlistedInvoices(state().invoices, fetched);
     setState(state().copyWith({.invoices = invoices,
                                .isLoadingMore = false,
                                .page = page + 1,
                                .hasMore = fetched.size() >= kPageSize}));
   } catch (...) {
     if (!ref.mounted() || generation != listGeneration_) co_return;
-    setState(state().copyWith({.isLoadingMore = false, .error = loadFailureText(std::current_exception())}));
+    setState(state().copyWith({.isLoadingMore = false, .error = invoiceListLoadFailureText(std::current_exception())}));
   }
 }
 

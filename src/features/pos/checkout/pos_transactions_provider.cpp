@@ -1,6 +1,5 @@
 #include "features/pos/checkout/pos_transactions_provider.h"
 
-#include <QSet>
 
 #include "core/models/api_exception.h"
 #include "core/providers/catalog_cache_providers.h"
@@ -10,6 +9,7 @@
 #include "core/services/invoices_api.h"
 #include "core/services/session_storage.h"
 #include "core/utils/api_json.h"
+#include "features/pos/checkout/invoice_list_pages.h"
 #include "features/pos/providers/pos_catalog_session_key.h"
 #include "features/pos/providers/watch_distinct.h"
 
@@ -23,16 +23,6 @@ std::optional<CatalogScope> scopeOf(const SessionStorage& session) {
   const QString branch = session.branchId().value_or(QString()).trimmed();
   if (company.isEmpty() || branch.isEmpty()) return std::nullopt;
   return CatalogScope{company, branch};
-}
-
-QString loadFailureText(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const ApiException& api) {
-    return api.message();
-  } catch (...) {
-    return ApiJson::messageFor(std::current_exception(), QStringLiteral("load_failed"));
-  }
 }
 
 QList<InvoiceRecord> toList(const std::vector<InvoiceRecord>& invoices) {
@@ -137,7 +127,7 @@ QCoro::Task<void> PosTransactionsNotifier::runLoad(Ref ref) {
   } catch (...) {
     if (!ref.mounted() || !isCurrentLoad(generation)) co_return;
     PosTransactionsState failed;
-    failed.error = loadFailureText(std::current_exception());
+    failed.error = invoiceListLoadFailureText(std::current_exception());
     failed.filters = state().filters;
     setState(std::move(failed));
   }
@@ -156,21 +146,14 @@ QCoro::Task<> PosTransactionsNotifier::loadMore() {
     const QList<InvoiceRecord> fetched = co_await std::move(fetching);
     // A page of a list that was replaced meanwhile (other filters, a refresh) is dropped.
     if (!ref.mounted() || !isCurrentLoad(generation)) co_return;
-    QList<InvoiceRecord> invoices = state().invoices;
-    QSet<QString> listed;
-    for (const InvoiceRecord& invoice : invoices) listed.insert(invoice.id);
-    for (const InvoiceRecord& invoice : fetched) {
-      if (invoice.id.isEmpty() || listed.contains(invoice.id)) continue;
-      listed.insert(invoice.id);
-      invoices.append(invoice);
-    }
+    const QList<InvoiceRecord> invoices = withUnlistedInvoices(state().invoices, fetched);
     setState(state().copyWith({.invoices = invoices,
                                .isLoadingMore = false,
                                .page = page + 1,
                                .hasMore = fetched.size() >= kPageSize}));
   } catch (...) {
     if (!ref.mounted() || !isCurrentLoad(generation)) co_return;
-    setState(state().copyWith({.isLoadingMore = false, .error = loadFailureText(std::current_exception())}));
+    setState(state().copyWith({.isLoadingMore = false, .error = invoiceListLoadFailureText(std::current_exception())}));
   }
 }
 
@@ -218,7 +201,7 @@ QCoro::Task<> PosTransactionsNotifier::refreshFromApi() {
                                .isLoadingMore = false,
                                .page = 1,
                                .hasMore = false,
-                               .error = loadFailureText(std::current_exception())}));
+                               .error = invoiceListLoadFailureText(std::current_exception())}));
   }
 }
 
@@ -254,7 +237,7 @@ QCoro::Task<> PosTransactionsNotifier::loadFilteredFromApi() {
                                .isLoadingMore = false,
                                .page = 1,
                                .hasMore = false,
-                               .error = loadFailureText(std::current_exception())}));
+                               .error = invoiceListLoadFailureText(std::current_exception())}));
   }
 }
 
