@@ -55,7 +55,7 @@ protected:
   void SetUp() override {
     TablesUiFixture::SetUp();
     if (HasFatalFailure()) return;
-    seedBoard();
+    fillBoard();
   }
   QString language() const { return QString::fromLatin1(GetParam()); }
 

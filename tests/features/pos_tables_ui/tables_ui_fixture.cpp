@@ -95,7 +95,7 @@ void TablesUiFixture::openWindow(const QString& language, QSize size) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
 }
 
-void TablesUiFixture::seedBoard() {
+void TablesUiFixture::fillBoard() {
   backend::Json& tags = records("tags");
   tags = backend::Json::array();
   for (int i = 1; i <= 6; ++i) {

@@ -55,7 +55,7 @@ protected:
   // The realtime service of the local back end as the deployment's (before signing in).
   void useRealtime();
   // Six tables, tables 2 and 5 with an open draft (see above); the cart is empty afterwards.
-  void seedBoard();
+  void fillBoard();
   // The passcode 1234 on and asked before releasing a table.
   void requirePasscode();
   void setSettings(const std::function<void(AppSettings&)>& change);

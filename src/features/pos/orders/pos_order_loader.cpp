@@ -124,7 +124,7 @@ QCoro::Task<PosCheckoutResult> PosOrderLoader::loadTableDraft(PosTable table) {
     auto waiter = applyWaiterFromInvoiceAsync(record, table.currentInvoice);
     co_await std::move(waiter);
     rememberDraftWaiter(draftId);
-    seedKitchenSnapshot(draftId, lines);
+    primeKitchenSnapshot(draftId, lines);
     co_return PosCheckoutResult::ok(loadedMessage(int(lines.size())));
   } catch (const std::exception& e) {
     failure = failureText(e);
@@ -183,7 +183,7 @@ QCoro::Task<PosCheckoutResult> PosOrderLoader::loadDraftInvoice(QString draftId)
       auto waiter = applyWaiterFromInvoiceAsync(record, std::nullopt);
       co_await std::move(waiter);
       rememberDraftWaiter(draftId);
-      seedKitchenSnapshot(draftId, lines);
+      primeKitchenSnapshot(draftId, lines);
       co_return PosCheckoutResult::ok(loadedMessage(int(lines.size())));
     }
   } catch (const std::exception& e) {
@@ -449,7 +449,7 @@ void PosOrderLoader::rememberDraftWaiter(const QString& draftId) {
   }
 }
 
-void PosOrderLoader::seedKitchenSnapshot(const QString& draftId, const QList<CartLine>& lines) {
+void PosOrderLoader::primeKitchenSnapshot(const QString& draftId, const QList<CartLine>& lines) {
   const std::shared_ptr<KitchenSnapshotStorage> snapshots = ref_.read(kitchenSnapshotStorageProvider);
   try {
     if (snapshots->readForDraft(draftId).empty()) snapshots->writeForDraft(draftId, buildKitchenQtyBySignature(lines));

@@ -68,7 +68,7 @@ private:
   void applyCustomFieldsFromInvoice(const Json& invoice);
   QCoro::Task<> applyWaiterFromInvoiceAsync(Json invoice, std::optional<Json> fallbackInvoice);
   void rememberDraftWaiter(const QString& draftId);
-  void seedKitchenSnapshot(const QString& draftId, const QList<CartLine>& lines);
+  void primeKitchenSnapshot(const QString& draftId, const QList<CartLine>& lines);
 
   Ref ref_;
   Options options_;

@@ -115,34 +115,34 @@ PosClassicScreen::PosClassicScreen(ProviderContainer& container, QWidget* parent
   const QPointer<PosClassicScreen> self(this);
   connect(toolbar_, &PosTopToolbar::menuRequested, this, &PosClassicScreen::openSideMenu);
   connect(toolbar_, &PosTopToolbar::customerRequested, this, [c, self] {
-    spawn(c->read(posScreenRoutesProvider)->openCustomerSelection(posViewContextOf(self)), "pos.customer");
+    spawn(c->read(posScreenRoutesProvider)->openCustomerSelection(posViewContextOf(self)), "selling.customer");
   });
   connect(toolbar_, &PosTopToolbar::waiterRequested, this, [c, self] {
     spawn(c->read(posScreenRoutesProvider)->pickWaiter(posViewContextOf(self), c->read(selectedPosWaiterProvider)),
-          "pos.waiter");
+          "selling.waiter");
   });
-  connect(toolbar_, &PosTopToolbar::discountRequested, this, [c, self] { spawn(discountFlow(self, c), "pos.discount"); });
+  connect(toolbar_, &PosTopToolbar::discountRequested, this, [c, self] { spawn(discountFlow(self, c), "selling.discount"); });
   connect(toolbar_, &PosTopToolbar::transactionsRequested, this, [c, self] {
-    spawn(c->read(posScreenRoutesProvider)->showTransactions(posViewContextOf(self)), "pos.transactions");
+    spawn(c->read(posScreenRoutesProvider)->showTransactions(posViewContextOf(self)), "selling.transactions");
   });
-  connect(toolbar_, &PosTopToolbar::cashDrawerRequested, this, [c, self] { spawn(cashDrawerFlow(self, c), "pos.drawer"); });
-  connect(toolbar_, &PosTopToolbar::lastOrderRequested, this, [c, self] { spawn(reprintFlow(self, c, false), "pos.reprint"); });
-  connect(toolbar_, &PosTopToolbar::lastKotRequested, this, [c, self] { spawn(reprintFlow(self, c, true), "pos.reprintKot"); });
-  connect(toolbar_, &PosTopToolbar::orderTypeRequested, this, [c, self] { spawn(orderTypeFlow(self, c), "pos.orderType"); });
+  connect(toolbar_, &PosTopToolbar::cashDrawerRequested, this, [c, self] { spawn(cashDrawerFlow(self, c), "selling.drawer"); });
+  connect(toolbar_, &PosTopToolbar::lastOrderRequested, this, [c, self] { spawn(reprintFlow(self, c, false), "selling.reprint"); });
+  connect(toolbar_, &PosTopToolbar::lastKotRequested, this, [c, self] { spawn(reprintFlow(self, c, true), "selling.reprintKot"); });
+  connect(toolbar_, &PosTopToolbar::orderTypeRequested, this, [c, self] { spawn(orderTypeFlow(self, c), "selling.orderType"); });
   connect(toolbar_, &PosTopToolbar::tableRequested, this, &PosClassicScreen::openTablePicker);
   connect(toolbar_, &PosTopToolbar::clearTableRequested, this,
           [c] { c->notifier(posOrderTypesProvider).clearTableSession(); });
   connect(toolbar_, &PosTopToolbar::openSessionRequested, this, [c, self] {
-    spawn(c->read(posScreenRoutesProvider)->openSession(posViewContextOf(self), *c), "pos.openSession");
+    spawn(c->read(posScreenRoutesProvider)->openSession(posViewContextOf(self), *c), "selling.openSession");
   });
   connect(toolbar_, &PosTopToolbar::closeSessionRequested, this, [c, self] {
-    spawn(c->read(posScreenRoutesProvider)->closeSession(posViewContextOf(self), *c), "pos.closeSession");
+    spawn(c->read(posScreenRoutesProvider)->closeSession(posViewContextOf(self), *c), "selling.closeSession");
   });
   connect(toolbar_, &PosTopToolbar::sessionSummaryRequested, this, [c, self] {
-    spawn(c->read(posScreenRoutesProvider)->showSessionSummary(posViewContextOf(self), *c), "pos.sessionSummary");
+    spawn(c->read(posScreenRoutesProvider)->showSessionSummary(posViewContextOf(self), *c), "selling.sessionSummary");
   });
   connect(toolbar_, &PosTopToolbar::salesSummaryRequested, this, [c, self] {
-    spawn(c->read(posScreenRoutesProvider)->printDailySummary(posViewContextOf(self), *c), "pos.dailySummary");
+    spawn(c->read(posScreenRoutesProvider)->printDailySummary(posViewContextOf(self), *c), "selling.dailySummary");
   });
 
   // Cart panel.
@@ -150,7 +150,7 @@ PosClassicScreen::PosClassicScreen(ProviderContainer& container, QWidget* parent
   connect(cartPanel_, &PosCartPanel::quantityChanged, this,
           [c](const QString& id, double quantity) { c->notifier(cartProvider).updateLineQuantity(id, quantity); });
   connect(cartPanel_, &PosCartPanel::editLine, this, [c, self](const CartLine& line) {
-    spawn(editLineFlow(self, c, line), "pos.editLine");
+    spawn(editLineFlow(self, c, line), "selling.editLine");
   });
   connect(cartPanel_, &PosCartPanel::deleteSelected, this, [c] { c->notifier(cartProvider).deleteSelected(); });
   connect(cartPanel_, &PosCartPanel::deleteLine, this, [c](const QString& id) { c->notifier(cartProvider).deleteLine(id); });
@@ -250,7 +250,7 @@ void PosClassicScreen::buildProductArea() {
   connect(emptyState_, &PosCatalogEmptyState::openManagementProducts, this, [c, this] {
     const bool modern = container_.read(appSettingsProvider).layout == QLatin1String("modern");
     spawn(c->read(posScreenRoutesProvider)->openManagement(posViewContextOf(this), QStringLiteral("products"), true, false, modern),
-          "pos.openProducts");
+          "selling.openProducts");
   });
   hint_ = new PosSearchProductsHint(false, content_);
   loadingPage_ = new QWidget(content_);
@@ -562,22 +562,22 @@ void PosClassicScreen::openSideMenu() {
 
 void PosClassicScreen::calmKeyboard() {
   if (container_.read(appSettingsProvider).barcodeScannerEnabled) {
-    spawn(PosSoftKeyboard::suppressSoftKeyboardOnly(), "pos.keyboard");
+    spawn(PosSoftKeyboard::suppressSoftKeyboardOnly(), "selling.keyboard");
   } else {
-    spawn(PosSoftKeyboard::hide(), "pos.keyboard");
+    spawn(PosSoftKeyboard::hide(), "selling.keyboard");
   }
 }
 
 void PosClassicScreen::tapProduct(const Product& product) {
   if (checkoutBusy_) return;
   calmKeyboard();
-  spawn(quickAddPosProduct(posViewContextOf(this), container_, product), "pos.tapProduct");
+  spawn(quickAddPosProduct(posViewContextOf(this), container_, product), "selling.tapProduct");
 }
 
 void PosClassicScreen::customiseProduct(const Product& product) {
   if (checkoutBusy_) return;
   calmKeyboard();
-  spawn(addPosProductViaCustomizeDialog(posViewContextOf(this), container_, product), "pos.customiseProduct");
+  spawn(addPosProductViaCustomizeDialog(posViewContextOf(this), container_, product), "selling.customiseProduct");
 }
 
 void PosClassicScreen::addTab() {
@@ -589,9 +589,9 @@ void PosClassicScreen::addTab() {
   }
 }
 
-void PosClassicScreen::refreshCatalogue() { spawn(refreshCatalogueFlow(QPointer<PosClassicScreen>(this), &container_), "pos.refresh"); }
+void PosClassicScreen::refreshCatalogue() { spawn(refreshCatalogueFlow(QPointer<PosClassicScreen>(this), &container_), "selling.refresh"); }
 
-void PosClassicScreen::openTablePicker() { spawn(tablePickerFlow(QPointer<PosClassicScreen>(this), &container_), "pos.tables"); }
+void PosClassicScreen::openTablePicker() { spawn(tablePickerFlow(QPointer<PosClassicScreen>(this), &container_), "selling.tables"); }
 
 void PosClassicScreen::payWithMethod(const QString& methodKey) {
   CheckoutRun run;
@@ -609,7 +609,7 @@ void PosClassicScreen::openOrder() {
   startCheckout(run);
 }
 
-void PosClassicScreen::splitPayment() { spawn(splitFlow(QPointer<PosClassicScreen>(this), &container_), "pos.split"); }
+void PosClassicScreen::splitPayment() { spawn(splitFlow(QPointer<PosClassicScreen>(this), &container_), "selling.split"); }
 
 void PosClassicScreen::saveDraft() {
   CheckoutRun run;
@@ -635,7 +635,7 @@ void PosClassicScreen::printKot() {
 void PosClassicScreen::startCheckout(CheckoutRun run) {
   // A second press while a run is in flight is ignored silently.
   if (checkoutBusy_) return;
-  spawn(runCheckout(QPointer<PosClassicScreen>(this), &container_, std::move(run)), "pos.checkout");
+  spawn(runCheckout(QPointer<PosClassicScreen>(this), &container_, std::move(run)), "selling.checkout");
 }
 
 QCoro::Task<> PosClassicScreen::runCheckout(QPointer<PosClassicScreen> self, ProviderContainer* container,
@@ -681,7 +681,7 @@ QCoro::Task<> PosClassicScreen::runCheckout(QPointer<PosClassicScreen> self, Pro
     failure = std::current_exception();
   }
   // The result shows (and the SMS offer follows) without the run waiting for them.
-  if (self && !failure) spawn(showResult(self, container, result), "pos.checkoutResult");
+  if (self && !failure) spawn(showResult(self, container, result), "selling.checkoutResult");
   container->notifier(globalLoaderProvider).hide();
   if (self) {
     self->checkoutBusy_ = false;
@@ -864,7 +864,7 @@ QCoro::Task<> PosClassicScreen::tablePickerFlow(QPointer<PosClassicScreen> self,
     self->refreshCart();
   };
   const std::function<void(const PosCheckoutResult&)> onResult = [self, container](const PosCheckoutResult& result) {
-    if (self) spawn(showResult(self, container, result), "pos.tableResult");
+    if (self) spawn(showResult(self, container, result), "selling.tableResult");
   };
   auto flow = container->read(posScreenRoutesProvider)->runTablePickerFlow(posViewContextOf(self), *container, onBusy,
                                                                              onResult);

@@ -38,7 +38,7 @@ bool receiptJobEnabled(const AppSettings& settings) {
 void followTablePolling(ProviderContainer& container, bool showTables) {
   auto& tables = container.notifier(posTableStatusProvider);
   if (showTables) {
-    spawn(tables.startPolling(), "pos.tablePolling");
+    spawn(tables.startPolling(), "selling.tablePolling");
   } else {
     tables.stopPolling();
   }
@@ -68,7 +68,7 @@ PosScreen::PosScreen(ProviderContainer& container, QWidget* parent)
     if (previous->layout != next.layout) {
       QMetaObject::invokeMethod(
           self, [c, self] {
-            if (self) spawn(c->notifier(posPaymentMethodsProvider).refreshFromApi(), "pos.layoutMethods");
+            if (self) spawn(c->notifier(posPaymentMethodsProvider).refreshFromApi(), "selling.layoutMethods");
           },
           Qt::QueuedConnection);
     }
@@ -106,7 +106,7 @@ void PosScreen::followLayout() {
 }
 
 void PosScreen::startAfterFirstFrame() {
-  spawn(container_.notifier(posTransactionsProvider).load(), "pos.transactions");
+  spawn(container_.notifier(posTransactionsProvider).load(), "selling.transactions");
   followTablePolling(container_, container_.read(posOrderTypesProvider).showTableButton());
   const AppSettings settings = container_.read(appSettingsProvider);
   auto& cart = container_.notifier(cartProvider);

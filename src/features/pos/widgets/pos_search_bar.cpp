@@ -248,7 +248,7 @@ void PosSearchBar::saveTabsPanelWidth() {
   const AppSettings settings = container_.read(appSettingsProvider);
   if (std::abs(rounded - settings.orderTabsPanelWidth) < 0.5) return;
   auto saving = container_.notifier(appSettingsProvider).save(settings.copyWith({.orderTabsPanelWidth = rounded}));
-  spawn(std::move(saving), "pos.search.saveTabsWidth");
+  spawn(std::move(saving), "selling.search.saveTabsWidth");
 }
 
 void PosSearchBar::submitScan() {
@@ -311,7 +311,7 @@ bool PosSearchBar::eventFilter(QObject* watched, QEvent* event) {
       if (scannerMode()) {
         requestScannerFocus(kTapOutsideMs);
       } else if (field_->hasFocus() && !PosSoftKeyboard::isEditableText(target)) {
-        spawn(PosSoftKeyboard::hide(), "pos.search.hideKeyboard");
+        spawn(PosSoftKeyboard::hide(), "selling.search.hideKeyboard");
       }
     }
   }
