@@ -3,6 +3,9 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <optional>
+
+#include "features/pos/widgets/pos_icons.h"
 #include "platform/ui/busy_spinner.h"
 
 namespace orvo {
@@ -30,84 +33,12 @@ void draw(QPainter& p, TablesIcon icon, const QColor& color) {
   p.setPen(QPen(color, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
   p.setBrush(Qt::NoBrush);
   switch (icon) {
-    case TablesIcon::refresh: {
-      p.drawArc(QRectF(4.5, 4.5, 15, 15), 40 * 16, 280 * 16);
-      p.setBrush(color);
-      p.drawPolygon(QPolygonF({{19.8, 3.5}, {19.8, 9.2}, {14.2, 8.6}}));
-      break;
-    }
-    case TablesIcon::close:
-      p.drawLine(QPointF(6, 6), QPointF(18, 18));
-      p.drawLine(QPointF(18, 6), QPointF(6, 18));
-      break;
     case TablesIcon::check:
       p.drawPolyline(QPolygonF({{4.5, 12.5}, {9.5, 17.5}, {19.5, 6.5}}));
       break;
     case TablesIcon::clock:
       p.drawEllipse(QPointF(12, 12), 8.5, 8.5);
       p.drawPolyline(QPolygonF({{12, 7}, {12, 12}, {15.5, 14}}));
-      break;
-    case TablesIcon::printer:
-      p.drawRect(QRectF(7, 3.5, 10, 5));
-      p.drawRoundedRect(QRectF(3.5, 8.5, 17, 8), 1.5, 1.5);
-      p.drawRect(QRectF(7, 13.5, 10, 7));
-      break;
-    case TablesIcon::table:
-      p.drawRoundedRect(QRectF(3, 7, 18, 3.5), 1, 1);
-      p.drawLine(QPointF(6, 10.5), QPointF(6, 19.5));
-      p.drawLine(QPointF(18, 10.5), QPointF(18, 19.5));
-      p.drawLine(QPointF(6, 15), QPointF(18, 15));
-      break;
-    case TablesIcon::restaurant:
-      // A fork on the left, a knife on the right.
-      p.drawLine(QPointF(7, 3.5), QPointF(7, 20.5));
-      p.drawLine(QPointF(4.5, 3.5), QPointF(4.5, 8));
-      p.drawLine(QPointF(9.5, 3.5), QPointF(9.5, 8));
-      p.drawArc(QRectF(4.5, 5.5, 5, 5), 180 * 16, 180 * 16);
-      {
-        QPainterPath knife;
-        knife.moveTo(17, 20.5);
-        knife.lineTo(17, 3.5);
-        knife.cubicTo(14.5, 5, 14, 9, 14.5, 12.5);
-        knife.lineTo(17, 12.5);
-        p.drawPath(knife);
-      }
-      break;
-    case TablesIcon::shoppingBag:
-      p.drawRoundedRect(QRectF(4.5, 8, 15, 12.5), 1.5, 1.5);
-      p.drawArc(QRectF(8.5, 3.5, 7, 8), 0, 180 * 16);
-      break;
-    case TablesIcon::deliveryTruck:
-      p.drawRect(QRectF(2.5, 6, 11, 10));
-      p.drawPolyline(QPolygonF({{13.5, 9}, {17.5, 9}, {21, 12.5}, {21, 16}, {13.5, 16}}));
-      p.drawEllipse(QPointF(7, 17.5), 2, 2);
-      p.drawEllipse(QPointF(17, 17.5), 2, 2);
-      break;
-    case TablesIcon::parcelBox:
-      p.drawPolygon(QPolygonF({{12, 3}, {20.5, 7.5}, {20.5, 16.5}, {12, 21}, {3.5, 16.5}, {3.5, 7.5}}));
-      p.drawPolyline(QPolygonF({{3.5, 7.5}, {12, 12}, {20.5, 7.5}}));
-      p.drawLine(QPointF(12, 12), QPointF(12, 21));
-      break;
-    case TablesIcon::receipt: {
-      QPainterPath paper;
-      paper.moveTo(5.5, 3);
-      paper.lineTo(18.5, 3);
-      paper.lineTo(18.5, 21);
-      for (int i = 0; i < 4; ++i) {
-        paper.lineTo(17 - i * 3.25, 19.5);
-        paper.lineTo(15.5 - i * 3.25, 21);
-      }
-      paper.lineTo(5.5, 21);
-      paper.closeSubpath();
-      p.drawPath(paper);
-      p.drawLine(QPointF(8.5, 8), QPointF(15.5, 8));
-      p.drawLine(QPointF(8.5, 12), QPointF(15.5, 12));
-      p.drawLine(QPointF(8.5, 16), QPointF(13, 16));
-      break;
-    }
-    case TablesIcon::person:
-      personHead(p, 12);
-      personBody(p, 4.5, 15);
       break;
     case TablesIcon::personPlus:
       personHead(p, 9.5);
@@ -144,34 +75,44 @@ void draw(QPainter& p, TablesIcon icon, const QColor& color) {
       p.drawLine(QPointF(15, 7), QPointF(15, 17));
       p.drawArc(QRectF(13, 7, 4, 6), 90 * 16, 180 * 16);
       break;
-    case TablesIcon::edit: {
-      QPainterPath pencil;
-      pencil.moveTo(4, 20);
-      pencil.lineTo(5, 15.5);
-      pencil.lineTo(16, 4.5);
-      pencil.lineTo(19.5, 8);
-      pencil.lineTo(8.5, 19);
-      pencil.closeSubpath();
-      p.drawPath(pencil);
-      p.drawLine(QPointF(13.5, 7), QPointF(17, 10.5));
-      break;
-    }
-    case TablesIcon::search:
-      p.drawEllipse(QPointF(10.5, 10.5), 6, 6);
-      p.drawLine(QPointF(15, 15), QPointF(20, 20));
-      break;
     case TablesIcon::formList:
       p.drawRoundedRect(QRectF(4, 3, 16, 18), 2, 2);
       p.drawLine(QPointF(8, 8), QPointF(16, 8));
       p.drawLine(QPointF(8, 12), QPointF(16, 12));
       p.drawLine(QPointF(8, 16), QPointF(13, 16));
       break;
+    default:  // drawn by the selling screen's set (see paintTablesIcon)
+      break;
+  }
+}
+
+// The icons the selling screen already draws come from its set, so a table, a printer or a person looks
+// the same everywhere on the till.
+std::optional<PosIcon> sellingScreenIcon(TablesIcon icon) {
+  switch (icon) {
+    case TablesIcon::refresh: return PosIcon::refresh;
+    case TablesIcon::close: return PosIcon::close;
+    case TablesIcon::printer: return PosIcon::printer;
+    case TablesIcon::table: return PosIcon::table;
+    case TablesIcon::restaurant: return PosIcon::restaurant;
+    case TablesIcon::shoppingBag: return PosIcon::shoppingBag;
+    case TablesIcon::deliveryTruck: return PosIcon::deliveryTruck;
+    case TablesIcon::parcelBox: return PosIcon::parcelBox;
+    case TablesIcon::receipt: return PosIcon::receipt;
+    case TablesIcon::person: return PosIcon::person;
+    case TablesIcon::edit: return PosIcon::edit;
+    case TablesIcon::search: return PosIcon::search;
+    default: return std::nullopt;
   }
 }
 
 }  // namespace
 
 void paintTablesIcon(QPainter& painter, TablesIcon icon, const QRectF& box, const QColor& color) {
+  if (const std::optional<PosIcon> shared = sellingScreenIcon(icon)) {
+    paintPosIcon(painter, *shared, box, color);
+    return;
+  }
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   painter.translate(box.topLeft());
