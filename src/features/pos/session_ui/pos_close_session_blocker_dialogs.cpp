@@ -5,7 +5,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "core/layout/app_adaptive.h"
 #include "core/models/api_exception.h"
 #include "core/models/cashier_session_close_blocked_exception.h"
 #include "core/models/pos_order_tab_snapshot.h"
@@ -19,18 +18,6 @@
 namespace orvo {
 
 using session_ui::makeLabel;
-
-namespace {
-
-void sizeCard(QFrame* card, const QWidget* context, int maxWidth, int maxHeight) {
-  card->setAttribute(Qt::WA_StyledBackground);
-  card->setProperty("dialogCard", QStringLiteral("classic"));
-  const int windowWidth = static_cast<int>(AppAdaptive::windowWidth(context));
-  card->setMinimumWidth(std::max(260, windowWidth > 0 ? std::min(maxWidth, windowWidth - 48) : maxWidth));
-  card->setMaximumSize(maxWidth, maxHeight);
-}
-
-}  // namespace
 
 QString blockerFailureText(std::exception_ptr error) {
   try {
@@ -53,7 +40,7 @@ PosCloseSessionOpenInvoicesDialog::PosCloseSessionOpenInvoicesDialog(
     std::function<void(PosCloseSessionOpenInvoicesResult)> finish, QWidget* parent)
     : QFrame(parent), rows_(std::move(blockers)), actions_(std::move(actions)), finish_(std::move(finish)) {
   setObjectName(QStringLiteral("openInvoicesDialog"));
-  sizeCard(this, context, 640, 560);
+  session_ui::setUpDialogCard(this, context, false, 640, 560);
 
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -254,7 +241,7 @@ PosCloseSessionOrderTabsDialog::PosCloseSessionOrderTabsDialog(const QWidget* co
                                                                bool modern, std::function<void()> close, QWidget* parent)
     : QFrame(parent) {
   setObjectName(QStringLiteral("orderTabsDialog"));
-  sizeCard(this, context, 520, 480);
+  session_ui::setUpDialogCard(this, context, false, 520, 480);
   if (modern) setProperty("corners", QStringLiteral("large"));
 
   auto* column = new QVBoxLayout(this);

@@ -11,20 +11,12 @@
 
 #include <functional>
 
+#include "features/pos/session_ui/cash_dialog_frame.h"
 #include "features/pos/session_ui/close_session_dialog_outcome.h"
 
-class QAbstractButton;
-class QLabel;
 class QLineEdit;
-class QPushButton;
 
 namespace orvo {
-
-class PosDialogFooter;
-
-namespace session_ui {
-class BusyLabelButton;
-}
 
 using PosCloseSessionStep = std::function<QCoro::Task<void>(double)>;
 
@@ -35,7 +27,7 @@ public:
   PosCloseSessionDialog(const QWidget* context, PosCloseSessionStep close, bool modern,
                         std::function<void(CloseSessionDialogOutcome)> finish, QWidget* parent = nullptr);
 
-  QLineEdit* amountField() const { return amount_; }
+  QLineEdit* amountField() const { return frame_.amountField(); }
   QString errorText() const;
   bool isBusy() const { return busy_; }
   void submit();
@@ -46,19 +38,12 @@ private:
   void setError(const QString& text);
   void finish(CloseSessionDialogOutcome outcome);
 
-  bool modern_;
   PosCloseSessionStep close_;
   std::function<void(CloseSessionDialogOutcome)> finish_;
   bool busy_ = false;
   bool finished_ = false;
 
-  QLineEdit* amount_ = nullptr;
-  QWidget* errorBox_ = nullptr;
-  QLabel* error_ = nullptr;
-  QAbstractButton* headerClose_ = nullptr;
-  PosDialogFooter* footer_ = nullptr;
-  QPushButton* cancel_ = nullptr;
-  session_ui::BusyLabelButton* confirm_ = nullptr;
+  session_ui::CashDialogFrame frame_;
 };
 
 }  // namespace orvo

@@ -14,22 +14,15 @@
 #include <optional>
 
 #include "core/models/business_shift.h"
+#include "features/pos/session_ui/cash_dialog_frame.h"
 
-class QAbstractButton;
 class QComboBox;
-class QPushButton;
-class QLabel;
 class QLineEdit;
 class QToolButton;
 
 namespace orvo {
 
 class BusySpinner;
-class PosDialogFooter;
-
-namespace session_ui {
-class BusyLabelButton;
-}
 
 using PosShiftLoader = std::function<QCoro::Task<QList<BusinessShift>>()>;
 // Opening cash and the chosen shift id (none: the automatic shift).
@@ -43,7 +36,7 @@ public:
                        PosOpenSessionStep open, bool modern, std::function<void(bool)> close,
                        QWidget* parent = nullptr);
 
-  QLineEdit* amountField() const { return amount_; }
+  QLineEdit* amountField() const { return frame_.amountField(); }
   QString errorText() const;
   bool isBusy() const { return busy_; }
   bool isLoadingShifts() const { return loading_; }
@@ -72,18 +65,12 @@ private:
   bool busy_ = false;
   bool finished_ = false;
 
-  QLineEdit* amount_ = nullptr;
+  session_ui::CashDialogFrame frame_;
   QList<QToolButton*> steppers_;
   QWidget* shiftArea_ = nullptr;
   BusySpinner* shiftSpinner_ = nullptr;
   QComboBox* shiftCombo_ = nullptr;
   QList<QToolButton*> shiftChips_;
-  QWidget* errorBox_ = nullptr;
-  QLabel* error_ = nullptr;
-  QAbstractButton* headerClose_ = nullptr;
-  PosDialogFooter* footer_ = nullptr;  // classic
-  QPushButton* cancel_ = nullptr;     // modern
-  session_ui::BusyLabelButton* confirm_ = nullptr;  // modern
 };
 
 }  // namespace orvo

@@ -10,10 +10,8 @@
 #include <cmath>
 
 #include "core/layout/app_ui_zoom.h"
-#include "core/models/api_exception.h"
 #include "core/providers/session_api_providers.h"
 #include "core/services/cashier_sessions_api.h"
-#include "core/utils/api_json.h"
 #include "core/utils/money.h"
 #include "features/pos/dialogs/pos_confirm_dialog.h"
 #include "features/pos/providers/cash_movements_provider.h"
@@ -36,6 +34,18 @@ namespace {
 const QColor kDeleteRed{0xD9, 0x53, 0x4F};
 
 QString typeOf(PosMovementMode mode) { return mode == PosMovementMode::payIn ? QStringLiteral("pay_in") : QStringLiteral("pay_out"); }
+
+// A movement amount field: numbers only, kept to what reads as an amount, in the modern frame where the
+// look is modern.
+QLineEdit* makeMovementAmountField(QWidget* parent, const QString& text, const QString& objectName, int width, bool modern) {
+  auto* field = new QLineEdit(text, parent);
+  field->setObjectName(objectName);
+  field->setFixedWidth(width);
+  field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+  if (modern) field->setProperty("field", QStringLiteral("modern"));
+  filterMovementAmountField(field);
+  return field;
+}
 
 // The type a movement is saved back with: only a pay-out stays one.
 QString savedTypeOf(const CashMovement& movement) {
@@ -68,19 +78,12 @@ PosSessionMovementsPanel::PosSessionMovementsPanel(ProviderContainer& container,
   addColumn->setSpacing(8);
   auto* fields = new QHBoxLayout;
   fields->setSpacing(8);
-  amount_ = new QLineEdit(addArea_);
-  amount_->setObjectName(QStringLiteral("movementAmount"));
+  amount_ = makeMovementAmountField(addArea_, QString(), QStringLiteral("movementAmount"), modern ? 110 : 120, modern);
   amount_->setPlaceholderText(orvo::tr(QStringLiteral("pos.session.movement_amount")));
-  amount_->setFixedWidth(modern ? 110 : 120);
-  amount_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-  filterMovementAmountField(amount_);
   note_ = new QLineEdit(addArea_);
   note_->setObjectName(QStringLiteral("movementNote"));
   note_->setPlaceholderText(orvo::tr(QStringLiteral("pos.session.movement_note")));
-  if (modern) {
-    amount_->setProperty("field", QStringLiteral("modern"));
-    note_->setProperty("field", QStringLiteral("modern"));
-  }
+  if (modern) note_->setProperty("field", QStringLiteral("modern"));
   fields->addWidget(amount_);
   fields->addWidget(note_, 1);
   addColumn->addLayout(fields);
@@ -254,13 +257,8 @@ void PosSessionMovementsPanel::rebuildList() {
     line->addLayout(texts, 1);
 
     if (editing) {
-      auto* field = new QLineEdit(editText_, row);
-      field->setObjectName(QStringLiteral("movementEditAmount"));
-      field->setFixedWidth(110);
-      field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+      QLineEdit* field = makeMovementAmountField(row, editText_, QStringLiteral("movementEditAmount"), 110, modern_);
       field->setAlignment(modern_ ? Qt::AlignTrailing | Qt::AlignVCenter : Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
-      if (modern_) field->setProperty("field", QStringLiteral("modern"));
-      filterMovementAmountField(field);
       field->setEnabled(modern_ || !busy);
       // The field's text as it stands once its input filter ran (the change signal may carry the text
       // from before the filter).
@@ -310,22 +308,51 @@ QCoro::Task<bool> PosSessionMovementsPanel::passcode() {
   co_return co_await std::move(asking);
 }
 
-QString PosSessionMovementsPanel::failureText(std::exception_ptr error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const ApiException& e) {
-    return e.message();
-  } catch (const std::exception& e) {
-    return ApiJson::messageFor(e);
-  } catch (...) {
-  }
-  return ApiJson::defaultFailureMessage();
-}
-
 QCoro::Task<void> PosSessionMovementsPanel::catchUp(ProviderContainer* container) {
   auto refreshing = container->notifier(posSessionProvider).refresh();
   co_await std::move(refreshing);
   container->invalidate(cashMovementsProvider);
+}
+
+void PosSessionMovementsPanel::setChanging(bool rows, bool busy) {
+  if (rows) {
+    rowBusy_ = busy;
+    rebuildList();
+  } else {
+    saving_ = busy;
+    refresh();
+  }
+}
+
+QCoro::Task<void> PosSessionMovementsPanel::change(QPointer<PosSessionMovementsPanel> self, ProviderContainer* container,
+                                                   Change change) {
+  auto asking = self->passcode();
+  const bool granted = co_await std::move(asking);
+  if (!granted || !self) co_return;
+  self->setChanging(change.rows, true);
+  const bool followScreens = self->modern_ || self->allowMovementEdits_;
+  const QString sessionId = self->sessionId_;
+  std::exception_ptr failure;
+  try {
+    const std::shared_ptr<CashierSessionsApi> api = container->read(cashierSessionsApiProvider);
+    auto sending = change.send(*api, sessionId);
+    co_await std::move(sending);
+    if (followScreens) {
+      auto following = catchUp(container);
+      co_await std::move(following);
+    }
+    if (self) {
+      change.whenDone(*self);
+      self->toast_(orvo::tr(change.doneMessage), false);
+      auto reloading = self->onChanged_();
+      co_await std::move(reloading);
+    }
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!self) co_return;
+  if (failure) self->toast_(session_ui::stepFailureText(failure), true);
+  self->setChanging(change.rows, false);
 }
 
 // ---- add -------------------------------------------------------------------------------------------
@@ -342,45 +369,22 @@ void PosSessionMovementsPanel::addMovement() {
     return;
   }
   const QString note = note_->text().trimmed();
-  spawn(add(this, &container_, note, typeOf(mode_), *amount), "cash movement add");
-}
-
-QCoro::Task<void> PosSessionMovementsPanel::add(QPointer<PosSessionMovementsPanel> self, ProviderContainer* container,
-                                                QString note, QString type, double amount) {
-  auto asking = self->passcode();
-  const bool granted = co_await std::move(asking);
-  if (!granted || !self) co_return;
-  self->saving_ = true;
-  self->refresh();
-  const bool modern = self->modern_;
-  const bool followScreens = modern || self->allowMovementEdits_;
-  const QString sessionId = self->sessionId_;
-  std::exception_ptr failure;
-  try {
-    const std::shared_ptr<CashierSessionsApi> api = container->read(cashierSessionsApiProvider);
-    std::optional<QString> sentNote;
-    if (!note.isEmpty()) sentNote = note;
-    auto creating = api->createCashMovement(sentNote, sessionId, type, amount);
-    co_await std::move(creating);
-    if (followScreens) {
-      auto following = catchUp(container);
-      co_await std::move(following);
-    }
-    if (self) {
-      // The fields empty, the mode as it was; then the summary reloads silently.
-      self->amount_->clear();
-      self->note_->clear();
-      self->toast_(orvo::tr(QStringLiteral("pos.session.movement_saved")), false);
-      auto reloading = self->onChanged_();
-      co_await std::move(reloading);
-    }
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (!self) co_return;
-  if (failure) self->toast_(failureText(failure), true);
-  self->saving_ = false;
-  self->refresh();
+  std::optional<QString> sentNote;
+  if (!note.isEmpty()) sentNote = note;
+  Change adding{
+      .send = [sentNote, type = typeOf(mode_), amount = *amount](CashierSessionsApi& api, QString sessionId) {
+        return api.createCashMovement(sentNote, std::move(sessionId), type, amount);
+      },
+      .rows = false,
+      .doneMessage = QStringLiteral("pos.session.movement_saved"),
+      // The fields empty, the mode as it was.
+      .whenDone =
+          [](PosSessionMovementsPanel& panel) {
+            panel.amount_->clear();
+            panel.note_->clear();
+          },
+  };
+  spawn(change(this, &container_, std::move(adding)), "cash movement add");
 }
 
 // ---- inline edit -----------------------------------------------------------------------------------
@@ -405,43 +409,21 @@ void PosSessionMovementsPanel::saveEdit(const CashMovement& movement) {
     toast_(orvo::tr(QStringLiteral("pos.session.movement_invalid_amount")), true);
     return;
   }
-  spawn(update(this, &container_, movement, *amount), "cash movement update");
-}
-
-QCoro::Task<void> PosSessionMovementsPanel::update(QPointer<PosSessionMovementsPanel> self, ProviderContainer* container,
-                                                   CashMovement movement, double amount) {
-  auto asking = self->passcode();
-  const bool granted = co_await std::move(asking);
-  if (!granted || !self) co_return;
-  self->rowBusy_ = true;
-  self->rebuildList();
-  const bool followScreens = self->modern_ || self->allowMovementEdits_;
-  const QString sessionId = self->sessionId_;
-  std::exception_ptr failure;
-  try {
-    const std::shared_ptr<CashierSessionsApi> api = container->read(cashierSessionsApiProvider);
-    // Only the amount changes: the note and the side go back as they were.
-    auto updating = api->updateCashMovement(movement.id, movement.note.value_or(QString()), sessionId,
-                                            savedTypeOf(movement), amount);
-    co_await std::move(updating);
-    if (followScreens) {
-      auto following = catchUp(container);
-      co_await std::move(following);
-    }
-    if (self) {
-      self->editingId_.reset();
-      self->editText_.clear();
-      self->toast_(orvo::tr(QStringLiteral("pos.session.movement_updated")), false);
-      auto reloading = self->onChanged_();
-      co_await std::move(reloading);
-    }
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (!self) co_return;
-  if (failure) self->toast_(failureText(failure), true);
-  self->rowBusy_ = false;
-  self->rebuildList();
+  Change updating{
+      // Only the amount changes: the note and the side go back as they were.
+      .send = [movement, amount = *amount](CashierSessionsApi& api, QString sessionId) {
+        return api.updateCashMovement(movement.id, movement.note.value_or(QString()), std::move(sessionId),
+                                      savedTypeOf(movement), amount);
+      },
+      .rows = true,
+      .doneMessage = QStringLiteral("pos.session.movement_updated"),
+      .whenDone =
+          [](PosSessionMovementsPanel& panel) {
+            panel.editingId_.reset();
+            panel.editText_.clear();
+          },
+  };
+  spawn(change(this, &container_, std::move(updating)), "cash movement update");
 }
 
 void PosSessionMovementsPanel::cancelEdit() {
@@ -466,39 +448,22 @@ QCoro::Task<void> PosSessionMovementsPanel::remove(QPointer<PosSessionMovementsP
     const bool confirmed = co_await std::move(confirming);
     if (!confirmed || !self) co_return;
   }
-  auto asking = self->passcode();
-  const bool granted = co_await std::move(asking);
-  if (!granted || !self) co_return;
-  self->rowBusy_ = true;
-  self->rebuildList();
-  const bool modern = self->modern_;
-  const bool followScreens = modern || self->allowMovementEdits_;
-  const QString sessionId = self->sessionId_;
-  std::exception_ptr failure;
-  try {
-    const std::shared_ptr<CashierSessionsApi> api = container->read(cashierSessionsApiProvider);
-    auto deleting = api->deleteCashMovement(movement.id, sessionId);
-    co_await std::move(deleting);
-    if (followScreens) {
-      auto following = catchUp(container);
-      co_await std::move(following);
-    }
-    if (self) {
-      if (!modern) {
-        self->amount_->clear();
-        self->note_->clear();
-      }
-      self->toast_(orvo::tr(QStringLiteral("pos.session.movement_deleted")), false);
-      auto reloading = self->onChanged_();
-      co_await std::move(reloading);
-    }
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (!self) co_return;
-  if (failure) self->toast_(failureText(failure), true);
-  self->rowBusy_ = false;
-  self->rebuildList();
+  Change deleting{
+      .send = [id = movement.id](CashierSessionsApi& api, QString sessionId) {
+        return api.deleteCashMovement(id, std::move(sessionId));
+      },
+      .rows = true,
+      .doneMessage = QStringLiteral("pos.session.movement_deleted"),
+      // The classic look empties the add fields too.
+      .whenDone =
+          [](PosSessionMovementsPanel& panel) {
+            if (panel.modern_) return;
+            panel.amount_->clear();
+            panel.note_->clear();
+          },
+  };
+  auto changing = change(self, container, std::move(deleting));
+  co_await std::move(changing);
 }
 
 }  // namespace orvo

@@ -28,6 +28,7 @@ class QVBoxLayout;
 
 namespace orvo {
 
+class CashierSessionsApi;
 class Consumer;
 class ProviderContainer;
 
@@ -77,17 +78,25 @@ public:
   static std::pair<double, double> sideTotals(const QList<CashMovement>& movements);
 
 private:
-  static QCoro::Task<void> add(QPointer<PosSessionMovementsPanel> self, ProviderContainer* container, QString note,
-                               QString type, double amount);
-  static QCoro::Task<void> update(QPointer<PosSessionMovementsPanel> self, ProviderContainer* container,
-                                  CashMovement movement, double amount);
+  // One change of the movements as an add, an amount edit and a delete make it: the call to the back
+  // end, whether the rows hold back while it runs (else the add area), the message once it went through
+  // (a translation key) and what the panel clears then.
+  struct Change {
+    std::function<QCoro::Task<void>(CashierSessionsApi& api, QString sessionId)> send;
+    bool rows = false;
+    QString doneMessage;
+    std::function<void(PosSessionMovementsPanel& panel)> whenDone;
+  };
+  // Runs a change once the passcode is granted: the selling screens catch up where they follow, then the
+  // summary reloads; a failure is told and the panel frees its controls either way.
+  static QCoro::Task<void> change(QPointer<PosSessionMovementsPanel> self, ProviderContainer* container, Change change);
   static QCoro::Task<void> remove(QPointer<PosSessionMovementsPanel> self, ProviderContainer* container,
                                   CashMovement movement, bool confirmFirst);
   // The session state and the cash movements after a change (only where the selling screens follow).
   static QCoro::Task<void> catchUp(ProviderContainer* container);
-  static QString failureText(std::exception_ptr error);
   QCoro::Task<bool> passcode();
 
+  void setChanging(bool rows, bool busy);
   void rebuildList();
   void refresh();
   bool enableCashInOut() const;

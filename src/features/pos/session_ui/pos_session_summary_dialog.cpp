@@ -8,7 +8,6 @@
 #include <QVBoxLayout>
 
 #include "core/layout/app_adaptive.h"
-#include "core/models/api_exception.h"
 #include "core/printing/print_result.h"
 #include "core/providers/session_api_providers.h"
 #include "core/services/cashier_sessions_api.h"
@@ -41,18 +40,6 @@ const QString kOpeningCash = QStringLiteral("pos.session.summary_opening_cash");
 const QString kCashRefunds = QStringLiteral("pos.session.summary_cash_refunds");
 const QString kCashOut = QStringLiteral("pos.session.summary_cash_out");
 const QString kExpectedCash = QStringLiteral("pos.session.summary_expected_cash");
-
-QString failureText(std::exception_ptr error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const ApiException& e) {
-    return e.message();
-  } catch (const std::exception& e) {
-    return ApiJson::messageFor(e);
-  } catch (...) {
-  }
-  return ApiJson::defaultFailureMessage();
-}
 
 }  // namespace
 
@@ -211,7 +198,7 @@ QCoro::Task<void> PosSessionSummaryDialog::runLoad(QPointer<PosSessionSummaryDia
   if (!self) co_return;
   if (showLoading) self->loading_ = false;
   if (failure) {
-    self->error_ = failureText(failure);
+    self->error_ = session_ui::stepFailureText(failure);
   } else {
     self->loaded_ = std::move(session);
     self->movements_ = std::move(movements);

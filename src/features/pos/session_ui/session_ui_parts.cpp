@@ -11,6 +11,8 @@
 
 #include "core/layout/app_adaptive.h"
 #include "core/layout/app_ui_zoom.h"
+#include "core/models/api_exception.h"
+#include "core/utils/api_json.h"
 #include "core/utils/money.h"
 #include "core/widgets/modern_busy_label.h"
 #include "features/pos/dialogs/session_dialog_scaffold.h"
@@ -30,6 +32,31 @@ QLabel* makeLabel(QWidget* parent, const QString& text, const QString& role, qre
   if (!objectName.isEmpty()) label->setObjectName(objectName);
   AppUiZoom::setFontPx(label, px, weight);
   return label;
+}
+
+QLabel* makeFieldLabel(QWidget* parent, const QString& text) {
+  return makeLabel(parent, text, QStringLiteral("fieldLabel"), 13, QFont::DemiBold);
+}
+
+void setUpDialogCard(QFrame* card, const QWidget* context, bool modern, int maxWidth, int maxHeight) {
+  card->setAttribute(Qt::WA_StyledBackground);
+  card->setProperty("dialogCard", modern ? QStringLiteral("modern") : QStringLiteral("classic"));
+  if (modern) wearLook(card, Look::Modern);
+  const int windowWidth = static_cast<int>(AppAdaptive::windowWidth(context));
+  card->setMinimumWidth(std::max(260, windowWidth > 0 ? std::min(maxWidth, windowWidth - 48) : maxWidth));
+  card->setMaximumSize(maxWidth, maxHeight);
+}
+
+QString stepFailureText(std::exception_ptr error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const ApiException& e) {
+    return e.message();
+  } catch (const std::exception& e) {
+    return ApiJson::messageFor(e);
+  } catch (...) {
+  }
+  return ApiJson::defaultFailureMessage();
 }
 
 QFrame* makeDivider(QWidget* parent, bool vertical) {

@@ -10,6 +10,7 @@
 #include <QScrollArea>
 #include <QString>
 
+#include <exception>
 #include <functional>
 
 #include "platform/ui/line_icons.h"
@@ -33,8 +34,19 @@ namespace session_ui {
 QLabel* makeLabel(QWidget* parent, const QString& text, const QString& role, qreal px,
                   QFont::Weight weight = QFont::Normal, const QString& objectName = {});
 
+// The title of a field on the line above it (bold, 13 px).
+QLabel* makeFieldLabel(QWidget* parent, const QString& text);
+
 // A one-pixel line across (or, vertical, down).
 QFrame* makeDivider(QWidget* parent, bool vertical = false);
+
+// A dialog card in the classic or the modern look: its own surface, at most `maxWidth` × `maxHeight`, and
+// at least 260 wide yet 48 narrower than the window (`context`'s) where the window is narrow.
+void setUpDialogCard(QFrame* card, const QWidget* context, bool modern, int maxWidth, int maxHeight);
+
+// The text a failed step of a session dialog shows: an ApiException's message, the user-facing text of
+// any other exception, else the general failure text.
+QString stepFailureText(std::exception_ptr error);
 
 // A title bar: the icon (in a tinted square when `iconTile`), the title and a close control; a divider
 // below. The close control runs `onClose`.

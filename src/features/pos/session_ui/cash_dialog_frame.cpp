@@ -1,0 +1,104 @@
+#include "features/pos/session_ui/cash_dialog_frame.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "features/pos/session_ui/session_amounts.h"
+#include "features/pos/session_ui/session_ui_parts.h"
+#include "platform/l10n/translation_loader.h"
+
+namespace orvo::session_ui {
+
+CashDialogFrame::CashDialogFrame(QFrame* card, const QWidget* context, bool modern, CashDialogSpec spec,
+                                 std::function<void()> onClose)
+    : card_(card), modern_(modern), spec_(std::move(spec)), onClose_(std::move(onClose)) {
+  card_->setObjectName(spec_.name + QStringLiteral("Dialog"));
+  setUpDialogCard(card_, context, modern, modern ? 440 : 460, 620);
+
+  column_ = new QVBoxLayout(card_);
+  column_->setContentsMargins(0, 0, 0, 0);
+  column_->setSpacing(0);
+  const DialogHeader header = modern ? makeModernHeader(spec_.icon, spec_.modernIconColour, spec_.title, onClose_)
+                                     : makeClassicHeader(spec_.icon, spec_.title, onClose_);
+  headerClose_ = header.close;
+  column_->addWidget(header.widget);
+
+  body_ = new QWidget;
+  content_ = new QVBoxLayout(body_);
+  content_->setContentsMargins(20, 16, 20, 16);
+  content_->setSpacing(10);
+}
+
+QLineEdit* CashDialogFrame::makeAmountField() {
+  amount_ = new QLineEdit(QStringLiteral("0"), body_);
+  amount_->setObjectName(spec_.name + QStringLiteral("Amount"));
+  amount_->setPlaceholderText(QStringLiteral("0"));
+  amount_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+  if (modern_) amount_->setProperty("field", QStringLiteral("modern"));
+  filterCashAmountField(amount_);
+  return amount_;
+}
+
+void CashDialogFrame::addButtons(const std::function<void()>& onConfirm) {
+  auto* errorBox = new QFrame(body_);
+  errorBox_ = errorBox;
+  errorBox->setObjectName(spec_.name + QStringLiteral("ErrorBox"));
+  auto* errorRow = new QHBoxLayout(errorBox);
+  error_ = makeLabel(errorBox, QString(), QStringLiteral("error"), 13, QFont::Normal, spec_.name + QStringLiteral("Error"));
+  error_->setWordWrap(true);
+  if (modern_) {
+    errorBox->setProperty("alert", QStringLiteral("error"));
+    errorRow->setContentsMargins(10, 8, 10, 8);
+    errorRow->addWidget(new LookIcon(LineIcon::alertTriangle, &ColorTokens::error, 16, errorBox), 0, Qt::AlignTop);
+  } else {
+    errorRow->setContentsMargins(0, 0, 0, 0);
+  }
+  errorRow->addWidget(error_, 1);
+  errorBox->hide();
+  content_->addWidget(errorBox);
+  content_->addStretch();
+  column_->addWidget(new FitScrollArea(body_, card_), 1);
+
+  if (modern_) {
+    column_->addWidget(makeDivider(card_));
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(20, 12, 20, 16);
+    bar->setSpacing(8);
+    bar->addStretch();
+    cancel_ = makeButton(card_, orvo::tr(QStringLiteral("common.cancel")), QString(), spec_.name + QStringLiteral("Cancel"));
+    QObject::connect(cancel_, &QPushButton::clicked, card_, onClose_);
+    bar->addWidget(cancel_);
+    confirm_ = new BusyLabelButton(spec_.modernConfirmIcon, spec_.confirmText, spec_.modernConfirmVariant,
+                                   spec_.name + QStringLiteral("Confirm"), card_);
+    QObject::connect(confirm_, &QPushButton::clicked, card_, onConfirm);
+    bar->addWidget(confirm_);
+    column_->addLayout(bar);
+  } else {
+    footer_ = SessionDialogScaffold::footer(spec_.classicTone, spec_.confirmText, false, onConfirm, onClose_);
+    column_->addWidget(footer_);
+  }
+}
+
+void CashDialogFrame::setBusy(bool busy) {
+  if (headerClose_) headerClose_->setEnabled(!busy);
+  if (modern_) {
+    if (amount_) amount_->setEnabled(!busy);
+    cancel_->setEnabled(!busy);
+    confirm_->setBusy(busy);
+  } else {
+    footer_->setBusy(busy);
+  }
+}
+
+void CashDialogFrame::setError(const QString& text) {
+  error_->setText(text);
+  errorBox_->setVisible(!text.isEmpty());
+}
+
+QString CashDialogFrame::errorText() const { return errorBox_->isHidden() ? QString() : error_->text(); }
+
+}  // namespace orvo::session_ui

@@ -1,0 +1,85 @@
+#pragma once
+
+// What the open- and the close-session dialogs are built in: the card in the classic or the modern look,
+// the title bar with its close control, a scrolling body that holds the dialog's own rows and then an
+// inline error box, and the button bar (classic: the shared dialog footer; modern: cancel and a confirm
+// button whose icon yields to a spinner while the step runs). A dialog names what sets it apart in a
+// CashDialogSpec, adds its rows to body() and content(), then calls addButtons().
+#include <QString>
+
+#include <functional>
+
+#include "features/pos/dialogs/session_dialog_scaffold.h"
+#include "platform/ui/line_icons.h"
+#include "platform/ui/look_icon.h"
+
+class QAbstractButton;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+class QWidget;
+
+namespace orvo {
+
+class PosDialogFooter;
+
+namespace session_ui {
+
+class BusyLabelButton;
+
+struct CashDialogSpec {
+  QString name;  // the start of every object name: <name>Dialog, <name>Amount, <name>Error, <name>Confirm, ...
+  LineIcon icon;                      // of the title bar
+  LookIcon::Role modernIconColour;    // the modern title bar's icon colour
+  QString title;
+  QString confirmText;
+  LineIcon modernConfirmIcon;
+  QString modernConfirmVariant;       // "primary", "danger"
+  PosDialogTone classicTone;
+};
+
+class CashDialogFrame {
+public:
+  // Sets `card` up and builds the title bar and the body; `onClose` runs from the close control and
+  // from cancel.
+  CashDialogFrame(QFrame* card, const QWidget* context, bool modern, CashDialogSpec spec, std::function<void()> onClose);
+  CashDialogFrame(const CashDialogFrame&) = delete;
+  CashDialogFrame& operator=(const CashDialogFrame&) = delete;
+
+  QWidget* body() const { return body_; }
+  QVBoxLayout* content() const { return content_; }
+  // The cash amount field ("0", digits and "." only), in the body; the dialog places it.
+  QLineEdit* makeAmountField();
+  QLineEdit* amountField() const { return amount_; }
+
+  // Ends the body with the error box and puts the buttons below it; `onConfirm` runs from confirm.
+  void addButtons(const std::function<void()>& onConfirm);
+
+  // While busy the close control and cancel hold back and confirm shows its spinner; the modern look
+  // holds the amount back too.
+  void setBusy(bool busy);
+  // An empty text hides the error box.
+  void setError(const QString& text);
+  QString errorText() const;
+
+private:
+  QFrame* card_;
+  bool modern_;
+  CashDialogSpec spec_;
+  std::function<void()> onClose_;
+  QVBoxLayout* column_ = nullptr;
+  QWidget* body_ = nullptr;
+  QVBoxLayout* content_ = nullptr;
+  QLineEdit* amount_ = nullptr;
+  QWidget* errorBox_ = nullptr;
+  QLabel* error_ = nullptr;
+  QAbstractButton* headerClose_ = nullptr;
+  PosDialogFooter* footer_ = nullptr;  // classic
+  QPushButton* cancel_ = nullptr;      // modern
+  BusyLabelButton* confirm_ = nullptr;  // modern
+};
+
+}  // namespace session_ui
+}  // namespace orvo
