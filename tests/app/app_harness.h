@@ -24,6 +24,7 @@
 #include "support/program_setup.h"
 #include "support/shell_container.h"
 #include "support/test_paths.h"
+#include "support/widget_probe.h"
 
 namespace orvo::test {
 
@@ -58,12 +59,19 @@ protected:
   // The look follows the layout in the record: "modern" gives the modern look, the others the classic.
   app::RootView* open(const QString& language = QStringLiteral("en"), QSize size = {1280, 720},
                       const QString& layout = QStringLiteral("visual")) {
-    // The user's choice lives in the settings record; the loader's copy under "locale".
-    shell_.prefs()->setString(QStringLiteral("locale"), language);
-    shell_.prefs()->setString(QStringLiteral("app_settings_v1"),
-                              QString::fromStdString(AppSettings::builtIn().copyWith({.languageCode = language, .layout = layout}).toJson().dump()));
-    TranslationLoader::instance().setLanguage(language);
-    ProviderContainer& container = shell_.start();
+    storeSettings(AppSettings::builtIn().copyWith({.languageCode = language, .layout = layout}));
+    return showRoot(shell_.start(), size);
+  }
+
+  // The settings record a previous run left, its language under "locale" too (the loader's copy).
+  void storeSettings(const AppSettings& settings) {
+    shell_.prefs()->setString(QStringLiteral("locale"), settings.languageCode);
+    shell_.prefs()->setString(QStringLiteral("app_settings_v1"), QString::fromStdString(settings.toJson().dump()));
+    TranslationLoader::instance().setLanguage(settings.languageCode);
+  }
+
+  // Shows the program's root view over `container` in a window of that size.
+  app::RootView* showRoot(ProviderContainer& container, QSize size) {
     window_ = std::make_unique<QWidget>();
     window_->resize(size);
     auto* column = new QVBoxLayout(window_.get());
@@ -87,23 +95,11 @@ protected:
     auto* label = find<QLabel>(labelName);
     return label ? label->text() : QStringLiteral("<no %1>").arg(labelName);
   }
-  // A click at the widget's centre reaches it: shown, enabled, laid out and not covered. A screen that
-  // was just rebuilt may still hold the button it replaced (hidden, waiting to be deleted) or a new one
-  // not yet laid out; clicking either reaches nothing, so tests wait for this first.
-  static bool canTakeClick(QWidget* widget) {
-    if (!widget || !widget->isVisible() || !widget->isEnabled()) return false;
-    QWidget* top = widget->window();
-    QWidget* hit = top->childAt(widget->mapTo(top, widget->rect().center()));
-    return hit && (hit == widget || widget->isAncestorOf(hit));
-  }
+  static bool canTakeClick(QWidget* widget) { return test::canTakeClick(widget); }
   // The first shown widget of that type and name in the current gate.
   template <typename T>
   T* shown(const QString& name = {}) const {
-    if (!gate()) return nullptr;
-    for (T* widget : gate()->findChildren<T*>(name)) {
-      if (widget->isVisible()) return widget;
-    }
-    return nullptr;
+    return firstShown<T>(gate(), name);
   }
   // Quits the program and starts it again over the same stored data (a new provider container).
   app::RootView* restartProgram(const QString& language = QStringLiteral("en")) {
@@ -117,13 +113,8 @@ protected:
     find<QLineEdit>(QStringLiteral("loginPassword"))->setText(password);
     QTest::mouseClick(find<QPushButton>(QStringLiteral("loginSignIn")), Qt::LeftButton);
   }
-  // Saves a picture of the window under <build>/screenshots for a person to look at.
-  void saveScreenshot(const QString& name) {
-    QCoreApplication::processEvents();
-    const QString folder = qEnvironmentVariable("ORVO_BUILD_DIR", QStringLiteral(".")) + QStringLiteral("/screenshots");
-    QDir().mkpath(folder);
-    window_->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
-  }
+  // Saves a picture of the still window under <build>/screenshots for a person to look at.
+  void saveScreenshot(const QString& name) { saveWindowPicture(window_.get(), name); }
 
   ShellContainer shell_;
   std::unique_ptr<QWidget> window_;

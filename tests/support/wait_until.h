@@ -12,10 +12,10 @@
 
 #define ORVO_WAIT_TRUE(expr) ORVO_WAIT_TRUE_FOR(expr, 5000)
 
-#define ORVO_WAIT_EQ_FOR(actual, expected, ms)                    \
-  do {                                                            \
-    QTest::qWaitFor([&] { return (actual) == (expected); }, (ms)); \
-    ASSERT_EQ(actual, expected);                                  \
+#define ORVO_WAIT_EQ_FOR(actual, expected, ms)                           \
+  do {                                                                   \
+    (void)QTest::qWaitFor([&] { return (actual) == (expected); }, (ms)); \
+    ASSERT_EQ(actual, expected);                                         \
   } while (false)
 
 #define ORVO_WAIT_EQ(actual, expected) ORVO_WAIT_EQ_FOR(actual, expected, 5000)

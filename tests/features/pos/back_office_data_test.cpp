@@ -11,7 +11,7 @@
 #include "features/auth/providers/tenant_provider.h"
 #include "features/management/providers/mgmt_tax_rates_provider.h"
 #include "features/management/providers/mgmt_terminals_provider.h"
-#include "selling_fixture.h"
+#include "support/selling_fixture.h"
 #include "support/qcoro_test.h"
 #include "support/wait_until.h"
 

@@ -17,7 +17,7 @@
 #include "features/pos/providers/pos_custom_fields_providers.h"
 #include "features/pos/providers/pos_order_types_provider.h"
 #include "features/pos/providers/pos_waiters_providers.h"
-#include "selling_fixture.h"
+#include "support/selling_fixture.h"
 #include "support/qcoro_test.h"
 #include "support/wait_until.h"
 

@@ -8,7 +8,7 @@
 #include "core/search/product_search_mode.h"
 #include "features/auth/providers/auth_provider.h"
 #include "features/pos/providers/pos_catalog_providers.h"
-#include "selling_fixture.h"
+#include "support/selling_fixture.h"
 #include "support/qcoro_test.h"
 #include "support/wait_until.h"
 

@@ -17,7 +17,7 @@
 #include "features/pos/providers/pos_table_status_provider.h"
 #include "features/pos/services/pos_session_close_blockers.h"
 #include "features/pos/services/pos_session_dialogs.h"
-#include "selling_fixture.h"
+#include "support/selling_fixture.h"
 #include "support/qcoro_test.h"
 #include "support/wait_until.h"
 

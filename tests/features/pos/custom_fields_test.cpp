@@ -8,7 +8,7 @@
 #include "features/auth/providers/tenant_scope_invalidation.h"
 #include "features/pos/providers/cart_provider.h"
 #include "features/pos/providers/pos_custom_fields_providers.h"
-#include "selling_fixture.h"
+#include "support/selling_fixture.h"
 #include "support/qcoro_test.h"
 
 namespace orvo::test {

@@ -9,7 +9,7 @@
 #include "features/pos/providers/customers_providers.h"
 #include "features/pos/providers/pos_customer_discount_provider.h"
 #include "features/pos/services/pos_discount_utils.h"
-#include "selling_fixture.h"
+#include "support/selling_fixture.h"
 #include "support/qcoro_test.h"
 
 namespace orvo::test {

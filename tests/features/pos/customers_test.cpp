@@ -11,7 +11,7 @@
 #include "core/services/session_storage.h"
 #include "features/auth/providers/auth_provider.h"
 #include "features/pos/providers/customers_providers.h"
-#include "selling_fixture.h"
+#include "support/selling_fixture.h"
 #include "support/qcoro_test.h"
 #include "support/wait_until.h"
 

@@ -6,7 +6,7 @@
 #include "core/providers/invoices_api_provider.h"
 #include "core/services/invoice_draft_release.h"
 #include "core/services/invoices_api.h"
-#include "selling_fixture.h"
+#include "support/selling_fixture.h"
 #include "support/qcoro_test.h"
 
 namespace orvo::test {

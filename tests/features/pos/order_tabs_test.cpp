@@ -13,7 +13,7 @@
 #include "features/pos/providers/pos_order_tabs_provider.h"
 #include "features/pos/providers/pos_order_types_provider.h"
 #include "features/pos/providers/pos_waiters_providers.h"
-#include "selling_fixture.h"
+#include "support/selling_fixture.h"
 #include "support/qcoro_test.h"
 #include "support/wait_until.h"
 #include "tenant_switching.h"

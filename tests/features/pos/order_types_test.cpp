@@ -9,7 +9,7 @@
 #include "core/services/session_storage.h"
 #include "core/repositories/pos_order_types_repository.h"
 #include "features/pos/providers/pos_order_types_provider.h"
-#include "selling_fixture.h"
+#include "support/selling_fixture.h"
 #include "support/qcoro_test.h"
 #include "support/wait_until.h"
 

@@ -7,7 +7,7 @@
 #include "features/pos/services/pos_passcode_guard.h"
 #include "features/pos/services/pos_session_dialogs.h"
 #include "features/settings/providers/app_settings_notifier.h"
-#include "selling_fixture.h"
+#include "support/selling_fixture.h"
 #include "support/qcoro_test.h"
 
 namespace orvo::test {

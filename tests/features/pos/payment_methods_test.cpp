@@ -6,7 +6,7 @@
 #include "core/repositories/pos_payment_methods_repository.h"
 #include "features/auth/providers/auth_provider.h"
 #include "features/pos/providers/pos_payment_methods_provider.h"
-#include "selling_fixture.h"
+#include "support/selling_fixture.h"
 #include "support/qcoro_test.h"
 #include "support/wait_until.h"
 #include "tenant_switching.h"

@@ -13,7 +13,7 @@
 #include "features/pos/providers/pos_catalog_providers.h"
 #include "features/pos/services/pos_barcode_scan_queue.h"
 #include "features/pos/services/pos_product_entry.h"
-#include "selling_fixture.h"
+#include "support/selling_fixture.h"
 #include "support/qcoro_test.h"
 #include "support/wait_until.h"
 

@@ -21,7 +21,7 @@
 #include "features/settings/providers/app_settings_notifier.h"
 #include "platform/async/fake_clock.h"
 #include "platform/async/scoped_clock_override.h"
-#include "selling_fixture.h"
+#include "support/selling_fixture.h"
 #include "support/qcoro_test.h"
 #include "support/scoped_time_zone.h"
 #include "support/wait_until.h"

@@ -9,7 +9,7 @@
 #include "features/pos/providers/pos_table_status_provider.h"
 #include "platform/async/fake_clock.h"
 #include "platform/async/scoped_clock_override.h"
-#include "selling_fixture.h"
+#include "support/selling_fixture.h"
 #include "support/qcoro_test.h"
 #include "support/wait_until.h"
 #include "tenant_switching.h"

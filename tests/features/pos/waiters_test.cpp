@@ -8,7 +8,7 @@
 #include "features/auth/providers/auth_provider.h"
 #include "features/auth/providers/tenant_provider.h"
 #include "features/pos/providers/pos_waiters_providers.h"
-#include "selling_fixture.h"
+#include "support/selling_fixture.h"
 #include "support/qcoro_test.h"
 #include "support/wait_until.h"
 

@@ -3,8 +3,6 @@
 // A shown window with the overlay host laid over it, in English or Arabic, where the dialog tests open
 // their dialogs, with the outcome of a dialog kept for the test and pictures saved for a person to look
 // at (<build>/screenshots/pos_dialogs).
-#include <QCoreApplication>
-#include <QDir>
 #include <QPushButton>
 #include <QTest>
 #include <QWidget>
@@ -19,6 +17,7 @@
 #include "platform/ui/overlay_host.h"
 #include "platform/ui/pos_toast.h"
 #include "support/program_setup.h"
+#include "support/widget_probe.h"
 
 namespace orvo::test {
 
@@ -48,27 +47,16 @@ public:
   template <typename W>
   W* find(const QString& name) const {
     settle();
-    for (W* widget : window_->findChildren<W*>(name)) {
-      if (widget->isVisible()) return widget;
-    }
-    return nullptr;
+    return firstShown<W>(window_.get(), name);
   }
   static QString toast() {
     PosToast* toast = PosToast::current();
     return toast ? toast->message() : QString();
   }
   void screenshot(const QString& name) const {
-    settle();
-    QTest::qWait(30);
-    const QString folder = qEnvironmentVariable("ORVO_BUILD_DIR", QStringLiteral(".")) + QStringLiteral("/screenshots/pos_dialogs");
-    QDir().mkpath(folder);
-    window_->grab().save(folder + QLatin1Char('/') + name + QLatin1Char('_') + language_ + QStringLiteral(".png"));
+    saveWindowPicture(window_.get(), QStringLiteral("pos_dialogs/") + name + QLatin1Char('_') + language_);
   }
-  static void settle() {
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-  }
+  static void settle() { settleEvents(); }
 
 private:
   QString language_;

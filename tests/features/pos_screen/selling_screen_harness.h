@@ -73,22 +73,13 @@ protected:
                                       const QString& email = kEmail, const QString& password = kPassword) {
     AppSettings settings = sellingSettings(language);
     if (adjust) adjust(settings);
-    shell_.prefs()->setString(QStringLiteral("locale"), language);
     shell_.prefs()->setInt(QStringLiteral("pos_layout_onboarding_version"), 2);
-    shell_.prefs()->setString(QStringLiteral("app_settings_v1"), QString::fromStdString(settings.toJson().dump()));
-    TranslationLoader::instance().setLanguage(language);
+    storeSettings(settings);
     ProviderContainer& c = shell_.start(extraOverrides());
     auto facade = c.read(printerFacadeProvider);
     runTask(facade->saveInvoicePrinters({printerAt(QStringLiteral("receipt"), receiptPrinter_.port())}));
     runTask(facade->saveKitchenPrinters({printerAt(QStringLiteral("kitchen"), kitchenPrinter_.port())}));
-    window_ = std::make_unique<QWidget>();
-    window_->resize(size);
-    auto* column = new QVBoxLayout(window_.get());
-    column->setContentsMargins(0, 0, 0, 0);
-    root_ = new app::RootView(c, window_.get());
-    column->addWidget(root_);
-    window_->show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+    showRoot(c, size);
     if (QTest::qWaitFor([this] { return step() == QStringLiteral("login"); }, 10000)) signIn(email, password);
     QTest::qWaitFor([this] { return screen() && screen()->productGrid()->cellCount() > 0; }, 20000);
     // The catalogue cache outlives a test's back end; a fresh load names this back end's pictures.

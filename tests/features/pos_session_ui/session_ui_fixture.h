@@ -1,8 +1,8 @@
 #pragma once
 
-// The session dialogs against the local back end: the selling state signed in at the demo branch, a
-// window with its overlay host and a screen the flows run over, the passcode pad in place, the receipt
-// printer a fake network printer, and the settings page answered by the test.
+// The session dialogs against the local back end: the selling state signed in at the demo branch with a
+// window the flows run over, the passcode pad in place, the receipt printer a fake network printer, and
+// the settings page answered by the test.
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,7 +17,6 @@
 
 #include "core/repositories/settings_database_fixture.h"
 #include "fake_printer/fake_thermal_printer.h"
-#include "features/pos/selling_fixture.h"
 #include "features/pos/services/pos_session_dialogs.h"
 #include "features/pos/services/pos_settings_page.h"
 #include "features/settings/models/app_settings.h"
@@ -26,6 +25,7 @@
 #include "platform/ui/pos_blurred_dialog_shell.h"
 #include "platform/ui/overlay_host.h"
 #include "platform/ui/pos_toast.h"
+#include "support/selling_ui_fixture.h"
 #include "support/wait_until.h"
 
 namespace orvo::test {
@@ -45,20 +45,12 @@ public:
   }
 };
 
-// A flow started in the background; done once it ended.
-struct RunningFlow {
-  std::shared_ptr<bool> finished = std::make_shared<bool>(false);
-  bool done() const { return *finished; }
-};
-
-class SessionUiFixture : public SellingFixture {
+class SessionUiFixture : public SellingUiFixture {
 protected:
   void SetUp() override;
-  void TearDown() override;
 
   // The passcode 1234 on, asked before opening, closing and cash movements.
   void requirePasscode();
-  void setSettings(const std::function<void(AppSettings&)>& change);
   // This device as the demo branch's front counter (terminal 1).
   void registerTerminal();
   // Opens a session through the notifier (no dialog); answers its id.
@@ -66,7 +58,6 @@ protected:
   // The receipt printer: the fake printer on 127.0.0.1, the receipt job on.
   void useReceiptPrinter();
 
-  RunningFlow start(QCoro::Task<> flow);
   // A dialog whose answer the test does not need.
   template <typename T>
   RunningFlow startDiscarding(QCoro::Task<T> flow) {
@@ -77,32 +68,12 @@ protected:
     co_await std::move(flow);
   }
 
-  // The first visible widget of that type and name over the window (dialogs included).
-  template <typename T>
-  T* shown(const QString& name = {}) const {
-    for (T* widget : window_->findChildren<T*>(name)) {
-      if (widget->isVisible()) return widget;
-    }
-    return nullptr;
-  }
-  static bool canTakeClick(QWidget* widget);
-  // Clicks once the target can take it; fails the test otherwise.
-  void click(QAbstractButton* button);
-  // Waits for the passcode pad and types the code on its keys.
-  void typePasscode(const QString& code);
-  QString toast() const { return PosToast::current() ? PosToast::current()->message() : QString(); }
   QColor toastColour() const { return PosToast::current() ? PosToast::current()->background() : QColor(); }
-  int dialogsOpen() const { return static_cast<int>(host_->overlays(OverlayHost::Layer::Dialog).size()); }
-  void saveScreenshot(const QString& name);
-
-  std::shared_ptr<PosViewContext> screenView() { return posViewContextOf(screen_); }
+  void saveScreenshot(const QString& name) { saveWindowPicture(name); }
 
   SettingsDatabaseFixture settingsDb_;
   tools::FakeThermalPrinter printer_;
   std::shared_ptr<ScriptedSettingsPage> settingsPage_ = std::make_shared<ScriptedSettingsPage>();
-  std::unique_ptr<QWidget> window_;
-  OverlayHost* host_ = nullptr;
-  QWidget* screen_ = nullptr;
 };
 
 }  // namespace orvo::test

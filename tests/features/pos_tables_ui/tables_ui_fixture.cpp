@@ -1,14 +1,7 @@
 #include "tables_ui_fixture.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QGuiApplication>
-#include <QVBoxLayout>
-
 #include "backend/data/data_store.h"
 #include "core/config/deployment_config.h"
-#include "core/device/device_store_providers.h"
-#include "core/device/pos_passcode_storage.h"
 #include "features/pos/checkout/pos_checkout_service.h"
 #include "features/pos/dialogs/pos_dialog_providers.h"
 #include "features/pos/providers/cart_provider.h"
@@ -21,17 +14,12 @@
 #include "features/pos/session_ui/pos_session_ui_dialogs.h"
 #include "features/pos/tables_ui/pos_slide_panel.h"
 #include "features/pos/tables_ui/pos_waiter_call_alert.h"
-#include "features/settings/providers/app_settings_notifier.h"
-#include "platform/l10n/translation_loader.h"
-#include "platform/ui/look_style_sheet.h"
 #include "support/qcoro_test.h"
 
 namespace orvo::test {
 
 void TablesUiFixture::SetUp() {
-  SellingFixture::SetUp();
-  applyLook(Look::Classic);
-  PosToast::setDisplayDuration(std::chrono::milliseconds(60000));
+  SellingUiFixture::SetUp();
   PosSlidePanelFrame::setSlideDuration(std::chrono::milliseconds(0));
   extraOverrides_ = {
       // The program's passcode pad behind the session dialogs.
@@ -56,15 +44,8 @@ void TablesUiFixture::TearDown() {
   // Work a sale or a draft left running behind it ends with the test.
   QTest::qWaitFor([this] { return container().read(posCheckoutProvider)->backgroundJobCount() == 0; }, 30000);
   hidePosWaiterBanner();
-  PosToast::dismissCurrent();
-  PosToast::setDisplayDuration(PosToast::kDefaultDuration);
   PosSlidePanelFrame::setSlideDuration(std::chrono::milliseconds(260));
-  window_.reset();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  TranslationLoader::instance().setLanguage(QStringLiteral("en"));
-  QGuiApplication::setLayoutDirection(Qt::LeftToRight);
-  applyLook(Look::Classic);
-  SellingFixture::TearDown();
+  SellingUiFixture::TearDown();
 }
 
 void TablesUiFixture::useRealtime() {
@@ -76,23 +57,6 @@ void TablesUiFixture::useRealtime() {
   config.realtimeSecret.clear();
   config.realtimeHost = backend().realtime().origin();
   DeploymentConfig::install(config);  // the selling fixture puts the previous deployment back
-}
-
-void TablesUiFixture::openWindow(const QString& language, QSize size) {
-  language_ = language;
-  TranslationLoader::instance().setLanguage(language);
-  window_ = std::make_unique<QWidget>();
-  window_->setLayoutDirection(TranslationLoader::instance().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
-  window_->resize(size);
-  auto* column = new QVBoxLayout(window_.get());
-  column->setContentsMargins(0, 0, 0, 0);
-  screen_ = new QWidget(window_.get());
-  screen_->setObjectName(QStringLiteral("testScreen"));
-  column->addWidget(screen_);
-  host_ = new OverlayHost(window_.get());
-  window_->show();
-  window_->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
 }
 
 void TablesUiFixture::fillBoard() {
@@ -138,14 +102,7 @@ void TablesUiFixture::fillBoard() {
 }
 
 void TablesUiFixture::requirePasscode() {
-  container().read(posPasscodeStorageProvider)->savePasscode(QStringLiteral("1234"));
-  setSettings([](AppSettings& settings) { settings.passcodeRequireReleaseTable = true; });
-}
-
-void TablesUiFixture::setSettings(const std::function<void(AppSettings&)>& change) {
-  AppSettings settings = container().read(appSettingsProvider);
-  change(settings);
-  container().notifier(appSettingsProvider).setState(settings);
+  requirePasscodeFor([](AppSettings& settings) { settings.passcodeRequireReleaseTable = true; });
 }
 
 PosTable TablesUiFixture::table(const QString& id) {
@@ -173,39 +130,13 @@ MgmtCustomer TablesUiFixture::customer(const QString& id) {
   return {};
 }
 
-bool TablesUiFixture::canTakeClick(QWidget* widget) {
-  if (!widget || !widget->isVisible() || !widget->isEnabled()) return false;
-  QWidget* top = widget->window();
-  QWidget* hit = top->childAt(widget->mapTo(top, widget->rect().center()));
-  return hit && (hit == widget || widget->isAncestorOf(hit));
-}
-
 void TablesUiFixture::click(QWidget* target) {
-  ASSERT_NE(target, nullptr);
-  QPointer<QWidget> guarded(target);
-  const std::string name = target->objectName().toStdString();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return guarded && canTakeClick(guarded); }, 5000)) << "cannot click " << name;
-  QTest::mouseClick(guarded, Qt::LeftButton, {}, guarded->rect().center());
+  SellingUiFixture::click(target);
   settle();
-}
-
-void TablesUiFixture::typePasscode(const QString& code) {
-  ORVO_WAIT_TRUE(shown<QWidget>(QStringLiteral("passcodeDialog")) != nullptr);
-  for (QChar digit : code) click(shown<QAbstractButton>(QStringLiteral("passcodeKey") + digit));
-}
-
-void TablesUiFixture::settle() {
-  QCoreApplication::processEvents();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  QCoreApplication::processEvents();
 }
 
 void TablesUiFixture::saveScreenshot(const QString& name) {
-  settle();
-  QTest::qWait(80);
-  const QString folder = qEnvironmentVariable("ORVO_BUILD_DIR", QStringLiteral(".")) + QStringLiteral("/screenshots/pos_tables_ui");
-  QDir().mkpath(folder);
-  window_->grab().save(folder + QLatin1Char('/') + name + QLatin1Char('_') + language_ + QStringLiteral(".png"));
+  saveWindowPicture(QStringLiteral("pos_tables_ui/") + name + QLatin1Char('_') + language_);
 }
 
 }  // namespace orvo::test

@@ -8,7 +8,7 @@
 
 #include "features/pos/checkout/pos_draft_invoices_provider.h"
 #include "features/pos/checkout/pos_transactions_provider.h"
-#include "features/pos/selling_fixture.h"
+#include "support/selling_fixture.h"
 #include "core/utils/invoice_readers.h"
 #include "platform/async/spawn.h"
 #include "support/qcoro_test.h"

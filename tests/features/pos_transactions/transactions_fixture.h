@@ -12,13 +12,12 @@
 #include <memory>
 #include <optional>
 
-#include "features/pos/selling_fixture.h"
 #include "features/pos/services/pos_session_dialogs.h"
 #include "features/pos/transactions/pos_invoice_rows.h"
 #include "features/pos/transactions/pos_transactions_panel.h"
 #include "features/settings/models/app_settings.h"
-#include "platform/ui/overlay_host.h"
 #include "support/scoped_time_zone.h"
+#include "support/selling_ui_fixture.h"
 #include "support/wait_until.h"
 
 namespace orvo::test {
@@ -39,13 +38,7 @@ public:
   }
 };
 
-// A flow started in the background; done once it ended.
-struct RunningFlow {
-  std::shared_ptr<bool> finished = std::make_shared<bool>(false);
-  bool done() const { return *finished; }
-};
-
-class TransactionsFixture : public SellingFixture {
+class TransactionsFixture : public SellingUiFixture {
 protected:
   static constexpr int kInvoiceCount = 45;
 
@@ -54,22 +47,13 @@ protected:
 
   // The interface language ("en" or "ar"), with its reading direction.
   void useLanguage(const QString& language);
-  void setSettings(const std::function<void(AppSettings&)>& change);
   // The passcode 1234 on and asked before returns.
   void requirePasscodeForReturns();
   void resizeWindow(QSize size);
 
   // Opens the classic dialog (or the modern twin) over the screen; the panel once it is shown.
   PosTransactionsPanel* openPanel(bool modern = false);
-  RunningFlow start(QCoro::Task<> flow);
 
-  template <typename T>
-  T* shown(const QString& name = {}) const {
-    for (T* widget : window_->findChildren<T*>(name)) {
-      if (widget->isVisible()) return widget;
-    }
-    return nullptr;
-  }
   // The state of the panel shown.
   PosTransactionsController* panelController() const {
     auto* panel = shown<PosTransactionsPanel>();
@@ -78,22 +62,17 @@ protected:
   // The listed invoice rows shown, in their order on screen.
   QList<PosInvoiceRow*> rows() const;
   PosInvoiceRow* row(const QString& invoiceId) const;
-  static bool canTakeClick(QWidget* widget);
-  void click(QAbstractButton* button);
+  // Scrolls the target into view, as a cashier would, and clicks it once it can take the click.
+  void click(QWidget* target) override;
   void typeInto(QLineEdit* field, const QString& text);
-  int dialogsOpen() const { return static_cast<int>(host_->overlays(OverlayHost::Layer::Dialog).size()); }
   void screenshot(const QString& name);
 
   // The GET requests of the issued-invoice list, in order.
   std::vector<backend::HttpRequest> listRequests() const;
   QString invoicePath(const QString& id, const char* action = nullptr) const;
 
-  QString language_ = QStringLiteral("en");
   std::optional<ScopedTimeZone> zone_;
   std::shared_ptr<CountingPasscodePad> passcode_ = std::make_shared<CountingPasscodePad>();
-  std::unique_ptr<QWidget> window_;
-  OverlayHost* host_ = nullptr;
-  QWidget* screen_ = nullptr;
 };
 
 }  // namespace orvo::test

@@ -26,8 +26,7 @@
 #include "platform/reactive/provider_container.h"
 #include "platform/secrets/in_memory_secret_store.h"
 #include "support/local_backend_fixture.h"
-
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+#include "support/qt_print.h"
 
 namespace orvo {
 class CartNotifier;

@@ -1,4 +1,4 @@
-#include "selling_fixture.h"
+#include "support/selling_fixture.h"
 
 #include <QCoreApplication>
 
@@ -9,9 +9,8 @@
 #include "features/auth/providers/tenant_provider.h"
 #include "features/pos/providers/cart_provider.h"
 #include "features/pos/providers/pos_catalog_providers.h"
-#include "platform/l10n/translation_loader.h"
+#include "support/program_setup.h"
 #include "support/qcoro_test.h"
-#include "support/test_paths.h"
 #include "support/wait_until.h"
 
 namespace orvo::test {
@@ -52,8 +51,7 @@ void SellingFixture::SetUp() {
   deployment.wwwHost = backend().origin();
   DeploymentConfig::install(deployment);
   ApiConfig::applyEnvironment(QStringLiteral("www"));
-  TranslationLoader::instance().load(sourcePath(QStringLiteral("assets")));
-  TranslationLoader::instance().setLanguage(QStringLiteral("en"));
+  useShippedTranslations();
   restart();
 }
 
