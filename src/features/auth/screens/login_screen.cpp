@@ -36,6 +36,7 @@
 #include "platform/ui/enter_activates.h"
 #include "platform/ui/look_icon.h"
 #include "platform/ui/look_style_sheet.h"
+#include "platform/ui/reading_direction.h"
 #include "platform/ui/soft_shadow.h"
 
 namespace orvo {
@@ -173,7 +174,7 @@ LoginBrandPanel::LoginBrandPanel(bool compact, QWidget* parent) : QWidget(parent
 
   // The start edge of the screen, whatever the direction of the text itself ("OrvoPos" stays on the
   // right in Arabic).
-  const Qt::Alignment start = Qt::AlignAbsolute | (QGuiApplication::isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft);
+  const Qt::Alignment start = readingStartAlignment(QGuiApplication::isRightToLeft());
   const Qt::Alignment textAlign = compact ? Qt::AlignHCenter : start;
   auto* brand = makeLabel(orvo::tr(QStringLiteral("app.brand")), "loginBrandName",
                           compact ? AppAdaptive::scale(parent, 26, 22) : 34, QFont::Bold, "onBrand", this);

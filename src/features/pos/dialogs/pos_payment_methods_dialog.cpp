@@ -44,10 +44,10 @@ LineIcon paymentMethodLineIcon(const PosPaymentMethod& method) {
       return LineIcon::coins;
     case PaymentLineIcon::circleDollarSign:
     case PaymentLineIcon::dollarSign:
-      return LineIcon::dollar;
+      return LineIcon::coinDollar;
     case PaymentLineIcon::receipt:
     case PaymentLineIcon::receiptText:
-      return LineIcon::receipt;
+      return LineIcon::longReceipt;
     case PaymentLineIcon::officeBuilding:
     case PaymentLineIcon::building:
       return LineIcon::building;
@@ -230,7 +230,7 @@ QWidget* buildDialog(PosBlurredDialogShell& dialog, QSize area, bool canSplit, c
   auto* fixedPanel = new QWidget(card);
   auto* fixedColumn = new QVBoxLayout(fixedPanel);
   fixedColumn->setContentsMargins(20, 14, 20, 18);
-  auto* open = new PosPaymentTile(LineIcon::receipt, orvo::tr(QStringLiteral("pos.cart.open")), std::nullopt, std::nullopt,
+  auto* open = new PosPaymentTile(LineIcon::longReceipt, orvo::tr(QStringLiteral("pos.cart.open")), std::nullopt, std::nullopt,
                                   true, fixedPanel);
   open->setObjectName(QStringLiteral("paymentOpenTile"));
   QObject::connect(open, &PosPaymentTile::tapped, card, [answer] { answer(PosOpenSaleAction{}); });

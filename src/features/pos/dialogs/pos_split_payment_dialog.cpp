@@ -162,7 +162,7 @@ PosSplitPaymentPanel::PosSplitPaymentPanel(SplitPaymentPair pair, double total, 
     auto* row = new QHBoxLayout(footer);
     row->setContentsMargins(20, 10, 20, 18);
     row->setSpacing(8);
-    auto* open = new IconPushButton(LineIcon::receipt, &ColorTokens::onSurface, 16, orvo::tr(QStringLiteral("pos.cart.open")), footer);
+    auto* open = new IconPushButton(LineIcon::longReceipt, &ColorTokens::onSurface, 16, orvo::tr(QStringLiteral("pos.cart.open")), footer);
     open->setObjectName(QStringLiteral("splitKeepOpen"));
     connect(open, &QPushButton::clicked, this,
             [this] { close_(PosModernSplitPaymentAction{PosModernSplitOpenAction{}}); });

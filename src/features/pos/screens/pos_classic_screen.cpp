@@ -39,6 +39,7 @@
 #include "features/pos/widgets/pos_catalog_empty.h"
 #include "features/pos/widgets/pos_catalog_empty_state.h"
 #include "features/pos/widgets/pos_category_row.h"
+#include "features/pos/widgets/pos_icons.h"
 #include "features/pos/widgets/pos_order_tabs_bar.h"
 #include "features/pos/widgets/pos_product_grid.h"
 #include "features/pos/widgets/pos_search_bar.h"
@@ -418,7 +419,7 @@ void PosClassicScreen::refreshToolbar() {
   in.hasOrderTypes = !orderTypes.activeOrderTypes().isEmpty();
   if (in.hasOrderTypes) {
     in.orderTypeLabel = orderTypes.toolbarOrderTypeLabel();
-    in.orderTypeIcon = posIconOf(orderTypeIcon(orderTypes.selectedOrderType()));
+    in.orderTypeIcon = lineIconOf(orderTypeIcon(orderTypes.selectedOrderType()));
   }
   in.showTableButton = orderTypes.showTableButton();
   if (orderTypes.selectedTable) in.tableLabel = orderTypes.selectedTable->name;

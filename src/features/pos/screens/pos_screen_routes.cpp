@@ -102,7 +102,7 @@ QWidget* PendingPosScreenWidgets::waiterCallBell(ProviderContainer&, int height,
                                                  QWidget* parent) {
   auto* bell = new PosTileButton(parent);
   bell->setObjectName(QStringLiteral("posWaiterCallBell"));
-  bell->setIcon(PosIcon::bell);
+  bell->setIcon(LineIcon::bell);
   bell->setIconPx(iconSize);
   bell->setFixedSize(width, height);
   bell->setTooltipText(orvo::tr(QStringLiteral("pos.toolbar.waiter_calls")));

@@ -46,7 +46,7 @@ PosCloseSessionOpenInvoicesDialog::PosCloseSessionOpenInvoicesDialog(
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
   const session_ui::DialogHeader header = session_ui::makeClassicHeader(
-      LineIcon::receipt, orvo::tr(QStringLiteral("pos.session.open_invoices_title")), [this] { this->finish(false); });
+      LineIcon::longReceipt, orvo::tr(QStringLiteral("pos.session.open_invoices_title")), [this] { this->finish(false); });
   headerClose_ = header.close;
   column->addWidget(header.widget);
 

@@ -75,7 +75,7 @@ PosSessionSummaryDialog::PosSessionSummaryDialog(ProviderContainer& container, c
   headerRow->setContentsMargins(20, 14, 12, 12);
   headerRow->setSpacing(12);
   if (modern) {
-    auto* mark = new LookIcon(LineIcon::receipt, &ColorTokens::primary, 20, header);
+    auto* mark = new LookIcon(LineIcon::longReceipt, &ColorTokens::primary, 20, header);
     mark->setProperty("iconTile", QStringLiteral("primary"));
     mark->setFixedSize(36, 36);
     headerRow->addWidget(mark);

@@ -19,6 +19,7 @@
 #include "platform/l10n/translation_loader.h"
 #include "platform/ui/busy_spinner.h"
 #include "platform/ui/look_style_sheet.h"
+#include "platform/ui/reading_direction.h"
 
 namespace orvo::session_ui {
 
@@ -27,7 +28,7 @@ QLabel* makeLabel(QWidget* parent, const QString& text, const QString& role, qre
   auto* label = new QLabel(text, parent);
   // At the start of the reading direction of the screen, whatever the direction of the text itself (a
   // Latin name in the Arabic interface starts on the right too).
-  label->setAlignment(Qt::AlignVCenter | Qt::AlignAbsolute | (label->isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft));
+  alignToReadingStart(label, label->isRightToLeft());
   if (!role.isEmpty()) label->setProperty("role", role);
   if (!objectName.isEmpty()) label->setObjectName(objectName);
   AppUiZoom::setFontPx(label, px, weight);

@@ -73,7 +73,7 @@ PosCustomFieldsSummary::PosCustomFieldsSummary(ProviderContainer& container, boo
                                  "muted", this);
   title->setObjectName(QStringLiteral("customFieldsSummaryTitle"));
   header->addWidget(title, 1);
-  header->addWidget(new TablesIconLabel(TablesIcon::edit, tokensOf(this).colors.primary, compact ? 14 : 16, this));
+  header->addWidget(new TablesIconLabel(LineIcon::pencil, tokensOf(this).colors.primary, compact ? 14 : 16, this));
   column->addLayout(header);
   lines_ = new QVBoxLayout;
   lines_->setSpacing(1);
@@ -145,7 +145,7 @@ PosCustomFieldsPanel::PosCustomFieldsPanel(ProviderContainer& container, PosBlur
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  column->addWidget(panelHeader(Look::Modern, TablesIcon::formList, colors.primary,
+  column->addWidget(panelHeader(Look::Modern, LineIcon::formList, colors.primary,
                                 orvo::tr(QStringLiteral("pos.cart.custom_fields_edit")), [this] { cancel(); }, nullptr,
                                 this));
   column->addWidget(dialogRule(Qt::Horizontal, this));

@@ -52,7 +52,7 @@ PosModernCustomerPanel::PosModernCustomerPanel(ProviderContainer& container, Pos
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  column->addWidget(panelHeader(Look::Modern, TablesIcon::person, colors.primary,
+  column->addWidget(panelHeader(Look::Modern, LineIcon::person, colors.primary,
                                 orvo::tr(QStringLiteral("pos.customer.search_title")), [this] { finish({}); }, nullptr,
                                 this));
 
@@ -64,7 +64,7 @@ PosModernCustomerPanel::PosModernCustomerPanel(ProviderContainer& container, Pos
   search_->setProperty("field", QStringLiteral("modern"));
   search_->setPlaceholderText(orvo::tr(QStringLiteral("pos.customer.search_name")));
   search_->setMinimumHeight(40);
-  search_->addAction(QIcon(tablesIconPixmap(TablesIcon::search, colors.muted, 16)), QLineEdit::LeadingPosition);
+  search_->addAction(QIcon(lineIconPixmap(LineIcon::search, colors.muted, 16)), QLineEdit::LeadingPosition);
   connect(search_, &QLineEdit::textChanged, this, &PosModernCustomerPanel::onSearch);
   top->addWidget(search_);
   auto* buttons = new QHBoxLayout;

@@ -181,11 +181,11 @@ PosModernTablePanel::PosModernTablePanel(ProviderContainer& container, std::opti
   auto* headerRow = new QHBoxLayout(header);
   headerRow->setContentsMargins(16, 14, 10, 12);
   headerRow->setSpacing(8);
-  headerRow->addWidget(new TablesIconLabel(TablesIcon::table, colors.primary, 22, header));
+  headerRow->addWidget(new TablesIconLabel(LineIcon::table, colors.primary, 22, header));
   QLabel* title = plainTextLabel(t("pos.order_type.select_table"), 17, QFont::DemiBold, "title", header);
   title->setObjectName(QStringLiteral("dialogTitle"));
   headerRow->addWidget(title, 1);
-  refresh_ = new TablesIconButton(TablesIcon::refresh, colors.onSurface, 18, 34, header);
+  refresh_ = new TablesIconButton(LineIcon::refresh, colors.onSurface, 18, 34, header);
   refresh_->setObjectName(QStringLiteral("tablePickerRefresh"));
   connect(refresh_, &QToolButton::clicked, this, [this] { board_->refresh(); });
   headerRow->addWidget(refresh_);
@@ -195,7 +195,7 @@ PosModernTablePanel::PosModernTablePanel(ProviderContainer& container, std::opti
     connect(clear, &QPushButton::clicked, this, [this] { finishWith(TablePickerOutcome::clearTable()); });
     headerRow->addWidget(clear);
   }
-  auto* close = new TablesIconButton(TablesIcon::close, colors.onSurface, 18, 34, header);
+  auto* close = new TablesIconButton(LineIcon::close, colors.onSurface, 18, 34, header);
   close->setObjectName(QStringLiteral("tablePickerClose"));
   connect(close, &QToolButton::clicked, this, [this] { finishWith(TablePickerOutcome::dismissed()); });
   headerRow->addWidget(close);

@@ -28,9 +28,9 @@ class Consumer;
 class ElidedLabel;
 class PosBlurredDialogShell;
 class ProviderContainer;
+class ReadingLabel;
 class TableActionChip;
 class TableStatusPill;
-class TablesLabel;
 class TablesIconButton;
 class TappableFrame;
 class TileGrid;
@@ -71,8 +71,8 @@ private:
   TappableFrame* body_;
   ElidedLabel* name_;
   TableStatusPill* pill_;
-  TablesLabel* total_;
-  TablesLabel* noBill_;
+  ReadingLabel* total_;
+  ReadingLabel* noBill_;
   QWidget* actions_;
   TableActionChip* draft_;
   TableActionChip* kitchen_;
@@ -111,7 +111,7 @@ private:
   QWidget* loadingPage_;
   QScrollArea* scroll_;
   TileGrid* grid_;
-  TablesLabel* message_;
+  ReadingLabel* message_;
   QHash<QString, PosModernTableTile*> tiles_;
 };
 

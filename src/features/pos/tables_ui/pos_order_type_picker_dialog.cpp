@@ -15,6 +15,7 @@
 #include "features/pos/tables_ui/pos_slide_panel.h"
 #include "features/pos/tables_ui/tables_ui_parts.h"
 #include "features/pos/tables_ui/tables_ui_style.h"
+#include "features/pos/widgets/pos_icons.h"
 #include "platform/l10n/translation_loader.h"
 #include "platform/ui/look_style_sheet.h"
 #include "platform/ui/tappable_frame.h"
@@ -46,14 +47,14 @@ public:
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(14, 12, 14, 12);
     row->setSpacing(12);
-    auto* icon = new TablesIconLabel(orderTypeTablesIcon(type), ink, 20, this);
+    auto* icon = new TablesIconLabel(lineIconOf(orderTypeIcon(type)), ink, 20, this);
     icon->setObjectName(QStringLiteral("orderTypeIcon"));
     row->addWidget(icon);
     QLabel* name = plainTextLabel(type.name, 14, chosen ? QFont::Bold : QFont::Medium, chosen ? "success" : nullptr, this);
     name->setObjectName(QStringLiteral("orderTypeName"));
     row->addWidget(name, 1);
     if (chosen) {
-      auto* check = new TablesIconLabel(TablesIcon::check, palette.chosenRow, 20, this);
+      auto* check = new TablesIconLabel(LineIcon::check, palette.chosenRow, 20, this);
       check->setObjectName(QStringLiteral("orderTypeCheck"));
       row->addWidget(check);
     }
@@ -100,7 +101,7 @@ QWidget* buildClassic(PosBlurredDialogShell& dialog, QSize area, const QList<Ord
   auto* headerColumn = new QVBoxLayout(header);
   headerColumn->setContentsMargins(0, 0, 0, 0);
   headerColumn->setSpacing(0);
-  headerColumn->addWidget(panelHeader(Look::Classic, TablesIcon::receipt, lookTokens(Look::Classic).colors.primary,
+  headerColumn->addWidget(panelHeader(Look::Classic, LineIcon::receipt, lookTokens(Look::Classic).colors.primary,
                                       orvo::tr(QStringLiteral("pos.order_type.picker_title")), [answer] { answer({}); },
                                       nullptr, header));
   column->addWidget(header);
@@ -147,7 +148,7 @@ QWidget* buildModern(PosBlurredDialogShell& dialog, const QList<OrderType>& type
   auto* column = new QVBoxLayout(panel);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  column->addWidget(panelHeader(Look::Modern, TablesIcon::receipt, lookTokens(Look::Modern).colors.primary,
+  column->addWidget(panelHeader(Look::Modern, LineIcon::receipt, lookTokens(Look::Modern).colors.primary,
                                 orvo::tr(QStringLiteral("pos.order_type.picker_title")),
                                 [shell] {
                                   if (shell) shell->finish({});
@@ -170,7 +171,7 @@ QWidget* buildModern(PosBlurredDialogShell& dialog, const QList<OrderType>& type
   rows->setContentsMargins(16, 16, 16, 24);
   rows->setSpacing(8);
   for (const OrderType& type : types) {
-    auto* row = new ModernChoiceButton(orderTypeTablesIcon(type), type.name, QString(),
+    auto* row = new ModernChoiceButton(lineIconOf(orderTypeIcon(type)), type.name, QString(),
                                        selectedId && *selectedId == type.id, list);
     row->setObjectName(QStringLiteral("orderTypeRow"));
     row->setProperty("orderTypeId", type.id);
@@ -186,22 +187,6 @@ QWidget* buildModern(PosBlurredDialogShell& dialog, const QList<OrderType>& type
 }
 
 }  // namespace
-
-TablesIcon orderTypeTablesIcon(const OrderType& orderType) {
-  switch (orderTypeIcon(orderType)) {
-    case OrderTypeIcon::restaurant:
-      return TablesIcon::restaurant;
-    case OrderTypeIcon::shoppingBag:
-      return TablesIcon::shoppingBag;
-    case OrderTypeIcon::deliveryTruck:
-      return TablesIcon::deliveryTruck;
-    case OrderTypeIcon::parcelBox:
-      return TablesIcon::parcelBox;
-    case OrderTypeIcon::longReceipt:
-      break;
-  }
-  return TablesIcon::receipt;
-}
 
 QCoro::Task<std::optional<QString>> showPosOrderTypePickerDialog(const QWidget* context, QList<OrderType> orderTypes,
                                                                  std::optional<QString> selectedOrderTypeId) {

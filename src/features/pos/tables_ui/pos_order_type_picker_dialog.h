@@ -12,15 +12,10 @@
 #include <optional>
 
 #include "core/models/order_type.h"
-#include "features/pos/tables_ui/tables_ui_icons.h"
 
 class QWidget;
 
 namespace orvo {
-
-// The icon of an order type: "dine", "take", "deliver", "pick" looked for in turn in the code and then
-// the name (lower case): dining, shopping bag, delivery truck, parcel box; a receipt without a hit.
-TablesIcon orderTypeTablesIcon(const OrderType& orderType);
 
 QCoro::Task<std::optional<QString>> showPosOrderTypePickerDialog(const QWidget* context, QList<OrderType> orderTypes,
                                                                  std::optional<QString> selectedOrderTypeId);

@@ -84,7 +84,7 @@ PosClassicTableTile::PosClassicTableTile(QWidget* parent) : QWidget(parent) {
   auto* durationLine = new QHBoxLayout(durationRow_);
   durationLine->setContentsMargins(0, 0, 0, 0);
   durationLine->setSpacing(4);
-  durationLine->addWidget(new TablesIconLabel(TablesIcon::clock, lookTokens(Look::Classic).colors.muted, 12, durationRow_));
+  durationLine->addWidget(new TablesIconLabel(LineIcon::clock, lookTokens(Look::Classic).colors.muted, 12, durationRow_));
   duration_ = plainTextLabel(QString(), 11, QFont::Normal, "muted", durationRow_);
   duration_->setObjectName(QStringLiteral("tableTileDuration"));
   durationLine->addWidget(duration_, 1);
@@ -101,7 +101,7 @@ PosClassicTableTile::PosClassicTableTile(QWidget* parent) : QWidget(parent) {
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(4);
   const TablesUiPalette& palette = classicPalette();
-  draft_ = new TableActionChip(t("pos.order_type.table_action_draft"), palette.draftAction, TablesIcon::printer, actions_);
+  draft_ = new TableActionChip(t("pos.order_type.table_action_draft"), palette.draftAction, LineIcon::printer, actions_);
   draft_->setObjectName(QStringLiteral("tableActionDraft"));
   kitchen_ = new TableActionChip(t("pos.order_type.table_action_print"), palette.kitchenAction, std::nullopt, actions_);
   kitchen_->setObjectName(QStringLiteral("tableActionPrint"));
@@ -202,7 +202,7 @@ PosTablePickerPanel::PosTablePickerPanel(ProviderContainer& container, std::opti
   QLabel* title = plainTextLabel(t("pos.order_type.select_table"), 17, QFont::Bold, "title", header);
   title->setObjectName(QStringLiteral("dialogTitle"));
   headerRow->addWidget(title, 1);
-  refresh_ = new TablesIconButton(TablesIcon::refresh, colors.onSurface, 20, 34, header);
+  refresh_ = new TablesIconButton(LineIcon::refresh, colors.onSurface, 20, 34, header);
   refresh_->setObjectName(QStringLiteral("tablePickerRefresh"));
   refresh_->setToolTip(t("pos.order_type.refresh_tables"));
   connect(refresh_, &QToolButton::clicked, this, [this] { board_->refresh(); });
@@ -214,7 +214,7 @@ PosTablePickerPanel::PosTablePickerPanel(ProviderContainer& container, std::opti
     connect(clear_, &QPushButton::clicked, this, [this] { finishWith(TablePickerOutcome::clearTable()); });
     headerRow->addWidget(clear_);
   }
-  auto* close = new TablesIconButton(TablesIcon::close, colors.onSurface, 20, 34, header);
+  auto* close = new TablesIconButton(LineIcon::close, colors.onSurface, 20, 34, header);
   close->setObjectName(QStringLiteral("tablePickerClose"));
   close->setToolTip(t("common.close"));
   connect(close, &QToolButton::clicked, this, [this] { finishWith(TablePickerOutcome::dismissed()); });

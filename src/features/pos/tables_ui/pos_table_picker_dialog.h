@@ -32,12 +32,12 @@ class Consumer;
 class ElidedLabel;
 class PosBlurredDialogShell;
 class ProviderContainer;
+class ReadingLabel;
 class TableActionChip;
 class TableFilterChip;
 class TableStatusPill;
 class TablesIconButton;
 class TablesIconLabel;
-class TablesLabel;
 class TappableFrame;
 class TileGrid;
 
@@ -80,10 +80,10 @@ private:
   TappableFrame* body_;
   ElidedLabel* name_;
   TableStatusPill* pill_;
-  TablesLabel* total_;
+  ReadingLabel* total_;
   QWidget* durationRow_;
-  TablesLabel* duration_;
-  TablesLabel* noBill_;
+  ReadingLabel* duration_;
+  ReadingLabel* noBill_;
   QWidget* actions_;
   TableActionChip* draft_;
   TableActionChip* kitchen_;
@@ -127,10 +127,10 @@ private:
   std::array<TableFilterChip*, 3> chips_{};
   QStackedWidget* body_;
   QWidget* loadingPage_;
-  TablesLabel* loadingError_;
+  ReadingLabel* loadingError_;
   QScrollArea* scroll_;
   TileGrid* grid_;
-  TablesLabel* message_;
+  ReadingLabel* message_;
   QHash<QString, PosClassicTableTile*> tiles_;
 };
 

@@ -142,7 +142,7 @@ void TableStatusPill::paintEvent(QPaintEvent*) {
 
 // ---- TableActionChip -------------------------------------------------------------------------------------
 
-TableActionChip::TableActionChip(const QString& label, const QColor& color, std::optional<TablesIcon> icon,
+TableActionChip::TableActionChip(const QString& label, const QColor& color, std::optional<LineIcon> icon,
                                  QWidget* parent)
     : QAbstractButton(parent), color_(color), icon_(icon) {
   setText(label);
@@ -211,7 +211,7 @@ void TableActionChip::paintEvent(QPaintEvent*) {
   const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
   if (withIcon) {
     const int iconX = rightToLeft ? x + textWidth + 4 : x;
-    paintTablesIcon(painter, *icon_, QRectF(iconX, (height() - iconSize) / 2.0, iconSize, iconSize), ink);
+    paintLineIcon(painter, *icon_, QRectF(iconX, (height() - iconSize) / 2.0, iconSize, iconSize), ink);
     if (!rightToLeft) x += iconSize + 4;
   }
   painter.setPen(ink);

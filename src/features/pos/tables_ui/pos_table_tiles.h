@@ -105,7 +105,7 @@ class TableActionChip : public QAbstractButton {
   Q_OBJECT
 
 public:
-  TableActionChip(const QString& label, const QColor& color, std::optional<TablesIcon> icon, QWidget* parent = nullptr);
+  TableActionChip(const QString& label, const QColor& color, std::optional<LineIcon> icon, QWidget* parent = nullptr);
   // `running`: this action runs; `enabled`: no action runs on the table.
   void setState(bool running, bool enabled);
   bool isRunning() const { return running_; }
@@ -120,7 +120,7 @@ protected:
 
 private:
   QColor color_;
-  std::optional<TablesIcon> icon_;
+  std::optional<LineIcon> icon_;
   bool running_ = false;
   bool fades_ = false;
   BusySpinner* spinner_;

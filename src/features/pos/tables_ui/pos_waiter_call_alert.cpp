@@ -81,7 +81,7 @@ PosWaiterCallBanner::PosWaiterCallBanner(bool paidOrder, bool narrow, const QStr
   row->setContentsMargins(narrow ? 16 : 14, 12, 8, 12);
   row->setSpacing(narrow ? 12 : 10);
   const int iconSize = narrow ? 28 : 22;
-  row->addWidget(new TablesIconLabel(paidOrder ? TablesIcon::restaurantMenu : TablesIcon::bellRing, palette.onAlert,
+  row->addWidget(new TablesIconLabel(paidOrder ? LineIcon::restaurantMenu : LineIcon::bellRing, palette.onAlert,
                                      iconSize, this),
                  0, Qt::AlignTop);
   auto* texts = new QVBoxLayout;
@@ -95,7 +95,7 @@ PosWaiterCallBanner::PosWaiterCallBanner(bool paidOrder, bool narrow, const QStr
   message_->setWordWrap(true);
   texts->addWidget(message_);
   row->addLayout(texts, 1);
-  auto* close = new TablesIconButton(TablesIcon::close, palette.onAlert, 16, 26, this);
+  auto* close = new TablesIconButton(LineIcon::close, palette.onAlert, 16, 26, this);
   close->setObjectName(QStringLiteral("waiterBannerClose"));
   close->setProperty("variant", QStringLiteral("onStatus"));
   close->setToolTip(orvo::tr(QStringLiteral("common.close")));
@@ -198,7 +198,7 @@ QCoro::Task<> showPosWaiterCallDialog(const QWidget* context, QString message, Q
     column->setSpacing(14);
     auto* top = new QHBoxLayout;
     top->setSpacing(10);
-    top->addWidget(new TablesIconLabel(TablesIcon::bellRing, tablesUiPalette(look).waiterCall, narrow ? 26 : 22, card));
+    top->addWidget(new TablesIconLabel(LineIcon::bellRing, tablesUiPalette(look).waiterCall, narrow ? 26 : 22, card));
     QLabel* title = plainTextLabel(orvo::tr(titleKey), narrow ? 20 : 18, QFont::Bold, "title", card);
     title->setObjectName(QStringLiteral("dialogTitle"));
     title->setWordWrap(true);

@@ -27,8 +27,8 @@ class QLabel;
 namespace orvo {
 
 class ClockTimer;
-class TablesLabel;
 class PosQrMenuIntake;
+class ReadingLabel;
 
 inline constexpr std::chrono::seconds kPosWaiterBannerDuration{10};
 // Below this window width the banner runs across the top and a dialog shows as well.
@@ -69,8 +69,8 @@ private:
 
   bool paidOrder_;
   bool narrow_;
-  TablesLabel* title_;
-  TablesLabel* message_;
+  ReadingLabel* title_;
+  ReadingLabel* message_;
   std::unique_ptr<ClockTimer> expiry_;
 };
 

@@ -136,7 +136,7 @@ WaiterInboxRow::WaiterInboxRow(const WaiterNotificationItem& item, Look look, QW
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(look == Look::Modern ? 10 : 14, 8, look == Look::Modern ? 10 : 14, 8);
   row->setSpacing(10);
-  auto* icon = new TablesIconLabel(call.isPaidOrder ? TablesIcon::restaurant : TablesIcon::conciergeBell,
+  auto* icon = new TablesIconLabel(call.isPaidOrder ? LineIcon::restaurant : LineIcon::conciergeBell,
                                    call.isPaidOrder ? palette.paidOrder : palette.waiterCallIcon, 20, this);
   icon->setObjectName(QStringLiteral("waiterInboxIcon"));
   row->addWidget(icon, 0, Qt::AlignTop);
@@ -172,7 +172,7 @@ WaiterInboxPanel::WaiterInboxPanel(ProviderContainer& container, Look look, PosB
   column->setSpacing(0);
   QPointer<PosBlurredDialogShell> dialog(&shell);
   QHBoxLayout* extras = nullptr;
-  QWidget* header = panelHeader(look, look == Look::Modern ? TablesIcon::bellRing : TablesIcon::bell,
+  QWidget* header = panelHeader(look, look == Look::Modern ? LineIcon::bellRing : LineIcon::bell,
                                 look == Look::Modern ? colors.primary : colors.onSurface,
                                 orvo::tr(QStringLiteral("pos.waiter_call.inbox_title")),
                                 [dialog] {
@@ -272,7 +272,7 @@ void PosWaiterNotificationsButton::paintEvent(QPaintEvent*) {
   painter.setBrush(isDown() ? colors.neutralTile : colors.surface);
   painter.drawRoundedRect(box, 4, 4);
   const QRectF icon((width() - iconSize_) / 2.0, (height() - iconSize_) / 2.0, iconSize_, iconSize_);
-  paintTablesIcon(painter, TablesIcon::bell, icon, bellColor());
+  paintLineIcon(painter, LineIcon::bell, icon, bellColor());
   if (unread_ > 0) {
     const TablesUiPalette palette = tablesUiPalette(Look::Classic);
     paintBadge(painter, QRectF(rect()).adjusted(4, 4, -4, -4), unread_, palette.badge, palette.onBadge, font());
@@ -334,7 +334,7 @@ void PosModernWaiterNotificationsButton::paintEvent(QPaintEvent*) {
   }
   const int iconSize = 22;
   const QRectF icon((width() - iconSize) / 2.0, (height() - iconSize) / 2.0, iconSize, iconSize);
-  paintTablesIcon(painter, isRinging() ? TablesIcon::bellRing : TablesIcon::bell, icon, bellColor());
+  paintLineIcon(painter, isRinging() ? LineIcon::bellRing : LineIcon::bell, icon, bellColor());
   if (unread_ > 0) {
     const TablesUiPalette palette = tablesUiPalette(Look::Modern);
     paintBadge(painter, QRectF(rect()), unread_, palette.badge, palette.onBadge, font());

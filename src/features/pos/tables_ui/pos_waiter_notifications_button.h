@@ -25,8 +25,8 @@ namespace orvo {
 
 class Consumer;
 class PosBlurredDialogShell;
-class TablesLabel;
 class ProviderContainer;
+class ReadingLabel;
 
 // The colour of the bell: while anything is unread the unread colour; otherwise by the connection's status.
 QColor waiterBellColor(Look look, int unread, PosPusherStatus status);
@@ -49,9 +49,9 @@ public:
   QString time() const;
 
 private:
-  TablesLabel* title_;
-  TablesLabel* subtitle_;
-  TablesLabel* time_;
+  ReadingLabel* title_;
+  ReadingLabel* subtitle_;
+  ReadingLabel* time_;
 };
 
 // The content of an inbox: header with the title, "clear" while there are entries and close; under a

@@ -45,7 +45,7 @@ public:
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 9, 12, 9);
     row->setSpacing(10);
-    row->addWidget(new TablesIconLabel(TablesIcon::person, ink, 20, this));
+    row->addWidget(new TablesIconLabel(LineIcon::person, ink, 20, this));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(1);
     QLabel* name = plainTextLabel(waiter.labelForLocale(TranslationLoader::instance().language()), 14,
@@ -60,7 +60,7 @@ public:
     }
     row->addLayout(texts, 1);
     if (chosen) {
-      auto* check = new TablesIconLabel(TablesIcon::check, palette.chosenWaiter, 18, this);
+      auto* check = new TablesIconLabel(LineIcon::check, palette.chosenWaiter, 18, this);
       check->setObjectName(QStringLiteral("waiterCheck"));
       row->addWidget(check);
     }
@@ -105,11 +105,11 @@ PosWaiterPickerPanel::PosWaiterPickerPanel(ProviderContainer& container, std::op
   column->setSpacing(0);
 
   QHBoxLayout* extras = nullptr;
-  QWidget* header = panelHeader(look, TablesIcon::person, colors.primary, role("pos.waiter.picker_title"),
+  QWidget* header = panelHeader(look, LineIcon::person, colors.primary, role("pos.waiter.picker_title"),
                                 [this] { choose(std::nullopt); }, &extras, this);
   if (!modern) header->setProperty("dialogBand", QStringLiteral("header"));
   title_ = header->findChild<QLabel*>(QStringLiteral("dialogTitle"));
-  refresh_ = new TablesIconButton(TablesIcon::refresh, modern ? colors.muted : colors.onSurface, 18, 34, header);
+  refresh_ = new TablesIconButton(LineIcon::refresh, modern ? colors.muted : colors.onSurface, 18, 34, header);
   refresh_->setObjectName(QStringLiteral("waiterRefresh"));
   if (!modern) refresh_->setToolTip(role("pos.waiter.refresh"));
   connect(refresh_, &QToolButton::clicked, this, &PosWaiterPickerPanel::refresh);
@@ -351,7 +351,7 @@ void PosWaiterPickerPanel::rebuildList() {
       QWidget* row = nullptr;
       if (modern_) {
         const QString code = waiter.code.trimmed();
-        auto* button = new ModernChoiceButton(TablesIcon::person,
+        auto* button = new ModernChoiceButton(LineIcon::person,
                                               waiter.labelForLocale(TranslationLoader::instance().language()), code,
                                               chosen, list_);
         button->setObjectName(QStringLiteral("waiterRow"));

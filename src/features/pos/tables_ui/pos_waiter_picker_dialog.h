@@ -26,8 +26,8 @@ class BusySpinner;
 class Consumer;
 class PosBlurredDialogShell;
 class ProviderContainer;
+class ReadingLabel;
 class TablesIconButton;
-class TablesLabel;
 
 QCoro::Task<std::optional<PosWaiter>> showPosWaiterPickerDialog(const QWidget* context, ProviderContainer& container,
                                                                 std::optional<PosWaiter> currentWaiter);
@@ -86,7 +86,7 @@ private:
   QLineEdit* name_ = nullptr;
   QLineEdit* nameAr_ = nullptr;
   QLineEdit* code_ = nullptr;
-  TablesLabel* formErrorLabel_ = nullptr;
+  ReadingLabel* formErrorLabel_ = nullptr;
   QPushButton* cancel_ = nullptr;
   QPushButton* save_ = nullptr;
   BusySpinner* saveSpinner_ = nullptr;

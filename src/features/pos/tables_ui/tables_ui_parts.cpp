@@ -1,9 +1,7 @@
 #include "features/pos/tables_ui/tables_ui_parts.h"
 
 #include <QHBoxLayout>
-#include <QEvent>
 #include <QLabel>
-#include <QRegularExpression>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -14,41 +12,8 @@
 
 namespace orvo {
 
-TablesLabel::TablesLabel(QWidget* parent) : QLabel(parent) { setTextFormat(Qt::PlainText); }
-
-void TablesLabel::setPlainText(const QString& text) {
-  text_ = text;
-  refresh();
-}
-
-void TablesLabel::changeEvent(QEvent* event) {
-  if (event->type() == QEvent::LayoutDirectionChange) refresh();
-  QLabel::changeEvent(event);
-}
-
-void TablesLabel::refresh() {
-  if (layoutDirection() != Qt::RightToLeft || text_.isEmpty()) {
-    QLabel::setText(text_);
-    return;
-  }
-  // A plain label takes its direction from the text's first letters: a right-to-left mark in front makes
-  // a right-to-left screen's text start at the right whatever script it opens with. Latin runs with their
-  // numbers ("Table 4", "SAR 9.32", "R1004") are embedded left to right, so that they read as one piece.
-  static const QRegularExpression latinRun(QStringLiteral("[A-Za-z][A-Za-z0-9 ._#/-]*[A-Za-z0-9]|[A-Za-z]"));
-  QString shown;
-  qsizetype from = 0;
-  for (auto it = latinRun.globalMatch(text_); it.hasNext();) {
-    const QRegularExpressionMatch match = it.next();
-    shown += QStringView(text_).mid(from, match.capturedStart() - from);
-    shown += QChar(0x202A) + match.captured() + QChar(0x202C);
-    from = match.capturedEnd();
-  }
-  shown += QStringView(text_).mid(from);
-  QLabel::setText(text_.isRightToLeft() ? shown : QChar(0x200F) + shown);
-}
-
-TablesLabel* plainTextLabel(const QString& text, qreal px, QFont::Weight weight, const char* role, QWidget* parent) {
-  auto* label = new TablesLabel(parent);
+ReadingLabel* plainTextLabel(const QString& text, qreal px, QFont::Weight weight, const char* role, QWidget* parent) {
+  auto* label = new ReadingLabel(parent);
   AppUiZoom::setFontPx(label, px, weight);
   if (role) label->setProperty("role", QString::fromLatin1(role));
   label->setPlainText(text);
@@ -67,7 +32,7 @@ QScrollArea* plainScrollArea(QWidget* content, QWidget* parent) {
   return scroll;
 }
 
-QWidget* panelHeader(Look look, TablesIcon icon, const QColor& iconColor, const QString& title,
+QWidget* panelHeader(Look look, LineIcon icon, const QColor& iconColor, const QString& title,
                      std::function<void()> onClose, QHBoxLayout** extras, QWidget* parent) {
   auto* header = new QWidget(parent);
   header->setObjectName(QStringLiteral("panelHeader"));
@@ -83,7 +48,7 @@ QWidget* panelHeader(Look look, TablesIcon icon, const QColor& iconColor, const 
   row->addLayout(more);
   if (extras) *extras = more;
   const ColorTokens colors = lookTokens(look).colors;
-  auto* close = new TablesIconButton(TablesIcon::close, look == Look::Modern ? colors.muted : colors.onSurface, 18, 34,
+  auto* close = new TablesIconButton(LineIcon::close, look == Look::Modern ? colors.muted : colors.onSurface, 18, 34,
                                      header);
   close->setObjectName(QStringLiteral("panelClose"));
   close->setToolTip(orvo::tr(QStringLiteral("common.close")));
@@ -94,7 +59,7 @@ QWidget* panelHeader(Look look, TablesIcon icon, const QColor& iconColor, const 
   return header;
 }
 
-ModernChoiceButton::ModernChoiceButton(std::optional<TablesIcon> icon, const QString& title, const QString& subtitle,
+ModernChoiceButton::ModernChoiceButton(std::optional<LineIcon> icon, const QString& title, const QString& subtitle,
                                        bool chosen, QWidget* parent)
     : QPushButton(parent), chosen_(chosen) {
   if (chosen) setProperty("variant", QStringLiteral("primary"));
@@ -129,7 +94,7 @@ ModernChoiceButton::ModernChoiceButton(std::optional<TablesIcon> icon, const QSt
   texts->addWidget(subtitle_);
   row->addLayout(texts, 1);
   if (chosen) {
-    auto* check = new TablesIconLabel(TablesIcon::check, ink, 16, this);
+    auto* check = new TablesIconLabel(LineIcon::check, ink, 16, this);
     check->setObjectName(QStringLiteral("choiceCheck"));
     check->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(check);

@@ -1,7 +1,8 @@
 #pragma once
 
 // Pieces the pickers and panels of this folder share: labels for outside text (shown as plain text,
-// never as markup), the header of a panel, and the full-width choice button of the modern lists.
+// never as markup, in the reading direction of the screen), the header of a panel, and the full-width
+// choice button of the modern lists.
 #include <QLabel>
 #include <QPushButton>
 #include <QString>
@@ -11,36 +12,16 @@
 
 #include "features/pos/tables_ui/tables_ui_icons.h"
 #include "platform/ui/look.h"
+#include "platform/ui/reading_direction.h"
 
 class QHBoxLayout;
 class QScrollArea;
 
 namespace orvo {
 
-// A label that shows its text as plain text (never as markup) and lays it out in the reading direction of
-// the screen: in a right-to-left screen a text that starts in a left-to-right script ("Table 4: ...",
-// "SAR 9.32") still starts at the right and keeps the sentence's order.
-class TablesLabel : public QLabel {
-  Q_OBJECT
-
-public:
-  explicit TablesLabel(QWidget* parent = nullptr);
-  void setPlainText(const QString& text);
-  // The text as given (what is shown may carry a direction mark in front).
-  QString plainText() const { return text_; }
-
-protected:
-  void changeEvent(QEvent* event) override;
-
-private:
-  void refresh();
-
-  QString text_;
-};
-
 // A label of `px` logical pixels with a `role` of the sheet, showing `text` as plain text.
-TablesLabel* plainTextLabel(const QString& text, qreal px, QFont::Weight weight = QFont::Normal,
-                            const char* role = nullptr, QWidget* parent = nullptr);
+ReadingLabel* plainTextLabel(const QString& text, qreal px, QFont::Weight weight = QFont::Normal,
+                             const char* role = nullptr, QWidget* parent = nullptr);
 
 // A frameless scroll area that scrolls `content` up and down, both of them clear so that the panel's own
 // fill shows through.
@@ -48,7 +29,7 @@ QScrollArea* plainScrollArea(QWidget* content, QWidget* parent);
 
 // A panel header: an icon in `iconColor`, the title, room for extra controls (returned layout, before the
 // close button) and a close button named "panelClose" that runs `onClose`.
-QWidget* panelHeader(Look look, TablesIcon icon, const QColor& iconColor, const QString& title,
+QWidget* panelHeader(Look look, LineIcon icon, const QColor& iconColor, const QString& title,
                      std::function<void()> onClose, QHBoxLayout** extras = nullptr, QWidget* parent = nullptr);
 
 // A full-width button of the modern lists: an icon, a title (and a subtitle below it), and a check mark at
@@ -57,7 +38,7 @@ class ModernChoiceButton : public QPushButton {
   Q_OBJECT
 
 public:
-  ModernChoiceButton(std::optional<TablesIcon> icon, const QString& title, const QString& subtitle, bool chosen,
+  ModernChoiceButton(std::optional<LineIcon> icon, const QString& title, const QString& subtitle, bool chosen,
                      QWidget* parent = nullptr);
   bool isChosen() const { return chosen_; }
   QString title() const;
@@ -67,8 +48,8 @@ public:
 
 private:
   bool chosen_;
-  TablesLabel* title_;
-  TablesLabel* subtitle_;
+  ReadingLabel* title_;
+  ReadingLabel* subtitle_;
 };
 
 }  // namespace orvo

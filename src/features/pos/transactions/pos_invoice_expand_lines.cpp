@@ -17,6 +17,7 @@
 #include "platform/ui/busy_spinner.h"
 #include "platform/ui/capsule_label.h"
 #include "platform/ui/look.h"
+#include "platform/ui/reading_direction.h"
 
 namespace orvo {
 

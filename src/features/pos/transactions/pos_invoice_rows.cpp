@@ -19,6 +19,7 @@
 #include "platform/ui/elided_label.h"
 #include "platform/ui/look_icon.h"
 #include "platform/ui/look_style_sheet.h"
+#include "platform/ui/reading_direction.h"
 #include "platform/ui/tappable_frame.h"
 
 namespace orvo {

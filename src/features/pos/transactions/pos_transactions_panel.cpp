@@ -25,6 +25,7 @@
 #include "platform/ui/look_icon.h"
 #include "platform/ui/look_style_sheet.h"
 #include "platform/ui/modern_field_style.h"
+#include "platform/ui/reading_direction.h"
 #include "platform/ui/soft_shadow.h"
 
 namespace orvo {
@@ -112,7 +113,7 @@ QWidget* PosTransactionsPanel::buildHeader() {
   const bool small = layout_ == PosTransactionsLayout::mobile;
   row->setContentsMargins(16, small ? 8 : 12, 10, small ? 8 : 12);
   row->setSpacing(10);
-  auto* icon = new LookIcon(LineIcon::receipt, modern_ ? &ColorTokens::primary : &ColorTokens::muted, 22, header);
+  auto* icon = new LookIcon(LineIcon::longReceipt, modern_ ? &ColorTokens::primary : &ColorTokens::muted, 22, header);
   if (modern_) {
     icon->setProperty("iconTile", QStringLiteral("primary"));
     icon->setFixedSize(36, 36);
@@ -185,7 +186,7 @@ QWidget* PosTransactionsPanel::buildToolbar() {
   column->setSpacing(8);
 
   fieldsHost_ = new QWidget(toolbar);
-  issuedName_ = searchField(QStringLiteral("searchIssuedName"), LineIcon::user);
+  issuedName_ = searchField(QStringLiteral("searchIssuedName"), LineIcon::person);
   issuedName_->setPlaceholderText(orvo::tr(QStringLiteral("pos.transactions.filter_customer_name")));
   issuedPhone_ = searchField(QStringLiteral("searchIssuedPhone"), LineIcon::phone);
   issuedPhone_->setPlaceholderText(orvo::tr(QStringLiteral("pos.transactions.filter_customer_phone")));
@@ -285,7 +286,7 @@ QWidget* PosTransactionsPanel::buildBody() {
   emptyState_->setObjectName(QStringLiteral("transactionsEmpty"));
   auto* emptyColumn = new QVBoxLayout(emptyState_);
   emptyColumn->addStretch(1);
-  if (modern_) emptyColumn->addWidget(new LookIcon(LineIcon::receipt, &ColorTokens::muted, 32, emptyState_), 0, Qt::AlignCenter);
+  if (modern_) emptyColumn->addWidget(new LookIcon(LineIcon::longReceipt, &ColorTokens::muted, 32, emptyState_), 0, Qt::AlignCenter);
   QLabel* emptyText = dialogLabel(orvo::tr(QStringLiteral("pos.transactions.empty")), 14, QFont::Normal, "muted", emptyState_);
   emptyText->setAlignment(Qt::AlignCenter);
   emptyColumn->addWidget(emptyText);

@@ -1,6 +1,5 @@
 #include "features/pos/transactions/pos_transactions_types.h"
 
-#include <QLabel>
 #include <QLocale>
 
 #include <cmath>
@@ -24,12 +23,6 @@ QString formatInvoiceListDateTime(const std::optional<QDateTime>& at) {
   const bool arabic = TranslationLoader::instance().isRightToLeft();
   const QLocale locale(arabic ? QLocale::Arabic : QLocale::English, arabic ? QLocale::SaudiArabia : QLocale::UnitedStates);
   return withLatinDigits(locale.toString(*at, QStringLiteral("d MMM yyyy, HH:mm")));
-}
-
-void alignToReadingStart(QLabel* label) {
-  const Qt::Alignment vertical = label->alignment() & Qt::AlignVertical_Mask;
-  label->setAlignment((TranslationLoader::instance().isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft) |
-                      Qt::AlignAbsolute | (vertical ? vertical : Qt::AlignVCenter));
 }
 
 QString formatInvoiceLineQty(double quantity) {

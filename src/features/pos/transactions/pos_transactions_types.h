@@ -7,8 +7,6 @@
 
 #include <optional>
 
-class QLabel;
-
 #include "core/models/pos_template_preview.h"
 
 namespace orvo {
@@ -38,10 +36,6 @@ QString withLatinDigits(const QString& text);
 
 // "d MMM y, HH:mm" in the interface language (digits 0-9); "—" without a time.
 QString formatInvoiceListDateTime(const std::optional<QDateTime>& at);
-
-// Places a label's text at the reading start of the interface whatever script the text is in (a Latin
-// product name in an Arabic screen starts at the right).
-void alignToReadingStart(QLabel* label);
 
 // A quantity as the invoice lines write it: a whole number without decimals (3), any other with two
 // decimals less their trailing zeros and point (1.5, 0.25; 0.001 gives 0).

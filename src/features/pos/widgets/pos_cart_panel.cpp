@@ -219,7 +219,7 @@ public:
     row->addWidget(info_, 1);
     delete_ = new PosTileButton(this);
     delete_->setObjectName(QStringLiteral("posCartLineDelete"));
-    delete_->setIcon(PosIcon::trash);
+    delete_->setIcon(LineIcon::trash);
     delete_->setIconPx(16);
     delete_->setTone(PosTone::outline);
     delete_->setFixedSize(26, 26);
@@ -375,7 +375,7 @@ void PosCartPanel::buildHeader() {
   deleteSelected_ = new PosTileButton(header_);
   deleteSelected_->setObjectName(QStringLiteral("posCartDeleteSelected"));
   deleteSelected_->setArrangement(PosTileButton::Arrangement::row);
-  deleteSelected_->setIcon(PosIcon::close);
+  deleteSelected_->setIcon(LineIcon::close);
   deleteSelected_->setLabel(orvo::tr(QStringLiteral("pos.cart.delete")));
   deleteSelected_->setTone(PosTone::outline);
   connect(deleteSelected_, &PosTileButton::tapped, this, &PosCartPanel::deleteSelected);
@@ -387,7 +387,7 @@ void PosCartPanel::buildHeader() {
   row->addWidget(customerCell_, 3);
   kot_ = new PosTileButton(header_);
   kot_->setObjectName(QStringLiteral("posCartKot"));
-  kot_->setIcon(PosIcon::kitchen);
+  kot_->setIcon(LineIcon::kitchen);
   kot_->setLabel(orvo::tr(QStringLiteral("pos.cart.print_kot")));
   kot_->setMaxLines(2);
   kot_->setShrinkToFit(true);
@@ -397,7 +397,7 @@ void PosCartPanel::buildHeader() {
   row->addWidget(kot_);
   void_ = new PosTileButton(header_);
   void_->setObjectName(QStringLiteral("posCartVoid"));
-  void_->setIcon(PosIcon::voidOrder);
+  void_->setIcon(LineIcon::ban);
   void_->setLabel(orvo::tr(QStringLiteral("pos.cart.void_order")));
   void_->setMaxLines(2);
   void_->setShrinkToFit(true);
@@ -501,13 +501,13 @@ void PosCartPanel::buildFooter() {
   open_ = new PosTileButton(openSplit);
   open_->setObjectName(QStringLiteral("posCartOpen"));
   open_->setArrangement(PosTileButton::Arrangement::row);
-  open_->setIcon(PosIcon::folderOpen);
+  open_->setIcon(LineIcon::folderOpen);
   open_->setTone(PosTone::outline);
   connect(open_, &PosTileButton::tapped, this, &PosCartPanel::openOrder);
   split_ = new PosTileButton(openSplit);
   split_->setObjectName(QStringLiteral("posCartSplit"));
   split_->setArrangement(PosTileButton::Arrangement::row);
-  split_->setIcon(PosIcon::split);
+  split_->setIcon(LineIcon::split);
   split_->setTone(PosTone::outline);
   connect(split_, &PosTileButton::tapped, this, &PosCartPanel::splitPayment);
   openSplitLayout->addWidget(open_, 1);
@@ -525,7 +525,7 @@ void PosCartPanel::buildFooter() {
   connect(saveDraft_, &PosTileButton::tapped, this, &PosCartPanel::saveDraft);
   unpaidBill_ = new PosTileButton(draftRow_);
   unpaidBill_->setObjectName(QStringLiteral("posCartUnpaidBill"));
-  unpaidBill_->setIcon(PosIcon::printer);
+  unpaidBill_->setIcon(LineIcon::printer);
   unpaidBill_->setTone(PosTone::outline);
   unpaidBill_->setTooltipText(orvo::tr(QStringLiteral("pos.checkout.print_unpaid_bill")));
   connect(unpaidBill_, &PosTileButton::tapped, this, &PosCartPanel::printUnpaidBill);
@@ -668,7 +668,7 @@ void PosCartPanel::refreshButtons() {
     }
     button->setCustomColors(fill, fg, border);
     button->setLabel(method.label);
-    button->setIcon(posIconOf(paymentMethodMaterialIcon(method)));
+    button->setIcon(lineIconOf(paymentMethodMaterialIcon(method)));
     button->setBusy(inputs_.busyAction == QStringLiteral("pay:") + method.methodKey);
     button->setInert(inputs_.checkoutBusy);
   }

@@ -4,9 +4,9 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "features/pos/widgets/pos_icons.h"
 #include "features/pos/widgets/pos_tile_button.h"
 #include "platform/l10n/translation_loader.h"
+#include "platform/ui/line_icons.h"
 #include "platform/ui/look.h"
 
 namespace orvo {
@@ -22,7 +22,7 @@ PosCatalogEmptyState::PosCatalogEmptyState(QWidget* parent) : QWidget(parent) {
   layout->addStretch(1);
   auto* icon = new QLabel(column);
   icon->setAlignment(Qt::AlignCenter);
-  icon->setPixmap(posIconPixmap(PosIcon::productPlaceholder, tokensOf(this).colors.muted, 64));
+  icon->setPixmap(lineIconPixmap(LineIcon::parcelBox, tokensOf(this).colors.muted, 64));
   layout->addWidget(icon);
   auto* title = new QLabel(orvo::tr(QStringLiteral("pos.catalog.empty_title")), column);
   title->setObjectName(QStringLiteral("posCatalogEmptyTitle"));
@@ -45,7 +45,7 @@ PosCatalogEmptyState::PosCatalogEmptyState(QWidget* parent) : QWidget(parent) {
   link_->setArrangement(PosTileButton::Arrangement::row);
   link_->setLabel(orvo::tr(QStringLiteral("pos.catalog.add_product")));
   link_->setLabelPx(14);
-  link_->setIcon(PosIcon::arrowForward);
+  link_->setIcon(LineIcon::arrowForward);
   link_->setIconPx(18);
   link_->setTone(PosTone::highlighted);
   link_->setPadding(16, 8, 6);

@@ -9,8 +9,8 @@
 #include <utility>
 
 #include "core/repositories/catalog_names.h"
-#include "features/pos/widgets/pos_icons.h"
 #include "features/pos/widgets/pos_text_paint.h"
+#include "platform/ui/line_icons.h"
 #include "platform/ui/look.h"
 
 namespace orvo {
@@ -90,8 +90,8 @@ void PosCategoryRow::paintEvent(QPaintEvent*) {
                                                          Qt::AlignHCenter | Qt::AlignBottom, 1.15},
                                             inner.width());
     const double iconSize = std::max(12.0, std::min(26.0, inner.height() - nameHeight - countHeight - 4));
-    paintPosIcon(p, PosIcon::category, QRectF(inner.center().x() - iconSize / 2, inner.top() + 2, iconSize, iconSize),
-                 c.primary);
+    paintLineIcon(p, LineIcon::packageBox, QRectF(inner.center().x() - iconSize / 2, inner.top() + 2, iconSize, iconSize),
+                  c.primary);
     p.setPen(c.onSurface);
     drawPosText(p, PosTextBlock{categoryDisplayName(category, language_), nameFont, 2, Qt::AlignHCenter | Qt::AlignBottom,
                                 1.15},

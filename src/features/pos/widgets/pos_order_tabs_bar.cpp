@@ -51,7 +51,7 @@ PosOrderTabsBar::PosOrderTabsBar(QWidget* parent) : QWidget(parent) {
   row->addWidget(scroll_, 1);
   add_ = new PosTileButton(this);
   add_->setObjectName(QStringLiteral("posOrderTabAdd"));
-  add_->setIcon(PosIcon::plus);
+  add_->setIcon(LineIcon::plus);
   add_->setTooltipText(orvo::tr(QStringLiteral("pos.tabs.add")));
   connect(add_, &PosTileButton::tapped, this, &PosOrderTabsBar::addTab);
   row->addWidget(add_);

@@ -12,10 +12,10 @@
 
 #include "core/repositories/catalog_names.h"
 #include "core/utils/clamp_safe.h"
-#include "features/pos/widgets/pos_icons.h"
 #include "features/pos/widgets/pos_text_paint.h"
 #include "features/pos/widgets/product_image_cache.h"
 #include "platform/ui/busy_spinner.h"
+#include "platform/ui/line_icons.h"
 #include "platform/ui/look.h"
 
 namespace orvo {
@@ -228,7 +228,7 @@ void PosProductGrid::paintProduct(QPainter& p, const QRect& cell, const Product&
   const double symbol = std::min(imageBox.width(), imageBox.height()) * 0.42;
   const QRectF symbolBox(imageBox.center().x() - symbol / 2, imageBox.center().y() - symbol / 2, symbol, symbol);
   if (url.isEmpty()) {
-    paintPosIcon(p, PosIcon::productPlaceholder, symbolBox, c.muted);
+    paintLineIcon(p, LineIcon::parcelBox, symbolBox, c.muted);
   } else {
     QImage image;
     switch (ProductImageCache::instance().request(url, &image)) {
@@ -248,7 +248,7 @@ void PosProductGrid::paintProduct(QPainter& p, const QRect& cell, const Product&
         break;
       }
       case ProductImageCache::Status::failed:
-        paintPosIcon(p, PosIcon::brokenImage, symbolBox, c.muted);
+        paintLineIcon(p, LineIcon::brokenImage, symbolBox, c.muted);
         break;
     }
   }
@@ -281,7 +281,7 @@ void PosProductGrid::paintProduct(QPainter& p, const QRect& cell, const Product&
     }
     p.setPen(c.primary);
     drawPosText(p, PosTextBlock{price, priceFont, 1, Qt::AlignCenter, 0}, textBox.adjusted(-1, 0, 1, 0));
-    paintPosIcon(p, PosIcon::tune, markBox, c.muted);
+    paintLineIcon(p, LineIcon::tune, markBox, c.muted);
   } else {
     p.setPen(c.primary);
     drawPosText(p, PosTextBlock{price, priceFont, 1, Qt::AlignCenter, 0}, priceRect);
@@ -301,7 +301,7 @@ void PosProductGrid::paintBack(QPainter& p, const QRect& cell, bool hovered) {
     p.scale(-1, 1);
     p.translate(-arrow.center());
   }
-  paintPosIcon(p, PosIcon::arrowBack, arrow, hovered ? c.primary : c.muted);
+  paintLineIcon(p, LineIcon::arrowBack, arrow, hovered ? c.primary : c.muted);
   p.restore();
 }
 

@@ -19,7 +19,6 @@
 #include "features/pos/services/pos_barcode_scan_queue.h"
 #include "features/pos/services/pos_barcode_search_focus_controller.h"
 #include "features/pos/services/pos_view_context.h"
-#include "features/pos/widgets/pos_icons.h"
 #include "features/pos/widgets/pos_order_tabs_bar.h"
 #include "features/pos/widgets/pos_tile_button.h"
 #include "features/settings/providers/app_settings_notifier.h"
@@ -27,6 +26,7 @@
 #include "platform/l10n/translation_loader.h"
 #include "platform/reactive/provider_container.h"
 #include "platform/ui/busy_spinner.h"
+#include "platform/ui/line_icons.h"
 #include "platform/ui/look.h"
 #include "platform/ui/look_style_sheet.h"
 #include "platform/ui/overlay_host.h"
@@ -102,7 +102,7 @@ PosSearchBar::PosSearchBar(ProviderContainer& container, PosOrderTabsBar* tabsBa
 
   refresh_ = new PosTileButton(this);
   refresh_->setObjectName(QStringLiteral("posCatalogRefresh"));
-  refresh_->setIcon(PosIcon::refresh);
+  refresh_->setIcon(LineIcon::refresh);
   refresh_->setTone(PosTone::outline);
   refresh_->setTooltipText(orvo::tr(QStringLiteral("pos.catalog.refresh")));
   connect(refresh_, &PosTileButton::tapped, this, [this] {
@@ -167,8 +167,8 @@ void PosSearchBar::applyMetrics() {
   field_->setFont(f);
   statusIcon_->setFixedWidth(qRound(buttonWidth - 2));
   const bool scanner = scannerMode();
-  statusIcon_->setPixmap(posIconPixmap(scanner ? PosIcon::scanner : PosIcon::search, tokensOf(this).colors.muted,
-                                       qRound(iconSize + 2)));
+  statusIcon_->setPixmap(lineIconPixmap(scanner ? LineIcon::scanner : LineIcon::search, tokensOf(this).colors.muted,
+                                        qRound(iconSize + 2)));
   refresh_->setFixedSize(qRound(buttonWidth - 2), qRound(barHeight) - 6);
   refresh_->setIconPx(iconSize + 1);
   refreshSpinner_->setFixedSize(qRound(buttonWidth - 2), qRound(iconSize));
@@ -325,7 +325,7 @@ PosSearchProductsHint::PosSearchProductsHint(bool modern, QWidget* parent) : QWi
   auto* icon = new QLabel(this);
   icon->setObjectName(QStringLiteral("posSearchHintIcon"));
   icon->setAlignment(Qt::AlignCenter);
-  icon->setPixmap(posIconPixmap(PosIcon::search, tokensOf(this).colors.muted, 48));
+  icon->setPixmap(lineIconPixmap(LineIcon::search, tokensOf(this).colors.muted, 48));
   column->addWidget(icon);
   auto* title = new QLabel(orvo::tr(QStringLiteral("pos.catalog.search_to_show_title")), this);
   title->setObjectName(QStringLiteral("posSearchHintTitle"));

@@ -99,7 +99,7 @@ PosSideMenu::PosSideMenu(ProviderContainer& container, std::function<void()> onT
   headerRow->addLayout(names, 1);
   auto* closeButton = new PosTileButton(header);
   closeButton->setObjectName(QStringLiteral("posSideMenuClose"));
-  closeButton->setIcon(PosIcon::arrowForward);
+  closeButton->setIcon(LineIcon::arrowForward);
   closeButton->setTone(PosTone::flat);
   closeButton->setFixedSize(36, 36);
   closeButton->setIconPx(20);
@@ -125,8 +125,8 @@ PosSideMenu::PosSideMenu(ProviderContainer& container, std::function<void()> onT
   auto* branchList = new QVBoxLayout(branchEntries_);
   branchList->setContentsMargins(0, 0, 0, 0);
   branchList->setSpacing(0);
-  currentBranch_ = addEntry(branchList, QStringLiteral("posMenuCurrentBranch"), PosIcon::store, QString(), nullptr, true);
-  addEntry(branchList, QStringLiteral("posMenuChangeBranch"), PosIcon::swap, orvo::tr(QStringLiteral("pos.menu.change_branch")),
+  currentBranch_ = addEntry(branchList, QStringLiteral("posMenuCurrentBranch"), LineIcon::storefront, QString(), nullptr, true);
+  addEntry(branchList, QStringLiteral("posMenuChangeBranch"), LineIcon::swap, orvo::tr(QStringLiteral("pos.menu.change_branch")),
            [this] {
              ProviderContainer* container = &container_;
              closeThen([container] { spawn(container->notifier(tenantProvider).requestSelection(), "menu.changeBranch"); });
@@ -134,7 +134,7 @@ PosSideMenu::PosSideMenu(ProviderContainer& container, std::function<void()> onT
   branchList->addWidget(divider(branchEntries_));
   list->addWidget(branchEntries_);
 
-  addEntry(list, QStringLiteral("posMenuTables"), PosIcon::table, orvo::tr(QStringLiteral("pos.menu.tables")), [this] {
+  addEntry(list, QStringLiteral("posMenuTables"), LineIcon::table, orvo::tr(QStringLiteral("pos.menu.tables")), [this] {
     std::function<void()> picker = onTablePicker_;
     closeThen([picker] {
       if (picker) picker();
@@ -157,7 +157,7 @@ PosSideMenu::PosSideMenu(ProviderContainer& container, std::function<void()> onT
   auto* managementList = new QVBoxLayout(managementEntries_);
   managementList->setContentsMargins(0, 0, 0, 0);
   managementList->setSpacing(0);
-  addEntry(managementList, QStringLiteral("posMenuManagement"), PosIcon::tools, orvo::tr(QStringLiteral("pos.menu.management")),
+  addEntry(managementList, QStringLiteral("posMenuManagement"), LineIcon::tools, orvo::tr(QStringLiteral("pos.menu.management")),
            pushPage([](std::shared_ptr<PosScreenRoutes> routes, std::shared_ptr<PosViewContext> view) {
              return routes->openManagement(view, std::nullopt, false, false, false);
            }));
@@ -168,11 +168,11 @@ PosSideMenu::PosSideMenu(ProviderContainer& container, std::function<void()> onT
   auto* historyList = new QVBoxLayout(historyEntries_);
   historyList->setContentsMargins(0, 0, 0, 0);
   historyList->setSpacing(0);
-  addEntry(historyList, QStringLiteral("posMenuSalesHistory"), PosIcon::doubleTick, orvo::tr(QStringLiteral("pos.menu.sales_history")),
+  addEntry(historyList, QStringLiteral("posMenuSalesHistory"), LineIcon::doubleTick, orvo::tr(QStringLiteral("pos.menu.sales_history")),
            pushPage([](std::shared_ptr<PosScreenRoutes> routes, std::shared_ptr<PosViewContext> view) {
              return routes->openSalesHistory(view);
            }));
-  addEntry(historyList, QStringLiteral("posMenuCashierView"), PosIcon::till, orvo::tr(QStringLiteral("pos.menu.view_cashier")),
+  addEntry(historyList, QStringLiteral("posMenuCashierView"), LineIcon::till, orvo::tr(QStringLiteral("pos.menu.view_cashier")),
            pushPage([](std::shared_ptr<PosScreenRoutes> routes, std::shared_ptr<PosViewContext> view) {
              return routes->openCashierView(view);
            }));
@@ -196,7 +196,7 @@ PosSideMenu::PosSideMenu(ProviderContainer& container, std::function<void()> onT
   userRow->addWidget(userLabel);
   userRow->addWidget(divider(userSection), 1, Qt::AlignVCenter);
   list->addWidget(userSection);
-  addEntry(list, QStringLiteral("posMenuUserInfo"), PosIcon::person, orvo::tr(QStringLiteral("pos.menu.user_info")),
+  addEntry(list, QStringLiteral("posMenuUserInfo"), LineIcon::person, orvo::tr(QStringLiteral("pos.menu.user_info")),
            pushPage([](std::shared_ptr<PosScreenRoutes> routes, std::shared_ptr<PosViewContext> view) {
              return routes->openUserProfile(view);
            }));
@@ -205,7 +205,7 @@ PosSideMenu::PosSideMenu(ProviderContainer& container, std::function<void()> onT
     QPointer<QWidget> context = parentWidget() ? parentWidget() : this;
     closeThen([container, context] { spawn(signOutFromApp(container, context), "menu.signOut"); });
   };
-  addEntry(list, QStringLiteral("posMenuSignOut"), PosIcon::logOut, orvo::tr(QStringLiteral("pos.menu.sign_out")), signOut);
+  addEntry(list, QStringLiteral("posMenuSignOut"), LineIcon::logout, orvo::tr(QStringLiteral("pos.menu.sign_out")), signOut);
   list->addStretch(1);
   scroll->setWidget(entries);
   entries->setAutoFillBackground(false);  // setWidget turns it on
@@ -227,7 +227,7 @@ PosSideMenu::PosSideMenu(ProviderContainer& container, std::function<void()> onT
   bottom->setFixedHeight(52);
   auto* bottomRow = new QHBoxLayout(bottom);
   bottomRow->setContentsMargins(6, 4, 6, 4);
-  const auto bottomButton = [bottom, bottomRow](const QString& name, PosIcon icon, const QString& tip) {
+  const auto bottomButton = [bottom, bottomRow](const QString& name, LineIcon icon, const QString& tip) {
     auto* button = new PosTileButton(bottom);
     button->setObjectName(name);
     button->setIcon(icon);
@@ -238,7 +238,7 @@ PosSideMenu::PosSideMenu(ProviderContainer& container, std::function<void()> onT
     bottomRow->addWidget(button, 1);
     return button;
   };
-  PosTileButton* settings = bottomButton(QStringLiteral("posMenuSettings"), PosIcon::sliders, orvo::tr(QStringLiteral("pos.menu.settings")));
+  PosTileButton* settings = bottomButton(QStringLiteral("posMenuSettings"), LineIcon::sliders, orvo::tr(QStringLiteral("pos.menu.settings")));
   connect(settings, &PosTileButton::tapped, this, [this] {
     ProviderContainer* container = &container_;
     QPointer<QWidget> context = parentWidget() ? parentWidget() : this;
@@ -247,8 +247,8 @@ PosSideMenu::PosSideMenu(ProviderContainer& container, std::function<void()> onT
       spawn(container->read(posScreenRoutesProvider)->openSettings(posViewContextOf(context)), "menu.settings");
     });
   });
-  bottomButton(QStringLiteral("posMenuFullscreen"), PosIcon::fullscreen, orvo::tr(QStringLiteral("pos.menu.fullscreen")));
-  PosTileButton* power = bottomButton(QStringLiteral("posMenuPower"), PosIcon::power, orvo::tr(QStringLiteral("pos.menu.sign_out")));
+  bottomButton(QStringLiteral("posMenuFullscreen"), LineIcon::fullscreen, orvo::tr(QStringLiteral("pos.menu.fullscreen")));
+  PosTileButton* power = bottomButton(QStringLiteral("posMenuPower"), LineIcon::power, orvo::tr(QStringLiteral("pos.menu.sign_out")));
   connect(power, &PosTileButton::tapped, this, signOut);
   column->addWidget(bottom);
 
@@ -259,7 +259,7 @@ PosSideMenu::PosSideMenu(ProviderContainer& container, std::function<void()> onT
   consumer_->watch(desktopUpdateProvider, [this](const DesktopUpdateState&) { refresh(); });
 }
 
-PosTileButton* PosSideMenu::addEntry(QVBoxLayout* layout, const QString& name, PosIcon icon, const QString& label,
+PosTileButton* PosSideMenu::addEntry(QVBoxLayout* layout, const QString& name, LineIcon icon, const QString& label,
                                      std::function<void()> action, bool compact) {
   auto* entry = new PosTileButton(layout->parentWidget());
   entry->setObjectName(name);

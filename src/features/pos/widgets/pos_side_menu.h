@@ -12,7 +12,7 @@
 
 #include <functional>
 
-#include "features/pos/widgets/pos_icons.h"
+#include "platform/ui/line_icons.h"
 
 class QLabel;
 class QVBoxLayout;
@@ -53,7 +53,7 @@ protected:
   void keyPressEvent(QKeyEvent* event) override;
 
 private:
-  PosTileButton* addEntry(QVBoxLayout* layout, const QString& name, PosIcon icon, const QString& label,
+  PosTileButton* addEntry(QVBoxLayout* layout, const QString& name, LineIcon icon, const QString& label,
                           std::function<void()> action, bool compact = false);
   void refresh();
   // Closes the menu and runs the action on the next turn.

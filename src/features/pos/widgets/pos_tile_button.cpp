@@ -23,7 +23,7 @@ PosTileButton::PosTileButton(QWidget* parent) : QAbstractButton(parent) {
   });
 }
 
-void PosTileButton::setIcon(std::optional<PosIcon> icon) {
+void PosTileButton::setIcon(std::optional<LineIcon> icon) {
   if (icon_ == icon) return;
   icon_ = icon;
   update();
@@ -233,12 +233,12 @@ void PosTileButton::paintEvent(QPaintEvent*) {
   // Arrows point along the reading direction.
   const auto drawIcon = [&p, rtl, this](const QRectF& box, const QColor& colour) {
     p.save();
-    if (rtl && isDirectionalPosIcon(*icon_)) {
+    if (rtl && isDirectionalLineIcon(*icon_)) {
       p.translate(box.center());
       p.scale(-1, 1);
       p.translate(-box.center());
     }
-    paintPosIcon(p, *icon_, box, colour);
+    paintLineIcon(p, *icon_, box, colour);
     p.restore();
   };
   const bool showLabel = !label_.trimmed().isEmpty() && !(busy_ && !icon_);

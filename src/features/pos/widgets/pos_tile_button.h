@@ -12,7 +12,7 @@
 
 #include <optional>
 
-#include "features/pos/widgets/pos_icons.h"
+#include "platform/ui/line_icons.h"
 
 namespace orvo {
 
@@ -39,7 +39,7 @@ public:
 
   explicit PosTileButton(QWidget* parent = nullptr);
 
-  void setIcon(std::optional<PosIcon> icon);
+  void setIcon(std::optional<LineIcon> icon);
   void setIconPx(qreal size);
   void setLabel(const QString& text);
   QString label() const { return label_; }
@@ -93,7 +93,7 @@ private:
   Colors colors() const;
   void placeSpinner();
 
-  std::optional<PosIcon> icon_;
+  std::optional<LineIcon> icon_;
   qreal iconPx_ = 24;
   QString label_;
   qreal labelPx_ = 12;

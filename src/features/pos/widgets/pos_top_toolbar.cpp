@@ -96,7 +96,7 @@ void PosSessionSummaryCell::paintEvent(QPaintEvent*) {
   p.setPen(c.success);
   drawPosText(p, duration, QRectF(inner.left(), y, inner.width(), lineH));
   y += lineH + 1;
-  paintPosIcon(p, PosIcon::summary, QRectF(inner.center().x() - icon / 2, y, icon, icon), c.success);
+  paintLineIcon(p, LineIcon::summary, QRectF(inner.center().x() - icon / 2, y, icon, icon), c.success);
   y += icon + 1;
   drawPosText(p, PosTextBlock{cashierText(), nameFont, 1, Qt::AlignCenter, 0}, QRectF(inner.left(), y, inner.width(), nameH));
 }
@@ -115,7 +115,7 @@ const QStringList& PosTopToolbar::actionOrder() {
   return order;
 }
 
-PosTileButton* PosTopToolbar::makeCell(const QString& name, PosIcon icon, QWidget* parent) {
+PosTileButton* PosTopToolbar::makeCell(const QString& name, LineIcon icon, QWidget* parent) {
   auto* cell = new PosTileButton(parent);
   cell->setObjectName(name);
   cell->setIcon(icon);
@@ -143,15 +143,15 @@ PosTopToolbar::PosTopToolbar(ProviderContainer& container, QWidget* parent) : QW
   mainLayout_ = new QHBoxLayout(mainGroup_);
   mainLayout_->setContentsMargins(0, 0, 0, 0);
   mainLayout_->setSpacing(kGap);
-  customer_ = makeCell(QStringLiteral("posToolbar_customer"), PosIcon::person, mainGroup_);
-  waiter_ = makeCell(QStringLiteral("posToolbar_waiter"), PosIcon::waiter, mainGroup_);
-  discount_ = makeCell(QStringLiteral("posToolbar_discount"), PosIcon::percent, mainGroup_);
-  transactions_ = makeCell(QStringLiteral("posToolbar_transactions"), PosIcon::receipt, mainGroup_);
-  cashDrawer_ = makeCell(QStringLiteral("posToolbar_cash_drawer"), PosIcon::till, mainGroup_);
-  orderType_ = makeCell(QStringLiteral("posToolbar_order_type"), PosIcon::restaurant, mainGroup_);
-  table_ = makeCell(QStringLiteral("posToolbar_table"), PosIcon::table, mainGroup_);
-  lastOrder_ = makeCell(QStringLiteral("posToolbar_last_order"), PosIcon::printer, mainGroup_);
-  lastKot_ = makeCell(QStringLiteral("posToolbar_last_kot"), PosIcon::printer, mainGroup_);
+  customer_ = makeCell(QStringLiteral("posToolbar_customer"), LineIcon::person, mainGroup_);
+  waiter_ = makeCell(QStringLiteral("posToolbar_waiter"), LineIcon::waiter, mainGroup_);
+  discount_ = makeCell(QStringLiteral("posToolbar_discount"), LineIcon::percent, mainGroup_);
+  transactions_ = makeCell(QStringLiteral("posToolbar_transactions"), LineIcon::receipt, mainGroup_);
+  cashDrawer_ = makeCell(QStringLiteral("posToolbar_cash_drawer"), LineIcon::till, mainGroup_);
+  orderType_ = makeCell(QStringLiteral("posToolbar_order_type"), LineIcon::restaurant, mainGroup_);
+  table_ = makeCell(QStringLiteral("posToolbar_table"), LineIcon::table, mainGroup_);
+  lastOrder_ = makeCell(QStringLiteral("posToolbar_last_order"), LineIcon::printer, mainGroup_);
+  lastKot_ = makeCell(QStringLiteral("posToolbar_last_kot"), LineIcon::printer, mainGroup_);
   for (PosTileButton* cell : {customer_, waiter_, discount_, transactions_, cashDrawer_, orderType_, table_, lastOrder_,
                               lastKot_}) {
     mainLayout_->addWidget(cell);
@@ -178,20 +178,20 @@ PosTopToolbar::PosTopToolbar(ProviderContainer& container, QWidget* parent) : QW
   endLayout_->setSpacing(kGap);
   bell_ = container_.read(posScreenWidgetsProvider)->waiterCallBell(container_, 54, kFullCell, 30, endGroup_);
   if (bell_) endLayout_->addWidget(bell_);
-  salesSummary_ = makeCell(QStringLiteral("posToolbarSalesSummary"), PosIcon::printer, endGroup_);
+  salesSummary_ = makeCell(QStringLiteral("posToolbarSalesSummary"), LineIcon::printer, endGroup_);
   salesSummary_->setTooltipText(orvo::tr(QStringLiteral("pos.session.sales_report_print_tooltip")));
   connect(salesSummary_, &PosTileButton::tapped, this, &PosTopToolbar::salesSummaryRequested);
   endLayout_->addWidget(salesSummary_);
   sessionSummary_ = new PosSessionSummaryCell(endGroup_);
   connect(sessionSummary_, &PosSessionSummaryCell::tapped, this, &PosTopToolbar::sessionSummaryRequested);
   endLayout_->addWidget(sessionSummary_);
-  closeSession_ = makeCell(QStringLiteral("posToolbarCloseSession"), PosIcon::logOut, endGroup_);
+  closeSession_ = makeCell(QStringLiteral("posToolbarCloseSession"), LineIcon::logout, endGroup_);
   connect(closeSession_, &PosTileButton::tapped, this, &PosTopToolbar::closeSessionRequested);
   endLayout_->addWidget(closeSession_);
-  openSession_ = makeCell(QStringLiteral("posToolbarOpenSession"), PosIcon::logIn, endGroup_);
+  openSession_ = makeCell(QStringLiteral("posToolbarOpenSession"), LineIcon::login, endGroup_);
   connect(openSession_, &PosTileButton::tapped, this, &PosTopToolbar::openSessionRequested);
   endLayout_->addWidget(openSession_);
-  menu_ = makeCell(QStringLiteral("posToolbarMenu"), PosIcon::menu, endGroup_);
+  menu_ = makeCell(QStringLiteral("posToolbarMenu"), LineIcon::menu, endGroup_);
   menu_->setTooltipText(orvo::tr(QStringLiteral("pos.menu.open")));
   connect(menu_, &PosTileButton::tapped, this, &PosTopToolbar::menuRequested);
   endLayout_->addWidget(menu_);

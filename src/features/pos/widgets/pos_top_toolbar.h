@@ -16,7 +16,7 @@
 #include <optional>
 
 #include "core/models/pos_session_info.h"
-#include "features/pos/widgets/pos_icons.h"
+#include "platform/ui/line_icons.h"
 
 class QHBoxLayout;
 class QScrollArea;
@@ -34,7 +34,7 @@ struct PosTopToolbarInputs {
   bool lastKotBusy = false;
   bool hasOrderTypes = false;
   std::optional<QString> orderTypeLabel;
-  PosIcon orderTypeIcon = PosIcon::restaurant;
+  LineIcon orderTypeIcon = LineIcon::restaurant;
   bool showTableButton = false;
   std::optional<QString> tableLabel;
   bool hasTable = false;
@@ -126,7 +126,7 @@ protected:
   void paintEvent(QPaintEvent* event) override;
 
 private:
-  PosTileButton* makeCell(const QString& name, PosIcon icon, QWidget* parent);
+  PosTileButton* makeCell(const QString& name, LineIcon icon, QWidget* parent);
   void relayout();
 
   ProviderContainer& container_;

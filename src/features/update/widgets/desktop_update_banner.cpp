@@ -10,12 +10,12 @@
 #include <cmath>
 
 #include "core/utils/clamp_safe.h"
-#include "features/pos/widgets/pos_icons.h"
 #include "features/update/providers/desktop_update_provider.h"
 #include "platform/async/spawn.h"
 #include "platform/l10n/translation_loader.h"
 #include "platform/reactive/consumer.h"
 #include "platform/ui/busy_spinner.h"
+#include "platform/ui/line_icons.h"
 #include "platform/ui/look.h"
 #include "platform/ui/look_style_sheet.h"
 
@@ -98,9 +98,9 @@ void DesktopUpdateBanner::present(const DesktopUpdateState& state) {
   }
   setVisible(true);
   const ColorTokens c = tokensOf(this).colors;
-  const auto setIcon = [this, &c](PosIcon icon, const QString& tone) {
+  const auto setIcon = [this, &c](LineIcon icon, const QString& tone) {
     tone_ = tone;
-    icon_->setPixmap(posIconPixmap(icon, toneColour(c, tone), 20));
+    icon_->setPixmap(lineIconPixmap(icon, toneColour(c, tone), 20));
   };
   version_->hide();
   status_->hide();
@@ -111,15 +111,15 @@ void DesktopUpdateBanner::present(const DesktopUpdateState& state) {
   const DesktopUpdatePhase phase = state.phase;
   if (phase == DesktopUpdatePhase::checking && state.checkedManually) {
     kind_ = QStringLiteral("checking");
-    setIcon(PosIcon::hourglass, QStringLiteral("info"));
+    setIcon(LineIcon::hourglass, QStringLiteral("info"));
     title_->setText(orvo::tr(QStringLiteral("pos.menu.update_checking")));
   } else if (phase == DesktopUpdatePhase::upToDate && state.checkedManually) {
     kind_ = QStringLiteral("upToDate");
-    setIcon(PosIcon::checkCircle, QStringLiteral("success"));
+    setIcon(LineIcon::checkCircle, QStringLiteral("success"));
     title_->setText(orvo::tr(QStringLiteral("pos.menu.update_up_to_date")));
   } else if (phase == DesktopUpdatePhase::error && !state.availability && state.checkedManually) {
     kind_ = QStringLiteral("failed");
-    setIcon(PosIcon::errorCircle, QStringLiteral("error"));
+    setIcon(LineIcon::errorCircle, QStringLiteral("error"));
     title_->setText(orvo::tr(QStringLiteral("pos.menu.update_failed")));
     action_->setText(orvo::tr(QStringLiteral("pos.menu.update_retry_check")));
     actionKind_ = 3;
@@ -131,10 +131,10 @@ void DesktopUpdateBanner::present(const DesktopUpdateState& state) {
                           (state.availability->info.mandatory || state.availability->belowMinimumVersion);
     const QString tone = required ? QStringLiteral("warning") : QStringLiteral("info");
     if (phase == DesktopUpdatePhase::readyToInstall) {
-      setIcon(PosIcon::install, tone);
+      setIcon(LineIcon::install, tone);
       title_->setText(orvo::tr(QStringLiteral("pos.menu.update_ready")));
     } else {
-      setIcon(PosIcon::install, tone);
+      setIcon(LineIcon::install, tone);
       title_->setText(orvo::tr(required ? QStringLiteral("pos.menu.update_required") : QStringLiteral("pos.menu.update_available")));
     }
     if (!version.isEmpty()) {
