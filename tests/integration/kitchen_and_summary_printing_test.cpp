@@ -153,7 +153,8 @@ protected:
   }
 
   SettingsDatabaseFixture db_;
-  std::shared_ptr<FakePrintQueues> queues_ = std::make_shared<FakePrintQueues>(QStringList{kDocumentQueue, kRawQueue});
+  std::shared_ptr<RefusingPrintQueues> queues_ =
+      std::make_shared<RefusingPrintQueues>(QStringList{kDocumentQueue, kRawQueue});
   FakeThermalPrinter kitchenA_;
   FakeThermalPrinter kitchenB_;
   FakeThermalPrinter counter_;
@@ -228,6 +229,25 @@ TEST_F(KitchenAndSummaryPrintingTest, KitchenTicketsWhenPrintersFail) {
   savePrinters({}, {tcpPrinter(QStringLiteral("r1"), counter_.port())});
   EXPECT_EQ(runTask(service().reprintLastKitchen()), PrintResult::ok(2));
   ORVO_WAIT_EQ(counter_.jobs().size(), 2);
+}
+
+TEST_F(KitchenAndSummaryPrintingTest, ARefusedKitchenCopyDoesNotStopTheNextCopies) {
+  savePrinters({queuePrinter(QStringLiteral("raw"), kRawQueue)}, {});
+  const QString text = buildKitchenSlipV2FromDeltas({{lineOf(QStringLiteral("Tea"), QStringLiteral("1")), 1}},
+                                                    headerOf(QStringLiteral("R-22")));
+  const struct {
+    int refused;
+    PrintResult result;
+  } cases[] = {
+      {1, PrintResult::ok(1)},  // the first of the two copies is refused, the second still goes out
+      {2, PrintResult::failure(QStringLiteral("Paper out"))},
+  };
+  for (const auto& c : cases) {
+    queues_->refuseRaw = c.refused;
+    const qsizetype before = queues_->jobs().size();
+    EXPECT_EQ(runTask(service().printKitchenSlipText(text)), c.result) << c.refused;
+    EXPECT_EQ(queues_->jobs().size() - before, c.result.count) << c.refused;
+  }
 }
 
 TEST_F(KitchenAndSummaryPrintingTest, KitchenTicketsThatDoNotPrint) {

@@ -117,7 +117,7 @@ protected:
   test::SettingsDatabaseFixture db_;
   std::shared_ptr<PrinterSettingsStore> store_ =
       std::make_shared<PrinterSettingsStore>(PreferenceStore::inMemory(), db_.database());
-  std::shared_ptr<FakePrintQueues> queues_ = std::make_shared<FakePrintQueues>(
+  std::shared_ptr<test::RefusingPrintQueues> queues_ = std::make_shared<test::RefusingPrintQueues>(
       QStringList{QStringLiteral("EPSON TM-T20"), QStringLiteral("Microsoft Print to PDF")});
   FakeThermalPrinter printer_;
   FakeThermalPrinter second_;
@@ -154,6 +154,21 @@ TEST_F(ReceiptPrintingTest, TheReceiptReachesEveryPrinterInItsCopies) {
   EXPECT_EQ(second_.jobs(), (QList<QByteArray>{narrow, narrow}));
   test::saveEscPosPreview(printer_.jobs().first(), 576, QStringLiteral("receipt-invoice-1-80mm-over-tcp"));
   test::saveEscPosPreview(second_.jobs().first(), 384, QStringLiteral("receipt-invoice-1-58mm-over-tcp"));
+}
+
+TEST_F(ReceiptPrintingTest, APrinterThatRefusesACopyIsSentNoMoreAndTheNextPrinterPrintsAll) {
+  useReceiptJob(3);
+  savePrinters({queuePrinter(QStringLiteral("queue"), QStringLiteral("EPSON TM-T20")), tcpPrinter(QStringLiteral("p"), printer_.port())});
+  queues_->refuseRaw = 1;
+  EXPECT_EQ(runTask(service().printInvoice(QStringLiteral("1"))), PrintResult::ok(3));
+  EXPECT_TRUE(queues_->jobs().isEmpty());
+  ORVO_WAIT_EQ(printer_.jobs().size(), 3);
+
+  // Alone, the refusing printer's text is the answer.
+  savePrinters({queuePrinter(QStringLiteral("queue"), QStringLiteral("EPSON TM-T20"))});
+  queues_->refuseRaw = 1;
+  EXPECT_EQ(runTask(service().printInvoice(QStringLiteral("1"))), PrintResult::failure(QStringLiteral("Paper out")));
+  EXPECT_TRUE(queues_->jobs().isEmpty());
 }
 
 TEST_F(ReceiptPrintingTest, ALayoutThatNeedsExactDrawingIsSentAsOneRaster) {

@@ -7,6 +7,8 @@
 
 #include "core/printing/thermal_paper_width.h"
 #include "features/settings/printers/saved_printer_device.h"
+#include "platform/system/fake_print_queues.h"
+#include "platform/system/platform_error.h"
 
 namespace orvo::test {
 
@@ -41,5 +43,23 @@ inline quint16 closedPort() {
   server.close();
   return port;
 }
+
+// The recorded print queues, where the next RAW jobs can be refused, as a printer out of paper for a
+// moment refuses them; every other job is kept as the recorded queues keep it.
+class RefusingPrintQueues : public FakePrintQueues {
+public:
+  using FakePrintQueues::FakePrintQueues;
+
+  int refuseRaw = 0;  // how many RAW jobs from now on are refused
+
+  QCoro::Task<void> submitRaw(QString queue, QByteArray bytes) override {
+    if (refuseRaw > 0) {
+      --refuseRaw;
+      throw PlatformError(QStringLiteral("Paper out"));
+    }
+    auto submitting = FakePrintQueues::submitRaw(std::move(queue), std::move(bytes));
+    co_await std::move(submitting);
+  }
+};
 
 }  // namespace orvo::test

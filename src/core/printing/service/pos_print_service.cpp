@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -35,6 +36,7 @@
 #include "core/services/pos_templates_api.h"
 #include "core/utils/clamp_safe.h"
 #include "core/utils/invoice_readers.h"
+#include "features/settings/models/printer_config.h"
 #include "features/settings/providers/app_settings_notifier.h"
 #include "platform/async/timeout_exception.h"
 #include "platform/system/platform_error.h"
@@ -80,6 +82,98 @@ QString failureText(std::exception_ptr error) {
   return text.isEmpty() ? QString::fromLatin1(kPrintFailed) : text;
 }
 
+bool isRenderError(std::exception_ptr error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const PrintRenderError&) {
+    return true;
+  } catch (...) {
+  }
+  return false;
+}
+
+PrintResult failureOr(const std::optional<QString>& message, const char* fallback) {
+  return PrintResult::failure(message && !message->isEmpty() ? *message : QString::fromLatin1(fallback));
+}
+
+// One send to a printer: the bytes and, for a document queue, the page it prints instead.
+struct PrinterSend {
+  QByteArray bytes;
+  std::optional<QByteArray> pngFallback;
+};
+
+// What a print over several printers (or several tickets) comes to: the sends that went out and the
+// last failure's text. A later failure replaces an earlier one.
+struct SendTally {
+  int sent = 0;
+  std::optional<QString> lastFailure;
+
+  void add(const PrintResult& result) {
+    if (result.success) {
+      sent += result.count;
+    } else {
+      lastFailure = result.message;
+    }
+  }
+  PrintResult result(const char* fallback) const { return sent > 0 ? PrintResult::ok(sent) : failureOr(lastFailure, fallback); }
+};
+
+// How a printer's sends go on after one of them.
+enum class SendRule {
+  everySend,         // every send is tried, whatever the one before gave
+  stopAtFailure,     // the printer stops at its first failed send
+  firstSuccessEnds,  // the first send that goes out ends the whole print
+};
+
+struct SendPlan {
+  SendRule rule = SendRule::everySend;
+  const char* fallback = kPrintFailed;  // the failure text when no failure says more
+  const char* notDrawn = nullptr;       // the warning when a printer's sends could not be made
+  // With it, a page that does not render fails as kRenderFailed and warns this instead.
+  const char* notRendered = nullptr;
+};
+
+// The sends of one printer, in order. A failure to make them is thrown (or fails the task).
+using PrinterSends = std::function<QCoro::Task<QList<PrinterSend>>(SavedPrinterDevice)>;
+
+QCoro::Task<QList<PrinterSend>> ready(QList<PrinterSend> sends) { co_return sends; }
+
+// The one loop of every print: each printer in order gets its sends; a printer whose sends cannot be made
+// is passed over (its failure kept) and never keeps the next one from printing.
+QCoro::Task<PrintResult> sendToPrinters(std::shared_ptr<PosReceiptTransport> transport, QList<SavedPrinterDevice> printers,
+                                        PrinterSends sendsFor, SendPlan plan) {
+  SendTally tally;
+  for (const SavedPrinterDevice& printer : printers) {
+    QList<PrinterSend> sends;
+    try {
+      auto making = sendsFor(printer);
+      sends = co_await std::move(making);
+    } catch (...) {
+      const std::exception_ptr error = std::current_exception();
+      if (plan.notRendered && isRenderError(error)) {
+        qCWarning(lcPrintService) << plan.notRendered << printer.id;
+        tally.lastFailure = QString::fromLatin1(kRenderFailed);
+      } else {
+        tally.lastFailure = failureText(error);
+        if (plan.notDrawn) qCWarning(lcPrintService) << plan.notDrawn << printer.id;
+      }
+      continue;
+    }
+    for (const PrinterSend& send : sends) {
+      auto sending = transport->sendRaw(printer, send.bytes, send.pngFallback);
+      const PrinterPrintResult result = co_await std::move(sending);
+      if (result.success) {
+        ++tally.sent;
+        if (plan.rule == SendRule::firstSuccessEnds) co_return PrintResult::ok(tally.sent);
+        continue;
+      }
+      tally.lastFailure = result.message;
+      if (plan.rule == SendRule::stopAtFailure) break;
+    }
+  }
+  co_return tally.result(plan.fallback);
+}
+
 // The page rendered last within one call, for the width it was rendered at.
 struct PageCache {
   int widthMm = 0;
@@ -94,8 +188,43 @@ QCoro::Task<QByteArray> pageFor(PosTemplatePreview preview, int widthMm, std::sh
   co_return png;
 }
 
-PrintResult failureOr(const std::optional<QString>& message, const char* fallback) {
-  return PrintResult::failure(message && !message->isEmpty() ? *message : QString::fromLatin1(fallback));
+// What every printer's receipt is drawn from within one call.
+struct ReceiptDrawing {
+  PosTemplatePreview preview;
+  PrinterConfig config;
+  ArabicPrintMode arabicMode{};
+  bool exactLayout = false;
+  int copies = 1;
+  std::shared_ptr<PageCache> page;
+};
+
+// The receipt's copies for one printer: the PNG page for a document queue, the page as a raster where the
+// layout needs exact drawing, else the hybrid encoding with the printer's own margins.
+QCoro::Task<QList<PrinterSend>> receiptSends(std::shared_ptr<const ReceiptDrawing> drawing, SavedPrinterDevice printer) {
+  const int mm = thermal_paper_width::widthMm(printer.paperWidth);
+  PrinterSend receipt;
+  if (PosPrintService::isDocumentQueue(printer)) {
+    receipt.pngFallback = co_await pageFor(drawing->preview, mm, drawing->page);
+  } else if (drawing->exactLayout) {
+    const QByteArray png = co_await pageFor(drawing->preview, mm, drawing->page);
+    receipt.bytes = co_await InvoicePngEscPosEncoder::encodePngBytes(png, mm);
+  } else {
+    const PrinterConfig config = drawing->config.copyWith({.marginTop = printer.marginTop,
+                                                           .marginBottom = printer.marginBottom,
+                                                           .marginLeft = printer.marginLeft,
+                                                           .marginRight = printer.marginRight});
+    receipt.bytes = co_await PosTemplateHybridEscPosEncoder::encode(drawing->preview, drawing->arabicMode, config, mm);
+  }
+  QList<PrinterSend> copies(drawing->copies, receipt);
+  co_return copies;
+}
+
+// A raster of the page for a printer that is not a document queue.
+QCoro::Task<QList<PrinterSend>> rasterSend(QByteArray png, int widthMm) {
+  auto encoding = InvoicePngEscPosEncoder::encodePngBytes(std::move(png), widthMm);
+  const QByteArray bytes = co_await std::move(encoding);
+  QList<PrinterSend> sends{PrinterSend{bytes, std::nullopt}};
+  co_return sends;
 }
 
 EscPosTaggedText::Margins marginsOf(const SavedPrinterDevice& printer) {
@@ -145,19 +274,25 @@ QCoro::Task<std::optional<QString>> PosPrintService::resolveReceiptTemplateId() 
 
 QCoro::Task<PrintResult> PosPrintService::sendCopies(SavedPrinterDevice printer, QByteArray bytes, int copies,
                                                      std::optional<QByteArray> pngFallback) {
-  const std::shared_ptr<PosReceiptTransport> transport = ref_.read(posReceiptTransportProvider);
-  int sent = 0;
-  std::optional<QString> failure;
-  for (int copy = 0; copy < copies; ++copy) {
-    const PrinterPrintResult result = co_await transport->sendRaw(printer, bytes, pngFallback);
-    if (!result.success) {
-      failure = result.message;
-      break;
-    }
-    ++sent;
+  const QList<PrinterSend> sends(std::max(0, copies), PrinterSend{bytes, pngFallback});
+  PrinterSends sendsFor = [sends](SavedPrinterDevice) { return ready(sends); };
+  auto sending = sendToPrinters(ref_.read(posReceiptTransportProvider), {printer}, std::move(sendsFor),
+                                SendPlan{.rule = SendRule::stopAtFailure, .fallback = kPrintFailed});
+  co_return co_await std::move(sending);
+}
+
+QCoro::Task<PosPrintService::SummaryPrinters> PosPrintService::summaryPrinters() {
+  SummaryPrinters printers;
+  const std::optional<PrintJobSetting> receipt = job(QString::fromLatin1(PrintJobSetting::kReceipt));
+  if (!receipt || !receipt->enabled) {
+    printers.refusal = PrintResult::failure(QString::fromLatin1(kReceiptDisabled));
+    co_return printers;
   }
-  if (sent > 0) co_return PrintResult::ok(sent);
-  co_return PrintResult::failure(failure && !failure->isEmpty() ? *failure : QString::fromLatin1(kPrintFailed));
+  printers.facade = ref_.read(printerFacadeProvider);
+  co_await printers.facade->ensureLoaded();
+  printers.targets = printers.facade->invoicePrinters();
+  if (printers.targets.isEmpty()) printers.refusal = PrintResult::failure(QString::fromLatin1(kNoReceiptPrinterShort));
+  co_return printers;
 }
 
 QCoro::Task<PrintResult> PosPrintService::printInvoice(QString invoiceId, PrintInvoiceOptions options) {
@@ -183,51 +318,22 @@ QCoro::Task<PrintResult> PosPrintService::printInvoice(QString invoiceId, PrintI
     if (options.unpaidDraft) preview = preview.withUnpaidBanner().withDraftRef(resolveDraftTempRef(invoiceId));
     if (!preview.hasContent()) co_return PrintResult::nothingPrintable();
 
-    const int copies = clampSafe(receipt->config.numberOfCopies, 1, 10);
+    auto drawing = std::make_shared<ReceiptDrawing>();
+    drawing->copies = clampSafe(receipt->config.numberOfCopies, 1, 10);
     co_await printers->ensureLoaded();
-    const ArabicPrintMode arabicMode = printers->arabicPrintMode();
-    const bool exactLayout = PosPrintBlockUtils::previewNeedsExactPngLayout(preview.renderItems());
-    auto page = std::make_shared<PageCache>();
+    drawing->arabicMode = printers->arabicPrintMode();
+    drawing->exactLayout = PosPrintBlockUtils::previewNeedsExactPngLayout(preview.renderItems());
+    drawing->preview = std::move(preview);
+    drawing->config = receipt->config;
+    drawing->page = std::make_shared<PageCache>();
 
-    int total = 0;
-    std::optional<QString> lastFailure;
-    for (const SavedPrinterDevice& printer : printers->invoicePrinters()) {
-      const int mm = thermal_paper_width::widthMm(printer.paperWidth);
-      QByteArray bytes;
-      std::optional<QByteArray> fallback;
-      try {
-        if (isDocumentQueue(printer)) {
-          fallback = co_await pageFor(preview, mm, page);
-        } else if (exactLayout) {
-          const QByteArray png = co_await pageFor(preview, mm, page);
-          bytes = co_await InvoicePngEscPosEncoder::encodePngBytes(png, mm);
-        } else {
-          const PrinterConfig config = receipt->config.copyWith({.marginTop = printer.marginTop,
-                                                                 .marginBottom = printer.marginBottom,
-                                                                 .marginLeft = printer.marginLeft,
-                                                                 .marginRight = printer.marginRight});
-          bytes = co_await PosTemplateHybridEscPosEncoder::encode(preview, arabicMode, config, mm);
-        }
-      } catch (const PrintRenderError&) {
-        // This printer's page could not be made; the next printer may still print.
-        qCWarning(lcPrintService) << "receipt page not rendered for printer" << printer.id;
-        lastFailure = QString::fromLatin1(kRenderFailed);
-        continue;
-      } catch (...) {
-        lastFailure = failureText(std::current_exception());
-        qCWarning(lcPrintService) << "receipt not encoded for printer" << printer.id;
-        continue;
-      }
-      const PrintResult sent = co_await sendCopies(printer, bytes, copies, fallback);
-      if (sent.success) {
-        total += sent.count;
-      } else {
-        lastFailure = sent.message;
-      }
-    }
-    if (total > 0) co_return PrintResult::ok(total);
-    co_return PrintResult::failure(lastFailure && !lastFailure->isEmpty() ? *lastFailure
-                                                                          : QString::fromLatin1(kPrintFailed));
+    PrinterSends sendsFor = [drawing](SavedPrinterDevice printer) { return receiptSends(drawing, std::move(printer)); };
+    auto sending = sendToPrinters(ref_.read(posReceiptTransportProvider), printers->invoicePrinters(), std::move(sendsFor),
+                                  SendPlan{.rule = SendRule::stopAtFailure,
+                                           .fallback = kPrintFailed,
+                                           .notDrawn = "receipt not encoded for printer",
+                                           .notRendered = "receipt page not rendered for printer"});
+    co_return co_await std::move(sending);
   } catch (...) {
     const QString text = failureText(std::current_exception());
     qCWarning(lcPrintService) << "receipt print failed";
@@ -273,35 +379,22 @@ QCoro::Task<PrintResult> PosPrintService::printKitchenSlip(QString text, std::op
         targets && !targets->isEmpty() ? *targets : printers->resolveKitchenTargets();
     if (chosen.isEmpty()) co_return PrintResult::failure(QString::fromLatin1(kNoKitchenPrinter));
     const int copies = clampSafe(printers->kitchenPrintQty(), 1, 99);
-    const std::shared_ptr<PosReceiptTransport> transport = ref_.read(posReceiptTransportProvider);
 
-    int sent = 0;
-    std::optional<QString> lastFailure;
-    for (const SavedPrinterDevice& printer : chosen) {
+    // Drawn per printer (its line styles, margins and paper); every copy is tried even after one fails.
+    PrinterSends sendsFor = [ticket = *slip, copies](SavedPrinterDevice printer) {
       const int mm = thermal_paper_width::widthMm(printer.paperWidth);
-      QByteArray bytes;
-      std::optional<QByteArray> fallback;
-      try {
-        bytes = KitchenSlipEscPosEncoder::encode(*slip, printer.kotFonts, printer.marginTop, printer.marginBottom, mm);
-        if (isDocumentQueue(printer)) {
-          fallback = ReceiptPngRenderer::renderKitchenSlip(KitchenSlipEscPosEncoder::drawingOf(*slip), printer.kotFonts, mm);
-        }
-      } catch (...) {
-        // This printer's ticket could not be drawn; the next printer may still print.
-        lastFailure = failureText(std::current_exception());
-        qCWarning(lcPrintService) << "kitchen ticket not drawn for printer" << printer.id;
-        continue;
+      PrinterSend send{KitchenSlipEscPosEncoder::encode(ticket, printer.kotFonts, printer.marginTop, printer.marginBottom, mm),
+                       std::nullopt};
+      if (isDocumentQueue(printer)) {
+        send.pngFallback = ReceiptPngRenderer::renderKitchenSlip(KitchenSlipEscPosEncoder::drawingOf(ticket), printer.kotFonts, mm);
       }
-      for (int copy = 0; copy < copies; ++copy) {
-        auto sending = transport->sendRaw(printer, bytes, fallback);
-        const PrinterPrintResult result = co_await std::move(sending);
-        if (result.success) {
-          ++sent;
-        } else {
-          lastFailure = result.message;
-        }
-      }
-    }
+      return ready(QList<PrinterSend>(copies, send));
+    };
+    auto sending = sendToPrinters(ref_.read(posReceiptTransportProvider), chosen, std::move(sendsFor),
+                                  SendPlan{.rule = SendRule::everySend,
+                                           .fallback = kKitchenPrintFailed,
+                                           .notDrawn = "kitchen ticket not drawn for printer"});
+    const PrintResult result = co_await std::move(sending);
     if (remember) {
       try {
         if (!ref_.read(lastKitchenSlipStorageProvider)->save(text, chosen)) {
@@ -311,8 +404,7 @@ QCoro::Task<PrintResult> PosPrintService::printKitchenSlip(QString text, std::op
         qCWarning(lcPrintService) << "last kitchen ticket not kept";
       }
     }
-    if (sent > 0) co_return PrintResult::ok(sent);
-    co_return failureOr(lastFailure, kKitchenPrintFailed);
+    co_return result;
   } catch (...) {
     qCWarning(lcPrintService) << "kitchen ticket print failed";
     co_return PrintResult::failure(failureText(std::current_exception()));
@@ -348,19 +440,13 @@ QCoro::Task<PrintResult> PosPrintService::reprintLastKitchen() {
     if (!taken) same->second.append(*printer);
   }
   if (!tickets.isEmpty()) {
-    int sent = 0;
-    std::optional<QString> lastFailure;
+    SendTally tally;
     for (const auto& [text, targets] : tickets) {
       auto printing = printKitchenSlip(text, std::optional<QList<SavedPrinterDevice>>(targets), false);
       const PrintResult result = co_await std::move(printing);
-      if (result.success) {
-        sent += result.count;
-      } else {
-        lastFailure = result.message;
-      }
+      tally.add(result);
     }
-    if (sent > 0) co_return PrintResult::ok(sent);
-    co_return failureOr(lastFailure, kKitchenPrintFailed);
+    co_return tally.result(kKitchenPrintFailed);
   }
 
   if (!last || last->trimmed().isEmpty()) co_return PrintResult::failure(QString::fromLatin1(kNoKitchenTicketToReprint));
@@ -374,17 +460,12 @@ QCoro::Task<PrintResult> PosPrintService::kickCashDrawer() {
     co_await printers->ensureLoaded();
     const QList<SavedPrinterDevice> targets = printers->resolveInvoiceTargets();
     if (targets.isEmpty()) co_return PrintResult::noReceiptPrinter();
-    const std::shared_ptr<PosReceiptTransport> transport = ref_.read(posReceiptTransportProvider);
-    std::optional<QString> lastFailure;
-    for (const SavedPrinterDevice& printer : targets) {
-      for (const QByteArray& pulse : drawerPulses()) {
-        auto sending = transport->sendRaw(printer, pulse, std::nullopt);
-        const PrinterPrintResult result = co_await std::move(sending);
-        if (result.success) co_return PrintResult::ok(1);
-        lastFailure = result.message;
-      }
-    }
-    co_return failureOr(lastFailure, kDrawerFailed);
+    QList<PrinterSend> pulses;
+    for (const QByteArray& pulse : drawerPulses()) pulses.append(PrinterSend{pulse, std::nullopt});
+    PrinterSends sendsFor = [pulses](SavedPrinterDevice) { return ready(pulses); };
+    auto sending = sendToPrinters(ref_.read(posReceiptTransportProvider), targets, std::move(sendsFor),
+                                  SendPlan{.rule = SendRule::firstSuccessEnds, .fallback = kDrawerFailed});
+    co_return co_await std::move(sending);
   } catch (...) {
     co_return PrintResult::failure(failureText(std::current_exception()));
   }
@@ -394,52 +475,28 @@ QCoro::Task<PrintResult> PosPrintService::printDailySalesSummary(QString branchN
                                                                  QString dateText, QString shiftText,
                                                                  DailySalesSummaryPayload payload) {
   try {
-    const std::optional<PrintJobSetting> receipt = job(QString::fromLatin1(PrintJobSetting::kReceipt));
-    if (!receipt || !receipt->enabled) co_return PrintResult::failure(QString::fromLatin1(kReceiptDisabled));
-    const std::shared_ptr<PrinterFacade> printers = ref_.read(printerFacadeProvider);
-    co_await printers->ensureLoaded();
-    const QList<SavedPrinterDevice> targets = printers->invoicePrinters();
-    if (targets.isEmpty()) co_return PrintResult::failure(QString::fromLatin1(kNoReceiptPrinterShort));
-    const bool arabicAsImage = printers->arabicPrintMode() == ArabicPrintMode::image;
-    const std::shared_ptr<PosReceiptTransport> transport = ref_.read(posReceiptTransportProvider);
+    auto loading = summaryPrinters();
+    const SummaryPrinters printers = co_await std::move(loading);
+    if (printers.refusal) co_return *printers.refusal;
+    const bool arabicAsImage = printers.facade->arabicPrintMode() == ArabicPrintMode::image;
 
-    int sent = 0;
-    std::optional<QString> lastFailure;
-    for (const SavedPrinterDevice& printer : targets) {
+    // In the columns of each printer's paper; a raster where the printer needs one, else tagged text.
+    PrinterSends sendsFor = [&](SavedPrinterDevice printer) {
       const int mm = thermal_paper_width::widthMm(printer.paperWidth);
       const bool documentQueue = isDocumentQueue(printer);
-      QByteArray bytes;
-      std::optional<QByteArray> fallback;
-      try {
-        const QString text = daily_summary::buildDailySalesSummaryTaggedText(
-            payload, daily_summary::columnsForPaper(mm), branchName, cashierName, dateText, shiftText);
-        if (documentQueue || (arabicAsImage && ThermalPrintText::containsArabic(text))) {
-          const QByteArray png = ReceiptPngRenderer::renderStyledTextLines(
-              EscPosTaggedText::toStyledLines(text), mm, dailySummaryFontPx(documentQueue, mm), !documentQueue);
-          if (documentQueue) {
-            fallback = png;
-          } else {
-            auto encoding = InvoicePngEscPosEncoder::encodePngBytes(png, mm);
-            bytes = co_await std::move(encoding);
-          }
-        } else {
-          bytes = EscPosTaggedText::encode(text, marginsOf(printer), mm);
-        }
-      } catch (...) {
-        lastFailure = failureText(std::current_exception());
-        qCWarning(lcPrintService) << "daily summary not drawn for printer" << printer.id;
-        continue;
+      const QString text = daily_summary::buildDailySalesSummaryTaggedText(
+          payload, daily_summary::columnsForPaper(mm), branchName, cashierName, dateText, shiftText);
+      if (documentQueue || (arabicAsImage && ThermalPrintText::containsArabic(text))) {
+        const QByteArray png = ReceiptPngRenderer::renderStyledTextLines(
+            EscPosTaggedText::toStyledLines(text), mm, dailySummaryFontPx(documentQueue, mm), !documentQueue);
+        if (!documentQueue) return rasterSend(png, mm);
+        return ready({PrinterSend{QByteArray(), png}});
       }
-      auto sending = transport->sendRaw(printer, bytes, fallback);
-      const PrinterPrintResult result = co_await std::move(sending);
-      if (result.success) {
-        ++sent;
-      } else {
-        lastFailure = result.message;
-      }
-    }
-    if (sent > 0) co_return PrintResult::ok(sent);
-    co_return failureOr(lastFailure, kPrintFailed);
+      return ready({PrinterSend{EscPosTaggedText::encode(text, marginsOf(printer), mm), std::nullopt}});
+    };
+    auto sending = sendToPrinters(ref_.read(posReceiptTransportProvider), printers.targets, std::move(sendsFor),
+                                  SendPlan{.fallback = kPrintFailed, .notDrawn = "daily summary not drawn for printer"});
+    co_return co_await std::move(sending);
   } catch (...) {
     co_return PrintResult::failure(failureText(std::current_exception()));
   }
@@ -471,44 +528,26 @@ QCoro::Task<PrintResult> PosPrintService::printSessionSummaryFromClosePayload(Js
 
 QCoro::Task<PrintResult> PosPrintService::printSessionSummaryTagged(QString text) {
   try {
-    const std::optional<PrintJobSetting> receipt = job(QString::fromLatin1(PrintJobSetting::kReceipt));
-    if (!receipt || !receipt->enabled) co_return PrintResult::failure(QString::fromLatin1(kReceiptDisabled));
-    const std::shared_ptr<PrinterFacade> printers = ref_.read(printerFacadeProvider);
-    co_await printers->ensureLoaded();
-    const QList<SavedPrinterDevice> targets = printers->invoicePrinters();
-    if (targets.isEmpty()) co_return PrintResult::failure(QString::fromLatin1(kNoReceiptPrinterShort));
-    const std::shared_ptr<PosReceiptTransport> transport = ref_.read(posReceiptTransportProvider);
+    auto loading = summaryPrinters();
+    const SummaryPrinters printers = co_await std::move(loading);
+    if (printers.refusal) co_return *printers.refusal;
 
-    int sent = 0;
-    std::optional<QString> lastFailure;
-    for (const SavedPrinterDevice& printer : targets) {
+    // Tagged text; a document queue prints the plain lines, left-aligned and not bold, instead.
+    PrinterSends sendsFor = [&text](SavedPrinterDevice printer) {
       const int mm = thermal_paper_width::widthMm(printer.paperWidth);
-      QByteArray bytes;
-      std::optional<QByteArray> fallback;
-      try {
-        bytes = EscPosTaggedText::encode(text, marginsOf(printer), mm);
-        if (isDocumentQueue(printer)) {
-          QList<ReceiptStyledLine> plain;
-          for (const QString& line : EscPosTaggedText::toPlainLines(text)) {
-            plain.append(ReceiptStyledLine{line, false, ReceiptLineAlign::left});
-          }
-          fallback = ReceiptPngRenderer::renderStyledTextLines(plain, mm, 14, false);
+      PrinterSend send{EscPosTaggedText::encode(text, marginsOf(printer), mm), std::nullopt};
+      if (isDocumentQueue(printer)) {
+        QList<ReceiptStyledLine> plain;
+        for (const QString& line : EscPosTaggedText::toPlainLines(text)) {
+          plain.append(ReceiptStyledLine{line, false, ReceiptLineAlign::left});
         }
-      } catch (...) {
-        lastFailure = failureText(std::current_exception());
-        qCWarning(lcPrintService) << "session summary not drawn for printer" << printer.id;
-        continue;
+        send.pngFallback = ReceiptPngRenderer::renderStyledTextLines(plain, mm, 14, false);
       }
-      auto sending = transport->sendRaw(printer, bytes, fallback);
-      const PrinterPrintResult result = co_await std::move(sending);
-      if (result.success) {
-        ++sent;
-      } else {
-        lastFailure = result.message;
-      }
-    }
-    if (sent > 0) co_return PrintResult::ok(sent);
-    co_return failureOr(lastFailure, kPrintFailed);
+      return ready({send});
+    };
+    auto sending = sendToPrinters(ref_.read(posReceiptTransportProvider), printers.targets, std::move(sendsFor),
+                                  SendPlan{.fallback = kPrintFailed, .notDrawn = "session summary not drawn for printer"});
+    co_return co_await std::move(sending);
   } catch (...) {
     co_return PrintResult::failure(failureText(std::current_exception()));
   }

@@ -11,6 +11,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <memory>
 #include <optional>
 
 #include "core/models/cash_movement.h"
@@ -23,6 +24,8 @@
 #include "platform/reactive/ref.h"
 
 namespace orvo {
+
+class PrinterFacade;
 
 // The named arguments of PosPrintService::printInvoice.
 struct PrintInvoiceOptions {
@@ -82,6 +85,13 @@ public:
   static bool isDocumentQueue(const SavedPrinterDevice& printer);
 
 private:
+  // The receipt printers a summary prints on, or the refusal when the receipt job is off or none is saved.
+  struct SummaryPrinters {
+    std::shared_ptr<PrinterFacade> facade;
+    QList<SavedPrinterDevice> targets;
+    std::optional<PrintResult> refusal;
+  };
+  QCoro::Task<SummaryPrinters> summaryPrinters();
   QCoro::Task<PrintResult> printKitchenSlip(QString text, std::optional<QList<SavedPrinterDevice>> targets,
                                             bool remember);
 
