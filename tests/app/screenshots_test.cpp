@@ -34,7 +34,13 @@ protected:
   }
   void resize(QSize size) {
     window_->resize(size);
-    QTest::qWait(60);
+    ORVO_WAIT_TRUE(window_->size() == size && root_->size() == size);
+  }
+  // The widget of that name is shown and can take a click (laid out, not covered).
+  bool ready(const char* name) const { return canTakeClick(shown<QWidget>(QString::fromLatin1(name))); }
+  int dialogsOpen() const { return static_cast<int>(root_->overlayHost()->overlays(OverlayHost::Layer::Dialog).size()); }
+  int loadersShown() const {
+    return static_cast<int>(root_->overlayHost()->overlays(OverlayHost::Layer::GlobalLoader).size());
   }
 };
 
@@ -60,12 +66,12 @@ QCoro::Task<void> sampleDialog(QWidget* context) {
 TEST_P(Screenshots, EveryStartUpScreen) {
   open(language(), {1280, 720}, QString::fromLatin1(GetParam().layout));
   ORVO_WAIT_EQ(step(), QStringLiteral("login"));
-  QTest::qWait(60);
+  ORVO_WAIT_TRUE(ready("loginSignIn"));
   shoot("login-wide");
 
   resize({700, 900});
   QTest::mouseClick(find<QPushButton>(QStringLiteral("loginSignIn")), Qt::LeftButton);  // empty fields
-  QTest::qWait(30);
+  ORVO_WAIT_TRUE(shown<QLabel>(QStringLiteral("loginEmailError")) != nullptr);
   shoot("login-compact-required");
   resize({1280, 720});
 
@@ -83,34 +89,34 @@ TEST_P(Screenshots, EveryStartUpScreen) {
   backend().setDelay("GET", methods, 3000);
   signIn(test::kEmail, test::kPassword);
   ORVO_WAIT_TRUE_FOR(find<LayoutSelectionScreen>() != nullptr, 10000);
-  QTest::qWait(60);
+  ORVO_WAIT_TRUE(ready("layoutContinue"));
   shoot("layout-choice");
   resize({700, 900});
   shoot("layout-choice-compact");
   resize({1280, 720});
 
   container().notifier(globalLoaderProvider).show();
-  QTest::qWait(300);
+  ORVO_WAIT_TRUE(loadersShown() == 1 && test::firstShown<QWidget>(window_.get(), QStringLiteral("globalLoaderCard")) != nullptr);
   shoot("global-loader");
   container().notifier(globalLoaderProvider).hideAll();
-  QTest::qWait(60);
+  ORVO_WAIT_EQ(loadersShown(), 0);
 
   showPosErrorNotification(find<LayoutSelectionScreen>(), tr(QStringLiteral("pos.onboarding.layout.save_failed")));
-  QTest::qWait(30);
+  ORVO_WAIT_TRUE(PosToast::current() != nullptr && PosToast::current()->isVisible());
   shoot("toast");
   PosToast::dismissCurrent();
 
   spawn(sampleDialog(find<LayoutSelectionScreen>()), "sample dialog");
-  QTest::qWait(60);
+  ORVO_WAIT_TRUE(dialogsOpen() == 1 && test::firstShown<QWidget>(window_.get(), QStringLiteral("sampleDialog")) != nullptr);
   shoot("blurred-dialog");
   for (QWidget* dialog : root_->overlayHost()->overlays(OverlayHost::Layer::Dialog)) root_->overlayHost()->removeOverlay(dialog);
-  QTest::qWait(30);
+  ORVO_WAIT_EQ(dialogsOpen(), 0);
 
   backend().setDelay("PUT", QStringLiteral("/api/pos/v1/companies/{c}/branches/{b}/settings"), 600);
   QTest::mouseClick(find<QPushButton>(QStringLiteral("layoutContinue")), Qt::LeftButton);
   if (find<LayoutSelectionScreen>() && find<LayoutSelectionScreen>()->isSaving()) shoot("layout-choice-busy");
   ORVO_WAIT_TRUE_FOR(find<PosWorkspaceLoadingScreen>() != nullptr, 5000);
-  QTest::qWait(60);
+  ORVO_WAIT_TRUE(shown<PosWorkspaceLoadingScreen>() != nullptr);
   shoot("preparing-pos");
   backend().setDelay("GET", methods, 0);
   ORVO_WAIT_TRUE_FOR(find<QWidget>(QStringLiteral("posScreen")) != nullptr, 15000);
@@ -132,7 +138,8 @@ TEST_P(Screenshots, CompanyAndBranchChoice) {
   ORVO_WAIT_EQ(step(), QStringLiteral("login"));
   signIn(QStringLiteral("owner@orvo.test"), test::kPassword);
   ORVO_WAIT_EQ_FOR(step(), QStringLiteral("selection"), 10000);
-  QTest::qWait(60);
+  ORVO_WAIT_TRUE(find<CompanyBranchSelectionScreen>() != nullptr &&
+                 find<CompanyBranchSelectionScreen>()->findChildren<SelectableTile*>().size() == 2);
   shoot("company-choice");
   auto* screen = find<CompanyBranchSelectionScreen>();
   for (SelectableTile* tile : screen->findChildren<SelectableTile*>()) {
@@ -142,7 +149,6 @@ TEST_P(Screenshots, CompanyAndBranchChoice) {
     }
   }
   ORVO_WAIT_TRUE_FOR(!screen->isLoadingBranches() && screen->findChildren<SelectableTile*>().size() >= 4, 5000);
-  QTest::qWait(60);
   shoot("branch-choice");
   resize({1920, 1080});
   shoot("branch-choice-1920");
@@ -158,7 +164,7 @@ TEST_P(Screenshots, WaitingAndErrorScreens) {
   waiting->setParent(gate());
   waiting->setGeometry(gate()->rect());
   waiting->show();
-  QTest::qWait(60);
+  ORVO_WAIT_TRUE(waiting->isVisible() && shown<QWidget>(QStringLiteral("loadingSpinner")) != nullptr);
   shoot("loading-workspace");
   delete waiting;
   auto* error = new TenantErrorView(QStringLiteral("No companies available for this account."), [] {}, [] {});
@@ -166,7 +172,7 @@ TEST_P(Screenshots, WaitingAndErrorScreens) {
   error->setGeometry(gate()->rect());
   error->setAutoFillBackground(true);
   error->show();
-  QTest::qWait(60);
+  ORVO_WAIT_TRUE(canTakeClick(error->findChild<QWidget*>(QStringLiteral("tenantRetry"))));
   shoot("tenant-error");
   delete error;
 
@@ -180,12 +186,12 @@ TEST_P(Screenshots, WaitingAndErrorScreens) {
   progress->setParent(gate());
   progress->setGeometry(gate()->rect());
   progress->show();
-  QTest::qWait(60);
+  ORVO_WAIT_TRUE(progress->isVisible() && textOf(QStringLiteral("loadingLine")) == state.title);
   shoot("preparing-pos-step-4");
   state.phase = PosWorkspaceBootstrapPhase::failed;
   state.error = QStringLiteral("Workspace not ready");
   container().notifier(posWorkspaceBootstrapProvider).setState(state);
-  QTest::qWait(60);
+  ORVO_WAIT_EQ(textOf(QStringLiteral("loadingLine")), *state.error);
   shoot("preparing-pos-failed");
   delete progress;
 }

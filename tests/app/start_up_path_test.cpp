@@ -68,7 +68,7 @@ TEST_P(StartUpPath, FromSignInToPreparingThePos) {
   auto* next = find<QPushButton>(QStringLiteral("layoutContinue"));
   const QPoint centre = next->mapTo(window_.get(), next->rect().center());
   QTest::mouseClick(window_->childAt(centre), Qt::LeftButton);
-  QTest::qWait(50);
+  ASSERT_TRUE(test::runUntilIdle());
   EXPECT_FALSE(layouts->isSaving());
   EXPECT_FALSE(container().read(appSettingsProvider).layoutSelected);
   container().notifier(globalLoaderProvider).hide();

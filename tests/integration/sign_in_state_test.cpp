@@ -12,7 +12,9 @@
 #include "features/auth/providers/auth_provider.h"
 #include "platform/prefs/preference_store.h"
 #include "shell_fixture.h"
+#include "support/message_recorder.h"
 #include "support/qcoro_test.h"
+#include "support/wait_until.h"
 
 namespace orvo::test {
 namespace {
@@ -152,6 +154,7 @@ TEST_F(SignInStateTest, ARevocationThatEndsAfterTheLimitLeavesANewerSignInAlone)
   const QString oldToken = *session_->token();
   backend().setDelay("POST", kLogout, 1500);
 
+  test::MessageRecorder messages(test::MessageRecorder::Info::recorded);
   runTask(auth().logout());  // gives up waiting after the limit; the revocation goes on
   expectSessionEmpty("after the limit");
   backend().setDelay("POST", kLogout, 0);
@@ -161,8 +164,9 @@ TEST_F(SignInStateTest, ARevocationThatEndsAfterTheLimitLeavesANewerSignInAlone)
   ASSERT_NE(newToken, oldToken);
 
   // The delayed revocation of the old token ends now; the new session must survive it.
-  QTRY_VERIFY_WITH_TIMEOUT(!backend().userForToken(oldToken), 10000);
-  QTest::qWait(300);
+  ORVO_WAIT_TRUE_FOR(!backend().userForToken(oldToken), 10000);
+  // The program has taken the late answer in: the revocation ended, leaving the newer session alone.
+  ORVO_WAIT_TRUE_FOR(test::MessageRecorder::lines().contains(QStringLiteral("orvo.auth: auth.signed_out")), 10000);
   EXPECT_EQ(session_->token(), newToken);
   EXPECT_EQ(session_->user()->email, kClerkEmail);
   EXPECT_TRUE(backend().userForToken(newToken));

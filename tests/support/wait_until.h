@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/event_loop.h"
+
 #define ORVO_WAIT_TRUE_FOR(expr, ms)                                                  \
   ASSERT_TRUE(QTest::qWaitFor([&] { return static_cast<bool>(expr); }, (ms)))        \
       << "still false after " << (ms) << " ms: " #expr

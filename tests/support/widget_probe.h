@@ -62,6 +62,23 @@ inline ::testing::AssertionResult clickWhenReady(QWidget* target, int ms = 5000,
   return ::testing::AssertionSuccess();
 }
 
+// Counts the paint events a widget receives while this lives (a grab() paints it too). Either may go first.
+class PaintCounter : public QObject {
+public:
+  explicit PaintCounter(QWidget* widget) : widget_(widget) { widget->installEventFilter(this); }
+  int count() const { return count_; }
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint && watched == widget_) ++count_;
+    return false;
+  }
+
+private:
+  QPointer<QWidget> widget_;
+  int count_ = 0;
+};
+
 // Delivers what is posted: layouts, deferred deletions and what they post in turn.
 inline void settleEvents() {
   QCoreApplication::processEvents();

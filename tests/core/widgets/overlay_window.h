@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/ui/overlay_host.h"
+#include "support/widget_probe.h"
 
 namespace orvo::test {
 
@@ -29,11 +30,7 @@ public:
   QPushButton* content() const { return content_; }
   OverlayHost* host() const { return host_; }
   // Runs posted events, deferred deletes included.
-  static void settle() {
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-  }
+  static void settle() { settleEvents(); }
 
 private:
   std::unique_ptr<QWidget> window_;

@@ -68,7 +68,7 @@ TEST(PosBlurredDialog, ATapOnTheBlurClosesOnlyADismissibleDialog) {
     QWidget* blur = window.window()->childAt(10, 10);
     ASSERT_TRUE(blur == dialog.shell || dialog.shell->isAncestorOf(blur)) << c.name;
     QTest::mouseClick(blur, Qt::LeftButton, {}, QPoint(10, 10));
-    QTest::qWait(20);
+    ASSERT_TRUE(test::runUntilIdle()) << c.name;
     if (c.dismissible) {
       ORVO_WAIT_TRUE(dialog.result.has_value());
       EXPECT_EQ(*dialog.result, std::nullopt) << c.name;
@@ -130,8 +130,9 @@ TEST(PosBlurredDialog, TheBackdropIsBlurredOnceNotPerFrame) {
   ASSERT_TRUE(scrim->hasBackdrop());
   const QImage first = scrim->grab().toImage();
   window.content()->setText(QStringLiteral("changed underneath"));
+  const test::PaintCounter paints(scrim);
   scrim->update();
-  QTest::qWait(30);
+  ORVO_WAIT_TRUE(paints.count() > 0);  // the frame after the change is drawn
   EXPECT_EQ(scrim->grab().toImage(), first);
   dialog.shell->finish({});
   ORVO_WAIT_TRUE(dialog.result.has_value());

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QTest>
 #include <QToolButton>
 
@@ -32,7 +33,10 @@ TEST_F(ToastTest, ANewToastReplacesTheVisibleOneAndGetsItsFullTime) {
   showPosNotification(window.content(), QStringLiteral("first"));
   QPointer<PosToast> first = PosToast::current();
   ASSERT_NE(first, nullptr);
-  QTest::qWait(400);
+  // Half of its time has gone by.
+  ORVO_WAIT_TRUE(first.isNull() || first->remainingTime() <= 300);
+  ASSERT_FALSE(first.isNull()) << "the first toast went before half of its time was seen";
+  const QDeadlineTimer firstEnds(first->remainingTime());
 
   showPosNotification(window.content(), QStringLiteral("second"));
   QPointer<PosToast> second = PosToast::current();
@@ -42,7 +46,7 @@ TEST_F(ToastTest, ANewToastReplacesTheVisibleOneAndGetsItsFullTime) {
   EXPECT_EQ(second->message(), QStringLiteral("second"));
   EXPECT_EQ(window.host()->overlays(OverlayHost::Layer::Toast).size(), 1);
 
-  QTest::qWait(300);  // past the first toast's time, within the second's
+  ORVO_WAIT_TRUE(firstEnds.hasExpired());  // past the first toast's time, within the second's
   EXPECT_EQ(PosToast::current(), second.data());
   ORVO_WAIT_TRUE(PosToast::current() == nullptr);
 }

@@ -163,7 +163,8 @@ TEST_F(CompanyBranchSelectionScreenTest, OneCompanyIsLockedAndItsBranchesAreOffe
   // Choosing the company already chosen loads nothing again.
   const int loads = branchListRequests("1");
   screen_->pickCompany(*screen_->company());
-  QTest::qWait(50);
+  ASSERT_TRUE(test::runUntilIdle());
+  ORVO_WAIT_TRUE(!screen_->isLoadingBranches());  // a load it started would be counted by its end
   EXPECT_EQ(branchListRequests("1"), loads);
   EXPECT_FALSE(screen_->isLoadingBranches());
 

@@ -6,7 +6,11 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <memory>
+
 #include "features/settings/providers/app_settings_notifier.h"
+#include "platform/async/after_first_frame.h"
+#include "platform/async/post_to_event_loop.h"
 #include "platform/l10n/translation_loader.h"
 #include "platform/ui/overlay_host.h"
 #include "platform/ui/pos_toast.h"
@@ -40,9 +44,13 @@ protected:
     auto* screen = new LayoutSelectionScreen(shell_.container(), window_.get());
     layout->addWidget(screen);
     new OverlayHost(window_.get());
+    // The screen picks its suggestion on the turn after its first frame; a call this one queues on that
+    // turn runs after it.
+    const auto suggested = std::make_shared<bool>(false);
+    afterFirstFrame(screen, [screen, suggested] { postToEventLoop(screen, [suggested] { *suggested = true; }); });
     window_->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
-    QTest::qWait(20);  // the first frame's selection
+    EXPECT_TRUE(QTest::qWaitFor([&suggested] { return *suggested; }, 5000)) << "the first frame's selection";
     return screen;
   }
   QList<LayoutOptionCard*> cards(LayoutSelectionScreen* screen) { return screen->findChildren<LayoutOptionCard*>(); }

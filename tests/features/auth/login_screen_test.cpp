@@ -82,7 +82,8 @@ TEST_F(LoginScreenTest, EmptyFieldsAreRefusedBeforeAnythingIsSent) {
   EXPECT_EQ(label(QStringLiteral("loginEmailError"))->text(), tr(QStringLiteral("pos.login.required_email")));
   EXPECT_TRUE(label(QStringLiteral("loginPasswordError"))->isVisible());
   EXPECT_EQ(label(QStringLiteral("loginPasswordError"))->text(), tr(QStringLiteral("pos.login.required_password")));
-  QTest::qWait(30);
+  // A sign-in it started would be counted by the back end before it ended.
+  ORVO_WAIT_TRUE(!screen_->isSigningIn());
   EXPECT_EQ(signInRequests(), 0);
 }
 
@@ -182,7 +183,7 @@ TEST_F(LoginScreenTest, ChoosingTheCurrentEnvironmentLeavesTheSessionAlone) {
   EXPECT_EQ(actions[0]->text(), tr(QStringLiteral("pos.api_env.default")));
   EXPECT_EQ(actions[1]->text(), tr(QStringLiteral("pos.api_env.dunel")));
   actions[0]->trigger();
-  QTest::qWait(30);
+  ASSERT_TRUE(test::runUntilIdle());
   EXPECT_EQ(session->token(), std::optional<QString>(QStringLiteral("kept-token")));
 
   actions[1]->trigger();

@@ -49,7 +49,9 @@ TEST_F(ClassicScreen, AScannedCodeAndEnterAddsTheLineAndKeepsTheFieldEmptyAndFoc
   // Enter on blanks does nothing.
   QTest::keyClicks(field, QStringLiteral("   "));
   QTest::keyClick(field, Qt::Key_Return);
-  QTest::qWait(100);
+  // A code it took would be looked up and added before the scan queue fell idle.
+  PosBarcodeScanQueue* scans = pos->searchBar()->scanQueue();
+  ORVO_WAIT_TRUE(!scans->isBusy() && scans->pendingCount() == 0);
   EXPECT_EQ(container().read(cartProvider).lines.size(), 1);
 }
 
@@ -260,7 +262,7 @@ TEST_F(ClassicScreen, AProductTapWhileASaleIsCreatedAddsNothing) {
   pos->payWithMethod(QStringLiteral("cash"));
   ASSERT_TRUE(pos->checkoutBusy());
   clickCell(cells[1]);
-  QTest::qWait(100);
+  ASSERT_TRUE(test::runUntilIdle());
   EXPECT_EQ(container().read(cartProvider).lines.size(), 1);
   ORVO_WAIT_TRUE_FOR(!pos->checkoutBusy(), 15000);
   backend().setDelay("POST", kInvoicesPattern, 0);
@@ -281,8 +283,10 @@ TEST_F(ClassicScreen, TurningTheReceiptJobOffSwitchesTheReceiptOffAndOnLeavesItO
   };
   withReceipt(false);
   ORVO_WAIT_TRUE(!container().read(cartProvider).printInvoice);
+  ORVO_WAIT_TRUE(!pos->cartPanel()->inputs().receiptJobEnabled);
   withReceipt(true);
-  QTest::qWait(100);
+  // The screen has taken the change in (its cart panel offers the receipt again).
+  ORVO_WAIT_TRUE(pos->cartPanel()->inputs().receiptJobEnabled);
   EXPECT_FALSE(container().read(cartProvider).printInvoice);
 }
 

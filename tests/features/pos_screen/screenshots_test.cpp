@@ -25,15 +25,12 @@ TEST_P(ClassicScreenshots, CartMenuAndSizes) {
   const QString suffix = QStringLiteral("%1-%2x%3").arg(language).arg(shot.width).arg(shot.height);
   // The pictures in view have arrived.
   QTest::qWaitFor([] { return ProductImageCache::instance().inFlight() == 0; }, 10000);
-  QTest::qWait(150);
   saveScreenshot(QStringLiteral("classic-empty-cart-") + suffix);
   for (int cell : plainProductCells(3)) clickCell(cell);
   ORVO_WAIT_EQ(container().read(cartProvider).lines.size(), 3);
-  QTest::qWait(150);
   saveScreenshot(QStringLiteral("classic-three-lines-") + suffix);
   pos->openSideMenu();
   ORVO_WAIT_TRUE(pos->sideMenu() != nullptr && pos->sideMenu()->isVisible());
-  QTest::qWait(150);
   saveScreenshot(QStringLiteral("classic-side-menu-") + suffix);
 }
 

@@ -105,7 +105,7 @@ TEST_F(BlockerDialogsTest, EachRowOffersWhatCanBeDoneWithIt) {
 
   // A tap outside does not close it.
   QTest::mouseClick(window_.get(), Qt::LeftButton, {}, QPoint(5, 5));
-  QTest::qWait(20);
+  ASSERT_TRUE(runUntilIdle());
   EXPECT_FALSE(flow.done());
   click(shown<QPushButton>(QStringLiteral("openInvoicesBack")));
   ORVO_WAIT_TRUE(flow.done());

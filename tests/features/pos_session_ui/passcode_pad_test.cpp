@@ -117,7 +117,7 @@ TEST_F(PasscodePadTest, OnlyTheCloseControlEndsThePadWithoutACode) {
     ORVO_WAIT_TRUE(pad() != nullptr);
     // A tap on the backdrop does nothing.
     QTest::mouseClick(window_.get(), Qt::LeftButton, {}, QPoint(5, 5));
-    QTest::qWait(20);
+    ASSERT_TRUE(runUntilIdle());
     EXPECT_FALSE(flow.done());
     EXPECT_NE(pad(), nullptr);
     if (modern) saveScreenshot(QStringLiteral("passcode-pad-modern-en"));

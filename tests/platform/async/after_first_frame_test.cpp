@@ -35,7 +35,7 @@ TEST(AfterFirstFrameTest, RunsOnceAfterTheFirstPaint) {
     paintsSeen = widget.paints;
   });
 
-  test::spin(10ms);
+  ASSERT_TRUE(test::runUntilIdle());
   EXPECT_EQ(calls, 0) << "ran before the widget was shown";
 
   widget.show();
@@ -45,8 +45,10 @@ TEST(AfterFirstFrameTest, RunsOnceAfterTheFirstPaint) {
 
   widget.repaint();
   widget.hide();
+  const int paintsBeforeShowingAgain = widget.paints;
   widget.show();
-  test::spin(20ms);
+  ASSERT_TRUE(test::waitUntil([&] { return widget.paints > paintsBeforeShowingAgain; }));
+  ASSERT_TRUE(test::runUntilIdle());
   EXPECT_EQ(calls, 1);
 }
 
@@ -93,12 +95,12 @@ TEST(AfterFirstFrameTest, NeverRunsAfterTheWidgetIsDestroyed) {
     afterFirstFrame(widget.get(), [&] { ++calls; });
     if (moment == ShownNotYetPainted) widget->show();
     widget.reset();
-    test::spin(20ms);
+    ASSERT_TRUE(test::runUntilIdle());
     EXPECT_EQ(calls, 0);
   }
 
   afterFirstFrame(nullptr, [] { FAIL() << "ran without a widget"; });
-  test::spin(5ms);
+  ASSERT_TRUE(test::runUntilIdle());
 }
 
 TEST(AfterFirstFrameTest, TheCallbackMayDestroyTheWidget) {
@@ -111,7 +113,7 @@ TEST(AfterFirstFrameTest, TheCallbackMayDestroyTheWidget) {
   });
   widget->show();
   ASSERT_TRUE(test::waitUntil([&] { return ran; }));
-  test::spin(5ms);
+  ASSERT_TRUE(test::runUntilIdle());
 }
 
 }  // namespace

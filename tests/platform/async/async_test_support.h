@@ -1,43 +1,18 @@
 #pragma once
 
-// Small event-loop helpers for the async tests: wait for a condition with a deadline, let the loop run
-// for a moment, capture the outcome of an awaitable without letting an exception leave the coroutine.
+// Capturing the outcome of an awaitable without letting an exception leave the coroutine; the event-loop
+// waits come from the shared support.
 #include <qcoro/qcorotask.h>
 
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QTimer>
-#include <chrono>
 #include <exception>
-#include <functional>
 #include <optional>
 #include <type_traits>
 #include <utility>
 #include <variant>
 
+#include "support/event_loop.h"
+
 namespace orvo::test {
-
-// Runs the event loop until `done()` holds or `limit` passes; returns whether it held.
-inline bool waitUntil(const std::function<bool()>& done,
-                      std::chrono::milliseconds limit = std::chrono::milliseconds{2000}) {
-  if (done()) return true;
-  QEventLoop loop;
-  QTimer tick;
-  QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
-    if (done()) loop.quit();
-  });
-  tick.start(1);
-  QTimer::singleShot(limit, &loop, &QEventLoop::quit);
-  loop.exec();
-  return done();
-}
-
-// Lets the event loop run for `duration`.
-inline void spin(std::chrono::milliseconds duration) {
-  QEventLoop loop;
-  QTimer::singleShot(duration, &loop, &QEventLoop::quit);
-  loop.exec();
-}
 
 template <typename T>
 struct Outcome {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <QTimer>
 #include <chrono>
 #include <memory>
 #include <stdexcept>
@@ -34,7 +35,7 @@ TEST(FakeClockTimersTest, FireInDueOrderAtTheirDueInstantOnlyWhenAdvanced) {
   cancelled.reset();
   EXPECT_EQ(clock.nextTimerIn(), 1000ms);
 
-  test::spin(20ms);
+  ASSERT_TRUE(test::runUntilIdle());
   EXPECT_TRUE(fired.empty()) << "real time does not fire a fake clock's timers";
 
   clock.advance(999ms);
@@ -94,8 +95,12 @@ TEST(ClockTimersTest, TheRealClockFiresAfterRealTimeAndNotOnceCancelled) {
   auto timer = systemClock().startTimer(10ms, [&] { ++fired; });
   auto cancelled = systemClock().startTimer(10ms, [&] { ++cancelledFired; });
   cancelled.reset();
+  // Due after the cancelled timer and after a second period of the first: once it fired, either would have.
+  QObject scope;
+  bool laterTimerFired = false;
+  QTimer::singleShot(30ms, &scope, [&] { laterTimerFired = true; });
   EXPECT_TRUE(test::waitUntil([&] { return fired == 1; }));
-  test::spin(30ms);
+  ASSERT_TRUE(test::waitUntil([&] { return laterTimerFired; }));
   EXPECT_EQ(fired, 1);
   EXPECT_EQ(cancelledFired, 0);
 }

@@ -28,7 +28,7 @@ TEST(PostToEventLoopTest, SkipsWhenTheContextIsGone) {
   postToEventLoop(context.get(), [&] { ++calls; });
   context.reset();
   postToEventLoop(nullptr, [&] { ++calls; });
-  test::spin(10ms);
+  ASSERT_TRUE(test::runUntilIdle());
   EXPECT_EQ(calls, 0);
 }
 

@@ -105,7 +105,7 @@ TEST(SharedTaskTest, WorkRunsToItsEndWhenEveryHandleIsGone) {
   }
   EXPECT_FALSE(probe->finished);
   ASSERT_TRUE(test::waitUntil([&] { return probe->finished; }));
-  test::spin(5ms);  // the unobserved exception is dropped without ending the process
+  EXPECT_TRUE(test::runUntilIdle());  // the unobserved exception is dropped without ending the process
 }
 
 TEST(SharedTaskTest, AlreadyFinishedWorkIsDoneAtOnce) {

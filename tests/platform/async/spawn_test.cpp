@@ -5,9 +5,9 @@
 #include <string>
 
 #include "async_test_support.h"
-#include "message_recorder.h"
 #include "platform/async/delay.h"
 #include "platform/async/spawn.h"
+#include "support/message_recorder.h"
 
 namespace orvo {
 namespace {
@@ -58,7 +58,7 @@ TEST_P(SpawnTest, LogsWhatEscapesAsOneWarningLine) {
     spawn(job(probe, c.wait, c.ending), "invoice.sync");
   }
   ASSERT_TRUE(test::waitUntil([&] { return probe->finished; }));
-  test::spin(5ms);
+  ASSERT_TRUE(test::runUntilIdle());
 
   if (c.expectedLine) {
     EXPECT_EQ(test::MessageRecorder::lines(), QStringList{QString::fromUtf8(c.expectedLine)});

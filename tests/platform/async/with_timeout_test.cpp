@@ -5,11 +5,12 @@
 #include <string>
 
 #include "async_test_support.h"
-#include "message_recorder.h"
 #include "platform/async/delay.h"
+#include "platform/async/fake_clock.h"
 #include "platform/async/shared_task.h"
 #include "platform/async/timeout_exception.h"
 #include "platform/async/with_timeout.h"
+#include "support/message_recorder.h"
 #include "support/qcoro_test.h"
 
 namespace orvo {
@@ -84,7 +85,7 @@ TEST(WithTimeoutTest, TimesOutWhileTheWorkCarriesOn) {
 
     // The work goes on; its late outcome is dropped without a trace.
     ASSERT_TRUE(test::waitUntil([&] { return probe->finished; }));
-    test::spin(5ms);
+    ASSERT_TRUE(test::runUntilIdle());
     EXPECT_EQ(probe->runs, 1);
     EXPECT_TRUE(test::MessageRecorder::lines().isEmpty()) << test::MessageRecorder::lines().join('\n').toStdString();
   }
@@ -121,9 +122,12 @@ TEST(WithTimeoutTest, ATimedOutAwaiterLeavesOtherAwaitersOfSharedWorkAlone) {
 
 TEST(WithTimeoutTest, AnAnswerInTimeLeavesNoTimerBehind) {
   auto probe = std::make_shared<Probe>();
-  const auto out = test::runTask(test::capture<int>(withTimeout(work(probe, 1ms, false), 15ms, "sms")));
+  FakeClock clock;
+  const auto out = test::runTask(test::capture<int>(withTimeout(work(probe, 1ms, false), 15ms, "sms", clock)));
   EXPECT_EQ(out.value, 7);
-  test::spin(30ms);  // the limit passes with the caller long gone: nothing may resume it again
+  EXPECT_EQ(clock.nextTimerIn(), std::nullopt);
+  clock.advance(30ms);  // the limit passes with the caller long gone: nothing may resume it again
+  ASSERT_TRUE(test::runUntilIdle());
   EXPECT_EQ(probe->runs, 1);
 }
 

@@ -179,11 +179,13 @@ TEST(HttpTimeoutsTest, CancelledTokenSendsNothing) {
   request.cancelToken = token;
 
   const std::optional<HttpError> error = failureOf(client.send(request));
-  spinEventLoop(50ms);  // time for a stray request to arrive
+  // A request sent afterwards has been answered: a stray one would have arrived before it.
+  runTask(client.get("/after"));
 
   ASSERT_TRUE(error);
   EXPECT_EQ(error->kind(), HttpErrorKind::Cancel);
-  EXPECT_TRUE(server.requests().isEmpty());
+  ASSERT_EQ(server.requests().size(), 1);
+  EXPECT_EQ(server.requests().first().path(), "/after");
 }
 
 TEST(HttpTimeoutsTest, AClientMayGoAwayWhileItsRequestRuns) {

@@ -74,11 +74,4 @@ inline HttpClientOptions optionsFor(const QString& baseUrl) {
   return options;
 }
 
-// Lets the event loop run for a short while.
-inline void spinEventLoop(std::chrono::milliseconds duration) {
-  QEventLoop loop;
-  QTimer::singleShot(duration, &loop, &QEventLoop::quit);
-  loop.exec();
-}
-
 }  // namespace orvo::net::test
