@@ -2,7 +2,8 @@
 
 #include <QSet>
 
-#include <array>
+#include <algorithm>
+#include <cstring>
 
 #include "core/models/product.h"
 
@@ -14,6 +15,26 @@ namespace {
 // record instead (the scan could otherwise match across two fields).
 constexpr QChar kFieldSeparator = QChar(0x1F);
 constexpr QChar kRecordSeparator = QChar(0x1E);
+
+// A match of valid UTF-8 in valid UTF-8 starts and ends on whole characters, so the byte scan finds what
+// a scan of the characters finds. A lone surrogate in a field (which no valid query can match) is written
+// as a field separator (which no query the scan takes holds).
+void appendUtf8(std::string& text, const QString& field) {
+  if (field.isValidUtf16()) {
+    text += field.toStdString();
+    return;
+  }
+  QString cleaned = field;
+  for (qsizetype i = 0; i < cleaned.size(); ++i) {
+    const QChar c = cleaned.at(i);
+    if (c.isHighSurrogate() && i + 1 < cleaned.size() && cleaned.at(i + 1).isLowSurrogate()) {
+      ++i;
+    } else if (c.isSurrogate()) {
+      cleaned[i] = kFieldSeparator;
+    }
+  }
+  text += cleaned.toStdString();
+}
 
 // The names as the matching rule takes them: each trimmed and lower-cased, blank ones left out, each once.
 QStringList preparedNames(const ProductSearchRecord& record) {
@@ -28,33 +49,28 @@ QStringList preparedNames(const ProductSearchRecord& record) {
   return names;
 }
 
-// The first position at or after `from` where `needle` (two characters or more) stands in `text`: a
-// Horspool scan whose shift table is keyed by the low byte of a character (a shared key only shortens
-// the shift, never skips a match).
-qsizetype findFrom(QStringView text, QStringView needle, qsizetype from, const std::array<qsizetype, 256>& shift) {
-  const qsizetype m = needle.size();
-  const QChar last = needle[m - 1];
-  const qsizetype end = text.size() - m;
-  const QChar* data = text.data();
-  for (qsizetype at = from; at <= end;) {
-    const QChar c = data[at + m - 1];
-    if (c == last && QStringView(data + at, m - 1) == needle.first(m - 1)) return at;
-    at += shift[c.unicode() & 0xFF];
+void append(std::string& text, const QStringList& fields) {
+  for (const QString& field : fields) {
+    appendUtf8(text, field);
+    text += static_cast<char>(kFieldSeparator.unicode());
   }
-  return -1;
 }
 
-void append(QString& text, const QStringList& fields) {
-  for (const QString& field : fields) {
-    text += field;
-    text += kFieldSeparator;
-  }
+// The first position at or after `from` where `needle` stands in `text`, or npos.
+std::size_t findFrom(const std::string& text, const std::string& needle, std::size_t from) {
+  if (from >= text.size()) return std::string::npos;
+  const char* begin = text.data() + from;
+  const std::size_t length = text.size() - from;
+  const void* at = needle.size() == 1 ? std::memchr(begin, needle.front(), length)
+                                      : memmem(begin, length, needle.data(), needle.size());
+  return at ? static_cast<std::size_t>(static_cast<const char*>(at) - text.data()) : std::string::npos;
 }
 
 }  // namespace
 
 ProductSearchIndex::ProductSearchIndex(std::vector<ProductSearchRecord> records) : records_(std::move(records)) {
   for (Haystack* haystack : {&wildcard_, &names_, &codes_}) haystack->starts.reserve(records_.size());
+  const char recordSeparator = static_cast<char>(kRecordSeparator.unicode());
   for (const ProductSearchRecord& record : records_) {
     const QStringList names = preparedNames(record);
     QStringList packageBarcodes;
@@ -66,18 +82,18 @@ ProductSearchIndex::ProductSearchIndex(std::vector<ProductSearchRecord> records)
 
     names_.starts.push_back(names_.text.size());
     append(names_.text, names);
-    names_.text += kRecordSeparator;
+    names_.text += recordSeparator;
 
     codes_.starts.push_back(codes_.text.size());
     append(codes_.text, {code});
-    codes_.text += kRecordSeparator;
+    codes_.text += recordSeparator;
 
     wildcard_.starts.push_back(wildcard_.text.size());
     append(wildcard_.text, names);
     append(wildcard_.text, {record.barcode.toLower()});
     append(wildcard_.text, packageBarcodes);
     append(wildcard_.text, {code, record.group.toLower()});
-    wildcard_.text += kRecordSeparator;
+    wildcard_.text += recordSeparator;
   }
 }
 
@@ -108,7 +124,7 @@ std::vector<std::size_t> ProductSearchIndex::matching(const QString& query, Prod
     for (std::size_t i = 0; i < found.size(); ++i) found[i] = i;
     return found;
   }
-  if (q.contains(kFieldSeparator) || q.contains(kRecordSeparator)) {
+  if (q.contains(kFieldSeparator) || q.contains(kRecordSeparator) || !q.isValidUtf16()) {
     for (std::size_t i = 0; i < records_.size(); ++i) {
       if (matchesProductSearch(records_[i], mode, q)) found.push_back(i);
     }
@@ -116,23 +132,18 @@ std::vector<std::size_t> ProductSearchIndex::matching(const QString& query, Prod
   }
 
   const Haystack& haystack = haystackFor(mode);
-  const QStringView text(haystack.text);
-  const QStringView needle(q);
-  std::array<qsizetype, 256> shift;
-  shift.fill(needle.size());
-  for (qsizetype i = 0; i + 1 < needle.size(); ++i) shift[needle[i].unicode() & 0xFF] = needle.size() - 1 - i;
-
-  const std::size_t count = haystack.starts.size();
-  std::size_t record = 0;  // the record the scan is in; matches only move forward
-  qsizetype from = 0;
-  while (record < count) {
-    const qsizetype at = needle.size() == 1 ? text.indexOf(needle.front(), from) : findFrom(text, needle, from, shift);
-    if (at < 0) break;
-    while (record + 1 < count && haystack.starts[record + 1] <= at) ++record;
-    found.push_back(record);
+  const std::string needle = q.toStdString();
+  const std::vector<std::size_t>& starts = haystack.starts;
+  auto record = starts.begin();  // the record the scan is in; matches only move forward
+  std::size_t from = 0;
+  while (record != starts.end()) {
+    const std::size_t at = findFrom(haystack.text, needle, from);
+    if (at == std::string::npos) break;
+    record = std::upper_bound(record, starts.end(), at) - 1;
+    found.push_back(static_cast<std::size_t>(record - starts.begin()));
     // The scan goes on with the next record.
     ++record;
-    if (record < count) from = haystack.starts[record];
+    if (record != starts.end()) from = *record;
   }
   return found;
 }

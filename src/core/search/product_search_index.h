@@ -3,10 +3,11 @@
 // The product search of a whole list, prepared once so that each keystroke only scans. It finds exactly
 // the records matchesProductSearch finds, in the order of the list: every field is trimmed and
 // lower-cased ahead (as the matching rule does on each call), and each mode's fields of all records lie
-// in one text, records and fields apart by control characters, which one scan of the text searches.
+// in one UTF-8 text, records and fields apart by control characters, which one byte scan searches.
 #include <QString>
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "core/search/product_search_mode.h"
@@ -29,8 +30,8 @@ public:
 private:
   // All records' fields of one mode, with the offset at which each record starts.
   struct Haystack {
-    QString text;
-    std::vector<qsizetype> starts;
+    std::string text;
+    std::vector<std::size_t> starts;
   };
 
   const Haystack& haystackFor(ProductSearchMode mode) const;

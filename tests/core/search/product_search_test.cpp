@@ -110,11 +110,17 @@ TEST(ProductSearchTest, TheBackOfficeMatchesCodeNameAndGroup) {
 TEST(ProductSearchTest, ThePreparedScanFindsWhatTheRuleFinds) {
   // Records whose fields border on each other, repeat, or hold the separators' neighbours.
   std::vector<ProductSearchRecord> records;
-  const char* names[] = {"ab", "b", "", "  AB  ", "x\x1fy", "abab", "Ünïcode", "ab cd"};
+  // Arabic and a character beyond 16 bits too, and a name holding a lone surrogate (no valid query can
+  // match it, and the byte scan must not find a stand-in for it).
+  const QString names[] = {QStringLiteral("ab"),      QStringLiteral("b"),     QString(),
+                           QStringLiteral("  AB  "),  QStringLiteral("x\x1fy"), QStringLiteral("abab"),
+                           QStringLiteral("Ünïcode"), QStringLiteral("ab cd"), QStringLiteral("منتج ٤ 𝒜b"),
+                           QStringLiteral("a") + QChar(0xD800) + QStringLiteral("?b")};
+  constexpr int kNames = static_cast<int>(std::size(names));
   for (int i = 0; i < 40; ++i) {
     ProductSearchRecord r;
-    r.name = QString::fromUtf8(names[i % 8]);
-    r.altNames = {r.name, QString::fromUtf8(names[(i + 3) % 8])};
+    r.name = names[i % kNames];
+    r.altNames = {r.name, names[(i + 3) % kNames]};
     r.code = QString::number(i) + (i % 3 == 0 ? QStringLiteral(" ") : QString());
     r.barcode = QStringLiteral("B%1A").arg(i);
     r.group = i % 2 ? QStringLiteral("Grp") : QString();
@@ -122,11 +128,17 @@ TEST(ProductSearchTest, ThePreparedScanFindsWhatTheRuleFinds) {
     records.push_back(r);
   }
   const ProductSearchIndex index(records);
-  const char* queries[] = {"a", "ab", "b", "ba", "bb", "1", "12 ", "b1", "ünï", "x\x1fy", "grp", "3b", " ", "cd", "zz"};
-  for (const char* query : queries) {
+  const QString queries[] = {
+      QStringLiteral("a"),   QStringLiteral("ab"),  QStringLiteral("b"),    QStringLiteral("ba"),
+      QStringLiteral("bb"),  QStringLiteral("1"),   QStringLiteral("12 "),  QStringLiteral("b1"),
+      QStringLiteral("ünï"), QStringLiteral("x\x1fy"), QStringLiteral("grp"), QStringLiteral("3b"),
+      QStringLiteral(" "),   QStringLiteral("cd"),  QStringLiteral("zz"),   QStringLiteral("منتج"),
+      QStringLiteral("ج ٤"), QStringLiteral("𝒜"),   QStringLiteral("?"),    QStringLiteral("a?"),
+      QStringLiteral("\uFFFD"), QString(QChar(0xD800)), QStringLiteral("a") + QChar(0xD800)};
+  for (const QString& query : queries) {
     for (const Mode mode : kProductSearchModes) {
-      EXPECT_EQ(index.matching(QString::fromUtf8(query), mode), bruteForce(records, QString::fromUtf8(query), mode))
-          << query << " / " << productSearchModeName(mode).toStdString();
+      EXPECT_EQ(index.matching(query, mode), bruteForce(records, query, mode))
+          << query.toStdString() << " / " << productSearchModeName(mode).toStdString();
     }
   }
 }
