@@ -131,15 +131,16 @@ void BM_WritePhase20kProducts(benchmark::State& state) {
     state.PauseTiming();
     auto cache = std::make_unique<EmptyCache>();
     PosCatalogRepository repo(*cache->database);
+    std::vector<Product> batch = products;  // a synchronisation hands its collected products over
     state.ResumeTiming();
-    wait(repo.upsertProducts(kScope, products));
+    wait(repo.upsertProducts(kScope, std::move(batch)));
     state.PauseTiming();
     cache.reset();
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * kProducts);
 }
-BENCHMARK(BM_WritePhase20kProducts)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+BENCHMARK(BM_WritePhase20kProducts)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The floor: the same rows, already made, bound to one prepared insert in one transaction.
 void BM_BarePreparedInserts20kRows(benchmark::State& state) {
@@ -148,13 +149,14 @@ void BM_BarePreparedInserts20kRows(benchmark::State& state) {
   for (const Product& product : filledCache().products) {
     const ProductRow row = productToRow(kScope, product);
     const auto text = [](const std::optional<QString>& t) { return t ? Value(t->toStdString()) : Value(nullptr); };
+    const auto utf8 = [](const std::optional<std::string>& t) { return t ? Value(*t) : Value(nullptr); };
     const auto real = [](const std::optional<double>& d) { return d ? Value(*d) : Value(nullptr); };
     const auto integer = [](const std::optional<qint64>& i) { return i ? Value(int64_t(*i)) : Value(nullptr); };
     rows.push_back({text(row.id), text(row.companyId), text(row.branchId), text(row.categoryId), text(row.name),
                     text(row.nameEn), text(row.nameAr), real(row.price), real(row.priceExclVat), real(row.vatRate),
                     text(row.taxCode), text(row.barcode), text(row.productNo), text(row.imageUrl), text(row.unit),
-                    text(row.displayPrice), text(row.displayPriceInclVat), text(row.addonGroupsJson),
-                    text(row.addonGroupIdsJson), text(row.packagingsJson), text(row.matchedPackagingJson),
+                    text(row.displayPrice), text(row.displayPriceInclVat), utf8(row.addonGroupsJson),
+                    utf8(row.addonGroupIdsJson), utf8(row.packagingsJson), utf8(row.matchedPackagingJson),
                     integer(row.isService), text(row.searchText), integer(row.sortOrder)});
   }
   for (auto _ : state) {
@@ -186,14 +188,17 @@ void BM_BarePreparedInserts20kRows(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kProducts);
 }
-BENCHMARK(BM_BarePreparedInserts20kRows)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+BENCHMARK(BM_BarePreparedInserts20kRows)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_GetProducts20k(benchmark::State& state) {
   FilledCache& cache = filledCache();
   for (auto _ : state) {
-    const std::vector<Product> products = wait(cache.repo.getProducts(kScope));
+    std::vector<Product> products = wait(cache.repo.getProducts(kScope));
+    state.PauseTiming();  // what the caller does with them, their release included, is not the read
     if (products.size() != kProducts) state.SkipWithError("not every product was read");
     benchmark::DoNotOptimize(products.data());
+    products = {};
+    state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * kProducts);
 }

@@ -1,41 +1,44 @@
 #include "core/models/addon_group_codec.h"
 
 #include "core/utils/json_numbers.h"
+#include "platform/json/json_text.h"
 
 namespace orvo {
 namespace {
 
-// Nothing for absent or blank text; a discarded value for text that is not JSON.
-std::optional<Json> decodeText(const std::optional<QString>& text) {
-  if (!text || text->trimmed().isEmpty()) return std::nullopt;
-  return Json::parse(text->toStdString(), nullptr, /*allow_exceptions=*/false);
+// Nothing for absent text; a discarded value for text that is not JSON (blank text included).
+std::optional<Json> decodeText(const std::optional<std::string>& text) {
+  if (!text) return std::nullopt;
+  return readJson(*text);
 }
-
-QString dumpText(const Json& j) { return QString::fromStdString(j.dump()); }
 
 }  // namespace
 
-std::optional<QString> encodeAddonGroups(const std::vector<AddonGroup>& groups) {
+std::optional<std::string> encodeAddonGroups(const std::vector<AddonGroup>& groups) {
   if (groups.empty()) return std::nullopt;
   Json list = Json::array();
   for (const AddonGroup& group : groups) list.push_back(group.toJson());
-  return dumpText(list);
+  return list.dump();
 }
 
-std::optional<QString> encodeAddonGroupIds(const std::vector<qint64>& ids) {
+std::optional<std::string> encodeAddonGroupIds(const std::vector<qint64>& ids) {
   if (ids.empty()) return std::nullopt;
-  Json list = Json::array();
-  for (qint64 id : ids) list.push_back(id);
-  return dumpText(list);
+  std::string text = "[";
+  for (qint64 id : ids) {
+    if (text.size() > 1) text += ',';
+    text += std::to_string(id);
+  }
+  text += ']';
+  return text;
 }
 
-std::vector<AddonGroup> decodeAddonGroups(const std::optional<QString>& text) {
+std::vector<AddonGroup> decodeAddonGroups(const std::optional<std::string>& text) {
   const std::optional<Json> decoded = decodeText(text);
   if (!decoded) return {};
   return parseAddonGroups(*decoded);
 }
 
-std::vector<qint64> decodeAddonGroupIds(const std::optional<QString>& text) {
+std::vector<qint64> decodeAddonGroupIds(const std::optional<std::string>& text) {
   const std::optional<Json> decoded = decodeText(text);
   std::vector<qint64> ids;
   if (!decoded || !decoded->is_array()) return ids;

@@ -9,6 +9,8 @@ namespace {
 
 Json optionalText(const std::optional<QString>& text) { return text ? Json(text->toStdString()) : Json(); }
 
+Json optionalText(const std::optional<std::string>& text) { return text ? Json(*text) : Json(); }
+
 std::optional<QString> nonBlankTrimmed(const std::optional<QString>& text) {
   if (!text) return std::nullopt;
   QString trimmed = text->trimmed();
@@ -38,7 +40,7 @@ Json Product::toJson() const {
   j["addonGroupsJson"] = optionalText(encodeAddonGroups(addonGroups));
   j["addonGroupIdsJson"] = optionalText(encodeAddonGroupIds(addonGroupIds));
   j["sortOrder"] = sortOrder;
-  j["packagingsJson"] = encodePackagings(packagings).toStdString();
+  j["packagingsJson"] = encodePackagings(packagings);
   j["matchedPackagingJson"] = optionalText(encodeMatchedPackaging(matchedPackaging));
   j["isService"] = isService;
   return j;

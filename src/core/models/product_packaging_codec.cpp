@@ -1,26 +1,27 @@
 #include "core/models/product_packaging_codec.h"
 
 #include "core/utils/json.h"
+#include "platform/json/json_text.h"
 
 namespace orvo {
 namespace {
 
-std::optional<Json> decodeText(const std::optional<QString>& text) {
-  if (!text || text->trimmed().isEmpty()) return std::nullopt;
-  Json decoded = Json::parse(text->toStdString(), nullptr, /*allow_exceptions=*/false);
+std::optional<Json> decodeText(const std::optional<std::string>& text) {
+  if (!text) return std::nullopt;
+  Json decoded = readJson(*text);
   if (decoded.is_discarded()) return std::nullopt;
   return decoded;
 }
 
 }  // namespace
 
-QString encodePackagings(const std::vector<ProductPackaging>& packagings) {
+std::string encodePackagings(const std::vector<ProductPackaging>& packagings) {
   Json list = Json::array();
   for (const ProductPackaging& packaging : packagings) list.push_back(packaging.toJson());
-  return QString::fromStdString(list.dump());
+  return list.dump();
 }
 
-std::vector<ProductPackaging> decodePackagings(const std::optional<QString>& text) {
+std::vector<ProductPackaging> decodePackagings(const std::optional<std::string>& text) {
   std::vector<ProductPackaging> packagings;
   const std::optional<Json> decoded = decodeText(text);
   if (!decoded || !decoded->is_array()) return packagings;
@@ -32,12 +33,12 @@ std::vector<ProductPackaging> decodePackagings(const std::optional<QString>& tex
   return packagings;
 }
 
-std::optional<QString> encodeMatchedPackaging(const std::optional<ProductPackaging>& packaging) {
+std::optional<std::string> encodeMatchedPackaging(const std::optional<ProductPackaging>& packaging) {
   if (!packaging) return std::nullopt;
-  return QString::fromStdString(packaging->toJson().dump());
+  return packaging->toJson().dump();
 }
 
-std::optional<ProductPackaging> decodeMatchedPackaging(const std::optional<QString>& text) {
+std::optional<ProductPackaging> decodeMatchedPackaging(const std::optional<std::string>& text) {
   const std::optional<Json> decoded = decodeText(text);
   if (!decoded || !decoded->is_object()) return std::nullopt;
   ProductPackaging packaging = ProductPackaging::fromJson(*decoded);

@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 #include "core/models/addon_group_codec.h"
 #include "core/models/product_packaging_codec.h"
 #include "core/repositories/catalog_names.h"
@@ -20,7 +22,33 @@ std::optional<QString> nonBlankTrimmed(const std::optional<QString>& text) {
 
 }  // namespace
 
+namespace {
+
+// How many distinct add-on group lists a codec remembers. A catalogue has a handful; the bound keeps a
+// catalogue of all-different lists from growing the memory without gain.
+constexpr std::size_t kRememberedGroupLists = 8;
+constexpr std::size_t kRememberedGroupTexts = 256;
+
+template <typename Value, typename Decode>
+Value decodeRemembered(std::unordered_map<std::string, Value>& remembered, const std::optional<std::string>& text,
+                       Decode decode) {
+  if (!text) return decode(text);
+  const auto found = remembered.find(*text);
+  if (found != remembered.end()) return found->second;
+  Value value = decode(text);
+  if (remembered.size() < kRememberedGroupTexts) remembered.emplace(*text, value);
+  return value;
+}
+
+}  // namespace
+
 ProductRow productToRow(const CatalogScope& scope, const Product& product) {
+  return ProductRowCodec().toRow(scope, product);
+}
+
+Product productFromRow(const ProductRow& row) { return ProductRowCodec().fromRow(row); }
+
+ProductRow ProductRowCodec::toRow(const CatalogScope& scope, const Product& product) {
   ProductRow row;
   row.id = product.id;
   row.companyId = scope.companyId;
@@ -45,7 +73,15 @@ ProductRow productToRow(const CatalogScope& scope, const Product& product) {
   row.unit = product.unit;
   row.displayPrice = product.displayPrice;
   row.displayPriceInclVat = product.displayPriceInclVat;
-  row.addonGroupsJson = encodeAddonGroups(product.addonGroups);
+
+  const auto encoded = std::find_if(encodedGroups_.begin(), encodedGroups_.end(),
+                                    [&](const auto& entry) { return entry.first == product.addonGroups; });
+  if (encoded != encodedGroups_.end()) {
+    row.addonGroupsJson = encoded->second;
+  } else {
+    row.addonGroupsJson = encodeAddonGroups(product.addonGroups);
+    if (encodedGroups_.size() < kRememberedGroupLists) encodedGroups_.emplace_back(product.addonGroups, row.addonGroupsJson);
+  }
   if (!product.addonGroupIds.empty()) {
     row.addonGroupIdsJson = encodeAddonGroupIds(product.addonGroupIds);
   } else {
@@ -62,7 +98,7 @@ ProductRow productToRow(const CatalogScope& scope, const Product& product) {
   return row;
 }
 
-Product productFromRow(const ProductRow& row) {
+Product ProductRowCodec::fromRow(const ProductRow& row) {
   Product product;
   product.id = row.id;
   product.nameEn = row.nameEn;
@@ -79,8 +115,8 @@ Product productFromRow(const ProductRow& row) {
   product.unit = row.unit.value_or(QString());
   product.displayPrice = row.displayPrice;
   product.displayPriceInclVat = row.displayPriceInclVat;
-  product.addonGroups = decodeAddonGroups(row.addonGroupsJson);
-  product.addonGroupIds = decodeAddonGroupIds(row.addonGroupIdsJson);
+  product.addonGroups = decodeRemembered(decodedGroups_, row.addonGroupsJson, decodeAddonGroups);
+  product.addonGroupIds = decodeRemembered(decodedGroupIds_, row.addonGroupIdsJson, decodeAddonGroupIds);
   product.sortOrder = row.sortOrder.value_or(0);
   product.packagings = decodePackagings(row.packagingsJson);
   product.matchedPackaging = decodeMatchedPackaging(row.matchedPackagingJson);
@@ -182,16 +218,19 @@ void bindProductRow(SQLite::Statement& s, const ProductRow& row) {
   sql::bindText(s, 15, row.unit);
   sql::bindText(s, 16, row.displayPrice);
   sql::bindText(s, 17, row.displayPriceInclVat);
-  sql::bindText(s, 18, row.addonGroupsJson);
-  sql::bindText(s, 19, row.addonGroupIdsJson);
-  sql::bindText(s, 20, row.packagingsJson);
-  sql::bindText(s, 21, row.matchedPackagingJson);
+  sql::bindUtf8(s, 18, row.addonGroupsJson);
+  sql::bindUtf8(s, 19, row.addonGroupIdsJson);
+  sql::bindUtf8(s, 20, row.packagingsJson);
+  sql::bindUtf8(s, 21, row.matchedPackagingJson);
   sql::bindInteger(s, 22, row.isService);
   sql::bindText(s, 23, row.searchText);
   sql::bindInteger(s, 24, row.sortOrder);
 }
 
-ProductRow readProductRow(SQLite::Statement& s) {
+namespace {
+
+template <typename Source>
+ProductRow productRowOf(Source& s) {
   ProductRow row;
   row.id = sql::text(s, 0);
   row.companyId = sql::text(s, 1);
@@ -210,14 +249,27 @@ ProductRow readProductRow(SQLite::Statement& s) {
   row.unit = sql::optionalText(s, 14);
   row.displayPrice = sql::optionalText(s, 15);
   row.displayPriceInclVat = sql::optionalText(s, 16);
-  row.addonGroupsJson = sql::optionalText(s, 17);
-  row.addonGroupIdsJson = sql::optionalText(s, 18);
-  row.packagingsJson = sql::optionalText(s, 19);
-  row.matchedPackagingJson = sql::optionalText(s, 20);
+  row.addonGroupsJson = sql::optionalUtf8(s, 17);
+  row.addonGroupIdsJson = sql::optionalUtf8(s, 18);
+  row.packagingsJson = sql::optionalUtf8(s, 19);
+  row.matchedPackagingJson = sql::optionalUtf8(s, 20);
   row.isService = sql::optionalInteger(s, 21);
   row.searchText = sql::text(s, 22);
   row.sortOrder = sql::optionalInteger(s, 23);
   return row;
+}
+
+}  // namespace
+
+ProductRow readProductRow(SQLite::Statement& statement) { return productRowOf(statement); }
+
+ProductRow readProductRow(const sql::CopiedRows::Row& row) { return productRowOf(row); }
+
+std::vector<sql::ColumnKind> productColumnKinds() {
+  using sql::ColumnKind;
+  std::vector<ColumnKind> kinds(24, ColumnKind::text);
+  for (const int number : {7, 8, 9, 21, 23}) kinds[static_cast<std::size_t>(number)] = ColumnKind::number;
+  return kinds;
 }
 
 void bindCategoryRow(SQLite::Statement& s, const CategoryRow& row) {

@@ -7,11 +7,17 @@
 #include <SQLiteCpp/Statement.h>
 
 #include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+#include <string>
 
 #include "core/database/catalog_scope.h"
 #include "core/models/addon_group.h"
 #include "core/models/pos_category.h"
 #include "core/models/product.h"
+#include "core/repositories/sql_columns.h"
 
 namespace orvo {
 
@@ -34,10 +40,10 @@ struct ProductRow {
   std::optional<QString> unit;
   std::optional<QString> displayPrice;
   std::optional<QString> displayPriceInclVat;
-  std::optional<QString> addonGroupsJson;
-  std::optional<QString> addonGroupIdsJson;
-  std::optional<QString> packagingsJson;
-  std::optional<QString> matchedPackagingJson;
+  std::optional<std::string> addonGroupsJson;
+  std::optional<std::string> addonGroupIdsJson;
+  std::optional<std::string> packagingsJson;
+  std::optional<std::string> matchedPackagingJson;
   std::optional<qint64> isService;
   QString searchText;
   std::optional<qint64> sortOrder;
@@ -52,6 +58,19 @@ ProductRow productToRow(const CatalogScope& scope, const Product& product);
 // The product of a row: the name trimmed, falling back to the English and then the Arabic name; the
 // stored JSON decoded (unreadable JSON gives empty lists and no matched packaging).
 Product productFromRow(const ProductRow& row);
+
+// productToRow and productFromRow for a whole catalogue: most products share one of a few add-on group
+// lists, whose JSON each side makes once and reuses.
+class ProductRowCodec {
+public:
+  ProductRow toRow(const CatalogScope& scope, const Product& product);
+  Product fromRow(const ProductRow& row);
+
+private:
+  std::vector<std::pair<std::vector<AddonGroup>, std::optional<std::string>>> encodedGroups_;
+  std::unordered_map<std::string, std::vector<AddonGroup>> decodedGroups_;
+  std::unordered_map<std::string, std::vector<qint64>> decodedGroupIds_;
+};
 // The name, then the trimmed English and Arabic names, the barcode, the product number and the id (each
 // left out when blank or empty), joined with blanks and lower-cased.
 QString buildProductSearchText(const Product& product);
@@ -106,6 +125,9 @@ void bindAddonGroupRow(SQLite::Statement& statement, const AddonGroupRow& row);
 
 // The current row of a SELECT of the matching columns.
 ProductRow readProductRow(SQLite::Statement& statement);
+// The same from a copied row; the rows are copied with productColumnKinds().
+ProductRow readProductRow(const sql::CopiedRows::Row& row);
+std::vector<sql::ColumnKind> productColumnKinds();
 CategoryRow readCategoryRow(SQLite::Statement& statement);
 
 }  // namespace catalog_sql

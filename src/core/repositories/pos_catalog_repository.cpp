@@ -4,6 +4,9 @@
 #include <SQLiteCpp/Statement.h>
 
 #include <algorithm>
+#include <iterator>
+#include <memory>
+#include <utility>
 #include <string>
 
 #include "core/database/pos_catalog_database.h"
@@ -11,6 +14,7 @@
 #include "core/repositories/catalog_rows.h"
 #include "core/repositories/sql_columns.h"
 #include "core/utils/iso_date_time.h"
+#include "platform/async/pool_chunks.h"
 #include "platform/sqlite/sqlite_database.h"
 
 namespace orvo {
@@ -32,6 +36,20 @@ std::vector<PosCategory> readCategories(SQLite::Database& db, const CatalogScope
   std::vector<PosCategory> categories;
   while (query.executeStep()) categories.push_back(categoryFromRow(catalog_sql::readCategoryRow(query)));
   return categories;
+}
+
+constexpr std::size_t kProductsPerChunk = 1024;
+
+std::vector<Product> productsOf(const sql::CopiedRows& rows,
+                                const std::pair<AddonGroupsById, TaxRatesByCode>& completion) {
+  std::vector<Product> products;
+  products.reserve(rows.size());
+  ProductRowCodec codec;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    products.push_back(completeProduct(codec.fromRow(catalog_sql::readProductRow(rows.row(i))), completion.first,
+                                       completion.second));
+  }
+  return products;
 }
 
 qint64 countForCategory(SQLite::Database& db, const CatalogScope& scope, const QString& categoryId) {
@@ -65,12 +83,30 @@ QCoro::Task<std::vector<Product>> PosCatalogRepository::getProducts(CatalogScope
     bindScope(query, scope);
     if (byCategory) sql::bindText(query, 3, *categoryId);
 
-    const AddonGroupsById catalogue = catalog_queries::addonCatalog(c, scope);
-    const TaxRatesByCode rates = catalog_queries::taxRates(c, scope);
-    std::vector<Product> products;
+    // Rows are copied out here and made into products a chunk at a time on the thread pool meanwhile.
+    auto completion = std::make_shared<const std::pair<AddonGroupsById, TaxRatesByCode>>(
+        catalog_queries::addonCatalog(c, scope), catalog_queries::taxRates(c, scope));
+    PoolChunks<std::vector<Product>> chunks;
+    const std::vector<sql::ColumnKind> kinds = catalog_sql::productColumnKinds();
+    sql::CopiedRows rows(kinds);
+    std::size_t count = 0;
     while (query.executeStep()) {
-      products.push_back(completeProduct(productFromRow(catalog_sql::readProductRow(query)), catalogue, rates));
+      rows.append(query);
+      ++count;
+      if (rows.size() == kProductsPerChunk) {
+        chunks.start([rows = std::exchange(rows, sql::CopiedRows(kinds)), completion] {
+          return productsOf(rows, *completion);
+        });
+      }
     }
+    if (!rows.empty()) {
+      chunks.start([rows = std::move(rows), completion] { return productsOf(rows, *completion); });
+    }
+    std::vector<Product> products;
+    products.reserve(count);
+    chunks.takeEach([&products](std::vector<Product> part) {
+      std::move(part.begin(), part.end(), std::back_inserter(products));
+    });
     return products;
   });
   co_return co_await std::move(call);
@@ -85,8 +121,8 @@ QCoro::Task<std::optional<Product>> PosCatalogRepository::getProductById(Catalog
     bindScope(query, scope);
     sql::bindText(query, 3, productId);
     if (!query.executeStep()) return std::nullopt;
-    const Product product = productFromRow(catalog_sql::readProductRow(query));
-    return completeProduct(product, catalog_queries::addonCatalog(c, scope), catalog_queries::taxRates(c, scope));
+    return completeProduct(productFromRow(catalog_sql::readProductRow(query)), catalog_queries::addonCatalog(c, scope),
+                           catalog_queries::taxRates(c, scope));
   });
   co_return co_await std::move(call);
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -18,6 +19,7 @@
 #include "core/repositories/sql_columns.h"
 #include "core/services/addon_groups_api.h"
 #include "core/services/products_api.h"
+#include "platform/async/pool_chunks.h"
 #include "platform/sqlite/sqlite_database.h"
 
 namespace orvo {
@@ -33,13 +35,43 @@ using catalog_queries::bindScope;
 using catalog_queries::cacheStampNow;
 using catalog_queries::deleteScopeRows;
 
-void insertProductRows(SQLite::Database& db, const std::vector<ProductRow>& rows) {
-  SQLite::Statement insert(db, catalog_sql::kInsertProduct);
-  for (const ProductRow& row : rows) {
-    catalog_sql::bindProductRow(insert, row);
-    insert.exec();
-    insert.reset();
+// Products made into rows a chunk at a time on the thread pool, while the rows made so far are written.
+constexpr std::size_t kRowsPerChunk = 1024;
+
+std::vector<ProductRow> rowsOf(const CatalogScope& scope, std::vector<Product> products,
+                               const AddonGroupsById& catalogue, const TaxRatesByCode& rates) {
+  std::vector<ProductRow> rows;
+  rows.reserve(products.size());
+  ProductRowCodec codec;
+  for (Product& product : products) {
+    rows.push_back(codec.toRow(scope, completeProduct(std::move(product), catalogue, rates)));
   }
+  return rows;
+}
+
+using CompletionData = std::pair<AddonGroupsById, TaxRatesByCode>;
+
+// Completes the products, makes them into rows and inserts them, in their order. Runs on the database
+// worker, inside the caller's transaction.
+void insertProducts(SQLite::Database& db, const CatalogScope& scope, std::vector<Product> products,
+                    const std::shared_ptr<const CompletionData>& completion) {
+  PoolChunks<std::vector<ProductRow>> chunks;
+  for (std::size_t begin = 0; begin < products.size(); begin += kRowsPerChunk) {
+    const auto end = products.begin() + static_cast<std::ptrdiff_t>(std::min(products.size(), begin + kRowsPerChunk));
+    std::vector<Product> part(std::make_move_iterator(products.begin() + static_cast<std::ptrdiff_t>(begin)),
+                              std::make_move_iterator(end));
+    chunks.start([scope, part = std::move(part), completion]() mutable {
+      return rowsOf(scope, std::move(part), completion->first, completion->second);
+    });
+  }
+  SQLite::Statement insert(db, catalog_sql::kInsertProduct);
+  chunks.takeEach([&insert](std::vector<ProductRow> rows) {
+    for (const ProductRow& row : rows) {
+      catalog_sql::bindProductRow(insert, row);
+      insert.exec();
+      insert.reset();
+    }
+  });
 }
 
 void insertAddonGroups(SQLite::Database& db, const CatalogScope& scope, const AddonGroupsById& catalogue) {
@@ -49,14 +81,6 @@ void insertAddonGroups(SQLite::Database& db, const CatalogScope& scope, const Ad
     insert.exec();
     insert.reset();
   }
-}
-
-std::vector<ProductRow> rowsOf(const CatalogScope& scope, const std::vector<Product>& products,
-                               const AddonGroupsById& catalogue, const TaxRatesByCode& rates) {
-  std::vector<ProductRow> rows;
-  rows.reserve(products.size());
-  for (const Product& product : products) rows.push_back(productToRow(scope, completeProduct(product, catalogue, rates)));
-  return rows;
 }
 
 // The products collected for a synchronisation, each id once, in the order first met.
@@ -166,21 +190,21 @@ QCoro::Task<> PosCatalogRepository::syncProducts(CatalogScope scope, std::shared
   }
   std::pair<AddonGroupsById, TaxRatesByCode> cached = co_await completionData(scope);
   if (!replaceGroups) catalogue = std::move(cached.first);
-  const TaxRatesByCode& rates = cached.second;
 
-  const std::vector<Product> collected = co_await collectProductsForSync(products, catalogue, categories);
-  auto rows = std::make_shared<const std::vector<ProductRow>>(rowsOf(scope, collected, catalogue, rates));
+  std::vector<Product> collected = co_await collectProductsForSync(products, catalogue, categories);
+  const std::size_t count = collected.size();
+  auto completion = std::make_shared<const CompletionData>(std::move(catalogue), std::move(cached.second));
 
   const std::shared_ptr<SqliteDatabase> db = co_await database_->database();
   const QString stamp = cacheStampNow();
-  auto groups = std::make_shared<const AddonGroupsById>(std::move(catalogue));
   auto fetchedCategories = std::make_shared<const std::vector<PosCategory>>(std::move(categories));
-  auto call = db->transaction([scope, full, replaceGroups, groups, fetchedCategories, rows, stamp](SQLite::Database& c) {
+  auto call = db->transaction([scope, full, replaceGroups, completion, fetchedCategories,
+                               collected = std::move(collected), stamp](SQLite::Database& c) mutable {
     deleteScopeRows(c, "pos_products", scope);
     if (full) deleteScopeRows(c, "pos_categories", scope);
     if (replaceGroups) {
       deleteScopeRows(c, "pos_addon_groups", scope);
-      insertAddonGroups(c, scope, *groups);
+      insertAddonGroups(c, scope, completion->first);
     }
     if (full) {
       SQLite::Statement insert(c, catalog_sql::kInsertCategory);
@@ -190,11 +214,11 @@ QCoro::Task<> PosCatalogRepository::syncProducts(CatalogScope scope, std::shared
         insert.reset();
       }
     }
-    insertProductRows(c, *rows);
+    insertProducts(c, scope, std::move(collected), completion);
     catalog_queries::stampMeta(c, "pos_catalog_meta", scope, stamp);
   });
   co_await std::move(call);
-  qCInfo(lcCatalogSync) << "catalog.synced" << (full ? "full" : "products") << rows->size();
+  qCInfo(lcCatalogSync) << "catalog.synced" << (full ? "full" : "products") << count;
 }
 
 QCoro::Task<> PosCatalogRepository::syncAddonGroupsOnly(CatalogScope scope,
@@ -213,11 +237,11 @@ QCoro::Task<> PosCatalogRepository::syncAddonGroupsOnly(CatalogScope scope,
 
 QCoro::Task<> PosCatalogRepository::upsertProducts(CatalogScope scope, std::vector<Product> products) {
   if (products.empty()) co_return;
-  const std::pair<AddonGroupsById, TaxRatesByCode> completion = co_await completionData(scope);
-  auto rows = std::make_shared<const std::vector<ProductRow>>(
-      rowsOf(scope, products, completion.first, completion.second));
+  auto completion = std::make_shared<const CompletionData>(co_await completionData(scope));
   const std::shared_ptr<SqliteDatabase> db = co_await database_->database();
-  auto call = db->transaction([rows](SQLite::Database& c) { insertProductRows(c, *rows); });
+  auto call = db->transaction([scope, products = std::move(products), completion](SQLite::Database& c) mutable {
+    insertProducts(c, scope, std::move(products), completion);
+  });
   co_await std::move(call);
 }
 

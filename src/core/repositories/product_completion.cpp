@@ -14,7 +14,7 @@ void addTaxRate(TaxRatesByCode& rates, const QString& code, double rate) {
   rates.insert(trimmed.toUpper(), rate);
 }
 
-Product hydrateProductAddons(const Product& product, const AddonGroupsById& catalogue) {
+Product hydrateProductAddons(Product product, const AddonGroupsById& catalogue) {
   if (catalogue.empty()) return product;
   const bool allComplete =
       std::all_of(product.addonGroups.begin(), product.addonGroups.end(),
@@ -31,26 +31,24 @@ Product hydrateProductAddons(const Product& product, const AddonGroupsById& cata
   std::vector<qint64> resolvedIds;
   resolvedIds.reserve(resolved.size());
   for (const AddonGroup& group : resolved) resolvedIds.push_back(group.id);
-  Product hydrated = product;
-  hydrated.addonGroups = std::move(resolved);
-  hydrated.addonGroupIds = std::move(resolvedIds);
-  return hydrated;
+  product.addonGroups = std::move(resolved);
+  product.addonGroupIds = std::move(resolvedIds);
+  return product;
 }
 
-Product applyStoredTaxDetails(const Product& product, const TaxRatesByCode& rates) {
+Product applyStoredTaxDetails(Product product, const TaxRatesByCode& rates) {
   const QString code = product.taxCode.trimmed();
   if (code.isEmpty() || rates.isEmpty()) return product;
   auto found = rates.constFind(code);
   if (found == rates.constEnd()) found = rates.constFind(code.toUpper());
   if (found == rates.constEnd()) return product;
   if (std::abs(*found - product.vatRate) < 0.0001) return product;
-  Product aligned = product;
-  aligned.vatRate = *found;
-  return aligned;
+  product.vatRate = *found;
+  return product;
 }
 
-Product completeProduct(const Product& product, const AddonGroupsById& catalogue, const TaxRatesByCode& rates) {
-  return applyStoredTaxDetails(hydrateProductAddons(product, catalogue), rates);
+Product completeProduct(Product product, const AddonGroupsById& catalogue, const TaxRatesByCode& rates) {
+  return applyStoredTaxDetails(hydrateProductAddons(std::move(product), catalogue), rates);
 }
 
 }  // namespace orvo

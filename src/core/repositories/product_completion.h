@@ -20,13 +20,13 @@ void addTaxRate(TaxRatesByCode& rates, const QString& code, double rate);
 // A product whose groups are all complete (each with options) is kept; otherwise its group ids (or the
 // ids of its groups) are resolved against the catalogue, with its own groups as the second source. When
 // that yields nothing, or the catalogue is empty, the product is kept.
-Product hydrateProductAddons(const Product& product, const AddonGroupsById& catalogue);
+Product hydrateProductAddons(Product product, const AddonGroupsById& catalogue);
 
 // The product with the cached rate of its tax code (looked up trimmed, then in upper case) when that
 // differs from its own by 0.0001 or more; nothing else changes.
-Product applyStoredTaxDetails(const Product& product, const TaxRatesByCode& rates);
+Product applyStoredTaxDetails(Product product, const TaxRatesByCode& rates);
 
 // Both, in that order.
-Product completeProduct(const Product& product, const AddonGroupsById& catalogue, const TaxRatesByCode& rates);
+Product completeProduct(Product product, const AddonGroupsById& catalogue, const TaxRatesByCode& rates);
 
 }  // namespace orvo

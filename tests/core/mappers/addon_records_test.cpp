@@ -106,16 +106,16 @@ TEST(AddonCodec, EncodeDecodeAndFilters) {
   EXPECT_EQ(encodeAddonGroupIds({3, 4}), "[3,4]");
 
   const struct {
-    std::optional<QString> text;
+    std::optional<std::string> text;
     std::vector<qint64> ids;
   } idCases[] = {
-      {QString(R"([3, "4", 0, -1, "x", 5.0, null])"), {3, 4}},
-      {QString("5"), {}},  // a lone number is not a list
-      {QString("not json"), {}},
-      {QString("  "), {}},
+      {R"([3, "4", 0, -1, "x", 5.0, null])", {3, 4}},
+      {"5", {}},  // a lone number is not a list
+      {"not json", {}},
+      {"  ", {}},
       {std::nullopt, {}},
   };
-  for (const auto& c : idCases) EXPECT_EQ(decodeAddonGroupIds(c.text), c.ids) << c.text.value_or("<absent>").toStdString();
+  for (const auto& c : idCases) EXPECT_EQ(decodeAddonGroupIds(c.text), c.ids) << c.text.value_or("<absent>");
 
   const std::vector<AddonGroup> groups = {groupWith(2, {{1, "A", std::nullopt, 1.5}})};
   EXPECT_EQ(decodeAddonGroups(encodeAddonGroups(groups)), groups);
@@ -129,7 +129,7 @@ TEST(AddonCodec, EncodeDecodeAndFilters) {
   const std::vector<AddonGroup> parsed = parseAddonGroups(mixed);
   ASSERT_EQ(parsed.size(), 1u);
   EXPECT_EQ(parsed[0].id, 1);
-  EXPECT_TRUE(decodeAddonGroups(QString("{")).empty());
+  EXPECT_TRUE(decodeAddonGroups(std::string("{")).empty());
   EXPECT_TRUE(parseAddonGroups(Json::object()).empty());
 }
 

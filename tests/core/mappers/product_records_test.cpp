@@ -84,7 +84,7 @@ TEST(ProductPackagingRecord, WrittenFormReadsBackEqual) {
 TEST(PackagingCodec, ListsAndMatchedPackaging) {
   EXPECT_EQ(encodePackagings({}), "[]");
   for (const char* bad : {"not json", "{}", R"([{"unit_name": "Box"}, {"id": 0}, 5])", "  ", ""}) {
-    EXPECT_TRUE(decodePackagings(QString(bad)).empty()) << bad;
+    EXPECT_TRUE(decodePackagings(std::string(bad)).empty()) << bad;
   }
   EXPECT_TRUE(decodePackagings(std::nullopt).empty());
   const std::vector<ProductPackaging> list = {packaging(1, 1, 40, true), packaging(2, 12, std::nullopt)};
@@ -93,7 +93,7 @@ TEST(PackagingCodec, ListsAndMatchedPackaging) {
   EXPECT_EQ(encodeMatchedPackaging(std::nullopt), std::nullopt);
   EXPECT_EQ(decodeMatchedPackaging(encodeMatchedPackaging(list[1])), list[1]);
   for (const char* bad : {"[]", R"({"id": 0})", "{", " "}) {
-    EXPECT_EQ(decodeMatchedPackaging(QString(bad)), std::nullopt) << bad;
+    EXPECT_EQ(decodeMatchedPackaging(std::string(bad)), std::nullopt) << bad;
   }
 }
 
@@ -221,7 +221,7 @@ TEST(ProductRecord, WrittenForm) {
   EXPECT_TRUE(j["nameEn"].is_null());
   EXPECT_TRUE(j["addonGroupsJson"].is_null());  // an empty list is stored as null
   EXPECT_EQ(j["addonGroupIdsJson"], "[3]");
-  EXPECT_EQ(decodePackagings(QString::fromStdString(j["packagingsJson"].get<std::string>())), p.packagings);
+  EXPECT_EQ(decodePackagings(j["packagingsJson"].get<std::string>()), p.packagings);
   EXPECT_TRUE(j["matchedPackagingJson"].is_null());
   EXPECT_EQ(j["priceExclVat"], 10.0);
 }

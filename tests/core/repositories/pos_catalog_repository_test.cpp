@@ -189,6 +189,45 @@ TEST_F(PosCatalogRepositoryTest, RowsWrittenOutsideTheProgramReadTolerantly) {
   EXPECT_EQ(tea->taxCode, QString());
 }
 
+TEST_F(PosCatalogRepositoryTest, AWholeListReadsEachRowAsTheSingleReadDoes) {
+  // Values of the wrong kind, as another program might leave them: a real and an integer where text
+  // belongs, text where numbers belong, and NULLs.
+  db_.exec({
+      "INSERT INTO pos_products (id, company_id, branch_id, category_id, name, name_ar, price, price_excl_vat, "
+      "vat_rate, tax_code, barcode, unit, addon_group_ids_json, is_service, search_text, sort_order) VALUES "
+      "('1', '1', '1', 3.0, 'Tea', 7, 'free', NULL, 15, 2.5, 628, NULL, '[1]', '1', 'x', 2.9)",
+      "INSERT INTO pos_products (id, company_id, branch_id, name, price, is_service, search_text, sort_order) "
+      "VALUES ('2', '1', '1', 'Cake', 9, 1.0, 'y', 1)",
+  });
+  const std::vector<Product> products = runTask(repo_.getProducts(kScopeA));
+  ASSERT_EQ(products.size(), 2u);
+  for (const Product& listed : products) {
+    EXPECT_EQ(runTask(repo_.getProductById(kScopeA, listed.id)), listed) << listed.id.toStdString();
+  }
+  EXPECT_EQ(products[1].categoryId, QStringLiteral("3.0"));
+  EXPECT_EQ(products[1].barcode, QStringLiteral("628"));
+  EXPECT_EQ(products[1].price, 0);  // text is no price
+  EXPECT_TRUE(products[0].isService);
+}
+
+TEST_F(PosCatalogRepositoryTest, ALongListComesBackWholeAndInItsOrder) {
+  // Long enough to be read in several parts.
+  std::vector<Product> written;
+  for (int n = 0; n < 2500; ++n) {
+    Product p = product(QString::number(n), QStringLiteral("Item %1").arg(n, 4, 10, QLatin1Char('0')), 2500 - n);
+    p.addonGroups = {group(1 + n % 3, QStringLiteral("Extras"), {QStringLiteral("Cheese")})};
+    p.addonGroupIds = {1 + n % 3};
+    written.push_back(p);
+  }
+  runTask(repo_.upsertProducts(kScopeA, written));
+  const std::vector<Product> read = runTask(repo_.getProducts(kScopeA));
+  ASSERT_EQ(read.size(), written.size());
+  for (std::size_t i = 0; i < read.size(); ++i) {
+    const Product& expected = written[written.size() - 1 - i];
+    ASSERT_EQ(read[i], expected) << i;
+  }
+}
+
 TEST_F(PosCatalogRepositoryTest, TheCachedTaxCodeDecidesTheVatRate) {
   const struct {
     const char* name;
