@@ -2,14 +2,20 @@
 
 #include "platform/ui/look.h"
 
+#include <QAbstractButton>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/ui/overlay_host.h"
 #include "platform/ui/soft_shadow.h"
@@ -34,6 +40,36 @@ constexpr int kMinWidth = 240;
 constexpr int kMaxWidth = 380;
 constexpr qreal kMaxShare = 0.42;
 constexpr int kRadius = 4;
+
+bool isControl(const QWidget* widget) {
+  return qobject_cast<const QAbstractButton*>(widget) || qobject_cast<const QLineEdit*>(widget) ||
+         qobject_cast<const QComboBox*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget) ||
+         qobject_cast<const QAbstractSlider*>(widget);
+}
+
+// The boxes, in the host, of the controls shown in its panels, sheets and dialogs.
+QList<QRect> openControls(const OverlayHost& host) {
+  QList<QRect> boxes;
+  for (OverlayHost::Layer layer :
+       {OverlayHost::Layer::SidePanel, OverlayHost::Layer::BottomSheet, OverlayHost::Layer::Dialog}) {
+    for (QWidget* overlay : host.overlays(layer)) {
+      if (!overlay->isVisible()) continue;
+      for (const QWidget* child : overlay->findChildren<QWidget*>()) {
+        if (child->isVisible() && isControl(child)) boxes << QRect(child->mapTo(&host, QPoint(0, 0)), child->size());
+      }
+    }
+  }
+  return boxes;
+}
+
+// The lowest bottom edge of the `controls` that `box` covers; none when it covers none.
+std::optional<int> coveredBottom(const QRect& box, const QList<QRect>& controls) {
+  std::optional<int> bottom;
+  for (const QRect& control : controls) {
+    if (box.intersects(control)) bottom = std::max(bottom.value_or(control.bottom()), control.bottom());
+  }
+  return bottom;
+}
 
 }  // namespace
 
@@ -84,7 +120,7 @@ void PosToast::show(const QWidget* context, const QString& message, const QColor
 
   auto* toast = new PosToast(message, background);
   toast->setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
-  toast->place(area, rightToLeft);
+  toast->place(area, rightToLeft, openControls(*host));
   host->showOverlay(toast, OverlayHost::Layer::Toast, OverlayHost::Placement::Free);
   slot() = toast;
   // The timer goes with its toast: a toast that was replaced or closed never touches the next one.
@@ -105,7 +141,7 @@ std::chrono::milliseconds PosToast::displayDuration() { return duration(); }
 
 QString PosToast::message() const { return text_->property("plainText").toString(); }
 
-void PosToast::place(const QSize& area, bool rightToLeft) {
+void PosToast::place(const QSize& area, bool rightToLeft, const QList<QRect>& controls) {
   const int maxWidth = std::clamp(static_cast<int>(area.width() * kMaxShare), kMinWidth, kMaxWidth);
   // Shrinks to its text, up to the limit.
   const QMargins margins = layout()->contentsMargins();
@@ -113,8 +149,25 @@ void PosToast::place(const QSize& area, bool rightToLeft) {
   const int textWidth = std::min(text_->fontMetrics().horizontalAdvance(message()) + 4, maxWidth - chrome);
   const int width = std::min(maxWidth, textWidth + chrome);
   const int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width) : sizeHint().height();
-  const int x = rightToLeft ? kEndGap : area.width() - kEndGap - width;
-  setGeometry(x, kTopGap, width, height);
+  const int endX = rightToLeft ? kEndGap : area.width() - kEndGap - width;
+  const QRect atEnd(endX, kTopGap, width, height);
+  QRect box = atEnd;
+  if (coveredBottom(atEnd, controls)) {
+    const QRect atStart(area.width() - endX - width, kTopGap, width, height);
+    if (!coveredBottom(atStart, controls)) {
+      box = atStart;
+    } else {
+      // Down the end edge, below what it would cover, as long as it fits the window.
+      while (const std::optional<int> bottom = coveredBottom(box, controls)) {
+        box.moveTop(*bottom + 1 + kTopGap);
+        if (box.bottom() >= area.height()) {
+          box = atEnd;
+          break;
+        }
+      }
+    }
+  }
+  setGeometry(box);
 }
 
 void PosToast::close() {

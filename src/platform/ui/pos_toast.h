@@ -1,10 +1,14 @@
 #pragma once
 
 // The toast: a short message in a coloured box at the top end corner of the window, above every
-// dialog, that goes away by itself. One process-wide slot: a new toast replaces the visible one at once
+// dialog, that goes away by itself. It never covers a control of an open panel or dialog: where one sits
+// in that corner (the close button of a panel at the window's left edge in a right-to-left screen), the
+// toast takes the other top corner, or else moves down below the controls it would cover. One process-wide slot: a new toast replaces the visible one at once
 // (toasts never queue), and each toast's timer only ever removes its own toast.
 #include <QColor>
+#include <QList>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 
@@ -43,8 +47,9 @@ class PosToast : public QWidget {
 
  private:
   PosToast(const QString& message, const QColor& background);
-  // Places the box for a window of `area` with the text running right to left or not.
-  void place(const QSize& area, bool rightToLeft);
+  // Places the box for a window of `area` with the text running right to left or not, clear of the
+  // `controls` (boxes in the window) where it can be.
+  void place(const QSize& area, bool rightToLeft, const QList<QRect>& controls);
   void close();
 
   QColor background_;

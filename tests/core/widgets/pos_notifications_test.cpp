@@ -109,6 +109,54 @@ TEST_F(ToastTest, SitsAtTheTopEndCornerWithinItsWidthLimits) {
   }
 }
 
+// A panel at the window's left edge whatever the reading direction (as the table and waiter pickers
+// are), its header holding buttons at both ends, the toast shown while it is open.
+TEST_F(ToastTest, ItKeepsClearOfTheButtonsOfAnOpenPanel) {
+  struct Case {
+    const char* name;
+    Qt::LayoutDirection direction;
+    QList<QRect> buttons;  // in the window
+    bool atEnd;            // at the end edge rather than the start edge
+    int minTop;
+  };
+  const QRect closeAtLeft(8, 10, 34, 34);
+  const QRect closeAtRight(758, 10, 34, 34);
+  const Case cases[] = {
+      {"right to left: the close button at the left sends it to the right", Qt::RightToLeft, {closeAtLeft}, false, 12},
+      {"left to right: a button at the right sends it to the left", Qt::LeftToRight, {closeAtRight}, false, 12},
+      {"left to right: a button at the left leaves it at the right", Qt::LeftToRight, {closeAtLeft}, true, 12},
+      {"buttons in both corners: below them at the end edge", Qt::RightToLeft, {closeAtLeft, closeAtRight}, true,
+       44 + 12},
+  };
+  for (const Case& c : cases) {
+    OverlayWindow window({800, 600}, c.direction);
+    auto* panel = new QWidget;
+    QList<QPushButton*> buttons;
+    for (const QRect& box : c.buttons) {
+      auto* button = new QPushButton(QStringLiteral("x"), panel);
+      button->setGeometry(box);
+      buttons << button;
+    }
+    window.host()->showOverlay(panel, OverlayHost::Layer::Dialog);
+    OverlayWindow::settle();
+    showPosNotification(window.content(), QStringLiteral("Table released. Open bill cleared (1 draft)."));
+    PosToast* toast = PosToast::current();
+    ASSERT_NE(toast, nullptr) << c.name;
+    const QRect box = toast->geometry();
+    for (QPushButton* button : buttons) {
+      const QRect buttonBox(button->mapTo(window.window(), QPoint(0, 0)), button->size());
+      EXPECT_FALSE(box.intersects(buttonBox)) << c.name;
+    }
+    const bool onTheLeft = box.left() == 16;
+    const bool onTheRight = box.right() + 1 == 800 - 16;
+    EXPECT_TRUE(onTheLeft || onTheRight) << c.name;
+    EXPECT_EQ(c.atEnd, c.direction == Qt::RightToLeft ? onTheLeft : onTheRight) << c.name;
+    EXPECT_GE(box.top(), c.minTop) << c.name;
+    PosToast::dismissCurrent();
+    OverlayWindow::settle();
+  }
+}
+
 TEST_F(ToastTest, KindsAndErrorTexts) {
   OverlayWindow window;
   struct Case {

@@ -7,8 +7,6 @@
 // prints the kitchen order or releases the table without leaving the picker; those actions take effect
 // at once, whatever the picker then answers. The panel's width is dragged with the handle on its edge and
 // kept in the settings record.
-#include <QHash>
-#include <QPointer>
 #include <QWidget>
 
 #include <qcoro/qcorotask.h>
@@ -17,29 +15,14 @@
 #include <optional>
 
 #include "core/models/pos_table.h"
-#include "features/pos/providers/pos_table_status_provider.h"
-#include "features/pos/tables_ui/pos_table_board.h"
-#include "features/pos/tables_ui/table_picker_layout.h"
-
-class QLabel;
-class QPushButton;
-class QScrollArea;
-class QStackedWidget;
+#include "features/pos/tables_ui/table_picker_parts.h"
 
 namespace orvo {
 
-class Consumer;
-class ElidedLabel;
 class PosBlurredDialogShell;
 class ProviderContainer;
 class ReadingLabel;
-class TableActionChip;
 class TableFilterChip;
-class TableStatusPill;
-class TablesIconButton;
-class TablesIconLabel;
-class TappableFrame;
-class TileGrid;
 
 // Opens the classic table picker for the order's table (none: no clear button, no tile marked).
 QCoro::Task<TablePickerOutcome> showPosTablePickerDialog(const QWidget* context, ProviderContainer& container,
@@ -51,87 +34,48 @@ void storeTablePickerPanelWidth(ProviderContainer& container, double width);
 
 // One table of the classic grid: a strip in the status colour, the name beside the status, the open bill's
 // total with how long the table has been taken (or "no open bill"), and the action row.
-class PosClassicTableTile : public QWidget {
+class PosClassicTableTile : public TablePickerTile {
   Q_OBJECT
 
 public:
   explicit PosClassicTableTile(QWidget* parent = nullptr);
 
   void setTable(const PosTable& table, bool selected, bool receiptJobOn, bool kitchenJobOn,
-                std::optional<TableActionKind> running);
-  const PosTable& table() const { return table_; }
-  QColor statusColor() const { return statusColor_; }
-  bool isSelected() const { return selected_; }
-  QWidget* body() const;
-  TableActionChip* actionChip(TableActionKind kind) const;
-  TableStatusPill* statusPill() const { return pill_; }
-
-Q_SIGNALS:
-  void tapped();
-  void actionPressed(orvo::TableActionKind kind);
+                std::optional<TableActionKind> running) override;
 
 protected:
   void paintEvent(QPaintEvent* event) override;
 
 private:
-  PosTable table_;
-  QColor statusColor_;
-  bool selected_ = false;
-  TappableFrame* body_;
-  ElidedLabel* name_;
-  TableStatusPill* pill_;
-  ReadingLabel* total_;
   QWidget* durationRow_;
   ReadingLabel* duration_;
-  ReadingLabel* noBill_;
-  QWidget* actions_;
-  TableActionChip* draft_;
-  TableActionChip* kitchen_;
-  TableActionChip* release_;
 };
 
 // The picker's content: header, filter chips and the grid (or a spinner or a message).
-class PosTablePickerPanel : public QWidget {
+class PosTablePickerPanel : public TablePickerPanel {
   Q_OBJECT
 
 public:
   PosTablePickerPanel(ProviderContainer& container, std::optional<PosTable> selectedTable,
                       PosBlurredDialogShell& shell, QWidget* parent = nullptr);
 
-  PosTableBoard* board() const { return board_; }
-  int columns() const;
   double tileAspectRatio() const { return ratio_; }
-  PosClassicTableTile* tile(const QString& tableId) const { return tiles_.value(tableId); }
+  PosClassicTableTile* tile(const QString& tableId) const {
+    return static_cast<PosClassicTableTile*>(tiles_.value(tableId));
+  }
   QList<PosClassicTableTile*> visibleTiles() const;
   TableFilterChip* filterChip(TableFilter filter) const { return chips_[static_cast<int>(filter)]; }
 
 protected:
   void resizeEvent(QResizeEvent* event) override;
+  TablePickerTile* newTile() override;
+  void rebuild() override;
 
 private:
-  void rebuild();
-  void finishWith(const TablePickerOutcome& outcome);
-
-  ProviderContainer& container_;
-  std::optional<PosTable> selected_;
-  QPointer<PosBlurredDialogShell> shell_;
-  PosTableBoard* board_;
-  Consumer* consumer_;
-  PosTableStatusState status_;
-  bool receiptJobOn_ = false;
-  bool kitchenJobOn_ = false;
   double ratio_ = 1.6;
-
-  TablesIconButton* refresh_;
-  QPushButton* clear_ = nullptr;
   std::array<TableFilterChip*, 3> chips_{};
-  QStackedWidget* body_;
   QWidget* loadingPage_;
   ReadingLabel* loadingError_;
-  QScrollArea* scroll_;
-  TileGrid* grid_;
-  ReadingLabel* message_;
-  QHash<QString, PosClassicTableTile*> tiles_;
 };
 
 }  // namespace orvo
