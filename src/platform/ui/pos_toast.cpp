@@ -84,8 +84,13 @@ PosToast::PosToast(const QString& message, const QColor& background) : backgroun
   text_->setObjectName(QStringLiteral("posToastMessage"));
   text_->setTextFormat(Qt::RichText);
   text_->setWordWrap(true);
-  text_->setText(QStringLiteral("<div style=\"line-height:135%\">") + message.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")) +
-                 QStringLiteral("</div>"));
+  // The text reads in its own direction whatever the screen's: the fixed English texts keep their full
+  // stop at the end in the Arabic screen, an Arabic text starts at the right in the English one.
+  const bool textRightToLeft = message.isRightToLeft();
+  text_->setLayoutDirection(textRightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+  text_->setText(QStringLiteral("<div dir=\"%1\" style=\"line-height:135%\">")
+                     .arg(textRightToLeft ? QStringLiteral("rtl") : QStringLiteral("ltr")) +
+                 message.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")) + QStringLiteral("</div>"));
   text_->setProperty("plainText", message);
   text_->setProperty("role", QStringLiteral("onStatus"));
   QFont font = text_->font();

@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLabel>
 #include <QTest>
 #include <QToolButton>
 
 #include <stdexcept>
+#include <utility>
 
 #include "core/models/api_exception.h"
 #include "core/widgets/overlay_window.h"
@@ -187,6 +191,44 @@ TEST_F(ToastTest, KindsAndErrorTexts) {
     ASSERT_NE(PosToast::current(), nullptr) << c.name;
     EXPECT_EQ(PosToast::current()->message(), c.text) << c.name;
     EXPECT_EQ(PosToast::current()->background(), c.colour) << c.name;
+  }
+}
+
+// A toast's text reads in its own direction whatever the window's: the fixed English texts keep their
+// full stop at the end in the Arabic screen, and an Arabic text keeps it at its end in the English one.
+TEST_F(ToastTest, EachTextReadsInItsOwnDirection) {
+  struct Case {
+    const char* name;
+    QString message;
+    Qt::LayoutDirection reads;
+  };
+  const Case cases[] = {
+      {"English", QStringLiteral("Table released. Open bill cleared (2 drafts)."), Qt::LeftToRight},
+      {"Arabic", QStringLiteral("\u062A\u0645 \u0627\u0644\u062D\u0641\u0638."), Qt::RightToLeft},
+  };
+  // The whole application reads in the window's direction, as it does once the language is chosen.
+  const auto shownText = [](Qt::LayoutDirection window, const QString& message) {
+    QGuiApplication::setLayoutDirection(window);
+    OverlayWindow host({800, 600}, window);
+    showPosNotification(host.content(), message);
+    PosToast* toast = PosToast::current();
+    EXPECT_NE(toast, nullptr);
+    if (!toast) return std::pair{Qt::LayoutDirectionAuto, QImage()};
+    auto* label = toast->findChild<QLabel*>(QStringLiteral("posToastMessage"));
+    const std::pair shown{label->layoutDirection(), label->grab().toImage()};
+    PosToast::dismissCurrent();
+    OverlayWindow::settle();
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+    return shown;
+  };
+  for (const Case& c : cases) {
+    const auto [leftToRightDirection, inLeftToRight] = shownText(Qt::LeftToRight, c.message);
+    const auto [rightToLeftDirection, inRightToLeft] = shownText(Qt::RightToLeft, c.message);
+    EXPECT_EQ(leftToRightDirection, c.reads) << c.name << " in a left-to-right window";
+    EXPECT_EQ(rightToLeftDirection, c.reads) << c.name << " in a right-to-left window";
+    // The same picture in both windows: the full stop never jumps to the other end.
+    ASSERT_FALSE(inLeftToRight.isNull()) << c.name;
+    EXPECT_EQ(inLeftToRight, inRightToLeft) << c.name;
   }
 }
 

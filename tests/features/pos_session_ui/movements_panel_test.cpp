@@ -2,13 +2,18 @@
 // are there, what an add, an amount edit and a delete send to the back end, and the side totals.
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QLabel>
 #include <QToolButton>
+
+#include <cstdlib>
+#include <string>
 
 #include "core/utils/money.h"
 #include "features/pos/dialogs/session_dialog_scaffold.h"
 #include "features/pos/session_ui/pos_session_movements_panel.h"
 #include "features/pos/session_ui/session_amounts.h"
+#include "platform/ui/look_style_sheet.h"
 #include "session_ui_fixture.h"
 
 namespace orvo::test {
@@ -148,6 +153,47 @@ TEST_F(MovementsPanelTest, RowsAndSideTotals) {
   panel({});
   EXPECT_EQ(shown<QLabel>(QStringLiteral("movementInTotal")), nullptr);
   EXPECT_NE(shown<QLabel>(QStringLiteral("movementEmpty")), nullptr);
+}
+
+// The opaque colour of a button's icon.
+QColor iconColour(const QToolButton* button) {
+  const QImage icon = button->icon().pixmap(QSize(16, 16)).toImage();
+  for (int y = 0; y < icon.height(); ++y) {
+    for (int x = 0; x < icon.width(); ++x) {
+      if (icon.pixelColor(x, y).alpha() == 255) return icon.pixelColor(x, y);
+    }
+  }
+  return {};
+}
+
+int colourDistance(const QColor& a, const QColor& b) {
+  return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+}
+
+// Each type chip's arrow stands out from the chip's fill, chosen or not, in both looks (the chosen modern
+// chip is filled with the type's own colour).
+TEST_F(MovementsPanelTest, TheTypeArrowsStandOutFromTheirChips) {
+  for (const bool modern : {false, true}) {
+    applyLook(modern ? Look::Modern : Look::Classic);
+    panel({}, true, modern);
+    for (const char* chosen : {"movementTypeIn", "movementTypeOut"}) {
+      click(shown<QToolButton>(QString::fromLatin1(chosen)));
+      settle();
+      for (const char* name : {"movementTypeIn", "movementTypeOut"}) {
+        SCOPED_TRACE(std::string(modern ? "modern, " : "classic, ") + chosen + " chosen, " + name);
+        auto* chip = shown<QToolButton>(QString::fromLatin1(name));
+        ASSERT_NE(chip, nullptr);
+        const QColor icon = iconColour(chip);
+        ASSERT_TRUE(icon.isValid());
+        // The fill just inside the chip's top edge, above its text, as the window shows it.
+        const QImage shownChip = chip->window()->grab(QRect(chip->mapTo(chip->window(), QPoint(0, 0)), chip->size())).toImage();
+        const QColor fill = shownChip.pixelColor(shownChip.width() / 2, 4 * shownChip.height() / chip->height());
+        EXPECT_GT(colourDistance(icon, fill), 120) << "arrow " << icon.name().toStdString() << " on "
+                                                   << fill.name().toStdString();
+      }
+    }
+    if (modern) saveScreenshot(QStringLiteral("movement-type-chips-modern-en"));
+  }
 }
 
 TEST_F(MovementsPanelTest, AddingSendsTheTypeTheAmountAndANoteOnlyWhenThereIsOne) {

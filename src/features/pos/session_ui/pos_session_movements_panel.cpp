@@ -91,14 +91,12 @@ PosSessionMovementsPanel::PosSessionMovementsPanel(ProviderContainer& container,
 
   auto* types = new QHBoxLayout;
   types->setSpacing(8);
-  const ColorTokens colours = tokensOf(this).colors;
   const auto typeButton = [&](PosMovementMode mode) {
     const bool in = mode == PosMovementMode::payIn;
     auto* button = new QToolButton(addArea_);
     button->setObjectName(in ? QStringLiteral("movementTypeIn") : QStringLiteral("movementTypeOut"));
     button->setProperty(modern ? "modeChip" : "typeChoice", in ? QStringLiteral("in") : QStringLiteral("out"));
     button->setText(orvo::tr(in ? QStringLiteral("pos.session.movement_cash_in") : QStringLiteral("pos.session.movement_cash_out")));
-    button->setIcon(lineIconSet(in ? LineIcon::arrowDown : LineIcon::arrowUp, in ? colours.success : colours.error, 16));
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     button->setMinimumSize(modern ? 0 : 96, modern ? 36 : 34);
     button->setCursor(Qt::PointingHandCursor);
@@ -185,6 +183,15 @@ void PosSessionMovementsPanel::refresh() {
   note_->setEnabled(!fieldsHeld);
   setStyleProperty(payIn_, "selected", mode_ == PosMovementMode::payIn);
   setStyleProperty(payOut_, "selected", mode_ == PosMovementMode::payOut);
+  // The modern chip of the chosen type is filled with the type's colour: its arrow takes the text's
+  // contrasting colour there, and the type's colour otherwise.
+  const ColorTokens colours = tokensOf(this).colors;
+  for (const auto& [button, mode] : {std::pair{payIn_, PosMovementMode::payIn}, std::pair{payOut_, PosMovementMode::payOut}}) {
+    const bool in = mode == PosMovementMode::payIn;
+    const bool filled = modern_ && mode_ == mode;
+    button->setIcon(lineIconSet(in ? LineIcon::arrowDown : LineIcon::arrowUp,
+                                filled ? colours.onStatus : (in ? colours.success : colours.error), 16));
+  }
   if (inTotal_) {
     const auto [in, out] = sideTotals(movements_);
     inTotal_->setText(in > 0 ? QStringLiteral("+ ") + formatSar(in) : QString());
