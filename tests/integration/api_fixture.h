@@ -15,9 +15,7 @@
 #include "platform/prefs/preference_store.h"
 #include "platform/secrets/in_memory_secret_store.h"
 #include "support/local_backend_fixture.h"
-
-// Readable texts in failure messages.
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+#include "support/qt_print.h"
 
 namespace orvo::test {
 

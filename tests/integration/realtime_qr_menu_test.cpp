@@ -15,6 +15,7 @@
 #include "features/pos/realtime/pos_qr_menu_pusher_providers.h"
 #include "features/pos/realtime/waiter_notifications_provider.h"
 #include "support/esc_pos_decoder.h"
+#include "support/program_setup.h"
 #include "support/qcoro_test.h"
 #include "support/wait_until.h"
 
@@ -26,14 +27,7 @@ protected:
   void SetUp() override {
     ExistingOrdersFixture::SetUp();
     if (HasFatalFailure()) return;
-    DeploymentConfig config = DeploymentConfig::current();
-    const auto& account = backend().realtime().account();
-    config.realtimeKey = account.key;
-    config.realtimeAppId = account.appId;
-    config.realtimeCluster = account.cluster;
-    config.realtimeSecret.clear();
-    config.realtimeHost = backend().realtime().origin();
-    DeploymentConfig::install(config);  // ApiFixture puts the previous deployment back
+    DeploymentConfig::install(withRealtimeOf(backend()));  // ApiFixture puts the previous deployment back
     signInAtRestaurant();
   }
 

@@ -1,9 +1,10 @@
 #pragma once
 
 // Setting the program up for a test the way the entry does at start: which back end the "www"
-// environment talks to, and the shipped translations in a language.
+// environment (and the realtime service) talks to, and the shipped translations in a language.
 #include <QString>
 
+#include "backend/local_backend.h"
 #include "core/config/api_config.h"
 #include "core/config/deployment_config.h"
 #include "platform/l10n/translation_loader.h"
@@ -24,6 +25,19 @@ inline void pointAtBackend(const QString& origin, const QString& dunelOrigin = {
 inline void forgetBackend() {
   DeploymentConfig::install({});
   ApiConfig::applyEnvironment(QStringLiteral("www"));
+}
+
+// `config` with the local back end's realtime service as its realtime: the key, app id and cluster of the
+// service's account, and no secret.
+inline DeploymentConfig withRealtimeOf(backend::LocalBackend& backend,
+                                       DeploymentConfig config = DeploymentConfig::current()) {
+  const auto& account = backend.realtime().account();
+  config.realtimeKey = account.key;
+  config.realtimeAppId = account.appId;
+  config.realtimeCluster = account.cluster;
+  config.realtimeSecret.clear();
+  config.realtimeHost = backend.realtime().origin();
+  return config;
 }
 
 inline void useShippedTranslations(const QString& language = QStringLiteral("en")) {

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "core/auth/permission_keys_parser.h"
-#include "print_helpers.h"
+#include "support/qt_print.h"
 
 namespace orvo {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "core/auth/access_rules.h"
 #include "core/auth/user_access_parser.h"
-#include "print_helpers.h"
+#include "support/qt_print.h"
 
 namespace orvo {
 namespace {

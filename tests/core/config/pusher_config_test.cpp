@@ -5,8 +5,7 @@
 #include "core/config/api_config.h"
 #include "core/config/deployment_config.h"
 #include "core/config/pusher_config.h"
-
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+#include "support/qt_print.h"
 
 namespace orvo {
 namespace {

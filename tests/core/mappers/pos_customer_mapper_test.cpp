@@ -4,8 +4,7 @@
 
 #include "core/mappers/pos_customer_mapper.h"
 #include "platform/async/fake_clock.h"
-
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+#include "support/qt_print.h"
 
 namespace orvo {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "qstring_print.h"
+#include "support/qt_print.h"
 
 #include "core/utils/api_lang.h"
 

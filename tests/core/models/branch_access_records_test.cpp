@@ -9,7 +9,7 @@
 #include "core/models/branch_user_create_payload.h"
 #include "core/models/branch_user_update_payload.h"
 #include "core/utils/api_json.h"
-#include "qstring_print.h"
+#include "support/qt_print.h"
 
 namespace orvo {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <QTimeZone>
 
-#include "qstring_print.h"
+#include "support/qt_print.h"
 
 #include "core/models/business_shift.h"
 #include "core/models/business_shift_payload.h"

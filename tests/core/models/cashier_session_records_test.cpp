@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "qstring_print.h"
+#include "support/qt_print.h"
 
 #include "core/models/cash_movement.h"
 #include "core/models/cashier_session.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "core/models/country_dial_code.h"
-#include "qstring_print.h"
+#include "support/qt_print.h"
 
 namespace orvo {
 namespace {

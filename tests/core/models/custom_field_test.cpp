@@ -3,7 +3,7 @@
 #include "core/models/custom_field.h"
 #include "core/models/custom_field_payload.h"
 #include "core/models/invoice_custom_field_filter.h"
-#include "qstring_print.h"
+#include "support/qt_print.h"
 
 namespace orvo {
 namespace {

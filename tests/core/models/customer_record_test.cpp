@@ -4,7 +4,7 @@
 #include "core/models/mgmt_customer.h"
 #include "core/models/record_format_error.h"
 #include "platform/async/fake_clock.h"
-#include "qstring_print.h"
+#include "support/qt_print.h"
 
 namespace orvo {
 namespace {

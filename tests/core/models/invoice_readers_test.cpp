@@ -4,7 +4,7 @@
 #include "core/utils/invoice_wall_clock.h"
 #include "core/utils/iso_date_time.h"
 #include "platform/async/fake_clock.h"
-#include "qstring_print.h"
+#include "support/qt_print.h"
 
 namespace orvo {
 namespace {

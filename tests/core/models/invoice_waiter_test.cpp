@@ -2,7 +2,7 @@
 
 #include "core/models/pos_table.h"
 #include "core/utils/invoice_waiter.h"
-#include "qstring_print.h"
+#include "support/qt_print.h"
 
 namespace orvo {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "qstring_print.h"
+#include "support/qt_print.h"
 
 #include "core/models/pos_order_tab.h"
 #include "core/models/pos_order_tab_snapshot.h"

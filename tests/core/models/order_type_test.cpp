@@ -2,7 +2,7 @@
 
 #include "core/models/order_type.h"
 #include "core/models/order_type_payload.h"
-#include "qstring_print.h"
+#include "support/qt_print.h"
 
 namespace orvo {
 namespace {

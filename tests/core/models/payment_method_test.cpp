@@ -3,7 +3,7 @@
 #include "core/models/pos_payment_method.h"
 #include "core/utils/money.h"
 #include "core/utils/split_payment.h"
-#include "qstring_print.h"
+#include "support/qt_print.h"
 
 namespace orvo {
 namespace {

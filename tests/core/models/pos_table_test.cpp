@@ -2,7 +2,7 @@
 
 #include "core/models/pos_table.h"
 #include "core/utils/table_invoice_body.h"
-#include "qstring_print.h"
+#include "support/qt_print.h"
 
 namespace orvo {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "qstring_print.h"
+#include "support/qt_print.h"
 
 #include "core/models/cashier_session.h"
 #include "core/utils/session_totals.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "qstring_print.h"
+#include "support/qt_print.h"
 
 #include "core/models/pos_terminal.h"
 #include "core/models/terminal_record.h"

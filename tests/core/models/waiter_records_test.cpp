@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "qstring_print.h"
+#include "support/qt_print.h"
 
 #include "core/models/pos_waiter.h"
 #include "core/models/waiter_payload.h"

@@ -7,9 +7,7 @@
 #include <string>
 
 #include "core/utils/json.h"
-
-// Readable texts and byte strings in failure messages.
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+#include "support/qt_print.h"
 
 namespace orvo::test {
 

@@ -3,8 +3,7 @@
 #include <ostream>
 
 #include "core/utils/phone_numbers.h"
-
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+#include "support/qt_print.h"
 
 namespace orvo {
 namespace {

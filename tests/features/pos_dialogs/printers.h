@@ -8,8 +8,7 @@
 
 #include "features/pos/dialogs/pos_product_addon_state.h"
 #include "features/pos/dialogs/pos_split_payment_rules.h"
-
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+#include "support/qt_print.h"
 
 namespace orvo {
 

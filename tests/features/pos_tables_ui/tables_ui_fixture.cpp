@@ -14,6 +14,7 @@
 #include "features/pos/session_ui/pos_session_ui_dialogs.h"
 #include "features/pos/tables_ui/pos_slide_panel.h"
 #include "features/pos/tables_ui/pos_waiter_call_alert.h"
+#include "support/program_setup.h"
 #include "support/qcoro_test.h"
 
 namespace orvo::test {
@@ -49,14 +50,7 @@ void TablesUiFixture::TearDown() {
 }
 
 void TablesUiFixture::useRealtime() {
-  DeploymentConfig config = DeploymentConfig::current();
-  const auto& account = backend().realtime().account();
-  config.realtimeKey = account.key;
-  config.realtimeAppId = account.appId;
-  config.realtimeCluster = account.cluster;
-  config.realtimeSecret.clear();
-  config.realtimeHost = backend().realtime().origin();
-  DeploymentConfig::install(config);  // the selling fixture puts the previous deployment back
+  DeploymentConfig::install(withRealtimeOf(backend()));  // the selling fixture puts the previous deployment back
 }
 
 void TablesUiFixture::fillBoard() {

@@ -2,6 +2,7 @@
 
 #include "backend/realtime/qr_menu_events.h"
 #include "core/config/api_config.h"
+#include "support/program_setup.h"
 #include "support/wait_until.h"
 
 namespace orvo::test {
@@ -23,16 +24,10 @@ void RealtimeFixture::TearDown() {
 }
 
 DeploymentConfig RealtimeFixture::deployment() {
-  DeploymentConfig config = DeploymentConfig::current();
-  const auto& account = backend().realtime().account();
+  DeploymentConfig config = withRealtimeOf(backend());
   config.wwwHost = backend().origin();
   config.primaryServiceDomain.clear();
   config.alternateServiceDomain.clear();
-  config.realtimeKey = account.key;
-  config.realtimeAppId = account.appId;
-  config.realtimeCluster = account.cluster;
-  config.realtimeSecret.clear();
-  config.realtimeHost = backend().realtime().origin();
   return config;
 }
 

@@ -13,8 +13,7 @@
 #include "core/models/waiter_call_request.h"
 #include "features/pos/realtime/pos_qr_menu_pusher_service.h"
 #include "support/local_backend_fixture.h"
-
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+#include "support/qt_print.h"
 
 namespace orvo::test {
 

@@ -6,8 +6,8 @@
 #include <QWidget>
 #include <memory>
 
-#include "async_test_support.h"
 #include "platform/async/after_first_frame.h"
+#include "support/event_loop.h"
 
 namespace orvo {
 namespace {

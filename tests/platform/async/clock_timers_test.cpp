@@ -9,12 +9,12 @@
 #include <stdexcept>
 #include <vector>
 
-#include "async_test_support.h"
 #include "platform/async/clock.h"
 #include "platform/async/delay.h"
 #include "platform/async/fake_clock.h"
 #include "platform/async/timeout_exception.h"
 #include "platform/async/with_timeout.h"
+#include "support/event_loop.h"
 
 namespace orvo {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "async_test_support.h"
 #include "platform/async/completer.h"
+#include "support/event_loop.h"
 
 namespace orvo {
 namespace {

@@ -4,8 +4,8 @@
 #include <chrono>
 #include <vector>
 
-#include "async_test_support.h"
 #include "platform/async/delay.h"
+#include "support/event_loop.h"
 
 namespace orvo {
 namespace {

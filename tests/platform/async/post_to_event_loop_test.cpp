@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
-#include "async_test_support.h"
 #include "platform/async/post_to_event_loop.h"
+#include "support/event_loop.h"
 
 namespace orvo {
 namespace {

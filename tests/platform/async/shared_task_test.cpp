@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "async_test_support.h"
 #include "platform/async/delay.h"
 #include "platform/async/shared_task.h"
+#include "support/event_loop.h"
 #include "support/qcoro_test.h"
 
 namespace orvo {
@@ -35,7 +35,7 @@ QCoro::Task<> loadNothing(std::shared_ptr<Probe> probe) {
 }
 
 // One awaiter: records what it got.
-QCoro::Task<> awaitInto(SharedTask<int> shared, std::shared_ptr<std::vector<test::Outcome<int>>> seen) {
+QCoro::Task<> awaitInto(SharedTask<int> shared, std::shared_ptr<std::vector<test::TaskOutcome<int>>> seen) {
   seen->push_back(co_await test::capture<int>(shared));
 }
 
@@ -49,7 +49,7 @@ class SharedTaskOutcomeTest : public ::testing::TestWithParam<OutcomeCase> {};
 TEST_P(SharedTaskOutcomeTest, EveryAwaiterEarlyOrLateGetsTheOneRunsOutcome) {
   const OutcomeCase c = GetParam();
   auto probe = std::make_shared<Probe>();
-  auto seen = std::make_shared<std::vector<test::Outcome<int>>>();
+  auto seen = std::make_shared<std::vector<test::TaskOutcome<int>>>();
 
   SharedTask<int> shared(load(probe, 10ms, c.fail));
   const SharedTask<int> copy = shared;

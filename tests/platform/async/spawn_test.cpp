@@ -4,9 +4,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "async_test_support.h"
 #include "platform/async/delay.h"
 #include "platform/async/spawn.h"
+#include "support/event_loop.h"
 #include "support/message_recorder.h"
 
 namespace orvo {

@@ -4,12 +4,12 @@
 #include <stdexcept>
 #include <string>
 
-#include "async_test_support.h"
 #include "platform/async/delay.h"
 #include "platform/async/fake_clock.h"
 #include "platform/async/shared_task.h"
 #include "platform/async/timeout_exception.h"
 #include "platform/async/with_timeout.h"
+#include "support/event_loop.h"
 #include "support/message_recorder.h"
 #include "support/qcoro_test.h"
 

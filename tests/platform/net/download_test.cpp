@@ -114,7 +114,8 @@ TEST(HttpDownloadTest, FailedDownloadLeavesTheTargetAsItWas) {
 
     TransferTimeouts timeouts;
     timeouts.receive = 300ms;
-    const std::optional<HttpError> error = failureOf(client.download("/setup.exe", target, onProgress, token, timeouts));
+    const std::optional<HttpError> error =
+        failureOf<HttpError>(client.download("/setup.exe", target, onProgress, token, timeouts));
 
     ASSERT_TRUE(error);
     EXPECT_EQ(error->kind(), c.expected) << error->what();
@@ -138,7 +139,8 @@ TEST(HttpDownloadTest, UnwritableTargetFailsBeforeSending) {
   HttpClient client(optionsFor(server.origin()));
   QTemporaryDir dir;
 
-  const std::optional<HttpError> error = failureOf(client.download("/f", dir.filePath("missing/dir/file.bin")));
+  const std::optional<HttpError> error =
+      failureOf<HttpError>(client.download("/f", dir.filePath("missing/dir/file.bin")));
 
   ASSERT_TRUE(error);
   EXPECT_EQ(error->kind(), HttpErrorKind::Unknown);

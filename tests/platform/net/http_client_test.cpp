@@ -144,7 +144,7 @@ TEST(HttpClientTest, FailedStatusCarriesTheWholeAnswer) {
     });
     HttpClient client(optionsFor(server.origin()));
 
-    const std::optional<HttpError> error = failureOf(client.get("/thing"));
+    const std::optional<HttpError> error = failureOf<HttpError>(client.get("/thing"));
 
     ASSERT_TRUE(error);
     EXPECT_EQ(error->kind(), HttpErrorKind::BadResponse);
@@ -180,8 +180,8 @@ TEST(HttpClientTest, StatusesBelow500AsAnswers) {
     request.path = "/x";
     request.statusesBelow500AreAnswers = c.requestSwitch;
 
-    const Outcome<HttpResponse> outcome = outcomeOf(client.send(request));
-    const std::optional<HttpError>& error = outcome.error;
+    const TaskOutcome<HttpResponse> outcome = outcomeOf(client.send(request));
+    const std::optional<HttpError> error = outcome.errorAs<HttpError>();
     const std::optional<HttpResponse>& response = outcome.value;
 
     if (c.fails) {
@@ -324,7 +324,7 @@ TEST(HttpClientTest, EndlessRedirectsFail) {
   });
   HttpClient client(optionsFor(server.origin()));
 
-  const std::optional<HttpError> error = failureOf(client.get("/loop"));
+  const std::optional<HttpError> error = failureOf<HttpError>(client.get("/loop"));
 
   ASSERT_TRUE(error);
   EXPECT_EQ(error->kind(), HttpErrorKind::Unknown);
@@ -352,7 +352,7 @@ TEST(HttpClientTest, RequestsThatCannotBeBuiltAreNotSent) {
     request.path = c.path;
     request.headers.set("X-Value", c.headerValue);
 
-    const std::optional<HttpError> error = failureOf(client.send(request));
+    const std::optional<HttpError> error = failureOf<HttpError>(client.send(request));
 
     ASSERT_TRUE(error);
     EXPECT_EQ(error->kind(), HttpErrorKind::Unknown);

@@ -61,16 +61,17 @@ TEST(HttpLimitsTest, ABodyNeverFollowsARedirectToAnotherOrigin) {
     request.path = "/login";
     if (c.withBody) request.body = HttpBody::json(Json{{"email", "a@x"}, {"password", "secret"}});
 
-    const Outcome<HttpResponse> outcome = outcomeOf(client.send(request));
+    const TaskOutcome<HttpResponse> outcome = outcomeOf(client.send(request));
+    const std::optional<HttpError> error = outcome.errorAs<HttpError>();
 
     if (!c.followed) {
-      ASSERT_TRUE(outcome.error);
-      EXPECT_EQ(outcome.error->kind(), HttpErrorKind::Unknown);
-      EXPECT_TRUE(outcome.error->message().contains(QStringLiteral("another address"))) << outcome.error->what();
+      ASSERT_TRUE(error);
+      EXPECT_EQ(error->kind(), HttpErrorKind::Unknown);
+      EXPECT_TRUE(error->message().contains(QStringLiteral("another address"))) << error->what();
       EXPECT_TRUE(other.requests().isEmpty());
       continue;
     }
-    ASSERT_TRUE(outcome.value) << (outcome.error ? outcome.error->what() : outcome.otherError);
+    ASSERT_TRUE(outcome.value) << outcome.errorMessage();
     const ReceivedRequest final = c.crossOrigin ? other.requests().value(0) : api.requests().value(1);
     EXPECT_EQ(final.path(), "/final");
     EXPECT_EQ(final.method, c.finalMethod);
@@ -88,7 +89,7 @@ TEST(HttpLimitsTest, ATrickleThatNeverFallsSilentIsCutAtTheDeadline) {
   QElapsedTimer clock;
   clock.start();
 
-  const std::optional<HttpError> error = failureOf(client.get("/slow"));
+  const std::optional<HttpError> error = failureOf<HttpError>(client.get("/slow"));
 
   ASSERT_TRUE(error);
   EXPECT_EQ(error->kind(), HttpErrorKind::ReceiveTimeout) << error->what();
@@ -108,7 +109,7 @@ TEST(HttpLimitsTest, TheDeadlineCoversEveryRedirectHop) {
   options.timeouts.total = std::chrono::milliseconds(600);
   HttpClient client(options);
 
-  const std::optional<HttpError> error = failureOf(client.get("/hop"));
+  const std::optional<HttpError> error = failureOf<HttpError>(client.get("/hop"));
 
   ASSERT_TRUE(error);
   EXPECT_EQ(error->kind(), HttpErrorKind::ReceiveTimeout) << error->what();
@@ -136,7 +137,7 @@ TEST(HttpLimitsTest, AnAnswerPastTheCapFailsWithoutBeingReadWhole) {
     options.maxAnswerBytes = kCap;
     HttpClient client(options);
 
-    const std::optional<HttpError> error = failureOf(client.get("/big"));
+    const std::optional<HttpError> error = failureOf<HttpError>(client.get("/big"));
 
     ASSERT_TRUE(error);
     EXPECT_EQ(error->kind(), HttpErrorKind::Unknown) << error->what();
@@ -188,7 +189,7 @@ TEST(HttpLimitsTest, ADownloadPastItsCapFailsAndLeavesNoFile) {
       file.write("previous installer");
     }
 
-    const std::optional<HttpError> error = failureOf(client.download("/setup.exe", target));
+    const std::optional<HttpError> error = failureOf<HttpError>(client.download("/setup.exe", target));
 
     ASSERT_TRUE(error);
     EXPECT_EQ(error->kind(), HttpErrorKind::Unknown) << error->what();

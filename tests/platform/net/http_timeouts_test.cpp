@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTimer>
 
@@ -20,7 +21,7 @@ TimedFailure timedFailure(HttpClient& client, HttpRequest request) {
   QElapsedTimer clock;
   clock.start();
   TimedFailure out;
-  out.error = failureOf(client.send(std::move(request)));
+  out.error = failureOf<HttpError>(client.send(std::move(request)));
   out.elapsedMs = clock.elapsed();
   return out;
 }
@@ -144,7 +145,7 @@ TEST(HttpTimeoutsTest, BrokenConnectionsGiveConnectionError) {
     SCOPED_TRACE(c.label);
     HttpClient client(optionsFor(c.origin));
 
-    const std::optional<HttpError> error = failureOf(client.get("/x"));
+    const std::optional<HttpError> error = failureOf<HttpError>(client.get("/x"));
 
     ASSERT_TRUE(error);
     EXPECT_EQ(error->kind(), HttpErrorKind::ConnectionError) << error->what();
@@ -178,7 +179,7 @@ TEST(HttpTimeoutsTest, CancelledTokenSendsNothing) {
   request.path = "/x";
   request.cancelToken = token;
 
-  const std::optional<HttpError> error = failureOf(client.send(request));
+  const std::optional<HttpError> error = failureOf<HttpError>(client.send(request));
   // A request sent afterwards has been answered: a stray one would have arrived before it.
   runTask(client.get("/after"));
 

@@ -20,11 +20,12 @@
 #include "platform/sqlite/sql_values.h"
 #include "platform/sqlite/sqlite_database.h"
 #include "sqlite_test_support.h"
+#include "support/qcoro_test.h"
 
 namespace orvo {
 namespace {
 
-using test::runForFailure;
+using test::errorOf;
 using test::runTask;
 
 // What the schema steps were asked to do during one opening.
@@ -207,7 +208,7 @@ TEST_F(SqliteDatabaseTest, AThrowingStepRollsBackEverythingItDid) {
       }
     };
 
-    const std::exception_ptr failure = runForFailure(SqliteDatabase::open(file, schema));
+    const std::exception_ptr failure = errorOf(SqliteDatabase::open(file, schema));
     ASSERT_TRUE(failure);
     try {
       std::rethrow_exception(failure);
@@ -232,7 +233,7 @@ TEST_F(SqliteDatabaseTest, AfterAFailedOpeningTheNextOneStartsAfresh) {
     db.exec("CREATE TABLE items (id INTEGER)");
     throw std::runtime_error("disk gremlin");
   };
-  ASSERT_TRUE(runForFailure(SqliteDatabase::open(path(), broken)));
+  ASSERT_TRUE(errorOf(SqliteDatabase::open(path(), broken)));
 
   StepLog log;
   auto db = openDb(loggingSchema(1, log));  // would fail on "table items already exists" without the rollback
@@ -244,7 +245,7 @@ TEST_F(SqliteDatabaseTest, ANewerFileIsRefusedAndLeftUntouched) {
   const QByteArray before = fileDigest(path());
   StepLog log;
 
-  const std::exception_ptr failure = runForFailure(SqliteDatabase::open(path(), loggingSchema(4, log)));
+  const std::exception_ptr failure = errorOf(SqliteDatabase::open(path(), loggingSchema(4, log)));
   ASSERT_TRUE(failure);
   EXPECT_THROW(std::rethrow_exception(failure), SqliteOpenError);
   EXPECT_TRUE(log.created.empty());
@@ -257,7 +258,7 @@ TEST_F(SqliteDatabaseTest, ANewerFileIsRefusedAndLeftUntouched) {
 
 TEST_F(SqliteDatabaseTest, OpeningRefusesBadVersionsAndFilesThatAreNotDatabases) {
   StepLog log;
-  EXPECT_TRUE(runForFailure(SqliteDatabase::open(path(), loggingSchema(0, log))));
+  EXPECT_TRUE(errorOf(SqliteDatabase::open(path(), loggingSchema(0, log))));
   EXPECT_FALSE(QFile::exists(path()));
 
   QFile junk(path());
@@ -265,13 +266,13 @@ TEST_F(SqliteDatabaseTest, OpeningRefusesBadVersionsAndFilesThatAreNotDatabases)
   junk.write(QByteArray(4096, 'x'));
   junk.close();
   const QByteArray before = fileDigest(path());
-  const std::exception_ptr failure = runForFailure(SqliteDatabase::open(path(), loggingSchema(1, log)));
+  const std::exception_ptr failure = errorOf(SqliteDatabase::open(path(), loggingSchema(1, log)));
   EXPECT_THROW(std::rethrow_exception(failure), SqliteOpenError);
   EXPECT_EQ(fileDigest(path()), before);
   EXPECT_TRUE(log.created.empty());
 
   const QString noFolder = dir_.filePath(QStringLiteral("missing/folder/x.db"));
-  EXPECT_TRUE(runForFailure(SqliteDatabase::open(noFolder, loggingSchema(1, log))));
+  EXPECT_TRUE(errorOf(SqliteDatabase::open(noFolder, loggingSchema(1, log))));
 }
 
 TEST_F(SqliteDatabaseTest, EveryConnectionGetsTheThreePragmas) {
@@ -312,12 +313,12 @@ TEST_F(SqliteDatabaseTest, RunDeliversResultsAndExceptionsToTheCaller) {
   struct DomainError : std::runtime_error {
     using std::runtime_error::runtime_error;
   };
-  EXPECT_THROW(std::rethrow_exception(runForFailure(db->run([](SQLite::Database&) -> int {
+  EXPECT_THROW(std::rethrow_exception(errorOf(db->run([](SQLite::Database&) -> int {
                  throw DomainError("not found");
                }))),
                DomainError);
   EXPECT_THROW(std::rethrow_exception(
-                   runForFailure(db->run([](SQLite::Database& c) { c.exec("SELECT * FROM no_such_table"); }))),
+                   errorOf(db->run([](SQLite::Database& c) { c.exec("SELECT * FROM no_such_table"); }))),
                SQLite::Exception);
   // A failed call leaves the database usable.
   EXPECT_EQ(runTask(db->run([](SQLite::Database& c) { return c.execAndGet("SELECT COUNT(*) FROM items").getInt(); })),
@@ -383,7 +384,7 @@ TEST_F(SqliteDatabaseTest, ATransactionCommitsOrRollsBackAsAWhole) {
   EXPECT_EQ(inserted, 1);
   EXPECT_EQ(count(), 2);
 
-  const auto failure = runForFailure(db->transaction([](SQLite::Database& c) {
+  const auto failure = errorOf(db->transaction([](SQLite::Database& c) {
     execute(c, "INSERT INTO items (name) VALUES (?)", {QStringLiteral("c")});
     execute(c, "DELETE FROM items WHERE name = ?", {QStringLiteral("a")});
     throw std::out_of_range("changed my mind");
@@ -392,7 +393,7 @@ TEST_F(SqliteDatabaseTest, ATransactionCommitsOrRollsBackAsAWhole) {
   EXPECT_EQ(count(), 2);
 
   // A statement that fails mid-way rolls back the statements before it too.
-  const auto sqlFailure = runForFailure(db->transaction([](SQLite::Database& c) {
+  const auto sqlFailure = errorOf(db->transaction([](SQLite::Database& c) {
     execute(c, "INSERT INTO items (name) VALUES (?)", {QStringLiteral("d")});
     execute(c, "INSERT INTO items (name) VALUES (?)", {nullptr});  // NOT NULL
   }));
@@ -435,7 +436,7 @@ TEST_F(SqliteDatabaseTest, ACallAfterCloseFailsClearly) {
   auto db = openDb(loggingSchema(1, log));
   runTask(db->close());
   EXPECT_FALSE(db->isOpen());
-  EXPECT_THROW(std::rethrow_exception(runForFailure(db->run([](SQLite::Database&) { return 1; }))),
+  EXPECT_THROW(std::rethrow_exception(errorOf(db->run([](SQLite::Database&) { return 1; }))),
                SqliteClosedError);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // Awaits a task to its end and answers the message of the PlatformError it failed with, or nothing
-// when it succeeded.
+// when it succeeded (any other failure is rethrown).
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -10,22 +10,14 @@
 #include <utility>
 
 #include "platform/system/platform_error.h"
+#include "support/qcoro_test.h"
 
 namespace orvo::test {
 
 template <typename T>
-QCoro::Task<std::optional<QString>> settlePlatformFailure(QCoro::Task<T> task) {
-  try {
-    co_await std::move(task);
-  } catch (const PlatformError& error) {
-    co_return error.message();
-  }
-  co_return std::nullopt;
-}
-
-template <typename T>
 std::optional<QString> platformFailureOf(QCoro::Task<T>&& task) {
-  return QCoro::waitFor(settlePlatformFailure(std::move(task)));
+  const std::optional<PlatformError> failure = failureOf<PlatformError>(std::move(task));
+  return failure ? std::optional<QString>(failure->message()) : std::nullopt;
 }
 
 }  // namespace orvo::test
