@@ -13,17 +13,17 @@
 
 namespace orvo::session_ui {
 
-CashDialogFrame::CashDialogFrame(QFrame* card, const QWidget* context, bool modern, CashDialogSpec spec,
+CashDialogFrame::CashDialogFrame(QFrame* card, const QWidget* context, bool modern, CashDialogTraits traits,
                                  std::function<void()> onClose)
-    : card_(card), modern_(modern), spec_(std::move(spec)), onClose_(std::move(onClose)) {
-  card_->setObjectName(spec_.name + QStringLiteral("Dialog"));
+    : card_(card), modern_(modern), traits_(std::move(traits)), onClose_(std::move(onClose)) {
+  card_->setObjectName(traits_.name + QStringLiteral("Dialog"));
   setUpDialogCard(card_, context, modern, modern ? 440 : 460, 620);
 
   column_ = new QVBoxLayout(card_);
   column_->setContentsMargins(0, 0, 0, 0);
   column_->setSpacing(0);
-  const DialogHeader header = modern ? makeModernHeader(spec_.icon, spec_.modernIconColour, spec_.title, onClose_)
-                                     : makeClassicHeader(spec_.icon, spec_.title, onClose_);
+  const DialogHeader header = modern ? makeModernHeader(traits_.icon, traits_.modernIconColour, traits_.title, onClose_)
+                                     : makeClassicHeader(traits_.icon, traits_.title, onClose_);
   headerClose_ = header.close;
   column_->addWidget(header.widget);
 
@@ -35,7 +35,7 @@ CashDialogFrame::CashDialogFrame(QFrame* card, const QWidget* context, bool mode
 
 QLineEdit* CashDialogFrame::makeAmountField() {
   amount_ = new QLineEdit(QStringLiteral("0"), body_);
-  amount_->setObjectName(spec_.name + QStringLiteral("Amount"));
+  amount_->setObjectName(traits_.name + QStringLiteral("Amount"));
   amount_->setPlaceholderText(QStringLiteral("0"));
   amount_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   if (modern_) amount_->setProperty("field", QStringLiteral("modern"));
@@ -46,9 +46,9 @@ QLineEdit* CashDialogFrame::makeAmountField() {
 void CashDialogFrame::addButtons(const std::function<void()>& onConfirm) {
   auto* errorBox = new QFrame(body_);
   errorBox_ = errorBox;
-  errorBox->setObjectName(spec_.name + QStringLiteral("ErrorBox"));
+  errorBox->setObjectName(traits_.name + QStringLiteral("ErrorBox"));
   auto* errorRow = new QHBoxLayout(errorBox);
-  error_ = makeLabel(errorBox, QString(), QStringLiteral("error"), 13, QFont::Normal, spec_.name + QStringLiteral("Error"));
+  error_ = makeLabel(errorBox, QString(), QStringLiteral("error"), 13, QFont::Normal, traits_.name + QStringLiteral("Error"));
   error_->setWordWrap(true);
   if (modern_) {
     errorBox->setProperty("alert", QStringLiteral("error"));
@@ -69,16 +69,16 @@ void CashDialogFrame::addButtons(const std::function<void()>& onConfirm) {
     bar->setContentsMargins(20, 12, 20, 16);
     bar->setSpacing(8);
     bar->addStretch();
-    cancel_ = makeButton(card_, orvo::tr(QStringLiteral("common.cancel")), QString(), spec_.name + QStringLiteral("Cancel"));
+    cancel_ = makeButton(card_, orvo::tr(QStringLiteral("common.cancel")), QString(), traits_.name + QStringLiteral("Cancel"));
     QObject::connect(cancel_, &QPushButton::clicked, card_, onClose_);
     bar->addWidget(cancel_);
-    confirm_ = new BusyLabelButton(spec_.modernConfirmIcon, spec_.confirmText, spec_.modernConfirmVariant,
-                                   spec_.name + QStringLiteral("Confirm"), card_);
+    confirm_ = new BusyLabelButton(traits_.modernConfirmIcon, traits_.confirmText, traits_.modernConfirmVariant,
+                                   traits_.name + QStringLiteral("Confirm"), card_);
     QObject::connect(confirm_, &QPushButton::clicked, card_, onConfirm);
     bar->addWidget(confirm_);
     column_->addLayout(bar);
   } else {
-    footer_ = SessionDialogScaffold::footer(spec_.classicTone, spec_.confirmText, false, onConfirm, onClose_);
+    footer_ = SessionDialogScaffold::footer(traits_.classicTone, traits_.confirmText, false, onConfirm, onClose_);
     column_->addWidget(footer_);
   }
 }

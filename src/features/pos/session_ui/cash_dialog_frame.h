@@ -4,7 +4,7 @@
 // the title bar with its close control, a scrolling body that holds the dialog's own rows and then an
 // inline error box, and the button bar (classic: the shared dialog footer; modern: cancel and a confirm
 // button whose icon yields to a spinner while the step runs). A dialog names what sets it apart in a
-// CashDialogSpec, adds its rows to body() and content(), then calls addButtons().
+// CashDialogTraits, adds its rows to body() and content(), then calls addButtons().
 #include <QString>
 
 #include <functional>
@@ -29,7 +29,7 @@ namespace session_ui {
 
 class BusyLabelButton;
 
-struct CashDialogSpec {
+struct CashDialogTraits {
   QString name;  // the start of every object name: <name>Dialog, <name>Amount, <name>Error, <name>Confirm, ...
   LineIcon icon;                      // of the title bar
   LookIcon::Role modernIconColour;    // the modern title bar's icon colour
@@ -44,7 +44,7 @@ class CashDialogFrame {
 public:
   // Sets `card` up and builds the title bar and the body; `onClose` runs from the close control and
   // from cancel.
-  CashDialogFrame(QFrame* card, const QWidget* context, bool modern, CashDialogSpec spec, std::function<void()> onClose);
+  CashDialogFrame(QFrame* card, const QWidget* context, bool modern, CashDialogTraits traits, std::function<void()> onClose);
   CashDialogFrame(const CashDialogFrame&) = delete;
   CashDialogFrame& operator=(const CashDialogFrame&) = delete;
 
@@ -67,7 +67,7 @@ public:
 private:
   QFrame* card_;
   bool modern_;
-  CashDialogSpec spec_;
+  CashDialogTraits traits_;
   std::function<void()> onClose_;
   QVBoxLayout* column_ = nullptr;
   QWidget* body_ = nullptr;
