@@ -10,12 +10,10 @@ void ApiFixture::SetUp() {
   dunel_ = std::make_unique<backend::LocalBackend>();
   ASSERT_NE(dunel_->start(0), 0) << dunel_->errorString().toStdString();
 
-  previousDeployment_ = DeploymentConfig::current();
-  DeploymentConfig deployment = previousDeployment_;
-  deployment.wwwHost = backend().origin();
-  deployment.dunelHost = dunel_->origin();
-  DeploymentConfig::install(deployment);
-  ApiConfig::applyEnvironment(QStringLiteral("www"));
+  deployment_.emplace([this](DeploymentConfig& deployment) {
+    deployment.wwwHost = backend().origin();
+    deployment.dunelHost = dunel_->origin();
+  });
 
   prefs_ = PreferenceStore::inMemory();
   secrets_ = std::make_shared<InMemorySecretStore>();
@@ -28,8 +26,7 @@ void ApiFixture::SetUp() {
 
 void ApiFixture::TearDown() {
   dunel_->stop();
-  DeploymentConfig::install(previousDeployment_);
-  ApiConfig::applyEnvironment(QStringLiteral("www"));
+  deployment_.reset();
   LocalBackendFixture::TearDown();
 }
 

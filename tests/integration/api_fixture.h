@@ -3,6 +3,7 @@
 // The API clients against two local back ends: "www" (the fixture's) and "dunel" (a second one), with
 // the session kept in memory.
 #include <memory>
+#include <optional>
 #include <ostream>
 
 #include "backend/local_backend.h"
@@ -15,6 +16,7 @@
 #include "platform/prefs/preference_store.h"
 #include "platform/secrets/in_memory_secret_store.h"
 #include "support/local_backend_fixture.h"
+#include "support/program_setup.h"
 #include "support/qt_print.h"
 
 namespace orvo::test {
@@ -49,7 +51,7 @@ protected:
 
 private:
   std::unique_ptr<backend::LocalBackend> dunel_;
-  DeploymentConfig previousDeployment_;
+  std::optional<ScopedDeployment> deployment_;
 };
 
 }  // namespace orvo::test

@@ -4,6 +4,8 @@
 // environment (and the realtime service) talks to, and the shipped translations in a language.
 #include <QString>
 
+#include <functional>
+
 #include "backend/local_backend.h"
 #include "core/config/api_config.h"
 #include "core/config/deployment_config.h"
@@ -20,6 +22,28 @@ inline void pointAtBackend(const QString& origin, const QString& dunelOrigin = {
   DeploymentConfig::install(deployment);
   ApiConfig::applyEnvironment(QStringLiteral("www"));
 }
+
+// While it lives, the deployment is the one in place changed by `change`, with the "www" environment
+// applied; the previous deployment is put back when it ends.
+class ScopedDeployment {
+public:
+  explicit ScopedDeployment(const std::function<void(DeploymentConfig&)>& change)
+      : previous_(DeploymentConfig::current()) {
+    DeploymentConfig next = previous_;
+    change(next);
+    DeploymentConfig::install(next);
+    ApiConfig::applyEnvironment(QStringLiteral("www"));
+  }
+  ~ScopedDeployment() {
+    DeploymentConfig::install(previous_);
+    ApiConfig::applyEnvironment(QStringLiteral("www"));
+  }
+  ScopedDeployment(const ScopedDeployment&) = delete;
+  ScopedDeployment& operator=(const ScopedDeployment&) = delete;
+
+private:
+  DeploymentConfig previous_;
+};
 
 // Back to no deployment values.
 inline void forgetBackend() {

@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 
-#include "core/config/api_config.h"
 #include "core/providers/catalog_cache_providers.h"
 #include "core/providers/global_providers.h"
 #include "features/auth/providers/auth_provider.h"
@@ -46,19 +45,14 @@ QCoro::Task<std::optional<ProductAddonSelection>> ScriptedDialogs::chooseAddons(
 
 void SellingFixture::SetUp() {
   LocalBackendFixture::SetUp();
-  previousDeployment_ = DeploymentConfig::current();
-  DeploymentConfig deployment = previousDeployment_;
-  deployment.wwwHost = backend().origin();
-  DeploymentConfig::install(deployment);
-  ApiConfig::applyEnvironment(QStringLiteral("www"));
+  deployment_.emplace([this](DeploymentConfig& deployment) { deployment.wwwHost = backend().origin(); });
   useShippedTranslations();
   restart();
 }
 
 void SellingFixture::TearDown() {
   container_.reset();
-  DeploymentConfig::install(previousDeployment_);
-  ApiConfig::applyEnvironment(QStringLiteral("www"));
+  deployment_.reset();
   LocalBackendFixture::TearDown();
 }
 

@@ -26,6 +26,7 @@
 #include "platform/reactive/provider_container.h"
 #include "platform/secrets/in_memory_secret_store.h"
 #include "support/local_backend_fixture.h"
+#include "support/program_setup.h"
 #include "support/qt_print.h"
 
 namespace orvo {
@@ -136,7 +137,7 @@ public:
 
 private:
   std::unique_ptr<ProviderContainer> container_;
-  DeploymentConfig previousDeployment_;
+  std::optional<ScopedDeployment> deployment_;
 };
 
 }  // namespace orvo::test

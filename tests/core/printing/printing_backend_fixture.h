@@ -4,11 +4,13 @@
 // its storage as they would from the API's.
 #include <QString>
 
+#include <optional>
+
 #include "backend/local_backend.h"
-#include "core/config/api_config.h"
 #include "core/config/deployment_config.h"
 #include "core/printing/pos_print_block_image_loader.h"
 #include "support/local_backend_fixture.h"
+#include "support/program_setup.h"
 
 namespace orvo::test {
 
@@ -16,18 +18,13 @@ class PrintingBackendFixture : public LocalBackendFixture {
 protected:
   void SetUp() override {
     LocalBackendFixture::SetUp();
-    previous_ = DeploymentConfig::current();
-    DeploymentConfig deployment = previous_;
-    deployment.wwwHost = backend().origin();
-    DeploymentConfig::install(deployment);
-    ApiConfig::applyEnvironment(QStringLiteral("www"));
+    deployment_.emplace([this](DeploymentConfig& deployment) { deployment.wwwHost = backend().origin(); });
     PosPrintBlockImageLoader::clearCache();
   }
 
   void TearDown() override {
     PosPrintBlockImageLoader::clearCache();
-    DeploymentConfig::install(previous_);
-    ApiConfig::applyEnvironment(QStringLiteral("www"));
+    deployment_.reset();
     LocalBackendFixture::TearDown();
   }
 
@@ -39,7 +36,7 @@ protected:
   }
 
 private:
-  DeploymentConfig previous_;
+  std::optional<ScopedDeployment> deployment_;
 };
 
 }  // namespace orvo::test

@@ -1,7 +1,6 @@
 #include "realtime_fixture.h"
 
 #include "backend/realtime/qr_menu_events.h"
-#include "core/config/api_config.h"
 #include "support/program_setup.h"
 #include "support/wait_until.h"
 
@@ -9,17 +8,14 @@ namespace orvo::test {
 
 void RealtimeFixture::SetUp() {
   LocalBackendFixture::SetUp();
-  previous_ = DeploymentConfig::current();
-  DeploymentConfig::install(deployment());
-  ApiConfig::applyEnvironment(QStringLiteral("www"));
+  deployment_.emplace([this](DeploymentConfig& config) { config = deployment(); });
   token_ = backend().issueToken(QStringLiteral("1"));
   makeService();
 }
 
 void RealtimeFixture::TearDown() {
   service_.reset();
-  DeploymentConfig::install(previous_);
-  ApiConfig::applyEnvironment(QStringLiteral("www"));
+  deployment_.reset();
   LocalBackendFixture::TearDown();
 }
 

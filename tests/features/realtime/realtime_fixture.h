@@ -7,12 +7,14 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/config/deployment_config.h"
 #include "core/models/waiter_call_request.h"
 #include "features/pos/realtime/pos_qr_menu_pusher_service.h"
 #include "support/local_backend_fixture.h"
+#include "support/program_setup.h"
 #include "support/qt_print.h"
 
 namespace orvo::test {
@@ -43,7 +45,7 @@ protected:
   std::vector<PosPusherStatus> statuses_;
 
 private:
-  DeploymentConfig previous_;
+  std::optional<ScopedDeployment> deployment_;
 };
 
 }  // namespace orvo::test
