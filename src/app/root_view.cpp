@@ -9,7 +9,7 @@
 #include "core/widgets/pos_touch_keyboard_guard.h"
 #include "features/auth/screens/auth_gate.h"
 #include "features/pos/realtime/pos_route_observer.h"
-#include "features/settings/providers/app_settings_notifier.h"
+#include "core/settings/providers/app_settings_notifier.h"
 #include "features/update/widgets/desktop_update_host.h"
 #include "platform/l10n/translation_loader.h"
 #include "platform/reactive/consumer.h"
@@ -69,7 +69,7 @@ void RootView::followSettings() {
   const AppSettings settings = container_.read(appSettingsProvider);
   PosSoftKeyboard::virtualKeyboardEnabled = settings.enableVirtualKeyboard;
   zoom_->setFactor(zoomFactor(settings.zoom));
-  const Look look = settings.layout == QLatin1String("modern") ? Look::Modern : Look::Classic;
+  const Look look = settings.screenLayout() == PosScreenLayout::modern ? Look::Modern : Look::Classic;
   // The first time always: the application starts without any sheet, whatever look is remembered.
   if (!lookApplied_ || look != currentLook()) applyLook(look);
   lookApplied_ = true;

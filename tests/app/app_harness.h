@@ -15,7 +15,7 @@
 #include "core/config/deployment_config.h"
 #include "core/widgets/pos_soft_keyboard.h"
 #include "features/auth/screens/auth_gate.h"
-#include "features/settings/models/app_settings.h"
+#include "core/settings/models/app_settings.h"
 #include "platform/l10n/translation_loader.h"
 #include "platform/system/fake_touch_keyboard_channel.h"
 #include "platform/ui/look_style_sheet.h"

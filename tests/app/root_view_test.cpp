@@ -10,7 +10,7 @@
 #include "core/localization/app_locale.h"
 #include "support/qcoro_test.h"
 #include "core/widgets/pos_soft_keyboard.h"
-#include "features/settings/providers/app_settings_notifier.h"
+#include "core/settings/providers/app_settings_notifier.h"
 #include "platform/ui/overlay_host.h"
 #include "support/wait_until.h"
 

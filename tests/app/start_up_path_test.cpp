@@ -13,7 +13,7 @@
 #include "features/auth/screens/layout_selection_screen.h"
 #include "features/auth/screens/pos_workspace_loading_screen.h"
 #include "features/pos/providers/pos_workspace_bootstrap_provider.h"
-#include "features/settings/providers/app_settings_notifier.h"
+#include "core/settings/providers/app_settings_notifier.h"
 #include "platform/async/spawn.h"
 #include "platform/ui/overlay_host.h"
 #include "support/wait_until.h"

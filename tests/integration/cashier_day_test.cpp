@@ -15,7 +15,7 @@
 #include "core/services/cashier_sessions_api.h"
 #include "core/services/pos_terminals_api.h"
 #include "core/utils/business_shift_clock.h"
-#include "features/settings/providers/app_settings_notifier.h"
+#include "core/settings/providers/app_settings_notifier.h"
 #include "platform/async/fake_clock.h"
 #include "platform/async/scoped_clock_override.h"
 #include "platform/reactive/provider_container.h"

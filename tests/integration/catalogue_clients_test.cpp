@@ -23,7 +23,7 @@ const QString kProducts = kBranch + QStringLiteral("/products");
 const QString kCategories = kBranch + QStringLiteral("/categories");
 const QString kAddonGroups = kBranch + QStringLiteral("/addon-groups");
 // Fault patterns in the router's syntax.
-const QString kProductsPattern = QStringLiteral("/api/pos/v1/companies/{c}/branches/{b}/products");
+const QString kProductsRoute = QStringLiteral("/api/pos/v1/companies/{c}/branches/{b}/products");
 
 class CatalogueClientsTest : public ApiFixture {
 protected:
@@ -171,7 +171,7 @@ TEST_F(CatalogueClientsTest, ProductPagesEndWhateverTheLinksSay) {
   for (const Case& c : cases) {
     backend().clearRequests();
     dunel().clearRequests();
-    for (const HttpResponse& answer : c.answers) backend().failNext("GET", kProductsPattern, answer);
+    for (const HttpResponse& answer : c.answers) backend().failNext("GET", kProductsRoute, answer);
     const std::vector<Product> products = runTask(products_->fetchPosProducts({}));
     EXPECT_EQ(products.size(), c.answers.size()) << c.name;
     std::vector<QString> params;
@@ -208,7 +208,7 @@ TEST_F(CatalogueClientsTest, ProductsAreFoundByIdAndByPackagingBarcode) {
   // A failed read gives nothing; the id stays one path segment.
   EXPECT_FALSE(runTask(products_->fetchPosProductById(QStringLiteral("33/../1"), {})));
   EXPECT_EQ(backend().requests().back().path, kProducts + QStringLiteral("/33%2F..%2F1"));
-  backend().failNext("GET", kProductsPattern + QStringLiteral("/{id}"), 500);
+  backend().failNext("GET", kProductsRoute + QStringLiteral("/{id}"), 500);
   EXPECT_FALSE(runTask(products_->fetchPosProductById(QStringLiteral("33"), {})));
 }
 
@@ -379,7 +379,7 @@ TEST_F(CatalogueClientsTest, UpdateNeverLandsOnAnotherProduct) {
 
   // Any failure other than 404 ends the call at once, even on a later address.
   backend().clearRequests();
-  backend().failNext("POST", kProductsPattern + QStringLiteral("/P-1002"), 422,
+  backend().failNext("POST", kProductsRoute + QStringLiteral("/P-1002"), 422,
                      backend::Json{{"message", "The price is too high."}});
   try {
     runTask(products_->updateProduct(draftFor(QStringLiteral("P-1002"), 5002), 999));

@@ -20,7 +20,7 @@
 #include "core/repositories/settings_database_fixture.h"
 #include "fake_printer/fake_thermal_printer.h"
 #include "features/pos/checkout/pos_checkout_service.h"
-#include "features/settings/printers/saved_printer_device.h"
+#include "core/settings/printers/saved_printer_device.h"
 #include "platform/reactive/provider_container.h"
 
 namespace orvo {

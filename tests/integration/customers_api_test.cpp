@@ -16,7 +16,7 @@ namespace orvo::test {
 namespace {
 
 using backend::HttpResponse;
-using backend::Json;
+using BJson = backend::Json;
 
 const QString kCustomers = QStringLiteral("/api/pos/v1/companies/1/branches/1/customers");
 const QString kFields = QStringLiteral("/api/pos/v1/companies/1/branches/1/custom-fields");
@@ -56,12 +56,12 @@ protected:
     fields_ = std::make_unique<CustomFieldsApi>(client_->http(), session_);
   }
 
-  Json& storedCustomers() { return backend().data().records("1", "1", "customers"); }
+  BJson& storedCustomers() { return backend().data().records("1", "1", "customers"); }
 
   // Fills the branch with `count` plain customers.
   void fillCustomers(int count) {
-    Json& list = storedCustomers();
-    list = Json::array();
+    BJson& list = storedCustomers();
+    list = BJson::array();
     for (int i = 1; i <= count; ++i) {
       list.push_back({{"id", i}, {"customer_name_en", "Customer " + std::to_string(i)}, {"status", "Active"}});
     }
@@ -109,24 +109,24 @@ TEST_F(CustomerClientsTest, PagingStops) {
   const Case cases[] = {
       {"a back end that ignores the page",
        [pattern](backend::LocalBackend& b) {
-         const Json page = {{"data", {{{"id", 1}, {"customer_name_en", "A"}}, {{"id", 2}, {"customer_name_en", "B"}}}},
+         const BJson page = {{"data", {{{"id", 1}, {"customer_name_en", "A"}}, {{"id", 2}, {"customer_name_en", "B"}}}},
                             {"meta", {{"current_page", 1}, {"last_page", 9}}}};
          b.failNext("GET", pattern, HttpResponse::json(200, page), 10);
        },
        2, 2},
       {"no paging members",
        [pattern](backend::LocalBackend& b) {
-         b.failNext("GET", pattern, HttpResponse::json(200, Json{{"data", {{{"id", 1}}}}}), 5);
+         b.failNext("GET", pattern, HttpResponse::json(200, BJson{{"data", {{{"id", 1}}}}}), 5);
        },
        1, 1},
-      {"an empty page", [](backend::LocalBackend& b) { b.data().records("1", "1", "customers") = Json::array(); }, 1, 0},
+      {"an empty page", [](backend::LocalBackend& b) { b.data().records("1", "1", "customers") = BJson::array(); }, 1, 0},
       {"records without id or code, told apart by name",
        [pattern](backend::LocalBackend& b) {
-         const Json page = {{"data", {{{"customer_name_en", " Sara "}}, {{"customer_name_en", "sara"}},
+         const BJson page = {{"data", {{{"customer_name_en", " Sara "}}, {{"customer_name_en", "sara"}},
                                       {{"customer_name_en", "Noura"}}}},
                             {"links", {{"next", "?page=2"}}}};
          b.failNext("GET", pattern, HttpResponse::json(200, page), 1);
-         b.failNext("GET", pattern, HttpResponse::json(200, Json{{"data", Json::array()}}), 1);
+         b.failNext("GET", pattern, HttpResponse::json(200, BJson{{"data", BJson::array()}}), 1);
        },
        2, 2},
   };
@@ -163,7 +163,7 @@ TEST_F(CustomerClientsTest, AtMostThirtyPagesAndTheCutIsLogged) {
 
 TEST_F(CustomerClientsTest, AFailedPageFailsTheWholeList) {
   fillCustomers(150);
-  backend().failNext("GET", kCustomers, HttpResponse::json(200, Json{{"data", {{{"id", 1}}}},
+  backend().failNext("GET", kCustomers, HttpResponse::json(200, BJson{{"data", {{{"id", 1}}}},
                                                                      {"links", {{"next", "?page=2"}}}}));
   backend().failNext("GET", kCustomers, 500);
   try {
@@ -210,7 +210,7 @@ TEST_F(CustomerClientsTest, CreateAndUpdateACustomer) {
   const auto put = requestsTo(backend(), kCustomers + QStringLiteral("/8"));
   ASSERT_EQ(put.size(), 1u);
   EXPECT_EQ(put[0].method, QByteArray("PUT"));
-  EXPECT_EQ(put[0].json->value("discounts", Json()), Json::array());
+  EXPECT_EQ(put[0].json->value("discounts", BJson()), BJson::array());
 }
 
 TEST_F(CustomerClientsTest, CustomerFailures) {
@@ -221,29 +221,29 @@ TEST_F(CustomerClientsTest, CustomerFailures) {
   EXPECT_EQ(failureText(customers_->createCustomer(PosCustomerMapper::toCreatePayload(form, {}))),
             QStringLiteral("The customer name field is required.\nThe phone format is invalid.\n"
                            "The customer no has already been taken."));
-  EXPECT_EQ(failureText(customers_->updateCustomer(QStringLiteral("99"), Json::object())),
+  EXPECT_EQ(failureText(customers_->updateCustomer(QStringLiteral("99"), BJson::object())),
             QStringLiteral("Customer not found."));
   backend().failNext("PUT", kCustomers + QStringLiteral("/{id}"), 400);
-  EXPECT_EQ(failureText(customers_->updateCustomer(QStringLiteral("1"), Json::object())),
+  EXPECT_EQ(failureText(customers_->updateCustomer(QStringLiteral("1"), BJson::object())),
             QStringLiteral("Failed to update customer."));
   backend().failNext("POST", kCustomers, 400);
-  EXPECT_EQ(failureText(customers_->createCustomer(Json::object())), QStringLiteral("Failed to create customer."));
+  EXPECT_EQ(failureText(customers_->createCustomer(BJson::object())), QStringLiteral("Failed to create customer."));
   backend().failNext("GET", kCustomers, 400);
   EXPECT_EQ(failureText(customers_->fetchCustomers()), QStringLiteral("Failed to load customers."));
 
   // An id is one path segment.
-  EXPECT_EQ(failureText(customers_->updateCustomer(QStringLiteral("1/../2"), Json::object())),
+  EXPECT_EQ(failureText(customers_->updateCustomer(QStringLiteral("1/../2"), BJson::object())),
             QStringLiteral("Customer not found."));
   EXPECT_EQ(requestsTo(backend(), kCustomers + QStringLiteral("/1%2F..%2F2")).size(), 1u);
 
   backend().clearRequests();
-  EXPECT_EQ(failureText(customers_->updateCustomer(QStringLiteral("   "), Json::object())),
+  EXPECT_EQ(failureText(customers_->updateCustomer(QStringLiteral("   "), BJson::object())),
             QStringLiteral("Customer id is required."));
   session_->saveBranchId(QString());
   EXPECT_EQ(failureText(customers_->fetchCustomers()), QStringLiteral("Company and branch must be selected."));
   EXPECT_EQ(failureText(customers_->fetchAllCustomers()), QStringLiteral("Company and branch must be selected."));
-  EXPECT_EQ(failureText(customers_->createCustomer(Json::object())), QStringLiteral("Company and branch must be selected."));
-  EXPECT_EQ(failureText(customers_->updateCustomer(QStringLiteral("1"), Json::object())),
+  EXPECT_EQ(failureText(customers_->createCustomer(BJson::object())), QStringLiteral("Company and branch must be selected."));
+  EXPECT_EQ(failureText(customers_->updateCustomer(QStringLiteral("1"), BJson::object())),
             QStringLiteral("Company and branch must be selected."));
   EXPECT_EQ(failureText(fields_->fetchFields(true)), QStringLiteral("Company and branch must be selected."));
   EXPECT_EQ(failureText(fields_->disable(1)), QStringLiteral("Company and branch must be selected."));

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/providers/global_providers.h"
-#include "features/settings/providers/print_templates_provider.h"
+#include "core/settings/providers/print_templates_provider.h"
 #include "shell_fixture.h"
 #include "support/qcoro_test.h"
 #include "support/wait_until.h"

@@ -9,9 +9,9 @@
 namespace orvo::test {
 namespace {
 
-const QString kLogout = QStringLiteral("/api/pos/v1/logout");
-const QString kAuthLogout = QStringLiteral("/api/pos/v1/auth/logout");
-const QString kServiceLogout = QStringLiteral("/api/auth/logout");
+const QString kLogoutRoute = QStringLiteral("/api/pos/v1/logout");
+const QString kAuthLogoutRoute = QStringLiteral("/api/pos/v1/auth/logout");
+const QString kServiceLogoutRoute = QStringLiteral("/api/auth/logout");
 
 class SignOutTest : public ApiFixture {
 protected:
@@ -37,23 +37,23 @@ TEST_F(SignOutTest, RevocationTriesEachAddressUntilOneAnswers) {
     bool revokedOnServer;
   };
   const Case cases[] = {
-      {"first address answers", nullptr, {kLogout}, true},
-      {"404 moves on", [](backend::LocalBackend& b) { b.failNext("POST", kLogout, 404); }, {kLogout, kAuthLogout}, true},
-      {"401 ends it", [](backend::LocalBackend& b) { b.failNext("POST", kLogout, 401); }, {kLogout}, false},
+      {"first address answers", nullptr, {kLogoutRoute}, true},
+      {"404 moves on", [](backend::LocalBackend& b) { b.failNext("POST", kLogoutRoute, 404); }, {kLogoutRoute, kAuthLogoutRoute}, true},
+      {"401 ends it", [](backend::LocalBackend& b) { b.failNext("POST", kLogoutRoute, 401); }, {kLogoutRoute}, false},
       {"server errors everywhere",
        [](backend::LocalBackend& b) {
-         for (const QString& path : {kLogout, kAuthLogout, kServiceLogout}) b.failNext("POST", path, 500);
+         for (const QString& path : {kLogoutRoute, kAuthLogoutRoute, kServiceLogoutRoute}) b.failNext("POST", path, 500);
        },
-       {kLogout, kAuthLogout, kServiceLogout}, false},
+       {kLogoutRoute, kAuthLogoutRoute, kServiceLogoutRoute}, false},
       {"two failures, then the authentication service",
        [](backend::LocalBackend& b) {
-         b.failNext("POST", kLogout, 503);
-         b.failNext("POST", kAuthLogout, 422);
+         b.failNext("POST", kLogoutRoute, 503);
+         b.failNext("POST", kAuthLogoutRoute, 422);
        },
-       {kLogout, kAuthLogout, kServiceLogout}, true},
+       {kLogoutRoute, kAuthLogoutRoute, kServiceLogoutRoute}, true},
       // The slow first answer is given up on; the back end revoked the token meanwhile, so the second
       // attempt is answered 401, which ends the revocation.
-      {"slow answer", [](backend::LocalBackend& b) { b.setDelay("POST", kLogout, 1500); }, {kLogout, kAuthLogout}, true},
+      {"slow answer", [](backend::LocalBackend& b) { b.setDelay("POST", kLogoutRoute, 1500); }, {kLogoutRoute, kAuthLogoutRoute}, true},
   };
   for (const Case& c : cases) {
     backend().clearFaults();
@@ -108,7 +108,7 @@ TEST_F(SignOutTest, WithoutATokenNothingIsSentAndTheSessionIsCleared) {
 // token.
 TEST_F(SignOutTest, LateRevocationLeavesANewerSignInAlone) {
   const QString oldToken = signIn();
-  backend().setDelay("POST", kLogout, 400);
+  backend().setDelay("POST", kLogoutRoute, 400);
   QCoro::Task<> pending = auth_->logout();
 
   session_->clear();

@@ -6,7 +6,7 @@
 #include <QTcpServer>
 
 #include "core/printing/thermal_paper_width.h"
-#include "features/settings/printers/saved_printer_device.h"
+#include "core/settings/printers/saved_printer_device.h"
 #include "platform/system/fake_print_queues.h"
 #include "platform/system/platform_error.h"
 

@@ -7,7 +7,7 @@
 
 #include "core/device/device_store_providers.h"
 #include "core/device/pos_passcode_storage.h"
-#include "features/settings/providers/app_settings_notifier.h"
+#include "core/settings/providers/app_settings_notifier.h"
 #include "platform/l10n/translation_loader.h"
 #include "platform/ui/look_style_sheet.h"
 

@@ -12,7 +12,7 @@
 #include <optional>
 
 #include "features/pos/services/pos_view_context.h"
-#include "features/settings/models/app_settings.h"
+#include "core/settings/models/app_settings.h"
 #include "platform/async/spawn.h"
 #include "platform/ui/overlay_host.h"
 #include "platform/ui/pos_toast.h"

@@ -13,7 +13,7 @@
 #include "core/repositories/preference_fixtures.h"
 #include "core/repositories/settings_database_fixture.h"
 #include "core/repositories/settings_kv_repository.h"
-#include "features/settings/printers/printer_settings_store.h"
+#include "core/settings/printers/printer_settings_store.h"
 #include "platform/reactive/provider_container.h"
 #include "platform/secrets/in_memory_secret_store.h"
 

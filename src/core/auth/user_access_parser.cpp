@@ -14,7 +14,7 @@
 namespace orvo {
 namespace {
 
-const Json& member(const Json& object, std::string_view key) { return firstPresentValue(object, key); }
+const Json& accessMember(const Json& object, std::string_view key) { return firstPresentValue(object, key); }
 
 // The records that may carry the access, flat, each once (by the text of its entries).
 std::vector<Json> candidateRecords(const Json& body) {
@@ -23,14 +23,14 @@ std::vector<Json> candidateRecords(const Json& body) {
     if (value.is_object()) found.push_back(&value);
   };
   consider(body);
-  const Json& data = member(body, "data");
+  const Json& data = accessMember(body, "data");
   consider(data);
-  consider(member(body, "access"));
+  consider(accessMember(body, "access"));
   if (data.is_object()) {
-    consider(member(data, "access"));
-    consider(member(data, "authorization"));
+    consider(accessMember(data, "access"));
+    consider(accessMember(data, "authorization"));
   }
-  consider(member(body, "authorization"));
+  consider(accessMember(body, "authorization"));
 
   std::vector<Json> candidates;
   QSet<QString> signatures;
@@ -55,17 +55,17 @@ QStringList extractPermissionKeys(const Json& record) {
   QStringList texts;
   for (const char* name : {"permission_keys", "permissionKeys", "permissions", "granted_permissions",
                            "grantedPermissions"}) {
-    texts << collectFromDynamic(member(record, name));
+    texts << collectFromDynamic(accessMember(record, name));
   }
-  const Json& authorization = member(record, "authorization");
+  const Json& authorization = accessMember(record, "authorization");
   if (authorization.is_object()) {
     for (const char* name : {"permission_keys", "permissionKeys", "permissions"}) {
-      texts << collectFromDynamic(member(authorization, name));
+      texts << collectFromDynamic(accessMember(authorization, name));
     }
-    const Json& role = member(authorization, "role");
+    const Json& role = accessMember(authorization, "role");
     if (role.is_object()) {
       for (const char* name : {"permission_keys", "permissionKeys", "permissions"}) {
-        texts << collectFromDynamic(member(role, name));
+        texts << collectFromDynamic(accessMember(role, name));
       }
     }
   }
@@ -74,7 +74,7 @@ QStringList extractPermissionKeys(const Json& record) {
 
 bool readAllowAll(const Json& record) {
   for (const char* name : {"allow_all", "allowAll", "is_admin", "isAdmin", "unrestricted"}) {
-    if (member(record, name) == Json(true)) return true;
+    if (accessMember(record, name) == Json(true)) return true;
   }
   return readText(record, "access_level").trimmed().toLower() == u"admin";
 }
@@ -89,7 +89,7 @@ std::optional<QString> nonEmpty(const QString& text) {
 }
 
 RoleRef readRole(const Json& record) {
-  const Json& role = member(record, "role");
+  const Json& role = accessMember(record, "role");
   if (role.is_object()) {
     return {nonEmpty(readTrimmedText(role, "id")), nonEmpty(readTrimmedText(role, {"name", "title"}))};
   }

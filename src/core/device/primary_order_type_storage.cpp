@@ -8,7 +8,7 @@ namespace orvo {
 
 namespace {
 
-QString storageKey() { return QString::fromLatin1(PrimaryOrderTypeStorage::kKey); }
+QString primaryOrderTypeKey() { return QString::fromLatin1(PrimaryOrderTypeStorage::kKey); }
 
 std::string memberName(const QString& companyId, const QString& branchId) {
   return (companyId + QLatin1Char(':') + branchId).toStdString();
@@ -20,7 +20,7 @@ PrimaryOrderTypeStorage::PrimaryOrderTypeStorage(std::shared_ptr<PreferenceStore
     : preferences_(std::move(preferences)) {}
 
 std::optional<qint64> PrimaryOrderTypeStorage::getPrimaryId(const QString& companyId, const QString& branchId) const {
-  const std::optional<Json> stored = readStoredObject(*preferences_, storageKey());
+  const std::optional<Json> stored = readStoredObject(*preferences_, primaryOrderTypeKey());
   if (!stored) return std::nullopt;
   const auto it = stored->find(memberName(companyId, branchId));
   if (it == stored->end()) return std::nullopt;
@@ -31,14 +31,14 @@ std::optional<qint64> PrimaryOrderTypeStorage::getPrimaryId(const QString& compa
 
 void PrimaryOrderTypeStorage::setPrimaryId(const QString& companyId, const QString& branchId,
                                            std::optional<qint64> id) {
-  Json object = readStoredObject(*preferences_, storageKey()).value_or(Json::object());
+  Json object = readStoredObject(*preferences_, primaryOrderTypeKey()).value_or(Json::object());
   const std::string member = memberName(companyId, branchId);
   if (id && *id >= 1) {
     object[member] = *id;
   } else {
     object.erase(member);
   }
-  writeStoredJson(*preferences_, storageKey(), object);
+  writeStoredJson(*preferences_, primaryOrderTypeKey(), object);
 }
 
 }  // namespace orvo

@@ -3,7 +3,7 @@
 #include <QHash>
 
 #include "core/providers/global_providers.h"
-#include "features/settings/providers/app_settings_notifier.h"
+#include "core/settings/providers/app_settings_notifier.h"
 #include "platform/l10n/translation_loader.h"
 #include "platform/prefs/preference_store.h"
 

@@ -17,7 +17,7 @@
 
 #include "core/repositories/kitchen_snapshot.h"
 #include "core/models/pos_category.h"
-#include "features/settings/printers/saved_printer_device.h"
+#include "core/settings/printers/saved_printer_device.h"
 
 namespace orvo {
 

@@ -4,7 +4,7 @@
 
 #include "core/printing/kitchen_slip_v2.h"
 #include "core/printing/receipt_png_renderer.h"
-#include "features/settings/printers/kot_font_sizes.h"
+#include "core/settings/printers/kot_font_sizes.h"
 
 namespace orvo {
 

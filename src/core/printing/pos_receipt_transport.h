@@ -8,8 +8,8 @@
 #include <optional>
 
 #include "core/printing/arabic_print_mode.h"
-#include "features/settings/printers/printer_results.h"
-#include "features/settings/printers/saved_printer_device.h"
+#include "core/settings/printers/printer_results.h"
+#include "core/settings/printers/saved_printer_device.h"
 
 namespace orvo {
 

@@ -14,7 +14,7 @@
 #include "core/printing/arabic_print_mode.h"
 #include "core/printing/esc_pos_generator.h"
 #include "core/utils/json.h"
-#include "features/settings/models/printer_config.h"
+#include "core/settings/models/printer_config.h"
 
 namespace orvo {
 

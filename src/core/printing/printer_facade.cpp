@@ -5,7 +5,7 @@
 #include "core/printing/bluetooth_printer_client.h"
 #include "core/printing/pos_receipt_transport.h"
 #include "core/utils/stable_hash.h"
-#include "features/settings/printers/printer_settings_store.h"
+#include "core/settings/printers/printer_settings_store.h"
 #include "platform/async/clock.h"
 
 namespace orvo {

@@ -13,9 +13,9 @@
 
 #include "core/printing/arabic_print_mode.h"
 #include "core/printing/thermal_paper_width.h"
-#include "features/settings/models/print_job_setting.h"
-#include "features/settings/printers/printer_results.h"
-#include "features/settings/printers/saved_printer_device.h"
+#include "core/settings/models/print_job_setting.h"
+#include "core/settings/printers/printer_results.h"
+#include "core/settings/printers/saved_printer_device.h"
 
 namespace orvo {
 

@@ -12,7 +12,7 @@
 #include <utility>
 
 #include "core/printing/esc_pos_tagged_text.h"
-#include "features/settings/printers/kot_font_sizes.h"
+#include "core/settings/printers/kot_font_sizes.h"
 
 namespace orvo {
 

@@ -7,7 +7,7 @@
 
 #include <chrono>
 
-#include "features/settings/printers/printer_results.h"
+#include "core/settings/printers/printer_results.h"
 
 namespace orvo {
 

@@ -14,11 +14,11 @@ namespace orvo::render {
 
 namespace {
 
-const Json& member(const Json& object, std::string_view key) { return firstPresentValue(object, key); }
+const Json& tableMember(const Json& object, std::string_view key) { return firstPresentValue(object, key); }
 
-bool isTrue(const Json& value) { return value.is_boolean() && value.get<bool>(); }
+bool tableFlag(const Json& value) { return value.is_boolean() && value.get<bool>(); }
 
-QString textOf(const Json& value) { return PosPrintBlockUtils::cellText(value).value_or(QString()); }
+QString tableTextOf(const Json& value) { return PosPrintBlockUtils::cellText(value).value_or(QString()); }
 
 NodePtr padded(NodePtr child, double top, double bottom) {
   return std::make_unique<PaddingNode>(std::move(child), 0, top, 0, bottom);
@@ -38,8 +38,8 @@ Placement placementOf(LayoutAlign align) {
 }
 
 int columnWeight(const Json& column) {
-  const Json& meta = member(column, "meta");
-  const Json& width = meta.is_object() ? member(meta, "width") : Json();
+  const Json& meta = tableMember(column, "meta");
+  const Json& width = meta.is_object() ? tableMember(meta, "width") : Json();
   if (!width.is_number()) return 1;
   const double value = width.get<double>();
   if (!(value > 0)) return 1;
@@ -47,8 +47,8 @@ int columnWeight(const Json& column) {
 }
 
 LayoutAlign columnAlign(const Json& column) {
-  const Json& meta = member(column, "meta");
-  return previewTextAlign(meta.is_object() ? member(meta, "align") : Json());
+  const Json& meta = tableMember(column, "meta");
+  return previewTextAlign(meta.is_object() ? tableMember(meta, "align") : Json());
 }
 
 // A cell's text: its non-blank lines, each in its own direction when there are several.
@@ -116,9 +116,9 @@ NodePtr cellsRow(const BlockContext& context, const Json& rawCells, bool bold, d
 }
 
 NodePtr headerRow(const BlockContext& context, const Json& header, bool solid) {
-  const Json& cells = member(header, "cells");
+  const Json& cells = tableMember(header, "cells");
   if (cells.is_array() && !cells.empty()) return cellsRow(context, cells, true, 9, solid);
-  const Json& columns = member(header, "columns");
+  const Json& columns = tableMember(header, "columns");
   if (!columns.is_array() || columns.empty()) return nullptr;
   static constexpr int kShares[4] = {3, 3, 2, 8};
   auto row = std::make_unique<RowNode>(context.options.rightToLeft, RowNode::Cross::top);
@@ -132,12 +132,12 @@ NodePtr headerRow(const BlockContext& context, const Json& header, bool solid) {
 }
 
 NodePtr lineAndCellTable(const Json& block, const BlockContext& context) {
-  const Json& rows = member(block, "rows");
+  const Json& rows = tableMember(block, "rows");
   if (!rows.is_array() || rows.empty()) return nullptr;
-  const Json& border = member(block, "border");
+  const Json& border = tableMember(block, "border");
   const bool solid = border.is_string() && border.get<std::string>() == "solid";
   auto column = std::make_unique<ColumnNode>();
-  const Json& header = member(block, "header");
+  const Json& header = tableMember(block, "header");
   if (header.is_object()) {
     if (NodePtr node = headerRow(context, header, solid)) column->add(std::move(node));
   }
@@ -145,27 +145,27 @@ NodePtr lineAndCellTable(const Json& block, const BlockContext& context) {
     if (!row.is_object()) continue;
     if (!solid) column->add(std::make_unique<SpaceNode>(4));
     bool drew = false;
-    const Json& lines = member(row, "lines");
+    const Json& lines = tableMember(row, "lines");
     if (lines.is_array() && !lines.empty()) {
       for (const Json& line : lines) {
-        if (!line.is_object() || !member(line, "cells").is_array()) continue;
-        if (NodePtr node = cellsRow(context, member(line, "cells"), isTrue(member(line, "bold")), 10, solid)) {
+        if (!line.is_object() || !tableMember(line, "cells").is_array()) continue;
+        if (NodePtr node = cellsRow(context, tableMember(line, "cells"), tableFlag(tableMember(line, "bold")), 10, solid)) {
           column->add(std::move(node));
           drew = true;
         }
       }
     }
     if (drew) continue;
-    const Json& cells = member(row, "cells");
+    const Json& cells = tableMember(row, "cells");
     if (cells.is_array() && !cells.empty()) {
-      if (NodePtr node = cellsRow(context, cells, isTrue(member(row, "bold")), 10, solid)) column->add(std::move(node));
+      if (NodePtr node = cellsRow(context, cells, tableFlag(tableMember(row, "bold")), 10, solid)) column->add(std::move(node));
     }
   }
   return padded(std::move(column), 4, 4);
 }
 
 NodePtr columnTable(const Json& block, const Json& rows, const BlockContext& context) {
-  const Json& columns = member(block, "columns");
+  const Json& columns = tableMember(block, "columns");
   if (!columns.is_array() || columns.empty() || !rows.is_array()) return nullptr;
   std::vector<const Json*> keptColumns;
   for (const Json& column : columns) {
@@ -173,14 +173,14 @@ NodePtr columnTable(const Json& block, const Json& rows, const BlockContext& con
   }
   const bool rtl = context.options.rightToLeft;
   auto table = std::make_unique<ColumnNode>();
-  const Json& meta = member(block, "meta");
-  const Json& style = meta.is_object() ? member(meta, "style") : Json();
-  const bool showHeader = !(style.is_object() && member(style, "show_header").is_boolean() &&
-                            !member(style, "show_header").get<bool>());
+  const Json& meta = tableMember(block, "meta");
+  const Json& style = meta.is_object() ? tableMember(meta, "style") : Json();
+  const bool showHeader = !(style.is_object() && tableMember(style, "show_header").is_boolean() &&
+                            !tableMember(style, "show_header").get<bool>());
   if (showHeader) {
     auto header = std::make_unique<RowNode>(rtl, RowNode::Cross::center);
     for (const Json* column : keptColumns) {
-      header->add(context.text(textOf(member(*column, "label")), 10, 700, columnAlign(*column), rtl), columnWeight(*column));
+      header->add(context.text(tableTextOf(tableMember(*column, "label")), 10, 700, columnAlign(*column), rtl), columnWeight(*column));
     }
     table->add(std::move(header));
   }
@@ -189,9 +189,9 @@ NodePtr columnTable(const Json& block, const Json& rows, const BlockContext& con
     table->add(std::make_unique<SpaceNode>(4));
     auto line = std::make_unique<RowNode>(rtl, RowNode::Cross::top);
     for (const Json* column : keptColumns) {
-      const Json& keyValue = member(*column, "key");
+      const Json& keyValue = tableMember(*column, "key");
       const std::string key = keyValue.is_null() ? std::string() : jsonTextForm(keyValue).toStdString();
-      const QString text = row.contains(key) ? textOf(row[key]) : QString();
+      const QString text = row.contains(key) ? tableTextOf(row[key]) : QString();
       line->add(context.text(text, 10, 400, columnAlign(*column), rtl, 1.2), columnWeight(*column));
     }
     table->add(std::move(line));
@@ -202,8 +202,8 @@ NodePtr columnTable(const Json& block, const Json& rows, const BlockContext& con
 }  // namespace
 
 NodePtr buildTableBlock(const Json& block, const BlockContext& context) {
-  const Json& rowsValue = member(block, "rows");
-  const Json& rows = rowsValue.is_null() ? member(block, "items") : rowsValue;
+  const Json& rowsValue = tableMember(block, "rows");
+  const Json& rows = rowsValue.is_null() ? tableMember(block, "items") : rowsValue;
   if (rows.is_array() && !rows.empty() && rows.front().is_object() &&
       (rows.front().contains("lines") || rows.front().contains("cells"))) {
     return lineAndCellTable(block, context);

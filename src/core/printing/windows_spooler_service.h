@@ -10,7 +10,7 @@
 #include <memory>
 #include <optional>
 
-#include "features/settings/printers/printer_results.h"
+#include "core/settings/printers/printer_results.h"
 
 namespace orvo {
 

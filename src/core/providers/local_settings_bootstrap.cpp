@@ -12,7 +12,7 @@
 #include "core/providers/global_providers.h"
 #include "core/providers/repository_providers.h"
 #include "core/repositories/app_settings_repository.h"
-#include "features/settings/providers/app_settings_notifier.h"
+#include "core/settings/providers/app_settings_notifier.h"
 #include "platform/async/with_timeout.h"
 #include "platform/prefs/preference_store.h"
 

@@ -9,7 +9,7 @@
 #include "core/printing/tcp_printer_client.h"
 #include "core/printing/windows_spooler_service.h"
 #include "core/providers/global_providers.h"
-#include "features/settings/printers/printer_settings_store.h"
+#include "core/settings/printers/printer_settings_store.h"
 #include "platform/system/system_print_queues.h"
 
 namespace orvo::providers {

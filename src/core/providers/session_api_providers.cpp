@@ -13,7 +13,7 @@
 #include "core/services/cashier_sessions_api.h"
 #include "core/services/pos_terminals_api.h"
 #include "core/services/waiters_api.h"
-#include "features/settings/providers/app_settings_notifier.h"
+#include "core/settings/providers/app_settings_notifier.h"
 #include "platform/async/clock.h"
 #include "platform/prefs/preference_store.h"
 #include "platform/system/device_identity.h"

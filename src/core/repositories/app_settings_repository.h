@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "features/settings/models/app_settings.h"
+#include "core/settings/models/app_settings.h"
 
 namespace orvo {
 

@@ -48,7 +48,7 @@ QCoro::Task<BusinessShift> updateOne(HttpPtr http, SessionPtr session, QString s
   co_return readShift(response);
 }
 
-QCoro::Task<void> deleteOne(HttpPtr http, SessionPtr session, QString shiftId) {
+QCoro::Task<void> deleteShiftRecord(HttpPtr http, SessionPtr session, QString shiftId) {
   const QString path = shiftsPath(*session, shiftSegment(shiftId));
   co_await resource::withMappedErrors(http->deleteResource(path), QStringLiteral("Failed to delete shift."));
 }
@@ -71,7 +71,7 @@ QCoro::Task<BusinessShift> BusinessShiftsApi::updateShift(QString shiftId, Busin
 }
 
 QCoro::Task<void> BusinessShiftsApi::deleteShift(QString shiftId) {
-  return deleteOne(http_, session_, std::move(shiftId));
+  return deleteShiftRecord(http_, session_, std::move(shiftId));
 }
 
 }  // namespace orvo

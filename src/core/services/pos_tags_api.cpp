@@ -8,7 +8,7 @@
 namespace orvo {
 namespace {
 
-QCoro::Task<QList<PosTable>> fetch(std::shared_ptr<net::HttpClient> http, std::shared_ptr<SessionStorage> session) {
+QCoro::Task<QList<PosTable>> fetchTags(std::shared_ptr<net::HttpClient> http, std::shared_ptr<SessionStorage> session) {
   const QString path = resource::scopedPath(*session, QStringLiteral("/tags"));
   const net::QueryItems query = {{QStringLiteral("per_page"), QStringLiteral("300")}};
   const net::HttpResponse response =
@@ -22,7 +22,7 @@ QCoro::Task<QList<PosTable>> fetch(std::shared_ptr<net::HttpClient> http, std::s
 PosTagsApi::PosTagsApi(std::shared_ptr<net::HttpClient> http, std::shared_ptr<SessionStorage> session)
     : http_(std::move(http)), session_(std::move(session)) {}
 
-QCoro::Task<QList<PosTable>> PosTagsApi::fetchTables() { return fetch(http_, session_); }
+QCoro::Task<QList<PosTable>> PosTagsApi::fetchTables() { return fetchTags(http_, session_); }
 
 QList<PosTable> PosTagsApi::readTables(const Json& body) {
   QList<PosTable> tables;

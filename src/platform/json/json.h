@@ -12,3 +12,6 @@ namespace orvo {
 using Json = nlohmann::basic_json<OrderedMembers>;
 
 }  // namespace orvo
+
+// The class's own members are compiled once, in json_text.cpp, instead of in every unit that uses Json.
+extern template class nlohmann::basic_json<orvo::OrderedMembers>;

@@ -10,7 +10,7 @@
 namespace orvo {
 namespace {
 
-std::optional<QString> text(const char* value) { return QString::fromUtf8(value); }
+std::optional<QString> accessText(const char* value) { return QString::fromUtf8(value); }
 
 struct ParseCase {
   const char* name;
@@ -26,30 +26,30 @@ TEST(UserAccessParserTest, ReadsKeysRoleAndAllowAllFromEveryShape) {
       {"empty body: full access", "{}", {}, std::nullopt, std::nullopt, true},
       {"role object and keys under data",
        R"({"data": {"role": {"id": 3, "name": "Cashier"}, "permissions": ["VIEW_INVOICE", " create.pos.invoice "]}})",
-       {"view.invoice", "create.pos.invoice"}, text("3"), text("Cashier"), false},
+       {"view.invoice", "create.pos.invoice"}, accessText("3"), accessText("Cashier"), false},
       {"object of flags",
        R"({"permissions": {"view.invoice": true, "manage.users": false, "view.products": 1, "share.invoice": "yes",
            "view.customers": 0}, "role_id": 2})",
-       {"view.invoice", "view.products", "share.invoice"}, text("2"), std::nullopt, false},
+       {"view.invoice", "view.products", "share.invoice"}, accessText("2"), std::nullopt, false},
       {"refused entries grant nothing; an id and a name both count",
        R"({"role_name": "Clerk", "permissions": [{"key": "manage.users", "granted": false},
            {"key": "manage.roles", "allowed": false}, {"id": 7, "name": "view.invoice"}]})",
-       {"7", "view.invoice"}, std::nullopt, text("Clerk"), false},
+       {"7", "view.invoice"}, std::nullopt, accessText("Clerk"), false},
       {"an unrestricted role name wins over keys",
        R"({"role": {"id": 1, "name": "  Super Admin Team "}, "permissions": ["view.invoice"]})",
-       {"view.invoice"}, text("1"), text("Super Admin Team"), true},
+       {"view.invoice"}, accessText("1"), accessText("Super Admin Team"), true},
       {"access level admin", R"({"access_level": "ADMIN", "permission_keys": ["view.invoice"], "role_id": 4})",
-       {"view.invoice"}, text("4"), std::nullopt, true},
+       {"view.invoice"}, accessText("4"), std::nullopt, true},
       {"allow_all as text does not count", R"({"allow_all": "true", "permission_keys": ["view.invoice"]})",
        {"view.invoice"}, std::nullopt, std::nullopt, false},
-      {"a restricted role without keys", R"({"data": {"role": {"id": 5, "name": "Cashier"}}})", {}, text("5"),
-       text("Cashier"), false},
+      {"a restricted role without keys", R"({"data": {"role": {"id": 5, "name": "Cashier"}}})", {}, accessText("5"),
+       accessText("Cashier"), false},
       {"a role object without id hides role_id", R"({"role": {"name": "Cashier"}, "role_id": 9})", {}, std::nullopt,
-       text("Cashier"), false},
+       accessText("Cashier"), false},
       {"the first candidate naming a role wins; keys add up across candidates",
        R"({"data": {"role_name": "Waiter", "permissions": ["view.products"]},
            "access": {"role": {"id": 8, "name": "Cashier"}, "permissions": ["view.invoice"]}})",
-       {"view.products", "view.invoice"}, text("8"), text("Waiter"), false},
+       {"view.products", "view.invoice"}, accessText("8"), accessText("Waiter"), false},
       {"authorization objects and the role inside them",
        R"({"data": {"authorization": {"permission_keys": ["MANAGE_ROLES"], "role": {"permissions": ["manage.users"]}}},
            "authorization": {"is_admin": true}})",
@@ -57,7 +57,7 @@ TEST(UserAccessParserTest, ReadsKeysRoleAndAllowAllFromEveryShape) {
       {"a JSON:API record is read by its attributes",
        R"({"data": {"id": 12, "type": "access", "attributes": {"granted_permissions": ["view.customers"],
            "user_type": "staff"}}})",
-       {"view.customers"}, std::nullopt, text("staff"), false},
+       {"view.customers"}, std::nullopt, accessText("staff"), false},
   };
   for (const ParseCase& c : cases) {
     const UserAccess access = UserAccessParser::parse(Json::parse(c.body));

@@ -5,7 +5,7 @@
 #include <QGuiApplication>
 #include <QSignalSpy>
 
-#include "features/settings/providers/app_settings_notifier.h"
+#include "core/settings/providers/app_settings_notifier.h"
 #include "platform/l10n/translation_loader.h"
 #include "support/qcoro_test.h"
 #include "support/shell_container.h"

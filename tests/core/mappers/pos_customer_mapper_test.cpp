@@ -9,10 +9,10 @@
 namespace orvo {
 namespace {
 
-MgmtCustomer fromApi(const char* json) { return PosCustomerMapper::fromApi(Json::parse(json)); }
+MgmtCustomer customerFromApi(const char* json) { return PosCustomerMapper::fromApi(Json::parse(json)); }
 
 TEST(PosCustomerMapper, ReadsTheBackEndsCustomer) {
-  const MgmtCustomer c = fromApi(R"({
+  const MgmtCustomer c = customerFromApi(R"({
     "id": 17, "customer_no": " C-17 ", "code": "ignored", "customer_name": " النخيل ", "name_en": "Palm",
     "customer_type": " B ", "vat_no": "310122393500003", "customer_cr_no": "1010", "un": 700,
     "street_address": "King Fahd Road", "buildingNumber": "7421", "secondary_no": "3344",
@@ -65,7 +65,7 @@ TEST(PosCustomerMapper, NamesPhoneStatusAndCountry) {
        "ae", "c", true},
   };
   for (const Case& c : cases) {
-    const MgmtCustomer m = fromApi(c.json);
+    const MgmtCustomer m = customerFromApi(c.json);
     EXPECT_EQ(m.name, c.name) << c.json;
     EXPECT_EQ(m.nameEn, c.nameEn) << c.json;
     EXPECT_EQ(m.nameAr, c.nameAr) << c.json;

@@ -14,7 +14,7 @@
 #include "core/printing/tcp_printer_client.h"
 #include "core/printing/windows_spooler_service.h"
 #include "core/repositories/settings_database_fixture.h"
-#include "features/settings/printers/printer_settings_store.h"
+#include "core/settings/printers/printer_settings_store.h"
 #include "platform/async/fake_clock.h"
 #include "platform/prefs/preference_store.h"
 #include "platform/system/fake_print_queues.h"

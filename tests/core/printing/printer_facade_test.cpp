@@ -9,7 +9,7 @@
 #include "core/repositories/settings_database_fixture.h"
 #include "core/utils/stable_hash.h"
 #include "fake_printer/fake_thermal_printer.h"
-#include "features/settings/printers/printer_settings_store.h"
+#include "core/settings/printers/printer_settings_store.h"
 #include "platform/async/fake_clock.h"
 #include "platform/prefs/preference_store.h"
 #include "platform/system/fake_print_queues.h"

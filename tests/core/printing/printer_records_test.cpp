@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "features/settings/printers/kot_font_sizes.h"
-#include "features/settings/printers/saved_printer_device.h"
+#include "core/settings/printers/kot_font_sizes.h"
+#include "core/settings/printers/saved_printer_device.h"
 #include "printing_test_helpers.h"
 
 namespace orvo {

@@ -6,7 +6,7 @@
 
 #include "core/database/pos_settings_database.h"
 #include "core/repositories/settings_database_fixture.h"
-#include "features/settings/printers/printer_settings_store.h"
+#include "core/settings/printers/printer_settings_store.h"
 #include "platform/prefs/preference_store.h"
 #include "platform/sqlite/sqlite_database.h"
 #include "printing_test_helpers.h"
@@ -18,7 +18,7 @@ namespace {
 using Store = PrinterSettingsStore;
 using test::runTask;
 
-SavedPrinterDevice tcpPrinter(const QString& id, const QString& host, int port = 9100) {
+SavedPrinterDevice storedTcpPrinter(const QString& id, const QString& host, int port = 9100) {
   SavedPrinterDevice device;
   device.id = id;
   device.kind = PrinterConnectionKind::tcp;
@@ -43,7 +43,7 @@ QString listText(const QList<SavedPrinterDevice>& printers) {
   return QString::fromStdString(list.dump());
 }
 
-QStringList idsOf(const QList<SavedPrinterDevice>& printers) {
+QStringList storedIdsOf(const QList<SavedPrinterDevice>& printers) {
   QStringList ids;
   for (const SavedPrinterDevice& printer : printers) ids << printer.id;
   return ids;
@@ -56,10 +56,10 @@ protected:
   // Older preferences: two receipt printers, one kitchen printer, 58 mm paper and 3 kitchen copies.
   void storeLegacyPreferences() {
     prefs_->setString(QString::fromLatin1(Store::kLegacyInvoicePrintersPref),
-                      listText({tcpPrinter(QStringLiteral("r2"), QStringLiteral("10.0.0.2")),
+                      listText({storedTcpPrinter(QStringLiteral("r2"), QStringLiteral("10.0.0.2")),
                                 queuePrinter(QStringLiteral("r1"), QStringLiteral("Front Counter"))}));
     prefs_->setString(QString::fromLatin1(Store::kLegacyKitchenPrintersPref),
-                      listText({tcpPrinter(QStringLiteral("k1"), QStringLiteral("10.0.0.9"))}));
+                      listText({storedTcpPrinter(QStringLiteral("k1"), QStringLiteral("10.0.0.9"))}));
     prefs_->setString(QString::fromLatin1(Store::kPaperWidthKey), QStringLiteral("58_mm"));
     prefs_->setInt(QString::fromLatin1(Store::kKitchenQtyKey), 3);
   }
@@ -124,8 +124,8 @@ TEST_F(PrinterSettingsStoreTest, AFreshDatabaseImportsTheOlderPreferences) {
   auto store = newStore();
   runTask(store->ensureLoaded());
 
-  EXPECT_EQ(idsOf(store->invoicePrinters()), (QStringList{"r2", "r1"}));
-  EXPECT_EQ(idsOf(store->kitchenPrinters()), (QStringList{"k1"}));
+  EXPECT_EQ(storedIdsOf(store->invoicePrinters()), (QStringList{"r2", "r1"}));
+  EXPECT_EQ(storedIdsOf(store->kitchenPrinters()), (QStringList{"k1"}));
   EXPECT_EQ(store->paperWidth(), ThermalPaperWidth::mm50);
   EXPECT_EQ(store->kitchenPrintQty(), 3);
   EXPECT_EQ(kv(Store::kPaperWidthKey), QStringLiteral("58_mm"));
@@ -135,11 +135,11 @@ TEST_F(PrinterSettingsStoreTest, AFreshDatabaseImportsTheOlderPreferences) {
 }
 
 TEST_F(PrinterSettingsStoreTest, ADatabaseWithPrintersIsNotImportedInto) {
-  runTask(newStore()->setInvoicePrinters({tcpPrinter(QStringLiteral("own"), QStringLiteral("10.0.0.7"))}));
+  runTask(newStore()->setInvoicePrinters({storedTcpPrinter(QStringLiteral("own"), QStringLiteral("10.0.0.7"))}));
   storeLegacyPreferences();
   auto next = newStore();
   runTask(next->ensureLoaded());
-  EXPECT_EQ(idsOf(next->invoicePrinters()), (QStringList{"own"}));
+  EXPECT_EQ(storedIdsOf(next->invoicePrinters()), (QStringList{"own"}));
   EXPECT_TRUE(next->kitchenPrinters().isEmpty());
 }
 
@@ -171,7 +171,7 @@ TEST_F(PrinterSettingsStoreTest, LoadsRunningAtTheSameTimeImportOnce) {
   runTask(std::move(b));
   runTask(std::move(c));
   EXPECT_EQ(inserts(), 3);
-  EXPECT_EQ(idsOf(second->invoicePrinters()), (QStringList{"r2", "r1"}));
+  EXPECT_EQ(storedIdsOf(second->invoicePrinters()), (QStringList{"r2", "r1"}));
 }
 
 TEST_F(PrinterSettingsStoreTest, StoredOptionsLoadWithinTheirRules) {
@@ -231,7 +231,7 @@ TEST_F(PrinterSettingsStoreTest, OptionsWithoutARowComeFromThePreferences) {
 TEST_F(PrinterSettingsStoreTest, TheFirstReceiptPrinterIsKeptUnderTheLegacyKeys) {
   auto store = newStore();
   runTask(store->setInvoicePrinters({queuePrinter(QStringLiteral("q"), QStringLiteral("EPSON TM-T20"))}));
-  runTask(store->setInvoicePrinters({tcpPrinter(QStringLiteral("t"), QStringLiteral("10.0.0.5"), 9101),
+  runTask(store->setInvoicePrinters({storedTcpPrinter(QStringLiteral("t"), QStringLiteral("10.0.0.5"), 9101),
                                      queuePrinter(QStringLiteral("q"), QStringLiteral("EPSON TM-T20"))}));
   EXPECT_EQ(kv(Store::kLegacyHostKey), QStringLiteral("10.0.0.5"));
   EXPECT_EQ(kv(Store::kLegacyPortKey), QStringLiteral("9101"));
@@ -240,9 +240,9 @@ TEST_F(PrinterSettingsStoreTest, TheFirstReceiptPrinterIsKeptUnderTheLegacyKeys)
 
 TEST_F(PrinterSettingsStoreTest, ThePaperWidthRewritesEveryPrinterOfBothRoles) {
   auto store = newStore();
-  runTask(store->setInvoicePrinters({tcpPrinter(QStringLiteral("a"), QStringLiteral("h1")),
-                                     tcpPrinter(QStringLiteral("b"), QStringLiteral("h2"))}));
-  runTask(store->setKitchenPrinters({tcpPrinter(QStringLiteral("k"), QStringLiteral("h3"))}));
+  runTask(store->setInvoicePrinters({storedTcpPrinter(QStringLiteral("a"), QStringLiteral("h1")),
+                                     storedTcpPrinter(QStringLiteral("b"), QStringLiteral("h2"))}));
+  runTask(store->setKitchenPrinters({storedTcpPrinter(QStringLiteral("k"), QStringLiteral("h3"))}));
   runTask(store->setPaperWidth(ThermalPaperWidth::mm70));
   EXPECT_EQ(rows(), (QStringList{"invoice:a:70mm", "invoice:b:70mm", "kitchen:k:70mm"}));
   EXPECT_EQ(kv(Store::kPaperWidthKey), QStringLiteral("70mm"));
@@ -268,15 +268,15 @@ TEST_F(PrinterSettingsStoreTest, RowsRoundTripWithEveryField) {
 
 TEST_F(PrinterSettingsStoreTest, AFailedSaveChangesNeitherTheRowsNorTheLists) {
   auto store = newStore();
-  runTask(store->setInvoicePrinters({tcpPrinter(QStringLiteral("a"), QStringLiteral("h1"))}));
+  runTask(store->setInvoicePrinters({storedTcpPrinter(QStringLiteral("a"), QStringLiteral("h1"))}));
   runTask(handle()->run([](SQLite::Database& c) {
     c.exec("CREATE TRIGGER refuse_bad BEFORE INSERT ON printer_devices WHEN NEW.id = 'bad' "
            "BEGIN SELECT RAISE(ABORT, 'refused'); END");
   }));
-  EXPECT_ANY_THROW(runTask(store->setInvoicePrinters({tcpPrinter(QStringLiteral("b"), QStringLiteral("h2")),
-                                                      tcpPrinter(QStringLiteral("bad"), QStringLiteral("h3"))})));
+  EXPECT_ANY_THROW(runTask(store->setInvoicePrinters({storedTcpPrinter(QStringLiteral("b"), QStringLiteral("h2")),
+                                                      storedTcpPrinter(QStringLiteral("bad"), QStringLiteral("h3"))})));
   EXPECT_EQ(rows(), (QStringList{"invoice:a:80mm"}));
-  EXPECT_EQ(idsOf(store->invoicePrinters()), (QStringList{"a"}));
+  EXPECT_EQ(storedIdsOf(store->invoicePrinters()), (QStringList{"a"}));
 }
 
 TEST_F(PrinterSettingsStoreTest, AFailedLoadIsTriedAgain) {

@@ -5,8 +5,8 @@
 #include "core/providers/local_settings_bootstrap.h"
 #include "core/providers/printing_providers.h"
 #include "core/repositories/app_settings_repository.h"
-#include "features/settings/printers/printer_settings_store.h"
-#include "features/settings/providers/app_settings_notifier.h"
+#include "core/settings/printers/printer_settings_store.h"
+#include "core/settings/providers/app_settings_notifier.h"
 #include "platform/prefs/preference_store.h"
 #include "support/qcoro_test.h"
 #include "support/shell_container.h"
@@ -16,7 +16,7 @@ namespace {
 
 using test::runTask;
 
-QStringList idsOf(const QList<SavedPrinterDevice>& printers) {
+QStringList startUpIdsOf(const QList<SavedPrinterDevice>& printers) {
   QStringList ids;
   for (const SavedPrinterDevice& printer : printers) ids << printer.id;
   return ids;
@@ -50,7 +50,7 @@ TEST_F(PrinterStartUpTest, TheBootstrapImportsOlderPrintersOnceAndAddsTheReceipt
   auto& first = start();
   runTask(first.read(appSettingsRepositoryProvider)->save(withReceiptQueue(QStringLiteral("EPSON TM-T20"))));
   EXPECT_TRUE(runTask(first.future(localSettingsBootstrapProvider)));
-  ASSERT_EQ(idsOf(facade().invoicePrinters()).size(), 2);
+  ASSERT_EQ(startUpIdsOf(facade().invoicePrinters()).size(), 2);
   EXPECT_EQ(facade().invoicePrinters().first().id, QStringLiteral("old"));
   EXPECT_EQ(facade().invoicePrinters().last().queueName, QStringLiteral("EPSON TM-T20"));
 
@@ -66,7 +66,7 @@ TEST_F(PrinterStartUpTest, TheBootstrapImportsOlderPrintersOnceAndAddsTheReceipt
 TEST_F(PrinterStartUpTest, SavingTheSettingsRegistersTheQueuesOfTheirJobs) {
   start();
   runTask(shell_.container().notifier(appSettingsProvider).save(withReceiptQueue(QStringLiteral("Front Counter"))));
-  EXPECT_EQ(idsOf(facade().invoicePrinters()), (QStringList{QStringLiteral("job_invoice_13086539473425661340")}));
+  EXPECT_EQ(startUpIdsOf(facade().invoicePrinters()), (QStringList{QStringLiteral("job_invoice_13086539473425661340")}));
 }
 
 }  // namespace

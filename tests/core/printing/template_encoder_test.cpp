@@ -31,7 +31,7 @@ QByteArray body(const QByteArray& job) {
   return job.mid(kPreamble.size(), job.size() - kPreamble.size() - kFooter.size() - 3);
 }
 
-QStringList printed(const QByteArray& job, int paper = 80) {
+QStringList encodedLines(const QByteArray& job, int paper = 80) {
   return test::decodeEscPos(job, paper == 58 ? 384 : 576).textLines;
 }
 
@@ -48,7 +48,7 @@ TEST(TemplateEncoderTest, EmptyTemplateIsTheFrameWithHeaderAndFooter) {
   config.marginLeft = 2;
   const QByteArray job = encode("[]", 80, ArabicPrintMode::image, config);
   EXPECT_TRUE(job.startsWith(kPreamble + bytesOf({27, 100, 1, 27, 100, 1, 29, 76, 0, 0})));
-  EXPECT_EQ(printed(job), (QStringList{QStringLiteral("Welcome"), QStringLiteral("  Bye")}));
+  EXPECT_EQ(encodedLines(job), (QStringList{QStringLiteral("Welcome"), QStringLiteral("  Bye")}));
   EXPECT_TRUE(job.endsWith(bytesOf({27, 100, 30}) + kFooter));
 }
 
@@ -70,7 +70,7 @@ TEST(TemplateEncoderTest, BlockDispatchAndVisibility) {
       {R"([{"type": "key-value", "key": {"text": "Ref", "bold": true}, "value": {"text": "D-17"}}])",
        {QStringLiteral("Ref") + QString(24, QLatin1Char(' ')) + QStringLiteral("D-17").rightJustified(21)}},
   };
-  for (const Case& c : cases) EXPECT_EQ(printed(encode(c.blocks)), c.lines) << c.blocks;
+  for (const Case& c : cases) EXPECT_EQ(encodedLines(encode(c.blocks)), c.lines) << c.blocks;
 }
 
 TEST(TemplateEncoderTest, LineBreaksMarginsAndWrapping) {
@@ -78,16 +78,16 @@ TEST(TemplateEncoderTest, LineBreaksMarginsAndWrapping) {
             "27 36 0 0 28 46 65 10 27 100 1 27 36 0 0 28 46 66 10");
   PrinterConfig margins;
   margins.marginLeft = 4;
-  EXPECT_EQ(printed(encode(R"([{"type": "text", "text": "aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii jjjj"}])", 58,
+  EXPECT_EQ(encodedLines(encode(R"([{"type": "text", "text": "aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii jjjj"}])", 58,
                            ArabicPrintMode::image, margins)),
             (QStringList{QStringLiteral("    aaaa bbbb cccc dddd eeee"), QStringLiteral("ffff gggg hhhh iiii jjjj")}));
   margins.marginLeft = 20;
   margins.marginRight = 20;
-  EXPECT_EQ(printed(encode(R"([{"type": "separator"}])", 80, ArabicPrintMode::image, margins)),
+  EXPECT_EQ(encodedLines(encode(R"([{"type": "separator"}])", 80, ArabicPrintMode::image, margins)),
             (QStringList{QString(16, QLatin1Char('-'))}));
-  EXPECT_EQ(printed(encode(R"([{"type": "text", "text": "abcdefghijklmnopqrstuvwxyz", "size": 20}])", 58)),
+  EXPECT_EQ(encodedLines(encode(R"([{"type": "text", "text": "abcdefghijklmnopqrstuvwxyz", "size": 20}])", 58)),
             (QStringList{QStringLiteral("abcdefghijklmnop"), QStringLiteral("qrstuvwxyz")}));
-  EXPECT_EQ(printed(encode(R"([{"type": "text", "text": "0123456789012345678901234567890123456789"}])", 58)),
+  EXPECT_EQ(encodedLines(encode(R"([{"type": "text", "text": "0123456789012345678901234567890123456789"}])", 58)),
             (QStringList{QStringLiteral("01234567890123456789012345678901"), QStringLiteral("23456789")}));
 }
 
@@ -113,11 +113,11 @@ TEST(TemplateEncoderTest, HeaderAndFooterWrapAtThePapersColumns) {
   config.header = QStringLiteral("Orvo Coffee Roasters - King Fahd Road Branch 12");
   config.footer = QStringLiteral("Thank you for visiting, we hope to see you again soon");
   for (const int paper : {58, 80}) {
-    const QStringList lines = printed(encode("[]", paper, ArabicPrintMode::image, config), paper);
+    const QStringList lines = encodedLines(encode("[]", paper, ArabicPrintMode::image, config), paper);
     ASSERT_FALSE(lines.isEmpty());
     for (const QString& line : lines) EXPECT_LE(line.size(), paper == 58 ? 32 : 48) << line.toStdString();
   }
-  EXPECT_EQ(printed(encode("[]", 58, ArabicPrintMode::image, config), 58).size(), 4);
+  EXPECT_EQ(encodedLines(encode("[]", 58, ArabicPrintMode::image, config), 58).size(), 4);
 }
 
 TEST(TemplateEncoderTest, SpacerBoxAndImageBlocks) {
@@ -147,13 +147,13 @@ TEST(TemplateEncoderTest, TablesInTextColumns) {
                {"cells": [{"text": " ", "skip": false}]}]}])",
                                 58);
   // Columns of 7, 7, 4 and 14 characters; the name spans the second and third.
-  EXPECT_EQ(printed(job, 58),
+  EXPECT_EQ(encodedLines(job, 58),
             (QStringList{QStringLiteral("Qty    Item       ") + QStringLiteral("Total").rightJustified(14),
                          QStringLiteral("2      Tea        ") + QStringLiteral("10.00").rightJustified(14),
                          QStringLiteral("      Note for the kitchen")}));
   EXPECT_TRUE(encode(R"([{"type": "table", "header": {"columns": ["A"]}, "rows": []}])").size() ==
               encode("[]").size());
-  EXPECT_EQ(printed(encode(R"([{"type": "table", "header": {"columns": ["Qty", {"text": "Item"}]},
+  EXPECT_EQ(encodedLines(encode(R"([{"type": "table", "header": {"columns": ["Qty", {"text": "Item"}]},
                               "rows": [{"cells": ["1"]}]}])")),
             (QStringList{QStringLiteral("Qty Item"), QStringLiteral("1")}));
 }
@@ -209,7 +209,7 @@ TEST(TemplateEncoderTest, KeyValueRowsAndTotals) {
 
 // A key/value line of a long amount keeps the whole amount on the paper.
 TEST(TemplateEncoderTest, AmountsAreNeverCutAtTheFront) {
-  const QStringList lines = printed(
+  const QStringList lines = encodedLines(
       encode(R"([{"type": "key_value", "key": "Amount paid by card today", "value": "SAR 1,234,567.89"}])", 58), 58);
   ASSERT_EQ(lines.size(), 1);
   EXPECT_TRUE(lines.front().endsWith(QStringLiteral("SAR 1,234,567.89")));

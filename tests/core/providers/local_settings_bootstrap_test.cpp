@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "core/repositories/app_settings_repository.h"
-#include "features/settings/providers/app_settings_notifier.h"
+#include "core/settings/providers/app_settings_notifier.h"
 #include "platform/async/completer.h"
 #include "support/qcoro_test.h"
 #include "support/shell_container.h"

@@ -272,7 +272,7 @@ TEST(ProductsApiTest, CategoryCacheRecords) {
   }
 }
 
-net::HttpError failure(net::HttpErrorKind kind, int status = 0, const QByteArray& body = {},
+net::HttpError productsFailure(net::HttpErrorKind kind, int status = 0, const QByteArray& body = {},
                        net::HttpHeaders headers = {}) {
   std::optional<net::HttpResponse> response;
   if (status != 0) {
@@ -291,38 +291,38 @@ TEST(ProductsApiTest, CategoryChangeFailureTexts) {
       QStringLiteral(" Ask backend to deploy POST/PUT/DELETE on /companies/{id}/branches/{id}/categories.");
   struct Case {
     const char* name;
-    net::HttpError failure;
+    net::HttpError productsFailure;
     QString action;
     QString message;
   };
   const Case cases[] = {
-      {"405 with Allow", failure(K::BadResponse, 405, {}, {{QStringLiteral("allow"), QStringLiteral("GET, HEAD")}}),
+      {"405 with Allow", productsFailure(K::BadResponse, 405, {}, {{QStringLiteral("allow"), QStringLiteral("GET, HEAD")}}),
        QStringLiteral("update"),
        QStringLiteral("Category update failed (HTTP 405). The live API has not enabled this route yet. Server allows: "
                       "GET, HEAD.") +
            ask},
-      {"405 with a blank Allow", failure(K::BadResponse, 405, {}, {{QStringLiteral("Allow"), QStringLiteral(" ")}}),
+      {"405 with a blank Allow", productsFailure(K::BadResponse, 405, {}, {{QStringLiteral("Allow"), QStringLiteral(" ")}}),
        QStringLiteral("delete"),
        QStringLiteral("Category delete failed (HTTP 405). The live API has not enabled this route yet.") + ask},
-      {"404", failure(K::BadResponse, 404, R"({"message": "Not found."})"), QStringLiteral("enable"),
+      {"404", productsFailure(K::BadResponse, 404, R"({"message": "Not found."})"), QStringLiteral("enable"),
        QStringLiteral("Category enable endpoint was not found (HTTP 404). Ask the backend team to deploy the category "
                       "mutation routes.")},
       {"422 keeps the server's message, not the field list",
-       failure(K::BadResponse, 422,
+       productsFailure(K::BadResponse, 422,
                R"({"message": "The name has already been taken.", "errors": {"name": ["Taken."]}})"),
        QStringLiteral("create"), QStringLiteral("The name has already been taken.")},
-      {"400 without a message", failure(K::BadResponse, 400), QStringLiteral("create"),
+      {"400 without a message", productsFailure(K::BadResponse, 400), QStringLiteral("create"),
        QStringLiteral("Failed to load products. Please try again.")},
-      {"no answer", failure(K::ConnectionError), QStringLiteral("create"),
+      {"no answer", productsFailure(K::ConnectionError), QStringLiteral("create"),
        QStringLiteral("Cannot connect to server. Check your internet connection.")},
   };
   for (const Case& c : cases) {
-    const ProductsApiException e = ProductsApi::mapCategoryMutationError(c.failure, c.action);
+    const ProductsApiException e = ProductsApi::mapCategoryMutationError(c.productsFailure, c.action);
     EXPECT_EQ(e.message(), c.message) << c.name;
     EXPECT_FALSE(e.fieldErrors()) << c.name;
   }
-  // The product calls map a 405 like any other failure.
-  EXPECT_EQ(ProductsApi::mapHttpError(failure(K::BadResponse, 405)).message(),
+  // The product calls map a 405 like any other productsFailure.
+  EXPECT_EQ(ProductsApi::mapHttpError(productsFailure(K::BadResponse, 405)).message(),
             QStringLiteral("Failed to load products. Please try again."));
 }
 

@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "features/settings/providers/app_settings_notifier.h"
+#include "core/settings/providers/app_settings_notifier.h"
 #include "platform/async/after_first_frame.h"
 #include "platform/async/post_to_event_loop.h"
 #include "platform/l10n/translation_loader.h"

@@ -13,7 +13,7 @@
 #include "core/config/deployment_config.h"
 #include "core/services/session_storage.h"
 #include "features/auth/providers/auth_provider.h"
-#include "features/settings/providers/app_settings_notifier.h"
+#include "core/settings/providers/app_settings_notifier.h"
 #include "platform/l10n/translation_loader.h"
 #include "platform/ui/overlay_host.h"
 #include "support/local_backend_fixture.h"

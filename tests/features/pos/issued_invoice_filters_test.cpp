@@ -3,15 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "core/models/pos_issued_invoice_filters.h"
-#include "features/settings/models/pos_screen_layout.h"
+#include "core/settings/models/pos_screen_layout.h"
 #include "platform/async/fake_clock.h"
 #include "platform/async/scoped_clock_override.h"
 #include "support/scoped_time_zone.h"
 
 namespace orvo {
 namespace {
-
-using Json = nlohmann::ordered_json;
 
 TEST(PosIssuedInvoiceFiltersTest, DatePresetsByTheLocalCalendar) {
   const test::ScopedTimeZone riyadh("Asia/Riyadh");

@@ -6,7 +6,7 @@
 #include "core/device/pos_passcode_storage.h"
 #include "features/pos/services/pos_passcode_guard.h"
 #include "features/pos/services/pos_session_dialogs.h"
-#include "features/settings/providers/app_settings_notifier.h"
+#include "core/settings/providers/app_settings_notifier.h"
 #include "support/selling_fixture.h"
 #include "support/qcoro_test.h"
 

@@ -18,7 +18,7 @@
 #include "features/auth/providers/tenant_provider.h"
 #include "features/pos/providers/cash_movements_provider.h"
 #include "features/pos/providers/pos_session_provider.h"
-#include "features/settings/providers/app_settings_notifier.h"
+#include "core/settings/providers/app_settings_notifier.h"
 #include "platform/async/fake_clock.h"
 #include "platform/async/scoped_clock_override.h"
 #include "support/selling_fixture.h"

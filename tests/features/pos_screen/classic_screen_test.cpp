@@ -15,7 +15,7 @@
 #include "features/pos/widgets/pos_search_bar.h"
 #include "features/pos/widgets/pos_side_menu.h"
 #include "features/pos/services/pos_barcode_scan_queue.h"
-#include "features/settings/providers/app_settings_notifier.h"
+#include "core/settings/providers/app_settings_notifier.h"
 #include "selling_screen_harness.h"
 
 namespace orvo {

@@ -7,7 +7,7 @@
 #include "core/services/session_storage.h"
 #include "core/widgets/pos_notifications.h"
 #include "features/pos/providers/pos_session_provider.h"
-#include "features/settings/models/print_job_setting.h"
+#include "core/settings/models/print_job_setting.h"
 #include "features/pos/services/pos_sales_report_actions.h"
 #include "platform/async/fake_clock.h"
 #include "platform/async/scoped_clock_override.h"

@@ -17,7 +17,7 @@
 #include "core/device/pos_passcode_storage.h"
 #include "features/auth/providers/auth_provider.h"
 #include "features/auth/screens/auth_gate.h"
-#include "features/settings/providers/app_settings_notifier.h"
+#include "core/settings/providers/app_settings_notifier.h"
 #include "features/pos/dialogs/session_dialog_scaffold.h"
 #include "features/pos/providers/cart_provider.h"
 #include "features/pos/providers/pos_catalog_providers.h"

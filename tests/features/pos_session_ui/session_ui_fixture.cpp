@@ -11,8 +11,8 @@
 #include "features/pos/services/pos_session_actions.h"
 #include "features/pos/session_ui/pos_session_dialog_actions.h"
 #include "features/pos/session_ui/pos_session_ui_dialogs.h"
-#include "features/settings/printers/printer_settings_store.h"
-#include "features/settings/models/print_job_setting.h"
+#include "core/settings/printers/printer_settings_store.h"
+#include "core/settings/models/print_job_setting.h"
 #include "integration/test_printers.h"
 #include "support/qcoro_test.h"
 

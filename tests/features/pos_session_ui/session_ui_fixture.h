@@ -19,7 +19,7 @@
 #include "fake_printer/fake_thermal_printer.h"
 #include "features/pos/services/pos_session_dialogs.h"
 #include "features/pos/services/pos_settings_page.h"
-#include "features/settings/models/app_settings.h"
+#include "core/settings/models/app_settings.h"
 #include "platform/async/spawn.h"
 #include "platform/l10n/translation_loader.h"
 #include "platform/ui/pos_blurred_dialog_shell.h"

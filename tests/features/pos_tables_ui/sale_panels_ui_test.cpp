@@ -22,7 +22,7 @@
 #include "features/pos/tables_ui/pos_slide_panel.h"
 #include "features/pos/tables_ui/pos_waiter_picker_dialog.h"
 #include "features/pos/tables_ui/tables_ui_parts.h"
-#include "features/settings/providers/app_settings_notifier.h"
+#include "core/settings/providers/app_settings_notifier.h"
 #include "platform/async/fake_clock.h"
 #include "platform/async/scoped_clock_override.h"
 #include "platform/l10n/translation_loader.h"

@@ -20,7 +20,7 @@
 #include "features/pos/tables_ui/pos_table_picker_flow.h"
 #include "features/pos/tables_ui/pos_table_tiles.h"
 #include "features/pos/tables_ui/tables_ui_style.h"
-#include "features/settings/providers/app_settings_notifier.h"
+#include "core/settings/providers/app_settings_notifier.h"
 #include "platform/l10n/translation_loader.h"
 #include "platform/ui/look_style_sheet.h"
 #include "support/qcoro_test.h"

@@ -18,7 +18,7 @@
 #include "core/models/mgmt_customer.h"
 #include "core/models/pos_table.h"
 #include "core/models/pos_waiter.h"
-#include "features/settings/models/app_settings.h"
+#include "core/settings/models/app_settings.h"
 #include "support/selling_ui_fixture.h"
 #include "support/wait_until.h"
 

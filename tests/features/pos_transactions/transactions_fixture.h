@@ -15,7 +15,7 @@
 #include "features/pos/services/pos_session_dialogs.h"
 #include "features/pos/transactions/pos_invoice_rows.h"
 #include "features/pos/transactions/pos_transactions_panel.h"
-#include "features/settings/models/app_settings.h"
+#include "core/settings/models/app_settings.h"
 #include "support/scoped_time_zone.h"
 #include "support/selling_ui_fixture.h"
 #include "support/wait_until.h"

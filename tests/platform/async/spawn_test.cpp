@@ -16,11 +16,11 @@ using namespace std::chrono_literals;
 
 enum class Ending { Normally, StdException, OtherException };
 
-struct Probe {
+struct SpawnProbe {
   bool finished = false;
 };
 
-QCoro::Task<> job(std::shared_ptr<Probe> probe, std::chrono::milliseconds wait, Ending ending) {
+QCoro::Task<> job(std::shared_ptr<SpawnProbe> probe, std::chrono::milliseconds wait, Ending ending) {
   if (wait.count() >= 0) co_await delay(wait);  // a negative wait fails before the first suspension
   probe->finished = true;
   switch (ending) {
@@ -33,7 +33,7 @@ QCoro::Task<> job(std::shared_ptr<Probe> probe, std::chrono::milliseconds wait, 
   }
 }
 
-QCoro::Task<int> valueJob(std::shared_ptr<Probe> probe, std::chrono::milliseconds wait, Ending ending) {
+QCoro::Task<int> valueJob(std::shared_ptr<SpawnProbe> probe, std::chrono::milliseconds wait, Ending ending) {
   co_await job(probe, wait, ending);
   co_return 3;
 }
@@ -51,7 +51,7 @@ class SpawnTest : public ::testing::TestWithParam<SpawnCase> {};
 TEST_P(SpawnTest, LogsWhatEscapesAsOneWarningLine) {
   const SpawnCase c = GetParam();
   test::MessageRecorder messages;
-  auto probe = std::make_shared<Probe>();
+  auto probe = std::make_shared<SpawnProbe>();
   if (c.valueTask) {
     spawn(valueJob(probe, c.wait, c.ending), "invoice.sync");
   } else {
@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SpawnNameTest, KeepsItsOwnCopyOfTheEventName) {
   test::MessageRecorder messages;
-  auto probe = std::make_shared<Probe>();
+  auto probe = std::make_shared<SpawnProbe>();
   {
     std::string name = "table.poll";
     spawn(job(probe, 2ms, Ending::StdException), name.c_str());

@@ -14,7 +14,7 @@
 namespace orvo {
 namespace {
 
-mode_t modeOf(const QString& path) {
+mode_t fileModeOf(const QString& path) {
   struct stat info {};
   if (::stat(QFile::encodeName(path).constData(), &info) != 0) return 0;
   return info.st_mode & 07777;
@@ -39,7 +39,7 @@ TEST(PrivateFilesTest, TheDataFolderIsTheOwnersAloneWhetherNewOrOld) {
     const bool prepared = preparePrivateFolder(folder);
     ::umask(previous);
     ASSERT_TRUE(prepared);
-    EXPECT_EQ(modeOf(folder), 0700u);
+    EXPECT_EQ(fileModeOf(folder), 0700u);
   }
 }
 
@@ -55,7 +55,7 @@ TEST(PrivateFilesTest, OnlyWiderFilesAreNarrowed) {
     SCOPED_TRACE(c.before);
     ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), c.before), 0);
     EXPECT_TRUE(keepToOwner(file));
-    EXPECT_EQ(modeOf(file), c.after);
+    EXPECT_EQ(fileModeOf(file), c.after);
   }
   EXPECT_TRUE(keepToOwner(dir.filePath(QStringLiteral("missing"))));
 }

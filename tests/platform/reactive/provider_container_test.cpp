@@ -19,7 +19,7 @@ namespace {
 
 using Change = std::pair<std::optional<int>, int>;
 
-class Counter : public Notifier<int> {
+class CountingNotifier : public Notifier<int> {
 public:
   int build(Ref&) override { return 1; }
   void increment() { setState(state() + 1); }
@@ -29,7 +29,7 @@ public:
 struct Chain {
   int bBuilds = 0;
   int cBuilds = 0;
-  NotifierProvider<Counter> a{{.name = "a"}};
+  NotifierProvider<CountingNotifier> a{{.name = "a"}};
   Provider<int> b{[this](Ref& ref) {
                     ++bBuilds;
                     return ref.watch(a) * 10;
@@ -76,7 +76,7 @@ TEST(ProviderContainerTest, InvalidationCascadesToWatchersAtOnceOnlyWhenListened
 }
 
 TEST(ProviderContainerTest, DiamondRebuildsOnceWithConsistentValues) {
-  NotifierProvider<Counter> root{{.name = "root"}};
+  NotifierProvider<CountingNotifier> root{{.name = "root"}};
   Provider<int> left{[&](Ref& ref) { return ref.watch(root) * 10; }};
   Provider<int> right{[&](Ref& ref) { return ref.watch(root) * 100; }};
   int sumBuilds = 0;
@@ -108,7 +108,7 @@ TEST(ProviderContainerTest, ListenTellsPreviousAndNextUntilClosed) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fireImmediately);
-    NotifierProvider<Counter> counter;
+    NotifierProvider<CountingNotifier> counter;
     ProviderContainer container;
     std::vector<Change> seen;
     auto subscription = container.listen(
@@ -164,7 +164,7 @@ public:
 };
 
 TEST(ProviderContainerTest, SetStateNotifiesOnlyOnRealChangesWhenComparable) {
-  NotifierProvider<Counter> counter;
+  NotifierProvider<CountingNotifier> counter;
   NotifierProvider<UnequalNotifier> unequal;
   ProviderContainer container;
   int counterCalls = 0;
@@ -182,9 +182,9 @@ TEST(ProviderContainerTest, SetStateNotifiesOnlyOnRealChangesWhenComparable) {
 }
 
 TEST(ProviderContainerTest, HeldNotifierWorksOnTheRebuiltState) {
-  NotifierProvider<Counter> counter;
+  NotifierProvider<CountingNotifier> counter;
   ProviderContainer container;
-  Counter& notifier = container.notifier(counter);
+  CountingNotifier& notifier = container.notifier(counter);
   notifier.increment();
   notifier.increment();
 
@@ -196,7 +196,7 @@ TEST(ProviderContainerTest, HeldNotifierWorksOnTheRebuiltState) {
   EXPECT_EQ(&container.notifier(counter), &notifier);
 }
 
-class DoubledCounter : public Counter {
+class DoubledCounter : public CountingNotifier {
 public:
   int build(Ref&) override { return 100; }
 };
@@ -204,7 +204,7 @@ public:
 TEST(ProviderContainerTest, OverridesReplaceHowProvidersAreBuilt) {
   Provider<QString> store{[](Ref&) -> QString { throw ProviderError(QStringLiteral("inject the store at start-up")); }};
   Provider<QString> greeting{[&](Ref& ref) -> QString { return QStringLiteral("hello ") + ref.watch(store); }};
-  NotifierProvider<Counter> counter;
+  NotifierProvider<CountingNotifier> counter;
   Provider<int> computed{[](Ref&) { return 1; }};
 
   {
@@ -255,7 +255,7 @@ TEST(ProviderContainerTest, OnDisposeRunsDependentsFirstAndLastRegisteredFirst) 
 }
 
 TEST(ProviderContainerTest, RefListenEndsWithTheBuildThatMadeIt) {
-  NotifierProvider<Counter> source;
+  NotifierProvider<CountingNotifier> source;
   int heard = 0;
   Provider<int> watcher{[&](Ref& ref) {
     ref.listen(source, [&](const auto&, const int&) { ++heard; });

@@ -7,7 +7,7 @@
 #include <optional>
 #include <utility>
 
-#include "features/settings/printers/saved_printer_device.h"
+#include "core/settings/printers/saved_printer_device.h"
 
 namespace orvo {
 

@@ -36,8 +36,8 @@
 #include "core/services/pos_templates_api.h"
 #include "core/utils/clamp_safe.h"
 #include "core/utils/invoice_readers.h"
-#include "features/settings/models/printer_config.h"
-#include "features/settings/providers/app_settings_notifier.h"
+#include "core/settings/models/printer_config.h"
+#include "core/settings/providers/app_settings_notifier.h"
 #include "platform/async/timeout_exception.h"
 #include "platform/system/platform_error.h"
 

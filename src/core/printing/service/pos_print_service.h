@@ -19,8 +19,8 @@
 #include "core/models/daily_sales_summary_payload.h"
 #include "core/printing/print_result.h"
 #include "core/utils/json.h"
-#include "features/settings/models/print_job_setting.h"
-#include "features/settings/printers/saved_printer_device.h"
+#include "core/settings/models/print_job_setting.h"
+#include "core/settings/printers/saved_printer_device.h"
 #include "platform/reactive/ref.h"
 
 namespace orvo {

@@ -42,6 +42,8 @@ void resetTenantScope(Ref& ref, const char* occasion) {
 }  // namespace
 
 QCoro::Task<std::optional<AuthState>> AuthNotifier::build(Ref& ref) {
+  // A new client (another back-end environment) means the signed-in state is read again.
+  ref.watch(apiClientProvider);
   const std::shared_ptr<SessionStorage> session = ref.read(sessionStorageProvider);
   if (!session->isLoggedIn()) co_return std::nullopt;
   if (std::optional<AuthUser> stored = session->user()) co_return AuthState{*stored};

@@ -19,7 +19,7 @@
 #include "features/pos/providers/pos_workspace_bootstrap_provider.h"
 #include "features/pos/screens/pos_screen.h"
 #include "features/pos/widgets/pos_waiter_call_host.h"
-#include "features/settings/providers/app_settings_notifier.h"
+#include "core/settings/providers/app_settings_notifier.h"
 #include "platform/async/after_first_frame.h"
 #include "platform/async/post_to_event_loop.h"
 #include "platform/async/spawn.h"

@@ -14,7 +14,7 @@
 #include "core/layout/app_adaptive.h"
 #include "core/layout/app_ui_zoom.h"
 #include "core/widgets/pos_notifications.h"
-#include "features/settings/providers/app_settings_notifier.h"
+#include "core/settings/providers/app_settings_notifier.h"
 #include "platform/async/after_first_frame.h"
 #include "platform/async/spawn.h"
 #include "platform/l10n/translation_loader.h"

@@ -8,7 +8,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "features/settings/models/pos_screen_layout.h"
+#include "core/settings/models/pos_screen_layout.h"
 #include "platform/ui/line_icons.h"
 #include "platform/ui/tappable_frame.h"
 

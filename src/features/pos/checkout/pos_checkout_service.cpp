@@ -39,9 +39,9 @@
 #include "features/pos/providers/pos_order_types_provider.h"
 #include "features/pos/providers/pos_session_provider.h"
 #include "features/pos/providers/pos_waiters_providers.h"
-#include "features/settings/models/pos_screen_layout.h"
-#include "features/settings/models/print_job_setting.h"
-#include "features/settings/providers/app_settings_notifier.h"
+#include "core/settings/models/pos_screen_layout.h"
+#include "core/settings/models/print_job_setting.h"
+#include "core/settings/providers/app_settings_notifier.h"
 #include "platform/async/spawn.h"
 #include "platform/async/timeout_exception.h"
 #include "platform/async/with_timeout.h"
@@ -204,7 +204,7 @@ std::optional<CatalogScope> PosCheckoutService::readyTenantScope() {
 }
 
 bool PosCheckoutService::isGasStationLayout() {
-  return parsePosScreenLayout(ref_.read(appSettingsProvider).layout) == PosScreenLayout::gasStation;
+  return ref_.read(appSettingsProvider).screenLayout() == PosScreenLayout::gasStation;
 }
 
 bool PosCheckoutService::isKitchenJobEnabled() {

@@ -13,8 +13,8 @@
 #include "core/utils/invoice_wall_clock.h"
 #include "features/pos/checkout/pos_checkout_service.h"
 #include "features/pos/checkout/pos_transactions_provider.h"
-#include "features/settings/models/print_job_setting.h"
-#include "features/settings/providers/app_settings_notifier.h"
+#include "core/settings/models/print_job_setting.h"
+#include "core/settings/providers/app_settings_notifier.h"
 #include "platform/async/spawn.h"
 #include "platform/async/with_timeout.h"
 
@@ -114,7 +114,7 @@ QCoro::Task<> PosQrMenuOrders::handleQrMenuPaidOrderAsync(std::optional<Json>, Q
 
   const AppSettings settings = ref.read(appSettingsProvider);
   const bool receiptWanted = isPrintJobEnabled(settings.printJobs, QLatin1String(PrintJobSetting::kReceipt));
-  const bool kitchenWanted = settings.layout != QLatin1String("gas_station") &&
+  const bool kitchenWanted = settings.screenLayout() != PosScreenLayout::gasStation &&
                              isPrintJobEnabled(settings.printJobs, QLatin1String(PrintJobSetting::kKitchenTicket));
   if (!receiptWanted && !kitchenWanted) co_return;
 

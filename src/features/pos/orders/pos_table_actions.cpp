@@ -20,8 +20,8 @@
 #include "core/utils/json_text_form.h"
 #include "core/utils/money.h"
 #include "features/pos/providers/pos_table_status_provider.h"
-#include "features/settings/models/print_job_setting.h"
-#include "features/settings/providers/app_settings_notifier.h"
+#include "core/settings/models/print_job_setting.h"
+#include "core/settings/providers/app_settings_notifier.h"
 #include "platform/async/clock.h"
 
 namespace orvo {
@@ -31,7 +31,7 @@ QString plural(int count, const char* word) {
   return QString::number(count) + u' ' + QLatin1String(word) + (count == 1 ? QString() : QStringLiteral("s"));
 }
 
-QString failureText(const std::exception& error) { return ApiJson::messageFor(error); }
+QString tableActionFailureText(const std::exception& error) { return ApiJson::messageFor(error); }
 
 }  // namespace
 
@@ -116,7 +116,7 @@ QCoro::Task<PosTableActionResult> PosTableActionsService::releaseTable(PosTable 
       co_await std::move(releasing);
     }
   } catch (const std::exception& e) {
-    failure = failureText(e);
+    failure = tableActionFailureText(e);
   }
   if (!failure.isEmpty()) co_return PosTableActionResult{failure, false};
   auto refreshing = ref.notifier(posTableStatusProvider).refreshNow();
@@ -164,7 +164,7 @@ QCoro::Task<PosTableActionResult> PosTableActionsService::printKitchenOrder(PosT
         lastError = result.message;
       }
     } catch (const std::exception& e) {
-      lastError = failureText(e);
+      lastError = tableActionFailureText(e);
     }
   }
   if (printerCount < 1) {

@@ -28,7 +28,7 @@ using Methods = QList<PosPaymentMethod>;
 
 QString keyOf(const CatalogScope& scope) { return scope.companyId + QLatin1Char(':') + scope.branchId; }
 
-std::optional<CatalogScope> selectedScope(const SessionStorage& session) {
+std::optional<CatalogScope> paymentMethodsScope(const SessionStorage& session) {
   const QString companyId = session.companyId().value_or(QString());
   const QString branchId = session.branchId().value_or(QString());
   if (companyId.isEmpty() || branchId.isEmpty()) return std::nullopt;
@@ -128,7 +128,7 @@ QCoro::Task<Methods> PosPaymentMethodsNotifier::runFetch(CatalogScope scope) {
   const std::shared_ptr<PosPaymentMethodsRepository> repository = ref.read(posPaymentMethodsRepositoryProvider);
   // The client asks for the branch selected at the moment of the request: a fetch asked for another
   // branch would bring (and store) the wrong list.
-  if (selectedScope(*ref.read(sessionStorageProvider)) != std::optional<CatalogScope>(scope)) {
+  if (paymentMethodsScope(*ref.read(sessionStorageProvider)) != std::optional<CatalogScope>(scope)) {
     throw ApiException(resource::tenantRequiredMessage());
   }
   const Methods methods =
@@ -161,7 +161,7 @@ bool PosPaymentMethodsNotifier::isCurrentScope(const CatalogScope& scope) {
   if (!ref.mounted()) return false;
   const std::optional<QString> key = ref.read(posPaymentMethodsSessionKeyProvider);
   if (key) return catalogScopeFromSessionKey(key) == std::optional<CatalogScope>(scope);
-  return selectedScope(*ref.read(sessionStorageProvider)) == std::optional<CatalogScope>(scope);
+  return paymentMethodsScope(*ref.read(sessionStorageProvider)) == std::optional<CatalogScope>(scope);
 }
 
 void PosPaymentMethodsNotifier::publishFor(const CatalogScope& scope, Methods methods) {

@@ -21,8 +21,8 @@
 #include "features/auth/providers/auth_provider.h"
 #include "features/pos/providers/pos_catalog_session_key.h"
 #include "features/pos/providers/watch_distinct.h"
-#include "features/settings/models/print_job_setting.h"
-#include "features/settings/providers/app_settings_notifier.h"
+#include "core/settings/models/print_job_setting.h"
+#include "core/settings/providers/app_settings_notifier.h"
 #include "platform/async/clock.h"
 #include "platform/async/post_to_event_loop.h"
 #include "platform/async/spawn.h"
@@ -34,7 +34,7 @@ Q_LOGGING_CATEGORY(lcSession, "orvo.session")
 
 const QString kDash = QStringLiteral("—");
 
-std::optional<CatalogScope> selectedScope(const SessionStorage& session) {
+std::optional<CatalogScope> sessionScope(const SessionStorage& session) {
   const QString companyId = session.companyId().value_or(QString());
   const QString branchId = session.branchId().value_or(QString());
   if (companyId.isEmpty() || branchId.isEmpty()) return std::nullopt;
@@ -105,7 +105,7 @@ PosSessionState PosSessionNotifier::build(Ref& ref) {
 }
 
 std::optional<qint64> PosSessionNotifier::storedTerminalId(Ref& ref) {
-  const std::optional<CatalogScope> scope = selectedScope(*ref.read(sessionStorageProvider));
+  const std::optional<CatalogScope> scope = sessionScope(*ref.read(sessionStorageProvider));
   if (!scope) return std::nullopt;
   const std::optional<TerminalRecord> terminal =
       ref.read(posOperationalStorageProvider)->getTerminal(scope->companyId, scope->branchId);
@@ -162,7 +162,7 @@ QCoro::Task<QList<BusinessShift>> PosSessionNotifier::loadShifts(Ref ref, Catalo
 }
 
 QCoro::Task<void> PosSessionNotifier::refreshOnce(Ref ref) {
-  const std::optional<CatalogScope> scope = selectedScope(*ref.read(sessionStorageProvider));
+  const std::optional<CatalogScope> scope = sessionScope(*ref.read(sessionStorageProvider));
   if (!scope) {
     setState(PosSessionState::withoutCompany());
     co_return;
@@ -284,7 +284,7 @@ void PosSessionNotifier::setFromSession(const QString& cashier, const std::optio
 
 QCoro::Task<> PosSessionNotifier::applySession(CashierSession session) {
   Ref ref = this->ref();
-  const std::optional<CatalogScope> scope = selectedScope(*ref.read(sessionStorageProvider));
+  const std::optional<CatalogScope> scope = sessionScope(*ref.read(sessionStorageProvider));
   if (!scope) co_return;
   const std::shared_ptr<PosOperationalStorage> storage = ref.read(posOperationalStorageProvider);
   const std::optional<TerminalRecord> terminal = storage->getTerminal(scope->companyId, scope->branchId);
@@ -304,7 +304,7 @@ QCoro::Task<> PosSessionNotifier::applySession(CashierSession session) {
 
 QCoro::Task<> PosSessionNotifier::openSession(std::optional<QString> businessShiftId, double openingCash) {
   Ref ref = this->ref();
-  const std::optional<CatalogScope> scope = selectedScope(*ref.read(sessionStorageProvider));
+  const std::optional<CatalogScope> scope = sessionScope(*ref.read(sessionStorageProvider));
   if (!scope) throw ApiException(QStringLiteral("Company and branch must be selected."));
   const std::shared_ptr<PosOperationalStorage> storage = ref.read(posOperationalStorageProvider);
   const std::optional<TerminalRecord> terminal = storage->getTerminal(scope->companyId, scope->branchId);
@@ -376,7 +376,7 @@ QCoro::Task<SessionCloseResult> PosSessionNotifier::closeSession(double countedC
   const std::shared_ptr<CashierSessionsApi> api = ref.read(cashierSessionsApiProvider);
   const Json answer = co_await api->closeWithResponse(confirm, open->id, countedCash);
 
-  const std::optional<CatalogScope> scope = selectedScope(*ref.read(sessionStorageProvider));
+  const std::optional<CatalogScope> scope = sessionScope(*ref.read(sessionStorageProvider));
   if (scope) ref.read(posOperationalStorageProvider)->setSessionId(scope->companyId, scope->branchId, std::nullopt);
   co_await refresh();
 

@@ -45,8 +45,8 @@
 #include "features/pos/widgets/pos_search_bar.h"
 #include "features/pos/widgets/pos_side_menu.h"
 #include "features/pos/widgets/pos_top_toolbar.h"
-#include "features/settings/models/print_job_setting.h"
-#include "features/settings/providers/app_settings_notifier.h"
+#include "core/settings/models/print_job_setting.h"
+#include "core/settings/providers/app_settings_notifier.h"
 #include "platform/async/spawn.h"
 #include "platform/l10n/translation_loader.h"
 #include "platform/reactive/consumer.h"
@@ -249,7 +249,7 @@ void PosClassicScreen::buildProductArea() {
   content_->setObjectName(QStringLiteral("posProductContent"));
   emptyState_ = new PosCatalogEmptyState(content_);
   connect(emptyState_, &PosCatalogEmptyState::openManagementProducts, this, [c, this] {
-    const bool modern = container_.read(appSettingsProvider).layout == QLatin1String("modern");
+    const bool modern = container_.read(appSettingsProvider).screenLayout() == PosScreenLayout::modern;
     spawn(c->read(posScreenRoutesProvider)->openManagement(posViewContextOf(this), QStringLiteral("products"), true, false, modern),
           "selling.openProducts");
   });

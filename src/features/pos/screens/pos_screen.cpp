@@ -9,8 +9,8 @@
 #include "features/pos/providers/pos_payment_methods_provider.h"
 #include "features/pos/providers/pos_table_status_provider.h"
 #include "features/pos/screens/pos_classic_screen.h"
-#include "features/settings/models/print_job_setting.h"
-#include "features/settings/providers/app_settings_notifier.h"
+#include "core/settings/models/print_job_setting.h"
+#include "core/settings/providers/app_settings_notifier.h"
 #include "platform/async/after_first_frame.h"
 #include "platform/async/spawn.h"
 #include "platform/reactive/consumer.h"
@@ -65,7 +65,7 @@ PosScreen::PosScreen(ProviderContainer& container, QWidget* parent)
     if (kitchenJobEnabled(*previous) != kitchenJobEnabled(next)) cart.setPrintKitchen(kitchenJobEnabled(next));
     // Switching the receipt job off switches the receipt off; switching it on leaves the switch alone.
     if (receiptJobEnabled(*previous) && !receiptJobEnabled(next)) cart.setPrintInvoice(false);
-    if (previous->layout != next.layout) {
+    if (previous->screenLayout() != next.screenLayout()) {
       QMetaObject::invokeMethod(
           self, [c, self] {
             if (self) spawn(c->notifier(posPaymentMethodsProvider).refreshFromApi(), "selling.layoutMethods");
@@ -89,7 +89,7 @@ PosScreen::~PosScreen() {
 }
 
 void PosScreen::followLayout() {
-  layout_ = parsePosScreenLayout(container_.read(appSettingsProvider).layout);
+  layout_ = container_.read(appSettingsProvider).screenLayout();
   // The classic layout; it also stands in for the layouts whose screens do not exist yet.
   if (!classic_) {
     classic_ = new PosClassicScreen(container_, this);

@@ -14,7 +14,7 @@
 #include <QWidget>
 
 #include "features/pos/screens/pos_classic_screen.h"
-#include "features/settings/models/pos_screen_layout.h"
+#include "core/settings/models/pos_screen_layout.h"
 
 namespace orvo {
 

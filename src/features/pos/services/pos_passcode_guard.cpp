@@ -3,8 +3,8 @@
 #include "core/device/device_store_providers.h"
 #include "core/device/pos_passcode_storage.h"
 #include "features/pos/services/pos_session_dialogs.h"
-#include "features/settings/models/app_settings.h"
-#include "features/settings/providers/app_settings_notifier.h"
+#include "core/settings/models/app_settings.h"
+#include "core/settings/providers/app_settings_notifier.h"
 #include "platform/reactive/provider_container.h"
 
 namespace orvo {

@@ -20,7 +20,7 @@
 #include "features/pos/services/pos_session_close_blockers.h"
 #include "features/pos/services/pos_settings_page.h"
 #include "features/pos/session_ui/pos_session_dialog_entries.h"
-#include "features/settings/providers/app_settings_notifier.h"
+#include "core/settings/providers/app_settings_notifier.h"
 #include "platform/l10n/translation_loader.h"
 #include "platform/reactive/provider_container.h"
 

@@ -19,7 +19,7 @@
 #include "features/pos/services/pos_passcode_guard.h"
 #include "features/pos/session_ui/session_amounts.h"
 #include "features/pos/session_ui/session_ui_parts.h"
-#include "features/settings/providers/app_settings_notifier.h"
+#include "core/settings/providers/app_settings_notifier.h"
 #include "platform/async/spawn.h"
 #include "platform/l10n/translation_loader.h"
 #include "platform/reactive/consumer.h"

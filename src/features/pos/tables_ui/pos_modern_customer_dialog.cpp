@@ -12,8 +12,8 @@
 #include "features/pos/screens/pos_screen_routes.h"
 #include "features/pos/tables_ui/pos_slide_panel.h"
 #include "features/pos/tables_ui/tables_ui_parts.h"
-#include "features/settings/models/pos_screen_layout.h"
-#include "features/settings/providers/app_settings_notifier.h"
+#include "core/settings/models/pos_screen_layout.h"
+#include "core/settings/providers/app_settings_notifier.h"
 #include "platform/async/after_first_frame.h"
 #include "platform/async/clock.h"
 #include "platform/async/spawn.h"
@@ -185,7 +185,7 @@ QCoro::Task<std::optional<MgmtCustomer>> showPosModernCustomerDialog(const QWidg
   if (!answer) co_return std::nullopt;
   if (answer->addNew) {
     if (!view) co_return std::nullopt;
-    const bool modern = parsePosScreenLayout(c->read(appSettingsProvider).layout) == PosScreenLayout::modern;
+    const bool modern = c->read(appSettingsProvider).screenLayout() == PosScreenLayout::modern;
     auto opening = c->read(posScreenRoutesProvider)
                        ->openManagement(posViewContextOf(view), QStringLiteral("customers"), false, true, modern);
     co_await std::move(opening);

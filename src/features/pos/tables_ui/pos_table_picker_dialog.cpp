@@ -16,7 +16,7 @@
 #include "features/pos/tables_ui/tables_ui_icons.h"
 #include "features/pos/tables_ui/tables_ui_parts.h"
 #include "features/pos/tables_ui/tables_ui_style.h"
-#include "features/settings/providers/app_settings_notifier.h"
+#include "core/settings/providers/app_settings_notifier.h"
 #include "platform/async/spawn.h"
 #include "platform/l10n/translation_loader.h"
 #include "platform/ui/busy_spinner.h"

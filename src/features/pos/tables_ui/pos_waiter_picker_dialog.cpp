@@ -18,7 +18,7 @@
 #include "features/pos/tables_ui/table_picker_layout.h"
 #include "features/pos/tables_ui/tables_ui_parts.h"
 #include "features/pos/tables_ui/tables_ui_style.h"
-#include "features/settings/providers/app_settings_notifier.h"
+#include "core/settings/providers/app_settings_notifier.h"
 #include "platform/async/spawn.h"
 #include "platform/l10n/translation_loader.h"
 #include "platform/reactive/consumer.h"

@@ -9,7 +9,7 @@
 #include "core/widgets/pos_blurred_dialog.h"
 #include "features/pos/tables_ui/pos_table_tiles.h"
 #include "features/pos/tables_ui/tables_ui_parts.h"
-#include "features/settings/providers/app_settings_notifier.h"
+#include "core/settings/providers/app_settings_notifier.h"
 #include "platform/async/after_first_frame.h"
 #include "platform/l10n/translation_loader.h"
 #include "platform/reactive/consumer.h"

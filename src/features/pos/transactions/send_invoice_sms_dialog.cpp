@@ -19,7 +19,7 @@
 #include "core/utils/phone_numbers.h"
 #include "core/widgets/pos_blurred_dialog.h"
 #include "features/pos/dialogs/pos_dialog_parts.h"
-#include "features/settings/providers/app_settings_notifier.h"
+#include "core/settings/providers/app_settings_notifier.h"
 #include "platform/async/spawn.h"
 #include "platform/l10n/translation_loader.h"
 #include "platform/reactive/provider_container.h"

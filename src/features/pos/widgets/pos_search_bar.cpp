@@ -21,7 +21,7 @@
 #include "features/pos/services/pos_view_context.h"
 #include "features/pos/widgets/pos_order_tabs_bar.h"
 #include "features/pos/widgets/pos_tile_button.h"
-#include "features/settings/providers/app_settings_notifier.h"
+#include "core/settings/providers/app_settings_notifier.h"
 #include "platform/async/spawn.h"
 #include "platform/l10n/translation_loader.h"
 #include "platform/reactive/provider_container.h"

@@ -8,8 +8,8 @@
 
 #include "core/printing/thermal_paper_width.h"
 #include "core/utils/json.h"
-#include "features/settings/printers/kot_font_sizes.h"
-#include "features/settings/printers/printer_connection_kind.h"
+#include "core/settings/printers/kot_font_sizes.h"
+#include "core/settings/printers/printer_connection_kind.h"
 
 namespace orvo {
 

@@ -1,4 +1,4 @@
-#include "features/settings/printers/printer_connection_kind.h"
+#include "core/settings/printers/printer_connection_kind.h"
 
 #include <array>
 

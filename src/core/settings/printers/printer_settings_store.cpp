@@ -1,4 +1,4 @@
-#include "features/settings/printers/printer_settings_store.h"
+#include "core/settings/printers/printer_settings_store.h"
 
 #include <SQLiteCpp/Statement.h>
 

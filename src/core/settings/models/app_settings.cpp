@@ -1,10 +1,10 @@
-#include "features/settings/models/app_settings.h"
+#include "core/settings/models/app_settings.h"
 
 #include "core/config/api_config.h"
 #include "core/models/json_writers.h"
 #include "core/utils/json_text_form.h"
-#include "features/settings/models/pos_screen_layout.h"
-#include "features/settings/models/strict_json_fields.h"
+#include "core/settings/models/pos_screen_layout.h"
+#include "core/settings/models/strict_json_fields.h"
 
 namespace orvo {
 

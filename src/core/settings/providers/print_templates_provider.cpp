@@ -1,4 +1,4 @@
-#include "features/settings/providers/print_templates_provider.h"
+#include "core/settings/providers/print_templates_provider.h"
 
 #include <exception>
 

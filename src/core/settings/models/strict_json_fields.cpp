@@ -1,4 +1,4 @@
-#include "features/settings/models/strict_json_fields.h"
+#include "core/settings/models/strict_json_fields.h"
 
 #include <limits>
 #include <string>

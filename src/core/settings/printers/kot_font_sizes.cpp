@@ -1,4 +1,4 @@
-#include "features/settings/printers/kot_font_sizes.h"
+#include "core/settings/printers/kot_font_sizes.h"
 
 #include <algorithm>
 #include <climits>
@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "core/utils/clamp_safe.h"
-#include "features/settings/printers/saved_printer_device.h"
+#include "core/settings/printers/saved_printer_device.h"
 #include "core/utils/json_text_form.h"
 #include "core/utils/number_parsing.h"
 #include "platform/json/json_text.h"

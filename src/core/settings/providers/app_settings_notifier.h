@@ -2,7 +2,7 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "features/settings/models/app_settings.h"
+#include "core/settings/models/app_settings.h"
 #include "platform/reactive/notifier.h"
 #include "platform/reactive/notifier_provider.h"
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/models/record_format_error.h"
-#include "features/settings/models/app_settings.h"
+#include "core/settings/models/app_settings.h"
 
 namespace orvo {
 namespace {

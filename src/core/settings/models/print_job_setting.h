@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "core/utils/json.h"
-#include "features/settings/models/printer_config.h"
+#include "core/settings/models/printer_config.h"
 
 namespace orvo {
 

@@ -7,8 +7,9 @@
 #include <optional>
 
 #include "core/utils/json.h"
-#include "features/settings/models/document_format_override.h"
-#include "features/settings/models/print_job_setting.h"
+#include "core/settings/models/document_format_override.h"
+#include "core/settings/models/pos_screen_layout.h"
+#include "core/settings/models/print_job_setting.h"
 
 namespace orvo {
 
@@ -23,6 +24,9 @@ struct AppSettings {
   QString colorScheme = QStringLiteral("light");           // "light" or "dark"
   QString layout = QStringLiteral("visual");               // "visual", "mobile", "gas_station" or "modern"
   bool layoutSelected = true;                              // the user has chosen a layout
+
+  // The selling layout the record names: every reader asks this, never the stored text.
+  PosScreenLayout screenLayout() const { return parsePosScreenLayout(layout); }
   int gridRows = 6;
   int gridColumns = 6;
   bool enableVirtualKeyboard = false;

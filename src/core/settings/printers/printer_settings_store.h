@@ -9,7 +9,7 @@
 
 #include "core/printing/arabic_print_mode.h"
 #include "core/printing/thermal_paper_width.h"
-#include "features/settings/printers/saved_printer_device.h"
+#include "core/settings/printers/saved_printer_device.h"
 #include "platform/async/shared_task.h"
 
 namespace orvo {

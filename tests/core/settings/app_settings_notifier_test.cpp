@@ -18,7 +18,7 @@
 #include "core/services/api_client.h"
 #include "core/services/session_storage.h"
 #include "features/auth/providers/auth_provider.h"
-#include "features/settings/providers/app_settings_notifier.h"
+#include "core/settings/providers/app_settings_notifier.h"
 #include "platform/secrets/in_memory_secret_store.h"
 #include "support/qcoro_test.h"
 

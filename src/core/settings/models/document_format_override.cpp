@@ -1,7 +1,7 @@
-#include "features/settings/models/document_format_override.h"
+#include "core/settings/models/document_format_override.h"
 
 #include "core/models/json_writers.h"
-#include "features/settings/models/strict_json_fields.h"
+#include "core/settings/models/strict_json_fields.h"
 
 namespace orvo {
 

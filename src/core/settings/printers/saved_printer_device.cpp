@@ -1,4 +1,4 @@
-#include "features/settings/printers/saved_printer_device.h"
+#include "core/settings/printers/saved_printer_device.h"
 
 #include <algorithm>
 #include <climits>
@@ -30,7 +30,7 @@ std::optional<QString> optionalText(const Json& object, const char* key) {
   return QString::fromStdString(value->get<std::string>());
 }
 
-Json textOrNull(const std::optional<QString>& text) { return text ? Json(text->toStdString()) : Json(); }
+Json jsonTextOrNull(const std::optional<QString>& text) { return text ? Json(text->toStdString()) : Json(); }
 
 qint64 truncated(double value) {
   if (std::isnan(value)) return 0;
@@ -94,10 +94,10 @@ Json SavedPrinterDevice::toJson() const {
   out["id"] = id.toStdString();
   out["kind"] = printer_connection_kind::code(kind).toStdString();
   out["displayName"] = displayName.toStdString();
-  out["queueName"] = textOrNull(queueName);
-  out["host"] = textOrNull(host);
+  out["queueName"] = jsonTextOrNull(queueName);
+  out["host"] = jsonTextOrNull(host);
   out["port"] = port;
-  out["bluetoothAddress"] = textOrNull(bluetoothAddress);
+  out["bluetoothAddress"] = jsonTextOrNull(bluetoothAddress);
   out["paperWidth"] = thermal_paper_width::storageLabel(paperWidth).toStdString();
   out["connectedAt"] = connectedAt ? Json(connectedAt->toUTC().toString(Qt::ISODateWithMs).toStdString()) : Json();
   out["marginTop"] = marginTop;

@@ -1,4 +1,4 @@
-#include "features/settings/providers/app_settings_notifier.h"
+#include "core/settings/providers/app_settings_notifier.h"
 
 #include <QLoggingCategory>
 
@@ -10,7 +10,6 @@
 #include "core/providers/repository_providers.h"
 #include "core/repositories/app_settings_repository.h"
 #include "core/services/session_storage.h"
-#include "features/auth/providers/auth_provider.h"
 
 namespace orvo {
 
@@ -51,9 +50,9 @@ QCoro::Task<bool> AppSettingsNotifier::save(AppSettings settings) {
     } catch (...) {
       signOutFailure = std::current_exception();
     }
-    // Rebuilt even when the session could not be cleared: the client must follow the new environment.
+    // Rebuilt even when the session could not be cleared: the client must follow the new environment, and
+    // the signed-in state, which watches the client, is read again with it.
     r.invalidate(apiClientProvider);
-    r.invalidate(authProvider);
     if (signOutFailure) std::rethrow_exception(signOutFailure);
   }
   co_return databaseCopyWritten;
