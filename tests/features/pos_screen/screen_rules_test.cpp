@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <optional>
 
 #include "core/models/cart_line.h"
 #include "core/models/customer_discount.h"
@@ -36,24 +37,24 @@ TEST(CartDisplayTotals, WhatIsShownAddsUpToTheHalala) {
   struct Case {
     const char* name;
     QList<CartLine> lines;
-    double cartDiscount;
+    std::optional<double> cartAmount;
+    std::optional<double> cartPercent;
   };
   const Case cases[] = {
-      {"plain", {line("a", 14.95, 2), line("b", 20.70, 1)}, 0},
-      {"thirds", {line("a", 10.0 / 3, 3), line("b", 1.005, 7), line("c", 2.675, 1)}, 0},
-      {"line discounts", {line("a", 19.99, 3, 15, 12.5), line("b", 7.77, 2, 5, std::nullopt, 1.01)}, 0},
-      {"cart discount", {line("a", 14.95, 2), line("b", 20.70, 1), line("c", 0.35, 9)}, 12.345},
-      {"discount of everything", {line("a", 10, 1), line("b", 5, 1)}, 15},
-      {"discount above everything", {line("a", 10, 1)}, 40},
-      {"no vat", {line("a", 3.333, 3, 0)}, 1},
+      {"plain", {line("a", 14.95, 2), line("b", 20.70, 1)}, {}, {}},
+      {"thirds", {line("a", 10.0 / 3, 3), line("b", 1.005, 7), line("c", 2.675, 1)}, {}, {}},
+      {"line discounts", {line("a", 19.99, 3, 15, 12.5), line("b", 7.77, 2, 5, std::nullopt, 1.01)}, {}, {}},
+      {"cart discount", {line("a", 14.95, 2), line("b", 20.70, 1), line("c", 0.35, 9)}, 12.345, {}},
+      {"cart percent", {line("a", 14.95, 2), line("b", 20.70, 1, 5)}, {}, 12.5},
+      {"discount of everything", {line("a", 10, 1), line("b", 5, 1)}, 15, {}},
+      {"discount above everything", {line("a", 10, 1)}, 40, {}},
+      {"no vat", {line("a", 3.333, 3, 0)}, 1, {}},
   };
   for (const Case& c : cases) {
-    const PosCartDisplayTotals t = posCartDisplayTotals(c.lines, c.cartDiscount);
-    qint64 lines = 0;
-    for (qint64 cents : t.lineCents) lines += cents;
-    EXPECT_EQ(lines, t.linesCents) << c.name;
-    EXPECT_EQ(t.linesCents - t.discountCents, t.totalCents) << c.name;
+    const PosCartDisplayTotals t = posCartDisplayTotals(c.lines, c.cartAmount, c.cartPercent);
+    ASSERT_EQ(t.lineCents.size(), static_cast<size_t>(c.lines.size())) << c.name;
     EXPECT_EQ(t.subtotalCents - t.discountCents + t.taxCents, t.totalCents) << c.name;
+    EXPECT_EQ(t.showsDiscount, t.discountCents > 0) << c.name;
     EXPECT_GE(t.totalCents, 0) << c.name;
     EXPECT_GE(t.taxCents, 0) << c.name;
     EXPECT_LE(t.taxCents, t.totalCents) << c.name;
@@ -67,11 +68,12 @@ TEST(CartDisplayTotals, LinesRoundOnceAndNeverTruncate) {
   EXPECT_EQ(PosCartPanel::formatLineAmount(0.125), QStringLiteral("0.13"));
   EXPECT_EQ(formatCents(-1250), QStringLiteral("-12.50"));
   // Without a cart discount the subtotal is the lines without VAT and the tax their VAT.
-  const PosCartDisplayTotals plain = posCartDisplayTotals({line("a", 115, 1)}, 0);
+  const PosCartDisplayTotals plain = posCartDisplayTotals({line("a", 115, 1)}, {}, {});
   EXPECT_EQ(plain.subtotalCents, 10000);
   EXPECT_EQ(plain.taxCents, 1500);
+  EXPECT_FALSE(plain.showsDiscount);
   // A discount of the whole subtotal leaves no tax.
-  EXPECT_EQ(posCartDisplayTotals({line("a", 115, 1)}, 115).taxCents, 0);
+  EXPECT_EQ(posCartDisplayTotals({line("a", 115, 1)}, 115, {}).taxCents, 0);
 }
 
 TEST(CartQuantityField, FollowsTheLineAndSendsOnlyRealChanges) {

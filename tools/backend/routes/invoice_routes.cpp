@@ -28,8 +28,10 @@
 //
 // ... stands for /api/pos/v1/companies/{companyId}/branches/{branchId}. An unknown invoice gives 404; a
 // request that does not fit the invoice's state or carries invalid members gives 422 with field errors.
-// Totals are worked out here from the lines: price excluding VAT times quantity, less the line's discount
-// percent, plus add-ons, with the line's VAT on top; rounded to two decimals.
+// Totals are worked out here from the lines: price excluding VAT plus add-ons, times quantity, less the
+// line's discount percent, with the line's VAT on top. The subtotal (after discounts, before VAT), the
+// discount and the total are the sums over the lines, each rounded once to two decimals; the VAT is what
+// the total holds beyond the subtotal, so the invoice's figures add up to the halala.
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QUuid>
@@ -52,6 +54,8 @@ const QString kResource = QStringLiteral("invoices");
 QString prefixed(const char* path) { return QLatin1String(LocalBackend::kApiPrefix) + QLatin1String(path); }
 
 double round2(double value) { return std::round(value * 100.0) / 100.0; }
+// Whole hundredths, halves away from zero.
+qint64 cents(double value) { return static_cast<qint64>(std::llround(value * 100.0)); }
 
 QString nowIso() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODate); }
 
@@ -228,10 +232,12 @@ Json applyOrder(LocalBackend& backend, const HttpRequest& request, const Json& b
   invoice["customer_name"] = customer ? customer->value("name", Json()) : Json();
   invoice["customer_phone"] = customer ? customer->value("phone", Json()) : Json();
   invoice["custom_fields"] = fields;
-  invoice["subtotal"] = round2(totals.subtotal);
-  invoice["total_discount"] = round2(totals.discount);
-  invoice["total_vat"] = round2(totals.vat);
-  invoice["total"] = round2(totals.subtotal + totals.vat);
+  const qint64 subtotal = cents(totals.subtotal);
+  const qint64 total = cents(totals.subtotal + totals.vat);
+  invoice["subtotal"] = subtotal / 100.0;
+  invoice["total_discount"] = cents(totals.discount) / 100.0;
+  invoice["total_vat"] = (total - subtotal) / 100.0;
+  invoice["total"] = total / 100.0;
   invoice["updated_at"] = nowIso().toStdString();
   return errors;
 }

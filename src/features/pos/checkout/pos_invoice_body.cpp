@@ -52,9 +52,7 @@ QString formatInvoiceVat(double rate) {
 
 Json buildInvoiceItems(const QList<CartLine>& lines, std::optional<double> cartDiscountAmount,
                        std::optional<double> cartDiscountPercent, bool packagingEnabled, bool gasStationLayout) {
-  double subtotal = 0;
-  for (const CartLine& line : lines) subtotal += line.lineSubtotal();
-  const double cartPercent = resolveCartDiscountPercent(cartDiscountAmount, cartDiscountPercent, subtotal);
+  const double cartPercent = invoiceCartDiscountPercent(lines, cartDiscountAmount, cartDiscountPercent);
 
   Json items = Json::array();
   for (const CartLine& line : lines) {
@@ -89,6 +87,19 @@ Json buildInvoiceItems(const QList<CartLine>& lines, std::optional<double> cartD
     items.push_back(std::move(item));
   }
   return items;
+}
+
+double invoiceCartDiscountPercent(const QList<CartLine>& lines, std::optional<double> cartDiscountAmount,
+                                  std::optional<double> cartDiscountPercent) {
+  double subtotal = 0;
+  for (const CartLine& line : lines) subtotal += line.lineSubtotal();
+  return resolveCartDiscountPercent(cartDiscountAmount, cartDiscountPercent, subtotal);
+}
+
+InvoiceAmounts cartInvoiceAmounts(const QList<CartLine>& lines, std::optional<double> cartDiscountAmount,
+                                  std::optional<double> cartDiscountPercent) {
+  // The packaging ids and the layout's way of writing prices change no amount.
+  return invoiceAmountsOfItems(buildInvoiceItems(lines, cartDiscountAmount, cartDiscountPercent, false, false));
 }
 
 QList<Json> toApiSplitRows(const QList<Json>& rows) {

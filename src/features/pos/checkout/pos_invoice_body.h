@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "core/models/cart_line.h"
+#include "core/utils/invoice_amounts.h"
 #include "core/utils/json.h"
 
 namespace orvo {
@@ -26,6 +27,15 @@ QString formatInvoiceVat(double rate);
 // cart discount (percent, else amount over the lines' subtotals) replaces every line's own discount.
 Json buildInvoiceItems(const QList<CartLine>& lines, std::optional<double> cartDiscountAmount,
                        std::optional<double> cartDiscountPercent, bool packagingEnabled, bool gasStationLayout);
+
+// The cart discount as the percent every item carries: the percent (0 to 100) when above 0; else the
+// amount over the lines' subtotals (0 to 100); 0 without a cart discount.
+double invoiceCartDiscountPercent(const QList<CartLine>& lines, std::optional<double> cartDiscountAmount,
+                                  std::optional<double> cartDiscountPercent);
+
+// What the invoice of these lines will carry: the amounts of the very item objects a sale sends.
+InvoiceAmounts cartInvoiceAmounts(const QList<CartLine>& lines, std::optional<double> cartDiscountAmount,
+                                  std::optional<double> cartDiscountPercent);
 
 // The split rows as sent: each row's "payment_method", when not blank, in the back end's form.
 QList<Json> toApiSplitRows(const QList<Json>& rows);

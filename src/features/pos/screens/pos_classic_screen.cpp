@@ -448,7 +448,8 @@ void PosClassicScreen::refreshCart() {
   in.customer = customer;
   in.customerName = customer ? customer->name : QString();
   in.showHeader = !stacked_;
-  in.cartDiscount = cart.cartDiscountValue();
+  in.cartDiscountPercent = cart.cartDiscountPercent;
+  in.cartDiscountAmount = cart.cartDiscountAmount;
   in.printInvoice = cart.printInvoice;
   in.printKitchen = cart.printKitchen;
   in.openCashDrawer = cart.openCashDrawer;

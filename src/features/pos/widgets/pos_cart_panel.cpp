@@ -573,7 +573,8 @@ void PosCartPanel::refreshHeader() {
 }
 
 void PosCartPanel::refreshLines() {
-  const PosCartDisplayTotals totals = posCartDisplayTotals(inputs_.lines, inputs_.cartDiscount);
+  const PosCartDisplayTotals totals =
+      posCartDisplayTotals(inputs_.lines, inputs_.cartDiscountAmount, inputs_.cartDiscountPercent);
   std::map<QString, LineRow*> kept;
   for (int i = 0; i < inputs_.lines.size(); ++i) {
     const CartLine& line = inputs_.lines[i];
@@ -604,11 +605,11 @@ void PosCartPanel::refreshFooter() {
   if (customFields_) customFields_->setVisible(true);
   const bool discountBar = inputs_.customer && inputs_.customer->hasUsableDiscounts();
   discountBar_->setCustomer(discountBar ? inputs_.customer : std::nullopt);
-  const PosCartDisplayTotals totals = posCartDisplayTotals(inputs_.lines, inputs_.cartDiscount);
+  const PosCartDisplayTotals totals =
+      posCartDisplayTotals(inputs_.lines, inputs_.cartDiscountAmount, inputs_.cartDiscountPercent);
   subtotalValue_->setText(formatCents(totals.subtotalCents));
-  const bool showDiscount = inputs_.cartDiscount > 0;
-  discountLabel_->setVisible(showDiscount);
-  discountValue_->setVisible(showDiscount);
+  discountLabel_->setVisible(totals.showsDiscount);
+  discountValue_->setVisible(totals.showsDiscount);
   discountValue_->setText(formatCents(-totals.discountCents));
   taxValue_->setText(formatCents(totals.taxCents));
   totalValue_->setText(formatCents(totals.totalCents));

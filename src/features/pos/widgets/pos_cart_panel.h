@@ -41,7 +41,8 @@ struct PosCartPanelInputs {
   QString customerName;
   std::optional<MgmtCustomer> customer;
   bool showHeader = true;
-  double cartDiscount = 0;
+  std::optional<double> cartDiscountPercent;  // the cart's own discount fields, as the invoice takes them
+  std::optional<double> cartDiscountAmount;
   bool printInvoice = true;
   bool printKitchen = false;
   bool openCashDrawer = true;

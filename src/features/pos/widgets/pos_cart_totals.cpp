@@ -1,31 +1,24 @@
 #include "features/pos/widgets/pos_cart_totals.h"
 
-#include <algorithm>
 #include <cstdlib>
 
+#include "core/utils/invoice_amounts.h"
 #include "core/utils/money.h"
+#include "features/pos/checkout/pos_invoice_body.h"
 
 namespace orvo {
 
-PosCartDisplayTotals posCartDisplayTotals(const QList<CartLine>& lines, double cartDiscount) {
+PosCartDisplayTotals posCartDisplayTotals(const QList<CartLine>& lines, std::optional<double> cartDiscountAmount,
+                                          std::optional<double> cartDiscountPercent) {
   PosCartDisplayTotals out;
-  double linesTotal = 0;
-  double linesTax = 0;
-  for (const CartLine& line : lines) {
-    const double amount = line.lineTotal();
-    linesTotal += amount;
-    linesTax += line.lineTaxAmount();
-    out.lineCents.push_back(moneyCents(amount));
-    out.linesCents += out.lineCents.back();
-  }
-  const double discount = cartDiscount > 0 ? cartDiscount : 0;
-  out.discountCents = std::clamp<qint64>(moneyCents(discount), 0, std::max<qint64>(0, out.linesCents));
-  out.totalCents = out.linesCents - out.discountCents;
-  // The VAT after the discount, in proportion (a discount of the whole subtotal leaves none).
-  double tax = linesTax;
-  if (discount > 0 && linesTotal > 0) tax = linesTax * (linesTotal - discount) / linesTotal;
-  out.taxCents = std::clamp<qint64>(moneyCents(std::max(0.0, tax)), 0, std::max<qint64>(0, out.totalCents));
-  out.subtotalCents = out.totalCents + out.discountCents - out.taxCents;
+  for (const CartLine& line : lines) out.lineCents.push_back(moneyCents(line.lineTotal()));
+  const InvoiceAmounts invoice = cartInvoiceAmounts(lines, cartDiscountAmount, cartDiscountPercent);
+  out.showsDiscount = invoiceCartDiscountPercent(lines, cartDiscountAmount, cartDiscountPercent) > 0 &&
+                      invoice.discountCents > 0;
+  out.subtotalCents = out.showsDiscount ? invoice.beforeDiscountCents : invoice.subtotalCents;
+  out.discountCents = out.showsDiscount ? invoice.discountCents : 0;
+  out.taxCents = invoice.vatCents;
+  out.totalCents = invoice.totalCents;
   return out;
 }
 
