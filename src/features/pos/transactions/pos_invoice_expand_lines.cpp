@@ -10,7 +10,9 @@
 #include <algorithm>
 
 #include "core/layout/app_ui_zoom.h"
+#include "core/services/invoices_api.h"
 #include "core/utils/money.h"
+#include "core/utils/vat_pricing.h"
 #include "features/pos/dialogs/pos_dialog_parts.h"
 #include "features/pos/transactions/pos_transactions_types.h"
 #include "platform/l10n/translation_loader.h"
@@ -212,6 +214,25 @@ QWidget* PosInvoiceExpandLines::lineCard(const InvoiceReturnLine& line, bool bus
   right->addStretch(1);
   row->addLayout(right);
   return card;
+}
+
+QList<InvoiceReturnLine> invoiceLinesShown(const Json& rawInvoice) {
+  const auto amountAt = [](const Json& line, const char* key) {
+    return line.contains(key) && !line[key].is_null() ? parseMoney(line[key]) : 0.0;
+  };
+  Json items = Json::array();
+  for (Json line : InvoicesApi::extractLineItems(rawInvoice)) {
+    const bool inclVat = amountAt(line, "price_incl_vat") > 0 || amountAt(line, "unit_price_incl_vat") > 0 ||
+                         amountAt(line, "display_price_incl_vat") > 0;
+    const double price = amountAt(line, "price") > 0 ? amountAt(line, "price") : amountAt(line, "unit_price");
+    if (!inclVat && price > 0) {
+      double rate = vatRateFromRecord(line);
+      if (rate <= 0 && line.contains("vat")) rate = tryVatRateFromValues({&line["vat"]}).value_or(0);
+      line["price_incl_vat"] = rate > 0 ? price * (1 + rate / 100) : price;
+    }
+    items.push_back(std::move(line));
+  }
+  return parseInvoiceReturnLines(Json{{"items", std::move(items)}});
 }
 
 }  // namespace orvo

@@ -11,10 +11,17 @@
 #include <functional>
 
 #include "core/services/invoice_lines.h"
+#include "core/utils/json.h"
 
 class QVariantAnimation;
 
 namespace orvo {
+
+// The lines an invoice shows under its row, each priced per unit including VAT whichever way the invoice
+// reached the list: a line that carries only its price excluding VAT ("price", else "unit_price", as an
+// invoice just created or a listed one does) gets its VAT rate added ("vat_rate" and the other rate keys,
+// else its "vat"); a line that carries a price including VAT above 0 keeps it.
+QList<InvoiceReturnLine> invoiceLinesShown(const Json& rawInvoice);
 
 class PosInvoiceReturnBadge : public QWidget {
   Q_OBJECT

@@ -91,7 +91,7 @@ InvoiceRowModel invoiceRowModel(const PosTransactionsController& controller, con
   model.expanded = controller.isExpanded(invoice.id);
   model.linesLoading = controller.linesLoading(invoice.id);
   if (model.expanded) {
-    for (const InvoiceReturnLine& line : parseInvoiceReturnLines(invoice.raw)) {
+    for (const InvoiceReturnLine& line : invoiceLinesShown(invoice.raw)) {
       if (controller.returningLines().contains(line.lineId)) model.returningLines.insert(line.lineId);
     }
   }
@@ -230,7 +230,7 @@ QWidget* PosInvoiceRow::linesView() {
   const InvoiceRecord invoice = model_.invoice;
   PosTransactionsController* controller = controller_;
   return new PosInvoiceExpandLines(
-      parseInvoiceReturnLines(invoice.raw), model_.linesLoading, model_.returningLines,
+      invoiceLinesShown(invoice.raw), model_.linesLoading, model_.returningLines,
       [controller, invoice](const InvoiceReturnLine& line) { controller->onReturnLine(invoice, line); }, returnsAllowed,
       modern, content_);
 }
