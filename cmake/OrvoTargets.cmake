@@ -36,6 +36,9 @@ endfunction()
 # unit: consecutive sources of one folder, up to ORVO_UNITY_BYTES of source text in a unit. A combined unit
 # names its sources by paths relative to itself, so that ccache finds the same entry from any clone whose
 # build folder sits in the same place under the checkout (CCACHE_BASEDIR makes the rest relative).
+# The build is warning-free, and stays so.
+option(ORVO_WERROR "Treat compiler warnings as errors" ON)
+
 option(ORVO_UNITY "Compile each target's sources a few at a time in combined units" ON)
 set(ORVO_UNITY_BYTES 60000 CACHE STRING "Source text one combined unit may hold, in bytes")
 set(ORVO_UNITY_FILES 10 CACHE STRING "Sources one combined unit may hold")
@@ -140,8 +143,13 @@ endfunction()
 
 function(orvo_common_options target)
   # -Wno-subobject-linkage: GCC takes a source included into a combined unit for a header and warns of
-  # its own internal types in coroutine frames.
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter -Wno-subobject-linkage)
+  # its own internal types in coroutine frames. -Wno-missing-field-initializers: a designated initializer
+  # leaves the members it does not name at their defaults on purpose, which GCC 12 warns of.
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter -Wno-subobject-linkage
+    -Wno-missing-field-initializers)
+  if(ORVO_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
   target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   # Everything in the precompiled header must be reachable from every target.

@@ -219,7 +219,9 @@ TEST(CashierSessionLedger, OpeningRowOnlyWhenMissingAndKnown) {
   for (const auto& c : cases) {
     const QList<CashierSessionTransaction> rows = session(c.json).resolveLedgerTransactions();
     ASSERT_EQ(rows.size(), c.rows) << c.json;
-    if (c.rows > 0) EXPECT_EQ(rows[0].isOpening(), c.firstIsOpening) << c.json;
+    if (c.rows > 0) {
+      EXPECT_EQ(rows[0].isOpening(), c.firstIsOpening) << c.json;
+    }
   }
 }
 

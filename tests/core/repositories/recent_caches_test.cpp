@@ -70,7 +70,9 @@ TEST_F(RecentCachesTest, TheTwentyFirstInvoiceTrimsTheOldest) {
       cached << QString::fromStdString(row[0]);
     }
     EXPECT_EQ(cached.size(), 20) << c.name;
-    if (!c.removed.isEmpty()) EXPECT_FALSE(cached.contains(c.removed)) << c.name;
+    if (!c.removed.isEmpty()) {
+      EXPECT_FALSE(cached.contains(c.removed)) << c.name;
+    }
     EXPECT_EQ(cached.contains(c.added.id), c.added.id != c.removed) << c.name;
     EXPECT_EQ(db_.value("SELECT COUNT(*) FROM pos_recent_invoices WHERE company_id = '21'"), "1") << c.name;
   }

@@ -1,6 +1,8 @@
 #pragma once
 
 // A shown window whose content is one big button, with the overlay host laid over it.
+#include <gtest/gtest.h>
+
 #include <QPushButton>
 #include <QTest>
 #include <QWidget>
@@ -23,7 +25,7 @@ public:
     content_->setGeometry(QRect(QPoint(0, 0), size));
     host_ = new OverlayHost(window_.get());
     window_->show();
-    QTest::qWaitForWindowExposed(window_.get());
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window_.get())) << "the test window was never shown";
   }
 
   QWidget* window() const { return window_.get(); }

@@ -3,6 +3,8 @@
 // A shown window with the overlay host laid over it, in English or Arabic, where the dialog tests open
 // their dialogs, with the outcome of a dialog kept for the test and pictures saved for a person to look
 // at (<build>/screenshots/pos_dialogs).
+#include <gtest/gtest.h>
+
 #include <QPushButton>
 #include <QTest>
 #include <QWidget>
@@ -32,7 +34,7 @@ public:
     content_->setGeometry(QRect(QPoint(0, 0), size));
     host_ = new OverlayHost(window_.get());
     window_->show();
-    QTest::qWaitForWindowExposed(window_.get());
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window_.get())) << "the test window was never shown";
   }
   ~DialogWindow() {
     PosToast::dismissCurrent();

@@ -3,6 +3,8 @@
 // The program over the local back end and fake thermal printers, signed in as the demo cashier and
 // opened on the classic selling screen: the receipt job prints on one fake printer and opens the drawer,
 // the kitchen job prints on another.
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -81,10 +83,10 @@ protected:
     runTask(facade->saveKitchenPrinters({printerAt(QStringLiteral("kitchen"), kitchenPrinter_.port())}));
     showRoot(c, size);
     if (QTest::qWaitFor([this] { return step() == QStringLiteral("login"); }, 10000)) signIn(email, password);
-    QTest::qWaitFor([this] { return screen() && screen()->productGrid()->cellCount() > 0; }, 20000);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return screen() && screen()->productGrid()->cellCount() > 0; }, 20000)) << "waited in vain";
     // The catalogue cache outlives a test's back end; a fresh load names this back end's pictures.
     if (screen()) runTask(container().notifier(posCatalogSyncProvider).refreshFromApi());
-    QTest::qWaitFor([this] { return screen() && screen()->productGrid()->cellCount() > 0; }, 20000);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return screen() && screen()->productGrid()->cellCount() > 0; }, 20000)) << "waited in vain";
     return screen();
   }
 
@@ -116,7 +118,7 @@ protected:
 
   // Chooses the first active order type that needs no table (take-away in the demo branch).
   void selectOrderWithoutTable() {
-    QTest::qWaitFor([this] { return !container().read(posOrderTypesProvider).activeOrderTypes().isEmpty(); }, 10000);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !container().read(posOrderTypesProvider).activeOrderTypes().isEmpty(); }, 10000)) << "waited in vain";
     for (const OrderType& type : container().read(posOrderTypesProvider).activeOrderTypes()) {
       if (!type.requiresTable) {
         container().notifier(posOrderTypesProvider).selectOrderType(type.id);
@@ -138,7 +140,7 @@ protected:
   int printedSales() { return container().read(posCheckoutPrintReportProvider).sequence; }
   // Waits until the background printing of `count` sales has ended (a test ends only after it).
   void waitForSalePrinting(int count) {
-    QTest::qWaitFor([this, count] { return printedSales() >= count; }, 30000);
+    EXPECT_TRUE(QTest::qWaitFor([this, count] { return printedSales() >= count; }, 30000)) << "waited in vain";
   }
 
   QString toastText() const {

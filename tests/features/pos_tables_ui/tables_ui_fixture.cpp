@@ -1,5 +1,7 @@
 #include "tables_ui_fixture.h"
 
+#include <gtest/gtest.h>
+
 #include "backend/data/data_store.h"
 #include "core/config/deployment_config.h"
 #include "features/pos/checkout/pos_checkout_service.h"
@@ -43,7 +45,7 @@ void TablesUiFixture::SetUp() {
 
 void TablesUiFixture::TearDown() {
   // Work a sale or a draft left running behind it ends with the test.
-  QTest::qWaitFor([this] { return container().read(posCheckoutProvider)->backgroundJobCount() == 0; }, 30000);
+  EXPECT_TRUE(QTest::qWaitFor([this] { return container().read(posCheckoutProvider)->backgroundJobCount() == 0; }, 30000)) << "waited in vain";
   hidePosWaiterBanner();
   PosSlidePanelFrame::setSlideDuration(std::chrono::milliseconds(260));
   SellingUiFixture::TearDown();

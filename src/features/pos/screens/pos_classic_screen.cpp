@@ -57,17 +57,7 @@ namespace orvo {
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcClassic, "orvo.pos.classic")
-
 constexpr int kMaxTabs = PosOrderTabsNotifier::kMaxTabs;
-
-// The "receipt" job's printer opens the drawer (whether or not the job is enabled).
-bool receiptOpensDrawer(const AppSettings& settings) {
-  for (const PrintJobSetting& job : settings.printJobs) {
-    if (job.id == QLatin1String(PrintJobSetting::kReceipt)) return job.config.openCashDrawer;
-  }
-  return false;
-}
 
 bool anyReceiptJobOpensDrawer(const AppSettings& settings) {
   for (const PrintJobSetting& job : settings.printJobs) {
