@@ -120,7 +120,9 @@ TEST_F(CheckoutDraftsTest, ATicketFromTheCartIsNotSentAgainBySavingOrSelling) {
     }
     cart().addProduct(tea());
     cart().addProduct(tea());
-    if (c.parked) ASSERT_TRUE(runTask(checkout().printUnpaidBill()).success);
+    if (c.parked) {
+      ASSERT_TRUE(runTask(checkout().printUnpaidBill()).success);
+    }
     ASSERT_EQ(runTask(checkout().printCartKot()), PosCheckoutResult::ok(std::nullopt, 1));
     EXPECT_EQ(itemLines(lastTicketsByPrinter().value(QStringLiteral("ka"))), QStringList{QStringLiteral("2 x Tea")});
     if (c.addCake) cart().addProduct(cake());

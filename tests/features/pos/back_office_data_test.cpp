@@ -104,7 +104,9 @@ TEST_F(TerminalBindingTest, RegisteringBindsThisDevice) {
   EXPECT_GT(registered.id, 0);
   EXPECT_EQ(stored(), (TerminalRecord{registered.id, QStringLiteral("Till 2"), QStringLiteral("till-42")}));
   for (const backend::HttpRequest& request : requestsTo(path())) {
-    if (request.method == "POST") EXPECT_EQ(request.json->value("device_id", Json()), "till-42");
+    if (request.method == "POST") {
+      EXPECT_EQ(request.json->value("device_id", Json()), "till-42");
+    }
   }
 }
 

@@ -360,7 +360,9 @@ TEST_F(CartTest, DiscountsAndTotals) {
     EXPECT_DOUBLE_EQ(state.cartDiscountValue(), c.discountValue) << c.name;
     EXPECT_DOUBLE_EQ(state.total(), c.total) << c.name;
     for (const CartLine& line : state.lines) {
-      if (!line.discountPercent && !line.discountAmount) EXPECT_FALSE(line.fromCustomerDiscount) << c.name;
+      if (!line.discountPercent && !line.discountAmount) {
+        EXPECT_FALSE(line.fromCustomerDiscount) << c.name;
+      }
     }
   }
   // A percentage sets the percent alone; nothing is rounded.

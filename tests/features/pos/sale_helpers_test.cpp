@@ -119,7 +119,9 @@ TEST(KitchenMemory, SignaturesAndDeltas) {
     prefs->setString(QString::fromLatin1(KitchenSnapshotStorage::kPreferenceKey), c.text);
     const auto all = storage.readAll();
     ASSERT_EQ(all.size(), c.orders) << c.name;
-    if (c.orders) EXPECT_DOUBLE_EQ(all[0].second.at(0).second, c.firstQuantity) << c.name;
+    if (c.orders) {
+      EXPECT_DOUBLE_EQ(all[0].second.at(0).second, c.firstQuantity) << c.name;
+    }
   }
   // Clearing an order that was never written leaves the others.
   prefs->setString(QString::fromLatin1(KitchenSnapshotStorage::kPreferenceKey), QStringLiteral(R"({"a":{"s":2}})"));

@@ -87,7 +87,9 @@ TEST(ReturnLineQtyFormTest, AFractionalEntryMustLieAboveZeroAndWithinTheReturnab
     SCOPED_TRACE(std::string(c.typed) + " of " + std::to_string(c.returnable));
     const std::optional<ReturnLineQtyResult> answer = ReturnLineQtyForm(returnable(c.returnable)).submit(QString::fromLatin1(c.typed));
     ASSERT_EQ(answer.has_value(), c.answer.has_value());
-    if (answer) EXPECT_DOUBLE_EQ(answer->quantity, *c.answer);
+    if (answer) {
+      EXPECT_DOUBLE_EQ(answer->quantity, *c.answer);
+    }
   }
 }
 
