@@ -1,8 +1,8 @@
 #include "core/printing/esc_pos_generator.h"
 
-#include "core/printing/thermal_print_text.h"
-
 #include <algorithm>
+
+#include "core/printing/thermal_print_text.h"
 
 namespace orvo {
 

@@ -60,7 +60,8 @@ struct ShippedFaces {
 };
 
 ShippedFaces& shippedFaces() {
-  thread_local ShippedFaces* faces = new ShippedFaces;  // never freed: raw fonts outliving the application crash
+  // Never freed: a raw font freed after the application has gone would crash the process at its end.
+  thread_local ShippedFaces* faces = new ShippedFaces;
   return *faces;
 }
 
