@@ -1,20 +1,22 @@
 // A network thermal printer on 127.0.0.1 that keeps what it is sent: each job's bytes go to
-// <folder>/job-<n>.bin and a picture of what a printer would print to <folder>/job-<n>.png.
+// <folder>/job-<n>.bin and a picture of what a printer would print to <folder>/job-<n>.png. Numbers go on
+// from the highest one the folder holds; no job replaces a file that is there.
 //
 //   orvo-fake-printer [--port 9100] [--folder DIR] [--paper 58|80] [--answer promptly|late|never|unreachable]
 //                     [--delay-ms 2000]
 #include <QCommandLineParser>
 #include <QDir>
-#include <QFile>
 #include <QGuiApplication>
 #include <QTextStream>
 
 #include <chrono>
 
 #include "fake_printer/fake_thermal_printer.h"
+#include "fake_printer/job_folder.h"
 #include "support/esc_pos_decoder.h"
 
 using orvo::tools::FakeThermalPrinter;
+using orvo::tools::JobFolder;
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -49,8 +51,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   const int dots = parser.value(paperOption).toInt() <= 58 ? 384 : 576;
-  const QDir folder(parser.value(folderOption));
-  if (!QDir().mkpath(folder.path())) {
+  JobFolder folder(parser.value(folderOption));
+  if (!folder.open()) {
     out << "cannot create " << folder.path() << Qt::endl;
     return 1;
   }
@@ -64,12 +66,15 @@ int main(int argc, char** argv) {
   }
   QObject::connect(&printer, &FakeThermalPrinter::jobReceived, &printer, [&](int index) {
     const QByteArray& bytes = printer.jobs().at(index);
-    const QString base = folder.filePath(QStringLiteral("job-%1").arg(index + 1));
-    QFile file(base + QStringLiteral(".bin"));
-    if (file.open(QIODevice::WriteOnly)) file.write(bytes);
-    orvo::test::decodeEscPos(bytes, dots).page.save(base + QStringLiteral(".png"));
-    out << "job " << index + 1 << ": " << bytes.size() << " bytes -> " << base << ".png" << Qt::endl;
+    const std::optional<QString> base = folder.keep(bytes);
+    if (!base) {
+      out << "cannot write a job of " << bytes.size() << " bytes to " << folder.path() << Qt::endl;
+      return;
+    }
+    orvo::test::decodeEscPos(bytes, dots).page.save(*base + QStringLiteral(".png"));
+    out << "job " << folder.lastNumber() << ": " << bytes.size() << " bytes -> " << *base << ".png" << Qt::endl;
   });
-  out << "fake printer on 127.0.0.1:" << port << ", jobs in " << folder.path() << Qt::endl;
+  out << "fake printer on 127.0.0.1:" << port << ", jobs in " << folder.path() << " from job "
+      << folder.lastNumber() + 1 << Qt::endl;
   return app.exec();
 }

@@ -1,5 +1,7 @@
 #include "core/printing/arabic_esc_pos_text.h"
 
+#include "core/printing/thermal_print_text.h"
+
 namespace orvo {
 
 QByteArray ArabicEscPosText::alignBytes(PosAlign align) {
@@ -9,7 +11,7 @@ QByteArray ArabicEscPosText::alignBytes(PosAlign align) {
 }
 
 QByteArray ArabicEscPosText::encodeLine(const QString& input, PosAlign align, bool bold, bool big) {
-  const QString text = input.trimmed();
+  const QString text = ThermalPrintText::withoutControls(input).trimmed();
   if (text.isEmpty()) return {};
   QByteArray out = alignBytes(align);
   if (bold) out += QByteArray("\x1b\x45\x01", 3);

@@ -12,7 +12,7 @@ class ArabicEscPosText {
 public:
   ArabicEscPosText() = delete;
 
-  // The trimmed text as one line: ESC a n, ESC E 1 when bold, GS ! 17 when big, FS &, the UTF-8 bytes
+  // The trimmed text, without its control characters, as one line: ESC a n, ESC E 1 when bold, GS ! 17 when big, FS &, the UTF-8 bytes
   // and LF, then GS ! 0 when big and ESC E 0 when bold. A blank text gives nothing.
   static QByteArray encodeLine(const QString& text, PosAlign align, bool bold = false, bool big = false);
   // 27 97 0, 1 or 2.

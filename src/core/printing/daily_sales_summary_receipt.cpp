@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "core/printing/thermal_print_text.h"
 #include "core/utils/fixed_decimals.h"
 #include "core/utils/number_parsing.h"
 
@@ -13,8 +14,11 @@ namespace {
 
 constexpr int kMinGap = 2;
 
+// An outside text as part of one tagged line: a line break in it would start a line of its own.
+QString oneLine(const QString& text) { return ThermalPrintText::withoutControls(text); }
+
 QString orFallback(const QString& value, const QString& fallback) {
-  return value.trimmed().isEmpty() ? fallback : value;
+  return oneLine(value.trimmed().isEmpty() ? fallback : value);
 }
 
 }  // namespace
@@ -92,7 +96,8 @@ QString buildDailySalesSummaryTaggedText(const DailySalesSummaryPayload& payload
   const auto add = [&](const QString& content) { lines << QStringLiteral("[L]") + content; };
   const auto bold = [](const QString& content) { return QStringLiteral("<b>") + content + QStringLiteral("</b>"); };
 
-  const QString title = payload.title.trimmed().isEmpty() ? QStringLiteral("SALES REPORT") : payload.title.trimmed();
+  const QString title =
+      payload.title.trimmed().isEmpty() ? QStringLiteral("SALES REPORT") : oneLine(payload.title).trimmed();
   add(bold(title.toUpper()));
   add(rule);
   const std::pair<QString, QString> meta[] = {
@@ -108,10 +113,10 @@ QString buildDailySalesSummaryTaggedText(const DailySalesSummaryPayload& payload
   add(rule);
 
   for (const DailySalesSummarySection& section : payload.sections) {
-    for (const QString& piece : wrapPlainToWidth(section.title.toUpper(), columns)) add(bold(piece));
+    for (const QString& piece : wrapPlainToWidth(oneLine(section.title).toUpper(), columns)) add(bold(piece));
     add(rule);
     for (const DailySalesSummaryLine& line : section.lines) {
-      for (const QString& piece : lineLeftRight(line.label, line.value, columns)) add(piece);
+      for (const QString& piece : lineLeftRight(oneLine(line.label), oneLine(line.value), columns)) add(piece);
     }
     add(rule);
   }

@@ -1,7 +1,8 @@
 #include "core/printing/esc_pos_generator.h"
 
-
 #include <algorithm>
+
+#include "core/printing/thermal_print_text.h"
 
 namespace orvo {
 
@@ -45,7 +46,8 @@ EscPosBarcode EscPosBarcode::make(EscPosBarcodeType type, const QString& data) {
       ok = !data.isEmpty() && allOf(data, "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ $%*+-./");
       break;
     case EscPosBarcodeType::code128:
-      ok = data.size() >= 2 && data.at(0) == QLatin1Char('{') &&
+      // The command counts the data in one byte: longer data would run on as printer commands.
+      ok = data.size() >= 2 && data.size() <= 255 && data.at(0) == QLatin1Char('{') &&
            (data.at(1) == QLatin1Char('A') || data.at(1) == QLatin1Char('B') || data.at(1) == QLatin1Char('C')) &&
            std::all_of(data.begin(), data.end(), [](QChar c) { return c.unicode() < 128; });
       break;
@@ -97,7 +99,8 @@ QByteArray EscPosGenerator::alignTo(PosAlign align) {
 }
 
 QByteArray EscPosGenerator::text(const QString& text, const EscPosTextStyle& style) {
-  const QByteArray body = encodeLatin1(text);
+  // One printed line of text: a control character in it would be a command to the printer.
+  const QByteArray body = encodeLatin1(ThermalPrintText::withoutControls(text));
   QByteArray out("\x1b\x24\x00\x00", 4);
   out += alignTo(style.align);
   if (style_.bold != style.bold) {
@@ -198,6 +201,8 @@ QByteArray EscPosGenerator::barcode(const EscPosBarcode& barcode, PosAlign align
 
 QByteArray EscPosGenerator::qrCode(const QString& data, PosAlign align, int moduleSize) {
   const QByteArray payload = encodeLatin1(data);
+  // The store command counts the data in two bytes: longer data would run on as printer commands.
+  if (payload.size() > 65535 - 3) throw EscPosEncodingError("The QR data is too long for the printer.");
   QByteArray out = alignTo(align);
   out += QByteArray("\x1c\x2e", 2);
   out += QByteArray("\x1d\x28\x6b\x03\x00\x31\x43", 7);

@@ -36,7 +36,8 @@ class EscPosBarcode {
 public:
   // EAN-13: 12 or 13 digits; EAN-8: 7 or 8 digits; ITF: an even count of at least 2 digits; Codabar: at
   // least 2 of 0-9 A-D a-d $ + - . / :; CODE39: one or more of 0-9 A-Z space $ % * + - . /; CODE128: a
-  // code-set prefix ("{A", "{B" or "{C") and 7-bit characters. Throws EscPosEncodingError otherwise.
+  // code-set prefix ("{A", "{B" or "{C") and 7-bit characters, 255 at most. Throws EscPosEncodingError
+  // otherwise.
   static EscPosBarcode make(EscPosBarcodeType type, const QString& data);
 
   EscPosBarcodeType type() const { return type_; }
@@ -60,8 +61,9 @@ public:
   QByteArray reset();
   // ESC d n for 0..255; nothing outside.
   QByteArray feed(int lines);
-  // ESC $ 0 0, the style changes, FS ., the Latin-1 text, LF. Throws EscPosEncodingError for a character
-  // above code point 255 (after the few typographic ones that have a plain form).
+  // ESC $ 0 0, the style changes, FS ., the Latin-1 text, LF. The text is one line: its control
+  // characters are left out (a line break or tab prints as a blank). Throws EscPosEncodingError for a
+  // character above code point 255 (after the few typographic ones that have a plain form).
   QByteArray text(const QString& text, const EscPosTextStyle& style = {});
   // 32 or 48 "-" in the default style.
   QByteArray horizontalRule();
@@ -70,7 +72,8 @@ public:
   QByteArray rasterImage(const QImage& image, PosAlign align);
   // The alignment change, FS ., GS H 0, GS w, GS h, GS k.
   QByteArray barcode(const EscPosBarcode& barcode, PosAlign align, int height, int moduleWidth);
-  // The alignment change, FS ., then the QR model commands: size, error level L, store, print.
+  // The alignment change, FS ., then the QR model commands: size, error level L, store, print. Throws
+  // EscPosEncodingError for data the store command cannot count (above 65,532 bytes).
   QByteArray qrCode(const QString& data, PosAlign align, int moduleSize);
 
   // Raw bytes sent beside the generator changed the printer's style: remember what the printer now has.

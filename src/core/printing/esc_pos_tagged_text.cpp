@@ -61,7 +61,7 @@ std::pair<bool, QString> EscPosTaggedText::stripBold(const QString& line) {
 
 EscPosTaggedText::Markup EscPosTaggedText::readMarkup(const QString& line) {
   Markup markup;
-  QString rest = line;
+  QString rest = ThermalPrintText::withoutControls(line);
   if (rest.startsWith(QStringLiteral("[C]"))) {
     markup.align = ReceiptLineAlign::center;
     rest = rest.mid(3);

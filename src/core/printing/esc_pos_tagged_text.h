@@ -5,7 +5,8 @@
 //   "[C]", "[L]" or "[R]" as its first three characters: centred, left (also without a prefix), right;
 //   a font tag <font size=n>...</font> (n bare or quoted, 1..8, or "big" for 2): the whole line's size;
 //   "<b>" ... "</b>": the whole line is bold.
-// A line that is empty, or blank once its markup is gone, is a line feed.
+// A line that is empty, or blank once its markup is gone, is a line feed. Control characters within a line
+// never reach the printer: a tab is a blank, the others are left out.
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -54,7 +55,8 @@ public:
     bool bold = false;
     QString text;
   };
-  // A line's alignment prefix, font tag and bold markup, read and removed in that order.
+  // A line's alignment prefix, font tag and bold markup, read and removed in that order from the line
+  // without its control characters.
   static Markup readMarkup(const QString& line);
 
   // The size of the first font tag (1 without one) and the line with that tag's every occurrence replaced

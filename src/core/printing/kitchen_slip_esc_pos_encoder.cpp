@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/printing/invoice_png_esc_pos_encoder.h"
+#include "core/printing/thermal_print_text.h"
 
 namespace orvo {
 
@@ -19,14 +20,15 @@ QByteArray feedLines(int lines) {
 }  // namespace
 
 KitchenSlipDrawing KitchenSlipEscPosEncoder::drawingOf(const ParsedKitchenSlipV2& slip) {
+  const auto line = [](const QString& text) { return ThermalPrintText::withoutControls(text); };
   KitchenSlipDrawing drawing;
-  drawing.title = slip.title;
-  drawing.tableLine = slip.table.isEmpty() ? QStringLiteral("Order No :") + slip.kot : slip.table;
-  drawing.orderType = slip.type;
-  drawing.time = slip.time;
-  drawing.customer = slip.cust;
-  drawing.itemLines = slip.itemLines;
-  drawing.total = slip.total;
+  drawing.title = line(slip.title);
+  drawing.tableLine = line(slip.table.isEmpty() ? QStringLiteral("Order No :") + slip.kot : slip.table);
+  drawing.orderType = line(slip.type);
+  drawing.time = line(slip.time);
+  drawing.customer = line(slip.cust);
+  for (const QString& item : slip.itemLines) drawing.itemLines << line(item);
+  drawing.total = line(slip.total);
   return drawing;
 }
 

@@ -14,7 +14,8 @@ public:
   KitchenSlipEscPosEncoder() = delete;
 
   // What the page shows of a parsed ticket: its table line, or "Order No :" and the reference when the
-  // ticket has no table.
+  // ticket has no table; every text without its control characters (a ticket kept from before may hold
+  // them).
   static KitchenSlipDrawing drawingOf(const ParsedKitchenSlipV2& slip);
 
   // The drawn ticket as a raster job; margins (0..30 lines) become ESC d feeds before the job's preamble

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/models/invoice_row_food_options.h"
+#include "core/printing/thermal_print_text.h"
 #include "core/utils/invoice_wall_clock.h"
 #include "core/utils/json_numbers.h"
 #include "core/utils/json_readers.h"
@@ -92,11 +93,7 @@ QString formatKitchenTime(const QDateTime& time) {
          twoDigits(clock.minute()) + u':' + twoDigits(clock.second());
 }
 
-QString escapeHeaderValue(const QString& value) {
-  QString out = value;
-  out.replace(u'\n', u' ');
-  return out.trimmed();
-}
+QString escapeHeaderValue(const QString& value) { return ThermalPrintText::withoutControls(value).trimmed(); }
 
 QStringList formatKitchenAddonLinesForSlip(const CartLine& line) {
   QStringList lines;
@@ -105,17 +102,18 @@ QStringList formatKitchenAddonLinesForSlip(const CartLine& line) {
   if (!options.addons.empty()) {
     for (const InvoiceAddonGroup& group : options.addons) {
       for (const InvoiceAddonOption& option : group.options) {
-        const QString name = option.name.trimmed();
+        const QString name = escapeHeaderValue(option.name);
         if (!name.isEmpty()) lines << QStringLiteral("+ 1 x ") + name;
       }
     }
   } else {
     for (const CartFlatAddon& addon : options.flatAddons) {
-      const QString name = addon.name.trimmed();
+      const QString name = escapeHeaderValue(addon.name);
       if (!name.isEmpty()) lines << QStringLiteral("+ 1 x ") + name;
     }
   }
-  if (options.note && !options.note->trimmed().isEmpty()) lines << QStringLiteral("+ NOTE: ") + options.note->trimmed();
+  const QString note = escapeHeaderValue(options.note.value_or(QString()));
+  if (!note.isEmpty()) lines << QStringLiteral("+ NOTE: ") + note;
   return lines;
 }
 
@@ -124,7 +122,7 @@ QString buildKitchenSlipV2FromDeltas(const std::vector<KitchenDelta>& deltas, co
   double total = 0;
   for (const KitchenDelta& delta : deltas) {
     if (!(delta.qty > 0)) continue;
-    items << formatKitchenQty(delta.qty) + QStringLiteral(" x ") + delta.line.product.name.trimmed();
+    items << formatKitchenQty(delta.qty) + QStringLiteral(" x ") + escapeHeaderValue(delta.line.product.name);
     items << formatKitchenAddonLinesForSlip(delta.line);
     total += delta.qty;
   }

@@ -11,7 +11,8 @@
 //   time:<time label>
 //   cust:<customer, may be empty>
 //   ---
-//   <quantity> x <product name>        one per item, each followed by its add-on and note lines
+//   <quantity> x <product name>        one per item, each followed by its add-on and note lines; every
+//                                      value is one line, without control characters
 //   + 1 x <add-on name>
 //   + NOTE: <note>
 //   ---
@@ -63,7 +64,7 @@ inline constexpr auto kKitchenSlipV2Marker = "__KOT_V2__";
 QString buildKitchenSlipV2FromDeltas(const std::vector<KitchenDelta>& deltas, const KitchenSlipHeader& header);
 
 // "+ 1 x " + each chosen option of each chosen add-on group (else each flat add-on), blank names left
-// out, then "+ NOTE: " + the trimmed note when it is not blank.
+// out, then "+ NOTE: " + the note when it is not blank; names and note go through escapeHeaderValue.
 QStringList formatKitchenAddonLinesForSlip(const CartLine& line);
 
 // A whole quantity without decimals ("2"); any other with six decimals, trailing zeros and point removed
@@ -74,7 +75,7 @@ QString formatKitchenQty(double qty);
 // "DD Mon YYYY, HH:MM:SS" of the date and time as they stand ("05 Mar 2025, 14:07:09").
 QString formatKitchenTime(const QDateTime& time);
 
-// Line breaks become blanks; trimmed.
+// One line of the ticket: control characters left out (line breaks and tabs become blanks); trimmed.
 QString escapeHeaderValue(const QString& value);
 
 // The ticket of a table's open invoice: one item per row of `rows` that has a name, titled "New Order" and

@@ -67,6 +67,7 @@ QByteArray headerOrFooter(Doc& doc, const QString& text, bool centred) {
 QByteArray textBlock(Doc& doc, const Json& block) {
   std::optional<QString> text = PosPrintBlockUtils::cellText(member(block, "text"));
   if (!text) text = PosPrintBlockUtils::cellText(member(block, "title"));
+  if (text) text = ThermalPrintText::withoutControlsKeepingLines(*text);
   if (!text || text->isEmpty()) return {};
   const PosAlign align = PosPrintBlockUtils::blockPosAlign(block, PosAlign::left);
   if (PosPrintBlockUtils::parseCellBorders(block).any()) {
@@ -80,7 +81,8 @@ QByteArray textBlock(Doc& doc, const Json& block) {
 }
 
 QByteArray boxBlock(Doc& doc, const Json& block) {
-  const std::optional<QString> text = PosPrintBlockUtils::cellText(member(block, "text"));
+  std::optional<QString> text = PosPrintBlockUtils::cellText(member(block, "text"));
+  if (text) text = ThermalPrintText::withoutControlsKeepingLines(*text);
   if (!text || text->isEmpty()) return {};
   const Json& border = member(block, "border");
   const bool bordered = PosPrintBlockUtils::parseCellBorders(block).any() ||
@@ -139,10 +141,19 @@ QString markColumns(const QString& line, const QList<PrintTableCell>& cells, int
   return marked;
 }
 
+// Cells as the table lays them out: each on one line, without control characters.
+QList<PrintTableCell> tableCells(const Json& rawCells, bool tableSolid) {
+  QList<PrintTableCell> cells = PosPrintBlockUtils::parseTableCells(rawCells, tableSolid);
+  for (PrintTableCell& cell : cells) {
+    if (cell.text) cell.text = ThermalPrintText::withoutControls(*cell.text);
+  }
+  return cells;
+}
+
 QByteArray tableLine(Doc& doc, const Json& row, bool tableSolid, bool asSolidRaster) {
   const Json& rawCells = member(row, "cells");
   if (!rawCells.is_array()) return {};
-  const QList<PrintTableCell> cells = PosPrintBlockUtils::parseTableCells(rawCells, tableSolid || asSolidRaster);
+  const QList<PrintTableCell> cells = tableCells(rawCells, tableSolid || asSolidRaster);
   const bool empty = std::all_of(cells.begin(), cells.end(), [](const PrintTableCell& cell) {
     return cell.skip || cell.text.value_or(QString()).trimmed().isEmpty();
   });
@@ -192,7 +203,7 @@ QByteArray tableHeader(Doc& doc, const Json& block, bool tableSolid, bool asSoli
   const Json& rawCells = member(header, "cells");
   const Json& columns = member(header, "columns");
   if (rawCells.is_array() && !rawCells.empty()) {
-    const QList<PrintTableCell> cells = PosPrintBlockUtils::parseTableCells(rawCells, tableSolid || asSolidRaster);
+    const QList<PrintTableCell> cells = tableCells(rawCells, tableSolid || asSolidRaster);
     if (asSolidRaster) {
       const std::optional<QImage> image = ThermalLineRaster::renderBorderedTableRow(cells, 9, doc.paperWidthMm, true);
       if (image) return bitmap(doc, image, PosAlign::left);
@@ -202,7 +213,8 @@ QByteArray tableHeader(Doc& doc, const Json& block, bool tableSolid, bool asSoli
   } else if (columns.is_array() && !columns.empty()) {
     QStringList parts;
     for (const Json& column : columns) {
-      parts << PosPrintBlockUtils::cellText(column).value_or(column.is_object() ? QString() : jsonTextForm(column));
+      parts << ThermalPrintText::withoutControls(
+          PosPrintBlockUtils::cellText(column).value_or(column.is_object() ? QString() : jsonTextForm(column)));
     }
     text = parts.join(QLatin1Char(' '));
   } else {
@@ -238,8 +250,8 @@ QByteArray printKvLine(Doc& doc, const Json& row, const Json* parent, bool big) 
     for (auto it = row.begin(); it != row.end(); ++it) style[it.key()] = it.value();
   }
   const bool bold = PosPrintBlockUtils::rowBold(row, parent ? PosPrintBlockUtils::blockBold(*parent) : false);
-  const QString key = PosPrintBlockUtils::kvKeyText(row);
-  const QString value = PosPrintBlockUtils::kvValueText(row);
+  const QString key = ThermalPrintText::withoutControls(PosPrintBlockUtils::kvKeyText(row));
+  const QString value = ThermalPrintText::withoutControls(PosPrintBlockUtils::kvValueText(row));
   const Json& valueRaw = member(row, "value");
   const std::optional<QString> valueLang =
       valueRaw.is_object() ? ThermalPrintText::langFromMap(valueRaw) : std::optional<QString>();
@@ -288,7 +300,7 @@ PosTemplateHybridEscPosEncoder::Document::Document(const PrinterConfig& config, 
 
 QByteArray PosTemplateHybridEscPosEncoder::styledText(Document& doc, const QString& input, const Json& style,
                                                       TextOptions options) {
-  const QString text = trimmedRight(input);
+  const QString text = trimmedRight(ThermalPrintText::withoutControlsKeepingLines(input));
   if (text.isEmpty()) return {};
   const bool bold = options.bold || PosPrintBlockUtils::blockBold(style);
   const bool big = options.big || PosPrintBlockUtils::blockBig(style);

@@ -40,7 +40,9 @@ public:
     int bottomFeed;
   };
 
-  // The styled-text step every text goes through (exposed for the tests of its rules).
+  // The styled-text step every text goes through (exposed for the tests of its rules). Its control
+  // characters never reach the printer: line breaks (LF, CR LF or CR) start a new line, a tab is a blank
+  // and the others are left out. Key and value texts and table cells are single lines.
   struct TextOptions {
     PosAlign align = PosAlign::left;
     bool big = false;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <utility>
 
+#include "core/printing/thermal_print_text.h"
 #include "core/utils/json_readers.h"
 #include "core/utils/json_text_form.h"
 #include "core/utils/money.h"
@@ -22,6 +23,9 @@ const QString kDash = QString(QChar(0x2014));
 QString rule() { return QStringLiteral("[C]") + QString(32, u'-'); }
 QString boldLeft(const QString& content) { return QStringLiteral("[L]<b>") + content + QStringLiteral("</b>"); }
 QString boldCentre(const QString& content) { return QStringLiteral("[C]<b>") + content + QStringLiteral("</b>"); }
+
+// An outside text as part of one tagged line: a line break in it would start a line of its own.
+QString oneLine(const QString& text) { return ThermalPrintText::withoutControls(text).trimmed(); }
 
 double amountOf(const Json& raw, const char* key) { return parseMoney(firstPresentValue(raw, key)); }
 
@@ -42,12 +46,12 @@ QList<PrintSection> toPrintableSections(const Json& block) {
   for (const Json& entry : *list) {
     if (!entry.is_object()) continue;
     PrintSection section;
-    section.title = readTrimmedText(entry, "title");
+    section.title = oneLine(readTrimmedText(entry, "title"));
     const Json* lines = firstPresent(entry, "lines");
     if (lines && lines->is_array()) {
       for (const Json& line : *lines) {
         if (!line.is_object()) continue;
-        PrintLine printed{readTrimmedText(line, {"title", "label", "name"}), readTrimmedText(line, "value")};
+        PrintLine printed{oneLine(readTrimmedText(line, {"title", "label", "name"})), oneLine(readTrimmedText(line, "value"))};
         if (!printed.label.isEmpty()) section.lines.append(printed);
       }
     }
@@ -148,7 +152,7 @@ QString buildSessionSummaryTaggedText(const SessionSummaryPrintInput& input) {
         label = QString(QChar(0x2022));
         break;
     }
-    const QString note = movement.note.value_or(QString()).trimmed();
+    const QString note = oneLine(movement.note.value_or(QString()));
     const QString notePart = note.isEmpty() ? QString() : u' ' + kDash + u' ' + note;
     lines << boldLeft(label + notePart + QStringLiteral("  ") + formatSar(std::fabs(movement.amount)));
   }
@@ -164,13 +168,13 @@ std::optional<QString> buildSessionSummaryTaggedTextFromApiPrint(const Json& blo
     return std::nullopt;
   }
   QStringList lines;
-  const QString title = readTrimmedText(block, "title");
+  const QString title = oneLine(readTrimmedText(block, "title"));
   lines << boldCentre(title.isEmpty() ? QStringLiteral("SESSION SUMMARY") : title) << rule();
   if (sessionId > 0) lines << boldLeft(QStringLiteral("Session ID: ") + QString::number(sessionId));
   const std::pair<const char*, const char*> meta[] = {
       {"Printed: ", "printed_at"}, {"Started: ", "started_at"}, {"Shift: ", "shift"}, {"Duration: ", "duration"}};
   for (const auto& [label, key] : meta) {
-    const QString value = readTrimmedText(block, key);
+    const QString value = oneLine(readTrimmedText(block, key));
     if (!value.isEmpty()) lines << boldLeft(QString::fromLatin1(label) + value);
   }
   lines << rule();

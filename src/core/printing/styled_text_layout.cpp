@@ -1,5 +1,6 @@
 #include "core/printing/styled_text_layout.h"
 
+#include <QGlyphRun>
 #include <QPainter>
 #include <QTextLayout>
 
@@ -7,8 +8,27 @@
 #include <cmath>
 
 #include "core/printing/text_metrics_device.h"
+#include "core/printing/thermal_receipt_fonts.h"
 
 namespace orvo {
+
+namespace {
+
+// The largest glyph, in device pixels, that Qt draws from its glyph cache; larger ones are outlines.
+double largestCachedGlyph() {
+  static const double size = [] {
+    const int fromEnvironment = qEnvironmentVariableIntValue("QT_MAX_CACHED_GLYPH_SIZE");
+    return fromEnvironment > 0 ? fromEnvironment : 64.0;
+  }();
+  return size;
+}
+
+bool drawnAsOutlines(const QGlyphRun& run, const QTransform& transform) {
+  const double scale = std::sqrt(std::abs(transform.determinant()));
+  return run.rawFont().pixelSize() * scale > largestCachedGlyph();
+}
+
+}  // namespace
 
 StyledTextLayout::StyledTextLayout(QList<StyledRun> runs, StyledTextOptions options)
     : runs_(std::move(runs)), options_(options) {}
@@ -105,7 +125,20 @@ void StyledTextLayout::paint(QPainter& painter, QPointF origin, const QColor& co
   if (!layout_) return;
   painter.save();
   painter.setPen(color);
-  layout_->draw(&painter, origin);
+  const QList<QGlyphRun> runs = layout_->glyphRuns();
+  const QTransform transform = painter.combinedTransform();
+  if (std::none_of(runs.begin(), runs.end(), [&](const QGlyphRun& run) { return drawnAsOutlines(run, transform); })) {
+    layout_->draw(&painter, origin);
+  } else {
+    // Outlines come from faces of their own, so that a large line is drawn alike whatever text was
+    // drawn before it.
+    for (QGlyphRun run : runs) {
+      if (drawnAsOutlines(run, transform)) {
+        if (std::optional<QRawFont> own = ThermalReceiptFonts::ownOutlineFace(run.rawFont())) run.setRawFont(*own);
+      }
+      painter.drawGlyphRun(origin, run);
+    }
+  }
   painter.restore();
 }
 

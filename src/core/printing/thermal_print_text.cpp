@@ -2,6 +2,8 @@
 
 #include <QStringView>
 
+#include <algorithm>
+
 #include "core/utils/json_text_form.h"
 
 namespace orvo {
@@ -41,7 +43,44 @@ std::optional<QString> trimmedLang(const Json& object) {
   return text;
 }
 
+bool isControl(char16_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+
+// Line breaks and tabs: gone, they would join the words around them.
+bool breaksWords(char16_t c) {
+  return c == u'\n' || c == u'\r' || c == u'\t' || c == u'\v' || c == u'\f' || c == 0x85;
+}
+
+QString cleanControls(const QString& text, bool keepLines) {
+  QString out;
+  out.reserve(text.size());
+  const qsizetype size = text.size();
+  for (qsizetype i = 0; i < size; ++i) {
+    const char16_t c = text.at(i).unicode();
+    if (!isControl(c)) {
+      out += QChar(c);
+      continue;
+    }
+    if (c == u'\r' && i + 1 < size && text.at(i + 1) == u'\n') continue;  // CR LF is one line break
+    if (keepLines && (c == u'\n' || c == u'\r')) {
+      out += u'\n';
+    } else if (breaksWords(c)) {
+      out += u' ';
+    }
+  }
+  return out;
+}
+
 }  // namespace
+
+QString ThermalPrintText::withoutControls(const QString& text) {
+  if (std::none_of(text.begin(), text.end(), [](QChar c) { return isControl(c.unicode()); })) return text;
+  return cleanControls(text, false);
+}
+
+QString ThermalPrintText::withoutControlsKeepingLines(const QString& text) {
+  if (std::none_of(text.begin(), text.end(), [](QChar c) { return isControl(c.unicode()); })) return text;
+  return cleanControls(text, true);
+}
 
 QString ThermalPrintText::sanitizeForEscPos(const QString& text) {
   QString out;

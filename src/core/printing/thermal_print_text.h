@@ -23,6 +23,13 @@ class ThermalPrintText {
 public:
   ThermalPrintText() = delete;
 
+  // Outside text (names, notes, template texts) never reaches a printer as a command: the text without
+  // its control characters (U+0000..001F, 007F..009F), a line break (CR LF counting as one) or tab
+  // becoming a blank so that the words around it stay apart.
+  static QString withoutControls(const QString& text);
+  // The same, keeping the text's lines: LF, CR LF and a lone CR become LF, which stays.
+  static QString withoutControlsKeepingLines(const QString& text);
+
   // The text without the characters above code point 255.
   static QString sanitizeForEscPos(const QString& text);
   // The sanitised text, or "?" when nothing printable is left of a non-empty text.

@@ -5,8 +5,11 @@
 // assets/fonts beside the program (the program loads that folder at start), so rasters are the same on
 // every machine.
 #include <QFont>
+#include <QRawFont>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 #include <qcoro/qcorotask.h>
 
@@ -32,6 +35,13 @@ public:
   static bool isWarm();
   // Loads every font file of a folder; answers how many loaded.
   static int loadFolder(const QString& folder);
+
+  // The face of `font` read from its shipped file (the folder beside the program, or one given to
+  // loadFolder; matched by family, weight and style) onto a FreeType face of its own, at the same pixel
+  // size. Large glyphs are drawn as outlines, and outlines read from a face that other text also draws
+  // from inherit the sub-pixel offset of the glyph drawn last; from a face of their own they are the same
+  // every time. Nothing when no shipped file holds the face.
+  static std::optional<QRawFont> ownOutlineFace(const QRawFont& font);
 
   // A font of the given families at a size in pixels (fractional sizes kept), weight and letter spacing,
   // unhinted so that glyph advances do not depend on the size of the target.

@@ -181,6 +181,23 @@ TEST(ThermalRasterTest, BorderedTableRows) {
   EXPECT_EQ(blackPixels(ThermalLineRaster::renderSolidRule(70)), 1008);
 }
 
+// Large glyphs are drawn as outlines: a large line comes out the same whatever smaller text, in the same
+// faces, was drawn before it (each text below leaves the faces' last glyph at another sub-pixel offset).
+TEST(ThermalRasterTest, ALargeLineIsDrawnAlikeWhateverWasDrawnBefore) {
+  const auto large = [] {
+    return ThermalLineRaster::renderLine(LayoutAlign::center, true, true, 80, true, Json(18), QStringLiteral("أورفو بوس"));
+  };
+  const std::optional<QImage> first = large();
+  ASSERT_TRUE(first);
+  const char* const before[] = {"الرياض, 12121, JED4321", "ض J", "<<<<<< 131 فاتورة ضريبية مبسطة >>>>>>", "Total 5"};
+  for (const char* text : before) {
+    ASSERT_TRUE(ThermalLineRaster::renderLine(LayoutAlign::center, false, false, 80, true, Json(13), QString::fromUtf8(text)));
+    const std::optional<QImage> again = large();
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(*again == *first) << "after " << text;
+  }
+}
+
 TEST(ThermalRasterTest, FontsWarmUpOnceTheShippedFacesAreThere) {
   test::runTask(ThermalReceiptFonts::warmUp());
   EXPECT_TRUE(ThermalReceiptFonts::isWarm());

@@ -8,8 +8,11 @@
 //                                       "paper_width", "blocks", "html"}; 404 for an unknown invoice or template.
 //                                       The template's "layout" picks the blocks: "standard" (text columns),
 //                                       "bordered" (a framed title and a bordered table), "arabic" (bilingual
-//                                       texts and Arabic item names)
+//                                       texts and Arabic item names). Its date is the invoice's issue (else
+//                                       creation) time on the branch's clock, day/month/year hour:minute:second,
+//                                       as the kitchen ticket prints it
 //   GET /storage/templates/{file}.png   (public, outside the API prefix) the logo the print data names
+#include <QDateTime>
 #include <QString>
 
 #include <algorithm>
@@ -29,6 +32,20 @@ using namespace ops;
 std::string money(double value) { return QStringLiteral("SAR %1").arg(value, 0, 'f', 2).toStdString(); }
 
 double numberIn(const Json& object, const char* key) { return numberOf(object.value(key, Json())).value_or(0); }
+
+// The branches keep Saudi time: UTC plus 3 hours, without daylight saving.
+constexpr int kBranchUtcOffsetSeconds = 3 * 3600;
+
+// A stored time on the branch's clock: a time with a zone ("Z" or an offset) is an instant shown in the
+// branch's time; one without is the branch's clock already. Any other value stays as stored.
+Json branchClockTime(const Json& value) {
+  if (!value.is_string()) return value;
+  const QString text = QString::fromStdString(value.get<std::string>()).trimmed();
+  QDateTime time = QDateTime::fromString(text, Qt::ISODateWithMs);
+  if (!time.isValid()) return value;
+  if (time.timeSpec() != Qt::LocalTime) time = time.toOffsetFromUtc(kBranchUtcOffsetSeconds);
+  return time.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")).toStdString();
+}
 
 HttpResponse listTemplates(LocalBackend& backend, const HttpRequest& request) {
   const bool withDisabled = request.queryValue(QStringLiteral("with_disabled")) == QStringLiteral("1");
@@ -92,7 +109,8 @@ Json printBlocks(LocalBackend& backend, const HttpRequest& request, const Json& 
   }
   blocks.push_back(keyValue(arabic ? Json{{"en", "Invoice No"}, {"ar", "رقم الفاتورة"}} : Json("Invoice No"),
                         invoice.value("invoice_no", invoice.value("ref", Json("")))));
-  blocks.push_back(keyValue("Date", invoice.value("issued_at", invoice.value("created_at", Json("")))));
+  const Json issued = invoice.value("issued_at", Json());
+  blocks.push_back(keyValue("Date", branchClockTime(issued.is_string() ? issued : invoice.value("created_at", Json("")))));
   if (invoice.value("customer_name", Json()).is_string()) {
     blocks.push_back(keyValue(arabic ? Json("العميل") : Json("Customer"), invoice["customer_name"]));
   }
