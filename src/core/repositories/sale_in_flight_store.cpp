@@ -16,7 +16,7 @@ std::string saleInFlightEntry(const QString& companyId, const QString& branchId,
       .toStdString();
 }
 
-Json textOrNull(const std::optional<QString>& text) { return text ? Json(text->toStdString()) : Json(); }
+Json saleTextOrNull(const std::optional<QString>& text) { return text ? Json(text->toStdString()) : Json(); }
 
 Json storedSales(const PreferenceStore& preferences) {
   const std::optional<QString> text = preferences.getString(saleInFlightKey());
@@ -46,15 +46,15 @@ Json SaleInFlight::toJson() const {
   json["branch_id"] = branchId.toStdString();
   json["user_id"] = userId.toStdString();
   json["started_at"] = startedAt.toUTC().toString(Qt::ISODateWithMs).toStdString();
-  json["draft_id"] = textOrNull(draftId);
-  json["previous_invoice_id"] = textOrNull(previousInvoiceId);
+  json["draft_id"] = saleTextOrNull(draftId);
+  json["previous_invoice_id"] = saleTextOrNull(previousInvoiceId);
   json["body"] = body;
   json["payment_method"] = paymentMethod.toStdString();
   json["payment_status"] = paymentStatus.toStdString();
   json["cash_paid"] = cashPaid ? Json(*cashPaid) : Json();
-  json["table_name"] = textOrNull(tableName);
-  json["waiter_name"] = textOrNull(waiterName);
-  json["order_type_name"] = textOrNull(orderTypeName);
+  json["table_name"] = saleTextOrNull(tableName);
+  json["waiter_name"] = saleTextOrNull(waiterName);
+  json["order_type_name"] = saleTextOrNull(orderTypeName);
   json["print_receipt"] = printReceipt;
   json["print_kitchen"] = printKitchen;
   json["open_cash_drawer"] = openCashDrawer;
