@@ -139,6 +139,12 @@ public:
   // " Printing…" when a receipt or kitchen ticket will print, and the invoice id, customer phone and
   // country. Failures: "Add products first.", the session-required text, "Select a table for this order
   // type.", "pos.checkout.busy" while another checkout runs, or the back end's message.
+  //
+  // With an earlier sale of this user whose answer never came, the back end is asked first: that sale
+  // went through with this very order, so it is finished instead ("pos.checkout.in_flight.completed_earlier");
+  // it went through while the order changed since ("pos.checkout.in_flight.completed_other", the cart
+  // left as it is); it never arrived, so this one is sent; or the back end cannot be asked
+  // ("pos.checkout.in_flight.check_failed", nothing sent).
   QCoro::Task<PosCheckoutResult> completeSale(QString paymentMethod, CompleteSaleOptions options = {});
   // "Select a table for this order type." when the selected order type requires a table, the device does
   // not make it optional and no table is selected; none otherwise.
@@ -196,7 +202,8 @@ public:
   // there is none or another checkout runs; nothing is sent again). Went through: it becomes the last
   // invoice and joins the local invoice list; its receipt and kitchen ticket are left to
   // printRecoveredSale. Never reached the back end: its order goes back into an order tab (the live one
-  // when that holds no order). Either way the record goes; when the back end cannot be asked it stays.
+  // when that holds no order). The record goes then, and stays when the back end cannot be asked or no
+  // order tab is free.
   QCoro::Task<SaleInFlightRecovery> recoverSaleInFlight();
   // Prints a recovered sale's receipt and, when offered, its kitchen ticket: "pos.checkout.in_flight.printed",
   // else the failure texts.
