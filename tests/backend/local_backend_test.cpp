@@ -253,6 +253,37 @@ TEST_F(LocalBackendTest, FailNextAnswersThenTheRouteAnswersAgain) {
   EXPECT_EQ(call(manager_, "POST", target).status, 500);
 }
 
+TEST_F(LocalBackendTest, TheLostAnswerHookTakesOnlyWhatItCanDo) {
+  const QUrl hook = url(QStringLiteral("/dev/invoices/lose-answer"));
+  const HeaderList json{{"Content-Type", "application/json"}};
+  struct Case {
+    const char* body;
+    int status;
+    const char* field;  // the field the refusal names
+  };
+  const Case cases[] = {
+      {"{}", 200, nullptr},
+      {R"({"action": "issue", "mode": "drop", "times": 2})", 200, nullptr},
+      {R"({"action": "pay"})", 422, "action"},
+      {R"({"mode": "lose"})", 422, "mode"},
+      {R"({"branch_id": "99"})", 422, "branch_id"},
+      {R"({"hold_ms": -1})", 422, "hold_ms"},
+      {R"({"times": 0})", 422, "times"},
+  };
+  for (const Case& c : cases) {
+    const HttpResult answer = call(manager_, "POST", hook, QByteArray(c.body), json);
+    EXPECT_EQ(answer.status, c.status) << c.body;
+    if (c.field) {
+      EXPECT_TRUE(answer.json().value("errors", Json::object()).contains(c.field)) << c.body;
+    }
+  }
+  const Json& pending = backend().data().records(QStringLiteral("1"), QStringLiteral("1"),
+                                                 QStringLiteral("lost_invoice_answers"));
+  ASSERT_EQ(pending.size(), 2u);
+  EXPECT_EQ(pending[0], (Json{{"action", "create"}, {"mode", "hold"}, {"hold_ms", 60000}, {"times", 1}}));
+  EXPECT_EQ(pending[1], (Json{{"action", "issue"}, {"mode", "drop"}, {"hold_ms", 60000}, {"times", 2}}));
+}
+
 TEST_F(LocalBackendTest, ResponsesCarryAnyStatusHeadersAndBody) {
   struct Case {
     const char* path;

@@ -5,8 +5,11 @@
 #include "checkout_fixture.h"
 #include "core/repositories/kitchen_snapshot.h"
 #include "features/pos/checkout/pos_draft_invoices_provider.h"
+#include "features/pos/orders/pos_order_loader.h"
+#include "features/pos/providers/pos_catalog_providers.h"
 #include "features/pos/providers/cart_provider.h"
 #include "features/pos/providers/pos_order_types_provider.h"
+#include "core/repositories/pos_catalog_repository.h"
 #include "platform/prefs/preference_store.h"
 #include "support/qcoro_test.h"
 #include "support/wait_until.h"
@@ -137,6 +140,46 @@ TEST_F(CheckoutDraftsTest, ATicketFromTheCartIsNotSentAgainBySavingOrSelling) {
     if (c.addCake) {
       EXPECT_EQ(itemLines(lastTicketsByPrinter().value(QStringLiteral("kb"))), QStringList{QStringLiteral("1 x Cake")});
     }
+  }
+}
+
+TEST_F(CheckoutDraftsTest, ADraftLoadedBackAndSoldSendsTheKitchenWhatNoPrinterTook) {
+  // The unpaid bill saves the draft without a kitchen ticket; the cashier voids the order, loads the draft
+  // back and sells it: the kitchen still has to get every line.
+  struct Case {
+    const char* name;
+    bool table;  // a dine-in order at a table (its ticket goes out before the draft is issued)
+  };
+  const std::vector<Case> cases = {{"takeaway", false}, {"table", true}};
+  runTask(container().read(posCatalogRepositoryProvider)->upsertProducts(kScopeA, {tea(), cake()}));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    kitchenA_.clearJobs();
+    kitchenB_.clearJobs();
+    if (c.table) {
+      dineInAtTable(QStringLiteral("5"));
+    } else {
+      selectOrderType(QStringLiteral("2"));
+    }
+    cart().addProduct(tea());
+    cart().addProduct(cake());
+    ASSERT_TRUE(runTask(checkout().printUnpaidBill()).success);
+    const std::optional<QString> draftId = container().read(posOrderTypesProvider).draftInvoiceId;
+    ASSERT_TRUE(draftId);
+    cart().voidOrder();
+
+    const PosCheckoutResult loaded = runTask(container().read(posOrderLoaderProvider)->loadDraftInvoice(*draftId));
+    ASSERT_TRUE(loaded.success) << loaded.toastText().toStdString();
+    EXPECT_TRUE(container().read(kitchenSnapshotStorageProvider)->readForDraft(*draftId).empty())
+        << "no kitchen printer took these lines";
+    const PosCheckoutResult sale = runTask(checkout().completeSale(QStringLiteral("cash")));
+    ASSERT_TRUE(sale.success) << sale.toastText().toStdString();
+    EXPECT_EQ(sale.invoiceId, *draftId);
+    waitForBackgroundWork();
+    ORVO_WAIT_EQ(kitchenA_.jobs().size(), 1);
+    ORVO_WAIT_EQ(kitchenB_.jobs().size(), 1);
+    EXPECT_EQ(itemLines(lastTicketsByPrinter().value(QStringLiteral("ka"))), QStringList{QStringLiteral("1 x Tea")});
+    EXPECT_EQ(itemLines(lastTicketsByPrinter().value(QStringLiteral("kb"))), QStringList{QStringLiteral("1 x Cake")});
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "core/config/api_config.h"
 #include "core/models/pos_category.h"
 #include "core/printing/pos_receipt_transport.h"
 #include "core/printing/printer_facade.h"
@@ -10,8 +11,12 @@
 #include "core/printing/windows_spooler_service.h"
 #include "core/providers/catalog_cache_providers.h"
 #include "core/providers/global_providers.h"
+#include "core/providers/invoices_api_provider.h"
 #include "core/providers/printing_providers.h"
 #include "core/repositories/pos_catalog_repository.h"
+#include "core/services/auth_interceptor.h"
+#include "core/services/invoices_api.h"
+#include "core/services/session_storage.h"
 #include "features/auth/providers/auth_provider.h"
 #include "features/auth/providers/tenant_provider.h"
 #include "features/pos/providers/cart_provider.h"
@@ -72,17 +77,7 @@ void CheckoutFixture::SetUp() {
   printerA_ = tcpPrinter(QStringLiteral("ka"), kitchenA_.port());
   printerB_ = tcpPrinter(QStringLiteral("kb"), kitchenB_.port());
 
-  container_ = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
-      sharedPreferencesProvider.overrideWithValue(prefs_),
-      secretStoreProvider.overrideWithValue(secrets_),
-      posCatalogDatabaseProvider.overrideWithValue(&cache_->database()),
-      printerSettingsStoreProvider.overrideWithValue(
-          std::make_shared<PrinterSettingsStore>(prefs_, settingsDb_.database())),
-      posReceiptTransportProvider.overrideWithValue(std::make_shared<PosReceiptTransport>(
-          std::make_shared<WindowsSpoolerService>(std::make_shared<FakePrintQueues>(QStringList{})),
-          std::make_shared<TcpPrinterClient>(TcpPrinterClient::Limits{2000ms, 5000ms, 2000ms, 2000ms}))),
-      appSettingsProvider.overrideWith([] { return std::make_unique<PlainSettings>(); }),
-  });
+  startProgram();
   enableJobs(true, true);
 
   runTask(container_->future(authProvider));
@@ -101,6 +96,47 @@ void CheckoutFixture::SetUp() {
   runTask(container_->notifier(posOrderTypesProvider).refresh());
   cart().setPrintKitchen(true);
   backend().clearRequests();
+}
+
+void CheckoutFixture::startProgram() {
+  std::vector<ProviderOverride> overrides{
+      sharedPreferencesProvider.overrideWithValue(prefs_),
+      secretStoreProvider.overrideWithValue(secrets_),
+      posCatalogDatabaseProvider.overrideWithValue(&cache_->database()),
+      printerSettingsStoreProvider.overrideWithValue(
+          std::make_shared<PrinterSettingsStore>(prefs_, settingsDb_.database())),
+      posReceiptTransportProvider.overrideWithValue(std::make_shared<PosReceiptTransport>(
+          std::make_shared<WindowsSpoolerService>(std::make_shared<FakePrintQueues>(QStringList{})),
+          std::make_shared<TcpPrinterClient>(TcpPrinterClient::Limits{2000ms, 5000ms, 2000ms, 2000ms}))),
+      appSettingsProvider.overrideWith([] { return std::make_unique<PlainSettings>(); }),
+  };
+  if (invoiceAnswerLimit_) {
+    // The invoices client gives up on a silent back end after this long (the program's own limit is 20 s).
+    overrides.push_back(invoicesApiProvider.overrideWith([limit = *invoiceAnswerLimit_](Ref& ref) {
+      const std::shared_ptr<SessionStorage> session = ref.watch(sessionStorageProvider);
+      net::HttpClientOptions options;
+      options.baseUrl = [] { return ApiConfig::baseUrl(); };
+      options.headers = {{QStringLiteral("Content-Type"), QStringLiteral("application/json")},
+                         {QStringLiteral("Accept"), QStringLiteral("application/json")}};
+      options.timeouts.receive = limit;
+      auto http = std::make_shared<net::HttpClient>(options);
+      http->addInterceptor(std::make_shared<AuthInterceptor>(session, [] { return ApiConfig::baseUrl(); }));
+      return std::make_shared<InvoicesApi>(http, session);
+    }));
+  }
+  overrides.insert(overrides.end(), extraOverrides_.begin(), extraOverrides_.end());
+  container_ = std::make_unique<ProviderContainer>(std::move(overrides));
+}
+
+void CheckoutFixture::restartProgram() {
+  waitForBackgroundWork();
+  container_.reset();
+  startProgram();
+  enableJobs(true, true);
+  runTask(container_->future(authProvider));
+  runTask(container_->future(tenantProvider));
+  runTask(container_->notifier(posOrderTypesProvider).refresh());
+  cart().setPrintKitchen(true);
 }
 
 void CheckoutFixture::TearDown() {

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -55,6 +56,8 @@ protected:
   void waitForBackgroundWork();
   // The program's container goes (as at exit), whatever is still running.
   void dropContainer() { container_.reset(); }
+  // The program starts again over the same preferences, databases and printers, signed in as before.
+  void restartProgram();
 
   // The requests to a branch path ("invoices", "invoices/12/issue", ...), query left out.
   std::vector<backend::HttpRequest> requestsTo(const QString& branchResource) const;
@@ -76,7 +79,14 @@ protected:
   SavedPrinterDevice printerA_;
   SavedPrinterDevice printerB_;
 
+  // Set before SetUp: how long the invoices client waits for an answer (the program's own limit otherwise),
+  // and what else the program is given in place of its own.
+  std::optional<std::chrono::milliseconds> invoiceAnswerLimit_;
+  std::vector<ProviderOverride> extraOverrides_;
+
 private:
+  void startProgram();
+
   std::unique_ptr<ProviderContainer> container_;
 };
 

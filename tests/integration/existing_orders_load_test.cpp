@@ -32,7 +32,7 @@ protected:
   PosOrderTypesState order() { return container().read(posOrderTypesProvider); }
 };
 
-TEST_F(ExistingOrdersLoadTest, ChoosingAnOccupiedTableLoadsItsOrderAndTheNextKitchenTicketPrintsNothing) {
+TEST_F(ExistingOrdersLoadTest, ChoosingAnOccupiedTableLoadsItsOrderAndTheKitchenGetsWhatThisTerminalNeverSent) {
   const QString draftId = createDraft(threeItems(), 3);
   const PosTable occupied = table(QStringLiteral("3"));
   ASSERT_EQ(occupied.draftInvoiceId, draftId);
@@ -44,13 +44,16 @@ TEST_F(ExistingOrdersLoadTest, ChoosingAnOccupiedTableLoadsItsOrderAndTheNextKit
   ASSERT_TRUE(order().selectedTable.has_value());
   EXPECT_EQ(order().selectedTable->id, "3");
   EXPECT_EQ(order().draftInvoiceId, draftId);
-  // The draft's lines count as sent to the kitchen on this terminal.
-  EXPECT_FALSE(container().read(kitchenSnapshotStorageProvider)->readForDraft(draftId).empty());
+  // Loading writes no kitchen memory: only a kitchen printer that took lines does.
+  EXPECT_TRUE(container().read(kitchenSnapshotStorageProvider)->readForDraft(draftId).empty());
 
   const PosCheckoutResult kot = runTask(container().read(posCheckoutProvider)->printCartKot());
-  EXPECT_EQ(kot.kitchenItemsSent, 0);
-  EXPECT_EQ(kot.message, QStringLiteral("No new items to send to kitchen."));
-  EXPECT_TRUE(kitchen_.jobs().isEmpty());
+  EXPECT_EQ(kot.kitchenItemsSent, 3);
+  ORVO_WAIT_EQ(kitchen_.jobs().size(), 1);
+  const PosCheckoutResult again = runTask(container().read(posCheckoutProvider)->printCartKot());
+  EXPECT_EQ(again.kitchenItemsSent, 0);
+  EXPECT_EQ(again.message, QStringLiteral("No new items to send to kitchen."));
+  EXPECT_EQ(kitchen_.jobs().size(), 1);
 }
 
 TEST_F(ExistingOrdersLoadTest, ALoadedDraftKeepsItsOwnPricesAndDiscounts) {

@@ -99,10 +99,21 @@ QCoro::Task<QList<InvoiceRecord>> draftsTask(HttpPtr http, SessionPtr session,
   co_return InvoicesApi::recordsFromList(resource::bodyOf(response));
 }
 
+// A POST the transport never repeats by itself: the back end may have stored the sale before the
+// connection closed, and the checkout finds out what became of it instead.
+net::HttpRequest postOnce(const QString& path, Json body) {
+  net::HttpRequest request;
+  request.method = QStringLiteral("POST");
+  request.path = path;
+  request.body = net::HttpBody::json(std::move(body));
+  request.sendOnce = true;
+  return request;
+}
+
 QCoro::Task<InvoiceRecord> createTask(HttpPtr http, SessionPtr session, Json body) {
   const QString path = invoicesPath(*session);
   const net::HttpResponse response =
-      co_await send(http->post(path, net::HttpBody::json(std::move(body))), QStringLiteral("Failed to create invoice."));
+      co_await send(http->send(postOnce(path, std::move(body))), QStringLiteral("Failed to create invoice."));
   co_return InvoicesApi::recordFromAnswer(resource::bodyOf(response));
 }
 
@@ -121,11 +132,11 @@ QCoro::Task<InvoiceRecord> updateDraftTask(HttpPtr http, SessionPtr session, QSt
   co_return InvoicesApi::recordFromAnswer(resource::bodyOf(response));
 }
 
-// POST S/<id>/<action> with the body as it is; the answer's invoice.
+// POST S/<id>/<action> (issue, pay) with the body as it is, sent once; the answer's invoice.
 QCoro::Task<InvoiceRecord> actionTask(HttpPtr http, SessionPtr session, QString id, QString action, Json body,
                                       QString fallback) {
   const QString path = invoicePath(*session, id, QStringLiteral("/") + action);
-  const net::HttpResponse response = co_await send(http->post(path, net::HttpBody::json(std::move(body))), fallback);
+  const net::HttpResponse response = co_await send(http->send(postOnce(path, std::move(body))), fallback);
   co_return InvoicesApi::recordFromAnswer(resource::bodyOf(response));
 }
 

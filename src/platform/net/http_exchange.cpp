@@ -1,6 +1,7 @@
 #include "platform/net/http_exchange.h"
 
 #include <QDeadlineTimer>
+#include <QIODevice>
 #include <QLocale>
 #include <QMetaEnum>
 #include <QNetworkAccessManager>
@@ -84,8 +85,37 @@ QNetworkRequest buildNetworkRequest(const HttpRequest& request, const QString& b
   return out;
 }
 
+// The body of a request sent once only (HttpRequest::sendOnce), readable once. When a connection closes
+// before any answer, Qt resets the upload device and sends the request again by itself, although the
+// server may have acted on it already (a sale stored twice). This device cannot be reset, so Qt reports
+// the failure (ContentReSendError) instead. Qt reads it ahead of the socket, so a stalled upload shows as
+// silence after the request rather than as a send time-out.
+class OnceOnlyBody final : public QIODevice {
+public:
+  explicit OnceOnlyBody(QByteArray data) : data_(std::move(data)) { open(QIODevice::ReadOnly); }
+
+  bool isSequential() const override { return true; }
+  qint64 size() const override { return data_.size(); }
+  qint64 bytesAvailable() const override { return data_.size() - read_ + QIODevice::bytesAvailable(); }
+  bool reset() override { return false; }
+
+protected:
+  qint64 readData(char* out, qint64 max) override {
+    const qint64 count = std::min<qint64>(max, data_.size() - read_);
+    if (count <= 0) return read_ >= data_.size() ? -1 : 0;
+    std::copy_n(data_.constData() + read_, count, out);
+    read_ += count;
+    return count;
+  }
+  qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+  QByteArray data_;
+  qint64 read_ = 0;
+};
+
 QNetworkReply* startReply(QNetworkAccessManager& manager, const QNetworkRequest& request, const QByteArray& verb,
-                          const QByteArray& body) {
+                          const QByteArray& body, bool sendOnce) {
   if (verb == "GET" && body.isEmpty()) return manager.get(request);
   if (verb == "HEAD" && body.isEmpty()) return manager.head(request);
   if (verb == "DELETE" && body.isEmpty()) return manager.deleteResource(request);
@@ -97,7 +127,15 @@ QNetworkReply* startReply(QNetworkAccessManager& manager, const QNetworkRequest&
     if (verb == "POST" || verb == "PUT" || verb == "PATCH") bodyless.setHeader(QNetworkRequest::ContentLengthHeader, 0);
     return manager.sendCustomRequest(bodyless, verb);
   }
-  if (verb == "POST") return manager.post(request, body);
+  if (sendOnce) {
+    QNetworkRequest once(request);
+    once.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+    once.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
+    auto* device = new OnceOnlyBody(body);
+    QNetworkReply* reply = manager.sendCustomRequest(once, verb, device);
+    device->setParent(reply);
+    return reply;
+  }
   if (verb == "PUT") return manager.put(request, body);
   return manager.sendCustomRequest(request, verb, body);
 }
@@ -174,6 +212,7 @@ HttpError transportError(QNetworkReply::NetworkError error, bool requestWasSent,
   switch (error) {
     case QNetworkReply::ConnectionRefusedError:
     case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::ContentReSendError:  // closed before an answer, not sent again
     case QNetworkReply::HostNotFoundError:
     case QNetworkReply::TemporaryNetworkFailureError:
     case QNetworkReply::NetworkSessionFailedError:
@@ -331,7 +370,7 @@ QCoro::Task<HttpResponse> runExchange(ExchangeContext context, HttpRequest reque
     }
 
     InFlight flight;
-    flight.reply = startReply(*context.manager, networkRequest, verb, body.bytes);
+    flight.reply = startReply(*context.manager, networkRequest, verb, body.bytes, hop.sendOnce);
     const TransferTimeouts timeouts = context.options.timeouts.overriddenBy(hop.timeouts);
     flight.watch = new ReplyWatch(flight.reply, timeouts, !body.bytes.isEmpty(), deadline);
     if (hop.cancelToken) flight.watch->watchCancel(*hop.cancelToken);

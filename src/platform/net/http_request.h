@@ -31,6 +31,11 @@ struct HttpRequest {
   // Per-request override of the client's "statuses below 500 are answers" switch.
   std::optional<bool> statusesBelow500AreAnswers;
   std::optional<CancelToken> cancelToken;
+  // Never sent a second time by the transport itself. Qt sends a request again on its own when the
+  // connection closes before any answer, although the server may have acted on it; with this set that
+  // failure reaches the caller instead (ConnectionError), who can find out what became of the request.
+  // For a request with a body only; its send limit is then measured less closely.
+  bool sendOnce = false;
 
   // The absolute URL this request goes to (base URL, path and query). Set by the client before the
   // interceptors run; whatever it holds after them is what is requested.

@@ -153,6 +153,28 @@ TEST(HttpTimeoutsTest, BrokenConnectionsGiveConnectionError) {
   }
 }
 
+TEST(HttpTimeoutsTest, ARequestSentOnceIsNotSentAgainWhenTheConnectionClosesUnanswered) {
+  // The server may have acted on it before the connection closed: only the caller may decide to send it
+  // again, after finding out. (Without sendOnce, Qt sends it again by itself.)
+  for (const char* method : {"POST", "PATCH"}) {
+    SCOPED_TRACE(method);
+    TestHttpServer hangingUp([](const ReceivedRequest&) { return ScriptedReply::hangUp(); });
+    HttpClient client(optionsFor(hangingUp.origin()));
+    HttpRequest request;
+    request.method = QString::fromLatin1(method);
+    request.path = "/invoices";
+    request.body = HttpBody::json(Json{{"total", 23}});
+    request.sendOnce = true;
+
+    const std::optional<HttpError> error = failureOf<HttpError>(client.send(request));
+
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind(), HttpErrorKind::ConnectionError) << error->what();
+    ASSERT_EQ(hangingUp.requests().size(), 1);
+    EXPECT_EQ(hangingUp.requests().front().body, QByteArray(R"({"total":23})"));
+  }
+}
+
 TEST(HttpTimeoutsTest, CancelAbortsARequestInFlight) {
   TestHttpServer server([](const ReceivedRequest&) { return ScriptedReply::silence(); });
   HttpClient client(optionsFor(server.origin()));

@@ -166,6 +166,10 @@ void HttpConnection::dispatch() {
 
 void HttpConnection::send(const HttpResponse& response) {
   if (closing_) return;
+  if (response.dropConnection) {
+    shutdown();
+    return;
+  }
   write(response, keepAlive_, headRequest_);
   busy_ = false;
   delayed_ = HttpResponse();

@@ -11,12 +11,15 @@
 namespace orvo::backend {
 
 // One answer: any status, any headers, a body (JSON, text or nothing) and an optional delay before it
-// is written. The server adds Content-Length and Connection itself.
+// is written, or no answer at all. The server adds Content-Length and Connection itself.
 struct HttpResponse {
   int status = 200;
   QList<std::pair<QByteArray, QByteArray>> headers;
   QByteArray body;
   int delayMs = 0;
+  // Nothing is written: the connection is closed as if the answer had been lost on the way (after the
+  // delay, when there is one).
+  bool dropConnection = false;
 
   static HttpResponse json(int status, const Json& body);
   static HttpResponse json(const Json& body) { return json(200, body); }

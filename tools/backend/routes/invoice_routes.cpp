@@ -22,6 +22,10 @@
 //   (GET .../invoices/{id}/print-json is served with the print templates, print_template_routes.cpp)
 //   POST   .../invoices/{id}/send-sms       {"phone", "country"} -> {"message"}
 //   POST   .../invoices/{id}/send-whatsapp  {"phone", "country", "attach_pdf"} -> {"message"}
+//   POST   /dev/invoices/lose-answer        {"company_id", "branch_id" (both "1" by default), "action"
+//                                           ("create", the default, or "issue"), "mode" ("hold", the
+//                                           default, or "drop"), "hold_ms" (60000), "times" (1)}: the next
+//                                           sales stored that way lose their answers (invoice_answer_faults.h)
 //
 // Issuing (a create that is not a draft, or /issue) texts the invoice to the customer's phone when the
 // customer block carries "send_sms" true; like /send-sms it is kept under the invoice's "messages".
@@ -44,12 +48,15 @@
 #include "backend/data/data_store.h"
 #include "backend/local_backend.h"
 #include "backend/routes/branch_records.h"
+#include "backend/routes/invoice_answer_faults.h"
 #include "backend/routes/routes.h"
 
 namespace orvo::backend {
 namespace {
 
 const QString kResource = QStringLiteral("invoices");
+// The branch's pending lost answers: {"action", "mode", "hold_ms", "times"}.
+const QString kLostAnswers = QStringLiteral("lost_invoice_answers");
 
 QString prefixed(const char* path) { return QLatin1String(LocalBackend::kApiPrefix) + QLatin1String(path); }
 
@@ -360,6 +367,28 @@ Json newInvoice(LocalBackend& backend, const HttpRequest& request, const Json& i
   return invoice;
 }
 
+// The answer of a sale that was just stored, lost when a lost answer is pending for its action.
+HttpResponse answerOrLose(LocalBackend& backend, const HttpRequest& request, const char* action, HttpResponse answer) {
+  Json& pending = backend.data().records(request.param(QLatin1String(Router::kCompanyParam)),
+                                         request.param(QLatin1String(Router::kBranchParam)), kLostAnswers);
+  for (auto it = pending.begin(); it != pending.end(); ++it) {
+    if (it->value("action", std::string()) != action) continue;
+    if (it->value("mode", std::string()) == "drop") {
+      answer.dropConnection = true;
+    } else {
+      answer.delayMs = std::max(answer.delayMs, it->value("hold_ms", 60000));
+    }
+    const int left = it->value("times", 1) - 1;
+    if (left <= 0) {
+      pending.erase(it);
+    } else {
+      (*it)["times"] = left;
+    }
+    break;
+  }
+  return answer;
+}
+
 // --- Routes. ---
 
 HttpResponse create(LocalBackend& backend, const HttpRequest& request) {
@@ -375,6 +404,9 @@ HttpResponse create(LocalBackend& backend, const HttpRequest& request) {
     markIssued(backend, request, invoice);
     textInvoiceWhenAsked(invoice);
   }
+  bool numericUser = false;
+  const qint64 userId = request.userId.toLongLong(&numericUser);
+  invoice["user_id"] = numericUser ? Json(userId) : Json(request.userId.toStdString());
   invoices.push_back(invoice);
 
   // The created invoice under "invoice", with its e-invoicing artefacts beside it.
@@ -382,7 +414,9 @@ HttpResponse create(LocalBackend& backend, const HttpRequest& request) {
   data["irn"] = invoice.value("irn", Json());
   data["qr"] = invoice.value("qr", Json());
   data["pdf"] = draft ? Json() : Json(request.path.toStdString() + "/" + std::to_string(invoice["id"].get<qint64>()) + "/pdf");
-  return HttpResponse::json(201, Json{{"message", draft ? "Draft saved." : "Invoice created."}, {"data", data}});
+  HttpResponse answer =
+      HttpResponse::json(201, Json{{"message", draft ? "Draft saved." : "Invoice created."}, {"data", data}});
+  return draft ? answer : answerOrLose(backend, request, "create", std::move(answer));
 }
 
 // One invoice as its detail answer gives it: every line with what is returned of it, what may still be
@@ -451,9 +485,13 @@ HttpResponse issue(LocalBackend& backend, const HttpRequest& request) {
   // A JSON:API resource.
   Json attributes = invoice;
   attributes.erase("id");
-  return HttpResponse::json(Json{
-      {"message", "Invoice issued."},
-      {"data", {{"type", "invoices"}, {"id", DataStore::idText(invoice["id"]).toStdString()}, {"attributes", attributes}}}});
+  return answerOrLose(
+      backend, request, "issue",
+      HttpResponse::json(Json{{"message", "Invoice issued."},
+                              {"data",
+                               {{"type", "invoices"},
+                                {"id", DataStore::idText(invoice["id"]).toStdString()},
+                                {"attributes", attributes}}}}));
 }
 
 HttpResponse pay(LocalBackend& backend, const HttpRequest& request) {
@@ -674,7 +712,42 @@ HttpResponse drafts(LocalBackend& backend, const HttpRequest& request) {
   return HttpResponse::json(pagedAnswer(shown, request, 20));
 }
 
+HttpResponse loseAnswer(LocalBackend& backend, const HttpRequest& request) {
+  const Json body = request.json.value_or(Json::object());
+  const QString companyId = bodyText(body, "company_id").isEmpty() ? QStringLiteral("1") : bodyText(body, "company_id");
+  const QString branchId = bodyText(body, "branch_id").isEmpty() ? QStringLiteral("1") : bodyText(body, "branch_id");
+  const QString action = bodyText(body, "action").isEmpty() ? QStringLiteral("create") : bodyText(body, "action");
+  const QString mode = bodyText(body, "mode").isEmpty() ? QStringLiteral("hold") : bodyText(body, "mode");
+  Json errors = Json::object();
+  if (!backend.data().hasBranch(companyId, branchId)) errors["branch_id"] = Json::array({"The branch is unknown."});
+  if (action != QLatin1String("create") && action != QLatin1String("issue")) {
+    errors["action"] = Json::array({"The action must be create or issue."});
+  }
+  if (mode != QLatin1String("hold") && mode != QLatin1String("drop")) {
+    errors["mode"] = Json::array({"The mode must be hold or drop."});
+  }
+  const std::optional<double> holdMs = numberIn(body.value("hold_ms", Json(60000)));
+  const std::optional<double> times = numberIn(body.value("times", Json(1)));
+  if (!holdMs || *holdMs < 0 || *holdMs > 3600000) errors["hold_ms"] = Json::array({"The hold must be 0 to 3600000 ms."});
+  if (!times || *times < 1 || *times > 100) errors["times"] = Json::array({"The times must be 1 to 100."});
+  if (!errors.empty()) return validationFailure(errors);
+  loseNextInvoiceAnswer(backend, companyId, branchId, action,
+                        mode == QLatin1String("drop") ? LostInvoiceAnswer::drop : LostInvoiceAnswer::hold,
+                        static_cast<int>(*holdMs), static_cast<int>(*times));
+  return HttpResponse::message(200, QStringLiteral("The next answers will be lost."));
+}
+
 }  // namespace
+
+void loseNextInvoiceAnswer(LocalBackend& backend, const QString& companyId, const QString& branchId,
+                           const QString& action, LostInvoiceAnswer mode, int holdMs, int times) {
+  if (times < 1) return;
+  backend.data().records(companyId, branchId, kLostAnswers).push_back(
+      Json{{"action", action.toStdString()},
+           {"mode", mode == LostInvoiceAnswer::drop ? "drop" : "hold"},
+           {"hold_ms", holdMs},
+           {"times", times}});
+}
 
 void registerInvoiceRoutes(LocalBackend& backend) {
   Router& router = backend.router();
@@ -697,6 +770,7 @@ void registerInvoiceRoutes(LocalBackend& backend) {
              [&backend](const HttpRequest& request) { return send(backend, request, "sms"); });
   router.add("POST", one + QStringLiteral("/send-whatsapp"), Access::Protected,
              [&backend](const HttpRequest& request) { return send(backend, request, "whatsapp"); });
+  router.add("POST", QStringLiteral("/dev/invoices/lose-answer"), Access::Public, on(loseAnswer));
 }
 
 }  // namespace orvo::backend

@@ -31,6 +31,7 @@
 #include "features/auth/providers/tenant_provider.h"
 #include "features/pos/checkout/pos_draft_invoices_provider.h"
 #include "features/pos/checkout/pos_invoice_body.h"
+#include "features/pos/checkout/pos_sale_in_flight.h"
 #include "features/pos/checkout/pos_transactions_provider.h"
 #include "features/pos/providers/cart_provider.h"
 #include "features/pos/providers/customers_providers.h"
@@ -703,7 +704,7 @@ QCoro::Task<PosCheckoutResult> PosCheckoutService::completeSale(QString paymentM
     for (const Json& row : apiRows) rows.push_back(row);
     paymentMap["payments"] = std::move(rows);
   }
-  const bool kickDrawer = shouldKickCashDrawerOnCheckout(cart.openCashDrawer, apiMethod, options.paymentStatus, apiRows);
+  bool kickDrawer = shouldKickCashDrawerOnCheckout(cart.openCashDrawer, apiMethod, options.paymentStatus, apiRows);
 
   try {
     const Json session = sessionFields();
@@ -719,33 +720,96 @@ QCoro::Task<PosCheckoutResult> PosCheckoutService::completeSale(QString paymentM
     const bool tableOrder = orderType && orderType->requiresTable;
     std::optional<qint64> tagId;
     if (table && !table->id.isEmpty()) tagId = table->id.trimmed().toLongLong();
+    const std::optional<QString> tableTicketLine =
+        table && !table->name.trimmed().isEmpty() ? std::optional<QString>(QStringLiteral("Table No : ") + table->name.trimmed())
+                                                 : std::nullopt;
+
+    // The order as it will be sent: the draft's update, else the new invoice.
+    Json order = baseInvoiceBody(continuesDraft, lines, settings.productPackagingEnabled, tagId);
+    for (const auto& [key, value] : paymentMap.items()) order[key] = value;
+
+    // An earlier press of this user whose answer never came: what became of it decides first, and it is
+    // never sent again.
+    std::optional<InvoiceRecord> earlier;
+    if (const std::optional<SaleInFlight> pending = saleInFlight()) {
+      SaleInFlightLookup lookup;
+      try {
+        auto asking = lookUpSaleInFlight(invoices, *pending);
+        lookup = co_await std::move(asking);
+      } catch (...) {
+        logLine(QStringLiteral("[checkout] sale in flight lookup: ") + errorText(std::current_exception()));
+        co_return PosCheckoutResult::failure(tr(QStringLiteral("pos.checkout.in_flight.check_failed")));
+      }
+      if (lookup.fate == SaleInFlightFate::completed && lookup.invoice) {
+        if (pending->draftId != draftId || pending->items() != order.value("items", Json::array())) {
+          // The order on the screen changed since: it is left for the cashier to look at.
+          closeEarlierSale(*pending, *lookup.invoice);
+          co_return PosCheckoutResult::failure(
+              tr(QStringLiteral("pos.checkout.in_flight.completed_other"), {{QStringLiteral("invoice"), lookup.invoice->id}}));
+        }
+        earlier = lookup.invoice;
+        // The sale stored is the one paid then.
+        paymentMethod = pending->paymentMethod;
+        options.paymentStatus = pending->paymentStatus;
+        options.cashPaid = pending->cashPaid;
+        QList<Json> paidRows;
+        for (const Json& row : pending->body.value("payments", Json::array())) paidRows.append(row);
+        kickDrawer = shouldKickCashDrawerOnCheckout(cart.openCashDrawer, toApiPaymentMethod(paymentMethod),
+                                                    options.paymentStatus, paidRows);
+      }
+      forgetSaleInFlight(*pending);
+    }
 
     std::optional<SharedTask<KitchenPrintAnswer>> kitchenJob;
-    Json customerSent;
+    Json customerSent = continuesDraft ? customerPayload(smsChoice) : order.value("customer", Json());
     InvoiceRecord record;
-    if (continuesDraft) {
-      Json update = baseInvoiceBody(true, lines, settings.productPackagingEnabled, tagId);
-      for (const auto& [key, value] : paymentMap.items()) update[key] = value;
-      auto updating = invoices->updateDraft(*draftId, update);
-      const InvoiceRecord updated = co_await std::move(updating);
-      if (kitchenWanted && tableOrder) {
-        const QString reference = kotOrderRefForInvoice(updated.id, updated.raw);
-        const std::optional<QString> label =
-            table && !table->name.trimmed().isEmpty() ? std::optional<QString>(QStringLiteral("Table No : ") + table->name.trimmed())
-                                                     : std::nullopt;
-        kitchenJob = startKitchenJob(maybePrintKitchenDeltas(*draftId, lines, reference, label));
+    if (earlier) {
+      record = *earlier;
+      if (continuesDraft && kitchenWanted && tableOrder) {
+        // The draft's ticket may or may not have gone out before the answer was lost: its memory knows.
+        kitchenJob = startKitchenJob(
+            maybePrintKitchenDeltas(*draftId, lines, kotOrderRefForInvoice(record.id, record.raw), tableTicketLine));
       }
-      Json issue = paymentMap;
-      customerSent = customerPayload(smsChoice);
-      if (!customerSent.is_null()) issue["customer"] = customerSent;
-      auto issuing = invoices->issueInvoice(*draftId, issue);
-      record = co_await std::move(issuing);
     } else {
-      Json create = baseInvoiceBody(false, lines, settings.productPackagingEnabled, tagId);
-      for (const auto& [key, value] : paymentMap.items()) create[key] = value;
-      customerSent = create.value("customer", Json());
-      auto creating = invoices->createInvoice(create);
-      record = co_await std::move(creating);
+      SaleInFlight remembered;
+      remembered.draftId = draftId;
+      remembered.body = order;
+      remembered.paymentMethod = paymentMethod;
+      remembered.paymentStatus = options.paymentStatus;
+      remembered.cashPaid = options.cashPaid;
+      if (table && !table->name.trimmed().isEmpty()) remembered.tableName = table->name.trimmed();
+      if (const std::optional<PosWaiter> waiter = ref_.read(selectedPosWaiterProvider)) remembered.waiterName = waiter->name;
+      if (orderType && !orderType->name.trimmed().isEmpty()) remembered.orderTypeName = orderType->name.trimmed();
+      remembered.printReceipt = cart.printInvoice;
+      remembered.printKitchen = cart.printKitchen;
+      remembered.openCashDrawer = cart.openCashDrawer;
+      remembered.kitchenWanted = kitchenWanted;
+      remembered.kitchenKey = cart.kitchenKey;
+      remembered.kitchenSent = kitchenSent;
+      const std::optional<SaleInFlight> inFlight = rememberSaleInFlight(std::move(remembered));
+      try {
+        if (continuesDraft) {
+          auto updating = invoices->updateDraft(*draftId, order);
+          const InvoiceRecord updated = co_await std::move(updating);
+          if (kitchenWanted && tableOrder) {
+            const QString reference = kotOrderRefForInvoice(updated.id, updated.raw);
+            kitchenJob = startKitchenJob(maybePrintKitchenDeltas(*draftId, lines, reference, tableTicketLine));
+          }
+          Json issue = paymentMap;
+          if (!customerSent.is_null()) issue["customer"] = customerSent;
+          auto issuing = invoices->issueInvoice(*draftId, issue);
+          record = co_await std::move(issuing);
+        } else {
+          auto creating = invoices->createInvoice(order);
+          record = co_await std::move(creating);
+        }
+      } catch (...) {
+        // Refused by the back end: nothing was stored. Any other failure may have come after the back end
+        // stored the sale: the record stays, and the next press asks before it sends.
+        if (inFlight && isRefusedByBackEnd(std::current_exception())) forgetSaleInFlight(*inFlight);
+        throw;
+      }
+      if (inFlight) forgetSaleInFlight(*inFlight);
     }
 
     if (!record.id.isEmpty()) {
@@ -812,7 +876,9 @@ QCoro::Task<PosCheckoutResult> PosCheckoutService::completeSale(QString paymentM
             "checkout sms");
     }
 
-    QString message = QStringLiteral("Sale completed (#") + invoiceId + QStringLiteral(").");
+    QString message = earlier ? tr(QStringLiteral("pos.checkout.in_flight.completed_earlier"),
+                                   {{QStringLiteral("invoice"), invoiceId}})
+                              : QStringLiteral("Sale completed (#") + invoiceId + QStringLiteral(").");
     if (receiptSwitch || kitchenWanted) message += QStringLiteral(" Printing…");
     PosCheckoutResult result = PosCheckoutResult::ok(message);
     result.invoiceId = invoiceId;
@@ -1006,6 +1072,9 @@ namespace providers {
 std::shared_ptr<PosCheckoutService> buildPosCheckoutService(Ref& ref) { return std::make_shared<PosCheckoutService>(ref); }
 std::shared_ptr<KitchenSnapshotStorage> buildKitchenSnapshotStorage(Ref& ref) {
   return std::make_shared<KitchenSnapshotStorage>(ref.watch(sharedPreferencesProvider));
+}
+std::shared_ptr<SaleInFlightStore> buildSaleInFlightStore(Ref& ref) {
+  return std::make_shared<SaleInFlightStore>(ref.watch(sharedPreferencesProvider));
 }
 }  // namespace providers
 

@@ -11,6 +11,11 @@
 // tickets, receipt, reprint memory, packaging stock, list and cache updates and the SMS run in the
 // background, each under its own time limit.
 //
+// A sale is remembered on the device (SaleInFlight) from just before its first request until its answer
+// has been handled. A sale whose answer never came is never sent again unasked: the next press first asks
+// the back end what became of it and finishes it (prints, empties the cart) when it went through, and the
+// next start of the selling screen does the same (recoverSaleInFlight).
+//
 // One checkout runs at a time: while a sale, a draft save or an unpaid bill is in flight, a second one
 // answers "pos.checkout.busy" at once and sends nothing. Kitchen runs of one order key run one after the
 // other, so two overlapping runs never send the same lines twice.
@@ -29,10 +34,12 @@
 #include "core/models/branch_pos_settings.h"
 #include "core/models/cart_line.h"
 #include "core/models/invoice_record.h"
+#include "core/models/pos_order_tab_snapshot.h"
 #include "core/models/pos_category.h"
 #include "core/models/pos_table.h"
 #include "core/printing/kitchen_slip_v2.h"
 #include "core/repositories/kitchen_snapshot.h"
+#include "core/repositories/sale_in_flight_store.h"
 #include "core/utils/json.h"
 #include "features/pos/checkout/pos_checkout_result.h"
 #include "platform/async/shared_task.h"
@@ -99,6 +106,27 @@ public:
 inline const NotifierProvider<PostSalePrintReportsNotifier> posCheckoutPrintReportProvider{
     {.name = QStringLiteral("posCheckoutPrintReportProvider")}};
 
+// What the start of the selling screen found of a sale whose answer never came.
+struct SaleInFlightRecovery {
+  enum class Outcome {
+    none,          // no sale was in flight (or another checkout runs)
+    completed,     // it went through: the invoice exists
+    notCompleted,  // it never reached the back end: its order is back in an order tab
+    unknown,       // the back end could not be asked: the next sale asks first
+  };
+  Outcome outcome = Outcome::none;
+  std::optional<QString> invoiceId;  // completed
+  InvoiceRecord invoice;             // completed
+  // Completed: what the kitchen has not had of it, when its kitchen tickets were due; and the ticket's
+  // header.
+  std::vector<KitchenDelta> kitchenLines;
+  KitchenSlipHeader kitchenHeader;
+  bool orderRestored = false;        // notCompleted: false when every order tab was in use
+  std::optional<QString> error;      // unknown: the failure text
+
+  bool kitchenOffered() const { return !kitchenLines.empty(); }
+};
+
 class PosCheckoutService : public std::enable_shared_from_this<PosCheckoutService> {
 public:
   // A ref of a provider that lives as long as the container (posCheckoutProvider's own).
@@ -111,6 +139,12 @@ public:
   // " Printing…" when a receipt or kitchen ticket will print, and the invoice id, customer phone and
   // country. Failures: "Add products first.", the session-required text, "Select a table for this order
   // type.", "pos.checkout.busy" while another checkout runs, or the back end's message.
+  //
+  // With an earlier sale of this user whose answer never came, the back end is asked first: that sale
+  // went through with this very order, so it is finished instead ("pos.checkout.in_flight.completed_earlier");
+  // it went through while the order changed since ("pos.checkout.in_flight.completed_other", the cart
+  // left as it is); it never arrived, so this one is sent; or the back end cannot be asked
+  // ("pos.checkout.in_flight.check_failed", nothing sent).
   QCoro::Task<PosCheckoutResult> completeSale(QString paymentMethod, CompleteSaleOptions options = {});
   // "Select a table for this order type." when the selected order type requires a table, the device does
   // not make it optional and no table is selected; none otherwise.
@@ -160,6 +194,21 @@ public:
   // first; none when there is none or it cannot be found within 6 seconds.
   QCoro::Task<std::optional<QString>> resolveReceiptTemplateId();
 
+  // --- A sale whose answer never came ---
+
+  // The signed-in user's sale in flight in this branch, as remembered on the device; none without one.
+  std::optional<SaleInFlight> saleInFlight();
+  // At the start of the selling screen: asks the back end what became of the sale in flight (none when
+  // there is none or another checkout runs; nothing is sent again). Went through: it becomes the last
+  // invoice and joins the local invoice list; its receipt and kitchen ticket are left to
+  // printRecoveredSale. Never reached the back end: its order goes back into an order tab (the live one
+  // when that holds no order). The record goes then, and stays when the back end cannot be asked or no
+  // order tab is free.
+  QCoro::Task<SaleInFlightRecovery> recoverSaleInFlight();
+  // Prints a recovered sale's receipt and, when offered, its kitchen ticket: "pos.checkout.in_flight.printed",
+  // else the failure texts.
+  QCoro::Task<PosCheckoutResult> printRecoveredSale(SaleInFlightRecovery recovered);
+
   // A checkout (sale, draft save or unpaid bill) is in flight.
   bool isBusy() const { return *busy_; }
   // Background jobs a sale or draft save started and that have not ended yet (printing, stock, cache,
@@ -198,6 +247,16 @@ private:
   void forgetDraftWaiter(const QString& draftId);
   void carryKitchenMemory(const QString& cartKey, const QString& draftId);
   QCoro::Task<PosCheckoutResult> upsertDraftFromCart(bool emptyAfter, bool printKitchen);
+
+  // The record of a sale about to be sent, written before its first request; none when it could not be
+  // written (the sale goes on without it).
+  std::optional<SaleInFlight> rememberSaleInFlight(SaleInFlight sale);
+  void forgetSaleInFlight(const SaleInFlight& sale);
+  // A sale that went through while the order on the screen changed: it becomes the last invoice and joins
+  // the local list; an order that continued its (now issued) draft no longer does.
+  void closeEarlierSale(const SaleInFlight& sale, const InvoiceRecord& invoice);
+  // The order of a sale that never reached the back end, as an order tab.
+  QCoro::Task<PosOrderTabSnapshot> orderOfSaleInFlight(SaleInFlight sale, bool draftGone);
 
   QCoro::Task<QMap<QString, PosCategory>> loadCategoriesById();
   QCoro::Task<bool> hasKitchenTargets();
@@ -238,6 +297,7 @@ private:
 namespace providers {
 std::shared_ptr<PosCheckoutService> buildPosCheckoutService(Ref& ref);
 std::shared_ptr<KitchenSnapshotStorage> buildKitchenSnapshotStorage(Ref& ref);
+std::shared_ptr<SaleInFlightStore> buildSaleInFlightStore(Ref& ref);
 }  // namespace providers
 
 // One service for the container's life.
@@ -246,5 +306,9 @@ inline const Provider<std::shared_ptr<PosCheckoutService>> posCheckoutProvider{
 // Watches sharedPreferencesProvider.
 inline const Provider<std::shared_ptr<KitchenSnapshotStorage>> kitchenSnapshotStorageProvider{
     providers::buildKitchenSnapshotStorage, {.name = QStringLiteral("kitchenSnapshotStorageProvider")}};
+
+// Watches sharedPreferencesProvider.
+inline const Provider<std::shared_ptr<SaleInFlightStore>> saleInFlightStoreProvider{
+    providers::buildSaleInFlightStore, {.name = QStringLiteral("saleInFlightStoreProvider")}};
 
 }  // namespace orvo

@@ -124,7 +124,6 @@ QCoro::Task<PosCheckoutResult> PosOrderLoader::loadTableDraft(PosTable table) {
     auto waiter = applyWaiterFromInvoiceAsync(record, table.currentInvoice);
     co_await std::move(waiter);
     rememberDraftWaiter(draftId);
-    primeKitchenSnapshot(draftId, lines);
     co_return PosCheckoutResult::ok(loadedMessage(int(lines.size())));
   } catch (const std::exception& e) {
     failure = failureText(e);
@@ -183,7 +182,6 @@ QCoro::Task<PosCheckoutResult> PosOrderLoader::loadDraftInvoice(QString draftId)
       auto waiter = applyWaiterFromInvoiceAsync(record, std::nullopt);
       co_await std::move(waiter);
       rememberDraftWaiter(draftId);
-      primeKitchenSnapshot(draftId, lines);
       co_return PosCheckoutResult::ok(loadedMessage(int(lines.size())));
     }
   } catch (const std::exception& e) {
@@ -446,15 +444,6 @@ void PosOrderLoader::rememberDraftWaiter(const QString& draftId) {
     }
   } catch (const std::exception&) {
     qCInfo(lcDraftLoad) << "drafts.waiter_not_remembered" << draftId;
-  }
-}
-
-void PosOrderLoader::primeKitchenSnapshot(const QString& draftId, const QList<CartLine>& lines) {
-  const std::shared_ptr<KitchenSnapshotStorage> snapshots = ref_.read(kitchenSnapshotStorageProvider);
-  try {
-    if (snapshots->readForDraft(draftId).empty()) snapshots->writeForDraft(draftId, buildKitchenQtyBySignature(lines));
-  } catch (const std::exception&) {
-    qCInfo(lcDraftLoad) << "drafts.kitchen_snapshot_not_stored" << draftId;
   }
 }
 

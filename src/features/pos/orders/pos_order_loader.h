@@ -5,11 +5,12 @@
 // table, customer, custom-field values and waiter, and the order carries the draft's id so that the next
 // save updates the draft and the next sale issues it.
 //
-// Lines keep the prices and discounts the draft was saved with, not today's catalogue prices. A draft
-// loaded for the first time on this terminal counts its lines as already sent to the kitchen. When the
-// live order holds lines of its own, they are kept: the live order moves to an order tab of its own and
-// the draft opens in a new tab (with every tab in use, the draft is not loaded and the answer says why).
-// Nothing changes before the draft and its lines have been read.
+// Lines keep the prices and discounts the draft was saved with, not today's catalogue prices. Loading
+// leaves the kitchen memory alone: it holds only what a kitchen printer took, so lines this terminal never
+// sent still go to the kitchen at the order's next ticket or sale. When the live order holds lines of its
+// own, they are kept: the live order moves to an order tab of its own and the draft opens in a new tab
+// (with every tab in use, the draft is not loaded and the answer says why). Nothing changes before the
+// draft and its lines have been read.
 #include <QList>
 #include <QString>
 
@@ -68,7 +69,6 @@ private:
   void applyCustomFieldsFromInvoice(const Json& invoice);
   QCoro::Task<> applyWaiterFromInvoiceAsync(Json invoice, std::optional<Json> fallbackInvoice);
   void rememberDraftWaiter(const QString& draftId);
-  void primeKitchenSnapshot(const QString& draftId, const QList<CartLine>& lines);
 
   Ref ref_;
   Options options_;

@@ -113,6 +113,18 @@ void PosOrderTabsNotifier::addTab() {
   setState(std::move(next));
 }
 
+bool PosOrderTabsNotifier::openOrder(const PosOrderTabSnapshot& order) {
+  if (captureLive().hasActiveOrder()) {
+    const qsizetype before = state().tabs.size();
+    if (before >= kMaxTabs) return false;
+    addTab();
+    if (state().tabs.size() == before) return false;
+  }
+  applySnapshot(order);
+  captureActiveTab();
+  return true;
+}
+
 void PosOrderTabsNotifier::selectTab(const QString& tabId) {
   const std::optional<PosOrderTab> active = state().activeTab();
   if (active && active->id == tabId) return;

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QVBoxLayout>
 
+#include "features/pos/checkout/pos_sale_in_flight_offer.h"
 #include "features/pos/checkout/pos_transactions_provider.h"
 #include "features/pos/providers/cart_provider.h"
 #include "features/pos/providers/pos_order_types_provider.h"
@@ -107,6 +108,8 @@ void PosScreen::followLayout() {
 
 void PosScreen::startAfterFirstFrame() {
   spawn(container_.notifier(posTransactionsProvider).load(), "selling.transactions");
+  // A sale whose answer never came before the program stopped: what became of it is told first.
+  spawn(offerSaleInFlightOutcome(posViewContextOf(this), &container_), "selling.saleInFlight");
   followTablePolling(container_, container_.read(posOrderTypesProvider).showTableButton());
   const AppSettings settings = container_.read(appSettingsProvider);
   auto& cart = container_.notifier(cartProvider);

@@ -1,0 +1,175 @@
+#include "features/pos/checkout/pos_sale_in_flight.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/models/api_exception.h"
+#include "core/services/invoices_api.h"
+#include "core/utils/invoice_readers.h"
+#include "core/utils/json_numbers.h"
+#include "core/utils/json_readers.h"
+#include "core/utils/json_text_form.h"
+#include "core/utils/money.h"
+
+namespace orvo {
+namespace {
+
+// The text form of a member that is present and not blank; none otherwise.
+std::optional<QString> presentTextOf(const Json& object, const char* key) {
+  if (!object.is_object()) return std::nullopt;
+  const auto found = object.find(key);
+  if (found == object.end() || found->is_null()) return std::nullopt;
+  const QString text = jsonTextForm(*found).trimmed();
+  if (text.isEmpty()) return std::nullopt;
+  return text;
+}
+
+double amountOf(const Json& object, std::initializer_list<std::string_view> keys) {
+  const std::optional<double> value = numberOf(object, keys);
+  return value && std::isfinite(*value) ? *value : 0.0;
+}
+
+// One line as both sides spell it: its product (id, else name), quantity and unit price excluding VAT.
+QString lineSignature(const QString& product, double quantity, double price) {
+  return product + u'|' + QString::number(quantity, 'f', 4) + u'|' + QString::number(roundMoney2(price), 'f', 2);
+}
+
+QStringList bodyLineSignatures(const Json& items) {
+  QStringList signatures;
+  for (const Json& item : items) {
+    if (!item.is_object()) continue;
+    const QString product = presentTextOf(item, "id").value_or(readTrimmedText(item, "product_name").toLower());
+    signatures << lineSignature(product, amountOf(item, {"quantity"}), amountOf(item, {"price"}));
+  }
+  signatures.sort();
+  return signatures;
+}
+
+QStringList invoiceLineSignatures(const std::vector<Json>& lines) {
+  QStringList signatures;
+  for (const Json& line : lines) {
+    const QString product = presentTextOf(line, "product_id").value_or(readTrimmedText(line, "product_name").toLower());
+    signatures << lineSignature(product, amountOf(line, {"quantity"}), amountOf(line, {"price", "unit_price"}));
+  }
+  signatures.sort();
+  return signatures;
+}
+
+// Wherever the invoice names one of these, it must be the sale's.
+bool sameWhereNamed(const std::optional<QString>& ours, const std::optional<QString>& theirs) {
+  return !ours || !theirs || *ours == *theirs;
+}
+
+bool madeBySaleUser(const SaleInFlight& sale, const Json& invoice) {
+  if (sale.userId.trimmed().isEmpty()) return true;
+  for (const char* key : {"user_id", "created_by_id", "created_by", "cashier_id"}) {
+    if (const std::optional<QString> named = presentTextOf(invoice, key)) {
+      if (*named != sale.userId.trimmed()) return false;
+    }
+  }
+  if (const Json* user = firstPresentObject(invoice, "user")) {
+    if (const std::optional<QString> named = presentTextOf(*user, "id")) return *named == sale.userId.trimmed();
+  }
+  return true;
+}
+
+std::optional<QDateTime> createdAtOf(const Json& invoice) {
+  const std::optional<QDateTime> at = resolveInvoiceDateTime(invoice);
+  if (!at || !at->isValid()) return std::nullopt;
+  return at->toUTC();
+}
+
+}  // namespace
+
+double invoiceBodyLinesTotal(const Json& items) {
+  double total = 0;
+  if (!items.is_array()) return 0;
+  for (const Json& item : items) {
+    if (!item.is_object()) continue;
+    double addons = 0;
+    const auto groups = item.find("addons");
+    if (groups != item.end() && groups->is_array()) {
+      for (const Json& group : *groups) {
+        const auto options = group.is_object() ? group.find("options") : group.end();
+        if (!group.is_object() || options == group.end() || !options->is_array()) continue;
+        for (const Json& option : *options) addons += amountOf(option, {"price"});
+      }
+    }
+    const double gross = (amountOf(item, {"price"}) + addons) * amountOf(item, {"quantity"});
+    const double net = gross - gross * amountOf(item, {"discount"}) / 100.0;
+    total += net + net * amountOf(item, {"vat"}) / 100.0;
+  }
+  return roundMoney2(total);
+}
+
+bool invoiceIsSaleInFlight(const SaleInFlight& sale, const Json& invoice) {
+  if (!invoice.is_object() || isInvoiceDraft(invoice) || isInvoiceCancelled(invoice)) return false;
+  const std::optional<QDateTime> created = createdAtOf(invoice);
+  if (!created || *created < sale.startedAt.addSecs(-kSaleInFlightClockSlack.count())) return false;
+  const std::optional<QString> id = presentTextOf(invoice, "id");
+  if (id && sale.previousInvoiceId && *id == *sale.previousInvoiceId) return false;
+  if (!madeBySaleUser(sale, invoice)) return false;
+  for (const char* key : {"pos_terminal_id", "cashier_session_id"}) {
+    if (!sameWhereNamed(presentTextOf(sale.body, key), presentTextOf(invoice, key))) return false;
+  }
+  const Json items = sale.items();
+  const std::vector<Json> lines = InvoicesApi::extractLineItems(invoice);
+  if (lines.size() != items.size() || bodyLineSignatures(items) != invoiceLineSignatures(lines)) return false;
+  const double slack = 0.01 * double(std::max<size_t>(1, lines.size())) + 1e-9;
+  return std::abs(resolveInvoiceTotalInclVat(invoice) - invoiceBodyLinesTotal(items)) <= slack;
+}
+
+bool isRefusedByBackEnd(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const ApiException& api) {
+    const std::optional<int> status = api.httpStatus();
+    return status && *status >= 400 && *status < 500 && *status != 408;
+  } catch (...) {
+    return false;
+  }
+}
+
+QCoro::Task<SaleInFlightLookup> lookUpSaleInFlight(std::shared_ptr<InvoicesApi> invoices, SaleInFlight sale) {
+  SaleInFlightLookup lookup;
+  if (sale.draftId) {
+    InvoiceRecord draft;
+    try {
+      auto reading = invoices->getInvoice(*sale.draftId);
+      draft = co_await std::move(reading);
+    } catch (const ApiException& error) {
+      if (error.httpStatus() != 404) throw;
+      lookup.draftGone = true;
+      co_return lookup;
+    }
+    if (isInvoiceCancelled(draft.raw)) {
+      lookup.draftGone = true;
+    } else if (!isInvoiceDraft(draft.raw)) {
+      lookup.fate = SaleInFlightFate::completed;
+      lookup.invoice = draft;
+    }
+    co_return lookup;
+  }
+
+  const QDateTime reachedBack = sale.startedAt.addSecs(-kSaleInFlightClockSlack.count());
+  for (int page = 1; page <= kSaleInFlightPages; ++page) {
+    auto listing = invoices->listInvoices(page, kSaleInFlightPageSize);
+    const QList<InvoiceRecord> rows = co_await std::move(listing);
+    bool pastTheSale = rows.size() < kSaleInFlightPageSize;
+    for (const InvoiceRecord& row : rows) {
+      // Newest first: the last fit on the way back is the oldest.
+      if (invoiceIsSaleInFlight(sale, row.raw)) {
+        lookup.fate = SaleInFlightFate::completed;
+        lookup.invoice = row;
+      }
+      const std::optional<QDateTime> created = createdAtOf(row.raw);
+      if (created && *created < reachedBack) pastTheSale = true;
+    }
+    if (pastTheSale) break;
+  }
+  co_return lookup;
+}
+
+}  // namespace orvo

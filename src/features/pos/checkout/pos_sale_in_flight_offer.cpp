@@ -1,0 +1,49 @@
+#include "features/pos/checkout/pos_sale_in_flight_offer.h"
+
+#include "core/settings/models/pos_screen_layout.h"
+#include "core/settings/providers/app_settings_notifier.h"
+#include "features/pos/checkout/pos_checkout_service.h"
+#include "features/pos/services/pos_checkout_dialogs.h"
+#include "platform/l10n/translation_loader.h"
+#include "platform/reactive/provider_container.h"
+
+namespace orvo {
+
+QCoro::Task<> offerSaleInFlightOutcome(std::shared_ptr<PosViewContext> view, ProviderContainer* container) {
+  const std::shared_ptr<PosCheckoutService> checkout = container->read(posCheckoutProvider);
+  auto recovering = checkout->recoverSaleInFlight();
+  const SaleInFlightRecovery recovered = co_await std::move(recovering);
+  if (!view->isMounted()) co_return;
+  switch (recovered.outcome) {
+    case SaleInFlightRecovery::Outcome::none:
+      co_return;
+    case SaleInFlightRecovery::Outcome::notCompleted:
+      view->showNotification(tr(recovered.orderRestored ? QStringLiteral("pos.checkout.in_flight.not_completed")
+                                                        : QStringLiteral("pos.checkout.in_flight.not_completed_no_tab")),
+                             PosNotificationKind::warning);
+      co_return;
+    case SaleInFlightRecovery::Outcome::unknown:
+      view->showNotification(tr(QStringLiteral("pos.checkout.in_flight.unknown")), PosNotificationKind::warning);
+      co_return;
+    case SaleInFlightRecovery::Outcome::completed:
+      break;
+  }
+  const QVariantMap args{{QStringLiteral("invoice"), recovered.invoiceId.value_or(QString())}};
+  PosConfirmRequest request;
+  request.title = tr(QStringLiteral("pos.checkout.in_flight.completed_title"));
+  request.message = tr(QStringLiteral("pos.checkout.in_flight.completed_message"), args);
+  request.confirmLabel = tr(recovered.kitchenOffered() ? QStringLiteral("pos.checkout.in_flight.print_receipt_and_kitchen")
+                                                       : QStringLiteral("pos.checkout.in_flight.print_receipt"));
+  request.confirmColor = kPosConfirmGreen;
+  request.modern = container->read(appSettingsProvider).screenLayout() == PosScreenLayout::modern;
+  auto asking = container->read(posCheckoutDialogsProvider)->confirm(view, request);
+  const bool print = co_await std::move(asking);
+  if (!print || !view->isMounted()) co_return;
+  auto printing = checkout->printRecoveredSale(recovered);
+  const PosCheckoutResult printed = co_await std::move(printing);
+  if (!view->isMounted()) co_return;
+  view->showNotification(printed.message.value_or(QString()),
+                         printed.success ? PosNotificationKind::success : PosNotificationKind::error);
+}
+
+}  // namespace orvo

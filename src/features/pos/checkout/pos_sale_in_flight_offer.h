@@ -1,0 +1,20 @@
+#pragma once
+
+// The selling screen's part of a sale whose answer never came: at its start it asks the checkout what
+// became of the sale in flight and tells the cashier. A sale that went through is named and its receipt
+// (and its kitchen ticket, when that was due) offered; a sale that never reached the back end is said to be
+// not completed, its order back in an order tab; when the back end cannot be asked, the cashier hears that
+// the next sale checks first.
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+
+#include "features/pos/services/pos_view_context.h"
+
+namespace orvo {
+
+class ProviderContainer;
+
+QCoro::Task<> offerSaleInFlightOutcome(std::shared_ptr<PosViewContext> view, ProviderContainer* container);
+
+}  // namespace orvo

@@ -1,0 +1,105 @@
+// The record of a sale in flight and how it is recognised among the branch's invoices: only the sale
+// itself (its user, terminal, session, lines and total, made after it was sent) is taken for it.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "core/repositories/sale_in_flight_store.h"
+#include "features/pos/checkout/pos_sale_in_flight.h"
+#include "platform/prefs/preference_store.h"
+
+namespace orvo {
+namespace {
+
+const QDateTime kSent = QDateTime(QDate(2026, 3, 5), QTime(12, 0, 0), Qt::UTC);
+
+SaleInFlight teaAndCake() {
+  SaleInFlight sale;
+  sale.companyId = QStringLiteral("1");
+  sale.branchId = QStringLiteral("2");
+  sale.userId = QStringLiteral("7");
+  sale.startedAt = kSent;
+  sale.previousInvoiceId = QStringLiteral("40");
+  sale.body = Json::parse(R"({"items": [
+      {"id": 101, "product_name": "Tea", "quantity": 2, "price": "10", "discount": "0", "vat": "15"},
+      {"id": 102, "product_name": "Cake", "quantity": 1, "price": "7.826087", "discount": "10", "vat": "15",
+       "addons": [{"options": [{"name": "Cream", "price": "2"}]}]}],
+      "pos_terminal_id": 3, "cashier_session_id": 9, "payment_method": "cash"})");
+  return sale;
+}
+
+// The invoice the back end stored for it: lines in another order, totals worked out from the lines.
+Json storedInvoice() {
+  return Json::parse(R"({"id": 41, "draft": false, "status": "issued", "created_at": "2026-03-05T12:00:01Z",
+      "user_id": 7, "pos_terminal_id": 3, "cashier_session_id": 9, "total": 33.17,
+      "items": [{"id": 1, "product_id": 102, "product_name": "Cake", "quantity": 1, "price": 7.83, "discount": 10, "vat": 15},
+                {"id": 2, "product_id": 101, "product_name": "Tea", "quantity": 2, "price": 10, "discount": 0, "vat": 15}]})");
+}
+
+TEST(SaleInFlight, OnlyTheSaleItselfIsTakenForIt) {
+  ASSERT_NEAR(invoiceBodyLinesTotal(teaAndCake().items()), 33.17, 1e-9);
+  struct Case {
+    const char* name;
+    std::function<void(Json&)> change;
+    bool taken;
+  };
+  const std::vector<Case> cases = {
+      {"the stored sale", [](Json&) {}, true},
+      {"made a minute before it was sent (clocks differ)", [](Json& i) { i["created_at"] = "2026-03-05T11:59:00Z"; }, true},
+      {"made long before it was sent", [](Json& i) { i["created_at"] = "2026-03-05T11:50:00Z"; }, false},
+      {"without a creation time", [](Json& i) { i.erase("created_at"); }, false},
+      {"the invoice completed before it", [](Json& i) { i["id"] = 40; }, false},
+      {"still a draft", [](Json& i) { i["draft"] = true; i["status"] = "draft"; }, false},
+      {"cancelled", [](Json& i) { i["status"] = "cancelled"; }, false},
+      {"another user's", [](Json& i) { i["user_id"] = 8; }, false},
+      {"another user's, named in a user object", [](Json& i) { i.erase("user_id"); i["user"] = {{"id", "8"}}; }, false},
+      {"naming no user", [](Json& i) { i.erase("user_id"); }, true},
+      {"another terminal's", [](Json& i) { i["pos_terminal_id"] = 4; }, false},
+      {"another session's", [](Json& i) { i["cashier_session_id"] = 10; }, false},
+      {"one tea fewer", [](Json& i) { i["items"][1]["quantity"] = 1; i["total"] = 21.67; }, false},
+      {"another price", [](Json& i) { i["items"][1]["price"] = 11; i["total"] = 35.47; }, false},
+      {"a line more", [](Json& i) { i["items"].push_back(i["items"][1]); i["total"] = 56.17; }, false},
+      {"another total", [](Json& i) { i["total"] = 33.5; }, false},
+      {"a total a cent apart", [](Json& i) { i["total"] = 33.18; }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Json invoice = storedInvoice();
+    c.change(invoice);
+    EXPECT_EQ(invoiceIsSaleInFlight(teaAndCake(), invoice), c.taken);
+  }
+}
+
+TEST(SaleInFlight, TheRecordIsKeptPerCompanyBranchAndUserAndReadsBackEqual) {
+  const std::shared_ptr<PreferenceStore> preferences = PreferenceStore::inMemory();
+  SaleInFlightStore store(preferences);
+  SaleInFlight sale = teaAndCake();
+  sale.draftId = QStringLiteral("55");
+  sale.cashPaid = 50;
+  sale.paymentStatus = QStringLiteral("close");
+  sale.tableName = QStringLiteral("Table 3");
+  sale.kitchenWanted = true;
+  sale.kitchenKey = QStringLiteral("cart-kot-12");
+  sale.kitchenSent = {{QStringLiteral("p:101|n:tea|a:|d:"), 1.0}};
+  store.write(sale);
+
+  EXPECT_EQ(store.read(QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("7")), sale);
+  EXPECT_EQ(store.read(QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("8")), std::nullopt);
+  EXPECT_EQ(store.read(QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("7")), std::nullopt);
+
+  SaleInFlight other = teaAndCake();
+  other.userId = QStringLiteral("8");
+  store.write(other);
+  store.clear(QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("7"));
+  EXPECT_EQ(store.read(QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("7")), std::nullopt);
+  EXPECT_EQ(store.read(QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("8")), other);
+
+  // A damaged preference or entry reads as none.
+  for (const char* text : {"not json", "[1]", R"({"1_2_8": {"company_id": "1"}})"}) {
+    ASSERT_TRUE(preferences->setString(QString::fromLatin1(SaleInFlightStore::kPreferenceKey), QString::fromLatin1(text)));
+    EXPECT_EQ(store.read(QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("8")), std::nullopt) << text;
+  }
+}
+
+}  // namespace
+}  // namespace orvo
