@@ -45,6 +45,8 @@ public:
   void closeTab(const QString& tabId);
   // Stores the live order into the active tab.
   void captureActiveTab();
+  // The tabs become these (kept across a sign-in) and the active tab's order is made live.
+  void restore(const PosOrderTabsState& tabs);
   // Empties every tab that holds the draft (by the order's or its table's draft id), keeping its switches
   // and order type; true when the live tab was one of them (the live order is emptied too).
   bool discardDeletedDraft(const QString& draftInvoiceId);
