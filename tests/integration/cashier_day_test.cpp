@@ -11,6 +11,7 @@
 #include "core/providers/app_providers.h"
 #include "core/providers/global_providers.h"
 #include "core/providers/session_api_providers.h"
+#include "core/services/api_client.h"
 #include "core/services/business_shifts_api.h"
 #include "core/services/cashier_sessions_api.h"
 #include "core/services/pos_terminals_api.h"
@@ -18,6 +19,7 @@
 #include "core/settings/providers/app_settings_notifier.h"
 #include "platform/async/fake_clock.h"
 #include "platform/async/scoped_clock_override.h"
+#include "platform/net/http_client.h"
 #include "platform/reactive/provider_container.h"
 #include "platform/system/fake_device_identity.h"
 #include "support/qcoro_test.h"
@@ -160,6 +162,64 @@ TEST_F(CashierDayTest, BranchSettingsFallBackToTheDefaults) {
   const BranchPosSettings inHand = runTask(ensureBranchPosSettings(
       AsyncValue<BranchPosSettings>::loading(), [container] { return container->future(branchPosSettingsProvider); }));
   EXPECT_TRUE(inHand.productPackagingEnabled);
+}
+
+// The session adds up what it sold, cash and card apart, whenever it is read and when it closes; a split
+// paid with more cash than its cash part records the change.
+TEST_F(CashierDayTest, TheSessionAddsUpItsSalesAndASplitKeepsItsChange) {
+  using ClientJson = orvo::Json;  // what the program's clients send and read
+  const auto sessions = container_->read(cashierSessionsApiProvider);
+  const PosTerminal terminal = runTask(container_->read(posTerminalsApiProvider)->registerTerminal(QStringLiteral("Till 3")));
+  const CashierSession opened = runTask(sessions->open(std::nullopt, terminal.id, 100));
+  const std::shared_ptr<net::HttpClient> http = container_->read(apiClientProvider)->http();
+  const QString invoices = QStringLiteral("/companies/1/branches/1/invoices");
+
+  struct Sale {
+    const char* what;
+    double price;
+    ClientJson payment;  // members of the create body besides the order
+    double change;  // the change the stored invoice records
+  };
+  const ClientJson session = opened.numericId();
+  const Sale sales[] = {
+      {"cash, 50 handed over", 40,
+       {{"payment_status", "close"}, {"payment_method", "cash"}, {"cash_paid", 50}, {"cashier_session_id", session}}, 10},
+      {"split: 30 cash of 50 handed over, 20 card", 50,
+       {{"payment_status", "close"},
+        {"payment_method", "cash"},
+        {"cash_paid", 50},
+        {"payments", ClientJson::array({ClientJson{{"payment_method", "cash"}, {"amount", 30}}, ClientJson{{"payment_method", "card"}, {"amount", 20}}})},
+        {"cashier_session_id", session}},
+       20},
+      {"card", 25, {{"payment_status", "close"}, {"payment_method", "mada"}, {"cashier_session_id", session}}, 0},
+      {"unpaid: not a sale yet", 70, {{"payment_status", "open"}, {"payment_method", "cash"}, {"cashier_session_id", session}}, 0},
+      {"another session's", 90, {{"payment_status", "close"}, {"payment_method", "cash"}, {"cashier_session_id", 999}}, 0},
+  };
+  for (const Sale& sale : sales) {
+    SCOPED_TRACE(sale.what);
+    ClientJson body = sale.payment;
+    body["items"] = ClientJson::array({ClientJson{{"product_name", "Tea"}, {"quantity", 1}, {"price", sale.price}, {"vat", 0}}});
+    const net::HttpResponse created = runTask(http->post(invoices, net::HttpBody::json(body)));
+    EXPECT_EQ(created.data["data"]["invoice"]["change_amount"], ClientJson(sale.change));
+  }
+  // A draft of the session is no sale either.
+  runTask(http->post(invoices, net::HttpBody::json(ClientJson{
+      {"draft", true}, {"cashier_session_id", session},
+      {"items", ClientJson::array({ClientJson{{"product_name", "Tea"}, {"quantity", 1}, {"price", 5}, {"vat", 0}}})}})));
+  runTask(sessions->createCashMovement(std::nullopt, opened.id, QStringLiteral("pay_out"), 15));
+
+  // Cash 40 + 30, card 20 + 25; expected cash 100 + 70 - 15.
+  const std::vector<ClientJson> reads = {runTask(sessions->fetchSession(opened.id)).raw, runTask(sessions->current(terminal.id))->raw};
+  for (const ClientJson& raw : reads) {
+    EXPECT_EQ(raw["cash_sales"], 70.0);
+    EXPECT_EQ(raw["card_sales"], 45.0);
+    EXPECT_EQ(raw["expected_cash"], 155.0);
+  }
+  const ClientJson closed = runTask(sessions->closeWithResponse(true, opened.id, 150))["data"];
+  EXPECT_EQ(closed["cash_sales"], 70.0);
+  EXPECT_EQ(closed["card_sales"], 45.0);
+  EXPECT_EQ(closed["expected_cash"], 155.0);
+  EXPECT_EQ(closed["difference"], -5.0);
 }
 
 }  // namespace

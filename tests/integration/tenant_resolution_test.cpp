@@ -79,6 +79,29 @@ TEST_F(TenantResolutionTest, OneCompanyWithOneBranchIsReadyWithoutAPrompt) {
   ASSERT_TRUE(state.selectedCompany && state.selectedBranch);
   EXPECT_EQ(state.selectedCompany->id, QStringLiteral("1"));
   EXPECT_EQ(state.selectedBranch->id, QStringLiteral("1"));
+  // The sign-in answer named only the ids: the records are stored with their names, for the side menu
+  // and every later start.
+  EXPECT_EQ(state.selectedCompany->name, QStringLiteral("Orvo Demo Foods"));
+  EXPECT_EQ(state.selectedBranch->name, QStringLiteral("Olive Court Restaurant"));
+  EXPECT_EQ(session_->companyData(), state.selectedCompany);
+  EXPECT_EQ(session_->branchData(), state.selectedBranch);
+  EXPECT_EQ(session_->user()->companyName, QStringLiteral("Orvo Demo Foods"));
+  EXPECT_EQ(session_->user()->branchName, QStringLiteral("Olive Court Restaurant"));
+  backend().clearRequests();
+  restart();
+  state = settledTenant();
+  EXPECT_EQ(state.selectedBranch->name, QStringLiteral("Olive Court Restaurant"));
+  EXPECT_TRUE(backend().requests().empty()) << "a later start reads the stored records without a request";
+
+  // Without an answer the stored ids still open the workspace, under the stand-in names.
+  runTask(container().notifier(authProvider).logout());
+  backend().failNext("GET", QStringLiteral("/api/pos/v1/companies"), 503);
+  signIn(kDemoEmail, kDemoPassword);
+  state = settledTenant();
+  EXPECT_EQ(state.phase, TenantPhase::ready);
+  EXPECT_EQ(state.selectedBranch->id, QStringLiteral("1"));
+  EXPECT_EQ(state.selectedCompany->name, QStringLiteral("Company"));
+  EXPECT_EQ(state.selectedBranch->name, QStringLiteral("Branch"));
 
   // Resolved through the back end, the single company and branch are picked and stored by themselves.
   session_->clearTenant();

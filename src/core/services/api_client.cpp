@@ -1,7 +1,10 @@
 #include "core/services/api_client.h"
 
+#include <QCoreApplication>
+
 #include "core/config/api_config.h"
 #include "core/services/auth_interceptor.h"
+#include "platform/async/post_to_event_loop.h"
 
 namespace orvo {
 
@@ -19,8 +22,15 @@ ApiClient::ApiClient(std::shared_ptr<SessionStorage> session, const QString& bas
   options.timeouts.connect = kConnectTimeout;
   options.timeouts.receive = kReceiveTimeout;
   http_ = std::make_shared<net::HttpClient>(options, manager);
+  // A refused session is reported on the next turn, to the handler set by then.
+  const auto refused = [handler = std::weak_ptr<SessionRefusedHandler>(refusedHandler_)](const QString& token) {
+    postToEventLoop(QCoreApplication::instance(), [handler, token] {
+      const std::shared_ptr<SessionRefusedHandler> current = handler.lock();
+      if (current && *current) (*current)(token);
+    });
+  };
   // The origin check compares with the URL the request was resolved against.
-  http_->addInterceptor(std::make_shared<AuthInterceptor>(session_, [state = baseUrl_] { return *state; }));
+  http_->addInterceptor(std::make_shared<AuthInterceptor>(session_, [state = baseUrl_] { return *state; }, refused));
 }
 
 }  // namespace orvo

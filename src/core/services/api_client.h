@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 #include "platform/net/http_client.h"
@@ -26,6 +27,10 @@ class SessionStorage;
 // without a new client being built.
 //
 // Resource clients keep http() (a shared handle), not the ApiClient.
+//
+// A 401 that fails a request carrying the session's token (AuthInterceptor) is handed to the handler set
+// with setSessionRefusedHandler, on the next turn of the event loop (never inside the failing request),
+// once for each such answer; without a handler nothing happens beyond the request's own failure.
 class ApiClient {
 public:
   static constexpr std::chrono::seconds kConnectTimeout{20};
@@ -39,9 +44,14 @@ public:
   // The base URL the client used last (without bringing it up to date).
   QString baseUrl() const { return *baseUrl_; }
 
+  // Called with the refused token; an empty handler removes it.
+  using SessionRefusedHandler = std::function<void(const QString& token)>;
+  void setSessionRefusedHandler(SessionRefusedHandler handler) { *refusedHandler_ = std::move(handler); }
+
 private:
   std::shared_ptr<SessionStorage> session_;
   std::shared_ptr<QString> baseUrl_;
+  std::shared_ptr<SessionRefusedHandler> refusedHandler_ = std::make_shared<SessionRefusedHandler>();
   std::shared_ptr<net::HttpClient> http_;
 };
 

@@ -404,6 +404,7 @@ QCoro::Task<HttpResponse> runExchange(ExchangeContext context, HttpRequest reque
     const bool belowFiveHundred = hop.statusesBelow500AreAnswers.value_or(context.options.statusesBelow500AreAnswers);
     const bool accepted = belowFiveHundred ? answer.statusCode < 500 : answer.isSuccess();
     if (!accepted) {
+      for (const auto& interceptor : context.interceptors) interceptor->onFailedAnswer(hop, answer);
       QString message = QStringLiteral("The server answered with status %1").arg(answer.statusCode);
       if (!answer.reason.isEmpty()) message += u' ' + answer.reason;
       throw HttpError(HttpErrorKind::BadResponse, message + u'.', hop.url, std::move(answer));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/net/http_request.h"
+#include "platform/net/http_response.h"
 
 namespace orvo::net {
 
@@ -12,6 +13,14 @@ class RequestInterceptor {
 public:
   virtual ~RequestInterceptor() = default;
   virtual void onRequest(HttpRequest& request) = 0;
+
+  // Sees an answer whose status fails the request (an HttpError BadResponse follows), with the request
+  // as it was sent (after every interceptor). An answer the caller takes as an answer
+  // (statusesBelow500AreAnswers) and a redirect are not shown. Must not throw.
+  virtual void onFailedAnswer(const HttpRequest& request, const HttpResponse& answer) {
+    (void)request;
+    (void)answer;
+  }
 };
 
 }  // namespace orvo::net

@@ -87,5 +87,45 @@ TEST_F(AuthInterceptorTest, AuthorizationSetByTheCallerIsKept) {
   EXPECT_EQ(request.headers.values(QStringLiteral("Authorization")), QStringList{QStringLiteral("Bearer older")});
 }
 
+TEST_F(AuthInterceptorTest, OnlyARefusalOfTheSessionsOwnTokenIsReported) {
+  struct Case {
+    const char* name;
+    QString url;
+    int status;
+    QString callerAuthorization;  // empty: the interceptor stamps the session's token
+    bool newerSignInMeanwhile;
+    bool reported;
+  };
+  const Case cases[] = {
+      {"the session's token refused", kBase + QStringLiteral("/orders"), 401, {}, false, true},
+      {"a refusal of the token in the caller's own header", kBase + QStringLiteral("/orders"), 401,
+       QStringLiteral("Bearer t1"), false, true},
+      {"forbidden is not a refused session", kBase + QStringLiteral("/orders"), 403, {}, false, false},
+      {"a token a newer sign-in replaced", kBase + QStringLiteral("/orders"), 401, {}, true, false},
+      {"an older token the caller revokes", kBase + QStringLiteral("/logout"), 401, QStringLiteral("Bearer older"),
+       false, false},
+      {"another origin", QStringLiteral("https://cdn.example.test/logo.png"), 401, QStringLiteral("Bearer t1"), false,
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    session_->clear();
+    session_->saveToken(QStringLiteral("t1"));
+    QStringList refused;
+    AuthInterceptor interceptor(session_, [] { return kBase; }, [&refused](const QString& token) { refused << token; });
+    net::HttpRequest request;
+    request.url = QUrl(c.url);
+    if (!c.callerAuthorization.isEmpty()) request.headers.set(QStringLiteral("Authorization"), c.callerAuthorization);
+    interceptor.onRequest(request);
+    if (c.newerSignInMeanwhile) session_->saveToken(QStringLiteral("t2"));
+    net::HttpResponse answer;
+    answer.statusCode = c.status;
+
+    interceptor.onFailedAnswer(request, answer);
+
+    EXPECT_EQ(refused, c.reported ? QStringList{QStringLiteral("t1")} : QStringList{});
+  }
+}
+
 }  // namespace
 }  // namespace orvo

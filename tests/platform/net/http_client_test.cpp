@@ -2,6 +2,9 @@
 
 #include <QUrlQuery>
 
+#include <optional>
+#include <vector>
+
 #include "multipart_parser.h"
 #include "net_test_helpers.h"
 #include "platform/net/http_client.h"
@@ -254,6 +257,62 @@ public:
 private:
   QUrl origin_;
 };
+
+// Keeps the failed answers it is shown, with the request as it went out.
+class FailedAnswerRecorder : public RequestInterceptor {
+public:
+  struct Seen {
+    QString url;
+    QString authorization;
+    int status = 0;
+  };
+  void onRequest(HttpRequest& request) override { request.headers.set("Authorization", "Bearer stamped"); }
+  void onFailedAnswer(const HttpRequest& request, const HttpResponse& answer) override {
+    seen.push_back({request.url.toString(), request.headers.value("Authorization"), answer.statusCode});
+  }
+  std::vector<Seen> seen;
+};
+
+TEST(HttpClientTest, OnlyAnswersThatFailTheRequestReachTheInterceptors) {
+  struct Case {
+    const char* label;
+    int status;
+    std::optional<bool> belowFiveHundredAreAnswers;
+    bool redirectFirst;
+    bool seen;
+  };
+  const Case cases[] = {
+      {"a refusal", 401, std::nullopt, false, true},
+      {"a server failure", 503, std::nullopt, false, true},
+      {"a refusal the caller takes as an answer", 401, true, false, false},
+      {"a success", 200, std::nullopt, false, false},
+      {"a refusal after a redirect: the final hop only", 401, std::nullopt, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    TestHttpServer server;
+    const QByteArray origin = server.origin().toUtf8();
+    server.setHandler([&](const ReceivedRequest& request) {
+      if (c.redirectFirst && request.path() == "/start") return ScriptedReply::answer(302, {}, {{"Location", origin + "/final"}});
+      return ScriptedReply::answer(c.status, "{}", {{"Content-Type", "application/json"}});
+    });
+    HttpClient client(optionsFor(server.origin()));
+    const auto recorder = std::make_shared<FailedAnswerRecorder>();
+    client.addInterceptor(recorder);
+    HttpRequest request;
+    request.path = "/start";
+    request.statusesBelow500AreAnswers = c.belowFiveHundredAreAnswers;
+
+    const TaskOutcome<HttpResponse> outcome = outcomeOf(client.send(request));
+
+    EXPECT_EQ(outcome.errorAs<HttpError>().has_value(), c.seen);
+    ASSERT_EQ(recorder->seen.size(), c.seen ? 1u : 0u);
+    if (!c.seen) continue;
+    EXPECT_EQ(recorder->seen[0].url, server.origin() + (c.redirectFirst ? "/final" : "/start"));
+    EXPECT_EQ(recorder->seen[0].authorization, "Bearer stamped");
+    EXPECT_EQ(recorder->seen[0].status, c.status);
+  }
+}
 
 TEST(HttpClientTest, RedirectsPassThroughTheInterceptorsAgain) {
   struct Case {

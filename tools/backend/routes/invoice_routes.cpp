@@ -271,6 +271,7 @@ Json applyPayment(const Json& body, Json& invoice) {
   const double total = invoice.value("total", 0.0);
   const Json payments = body.value("payments", Json::array());
   double split = 0;
+  double splitCash = 0;  // what the split rows take in cash
   if (!payments.is_array()) {
     errors["payments"] = Json::array({"The payments must be an array."});
   } else {
@@ -280,6 +281,7 @@ Json applyPayment(const Json& body, Json& invoice) {
         errors["payments." + std::to_string(i) + ".amount"] = Json::array({"The amount must be greater than 0."});
       } else {
         split += *amount;
+        if (bodyText(payments[i], "payment_method").trimmed().toLower() == QLatin1String("cash")) splitCash += *amount;
       }
     }
     if (!payments.empty() && status == QLatin1String("close") && std::abs(round2(split) - total) > 0.005) {
@@ -297,7 +299,11 @@ Json applyPayment(const Json& body, Json& invoice) {
   invoice["payment_method"] = method.toStdString();
   invoice["payments"] = payments;
   invoice["cash_paid"] = cashPaid ? Json(*cashPaid) : Json();
-  invoice["change_amount"] = cashPaid && method == QLatin1String("cash") ? round2(std::max(0.0, *cashPaid - total)) : 0.0;
+  // The change is the cash handed over beyond the cash part: the whole total, or a split's cash rows.
+  const bool isSplit = payments.is_array() && !payments.empty();
+  const bool takesCash = isSplit ? splitCash > 0 : method == QLatin1String("cash");
+  const double cashPart = isSplit ? splitCash : total;
+  invoice["change_amount"] = cashPaid && takesCash ? round2(std::max(0.0, *cashPaid - cashPart)) : 0.0;
   invoice["paid_amount"] = closed ? total : 0.0;
   invoice["amount_due"] = closed ? 0.0 : total;
   for (const char* key : {"cashier_session_id", "pos_terminal_id"}) {

@@ -32,7 +32,11 @@
 //   DELETE /business-shifts/{id}                   404 for an unknown shift
 //
 // Sessions keep their totals ("cash_in", "cash_out", "cash_sales", "card_sales", "expected_cash") up to
-// date; the invoices that block a close are the branch's "invoices" whose "cashier_session_id" is the
+// date: an open session adds them up again whenever it is read or its cash moves, and a close adds them up
+// one last time and keeps them with the "difference" of the counted cash. The sales are the session's
+// issued invoices paid in full ("payment_status" "close"; drafts and cancelled ones left out): a split by
+// its rows, else the whole total under the invoice's method; "cash" counts as cash, "card", "mada",
+// "debit" and "credit" as card, any other method as neither. The invoices that block a close are the branch's "invoices" whose "cashier_session_id" is the
 // session's and whose "status" is "draft", "open", "pending" or "unpaid", unless paid in full
 // ("payment_status" "close").
 #include <QRegularExpression>
@@ -40,6 +44,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cmath>
 
 #include "backend/data/data_store.h"
 #include "backend/local_backend.h"
@@ -175,19 +180,70 @@ Json movementsOf(LocalBackend& backend, const HttpRequest& request, const QStrin
   return list;
 }
 
-// Brings the session's movement totals and expected cash up to date.
+double roundMoney(double value) { return std::round(value * 100.0) / 100.0; }
+
+struct SessionSales {
+  double cash = 0;
+  double card = 0;
+};
+
+// Adds `amount` paid by `method` to the sales it counts in.
+void addSale(SessionSales& sales, const QString& method, double amount) {
+  const QString key = method.trimmed().toLower();
+  if (key == QLatin1String("cash")) {
+    sales.cash += amount;
+  } else if (key == QLatin1String("card") || key == QLatin1String("mada") || key == QLatin1String("debit") ||
+             key == QLatin1String("credit")) {
+    sales.card += amount;
+  }
+}
+
+// The cash and card sales of the session's paid invoices.
+SessionSales salesOf(LocalBackend& backend, const HttpRequest& request, const QString& sessionId) {
+  SessionSales sales;
+  for (const Json& invoice : branchRecords(backend, request, "invoices")) {
+    if (!invoice.is_object() || DataStore::idText(invoice.value("cashier_session_id", Json())) != sessionId) continue;
+    if (invoice.value("draft", Json(false)) == Json(true)) continue;
+    const QString status = textOf(invoice, "status").toLower();
+    if (status == QLatin1String("draft") || status == QLatin1String("cancelled")) continue;
+    if (invoice.value("payment_status", Json()) != Json("close")) continue;
+    const Json payments = invoice.value("payments", Json::array());
+    if (payments.is_array() && !payments.empty()) {
+      for (const Json& row : payments) {
+        if (!row.is_object()) continue;
+        QString method = textOf(row, "payment_method");
+        if (method.isEmpty()) method = textOf(row, "method");
+        addSale(sales, method, numberOf(row.value("amount", Json())).value_or(0));
+      }
+    } else {
+      addSale(sales, textOf(invoice, "payment_method"), numberOf(invoice.value("total", Json())).value_or(0));
+    }
+  }
+  return sales;
+}
+
+// Brings the session's sales, movement totals and expected cash up to date.
 void refreshTotals(LocalBackend& backend, const HttpRequest& request, Json& session) {
+  const QString sessionId = DataStore::idText(session.value("id", Json()));
   double cashIn = 0;
   double cashOut = 0;
-  for (const Json& movement : movementsOf(backend, request, DataStore::idText(session.value("id", Json())))) {
+  for (const Json& movement : movementsOf(backend, request, sessionId)) {
     const double amount = numberOf(movement.value("amount", Json())).value_or(0);
     (movement.value("type", Json()) == Json("pay_out") ? cashOut : cashIn) += amount;
   }
+  const SessionSales sales = salesOf(backend, request, sessionId);
   session["cash_in"] = cashIn;
   session["cash_out"] = cashOut;
+  session["cash_sales"] = roundMoney(sales.cash);
+  session["card_sales"] = roundMoney(sales.card);
   const double opening = numberOf(session.value("opening_cash", Json())).value_or(0);
-  const double sales = numberOf(session.value("cash_sales", Json())).value_or(0);
-  session["expected_cash"] = opening + sales + cashIn - cashOut;
+  session["expected_cash"] = roundMoney(opening + sales.cash + cashIn - cashOut);
+}
+
+// An open session read with its totals up to date; a closed one keeps those of its close.
+Json& readSession(LocalBackend& backend, const HttpRequest& request, Json& session) {
+  if (isOpenSession(session)) refreshTotals(backend, request, session);
+  return session;
 }
 
 Json withMovements(LocalBackend& backend, const HttpRequest& request, Json session) {
@@ -206,12 +262,12 @@ HttpResponse listSessions(LocalBackend& backend, const HttpRequest& request) {
   const QString to = request.queryValue(QStringLiteral("to_date")).value_or(QString()).trimmed();
 
   Json matching = Json::array();
-  const Json& sessions = branchRecords(backend, request, "cashier_sessions");
+  Json& sessions = branchRecords(backend, request, "cashier_sessions");
   for (auto it = sessions.rbegin(); it != sessions.rend(); ++it) {
     const QString day = QString::fromStdString(it->value("opened_at", std::string())).left(10);
     if (!from.isEmpty() && day < from) continue;
     if (!to.isEmpty() && day > to) continue;
-    matching.push_back(*it);
+    matching.push_back(readSession(backend, request, *it));
   }
   Json pageRows = Json::array();
   for (qint64 i = (page - 1) * perPage; i < static_cast<qint64>(matching.size()) && i < page * perPage; ++i) {
@@ -226,18 +282,18 @@ HttpResponse listSessions(LocalBackend& backend, const HttpRequest& request) {
 
 HttpResponse currentSession(LocalBackend& backend, const HttpRequest& request) {
   const QString terminalId = request.queryValue(QStringLiteral("pos_terminal_id")).value_or(QString()).trimmed();
-  for (const Json& session : branchRecords(backend, request, "cashier_sessions")) {
+  for (Json& session : branchRecords(backend, request, "cashier_sessions")) {
     if (isOpenSession(session) && DataStore::idText(session.value("pos_terminal_id", Json())) == terminalId) {
-      return HttpResponse::json(Json{{"data", withMovements(backend, request, session)}});
+      return HttpResponse::json(Json{{"data", withMovements(backend, request, readSession(backend, request, session))}});
     }
   }
   return HttpResponse::message(404, QStringLiteral("No open cashier session for this terminal."));
 }
 
 HttpResponse showSession(LocalBackend& backend, const HttpRequest& request) {
-  const Json* session = sessionFor(backend, request);
+  Json* session = sessionFor(backend, request);
   if (!session) return notFound();
-  return HttpResponse::json(Json{{"data", withMovements(backend, request, *session)}});
+  return HttpResponse::json(Json{{"data", withMovements(backend, request, readSession(backend, request, *session))}});
 }
 
 HttpResponse openSession(LocalBackend& backend, const HttpRequest& request) {
@@ -329,7 +385,7 @@ HttpResponse closeSession(LocalBackend& backend, const HttpRequest& request) {
   (*session)["status"] = "closed";
   (*session)["closed_at"] = nowText();
   (*session)["counted_cash"] = *counted;
-  (*session)["difference"] = *counted - numberOf((*session)["expected_cash"]).value_or(0);
+  (*session)["difference"] = roundMoney(*counted - numberOf((*session)["expected_cash"]).value_or(0));
   return HttpResponse::json(Json{{"data", withMovements(backend, request, *session)}});
 }
 

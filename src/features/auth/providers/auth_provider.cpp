@@ -3,14 +3,19 @@
 #include <QLoggingCategory>
 
 #include <exception>
+#include <stdexcept>
 
 #include "core/providers/global_providers.h"
 #include "core/providers/sign_out_cleaners.h"
 #include "core/providers/tenant_scope.h"
+#include "core/services/api_client.h"
 #include "core/services/auth_api.h"
+#include "core/services/branches_api.h"
+#include "core/services/companies_api.h"
 #include "core/services/session_storage.h"
 #include "features/auth/providers/sign_in_notice.h"
 #include "features/auth/providers/tenant_scope_invalidation.h"
+#include "platform/async/spawn.h"
 #include "platform/async/with_timeout.h"
 #include "platform/reactive/provider_error.h"
 
@@ -39,11 +44,57 @@ void resetTenantScope(Ref& ref, const char* occasion) {
   }
 }
 
+template <typename Record>
+std::optional<Record> recordWithId(const QList<Record>& records, const QString& id) {
+  for (const Record& record : records) {
+    if (record.id == id) return record;
+  }
+  return std::nullopt;
+}
+
+// A sign-in answer that names the only company and branch stores their ids alone. Their records, with the
+// names the screens show, are fetched and stored with them (and the names on the stored user), so the
+// workspace opens on the stored choice with its real names. Gives the user with those names; a failure
+// leaves the ids as they are (stand-in names are shown) and is logged only.
+QCoro::Task<AuthUser> storeNamedTenant(std::shared_ptr<SessionStorage> session, std::shared_ptr<CompaniesApi> companies,
+                                       std::shared_ptr<BranchesApi> branches, AuthUser user) {
+  const std::optional<QString> companyId = session->companyId();
+  const std::optional<QString> branchId = session->branchId();
+  if (!session->hasTenantContext()) co_return user;
+  const std::optional<Company> storedCompany = session->companyData();
+  const std::optional<Branch> storedBranch = session->branchData();
+  if (storedCompany && storedCompany->id == companyId && storedBranch && storedBranch->id == branchId) co_return user;
+  try {
+    const QList<Company> listed = co_await companies->fetchCompanies();
+    const std::optional<Company> company = recordWithId(listed, *companyId);
+    if (!company) throw std::runtime_error("the company of the sign-in is not listed");
+    const QList<Branch> branchList = co_await branches->fetchBranches(company->id);
+    const std::optional<Branch> branch = recordWithId(branchList, *branchId);
+    if (!branch) throw std::runtime_error("the branch of the sign-in is not listed");
+    user.companyName = company->name;
+    user.branchName = branch->name;
+    session->saveCompanies(listed);
+    session->saveBranches(branchList);
+    session->saveTenantSelection(*company, *branch, user);
+  } catch (...) {
+    qCInfo(lcAuthState) << "auth.tenant_names_not_stored" << exceptionMessage(std::current_exception());
+  }
+  co_return user;
+}
+
 }  // namespace
 
 QCoro::Task<std::optional<AuthState>> AuthNotifier::build(Ref& ref) {
   // A new client (another back-end environment) means the signed-in state is read again.
-  ref.watch(apiClientProvider);
+  const std::shared_ptr<ApiClient> client = ref.watch(apiClientProvider);
+  // Any request the back end answers 401 for the session's token ends the session, not only those of
+  // the start; the handler belongs to this build.
+  client->setSessionRefusedHandler([self = ref](const QString& token) mutable {
+    if (self.mounted()) self.notifier(authProvider).sessionRefused(token);
+  });
+  ref.onDispose([weak = std::weak_ptr<ApiClient>(client)] {
+    if (const std::shared_ptr<ApiClient> current = weak.lock()) current->setSessionRefusedHandler({});
+  });
   const std::shared_ptr<SessionStorage> session = ref.read(sessionStorageProvider);
   if (!session->isLoggedIn()) co_return std::nullopt;
   if (std::optional<AuthUser> stored = session->user()) co_return AuthState{*stored};
@@ -64,11 +115,16 @@ QCoro::Task<std::optional<AuthState>> AuthNotifier::build(Ref& ref) {
 
 QCoro::Task<AuthUser> AuthNotifier::login(QString email, QString password) {
   const std::shared_ptr<AuthApi> api = liveRef().read(authApiProvider);
+  const std::shared_ptr<SessionStorage> session = liveRef().read(sessionStorageProvider);
+  const std::shared_ptr<CompaniesApi> companies = liveRef().read(companiesApiProvider);
+  const std::shared_ptr<BranchesApi> branches = liveRef().read(branchesApiProvider);
   liveRef().notifier(signInNoticeProvider).clear();
   std::optional<AuthUser> user;
   std::exception_ptr failure;
   try {
     user = co_await api->login(std::move(email), std::move(password));
+    QCoro::Task<AuthUser> naming = storeNamedTenant(session, companies, branches, *user);
+    user = co_await std::move(naming);
   } catch (...) {
     failure = std::current_exception();
   }
@@ -125,6 +181,12 @@ QCoro::Task<> AuthNotifier::logout() {
 }
 
 QCoro::Task<> AuthNotifier::endRefusedSession() {
+  if (endingRefusedSession_) co_return;
+  endingRefusedSession_ = true;
+  struct Ended {
+    bool& ending;
+    ~Ended() { ending = false; }
+  } ended{endingRefusedSession_};
   qCInfo(lcAuthState) << "auth.session_refused";
   try {
     liveRef().notifier(signInNoticeProvider).show(QString::fromLatin1(kSessionEndedNotice));
@@ -132,6 +194,19 @@ QCoro::Task<> AuthNotifier::endRefusedSession() {
     qCWarning(lcAuthState) << "auth.notice_failed" << e.what();
   }
   co_await logout();
+}
+
+void AuthNotifier::sessionRefused(const QString& token) {
+  if (endingRefusedSession_ || token.isEmpty()) return;
+  try {
+    const AsyncValue<std::optional<AuthState>>& current = state();
+    if (!current.hasValue() || !current.value()) return;
+    if (liveRef().read(sessionStorageProvider)->token() != token) return;
+  } catch (const std::exception& e) {
+    qCWarning(lcAuthState) << "auth.refusal_check_failed" << e.what();
+    return;
+  }
+  spawn(endRefusedSession(), "refused session sign-out");
 }
 
 QCoro::Task<> AuthNotifier::refreshProfile() {

@@ -43,12 +43,14 @@ public:
   // is cleared and the value is nothing; the failure is not shown.
   QCoro::Task<std::optional<AuthState>> build(Ref& ref) override;
 
-  // Signs in (the provider is not put into loading; the screen shows its own progress). On success the
-  // two order-type providers are refreshed and the value becomes the user, which is returned; nothing
-  // else of the tenant scope is touched here: the full tenant reset after a sign-in is the sign-in
-  // screen's to schedule (scheduleTenantScopeInvalidation), so it runs once. On failure the value
-  // becomes nothing and the sign-in client's failure (AuthApiException) reaches the caller. A sign-in
-  // notice (sign_in_notice.h) is cleared when the sign-in starts.
+  // Signs in (the provider is not put into loading; the screen shows its own progress). When the answer
+  // names the only company and branch, their records are fetched and stored with their names (a failure
+  // there leaves the ids alone and fails nothing). On success the two order-type providers are refreshed
+  // and the value becomes the user, which is returned; nothing else of the tenant scope is touched here:
+  // the full tenant reset after a sign-in is the sign-in screen's to schedule
+  // (scheduleTenantScopeInvalidation), so it runs once. On failure the value becomes nothing and the
+  // sign-in client's failure (AuthApiException) reaches the caller. A sign-in notice (sign_in_notice.h)
+  // is cleared when the sign-in starts.
   QCoro::Task<AuthUser> login(QString email, QString password);
 
   // Signs out; never fails. Revokes the token (waiting at most Options::signOutLimit, then clearing the
@@ -56,9 +58,15 @@ public:
   // nothing and resets every tenant-scoped provider.
   QCoro::Task<> logout();
 
-  // The back end refused the stored token while the program started: signs out as logout does and
-  // leaves the sign-in notice that says why the sign-in form is back. Never fails.
+  // The back end refused the session's token (at start or any time after): signs out as logout does and
+  // leaves the sign-in notice that says why the sign-in form is back. One sign-out runs at a time: a call
+  // while one runs returns at once. Never fails.
   QCoro::Task<> endRefusedSession();
+
+  // A request that carried `token` was answered 401 (the API client's handler, installed by build). Ends
+  // the session when `token` is still the stored one and somebody is signed in; otherwise (a sign-in under
+  // way, a newer session, a sign-out already running) nothing happens.
+  void sessionRefused(const QString& token);
 
   // Re-reads the signed-in user from the back end and makes it the value. A failure reaches the caller
   // and leaves the value as it was.
@@ -66,6 +74,7 @@ public:
 
 private:
   Options options_;
+  bool endingRefusedSession_ = false;
 };
 
 inline const AsyncNotifierProvider<AuthNotifier> authProvider{{.name = QStringLiteral("authProvider")}};

@@ -102,6 +102,14 @@ void PosOrderTabsNotifier::captureActiveTab() {
   setState(std::move(next));
 }
 
+void PosOrderTabsNotifier::restore(const PosOrderTabsState& tabs) {
+  const std::optional<PosOrderTab> active = tabs.activeTab();
+  if (!active) return;
+  (void)state();  // built for the current session before its live order is replaced
+  applySnapshot(active->snapshot);
+  setState(tabs);
+}
+
 void PosOrderTabsNotifier::addTab() {
   if (state().tabs.size() >= kMaxTabs) return;
   captureActiveTab();

@@ -48,6 +48,8 @@ public:
   // Makes the order live in a tab of its own: the live tab when it holds no order, else a new tab (the
   // live order stored first). False, with nothing changed, when every tab is in use.
   bool openOrder(const PosOrderTabSnapshot& order);
+  // The tabs become these (kept across a sign-in) and the active tab's order is made live.
+  void restore(const PosOrderTabsState& tabs);
   // Empties every tab that holds the draft (by the order's or its table's draft id), keeping its switches
   // and order type; true when the live tab was one of them (the live order is emptied too).
   bool discardDeletedDraft(const QString& draftInvoiceId);

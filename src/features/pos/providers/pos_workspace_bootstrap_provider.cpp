@@ -9,6 +9,7 @@
 #include "features/management/providers/mgmt_terminals_provider.h"
 #include "features/pos/providers/pos_catalog_providers.h"
 #include "features/pos/providers/pos_catalog_session_key.h"
+#include "features/pos/providers/pos_ended_session_orders_provider.h"
 #include "features/pos/providers/pos_order_types_provider.h"
 #include "features/pos/providers/pos_payment_methods_provider.h"
 #include "features/pos/providers/pos_session_provider.h"
@@ -40,6 +41,19 @@ QCoro::Task<> awaitCatalogueLists(Ref ref) {
   QCoro::Task<std::vector<Product>> products = ref.future(posAllProductsProvider);
   (void)co_await std::move(categories);
   (void)co_await std::move(products);
+}
+
+// The orders kept from a session the back end ended come back for the same user, company and branch
+// before the selling screen shows; anyone else's are dropped. A failure leaves a log line only.
+void restoreEndedSessionOrders(Ref ref) {
+  try {
+    if (ref.notifier(posEndedSessionOrdersProvider).restoreInto(ref.read(posCatalogSessionKeyProvider))) {
+      qCDebug(lcBootstrap).noquote() << "[POS bootstrap] orders of the ended session restored";
+    }
+  } catch (...) {
+    qCDebug(lcBootstrap).noquote() << "[POS bootstrap] orders of the ended session not restored: " +
+                                          ApiJson::messageFor(std::current_exception());
+  }
 }
 
 }  // namespace
@@ -86,6 +100,8 @@ QCoro::Task<void> PosWorkspaceBootstrapNotifier::run(int generation) {
   Ref ref = this->ref();
   const qint64 started = nowMs();
   qCDebug(lcBootstrap).noquote() << "[POS bootstrap] start run=" + QString::number(generation);
+  // From the first workspace on, the orders of a session the back end ends are kept for its next sign-in.
+  (void)ref.read(posEndedSessionOrdersProvider);
   enterStep(0, QStringLiteral("Preparing workspace…"));
 
   const std::optional<TenantState> tenant = ref.read(tenantProvider).valueOrNull();
@@ -148,6 +164,7 @@ QCoro::Task<void> PosWorkspaceBootstrapNotifier::run(int generation) {
   if (!isCurrent(ref, generation)) co_return;
   qCDebug(lcBootstrap).noquote() << "[POS bootstrap] ready in " + QString::number(nowMs() - started) +
                                         "ms (session, tables, terminal continue behind the POS)";
+  restoreEndedSessionOrders(ref);
   PosWorkspaceBootstrapState ready;
   ready.phase = PosWorkspaceBootstrapPhase::ready;
   ready.step = PosWorkspaceBootstrapState::kTotalSteps;
