@@ -66,6 +66,19 @@ bool anyReceiptJobOpensDrawer(const AppSettings& settings) {
   return false;
 }
 
+// The cart's draft row can show for some order of this branch: always with the save-draft button, else
+// when some choice of order type lets the unpaid bill be printed straight away (no types, none chosen, or
+// a type without a table that shows the unpaid bill).
+bool draftRowMayShow(const AppSettings& settings, const PosOrderTypesState& orderTypes) {
+  if (settings.showSaveDraftWithoutOrderType || !orderTypes.hasConfigured() || !orderTypes.selectedOrderType()) {
+    return true;
+  }
+  for (const OrderType& type : orderTypes.activeOrderTypes()) {
+    if (type.showUnpaidBill && !type.requiresTable) return true;
+  }
+  return false;
+}
+
 std::vector<PosPaymentMethod> toVector(const QList<PosPaymentMethod>& methods) {
   return std::vector<PosPaymentMethod>(methods.begin(), methods.end());
 }
@@ -454,6 +467,7 @@ void PosClassicScreen::refreshCart() {
   in.showDirectUnpaidBillPrint = orderTypes.showDirectUnpaidBillPrint();
   in.canPrintKot = in.kitchenJobEnabled;
   in.canPrintUnpaidBill = orderTypes.showUnpaidBillActions();
+  in.keepDraftRowRoom = draftRowMayShow(settings, orderTypes);
   in.languageCode = languageCode();
   cartPanel_->setInputs(in);
 }
