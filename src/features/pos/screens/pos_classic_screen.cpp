@@ -862,7 +862,10 @@ QCoro::Task<> PosClassicScreen::orderTypeFlow(QPointer<PosClassicScreen> self, P
 }
 
 QCoro::Task<> PosClassicScreen::tablePickerFlow(QPointer<PosClassicScreen> self, ProviderContainer* container) {
-  if (!self) co_return;
+  // One picker at a time: a tap on Table while the picker opens (Dine In opens it by itself) or shows
+  // adds no second one.
+  if (!self || self->tablePickerOpen_) co_return;
+  self->tablePickerOpen_ = true;
   const std::function<void(bool)> onBusy = [self](bool busy) {
     if (!self) return;
     self->checkoutBusy_ = busy;
@@ -872,9 +875,16 @@ QCoro::Task<> PosClassicScreen::tablePickerFlow(QPointer<PosClassicScreen> self,
   const std::function<void(const PosCheckoutResult&)> onResult = [self, container](const PosCheckoutResult& result) {
     if (self) spawn(showResult(self, container, result), "selling.tableResult");
   };
-  auto flow = container->read(posScreenRoutesProvider)->runTablePickerFlow(posViewContextOf(self), *container, onBusy,
-                                                                             onResult);
-  co_await std::move(flow);
+  std::exception_ptr failure;
+  try {
+    auto flow = container->read(posScreenRoutesProvider)->runTablePickerFlow(posViewContextOf(self), *container,
+                                                                               onBusy, onResult);
+    co_await std::move(flow);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (self) self->tablePickerOpen_ = false;
+  if (failure) std::rethrow_exception(failure);
 }
 
 QCoro::Task<> PosClassicScreen::refreshCatalogueFlow(QPointer<PosClassicScreen> self, ProviderContainer* container) {
