@@ -66,6 +66,19 @@ bool anyReceiptJobOpensDrawer(const AppSettings& settings) {
   return false;
 }
 
+// The cart's draft row can show for some order of this branch: always with the save-draft button, else
+// when some choice of order type lets the unpaid bill be printed straight away (no types, none chosen, or
+// a type without a table that shows the unpaid bill).
+bool draftRowMayShow(const AppSettings& settings, const PosOrderTypesState& orderTypes) {
+  if (settings.showSaveDraftWithoutOrderType || !orderTypes.hasConfigured() || !orderTypes.selectedOrderType()) {
+    return true;
+  }
+  for (const OrderType& type : orderTypes.activeOrderTypes()) {
+    if (type.showUnpaidBill && !type.requiresTable) return true;
+  }
+  return false;
+}
+
 std::vector<PosPaymentMethod> toVector(const QList<PosPaymentMethod>& methods) {
   return std::vector<PosPaymentMethod>(methods.begin(), methods.end());
 }
@@ -454,6 +467,7 @@ void PosClassicScreen::refreshCart() {
   in.showDirectUnpaidBillPrint = orderTypes.showDirectUnpaidBillPrint();
   in.canPrintKot = in.kitchenJobEnabled;
   in.canPrintUnpaidBill = orderTypes.showUnpaidBillActions();
+  in.keepDraftRowRoom = draftRowMayShow(settings, orderTypes);
   in.languageCode = languageCode();
   cartPanel_->setInputs(in);
 }
@@ -848,7 +862,10 @@ QCoro::Task<> PosClassicScreen::orderTypeFlow(QPointer<PosClassicScreen> self, P
 }
 
 QCoro::Task<> PosClassicScreen::tablePickerFlow(QPointer<PosClassicScreen> self, ProviderContainer* container) {
-  if (!self) co_return;
+  // One picker at a time: a tap on Table while the picker opens (Dine In opens it by itself) or shows
+  // adds no second one.
+  if (!self || self->tablePickerOpen_) co_return;
+  self->tablePickerOpen_ = true;
   const std::function<void(bool)> onBusy = [self](bool busy) {
     if (!self) return;
     self->checkoutBusy_ = busy;
@@ -858,9 +875,16 @@ QCoro::Task<> PosClassicScreen::tablePickerFlow(QPointer<PosClassicScreen> self,
   const std::function<void(const PosCheckoutResult&)> onResult = [self, container](const PosCheckoutResult& result) {
     if (self) spawn(showResult(self, container, result), "selling.tableResult");
   };
-  auto flow = container->read(posScreenRoutesProvider)->runTablePickerFlow(posViewContextOf(self), *container, onBusy,
-                                                                             onResult);
-  co_await std::move(flow);
+  std::exception_ptr failure;
+  try {
+    auto flow = container->read(posScreenRoutesProvider)->runTablePickerFlow(posViewContextOf(self), *container,
+                                                                               onBusy, onResult);
+    co_await std::move(flow);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (self) self->tablePickerOpen_ = false;
+  if (failure) std::rethrow_exception(failure);
 }
 
 QCoro::Task<> PosClassicScreen::refreshCatalogueFlow(QPointer<PosClassicScreen> self, ProviderContainer* container) {

@@ -171,6 +171,7 @@ private:
   std::optional<QString> busyAction_;
   bool printingLastOrder_ = false;
   bool printingLastKot_ = false;
+  bool tablePickerOpen_ = false;
   int lastPrintReport_ = 0;
 };
 

@@ -171,6 +171,9 @@ void PosSlidePanelFrame::paintEvent(QPaintEvent*) {
 
 void PosSlidePanelFrame::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
+  // A tap that lands while the panel is still sliding in was aimed at what lay there before it came (the
+  // button that opened it, say), not at the dimmed space beside it: it does not close the panel.
+  if (!isSettled()) return;
   const QPoint at = event->position().toPoint();
   if (panel_->geometry().contains(at) || handle_->geometry().contains(at)) return;
   shell_->dismiss();

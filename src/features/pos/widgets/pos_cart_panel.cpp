@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -57,6 +58,15 @@ QCheckBox* makeSwitch(const QString& name, const QString& labelKey, QWidget* par
   box->setObjectName(name);
   box->setCursor(Qt::PointingHandCursor);
   return box;
+}
+
+// Lays the widget out at once, the layouts of its shown descendants before its own (each passes its new
+// size on to the next), instead of on the layout requests still to come.
+void layOutNow(QWidget* widget) {
+  for (QWidget* child : widget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (!child->isHidden()) layOutNow(child);
+  }
+  if (QLayout* layout = widget->layout()) layout->activate();
 }
 
 // Lays its widgets out in rows, starting a new row when the next one does not fit.
@@ -550,12 +560,31 @@ QWidget* PosCartPanel::lineRow(const QString& lineId) const {
 }
 
 void PosCartPanel::setInputs(const PosCartPanelInputs& inputs) {
+  const std::optional<int> payRowTop = payRowTopInView();
   inputs_ = inputs;
   refreshHeader();
   refreshLines();
   refreshFooter();
   refreshButtons();
   applySizes();
+  if (payRowTop) keepPayRowAt(*payRowTop);
+}
+
+std::optional<int> PosCartPanel::payRowTopInView() const {
+  if (!isVisible()) return std::nullopt;
+  return payRow_->mapTo(frame_->viewport(), QPoint(0, 0)).y();
+}
+
+void PosCartPanel::keepPayRowAt(int top) {
+  QScrollBar* bar = frame_->verticalScrollBar();
+  // The rows that came or went are laid out now (the footer's inner rows first), and the frame sizes the
+  // column to them, so the pay row's new place is known before anything is painted.
+  layOutNow(footer_);
+  content_->layout()->activate();
+  QEvent relayout(QEvent::LayoutRequest);
+  QCoreApplication::sendEvent(frame_, &relayout);
+  const int moved = payRow_->mapTo(frame_->viewport(), QPoint(0, 0)).y() - top;
+  if (moved != 0) bar->setValue(bar->value() + moved);
 }
 
 void PosCartPanel::refreshHeader() {
@@ -684,6 +713,9 @@ void PosCartPanel::refreshButtons() {
   const bool unpaidDue = inputs_.canPrintUnpaidBill && (inputs_.hasActiveDraft || hasLines) &&
                          (inputs_.showSaveDraft || inputs_.showDirectUnpaidBillPrint);
   draftRow_->setVisible(inputs_.showSaveDraft || unpaidDue);
+  QSizePolicy draftPolicy = draftRow_->sizePolicy();
+  draftPolicy.setRetainSizeWhenHidden(inputs_.keepDraftRowRoom);
+  draftRow_->setSizePolicy(draftPolicy);
   saveDraft_->setVisible(inputs_.showSaveDraft);
   saveDraft_->setLabel(orvo::tr(inputs_.hasActiveDraft ? QStringLiteral("pos.checkout.update_draft")
                                                  : QStringLiteral("pos.checkout.save_draft")));
@@ -739,6 +771,7 @@ void PosCartPanel::applySizes() {
     split_->setTooltipText(orvo::tr(QStringLiteral("pos.cart.split")));
   }
   saveDraft_->setFixedHeight(buttonHeight);
+  draftRow_->setFixedHeight(buttonHeight);  // also the room it keeps while hidden
   saveDraft_->setLabelPx(textPx);
   unpaidBill_->setFixedSize(buttonHeight, buttonHeight);
   unpaidBill_->setIconPx(compact ? 16 : 18);

@@ -57,6 +57,9 @@ struct PosCartPanelInputs {
   bool showDirectUnpaidBillPrint = false;
   bool canPrintKot = false;          // the kitchen-ticket action is given
   bool canPrintUnpaidBill = false;   // the unpaid-bill action is given
+  // The draft row may show for this order (with another order type, or once the cart has lines): while
+  // it is hidden its room stays, so the pay buttons above it never move when it comes or goes.
+  bool keepDraftRowRoom = false;
   QString languageCode = QStringLiteral("en");
 };
 
@@ -150,6 +153,11 @@ private:
   void refreshFooter();
   void refreshButtons();
   void applySizes();
+  // The top of the pay row in the visible part of the panel, when the panel is shown.
+  std::optional<int> payRowTopInView() const;
+  // Lays the panel out at once and scrolls it so that the pay row's top is at `top` again, as far as the
+  // panel scrolls: rows that came or went above it in a panel too short for its content leave it there.
+  void keepPayRowAt(int top);
 
   static constexpr int kMinLinesHeight = 96;
 
