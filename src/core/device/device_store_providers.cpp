@@ -41,3 +41,16 @@ std::shared_ptr<DraftWaiterStore> buildDraftWaiterStore(Ref& ref) {
 }
 
 }  // namespace orvo::providers
+
+namespace orvo {
+
+const Provider<std::shared_ptr<PosOperationalStorage>> posOperationalStorageProvider{
+    providers::buildPosOperationalStorage, {.name = QStringLiteral("posOperationalStorageProvider")}};
+const Provider<std::shared_ptr<PrimaryOrderTypeStorage>> primaryOrderTypeStorageProvider{
+    providers::buildPrimaryOrderTypeStorage, {.name = QStringLiteral("primaryOrderTypeStorageProvider")}};
+const Provider<std::shared_ptr<PosPasscodeStorage>> posPasscodeStorageProvider{
+    providers::buildPosPasscodeStorage, {.name = QStringLiteral("posPasscodeStorageProvider")}};
+const Provider<std::shared_ptr<DraftWaiterStore>> draftWaiterStoreProvider{
+    providers::buildDraftWaiterStore, {.name = QStringLiteral("draftWaiterStoreProvider")}};
+
+}  // namespace orvo

@@ -20,17 +20,13 @@ std::shared_ptr<PosPasscodeStorage> buildPosPasscodeStorage(Ref& ref);
 std::shared_ptr<DraftWaiterStore> buildDraftWaiterStore(Ref& ref);
 }  // namespace providers
 
-inline const Provider<std::shared_ptr<PosOperationalStorage>> posOperationalStorageProvider{
-    providers::buildPosOperationalStorage, {.name = QStringLiteral("posOperationalStorageProvider")}};
+extern const Provider<std::shared_ptr<PosOperationalStorage>> posOperationalStorageProvider;
 
-inline const Provider<std::shared_ptr<PrimaryOrderTypeStorage>> primaryOrderTypeStorageProvider{
-    providers::buildPrimaryOrderTypeStorage, {.name = QStringLiteral("primaryOrderTypeStorageProvider")}};
+extern const Provider<std::shared_ptr<PrimaryOrderTypeStorage>> primaryOrderTypeStorageProvider;
 
 // With the deployment's passcode salt.
-inline const Provider<std::shared_ptr<PosPasscodeStorage>> posPasscodeStorageProvider{
-    providers::buildPosPasscodeStorage, {.name = QStringLiteral("posPasscodeStorageProvider")}};
+extern const Provider<std::shared_ptr<PosPasscodeStorage>> posPasscodeStorageProvider;
 
-inline const Provider<std::shared_ptr<DraftWaiterStore>> draftWaiterStoreProvider{
-    providers::buildDraftWaiterStore, {.name = QStringLiteral("draftWaiterStoreProvider")}};
+extern const Provider<std::shared_ptr<DraftWaiterStore>> draftWaiterStoreProvider;
 
 }  // namespace orvo

@@ -73,4 +73,17 @@ QCoro::Task<QString> loadAppVersionLabel(Ref& ref) {
 
 }  // namespace providers
 
+const Provider<std::shared_ptr<LocalDataSource>> localDataSourceProvider{
+    providers::buildLocalDataSource, {.name = QStringLiteral("localDataSourceProvider")}};
+const Provider<std::shared_ptr<ConnectivityService>> connectivityServiceProvider{
+    providers::buildConnectivityService, {.name = QStringLiteral("connectivityServiceProvider")}};
+const StreamProvider<bool> isOnlineProvider{providers::startOnlineStream,
+                                            {.name = QStringLiteral("isOnlineProvider")}};
+const Provider<std::shared_ptr<DeviceIdentity>> deviceIdentityProvider{
+    providers::buildDeviceIdentity, {.name = QStringLiteral("deviceIdentityProvider")}};
+const Provider<AppVersionInfo> appVersionInfoProvider{providers::readAppVersionInfo,
+                                                      {.name = QStringLiteral("appVersionInfoProvider")}};
+const FutureProvider<QString> appVersionProvider{providers::loadAppVersionLabel,
+                                                 {.name = QStringLiteral("appVersionProvider")}};
+
 }  // namespace orvo

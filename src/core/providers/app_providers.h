@@ -39,27 +39,21 @@ QCoro::Task<QString> loadAppVersionLabel(Ref& ref);
 }  // namespace providers
 
 // Watches sharedPreferencesProvider.
-inline const Provider<std::shared_ptr<LocalDataSource>> localDataSourceProvider{
-    providers::buildLocalDataSource, {.name = QStringLiteral("localDataSourceProvider")}};
+extern const Provider<std::shared_ptr<LocalDataSource>> localDataSourceProvider;
 
 // Over the platform's connectivity facility.
-inline const Provider<std::shared_ptr<ConnectivityService>> connectivityServiceProvider{
-    providers::buildConnectivityService, {.name = QStringLiteral("connectivityServiceProvider")}};
+extern const Provider<std::shared_ptr<ConnectivityService>> connectivityServiceProvider;
 
 // Whether a network connection is available: first the service's answer, then every change it reports.
-inline const StreamProvider<bool> isOnlineProvider{providers::startOnlineStream,
-                                                   {.name = QStringLiteral("isOnlineProvider")}};
+extern const StreamProvider<bool> isOnlineProvider;
 
 // The platform's stable id of this device (kept in the program's data folder).
-inline const Provider<std::shared_ptr<DeviceIdentity>> deviceIdentityProvider{
-    providers::buildDeviceIdentity, {.name = QStringLiteral("deviceIdentityProvider")}};
+extern const Provider<std::shared_ptr<DeviceIdentity>> deviceIdentityProvider;
 
 // The application's version information (QCoreApplication's version; no build number).
-inline const Provider<AppVersionInfo> appVersionInfoProvider{providers::readAppVersionInfo,
-                                                             {.name = QStringLiteral("appVersionInfoProvider")}};
+extern const Provider<AppVersionInfo> appVersionInfoProvider;
 
 // The version label shown to users (appVersionLabel of appVersionInfoProvider).
-inline const FutureProvider<QString> appVersionProvider{providers::loadAppVersionLabel,
-                                                        {.name = QStringLiteral("appVersionProvider")}};
+extern const FutureProvider<QString> appVersionProvider;
 
 }  // namespace orvo

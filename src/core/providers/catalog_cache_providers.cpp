@@ -23,3 +23,14 @@ std::shared_ptr<PosCashierSessionsRepository> buildPosCashierSessionsRepository(
 }
 
 }  // namespace orvo::providers
+
+namespace orvo {
+
+const Provider<PosCatalogDatabase*> posCatalogDatabaseProvider{
+    providers::buildPosCatalogDatabase, {.name = QStringLiteral("posCatalogDatabaseProvider")}};
+const Provider<std::shared_ptr<PosCustomersRepository>> posCustomersRepositoryProvider{
+    providers::buildPosCustomersRepository, {.name = QStringLiteral("posCustomersRepositoryProvider")}};
+const Provider<std::shared_ptr<PosCashierSessionsRepository>> posCashierSessionsRepositoryProvider{
+    providers::buildPosCashierSessionsRepository, {.name = QStringLiteral("posCashierSessionsRepositoryProvider")}};
+
+}  // namespace orvo

@@ -22,14 +22,11 @@ std::shared_ptr<PosCashierSessionsRepository> buildPosCashierSessionsRepository(
 }  // namespace providers
 
 // The process-wide catalogue cache (PosCatalogDatabase::instance()); tests put one in a temporary folder.
-inline const Provider<PosCatalogDatabase*> posCatalogDatabaseProvider{
-    providers::buildPosCatalogDatabase, {.name = QStringLiteral("posCatalogDatabaseProvider")}};
+extern const Provider<PosCatalogDatabase*> posCatalogDatabaseProvider;
 
-inline const Provider<std::shared_ptr<PosCustomersRepository>> posCustomersRepositoryProvider{
-    providers::buildPosCustomersRepository, {.name = QStringLiteral("posCustomersRepositoryProvider")}};
+extern const Provider<std::shared_ptr<PosCustomersRepository>> posCustomersRepositoryProvider;
 
-inline const Provider<std::shared_ptr<PosCashierSessionsRepository>> posCashierSessionsRepositoryProvider{
-    providers::buildPosCashierSessionsRepository, {.name = QStringLiteral("posCashierSessionsRepositoryProvider")}};
+extern const Provider<std::shared_ptr<PosCashierSessionsRepository>> posCashierSessionsRepositoryProvider;
 
 // The sign-out cleaner of the cache: empties every cache table of every company and branch.
 QCoro::Task<> clearCatalogCacheOnSignOut(Ref ref);

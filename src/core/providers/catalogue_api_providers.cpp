@@ -21,3 +21,14 @@ std::shared_ptr<TaxCodesApi> buildTaxCodesApi(Ref& ref) {
 }
 
 }  // namespace orvo::providers
+
+namespace orvo {
+
+const Provider<std::shared_ptr<ProductsApi>> productsApiProvider{
+    providers::buildProductsApi, {.name = QStringLiteral("productsApiProvider")}};
+const Provider<std::shared_ptr<AddonGroupsApi>> addonGroupsApiProvider{
+    providers::buildAddonGroupsApi, {.name = QStringLiteral("addonGroupsApiProvider")}};
+const Provider<std::shared_ptr<TaxCodesApi>> taxCodesApiProvider{
+    providers::buildTaxCodesApi, {.name = QStringLiteral("taxCodesApiProvider")}};
+
+}  // namespace orvo

@@ -19,11 +19,8 @@ std::shared_ptr<AddonGroupsApi> buildAddonGroupsApi(Ref& ref);
 std::shared_ptr<TaxCodesApi> buildTaxCodesApi(Ref& ref);
 }  // namespace providers
 
-inline const Provider<std::shared_ptr<ProductsApi>> productsApiProvider{
-    providers::buildProductsApi, {.name = QStringLiteral("productsApiProvider")}};
-inline const Provider<std::shared_ptr<AddonGroupsApi>> addonGroupsApiProvider{
-    providers::buildAddonGroupsApi, {.name = QStringLiteral("addonGroupsApiProvider")}};
-inline const Provider<std::shared_ptr<TaxCodesApi>> taxCodesApiProvider{
-    providers::buildTaxCodesApi, {.name = QStringLiteral("taxCodesApiProvider")}};
+extern const Provider<std::shared_ptr<ProductsApi>> productsApiProvider;
+extern const Provider<std::shared_ptr<AddonGroupsApi>> addonGroupsApiProvider;
+extern const Provider<std::shared_ptr<TaxCodesApi>> taxCodesApiProvider;
 
 }  // namespace orvo

@@ -16,3 +16,12 @@ std::shared_ptr<CustomFieldsApi> buildCustomFieldsApi(Ref& ref) {
 }
 
 }  // namespace orvo::providers
+
+namespace orvo {
+
+const Provider<std::shared_ptr<CustomersApi>> customersApiProvider{
+    providers::buildCustomersApi, {.name = QStringLiteral("customersApiProvider")}};
+const Provider<std::shared_ptr<CustomFieldsApi>> customFieldsApiProvider{
+    providers::buildCustomFieldsApi, {.name = QStringLiteral("customFieldsApiProvider")}};
+
+}  // namespace orvo

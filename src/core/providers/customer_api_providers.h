@@ -17,9 +17,7 @@ std::shared_ptr<CustomersApi> buildCustomersApi(Ref& ref);
 std::shared_ptr<CustomFieldsApi> buildCustomFieldsApi(Ref& ref);
 }  // namespace providers
 
-inline const Provider<std::shared_ptr<CustomersApi>> customersApiProvider{
-    providers::buildCustomersApi, {.name = QStringLiteral("customersApiProvider")}};
-inline const Provider<std::shared_ptr<CustomFieldsApi>> customFieldsApiProvider{
-    providers::buildCustomFieldsApi, {.name = QStringLiteral("customFieldsApiProvider")}};
+extern const Provider<std::shared_ptr<CustomersApi>> customersApiProvider;
+extern const Provider<std::shared_ptr<CustomFieldsApi>> customFieldsApiProvider;
 
 }  // namespace orvo

@@ -10,3 +10,10 @@ std::shared_ptr<CustomerRepository> buildCustomerRepository(Ref& ref) {
 }
 
 }  // namespace orvo::providers
+
+namespace orvo {
+
+const Provider<std::shared_ptr<CustomerRepository>> customerRepositoryProvider{
+    providers::buildCustomerRepository, {.name = QStringLiteral("customerRepositoryProvider")}};
+
+}  // namespace orvo

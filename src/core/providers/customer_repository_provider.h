@@ -14,7 +14,6 @@ namespace providers {
 std::shared_ptr<CustomerRepository> buildCustomerRepository(Ref& ref);
 }  // namespace providers
 
-inline const Provider<std::shared_ptr<CustomerRepository>> customerRepositoryProvider{
-    providers::buildCustomerRepository, {.name = QStringLiteral("customerRepositoryProvider")}};
+extern const Provider<std::shared_ptr<CustomerRepository>> customerRepositoryProvider;
 
 }  // namespace orvo

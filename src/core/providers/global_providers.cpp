@@ -45,3 +45,22 @@ std::shared_ptr<BranchesApi> buildBranchesApi(Ref& ref) {
 }
 
 }  // namespace orvo::providers
+
+namespace orvo {
+
+const Provider<std::shared_ptr<PreferenceStore>> sharedPreferencesProvider{
+    providers::requirePreferenceStore, {.name = QStringLiteral("sharedPreferencesProvider")}};
+const Provider<std::shared_ptr<SecretStore>> secretStoreProvider{
+    providers::requireSecretStore, {.name = QStringLiteral("secretStoreProvider")}};
+const Provider<std::shared_ptr<SessionStorage>> sessionStorageProvider{
+    providers::buildSessionStorage, {.name = QStringLiteral("sessionStorageProvider")}};
+const Provider<std::shared_ptr<ApiClient>> apiClientProvider{
+    providers::buildApiClient, {.name = QStringLiteral("apiClientProvider")}};
+const Provider<std::shared_ptr<AuthApi>> authApiProvider{providers::buildAuthApi,
+                                                         {.name = QStringLiteral("authApiProvider")}};
+const Provider<std::shared_ptr<CompaniesApi>> companiesApiProvider{
+    providers::buildCompaniesApi, {.name = QStringLiteral("companiesApiProvider")}};
+const Provider<std::shared_ptr<BranchesApi>> branchesApiProvider{
+    providers::buildBranchesApi, {.name = QStringLiteral("branchesApiProvider")}};
+
+}  // namespace orvo

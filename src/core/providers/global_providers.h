@@ -29,28 +29,21 @@ std::shared_ptr<BranchesApi> buildBranchesApi(Ref& ref);
 
 // The preference store opened at start. It has no build of its own: the start-up container overrides
 // it with the opened store; reading it without that fails with UnimplementedProviderError.
-inline const Provider<std::shared_ptr<PreferenceStore>> sharedPreferencesProvider{
-    providers::requirePreferenceStore, {.name = QStringLiteral("sharedPreferencesProvider")}};
+extern const Provider<std::shared_ptr<PreferenceStore>> sharedPreferencesProvider;
 
 // The secret store opened at start (where the bearer token lives); overridden like the preferences.
-inline const Provider<std::shared_ptr<SecretStore>> secretStoreProvider{
-    providers::requireSecretStore, {.name = QStringLiteral("secretStoreProvider")}};
+extern const Provider<std::shared_ptr<SecretStore>> secretStoreProvider;
 
 // The one SessionStorage; watches both stores.
-inline const Provider<std::shared_ptr<SessionStorage>> sessionStorageProvider{
-    providers::buildSessionStorage, {.name = QStringLiteral("sessionStorageProvider")}};
+extern const Provider<std::shared_ptr<SessionStorage>> sessionStorageProvider;
 
 // The one ApiClient; watches sessionStorageProvider and starts from ApiConfig's base URL of the
 // moment (the client follows later environment switches by itself).
-inline const Provider<std::shared_ptr<ApiClient>> apiClientProvider{
-    providers::buildApiClient, {.name = QStringLiteral("apiClientProvider")}};
+extern const Provider<std::shared_ptr<ApiClient>> apiClientProvider;
 
 // Watch apiClientProvider (and sessionStorageProvider for sign-in).
-inline const Provider<std::shared_ptr<AuthApi>> authApiProvider{providers::buildAuthApi,
-                                                                {.name = QStringLiteral("authApiProvider")}};
-inline const Provider<std::shared_ptr<CompaniesApi>> companiesApiProvider{
-    providers::buildCompaniesApi, {.name = QStringLiteral("companiesApiProvider")}};
-inline const Provider<std::shared_ptr<BranchesApi>> branchesApiProvider{
-    providers::buildBranchesApi, {.name = QStringLiteral("branchesApiProvider")}};
+extern const Provider<std::shared_ptr<AuthApi>> authApiProvider;
+extern const Provider<std::shared_ptr<CompaniesApi>> companiesApiProvider;
+extern const Provider<std::shared_ptr<BranchesApi>> branchesApiProvider;
 
 }  // namespace orvo

@@ -11,3 +11,10 @@ std::shared_ptr<InvoicesApi> buildInvoicesApi(Ref& ref) {
 }
 
 }  // namespace orvo::providers
+
+namespace orvo {
+
+const Provider<std::shared_ptr<InvoicesApi>> invoicesApiProvider{
+    providers::buildInvoicesApi, {.name = QStringLiteral("invoicesApiProvider")}};
+
+}  // namespace orvo

@@ -15,7 +15,6 @@ namespace providers {
 std::shared_ptr<InvoicesApi> buildInvoicesApi(Ref& ref);
 }  // namespace providers
 
-inline const Provider<std::shared_ptr<InvoicesApi>> invoicesApiProvider{
-    providers::buildInvoicesApi, {.name = QStringLiteral("invoicesApiProvider")}};
+extern const Provider<std::shared_ptr<InvoicesApi>> invoicesApiProvider;
 
 }  // namespace orvo

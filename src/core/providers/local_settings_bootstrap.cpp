@@ -137,4 +137,8 @@ QCoro::Task<bool> runLocalSettingsBootstrap(Ref& ref, LocalSettingsBootstrapOpti
   co_return true;
 }
 
+const FutureProvider<bool> localSettingsBootstrapProvider{
+    [](Ref& ref) { return runLocalSettingsBootstrap(ref, {}); },
+    {.name = QStringLiteral("localSettingsBootstrapProvider")}};
+
 }  // namespace orvo

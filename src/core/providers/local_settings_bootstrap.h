@@ -26,8 +26,6 @@ inline constexpr int kLayoutOnboardingVersion = 2;
 QCoro::Task<bool> runLocalSettingsBootstrap(Ref& ref, LocalSettingsBootstrapOptions options);
 
 // Never invalidated: it runs once per run of the program.
-inline const FutureProvider<bool> localSettingsBootstrapProvider{
-    [](Ref& ref) { return runLocalSettingsBootstrap(ref, {}); },
-    {.name = QStringLiteral("localSettingsBootstrapProvider")}};
+extern const FutureProvider<bool> localSettingsBootstrapProvider;
 
 }  // namespace orvo

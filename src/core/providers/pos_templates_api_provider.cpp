@@ -13,3 +13,10 @@ std::shared_ptr<PosTemplatesApi> buildPosTemplatesApi(Ref& ref) {
 }
 
 }  // namespace orvo::providers
+
+namespace orvo {
+
+const Provider<std::shared_ptr<PosTemplatesApi>> posTemplatesApiProvider{
+    providers::buildPosTemplatesApi, {.name = QStringLiteral("posTemplatesApiProvider")}};
+
+}  // namespace orvo

@@ -14,7 +14,6 @@ namespace providers {
 std::shared_ptr<PosTemplatesApi> buildPosTemplatesApi(Ref& ref);
 }  // namespace providers
 
-inline const Provider<std::shared_ptr<PosTemplatesApi>> posTemplatesApiProvider{
-    providers::buildPosTemplatesApi, {.name = QStringLiteral("posTemplatesApiProvider")}};
+extern const Provider<std::shared_ptr<PosTemplatesApi>> posTemplatesApiProvider;
 
 }  // namespace orvo

@@ -40,3 +40,22 @@ std::shared_ptr<LastKitchenSlipStorage> buildLastKitchenSlipStorage(Ref& ref) {
 std::shared_ptr<PosPrintService> buildPosPrintService(Ref& ref) { return std::make_shared<PosPrintService>(ref); }
 
 }  // namespace orvo::providers
+
+namespace orvo {
+
+const Provider<std::shared_ptr<PrintQueues>> printQueuesProvider{
+    providers::buildPrintQueues, {.name = QStringLiteral("printQueuesProvider")}};
+const Provider<std::shared_ptr<PrinterSettingsStore>> printerSettingsStoreProvider{
+    providers::buildPrinterSettingsStore, {.name = QStringLiteral("printerSettingsStoreProvider")}};
+const Provider<std::shared_ptr<PosReceiptTransport>> posReceiptTransportProvider{
+    providers::buildPosReceiptTransport, {.name = QStringLiteral("posReceiptTransportProvider")}};
+const Provider<std::shared_ptr<PrinterFacade>> printerFacadeProvider{
+    providers::buildPrinterFacade, {.name = QStringLiteral("printerFacadeProvider")}};
+const Provider<std::shared_ptr<LastInvoiceStorage>> lastInvoiceStorageProvider{
+    providers::buildLastInvoiceStorage, {.name = QStringLiteral("lastInvoiceStorageProvider")}};
+const Provider<std::shared_ptr<LastKitchenSlipStorage>> lastKitchenSlipStorageProvider{
+    providers::buildLastKitchenSlipStorage, {.name = QStringLiteral("lastKitchenSlipStorageProvider")}};
+const Provider<std::shared_ptr<PosPrintService>> posPrintServiceProvider{
+    providers::buildPosPrintService, {.name = QStringLiteral("posPrintServiceProvider")}};
+
+}  // namespace orvo

@@ -28,31 +28,24 @@ std::shared_ptr<PosPrintService> buildPosPrintService(Ref& ref);
 }  // namespace providers
 
 // The spooler on Windows, a recording stand-in elsewhere.
-inline const Provider<std::shared_ptr<PrintQueues>> printQueuesProvider{
-    providers::buildPrintQueues, {.name = QStringLiteral("printQueuesProvider")}};
+extern const Provider<std::shared_ptr<PrintQueues>> printQueuesProvider;
 
 // Watches sharedPreferencesProvider; over the settings database of the documents folder.
-inline const Provider<std::shared_ptr<PrinterSettingsStore>> printerSettingsStoreProvider{
-    providers::buildPrinterSettingsStore, {.name = QStringLiteral("printerSettingsStoreProvider")}};
+extern const Provider<std::shared_ptr<PrinterSettingsStore>> printerSettingsStoreProvider;
 
 // Watches printQueuesProvider; raw TCP with the standard limits.
-inline const Provider<std::shared_ptr<PosReceiptTransport>> posReceiptTransportProvider{
-    providers::buildPosReceiptTransport, {.name = QStringLiteral("posReceiptTransportProvider")}};
+extern const Provider<std::shared_ptr<PosReceiptTransport>> posReceiptTransportProvider;
 
 // Watches printerSettingsStoreProvider and posReceiptTransportProvider.
-inline const Provider<std::shared_ptr<PrinterFacade>> printerFacadeProvider{
-    providers::buildPrinterFacade, {.name = QStringLiteral("printerFacadeProvider")}};
+extern const Provider<std::shared_ptr<PrinterFacade>> printerFacadeProvider;
 
 // Watches sharedPreferencesProvider.
-inline const Provider<std::shared_ptr<LastInvoiceStorage>> lastInvoiceStorageProvider{
-    providers::buildLastInvoiceStorage, {.name = QStringLiteral("lastInvoiceStorageProvider")}};
+extern const Provider<std::shared_ptr<LastInvoiceStorage>> lastInvoiceStorageProvider;
 
 // Watches sharedPreferencesProvider.
-inline const Provider<std::shared_ptr<LastKitchenSlipStorage>> lastKitchenSlipStorageProvider{
-    providers::buildLastKitchenSlipStorage, {.name = QStringLiteral("lastKitchenSlipStorageProvider")}};
+extern const Provider<std::shared_ptr<LastKitchenSlipStorage>> lastKitchenSlipStorageProvider;
 
 // Watches nothing; reads what it needs at each call.
-inline const Provider<std::shared_ptr<PosPrintService>> posPrintServiceProvider{
-    providers::buildPosPrintService, {.name = QStringLiteral("posPrintServiceProvider")}};
+extern const Provider<std::shared_ptr<PosPrintService>> posPrintServiceProvider;
 
 }  // namespace orvo

@@ -11,3 +11,10 @@ std::shared_ptr<ReportsApi> buildReportsApi(Ref& ref) {
 }
 
 }  // namespace orvo::providers
+
+namespace orvo {
+
+const Provider<std::shared_ptr<ReportsApi>> reportsApiProvider{
+    providers::buildReportsApi, {.name = QStringLiteral("reportsApiProvider")}};
+
+}  // namespace orvo

@@ -13,7 +13,6 @@ namespace providers {
 std::shared_ptr<ReportsApi> buildReportsApi(Ref& ref);
 }  // namespace providers
 
-inline const Provider<std::shared_ptr<ReportsApi>> reportsApiProvider{
-    providers::buildReportsApi, {.name = QStringLiteral("reportsApiProvider")}};
+extern const Provider<std::shared_ptr<ReportsApi>> reportsApiProvider;
 
 }  // namespace orvo

@@ -18,3 +18,12 @@ std::shared_ptr<AppSettingsRepository> buildAppSettingsRepository(Ref& ref) {
 }
 
 }  // namespace orvo::providers
+
+namespace orvo {
+
+const Provider<std::shared_ptr<SettingsKvRepository>> settingsKvRepositoryProvider{
+    providers::buildSettingsKvRepository, {.name = QStringLiteral("settingsKvRepositoryProvider")}};
+const Provider<std::shared_ptr<AppSettingsRepository>> appSettingsRepositoryProvider{
+    providers::buildAppSettingsRepository, {.name = QStringLiteral("appSettingsRepositoryProvider")}};
+
+}  // namespace orvo

@@ -17,11 +17,9 @@ std::shared_ptr<AppSettingsRepository> buildAppSettingsRepository(Ref& ref);
 }  // namespace providers
 
 // The settings record's row in the process-wide settings database; watches sharedPreferencesProvider.
-inline const Provider<std::shared_ptr<SettingsKvRepository>> settingsKvRepositoryProvider{
-    providers::buildSettingsKvRepository, {.name = QStringLiteral("settingsKvRepositoryProvider")}};
+extern const Provider<std::shared_ptr<SettingsKvRepository>> settingsKvRepositoryProvider;
 
 // Watches localDataSourceProvider and settingsKvRepositoryProvider.
-inline const Provider<std::shared_ptr<AppSettingsRepository>> appSettingsRepositoryProvider{
-    providers::buildAppSettingsRepository, {.name = QStringLiteral("appSettingsRepositoryProvider")}};
+extern const Provider<std::shared_ptr<AppSettingsRepository>> appSettingsRepositoryProvider;
 
 }  // namespace orvo

@@ -11,3 +11,10 @@ std::shared_ptr<OrderTypesApi> buildOrderTypesApi(Ref& ref) {
 }
 
 }  // namespace orvo::providers
+
+namespace orvo {
+
+const Provider<std::shared_ptr<OrderTypesApi>> orderTypesApiProvider{
+    providers::buildOrderTypesApi, {.name = QStringLiteral("orderTypesApiProvider")}};
+
+}  // namespace orvo

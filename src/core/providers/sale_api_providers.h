@@ -15,7 +15,6 @@ namespace providers {
 std::shared_ptr<OrderTypesApi> buildOrderTypesApi(Ref& ref);
 }  // namespace providers
 
-inline const Provider<std::shared_ptr<OrderTypesApi>> orderTypesApiProvider{
-    providers::buildOrderTypesApi, {.name = QStringLiteral("orderTypesApiProvider")}};
+extern const Provider<std::shared_ptr<OrderTypesApi>> orderTypesApiProvider;
 
 }  // namespace orvo

@@ -100,4 +100,17 @@ QCoro::Task<BranchPosSettings> ensureBranchPosSettings(AsyncValue<BranchPosSetti
   co_return loaded.value_or(BranchPosSettings::defaults());
 }
 
+const Provider<std::shared_ptr<CashierSessionsApi>> cashierSessionsApiProvider{
+    providers::buildCashierSessionsApi, {.name = QStringLiteral("cashierSessionsApiProvider")}};
+const Provider<std::shared_ptr<BusinessShiftsApi>> businessShiftsApiProvider{
+    providers::buildBusinessShiftsApi, {.name = QStringLiteral("businessShiftsApiProvider")}};
+const Provider<std::shared_ptr<PosTerminalsApi>> posTerminalsApiProvider{
+    providers::buildPosTerminalsApi, {.name = QStringLiteral("posTerminalsApiProvider")}};
+const Provider<std::shared_ptr<BranchSettingsApi>> branchSettingsApiProvider{
+    providers::buildBranchSettingsApi, {.name = QStringLiteral("branchSettingsApiProvider")}};
+const Provider<std::shared_ptr<WaitersApi>> waitersApiProvider{
+    providers::buildWaitersApi, {.name = QStringLiteral("waitersApiProvider")}};
+const FutureProvider<BranchPosSettings> branchPosSettingsProvider{
+    providers::loadBranchPosSettings, {.name = QStringLiteral("branchPosSettingsProvider")}};
+
 }  // namespace orvo

@@ -33,28 +33,22 @@ QCoro::Task<BranchPosSettings> loadBranchPosSettings(Ref& ref);
 
 // Its language source reads the settings record's language at each call ("en" while the record
 // cannot be read).
-inline const Provider<std::shared_ptr<CashierSessionsApi>> cashierSessionsApiProvider{
-    providers::buildCashierSessionsApi, {.name = QStringLiteral("cashierSessionsApiProvider")}};
+extern const Provider<std::shared_ptr<CashierSessionsApi>> cashierSessionsApiProvider;
 
-inline const Provider<std::shared_ptr<BusinessShiftsApi>> businessShiftsApiProvider{
-    providers::buildBusinessShiftsApi, {.name = QStringLiteral("businessShiftsApiProvider")}};
+extern const Provider<std::shared_ptr<BusinessShiftsApi>> businessShiftsApiProvider;
 
 // Registers with this device's stable id (PosDeviceId over the preference store and the platform's
 // device identity).
-inline const Provider<std::shared_ptr<PosTerminalsApi>> posTerminalsApiProvider{
-    providers::buildPosTerminalsApi, {.name = QStringLiteral("posTerminalsApiProvider")}};
+extern const Provider<std::shared_ptr<PosTerminalsApi>> posTerminalsApiProvider;
 
-inline const Provider<std::shared_ptr<BranchSettingsApi>> branchSettingsApiProvider{
-    providers::buildBranchSettingsApi, {.name = QStringLiteral("branchSettingsApiProvider")}};
+extern const Provider<std::shared_ptr<BranchSettingsApi>> branchSettingsApiProvider;
 
-inline const Provider<std::shared_ptr<WaitersApi>> waitersApiProvider{
-    providers::buildWaitersApi, {.name = QStringLiteral("waitersApiProvider")}};
+extern const Provider<std::shared_ptr<WaitersApi>> waitersApiProvider;
 
 // The branch's selling switches, loaded asynchronously; watches sessionStorageProvider. Any failure
 // of the load gives the defaults, so its value is never an error. Refresh it with the container's
 // refresh; await the load in flight with its future.
-inline const FutureProvider<BranchPosSettings> branchPosSettingsProvider{
-    providers::loadBranchPosSettings, {.name = QStringLiteral("branchPosSettingsProvider")}};
+extern const FutureProvider<BranchPosSettings> branchPosSettingsProvider;
 
 // The settings in hand: the provider's value when it holds one, the defaults when it holds an error,
 // and while it is still loading the loader's result (the defaults when the loader fails).

@@ -20,4 +20,7 @@ void GlobalLoaderNotifier::hide() {
 
 void GlobalLoaderNotifier::hideAll() { setState({}); }
 
+const NotifierProvider<GlobalLoaderNotifier> globalLoaderProvider{
+    {.name = QStringLiteral("globalLoaderProvider")}};
+
 }  // namespace orvo

@@ -42,8 +42,7 @@ public:
   auto during(Action action, std::optional<QString> message = std::nullopt) -> std::invoke_result_t<Action>;
 };
 
-inline const NotifierProvider<GlobalLoaderNotifier> globalLoaderProvider{
-    {.name = QStringLiteral("globalLoaderProvider")}};
+extern const NotifierProvider<GlobalLoaderNotifier> globalLoaderProvider;
 
 template <typename Action>
 auto GlobalLoaderNotifier::during(Action action, std::optional<QString> message) -> std::invoke_result_t<Action> {

@@ -59,7 +59,7 @@ TEST_P(CartPayRow, StaysPutWhileTheOrderTypeTheLinesAndTheDiscountChange) {
 
   // A whole-order discount adds its row to the totals above the pay buttons.
   container().notifier(cartProvider).applyCartDiscount(false, 1.0);
-  ORVO_WAIT_TRUE(pos->cartPanel()->inputs().cartDiscount > 0);
+  ORVO_WAIT_TRUE(pos->cartPanel()->inputs().cartDiscountAmount.value_or(0) > 0);
   EXPECT_EQ(cashCentre(pos), cash) << "with a discount";
   saveScreenshot(QStringLiteral("cart-pay-row-") + QString::fromLatin1(c.name));
 

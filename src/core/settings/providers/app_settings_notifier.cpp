@@ -65,4 +65,6 @@ QCoro::Task<void> AppSettingsNotifier::reset() {
   if (r.mounted()) setState(std::move(stored));
 }
 
+const NotifierProvider<AppSettingsNotifier> appSettingsProvider{{.name = QStringLiteral("appSettingsProvider")}};
+
 }  // namespace orvo

@@ -26,6 +26,6 @@ public:
   QCoro::Task<void> reset();
 };
 
-inline const NotifierProvider<AppSettingsNotifier> appSettingsProvider{{.name = QStringLiteral("appSettingsProvider")}};
+extern const NotifierProvider<AppSettingsNotifier> appSettingsProvider;
 
 }  // namespace orvo

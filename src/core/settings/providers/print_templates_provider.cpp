@@ -32,4 +32,7 @@ QCoro::Task<void> PrintTemplatesNotifier::refresh(QString search) {
   setState(std::move(next));
 }
 
+const AsyncNotifierProvider<PrintTemplatesNotifier> printTemplatesProvider{
+    {.name = QStringLiteral("printTemplatesProvider")}};
+
 }  // namespace orvo

@@ -30,7 +30,6 @@ private:
   QString search_;
 };
 
-inline const AsyncNotifierProvider<PrintTemplatesNotifier> printTemplatesProvider{
-    {.name = QStringLiteral("printTemplatesProvider")}};
+extern const AsyncNotifierProvider<PrintTemplatesNotifier> printTemplatesProvider;
 
 }  // namespace orvo

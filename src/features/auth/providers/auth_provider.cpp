@@ -215,4 +215,6 @@ QCoro::Task<> AuthNotifier::refreshProfile() {
   setState(AsyncValue<std::optional<AuthState>>::data(AuthState{std::move(user)}));
 }
 
+const AsyncNotifierProvider<AuthNotifier> authProvider{{.name = QStringLiteral("authProvider")}};
+
 }  // namespace orvo

@@ -77,6 +77,6 @@ private:
   bool endingRefusedSession_ = false;
 };
 
-inline const AsyncNotifierProvider<AuthNotifier> authProvider{{.name = QStringLiteral("authProvider")}};
+extern const AsyncNotifierProvider<AuthNotifier> authProvider;
 
 }  // namespace orvo

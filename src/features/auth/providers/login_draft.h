@@ -25,6 +25,6 @@ public:
   void clear() { setState({}); }
 };
 
-inline const NotifierProvider<LoginDraftNotifier> loginDraftProvider{{.name = QStringLiteral("loginDraftProvider")}};
+extern const NotifierProvider<LoginDraftNotifier> loginDraftProvider;
 
 }  // namespace orvo

@@ -18,4 +18,7 @@ bool isRefusedSession(const std::exception_ptr& failure) {
   }
 }
 
+const NotifierProvider<SignInNoticeNotifier> signInNoticeProvider{
+    {.name = QStringLiteral("signInNoticeProvider")}};
+
 }  // namespace orvo

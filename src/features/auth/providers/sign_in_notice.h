@@ -20,8 +20,7 @@ public:
   void clear() { setState(std::nullopt); }
 };
 
-inline const NotifierProvider<SignInNoticeNotifier> signInNoticeProvider{
-    {.name = QStringLiteral("signInNoticeProvider")}};
+extern const NotifierProvider<SignInNoticeNotifier> signInNoticeProvider;
 
 // The notice of a session the back end no longer accepts.
 inline constexpr auto kSessionEndedNotice = "pos.login.session_ended";

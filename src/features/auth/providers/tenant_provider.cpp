@@ -355,4 +355,6 @@ QCoro::Task<> TenantNotifier::cancelSwitch() {
   if (ref.mounted()) setState(AsyncValue<TenantState>::data(settle(ref, std::move(resolution))));
 }
 
+const AsyncNotifierProvider<TenantNotifier> tenantProvider{{.name = QStringLiteral("tenantProvider")}};
+
 }  // namespace orvo

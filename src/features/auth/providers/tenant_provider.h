@@ -83,6 +83,6 @@ public:
   QCoro::Task<> cancelSwitch();
 };
 
-inline const AsyncNotifierProvider<TenantNotifier> tenantProvider{{.name = QStringLiteral("tenantProvider")}};
+extern const AsyncNotifierProvider<TenantNotifier> tenantProvider;
 
 }  // namespace orvo

@@ -77,4 +77,11 @@ bool UserAccessWidgetRef::canManageUsers() const { return canManageBranchUsers(u
 bool UserAccessWidgetRef::canViewSalesHistoryNav() const { return canViewSalesHistory(userAccess); }
 bool UserAccessWidgetRef::canAccessManagementNav() const { return canAccessManagement(userAccess); }
 
+const Provider<std::shared_ptr<AuthorizationApi>> authorizationApiProvider{
+    providers::buildAuthorizationApi, {.name = QStringLiteral("authorizationApiProvider")}};
+const AsyncNotifierProvider<UserAccessNotifier> userAccessProvider{
+    {.name = QStringLiteral("userAccessProvider"), .tag = tenantScope(TenantScoped::userAccess)}};
+const Provider<UserAccess> effectiveUserAccessProvider{
+    providers::buildEffectiveUserAccess, {.name = QStringLiteral("effectiveUserAccessProvider")}};
+
 }  // namespace orvo

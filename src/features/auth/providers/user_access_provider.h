@@ -25,8 +25,7 @@ UserAccess buildEffectiveUserAccess(Ref& ref);
 }  // namespace providers
 
 // Watches apiClientProvider and sessionStorageProvider.
-inline const Provider<std::shared_ptr<AuthorizationApi>> authorizationApiProvider{
-    providers::buildAuthorizationApi, {.name = QStringLiteral("authorizationApiProvider")}};
+extern const Provider<std::shared_ptr<AuthorizationApi>> authorizationApiProvider;
 
 class UserAccessNotifier : public LiveRefNotifier<UserAccess> {
 public:
@@ -39,14 +38,12 @@ public:
   QCoro::Task<> refresh();
 };
 
-inline const AsyncNotifierProvider<UserAccessNotifier> userAccessProvider{
-    {.name = QStringLiteral("userAccessProvider"), .tag = tenantScope(TenantScoped::userAccess)}};
+extern const AsyncNotifierProvider<UserAccessNotifier> userAccessProvider;
 
 // The access the screens use: the loaded access (the not-loaded one while loading or after a failure),
 // with allowAll set when it is restricted but the signed-in user's role name is unrestricted. Watches
 // userAccessProvider and authProvider.
-inline const Provider<UserAccess> effectiveUserAccessProvider{
-    providers::buildEffectiveUserAccess, {.name = QStringLiteral("effectiveUserAccessProvider")}};
+extern const Provider<UserAccess> effectiveUserAccessProvider;
 
 // The questions the screens ask, on one effective access:
 //   consumer_.watch(effectiveUserAccessProvider, [this](const UserAccess& access) {

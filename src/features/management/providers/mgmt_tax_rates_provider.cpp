@@ -159,4 +159,9 @@ QCoro::Task<> MgmtTaxRatesNotifier::syncWithCloud() {
   }
 }
 
+const Provider<std::shared_ptr<PosTaxCodesRepository>> posTaxCodesRepositoryProvider{
+    providers::buildPosTaxCodesRepository, {.name = QStringLiteral("posTaxCodesRepositoryProvider")}};
+const AsyncNotifierProvider<MgmtTaxRatesNotifier> mgmtTaxRatesProvider{
+    {.name = QStringLiteral("mgmtTaxRatesProvider"), .tag = tenantScope(TenantScoped::mgmtTaxRates)}};
+
 }  // namespace orvo

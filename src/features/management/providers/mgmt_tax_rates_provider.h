@@ -28,8 +28,7 @@ std::shared_ptr<PosTaxCodesRepository> buildPosTaxCodesRepository(Ref& ref);
 }  // namespace providers
 
 // Over the one catalogue database.
-inline const Provider<std::shared_ptr<PosTaxCodesRepository>> posTaxCodesRepositoryProvider{
-    providers::buildPosTaxCodesRepository, {.name = QStringLiteral("posTaxCodesRepositoryProvider")}};
+extern const Provider<std::shared_ptr<PosTaxCodesRepository>> posTaxCodesRepositoryProvider;
 
 class MgmtTaxRatesNotifier : public AsyncNotifier<QList<MgmtTaxRate>> {
 public:
@@ -64,7 +63,6 @@ private:
   std::shared_ptr<Bookkeeping> books_ = std::make_shared<Bookkeeping>();
 };
 
-inline const AsyncNotifierProvider<MgmtTaxRatesNotifier> mgmtTaxRatesProvider{
-    {.name = QStringLiteral("mgmtTaxRatesProvider"), .tag = tenantScope(TenantScoped::mgmtTaxRates)}};
+extern const AsyncNotifierProvider<MgmtTaxRatesNotifier> mgmtTaxRatesProvider;
 
 }  // namespace orvo

@@ -223,4 +223,9 @@ bool computeHasPosTerminal(Ref& ref) {
 
 }  // namespace providers
 
+const AsyncNotifierProvider<MgmtTerminalsNotifier> mgmtTerminalsProvider{
+    {.name = QStringLiteral("mgmtTerminalsProvider"), .tag = tenantScope(TenantScoped::mgmtTerminals)}};
+const Provider<bool> hasPosTerminalProvider{providers::computeHasPosTerminal,
+                                            {.name = QStringLiteral("hasPosTerminalProvider")}};
+
 }  // namespace orvo

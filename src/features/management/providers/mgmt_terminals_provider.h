@@ -44,8 +44,7 @@ private:
   QString deviceId(Ref& ref);
 };
 
-inline const AsyncNotifierProvider<MgmtTerminalsNotifier> mgmtTerminalsProvider{
-    {.name = QStringLiteral("mgmtTerminalsProvider"), .tag = tenantScope(TenantScoped::mgmtTerminals)}};
+extern const AsyncNotifierProvider<MgmtTerminalsNotifier> mgmtTerminalsProvider;
 
 namespace providers {
 bool computeHasPosTerminal(Ref& ref);
@@ -53,7 +52,6 @@ bool computeHasPosTerminal(Ref& ref);
 
 // Whether this device is bound to a terminal of the selected company and branch (a stored record with an
 // id above 0); recomputed whenever the terminal list changes. No back-end call.
-inline const Provider<bool> hasPosTerminalProvider{providers::computeHasPosTerminal,
-                                                   {.name = QStringLiteral("hasPosTerminalProvider")}};
+extern const Provider<bool> hasPosTerminalProvider;
 
 }  // namespace orvo

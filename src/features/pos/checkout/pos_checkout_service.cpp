@@ -1078,4 +1078,13 @@ std::shared_ptr<SaleInFlightStore> buildSaleInFlightStore(Ref& ref) {
 }
 }  // namespace providers
 
+const NotifierProvider<PostSalePrintReportsNotifier> posCheckoutPrintReportProvider{
+    {.name = QStringLiteral("posCheckoutPrintReportProvider")}};
+const Provider<std::shared_ptr<PosCheckoutService>> posCheckoutProvider{
+    providers::buildPosCheckoutService, {.name = QStringLiteral("posCheckoutProvider")}};
+const Provider<std::shared_ptr<KitchenSnapshotStorage>> kitchenSnapshotStorageProvider{
+    providers::buildKitchenSnapshotStorage, {.name = QStringLiteral("kitchenSnapshotStorageProvider")}};
+const Provider<std::shared_ptr<SaleInFlightStore>> saleInFlightStoreProvider{
+    providers::buildSaleInFlightStore, {.name = QStringLiteral("saleInFlightStoreProvider")}};
+
 }  // namespace orvo

@@ -103,8 +103,7 @@ public:
 };
 
 // Not tenant-scoped: a report of the last sale still reaches the screen after a change of branch.
-inline const NotifierProvider<PostSalePrintReportsNotifier> posCheckoutPrintReportProvider{
-    {.name = QStringLiteral("posCheckoutPrintReportProvider")}};
+extern const NotifierProvider<PostSalePrintReportsNotifier> posCheckoutPrintReportProvider;
 
 // What the start of the selling screen found of a sale whose answer never came.
 struct SaleInFlightRecovery {
@@ -301,14 +300,11 @@ std::shared_ptr<SaleInFlightStore> buildSaleInFlightStore(Ref& ref);
 }  // namespace providers
 
 // One service for the container's life.
-inline const Provider<std::shared_ptr<PosCheckoutService>> posCheckoutProvider{
-    providers::buildPosCheckoutService, {.name = QStringLiteral("posCheckoutProvider")}};
+extern const Provider<std::shared_ptr<PosCheckoutService>> posCheckoutProvider;
 // Watches sharedPreferencesProvider.
-inline const Provider<std::shared_ptr<KitchenSnapshotStorage>> kitchenSnapshotStorageProvider{
-    providers::buildKitchenSnapshotStorage, {.name = QStringLiteral("kitchenSnapshotStorageProvider")}};
+extern const Provider<std::shared_ptr<KitchenSnapshotStorage>> kitchenSnapshotStorageProvider;
 
 // Watches sharedPreferencesProvider.
-inline const Provider<std::shared_ptr<SaleInFlightStore>> saleInFlightStoreProvider{
-    providers::buildSaleInFlightStore, {.name = QStringLiteral("saleInFlightStoreProvider")}};
+extern const Provider<std::shared_ptr<SaleInFlightStore>> saleInFlightStoreProvider;
 
 }  // namespace orvo

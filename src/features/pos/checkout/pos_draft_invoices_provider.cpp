@@ -153,4 +153,7 @@ QCoro::Task<std::optional<InvoiceRecord>> PosDraftInvoicesNotifier::ensureInvoic
   }
 }
 
+const NotifierProvider<PosDraftInvoicesNotifier> posDraftInvoicesProvider{
+    {.name = QStringLiteral("posDraftInvoicesProvider")}};
+
 }  // namespace orvo

@@ -77,7 +77,6 @@ private:
   int listGeneration_ = 0;
 };
 
-inline const NotifierProvider<PosDraftInvoicesNotifier> posDraftInvoicesProvider{
-    {.name = QStringLiteral("posDraftInvoicesProvider")}};
+extern const NotifierProvider<PosDraftInvoicesNotifier> posDraftInvoicesProvider;
 
 }  // namespace orvo

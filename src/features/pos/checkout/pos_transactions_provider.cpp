@@ -335,4 +335,9 @@ std::shared_ptr<PosRecentInvoicesRepository> buildPosRecentInvoicesRepository(Re
 }
 }  // namespace providers
 
+const Provider<std::shared_ptr<PosRecentInvoicesRepository>> posRecentInvoicesRepositoryProvider{
+    providers::buildPosRecentInvoicesRepository, {.name = QStringLiteral("posRecentInvoicesRepositoryProvider")}};
+const NotifierProvider<PosTransactionsNotifier> posTransactionsProvider{
+    {.name = QStringLiteral("posTransactionsProvider"), .tag = tenantScope(TenantScoped::posTransactions)}};
+
 }  // namespace orvo

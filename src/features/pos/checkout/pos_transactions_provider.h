@@ -100,10 +100,8 @@ std::shared_ptr<PosRecentInvoicesRepository> buildPosRecentInvoicesRepository(Re
 }  // namespace providers
 
 // Over the process-wide catalogue database.
-inline const Provider<std::shared_ptr<PosRecentInvoicesRepository>> posRecentInvoicesRepositoryProvider{
-    providers::buildPosRecentInvoicesRepository, {.name = QStringLiteral("posRecentInvoicesRepositoryProvider")}};
+extern const Provider<std::shared_ptr<PosRecentInvoicesRepository>> posRecentInvoicesRepositoryProvider;
 
-inline const NotifierProvider<PosTransactionsNotifier> posTransactionsProvider{
-    {.name = QStringLiteral("posTransactionsProvider"), .tag = tenantScope(TenantScoped::posTransactions)}};
+extern const NotifierProvider<PosTransactionsNotifier> posTransactionsProvider;
 
 }  // namespace orvo

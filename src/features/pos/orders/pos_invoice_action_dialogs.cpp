@@ -25,4 +25,8 @@ QCoro::Task<bool> PendingInvoiceActionDialogs::showSendInvoiceWhatsappDialog(std
   co_return false;
 }
 
+const Provider<std::shared_ptr<PosInvoiceActionDialogs>> posInvoiceActionDialogsProvider{
+    [](Ref&) -> std::shared_ptr<PosInvoiceActionDialogs> { return std::make_shared<PendingInvoiceActionDialogs>(); },
+    {.name = QStringLiteral("posInvoiceActionDialogsProvider")}};
+
 }  // namespace orvo

@@ -52,8 +52,6 @@ public:
                                                   QString phone, QString invoiceId, bool useModern) override;
 };
 
-inline const Provider<std::shared_ptr<PosInvoiceActionDialogs>> posInvoiceActionDialogsProvider{
-    [](Ref&) -> std::shared_ptr<PosInvoiceActionDialogs> { return std::make_shared<PendingInvoiceActionDialogs>(); },
-    {.name = QStringLiteral("posInvoiceActionDialogsProvider")}};
+extern const Provider<std::shared_ptr<PosInvoiceActionDialogs>> posInvoiceActionDialogsProvider;
 
 }  // namespace orvo

@@ -453,4 +453,7 @@ std::shared_ptr<PosOrderLoader> buildPosOrderLoader(Ref& ref) { return std::make
 
 }  // namespace providers
 
+const Provider<std::shared_ptr<PosOrderLoader>> posOrderLoaderProvider{
+    providers::buildPosOrderLoader, {.name = QStringLiteral("posOrderLoaderProvider")}};
+
 }  // namespace orvo

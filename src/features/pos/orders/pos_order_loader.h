@@ -78,7 +78,6 @@ namespace providers {
 std::shared_ptr<PosOrderLoader> buildPosOrderLoader(Ref& ref);
 }  // namespace providers
 
-inline const Provider<std::shared_ptr<PosOrderLoader>> posOrderLoaderProvider{
-    providers::buildPosOrderLoader, {.name = QStringLiteral("posOrderLoaderProvider")}};
+extern const Provider<std::shared_ptr<PosOrderLoader>> posOrderLoaderProvider;
 
 }  // namespace orvo

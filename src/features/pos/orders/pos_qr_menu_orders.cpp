@@ -168,4 +168,7 @@ std::shared_ptr<PosQrMenuOrders> buildPosQrMenuOrders(Ref& ref) { return std::ma
 
 }  // namespace providers
 
+const Provider<std::shared_ptr<PosQrMenuOrders>> posQrMenuOrdersProvider{
+    providers::buildPosQrMenuOrders, {.name = QStringLiteral("posQrMenuOrdersProvider")}};
+
 }  // namespace orvo

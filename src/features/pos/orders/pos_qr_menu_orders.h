@@ -65,7 +65,6 @@ namespace providers {
 std::shared_ptr<PosQrMenuOrders> buildPosQrMenuOrders(Ref& ref);
 }  // namespace providers
 
-inline const Provider<std::shared_ptr<PosQrMenuOrders>> posQrMenuOrdersProvider{
-    providers::buildPosQrMenuOrders, {.name = QStringLiteral("posQrMenuOrdersProvider")}};
+extern const Provider<std::shared_ptr<PosQrMenuOrders>> posQrMenuOrdersProvider;
 
 }  // namespace orvo

@@ -206,4 +206,7 @@ std::shared_ptr<PosTableActionsService> buildPosTableActionsService(Ref& ref) {
 
 }  // namespace providers
 
+const Provider<std::shared_ptr<PosTableActionsService>> posTableActionsProvider{
+    providers::buildPosTableActionsService, {.name = QStringLiteral("posTableActionsProvider")}};
+
 }  // namespace orvo

@@ -55,8 +55,7 @@ namespace providers {
 std::shared_ptr<PosTableActionsService> buildPosTableActionsService(Ref& ref);
 }  // namespace providers
 
-inline const Provider<std::shared_ptr<PosTableActionsService>> posTableActionsProvider{
-    providers::buildPosTableActionsService, {.name = QStringLiteral("posTableActionsProvider")}};
+extern const Provider<std::shared_ptr<PosTableActionsService>> posTableActionsProvider;
 
 // The distinct draft invoice ids the table holds, in the order first met: without a current invoice its
 // own draft id; else the current invoice's id and every listed invoice's id, each only while its "irn"

@@ -430,4 +430,7 @@ CartState CartNotifier::setOpenCashDrawer(bool value) {
   return state();
 }
 
+const NotifierProvider<CartNotifier> cartProvider{
+    {.name = QStringLiteral("cartProvider"), .tag = tenantScope(TenantScoped::cart)}};
+
 }  // namespace orvo

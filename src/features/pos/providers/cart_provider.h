@@ -125,8 +125,7 @@ private:
   QString nextLineId() const;
 };
 
-inline const NotifierProvider<CartNotifier> cartProvider{
-    {.name = QStringLiteral("cartProvider"), .tag = tenantScope(TenantScoped::cart)}};
+extern const NotifierProvider<CartNotifier> cartProvider;
 
 // The unit prices a packaging line starts with: the sale price, and the sale price including VAT when
 // above 0, else the sale price with the VAT rate.

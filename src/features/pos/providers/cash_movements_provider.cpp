@@ -17,4 +17,7 @@ QCoro::Task<QList<CashMovement>> CashMovementsNotifier::build(Ref& ref) {
   co_return co_await api->fetchCashMovements(QString::number(sessionId));
 }
 
+const AsyncNotifierProvider<CashMovementsNotifier> cashMovementsProvider{
+    {.name = QStringLiteral("cashMovementsProvider"), .tag = tenantScope(TenantScoped::cashMovements)}};
+
 }  // namespace orvo

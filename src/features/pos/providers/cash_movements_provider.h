@@ -19,7 +19,6 @@ public:
   QCoro::Task<QList<CashMovement>> build(Ref& ref) override;
 };
 
-inline const AsyncNotifierProvider<CashMovementsNotifier> cashMovementsProvider{
-    {.name = QStringLiteral("cashMovementsProvider"), .tag = tenantScope(TenantScoped::cashMovements)}};
+extern const AsyncNotifierProvider<CashMovementsNotifier> cashMovementsProvider;
 
 }  // namespace orvo

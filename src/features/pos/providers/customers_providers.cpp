@@ -317,4 +317,9 @@ QCoro::Task<MgmtCustomer> CustomersNotifier::updateFromForm(QString customerId, 
   co_return updated;
 }
 
+const NotifierProvider<SelectedPosCustomerNotifier> selectedPosCustomerProvider{
+    {.name = QStringLiteral("selectedPosCustomerProvider"), .tag = tenantScope(TenantScoped::selectedPosCustomer)}};
+const AsyncNotifierProvider<CustomersNotifier> customersProvider{
+    {.name = QStringLiteral("customersProvider"), .tag = tenantScope(TenantScoped::customers)}};
+
 }  // namespace orvo

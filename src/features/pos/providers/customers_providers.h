@@ -34,8 +34,7 @@ public:
   void clear() { setState(std::nullopt); }
 };
 
-inline const NotifierProvider<SelectedPosCustomerNotifier> selectedPosCustomerProvider{
-    {.name = QStringLiteral("selectedPosCustomerProvider"), .tag = tenantScope(TenantScoped::selectedPosCustomer)}};
+extern const NotifierProvider<SelectedPosCustomerNotifier> selectedPosCustomerProvider;
 
 class CustomersNotifier : public AsyncNotifier<QList<MgmtCustomer>> {
 public:
@@ -91,7 +90,6 @@ private:
   std::shared_ptr<Bookkeeping> books_ = std::make_shared<Bookkeeping>();
 };
 
-inline const AsyncNotifierProvider<CustomersNotifier> customersProvider{
-    {.name = QStringLiteral("customersProvider"), .tag = tenantScope(TenantScoped::customers)}};
+extern const AsyncNotifierProvider<CustomersNotifier> customersProvider;
 
 }  // namespace orvo

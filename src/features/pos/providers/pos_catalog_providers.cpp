@@ -327,4 +327,32 @@ std::optional<QString> SelectedPosCategoryNotifier::build(Ref& ref) {
   return std::nullopt;
 }
 
+const Provider<std::shared_ptr<PosCatalogRepository>> posCatalogRepositoryProvider{
+    providers::buildPosCatalogRepository, {.name = QStringLiteral("posCatalogRepositoryProvider")}};
+const NotifierProvider<PosCatalogSyncNotifier> posCatalogSyncProvider{
+    {.name = QStringLiteral("posCatalogSyncProvider"), .tag = tenantScope(TenantScoped::posCatalogSync)}};
+const AsyncNotifierProvider<PosCategoriesNotifier> posCategoriesProvider{
+    {.name = QStringLiteral("posCategoriesProvider"), .tag = tenantScope(TenantScoped::posCategories)}};
+const AsyncNotifierProvider<PosUncategorizedProductsNotifier> posUncategorizedProductsProvider{
+    {.name = QStringLiteral("posUncategorizedProductsProvider"),
+     .tag = tenantScope(TenantScoped::posUncategorizedProducts)}};
+const AsyncNotifierProvider<PosAllProductsNotifier> posAllProductsProvider{
+    {.name = QStringLiteral("posAllProductsProvider"), .tag = tenantScope(TenantScoped::posAllProducts)}};
+const AsyncNotifierProvider<PosProductsNotifier> posProductsProvider{
+    {.name = QStringLiteral("posProductsProvider"), .tag = tenantScope(TenantScoped::posProducts)}};
+const AsyncNotifierProvider<GasStationProductsNotifier> gasStationProductsProvider{
+    {.name = QStringLiteral("gasStationProductsProvider"), .tag = tenantScope(TenantScoped::gasStationProducts)}};
+const NotifierProvider<PosSearchQueryNotifier> posSearchQueryProvider{
+    {.name = QStringLiteral("posSearchQueryProvider"), .tag = tenantScope(TenantScoped::posSearchQuery)}};
+const NotifierProvider<PosSearchModeNotifier> posSearchModeProvider{
+    {.name = QStringLiteral("posSearchModeProvider")}};
+const NotifierProvider<SelectedPosCategoryNotifier> selectedPosCategoryIdProvider{
+    {.name = QStringLiteral("selectedPosCategoryIdProvider"), .tag = tenantScope(TenantScoped::selectedPosCategoryId)}};
+const Provider<AsyncValue<std::vector<Product>>> filteredPosProductsProvider{
+    [](Ref& ref) { return providers::filterPosProductsOf(ref, posProductsProvider); },
+    {.name = QStringLiteral("filteredPosProductsProvider")}};
+const Provider<AsyncValue<std::vector<Product>>> filteredPosAllProductsProvider{
+    [](Ref& ref) { return providers::filterPosProductsOf(ref, posAllProductsProvider); },
+    {.name = QStringLiteral("filteredPosAllProductsProvider")}};
+
 }  // namespace orvo

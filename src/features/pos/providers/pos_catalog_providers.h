@@ -38,8 +38,7 @@ std::shared_ptr<PosCatalogRepository> buildPosCatalogRepository(Ref& ref);
 }  // namespace providers
 
 // Over the one catalogue database (posCatalogDatabaseProvider).
-inline const Provider<std::shared_ptr<PosCatalogRepository>> posCatalogRepositoryProvider{
-    providers::buildPosCatalogRepository, {.name = QStringLiteral("posCatalogRepositoryProvider")}};
+extern const Provider<std::shared_ptr<PosCatalogRepository>> posCatalogRepositoryProvider;
 
 struct PosCatalogSyncState {
   bool isSyncing = false;
@@ -99,8 +98,7 @@ private:
   std::shared_ptr<Bookkeeping> books_ = std::make_shared<Bookkeeping>();
 };
 
-inline const NotifierProvider<PosCatalogSyncNotifier> posCatalogSyncProvider{
-    {.name = QStringLiteral("posCatalogSyncProvider"), .tag = tenantScope(TenantScoped::posCatalogSync)}};
+extern const NotifierProvider<PosCatalogSyncNotifier> posCatalogSyncProvider;
 
 // The lists read from the cache of the session key's branch (see the header comment).
 class PosCategoriesNotifier : public AsyncNotifier<std::vector<PosCategory>> {
@@ -139,17 +137,11 @@ private:
   std::optional<QString> sessionKey_;
 };
 
-inline const AsyncNotifierProvider<PosCategoriesNotifier> posCategoriesProvider{
-    {.name = QStringLiteral("posCategoriesProvider"), .tag = tenantScope(TenantScoped::posCategories)}};
-inline const AsyncNotifierProvider<PosUncategorizedProductsNotifier> posUncategorizedProductsProvider{
-    {.name = QStringLiteral("posUncategorizedProductsProvider"),
-     .tag = tenantScope(TenantScoped::posUncategorizedProducts)}};
-inline const AsyncNotifierProvider<PosAllProductsNotifier> posAllProductsProvider{
-    {.name = QStringLiteral("posAllProductsProvider"), .tag = tenantScope(TenantScoped::posAllProducts)}};
-inline const AsyncNotifierProvider<PosProductsNotifier> posProductsProvider{
-    {.name = QStringLiteral("posProductsProvider"), .tag = tenantScope(TenantScoped::posProducts)}};
-inline const AsyncNotifierProvider<GasStationProductsNotifier> gasStationProductsProvider{
-    {.name = QStringLiteral("gasStationProductsProvider"), .tag = tenantScope(TenantScoped::gasStationProducts)}};
+extern const AsyncNotifierProvider<PosCategoriesNotifier> posCategoriesProvider;
+extern const AsyncNotifierProvider<PosUncategorizedProductsNotifier> posUncategorizedProductsProvider;
+extern const AsyncNotifierProvider<PosAllProductsNotifier> posAllProductsProvider;
+extern const AsyncNotifierProvider<PosProductsNotifier> posProductsProvider;
+extern const AsyncNotifierProvider<GasStationProductsNotifier> gasStationProductsProvider;
 
 // The product search text; emptied when the session key changes.
 class PosSearchQueryNotifier : public Notifier<QString> {
@@ -169,12 +161,9 @@ public:
   std::optional<QString> build(Ref& ref) override;
 };
 
-inline const NotifierProvider<PosSearchQueryNotifier> posSearchQueryProvider{
-    {.name = QStringLiteral("posSearchQueryProvider"), .tag = tenantScope(TenantScoped::posSearchQuery)}};
-inline const NotifierProvider<PosSearchModeNotifier> posSearchModeProvider{
-    {.name = QStringLiteral("posSearchModeProvider")}};
-inline const NotifierProvider<SelectedPosCategoryNotifier> selectedPosCategoryIdProvider{
-    {.name = QStringLiteral("selectedPosCategoryIdProvider"), .tag = tenantScope(TenantScoped::selectedPosCategoryId)}};
+extern const NotifierProvider<PosSearchQueryNotifier> posSearchQueryProvider;
+extern const NotifierProvider<PosSearchModeNotifier> posSearchModeProvider;
+extern const NotifierProvider<SelectedPosCategoryNotifier> selectedPosCategoryIdProvider;
 
 // The products of a list that match the search text in the search mode, in list order; the whole list
 // for a blank text. Loading and error states of the list pass through.
@@ -185,12 +174,8 @@ namespace providers {
 AsyncValue<std::vector<Product>> filterPosProductsOf(Ref& ref, const AsyncProviderBase<std::vector<Product>>& source);
 }  // namespace providers
 
-inline const Provider<AsyncValue<std::vector<Product>>> filteredPosProductsProvider{
-    [](Ref& ref) { return providers::filterPosProductsOf(ref, posProductsProvider); },
-    {.name = QStringLiteral("filteredPosProductsProvider")}};
-inline const Provider<AsyncValue<std::vector<Product>>> filteredPosAllProductsProvider{
-    [](Ref& ref) { return providers::filterPosProductsOf(ref, posAllProductsProvider); },
-    {.name = QStringLiteral("filteredPosAllProductsProvider")}};
+extern const Provider<AsyncValue<std::vector<Product>>> filteredPosProductsProvider;
+extern const Provider<AsyncValue<std::vector<Product>>> filteredPosAllProductsProvider;
 
 // Rebuilds the category and product lists from the cache (the filtered lists follow).
 void invalidatePosCatalogLists(Ref& ref);

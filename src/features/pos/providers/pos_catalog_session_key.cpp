@@ -35,4 +35,7 @@ std::optional<CatalogScope> catalogScopeFromSessionKey(const std::optional<QStri
   return CatalogScope{parts[1], parts[2]};
 }
 
+const Provider<std::optional<QString>> posCatalogSessionKeyProvider{
+    providers::computePosSessionKey, {.name = QStringLiteral("posCatalogSessionKeyProvider")}};
+
 }  // namespace orvo

@@ -16,8 +16,7 @@ namespace providers {
 std::optional<QString> computePosSessionKey(Ref& ref);
 }  // namespace providers
 
-inline const Provider<std::optional<QString>> posCatalogSessionKeyProvider{
-    providers::computePosSessionKey, {.name = QStringLiteral("posCatalogSessionKeyProvider")}};
+extern const Provider<std::optional<QString>> posCatalogSessionKeyProvider;
 
 // The company (second part) and branch (third part) of a session key; nothing for a key of fewer than
 // three parts or with an empty company or branch.

@@ -46,4 +46,11 @@ Json customFieldsInvoicePayload(const PosCustomFieldValues& values) {
   return entries;
 }
 
+const AsyncNotifierProvider<PosCustomFieldsNotifier> posCustomFieldsProvider{
+    {.name = QStringLiteral("posCustomFieldsProvider"), .tag = tenantScope(TenantScoped::posCustomFields)}};
+const NotifierProvider<PosCustomFieldValuesNotifier> posCustomFieldValuesProvider{
+    {.name = QStringLiteral("posCustomFieldValuesProvider"), .tag = tenantScope(TenantScoped::posCustomFieldValues)}};
+const NotifierProvider<SendInvoiceSmsOnCheckoutNotifier> sendInvoiceSmsOnCheckoutProvider{
+    {.name = QStringLiteral("sendInvoiceSmsOnCheckoutProvider")}};
+
 }  // namespace orvo

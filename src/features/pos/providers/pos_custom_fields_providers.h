@@ -27,8 +27,7 @@ public:
   QCoro::Task<QList<CustomField>> build(Ref& ref) override;
 };
 
-inline const AsyncNotifierProvider<PosCustomFieldsNotifier> posCustomFieldsProvider{
-    {.name = QStringLiteral("posCustomFieldsProvider"), .tag = tenantScope(TenantScoped::posCustomFields)}};
+extern const AsyncNotifierProvider<PosCustomFieldsNotifier> posCustomFieldsProvider;
 
 // The values entered for the sale: field id to text, in the order they were entered.
 using PosCustomFieldValues = std::vector<std::pair<qint64, QString>>;
@@ -45,8 +44,7 @@ public:
   Json toInvoicePayload();
 };
 
-inline const NotifierProvider<PosCustomFieldValuesNotifier> posCustomFieldValuesProvider{
-    {.name = QStringLiteral("posCustomFieldValuesProvider"), .tag = tenantScope(TenantScoped::posCustomFieldValues)}};
+extern const NotifierProvider<PosCustomFieldValuesNotifier> posCustomFieldValuesProvider;
 
 // The entries of toInvoicePayload for these values.
 Json customFieldsInvoicePayload(const PosCustomFieldValues& values);
@@ -59,7 +57,6 @@ public:
   void clear() { setState(false); }
 };
 
-inline const NotifierProvider<SendInvoiceSmsOnCheckoutNotifier> sendInvoiceSmsOnCheckoutProvider{
-    {.name = QStringLiteral("sendInvoiceSmsOnCheckoutProvider")}};
+extern const NotifierProvider<SendInvoiceSmsOnCheckoutNotifier> sendInvoiceSmsOnCheckoutProvider;
 
 }  // namespace orvo

@@ -81,4 +81,7 @@ void PosCustomerDiscountNotifier::applyToSelectedLineIfEnabled() {
   cart.applyItemDiscount(line->id, true, discount->toInvoicePercent(line->productUnitExclVat()), true);
 }
 
+const NotifierProvider<PosCustomerDiscountNotifier> posCustomerDiscountProvider{
+    {.name = QStringLiteral("posCustomerDiscountProvider")}};
+
 }  // namespace orvo

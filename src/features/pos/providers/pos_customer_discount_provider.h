@@ -48,7 +48,6 @@ private:
   void customerChanged(const std::optional<MgmtCustomer>& previous, const std::optional<MgmtCustomer>& next);
 };
 
-inline const NotifierProvider<PosCustomerDiscountNotifier> posCustomerDiscountProvider{
-    {.name = QStringLiteral("posCustomerDiscountProvider")}};
+extern const NotifierProvider<PosCustomerDiscountNotifier> posCustomerDiscountProvider;
 
 }  // namespace orvo

@@ -46,4 +46,7 @@ bool PosEndedSessionOrdersNotifier::restoreInto(const std::optional<QString>& se
   return true;
 }
 
+const NotifierProvider<PosEndedSessionOrdersNotifier> posEndedSessionOrdersProvider{
+    {.name = QStringLiteral("posEndedSessionOrdersProvider")}};
+
 }  // namespace orvo

@@ -38,7 +38,6 @@ public:
 };
 
 // Not tenant-scoped: it outlives the sign-out that resets the tenant's state.
-inline const NotifierProvider<PosEndedSessionOrdersNotifier> posEndedSessionOrdersProvider{
-    {.name = QStringLiteral("posEndedSessionOrdersProvider")}};
+extern const NotifierProvider<PosEndedSessionOrdersNotifier> posEndedSessionOrdersProvider;
 
 }  // namespace orvo

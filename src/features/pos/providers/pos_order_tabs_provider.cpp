@@ -239,4 +239,6 @@ QString formatOrderTabCloseBlockerDetail(const OrderTabCloseBlocker& blocker) {
   return parts.join(QStringLiteral(" · "));
 }
 
+const NotifierProvider<PosOrderTabsNotifier> posOrderTabsProvider{{.name = QStringLiteral("posOrderTabsProvider")}};
+
 }  // namespace orvo

@@ -60,7 +60,7 @@ private:
   QString newTabId(const QList<PosOrderTab>& existing) const;
 };
 
-inline const NotifierProvider<PosOrderTabsNotifier> posOrderTabsProvider{{.name = QStringLiteral("posOrderTabsProvider")}};
+extern const NotifierProvider<PosOrderTabsNotifier> posOrderTabsProvider;
 
 // A snapshot with nothing in it (receipt and drawer switches on, kitchen switch off) and a kitchen memory
 // key of its own, as a fresh cart has.

@@ -351,4 +351,11 @@ OrderTypeIcon orderTypeIcon(const std::optional<OrderType>& orderType) {
   return OrderTypeIcon::longReceipt;
 }
 
+const Provider<std::shared_ptr<PosOrderTypesRepository>> posOrderTypesRepositoryProvider{
+    providers::buildPosOrderTypesRepository, {.name = QStringLiteral("posOrderTypesRepositoryProvider")}};
+const Provider<std::shared_ptr<PosTagsApi>> posTagsApiProvider{
+    providers::buildPosTagsApi, {.name = QStringLiteral("posTagsApiProvider")}};
+const NotifierProvider<PosOrderTypesNotifier> posOrderTypesProvider{
+    {.name = QStringLiteral("posOrderTypesProvider"), .tag = tenantScope(TenantScoped::posOrderTypes)}};
+
 }  // namespace orvo

@@ -36,12 +36,10 @@ std::shared_ptr<PosTagsApi> buildPosTagsApi(Ref& ref);
 }  // namespace providers
 
 // The order-type cache over the one catalogue database and the watched preference store.
-inline const Provider<std::shared_ptr<PosOrderTypesRepository>> posOrderTypesRepositoryProvider{
-    providers::buildPosOrderTypesRepository, {.name = QStringLiteral("posOrderTypesRepositoryProvider")}};
+extern const Provider<std::shared_ptr<PosOrderTypesRepository>> posOrderTypesRepositoryProvider;
 
 // The tables client; watches apiClientProvider and sessionStorageProvider.
-inline const Provider<std::shared_ptr<PosTagsApi>> posTagsApiProvider{
-    providers::buildPosTagsApi, {.name = QStringLiteral("posTagsApiProvider")}};
+extern const Provider<std::shared_ptr<PosTagsApi>> posTagsApiProvider;
 
 // What PosOrderTypesState::copyWith changes; a clear flag wins over a value for the same field.
 struct PosOrderTypesStateChanges {
@@ -136,8 +134,7 @@ private:
   std::shared_ptr<SyncChain> chain_ = std::make_shared<SyncChain>();
 };
 
-inline const NotifierProvider<PosOrderTypesNotifier> posOrderTypesProvider{
-    {.name = QStringLiteral("posOrderTypesProvider"), .tag = tenantScope(TenantScoped::posOrderTypes)}};
+extern const NotifierProvider<PosOrderTypesNotifier> posOrderTypesProvider;
 
 // The icon a screen shows for an order type.
 enum class OrderTypeIcon { restaurant, shoppingBag, deliveryTruck, parcelBox, longReceipt };

@@ -282,4 +282,15 @@ PaymentLineIcon paymentMethodModernIcon(const PosPaymentMethod& method) {
   return PaymentLineIcon::wallet;
 }
 
+const Provider<std::optional<QString>> posPaymentMethodsSessionKeyProvider{
+    providers::computePosPaymentMethodsSessionKey, {.name = QStringLiteral("posPaymentMethodsSessionKeyProvider")}};
+const Provider<std::shared_ptr<PaymentMethodsApi>> paymentMethodsApiProvider{
+    providers::buildPaymentMethodsApi, {.name = QStringLiteral("paymentMethodsApiProvider")}};
+const Provider<std::shared_ptr<PosPaymentMethodsRepository>> posPaymentMethodsRepositoryProvider{
+    providers::buildPosPaymentMethodsRepository, {.name = QStringLiteral("posPaymentMethodsRepositoryProvider")}};
+const AsyncNotifierProvider<PosPaymentMethodsNotifier> posPaymentMethodsProvider{
+    {.name = QStringLiteral("posPaymentMethodsProvider"), .tag = tenantScope(TenantScoped::posPaymentMethods)}};
+const Provider<QList<PosPaymentMethod>> posPaymentMethodsListProvider{
+    providers::currentPosPaymentMethods, {.name = QStringLiteral("posPaymentMethodsListProvider")}};
+
 }  // namespace orvo

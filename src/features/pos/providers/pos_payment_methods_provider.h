@@ -35,16 +35,13 @@ QList<PosPaymentMethod> currentPosPaymentMethods(Ref& ref);
 
 // User id + ":" + company id + ":" + branch id while a user is signed in and the tenant is ready with a
 // company and a branch; nothing otherwise.
-inline const Provider<std::optional<QString>> posPaymentMethodsSessionKeyProvider{
-    providers::computePosPaymentMethodsSessionKey, {.name = QStringLiteral("posPaymentMethodsSessionKeyProvider")}};
+extern const Provider<std::optional<QString>> posPaymentMethodsSessionKeyProvider;
 
 // Watches apiClientProvider and sessionStorageProvider.
-inline const Provider<std::shared_ptr<PaymentMethodsApi>> paymentMethodsApiProvider{
-    providers::buildPaymentMethodsApi, {.name = QStringLiteral("paymentMethodsApiProvider")}};
+extern const Provider<std::shared_ptr<PaymentMethodsApi>> paymentMethodsApiProvider;
 
 // Over the one catalogue database.
-inline const Provider<std::shared_ptr<PosPaymentMethodsRepository>> posPaymentMethodsRepositoryProvider{
-    providers::buildPosPaymentMethodsRepository, {.name = QStringLiteral("posPaymentMethodsRepositoryProvider")}};
+extern const Provider<std::shared_ptr<PosPaymentMethodsRepository>> posPaymentMethodsRepositoryProvider;
 
 class PosPaymentMethodsNotifier : public AsyncNotifier<QList<PosPaymentMethod>> {
 public:
@@ -86,13 +83,11 @@ private:
   std::shared_ptr<Bookkeeping> books_ = std::make_shared<Bookkeeping>();
 };
 
-inline const AsyncNotifierProvider<PosPaymentMethodsNotifier> posPaymentMethodsProvider{
-    {.name = QStringLiteral("posPaymentMethodsProvider"), .tag = tenantScope(TenantScoped::posPaymentMethods)}};
+extern const AsyncNotifierProvider<PosPaymentMethodsNotifier> posPaymentMethodsProvider;
 
 // The list the screens show: empty without a session key; else the notifier's list, also the last known
 // one while it reloads or after a failure; else empty.
-inline const Provider<QList<PosPaymentMethod>> posPaymentMethodsListProvider{
-    providers::currentPosPaymentMethods, {.name = QStringLiteral("posPaymentMethodsListProvider")}};
+extern const Provider<QList<PosPaymentMethod>> posPaymentMethodsListProvider;
 
 // The icon name in one spelling: words split on runs of "-", "_" and blanks; the first in lower case,
 // each further one capitalised ("credit-card", "CREDIT_CARD" and "credit card" give "creditCard"; a name

@@ -445,4 +445,7 @@ QString posSessionDurationLabel(const std::optional<QDateTime>& start) {
   return QString::number(minutes / 60) + QStringLiteral("h ") + QString::number(minutes % 60) + QStringLiteral("m");
 }
 
+const NotifierProvider<PosSessionNotifier> posSessionProvider{
+    {.name = QStringLiteral("posSessionProvider"), .tag = tenantScope(TenantScoped::posSession)}};
+
 }  // namespace orvo

@@ -91,8 +91,7 @@ private:
   int inFlightId_ = 0;
 };
 
-inline const NotifierProvider<PosSessionNotifier> posSessionProvider{
-    {.name = QStringLiteral("posSessionProvider"), .tag = tenantScope(TenantScoped::posSession)}};
+extern const NotifierProvider<PosSessionNotifier> posSessionProvider;
 
 // The running time of a session: "—" without a start; "0h 0m" for a start ahead; else whole hours and
 // the minutes left ("2h 5m"), measured on the process clock.

@@ -176,4 +176,7 @@ void PosTableStatusNotifier::scheduleNextPoll() {
   });
 }
 
+const NotifierProvider<PosTableStatusNotifier> posTableStatusProvider{
+    {.name = QStringLiteral("posTableStatusProvider"), .tag = tenantScope(TenantScoped::posTableStatus)}};
+
 }  // namespace orvo

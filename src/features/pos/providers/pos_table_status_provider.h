@@ -81,7 +81,6 @@ private:
   std::unique_ptr<ClockTimer> pollTimer_;
 };
 
-inline const NotifierProvider<PosTableStatusNotifier> posTableStatusProvider{
-    {.name = QStringLiteral("posTableStatusProvider"), .tag = tenantScope(TenantScoped::posTableStatus)}};
+extern const NotifierProvider<PosTableStatusNotifier> posTableStatusProvider;
 
 }  // namespace orvo

@@ -201,4 +201,15 @@ std::optional<PosWaiter> SelectedPosWaiterNotifier::build(Ref& ref) {
   return std::nullopt;
 }
 
+const Provider<std::optional<QString>> posWaitersSessionKeyProvider{
+    providers::computePosWaitersSessionKey, {.name = QStringLiteral("posWaitersSessionKeyProvider")}};
+const Provider<std::shared_ptr<PosWaitersRepository>> posWaitersRepositoryProvider{
+    providers::buildPosWaitersRepository, {.name = QStringLiteral("posWaitersRepositoryProvider")}};
+const AsyncNotifierProvider<PosWaitersNotifier> posWaitersProvider{
+    {.name = QStringLiteral("posWaitersProvider"), .tag = tenantScope(TenantScoped::posWaiters)}};
+const Provider<QList<PosWaiter>> posWaitersListProvider{providers::currentPosWaiters,
+                                                       {.name = QStringLiteral("posWaitersListProvider")}};
+const NotifierProvider<SelectedPosWaiterNotifier> selectedPosWaiterProvider{
+    {.name = QStringLiteral("selectedPosWaiterProvider"), .tag = tenantScope(TenantScoped::selectedPosWaiter)}};
+
 }  // namespace orvo

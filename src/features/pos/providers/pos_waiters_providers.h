@@ -36,12 +36,10 @@ QList<PosWaiter> currentPosWaiters(Ref& ref);
 
 // User id + ":" + company id + ":" + branch id while a user is signed in and the tenant is ready with a
 // company and a branch; nothing otherwise.
-inline const Provider<std::optional<QString>> posWaitersSessionKeyProvider{
-    providers::computePosWaitersSessionKey, {.name = QStringLiteral("posWaitersSessionKeyProvider")}};
+extern const Provider<std::optional<QString>> posWaitersSessionKeyProvider;
 
 // The waiters cache over the one catalogue database.
-inline const Provider<std::shared_ptr<PosWaitersRepository>> posWaitersRepositoryProvider{
-    providers::buildPosWaitersRepository, {.name = QStringLiteral("posWaitersRepositoryProvider")}};
+extern const Provider<std::shared_ptr<PosWaitersRepository>> posWaitersRepositoryProvider;
 
 class PosWaitersNotifier : public AsyncNotifier<QList<PosWaiter>> {
 public:
@@ -85,13 +83,11 @@ private:
   std::shared_ptr<Bookkeeping> books_ = std::make_shared<Bookkeeping>();
 };
 
-inline const AsyncNotifierProvider<PosWaitersNotifier> posWaitersProvider{
-    {.name = QStringLiteral("posWaitersProvider"), .tag = tenantScope(TenantScoped::posWaiters)}};
+extern const AsyncNotifierProvider<PosWaitersNotifier> posWaitersProvider;
 
 // The list for synchronous readers: empty without a session key; else the list of posWaitersProvider,
 // also while it reloads or after a failure when a list was loaded before; else empty.
-inline const Provider<QList<PosWaiter>> posWaitersListProvider{providers::currentPosWaiters,
-                                                              {.name = QStringLiteral("posWaitersListProvider")}};
+extern const Provider<QList<PosWaiter>> posWaitersListProvider;
 
 // The waiter of the current sale; none when the session key changes to another value.
 class SelectedPosWaiterNotifier : public Notifier<std::optional<PosWaiter>> {
@@ -100,7 +96,6 @@ public:
   void clear() { setState(std::nullopt); }
 };
 
-inline const NotifierProvider<SelectedPosWaiterNotifier> selectedPosWaiterProvider{
-    {.name = QStringLiteral("selectedPosWaiterProvider"), .tag = tenantScope(TenantScoped::selectedPosWaiter)}};
+extern const NotifierProvider<SelectedPosWaiterNotifier> selectedPosWaiterProvider;
 
 }  // namespace orvo

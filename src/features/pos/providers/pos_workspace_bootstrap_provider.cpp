@@ -234,4 +234,7 @@ QCoro::Task<void> PosWorkspaceBootstrapNotifier::finishBehindPos(Ref ref, int ge
   qCDebug(lcBootstrap).noquote() << "[POS bootstrap] background refresh finished";
 }
 
+const NotifierProvider<PosWorkspaceBootstrapNotifier> posWorkspaceBootstrapProvider{
+    {.name = QStringLiteral("posWorkspaceBootstrapProvider"), .tag = tenantScope(TenantScoped::posWorkspaceBootstrap)}};
+
 }  // namespace orvo

@@ -82,8 +82,7 @@ private:
 };
 
 // Reset with the rest of the tenant's state when the company or branch changes.
-inline const NotifierProvider<PosWorkspaceBootstrapNotifier> posWorkspaceBootstrapProvider{
-    {.name = QStringLiteral("posWorkspaceBootstrapProvider"), .tag = tenantScope(TenantScoped::posWorkspaceBootstrap)}};
+extern const NotifierProvider<PosWorkspaceBootstrapNotifier> posWorkspaceBootstrapProvider;
 // The progress the loading screen shows: the same provider.
 inline const NotifierProvider<PosWorkspaceBootstrapNotifier>& posWorkspaceBootstrapProgressProvider =
     posWorkspaceBootstrapProvider;

@@ -48,3 +48,14 @@ void startPosPusherStatusStream(Ref& ref, StreamEmitter<PosPusherStatus> emitter
 }
 
 }  // namespace orvo::providers
+
+namespace orvo {
+
+const Provider<std::shared_ptr<PosQrMenuPusherService>> posQrMenuPusherServiceProvider{
+    providers::buildPosQrMenuPusherService, {.name = QStringLiteral("posQrMenuPusherServiceProvider")}};
+const Provider<bool> posQrMenuPusherSyncProvider{providers::syncPosQrMenuPusher,
+                                                 {.name = QStringLiteral("posQrMenuPusherSyncProvider")}};
+const StreamProvider<PosPusherStatus> posPusherStatusProvider{
+    providers::startPosPusherStatusStream, {.name = QStringLiteral("posPusherStatusProvider")}};
+
+}  // namespace orvo

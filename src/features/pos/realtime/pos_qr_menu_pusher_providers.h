@@ -22,15 +22,12 @@ void startPosPusherStatusStream(Ref& ref, StreamEmitter<PosPusherStatus> emitter
 }  // namespace providers
 
 // The one service, created on first read; disposed with the provider.
-inline const Provider<std::shared_ptr<PosQrMenuPusherService>> posQrMenuPusherServiceProvider{
-    providers::buildPosQrMenuPusherService, {.name = QStringLiteral("posQrMenuPusherServiceProvider")}};
+extern const Provider<std::shared_ptr<PosQrMenuPusherService>> posQrMenuPusherServiceProvider;
 
-inline const Provider<bool> posQrMenuPusherSyncProvider{providers::syncPosQrMenuPusher,
-                                                        {.name = QStringLiteral("posQrMenuPusherSyncProvider")}};
+extern const Provider<bool> posQrMenuPusherSyncProvider;
 
 // The service's status changes from the first one after the provider is first read; until then readers use
 // the service's current status.
-inline const StreamProvider<PosPusherStatus> posPusherStatusProvider{
-    providers::startPosPusherStatusStream, {.name = QStringLiteral("posPusherStatusProvider")}};
+extern const StreamProvider<PosPusherStatus> posPusherStatusProvider;
 
 }  // namespace orvo

@@ -45,4 +45,9 @@ int countUnreadWaiterNotifications(Ref& ref) {
 
 }  // namespace providers
 
+const NotifierProvider<WaiterNotificationsNotifier> waiterNotificationsProvider{
+    {.name = QStringLiteral("waiterNotificationsProvider")}};
+const Provider<int> waiterUnreadCountProvider{providers::countUnreadWaiterNotifications,
+                                              {.name = QStringLiteral("waiterUnreadCountProvider")}};
+
 }  // namespace orvo

@@ -32,14 +32,12 @@ public:
   void clear();
 };
 
-inline const NotifierProvider<WaiterNotificationsNotifier> waiterNotificationsProvider{
-    {.name = QStringLiteral("waiterNotificationsProvider")}};
+extern const NotifierProvider<WaiterNotificationsNotifier> waiterNotificationsProvider;
 
 namespace providers {
 int countUnreadWaiterNotifications(Ref& ref);
 }  // namespace providers
 
-inline const Provider<int> waiterUnreadCountProvider{providers::countUnreadWaiterNotifications,
-                                                     {.name = QStringLiteral("waiterUnreadCountProvider")}};
+extern const Provider<int> waiterUnreadCountProvider;
 
 }  // namespace orvo

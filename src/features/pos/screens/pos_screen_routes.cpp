@@ -109,4 +109,11 @@ QWidget* PendingPosScreenWidgets::waiterCallBell(ProviderContainer&, int height,
   return bell;
 }
 
+const Provider<std::shared_ptr<PosScreenRoutes>> posScreenRoutesProvider{
+    [](Ref&) -> std::shared_ptr<PosScreenRoutes> { return std::make_shared<PendingPosScreenRoutes>(); },
+    {.name = QStringLiteral("posScreenRoutesProvider")}};
+const Provider<std::shared_ptr<PosScreenWidgets>> posScreenWidgetsProvider{
+    [](Ref&) -> std::shared_ptr<PosScreenWidgets> { return std::make_shared<PendingPosScreenWidgets>(); },
+    {.name = QStringLiteral("posScreenWidgetsProvider")}};
+
 }  // namespace orvo

@@ -97,9 +97,7 @@ public:
                                 PosCheckoutResult result) override;
 };
 
-inline const Provider<std::shared_ptr<PosScreenRoutes>> posScreenRoutesProvider{
-    [](Ref&) -> std::shared_ptr<PosScreenRoutes> { return std::make_shared<PendingPosScreenRoutes>(); },
-    {.name = QStringLiteral("posScreenRoutesProvider")}};
+extern const Provider<std::shared_ptr<PosScreenRoutes>> posScreenRoutesProvider;
 
 // Small parts of other features that the selling screen places.
 class PosScreenWidgets {
@@ -120,8 +118,6 @@ public:
   QWidget* waiterCallBell(ProviderContainer& container, int height, int width, int iconSize, QWidget* parent) override;
 };
 
-inline const Provider<std::shared_ptr<PosScreenWidgets>> posScreenWidgetsProvider{
-    [](Ref&) -> std::shared_ptr<PosScreenWidgets> { return std::make_shared<PendingPosScreenWidgets>(); },
-    {.name = QStringLiteral("posScreenWidgetsProvider")}};
+extern const Provider<std::shared_ptr<PosScreenWidgets>> posScreenWidgetsProvider;
 
 }  // namespace orvo

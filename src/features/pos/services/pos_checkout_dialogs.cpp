@@ -37,4 +37,8 @@ QCoro::Task<bool> PendingCheckoutDialogs::confirm(std::shared_ptr<PosViewContext
   co_return false;
 }
 
+const Provider<std::shared_ptr<PosCheckoutDialogs>> posCheckoutDialogsProvider{
+    [](Ref&) -> std::shared_ptr<PosCheckoutDialogs> { return std::make_shared<PendingCheckoutDialogs>(); },
+    {.name = QStringLiteral("posCheckoutDialogsProvider")}};
+
 }  // namespace orvo

@@ -122,8 +122,6 @@ public:
   QCoro::Task<bool> confirm(std::shared_ptr<PosViewContext> view, PosConfirmRequest request) override;
 };
 
-inline const Provider<std::shared_ptr<PosCheckoutDialogs>> posCheckoutDialogsProvider{
-    [](Ref&) -> std::shared_ptr<PosCheckoutDialogs> { return std::make_shared<PendingCheckoutDialogs>(); },
-    {.name = QStringLiteral("posCheckoutDialogsProvider")}};
+extern const Provider<std::shared_ptr<PosCheckoutDialogs>> posCheckoutDialogsProvider;
 
 }  // namespace orvo

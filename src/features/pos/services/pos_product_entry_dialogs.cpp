@@ -29,4 +29,8 @@ QCoro::Task<std::optional<ProductAddonSelection>> PendingProductEntryDialogs::ch
   co_return std::nullopt;
 }
 
+const Provider<std::shared_ptr<PosProductEntryDialogs>> posProductEntryDialogsProvider{
+    [](Ref&) -> std::shared_ptr<PosProductEntryDialogs> { return std::make_shared<PendingProductEntryDialogs>(); },
+    {.name = QStringLiteral("posProductEntryDialogsProvider")}};
+
 }  // namespace orvo

@@ -51,8 +51,6 @@ public:
 std::optional<ProductPackaging> packagingWithoutPicker(const std::vector<ProductPackaging>& packagings,
                                                        bool strictInventory);
 
-inline const Provider<std::shared_ptr<PosProductEntryDialogs>> posProductEntryDialogsProvider{
-    [](Ref&) -> std::shared_ptr<PosProductEntryDialogs> { return std::make_shared<PendingProductEntryDialogs>(); },
-    {.name = QStringLiteral("posProductEntryDialogsProvider")}};
+extern const Provider<std::shared_ptr<PosProductEntryDialogs>> posProductEntryDialogsProvider;
 
 }  // namespace orvo

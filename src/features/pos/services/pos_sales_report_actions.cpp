@@ -93,4 +93,8 @@ QCoro::Task<> DailySalesReportActions::printDailySummary(std::shared_ptr<PosView
   }
 }
 
+const Provider<std::shared_ptr<PosSalesReportActions>> posSalesReportActionsProvider{
+    [](Ref&) -> std::shared_ptr<PosSalesReportActions> { return std::make_shared<DailySalesReportActions>(); },
+    {.name = QStringLiteral("posSalesReportActionsProvider")}};
+
 }  // namespace orvo

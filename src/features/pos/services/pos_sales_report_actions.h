@@ -51,8 +51,6 @@ public:
   QCoro::Task<> printDailySummary(std::shared_ptr<PosViewContext> view, ProviderContainer& container) override;
 };
 
-inline const Provider<std::shared_ptr<PosSalesReportActions>> posSalesReportActionsProvider{
-    [](Ref&) -> std::shared_ptr<PosSalesReportActions> { return std::make_shared<DailySalesReportActions>(); },
-    {.name = QStringLiteral("posSalesReportActionsProvider")}};
+extern const Provider<std::shared_ptr<PosSalesReportActions>> posSalesReportActionsProvider;
 
 }  // namespace orvo

@@ -24,4 +24,8 @@ QCoro::Task<> PendingSessionActions::showSummary(std::shared_ptr<PosViewContext>
   co_return;
 }
 
+const Provider<std::shared_ptr<PosSessionActions>> posSessionActionsProvider{
+    [](Ref&) -> std::shared_ptr<PosSessionActions> { return std::make_shared<PendingSessionActions>(); },
+    {.name = QStringLiteral("posSessionActionsProvider")}};
+
 }  // namespace orvo

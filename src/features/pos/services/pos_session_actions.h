@@ -59,8 +59,6 @@ public:
                             bool modern = false) override;
 };
 
-inline const Provider<std::shared_ptr<PosSessionActions>> posSessionActionsProvider{
-    [](Ref&) -> std::shared_ptr<PosSessionActions> { return std::make_shared<PendingSessionActions>(); },
-    {.name = QStringLiteral("posSessionActionsProvider")}};
+extern const Provider<std::shared_ptr<PosSessionActions>> posSessionActionsProvider;
 
 }  // namespace orvo

@@ -21,4 +21,8 @@ QCoro::Task<std::optional<SplitPaymentResult>> PendingSessionDialogs::splitPayme
   co_return std::nullopt;
 }
 
+const Provider<std::shared_ptr<PosSessionDialogs>> posSessionDialogsProvider{
+    [](Ref&) -> std::shared_ptr<PosSessionDialogs> { return std::make_shared<PendingSessionDialogs>(); },
+    {.name = QStringLiteral("posSessionDialogsProvider")}};
+
 }  // namespace orvo

@@ -51,8 +51,6 @@ public:
                                                               SplitPaymentPair pair, double amountDue) override;
 };
 
-inline const Provider<std::shared_ptr<PosSessionDialogs>> posSessionDialogsProvider{
-    [](Ref&) -> std::shared_ptr<PosSessionDialogs> { return std::make_shared<PendingSessionDialogs>(); },
-    {.name = QStringLiteral("posSessionDialogsProvider")}};
+extern const Provider<std::shared_ptr<PosSessionDialogs>> posSessionDialogsProvider;
 
 }  // namespace orvo

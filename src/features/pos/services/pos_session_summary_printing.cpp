@@ -28,4 +28,7 @@ QCoro::Task<PrintResult> PrintServiceSessionSummaryPrinting::printSessionSummary
   return service_->printSessionSummaryFromSession(std::move(movements), std::move(session));
 }
 
+const Provider<std::shared_ptr<PosSessionSummaryPrinting>> posSessionSummaryPrintingProvider{
+    providers::buildPosSessionSummaryPrinting, {.name = QStringLiteral("posSessionSummaryPrintingProvider")}};
+
 }  // namespace orvo

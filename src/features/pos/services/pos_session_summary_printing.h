@@ -49,7 +49,6 @@ std::shared_ptr<PosSessionSummaryPrinting> buildPosSessionSummaryPrinting(Ref& r
 }  // namespace providers
 
 // Watches posPrintServiceProvider.
-inline const Provider<std::shared_ptr<PosSessionSummaryPrinting>> posSessionSummaryPrintingProvider{
-    providers::buildPosSessionSummaryPrinting, {.name = QStringLiteral("posSessionSummaryPrintingProvider")}};
+extern const Provider<std::shared_ptr<PosSessionSummaryPrinting>> posSessionSummaryPrintingProvider;
 
 }  // namespace orvo

@@ -14,4 +14,8 @@ QCoro::Task<> PendingSettingsPage::open(std::shared_ptr<PosViewContext>, std::op
   co_return;
 }
 
+const Provider<std::shared_ptr<PosSettingsPage>> posSettingsPageProvider{
+    [](Ref&) -> std::shared_ptr<PosSettingsPage> { return std::make_shared<PendingSettingsPage>(); },
+    {.name = QStringLiteral("posSettingsPageProvider")}};
+
 }  // namespace orvo

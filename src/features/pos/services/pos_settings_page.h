@@ -31,8 +31,6 @@ public:
   QCoro::Task<> open(std::shared_ptr<PosViewContext> view, std::optional<QString> section) override;
 };
 
-inline const Provider<std::shared_ptr<PosSettingsPage>> posSettingsPageProvider{
-    [](Ref&) -> std::shared_ptr<PosSettingsPage> { return std::make_shared<PendingSettingsPage>(); },
-    {.name = QStringLiteral("posSettingsPageProvider")}};
+extern const Provider<std::shared_ptr<PosSettingsPage>> posSettingsPageProvider;
 
 }  // namespace orvo

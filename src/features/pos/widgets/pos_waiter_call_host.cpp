@@ -13,4 +13,8 @@ PosWaiterCallHost::PosWaiterCallHost(ProviderContainer& container, QWidget* pare
   }
 }
 
+const Provider<std::shared_ptr<PosWaiterCallAlertsFactory>> posWaiterCallAlertsProvider{
+    [](Ref&) -> std::shared_ptr<PosWaiterCallAlertsFactory> { return nullptr; },
+    {.name = QStringLiteral("posWaiterCallAlertsProvider")}};
+
 }  // namespace orvo

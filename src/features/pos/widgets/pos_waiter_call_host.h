@@ -21,9 +21,7 @@ public:
 };
 
 // None until the program puts the waiter-call alerts in place: the requests are then only filed.
-inline const Provider<std::shared_ptr<PosWaiterCallAlertsFactory>> posWaiterCallAlertsProvider{
-    [](Ref&) -> std::shared_ptr<PosWaiterCallAlertsFactory> { return nullptr; },
-    {.name = QStringLiteral("posWaiterCallAlertsProvider")}};
+extern const Provider<std::shared_ptr<PosWaiterCallAlertsFactory>> posWaiterCallAlertsProvider;
 
 class PosWaiterCallHost : public ChildHost {
 public:

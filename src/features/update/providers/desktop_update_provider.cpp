@@ -255,4 +255,15 @@ QCoro::Task<> DesktopUpdateNotifier::installUpdate() {
   }
 }
 
+const Provider<std::shared_ptr<DesktopUpdateApi>> desktopUpdateApiProvider{
+    providers::buildDesktopUpdateApi, {.name = QStringLiteral("desktopUpdateApiProvider")}};
+const Provider<std::shared_ptr<ProcessLauncher>> processLauncherProvider{
+    providers::buildProcessLauncher, {.name = QStringLiteral("processLauncherProvider")}};
+const Provider<std::shared_ptr<CodeSignatureVerifier>> codeSignatureVerifierProvider{
+    providers::buildCodeSignatureVerifier, {.name = QStringLiteral("codeSignatureVerifierProvider")}};
+const Provider<std::shared_ptr<DesktopUpdateInstaller>> desktopUpdateInstallerProvider{
+    providers::buildDesktopUpdateInstaller, {.name = QStringLiteral("desktopUpdateInstallerProvider")}};
+const NotifierProvider<DesktopUpdateNotifier> desktopUpdateProvider{
+    {.name = QStringLiteral("desktopUpdateProvider")}};
+
 }  // namespace orvo

@@ -93,8 +93,7 @@ std::shared_ptr<DesktopUpdateInstaller> buildDesktopUpdateInstaller(Ref& ref);
 }  // namespace providers
 
 // The manifest client over the API client (rebuilt after a change of environment).
-inline const Provider<std::shared_ptr<DesktopUpdateApi>> desktopUpdateApiProvider{
-    providers::buildDesktopUpdateApi, {.name = QStringLiteral("desktopUpdateApiProvider")}};
+extern const Provider<std::shared_ptr<DesktopUpdateApi>> desktopUpdateApiProvider;
 
 namespace providers {
 std::shared_ptr<ProcessLauncher> buildProcessLauncher(Ref& ref);
@@ -102,17 +101,13 @@ std::shared_ptr<CodeSignatureVerifier> buildCodeSignatureVerifier(Ref& ref);
 }  // namespace providers
 
 // What starts programs and what checks an installer's signature: the platform's (tests override them).
-inline const Provider<std::shared_ptr<ProcessLauncher>> processLauncherProvider{
-    providers::buildProcessLauncher, {.name = QStringLiteral("processLauncherProvider")}};
-inline const Provider<std::shared_ptr<CodeSignatureVerifier>> codeSignatureVerifierProvider{
-    providers::buildCodeSignatureVerifier, {.name = QStringLiteral("codeSignatureVerifierProvider")}};
+extern const Provider<std::shared_ptr<ProcessLauncher>> processLauncherProvider;
+extern const Provider<std::shared_ptr<CodeSignatureVerifier>> codeSignatureVerifierProvider;
 
 // A new installer over the launcher and the signature check.
-inline const Provider<std::shared_ptr<DesktopUpdateInstaller>> desktopUpdateInstallerProvider{
-    providers::buildDesktopUpdateInstaller, {.name = QStringLiteral("desktopUpdateInstallerProvider")}};
+extern const Provider<std::shared_ptr<DesktopUpdateInstaller>> desktopUpdateInstallerProvider;
 
 // The workflow; lives for the whole run.
-inline const NotifierProvider<DesktopUpdateNotifier> desktopUpdateProvider{
-    {.name = QStringLiteral("desktopUpdateProvider")}};
+extern const NotifierProvider<DesktopUpdateNotifier> desktopUpdateProvider;
 
 }  // namespace orvo
