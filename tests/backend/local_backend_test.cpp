@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QHttpMultiPart>
 #include <QNetworkRequest>
+#include <QTcpServer>
 
 #include <stdexcept>
 
@@ -370,9 +371,15 @@ TEST_F(LocalBackendTest, StopDropsOpenRequestsAndStartServesAgain) {
   loop.exec();
   ASSERT_EQ(backend().requests().size(), before + 1);
 
+  const quint16 port = backend().port();
   backend().stop();
   EXPECT_FALSE(backend().isRunning());
   EXPECT_NE(waitFor(pending).error, QNetworkReply::NoError);
+  // Stopped, it keeps its port: a later request fails at once, and no other server can take the port and
+  // answer in its place.
+  EXPECT_NE(call(manager_, "GET", url(QStringLiteral("/api/pos/v1/slow"))).error, QNetworkReply::NoError);
+  QTcpServer other;
+  EXPECT_FALSE(other.listen(QHostAddress::LocalHost, port));
 
   ASSERT_NE(backend().start(0), 0);
   backend().setDelay("GET", QStringLiteral("/api/pos/v1/slow"), 0);

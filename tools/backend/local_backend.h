@@ -43,7 +43,8 @@ class LocalBackend : public QObject {
   // Listens on 127.0.0.1 (port 0 picks a free one) and returns the port; 0 on failure (see errorString()).
   // The realtime service starts with it, on the port setRealtimePort gave (a free one by default).
   quint16 start(quint16 port = 0);
-  // Stops listening and drops open connections, answered or not.
+  // Stops answering and drops open connections, answered or not; the port stays taken (a new connection is
+  // dropped at once) so that no other server takes it over, and start() serves on it again.
   void stop();
   bool isRunning() const { return server_.isListening(); }
   quint16 port() const { return server_.port(); }

@@ -11,10 +11,17 @@ HttpServer::HttpServer(HttpConnection::Handler handler, QObject* parent)
 
 HttpServer::~HttpServer() { tcp_.close(); }  // open connections go with their parent
 
-bool HttpServer::listen(const QHostAddress& address, quint16 port) { return tcp_.listen(address, port); }
+bool HttpServer::listen(const QHostAddress& address, quint16 port) {
+  if (holding_) {
+    holding_ = false;
+    if (address == tcp_.serverAddress() && (port == 0 || port == tcp_.serverPort())) return true;
+    tcp_.close();
+  }
+  return tcp_.listen(address, port);
+}
 
 void HttpServer::close() {
-  tcp_.close();
+  holding_ = tcp_.isListening();
   for (HttpConnection* connection : findChildren<HttpConnection*>(Qt::FindDirectChildrenOnly)) {
     connection->setParent(nullptr);  // it deletes itself once the event loop gets to it
     connection->shutdown();
@@ -23,6 +30,11 @@ void HttpServer::close() {
 
 void HttpServer::acceptConnections() {
   while (QTcpSocket* socket = tcp_.nextPendingConnection()) {
+    if (holding_) {
+      socket->abort();
+      socket->deleteLater();
+      continue;
+    }
     new HttpConnection(socket, handler_, this);
   }
 }

@@ -17,11 +17,16 @@ class HttpServer : public QObject {
   explicit HttpServer(HttpConnection::Handler handler, QObject* parent = nullptr);
   ~HttpServer() override;
 
+  // After close(), listening on the same address with port 0 or the held port serves on the held port again.
   bool listen(const QHostAddress& address, quint16 port);
-  bool isListening() const { return tcp_.isListening(); }
+  bool isListening() const { return tcp_.isListening() && !holding_; }
+  // The port served, or held since close().
   quint16 port() const { return tcp_.serverPort(); }
   QString errorString() const { return tcp_.errorString(); }
-  // Stops listening and drops every open connection, answered or not.
+  // Stops serving and drops every open connection, answered or not. The port stays taken, and every new
+  // connection is dropped at once, until the server listens again or goes: a stopped server is one that
+  // cannot be reached, never one whose port another server on this machine took over (and answers its
+  // clients' requests in its place).
   void close();
 
  private:
@@ -29,6 +34,7 @@ class HttpServer : public QObject {
 
   HttpConnection::Handler handler_;
   QTcpServer tcp_;
+  bool holding_ = false;  // closed, the port kept
 };
 
 }  // namespace orvo::backend

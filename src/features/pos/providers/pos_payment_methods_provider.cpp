@@ -95,11 +95,17 @@ QCoro::Task<Methods> PosPaymentMethodsNotifier::loadLocalFirst(CatalogScope scop
   const std::shared_ptr<PosPaymentMethodsRepository> repository = ref.read(posPaymentMethodsRepositoryProvider);
   // Every await below may outlive this build (or the container): the cache is touched only while it is
   // current.
+  const std::shared_ptr<Bookkeeping> books = books_;
   const bool cached = co_await repository->hasCache(scope);
   if (!ref.mounted()) co_return {};
   if (cached) {
     const std::vector<PosPaymentMethod> methods = co_await repository->getMethods(scope);
     co_return Methods(methods.begin(), methods.end());
+  }
+  // A fetch that ended while the cache was looked at (its cache write may still be under way) already
+  // brought the list: it is not asked for again.
+  if (const auto fetched = books->fetched.constFind(keyOf(scope)); fetched != books->fetched.constEnd()) {
+    co_return *fetched;
   }
   std::exception_ptr failure;
   try {
@@ -134,6 +140,7 @@ QCoro::Task<Methods> PosPaymentMethodsNotifier::runFetch(CatalogScope scope) {
   const Methods methods =
       usable(co_await withTimeout(api->fetchPaymentMethods(), kFetchLimit, QStringLiteral("payment methods"), systemClock()));
   if (ref.mounted()) {
+    books_->fetched.insert(keyOf(scope), methods);
     publishFor(scope, methods);
     spawn(persistInBackground(repository, scope, methods), "paymentMethods.persist");
   }

@@ -67,6 +67,7 @@ private:
   };
   struct Bookkeeping {
     QHash<QString, Fetch> inFlight;  // by company id + ":" + branch id
+    QHash<QString, QList<PosPaymentMethod>> fetched;  // the last list a fetch of this build brought, by the same key
     int nextId = 0;
   };
 

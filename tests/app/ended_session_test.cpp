@@ -1,0 +1,58 @@
+// The back end ends the session while the selling screen is open (it was restarted, or the token was
+// revoked elsewhere): the next request it refuses brings the sign-in form back with the reason instead of
+// a selling screen whose every load fails, and the cashier signing in again finds the open order.
+#include <gtest/gtest.h>
+
+#include "app/app_harness.h"
+#include "core/models/product.h"
+#include "core/providers/global_providers.h"
+#include "core/providers/local_settings_bootstrap.h"
+#include "core/services/session_storage.h"
+#include "features/pos/providers/cart_provider.h"
+#include "features/pos/providers/pos_session_provider.h"
+#include "platform/async/spawn.h"
+#include "support/wait_until.h"
+
+namespace orvo {
+namespace {
+
+class EndedSession : public test::AppHarness, public ::testing::WithParamInterface<const char*> {
+protected:
+  QString language() const { return QString::fromLatin1(GetParam()); }
+  bool shownPosScreen() const {
+    const QWidget* screen = find<QWidget>(QStringLiteral("posScreen"));
+    return screen && screen->isVisible();
+  }
+};
+
+TEST_P(EndedSession, ARefusedRequestBringsTheSignInFormBackWithTheReason) {
+  // A till whose layout was chosen: the selling screen opens after the sign-in.
+  storeSettings(AppSettings::builtIn().copyWith({.languageCode = language(), .layoutSelected = true}));
+  shell_.prefs()->setInt(QString::fromLatin1(kLayoutOnboardingVersionKey), kLayoutOnboardingVersion);
+  showRoot(shell_.start(), {1280, 720});
+  ORVO_WAIT_EQ(step(), QStringLiteral("login"));
+  signIn(test::kEmail, test::kPassword);
+  ORVO_WAIT_TRUE_FOR(shownPosScreen(), 15000);
+  Product tea;
+  tea.id = QStringLiteral("7001");
+  tea.nameEn = QStringLiteral("Tea");
+  tea.price = 5;
+  container().notifier(cartProvider).addProduct(tea);
+
+  backend().revokeToken(container().read(sessionStorageProvider)->token().value_or(QString()));
+  spawn(container().notifier(posSessionProvider).refresh(), "session refresh");
+  ORVO_WAIT_EQ_FOR(step(), QStringLiteral("login"), 10000);
+  ORVO_WAIT_TRUE(shown<QWidget>(QStringLiteral("loginErrorBox")) != nullptr);
+  EXPECT_EQ(textOf(QStringLiteral("loginErrorText")), tr(QStringLiteral("pos.login.session_ended")));
+  saveScreenshot(QStringLiteral("session-ended-") + language());
+
+  signIn(test::kEmail, test::kPassword);
+  ORVO_WAIT_TRUE_FOR(shownPosScreen(), 15000);
+  ASSERT_EQ(container().read(cartProvider).lines.size(), 1);
+  EXPECT_EQ(container().read(cartProvider).lines.first().product.id, QStringLiteral("7001"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, EndedSession, ::testing::Values("en", "ar"));
+
+}  // namespace
+}  // namespace orvo
