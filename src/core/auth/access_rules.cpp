@@ -52,4 +52,8 @@ bool canViewSalesHistory(const UserAccess& access) {
   return isUnrestrictedAccess(access) || access.canAny(kKeys);
 }
 
+bool canSell(const UserAccess& access) {
+  return isUnrestrictedAccess(access) || access.can(QStringLiteral("create.pos.invoice"));
+}
+
 }  // namespace orvo

@@ -26,5 +26,7 @@ bool canManageBranchRoles(const UserAccess& access);
 bool canManageBranchUsers(const UserAccess& access);
 bool canAccessManagement(const UserAccess& access);
 bool canViewSalesHistory(const UserAccess& access);
+// Selling at the till; the cash drawer at the till follows it.
+bool canSell(const UserAccess& access);
 
 }  // namespace orvo

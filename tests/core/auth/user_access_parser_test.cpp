@@ -92,7 +92,7 @@ TEST(AccessRulesTest, CanMatchesTrimmedLowerCaseKeysAlsoWithUnderscores) {
 struct GateCase {
   const char* name;
   UserAccess access;
-  bool roles, users, management, salesHistory;
+  bool roles, users, management, salesHistory, sell;
 };
 
 TEST(AccessRulesTest, GatesFollowTheKeysAndDenyAnAccessThatIsNotLoaded) {
@@ -100,23 +100,24 @@ TEST(AccessRulesTest, GatesFollowTheKeysAndDenyAnAccessThatIsNotLoaded) {
   UserAccess notLoadedButAllowAll;  // never trusted before the back end answered
   notLoadedButAllowAll.allowAll = true;
   const GateCase cases[] = {
-      {"not loaded", notLoaded, false, false, false, false},
-      {"not loaded with allowAll", notLoadedButAllowAll, false, false, false, false},
-      {"loaded without keys: unrestricted", loadedWith({}, QStringLiteral("Cashier")), true, true, true, true},
-      {"allow all", loadedWith({QStringLiteral("view.products")}, std::nullopt, true), true, true, true, true},
-      {"products only", loadedWith({QStringLiteral("view.products")}), false, false, true, false},
-      {"invoices", loadedWith({QStringLiteral("view.invoice")}), false, false, true, true},
-      {"underscored sales key", loadedWith({QStringLiteral("create_pos_invoice")}), false, false, true, true},
-      {"users", loadedWith({QStringLiteral("manage.users")}), false, true, true, false},
-      {"roles", loadedWith({QStringLiteral("manage.roles")}), true, false, true, false},
+      {"not loaded", notLoaded, false, false, false, false, false},
+      {"not loaded with allowAll", notLoadedButAllowAll, false, false, false, false, false},
+      {"loaded without keys: unrestricted", loadedWith({}, QStringLiteral("Cashier")), true, true, true, true, true},
+      {"allow all", loadedWith({QStringLiteral("view.products")}, std::nullopt, true), true, true, true, true, true},
+      {"products only", loadedWith({QStringLiteral("view.products")}), false, false, true, false, false},
+      {"invoices", loadedWith({QStringLiteral("view.invoice")}), false, false, true, true, false},
+      {"underscored sales key", loadedWith({QStringLiteral("create_pos_invoice")}), false, false, true, true, true},
+      {"users", loadedWith({QStringLiteral("manage.users")}), false, true, true, false, false},
+      {"roles", loadedWith({QStringLiteral("manage.roles")}), true, false, true, false, false},
       {"keys no gate names", loadedWith({QStringLiteral("share.invoice"), QStringLiteral("create.credit-note")}), false,
-       false, false, false},
+       false, false, false, false},
   };
   for (const GateCase& c : cases) {
     EXPECT_EQ(canManageBranchRoles(c.access), c.roles) << c.name;
     EXPECT_EQ(canManageBranchUsers(c.access), c.users) << c.name;
     EXPECT_EQ(canAccessManagement(c.access), c.management) << c.name;
     EXPECT_EQ(canViewSalesHistory(c.access), c.salesHistory) << c.name;
+    EXPECT_EQ(canSell(c.access), c.sell) << c.name;
   }
   EXPECT_FALSE(notLoaded.can(QStringLiteral("view.invoice")));
   EXPECT_FALSE(isUnrestrictedAccess(notLoaded));

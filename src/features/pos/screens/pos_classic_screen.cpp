@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "core/auth/access_rules.h"
 #include "core/layout/pos_layout_scope.h"
 #include "core/layout/pos_resizable_split.h"
 #include "core/layout/pos_responsive_metrics.h"
@@ -433,6 +434,8 @@ void PosClassicScreen::refreshToolbar() {
   if (!isPrintJobEnabled(settings.printJobs, QLatin1String(PrintJobSetting::kReceipt))) actions.remove(QStringLiteral("last_order"));
   if (!isPrintJobEnabled(settings.printJobs, QLatin1String(PrintJobSetting::kKitchenTicket))) actions.remove(QStringLiteral("last_kot"));
   if (!anyReceiptJobOpensDrawer(settings)) actions.remove(QStringLiteral("cash_drawer"));
+  // The drawer holds the takings: only a user who may sell opens it.
+  if (!canSell(container_.read(effectiveUserAccessProvider))) actions.remove(QStringLiteral("cash_drawer"));
   in.enabledActions = actions;
   in.showMainButtons = m.showMainToolbarButtons;
   in.toolbarHeight = m.toolbarHeight;
@@ -790,6 +793,8 @@ QCoro::Task<> PosClassicScreen::discountFlow(QPointer<PosClassicScreen> self, Pr
 }
 
 QCoro::Task<> PosClassicScreen::cashDrawerFlow(QPointer<PosClassicScreen> self, ProviderContainer* container) {
+  // The button is not offered to a user who may not sell; a request that comes anyway opens nothing.
+  if (!canSell(container->read(effectiveUserAccessProvider))) co_return;
   std::shared_ptr<PosPrintService> printing = container->read(posPrintServiceProvider);
   auto kicking = printing->kickCashDrawer();
   const PrintResult result = co_await std::move(kicking);
