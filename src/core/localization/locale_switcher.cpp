@@ -43,6 +43,9 @@ LocaleSwitcher::LocaleSwitcher(ProviderContainer& container, QWidget* parent)
   choice_->addItem(orvo::tr(QStringLiteral("pos.menu.english")), TranslationLoader::kEnglish);
   choice_->addItem(orvo::tr(QStringLiteral("pos.menu.arabic")), TranslationLoader::kArabic);
   choice_->setFrame(false);
+  // A plain list below (or above) the box, as tall as its rows: the menu-like list that otherwise opens
+  // with the chosen row over the box is cut to the room around it (in Arabic to the one chosen row).
+  choice_->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
   row->addWidget(choice_);
   refresh();
   connect(choice_, &QComboBox::activated, this, &LocaleSwitcher::choose);

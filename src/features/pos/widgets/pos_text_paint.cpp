@@ -94,11 +94,12 @@ void drawPosText(QPainter& painter, const PosTextBlock& block, const QRectF& box
   painter.setFont(block.font);
   Qt::Alignment horizontal = block.alignment & Qt::AlignHorizontal_Mask;
   for (const QString& line : out.lines) {
-    // Each line keeps its own direction: an Arabic name is laid out right to left inside its box.
-    QTextOption option(horizontal | Qt::AlignVCenter);
-    option.setTextDirection(line.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
-    option.setWrapMode(QTextOption::NoWrap);
-    painter.drawText(QRectF(box.left(), y, box.width(), step), line, option);
+    // Each line keeps its own direction: an Arabic name is laid out right to left inside its box. The
+    // letters may reach past a line step shorter than the font (the descenders of g, q and y, Arabic
+    // marks): they are drawn whole, never cut at the step's edges.
+    const int direction = line.isRightToLeft() ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight;
+    painter.drawText(QRectF(box.left(), y, box.width(), step),
+                     static_cast<int>(horizontal | Qt::AlignVCenter) | Qt::TextDontClip | direction, line);
     y += step;
   }
   painter.restore();

@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
+#include <QTextLayout>
 #include <QTimer>
 
 #include <algorithm>
@@ -25,6 +26,21 @@ constexpr int kInset = 6;
 constexpr int kGap = 4;
 constexpr int kFullCell = 78;
 constexpr int kMenuWidth = 48;
+
+// The height one line of `text` takes in `font`, with the letters of any fallback font it is drawn in
+// (Arabic letters stand taller than the Latin font's own line).
+double sessionCellLineHeight(const QString& text, const QFont& font) {
+  double height = QFontMetricsF(font).height();
+  QTextLayout layout(text, font);
+  layout.beginLayout();
+  QTextLine line = layout.createLine();
+  if (line.isValid()) {
+    line.setLineWidth(1e6);
+    height = std::max(height, line.height());
+  }
+  layout.endLayout();
+  return height;
+}
 
 }  // namespace
 
@@ -85,20 +101,35 @@ void PosSessionSummaryCell::paintEvent(QPaintEvent*) {
   PosTextBlock duration{durationText(), small, 1, Qt::AlignCenter, 0};
   const double durationPx = posFittingPixelSize(duration, inner.width(), labelSize_, 7);
   duration.font.setPixelSize(std::max(1, qRound(durationPx)));
-  const double icon = clampSafe(iconSize_ - 2, 14.0, iconSize_);
-  QFont nameFont = font();
-  nameFont.setBold(true);
-  nameFont.setPixelSize(std::max(1, qRound(labelSize_)));
-  const double lineH = QFontMetricsF(duration.font).height();
-  const double nameH = QFontMetricsF(nameFont).height();
-  const double block = lineH + icon + nameH + 2;
+  PosTextBlock name{cashierText(), font(), 1, Qt::AlignCenter, 0};
+  name.font.setBold(true);
+  name.font.setPixelSize(std::max(1, qRound(labelSize_)));
+
+  // The three lines fit the cell's height: the icon gives way first (it goes when less than 10 pixels
+  // are left for it), then both texts shrink (to 7 pixels).
+  constexpr double kGap = 1;
+  constexpr double kSmallestIcon = 10;
+  const double room = inner.height() - 2 * kGap;
+  double lineH = sessionCellLineHeight(duration.text, duration.font);
+  double nameH = sessionCellLineHeight(name.text, name.font);
+  double icon = std::min(clampSafe(iconSize_ - 2, 14.0, iconSize_), room - lineH - nameH);
+  if (icon < kSmallestIcon) icon = 0;
+  while (lineH + nameH + icon > room && (duration.font.pixelSize() > 7 || name.font.pixelSize() > 7)) {
+    duration.font.setPixelSize(std::max(7, duration.font.pixelSize() - 1));
+    name.font.setPixelSize(std::max(7, name.font.pixelSize() - 1));
+    lineH = sessionCellLineHeight(duration.text, duration.font);
+    nameH = sessionCellLineHeight(name.text, name.font);
+  }
+  const double block = lineH + icon + nameH + (icon > 0 ? 2 * kGap : kGap);
   double y = inner.top() + std::max(0.0, (inner.height() - block) / 2);
   p.setPen(c.success);
   drawPosText(p, duration, QRectF(inner.left(), y, inner.width(), lineH));
-  y += lineH + 1;
-  paintLineIcon(p, LineIcon::summary, QRectF(inner.center().x() - icon / 2, y, icon, icon), c.success);
-  y += icon + 1;
-  drawPosText(p, PosTextBlock{cashierText(), nameFont, 1, Qt::AlignCenter, 0}, QRectF(inner.left(), y, inner.width(), nameH));
+  y += lineH + kGap;
+  if (icon > 0) {
+    paintLineIcon(p, LineIcon::summary, QRectF(inner.center().x() - icon / 2, y, icon, icon), c.success);
+    y += icon + kGap;
+  }
+  drawPosText(p, name, QRectF(inner.left(), y, inner.width(), nameH));
 }
 
 void PosSessionSummaryCell::mouseReleaseEvent(QMouseEvent* event) {
