@@ -279,6 +279,51 @@ TEST_P(PosDialogsUiTest, ACardPartAboveTheTotalIsRefused) {
   EXPECT_EQ(*outcome->value, std::nullopt);
 }
 
+// The split dialog keeps its size and its place while the remaining and change rows and the error come
+// and go: "Complete payment" stays where the pointer is.
+TEST_P(PosDialogsUiTest, TheSplitDialogStaysPutWhileItsRowsAndItsErrorComeAndGo) {
+  const struct {
+    const char* name;
+    QSize window;
+    bool modern;
+  } looks[] = {{"classic", {1280, 800}, false}, {"modern", {1280, 800}, true}, {"sheet", {767, 900}, false}};
+  for (const auto& look : looks) {
+    DialogWindow window(language(), look.window);
+    auto outcome =
+        opened(showPosSplitPaymentDialog(window.content(), {QStringLiteral("cash"), QStringLiteral("card")}, 100.0, look.modern));
+    auto* panel = window.find<PosSplitPaymentPanel>(QStringLiteral("splitPaymentDialog"));
+    QPushButton* complete = window.find<QPushButton>(QStringLiteral("dialogPrimary"));
+    QLineEdit* cash = window.find<QLineEdit>(QStringLiteral("splitCashField"));
+    QLineEdit* card = window.find<QLineEdit>(QStringLiteral("splitCardField"));
+    ASSERT_TRUE(panel && complete && cash && card) << look.name;
+    const auto panelPlace = [&] {
+      EXPECT_TRUE(test::waitUntilStill(window.window()));
+      return QRect(panel->mapTo(window.window(), QPoint(0, 0)), panel->size());
+    };
+    const auto completePlace = [&] { return complete->mapTo(window.window(), complete->rect().center()); };
+    const QRect panelAtFirst = panelPlace();
+    const QPoint completeAtFirst = completePlace();
+
+    type(card, QStringLiteral("60"));
+    EXPECT_EQ(panelPlace(), panelAtFirst) << look.name << ": the remaining amount";
+    type(cash, QStringLiteral("50"));
+    ASSERT_NE(window.find<QLabel>(QStringLiteral("splitChange")), nullptr);
+    EXPECT_EQ(panelPlace(), panelAtFirst) << look.name << ": the change";
+    type(card, QStringLiteral("100.03"));
+    click(complete);
+    EXPECT_FALSE(panel->errorText().isEmpty()) << look.name;
+    EXPECT_EQ(panelPlace(), panelAtFirst) << look.name << ": the error";
+    EXPECT_EQ(completePlace(), completeAtFirst) << look.name;
+    type(card, QStringLiteral("10"));
+    EXPECT_TRUE(panel->errorText().isEmpty()) << look.name;
+    EXPECT_EQ(panelPlace(), panelAtFirst) << look.name << ": the error gone";
+    EXPECT_EQ(completePlace(), completeAtFirst) << look.name;
+    window.screenshot(QStringLiteral("split_payment_steady_") + QLatin1String(look.name));
+    click(window.find<QPushButton>(QStringLiteral("dialogCancel")));
+    ORVO_WAIT_TRUE(outcome->done());
+  }
+}
+
 TEST_P(PosDialogsUiTest, TheSplitPaymentFollowsTheWindowAndTheLook) {
   const SplitPaymentPair pair{QStringLiteral("cash"), QStringLiteral("mada")};
   {

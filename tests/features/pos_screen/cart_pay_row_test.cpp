@@ -5,9 +5,7 @@
 
 #include "features/pos/providers/cart_provider.h"
 #include "selling_screen_harness.h"
-
-// Points in failure messages.
-inline void PrintTo(const QPoint& point, std::ostream* out) { *out << '(' << point.x() << ", " << point.y() << ')'; }
+#include "support/qt_print.h"
 
 namespace orvo {
 namespace {

@@ -152,6 +152,15 @@ PosSplitPaymentPanel::PosSplitPaymentPanel(SplitPaymentPair pair, double total, 
   errorRow->addWidget(error_, 1);
   content->addWidget(errorBox_);
   content->addStretch(1);
+  // The rows that come and go while the cashier types and completes keep their room while hidden (the
+  // error two lines of it): the dialog keeps its size and place, and "Complete payment" stays under the
+  // pointer.
+  error_->setMinimumHeight(2 * error_->fontMetrics().lineSpacing());
+  for (QWidget* row : {remainingRow_, changeRow_, static_cast<QWidget*>(errorBox_)}) {
+    QSizePolicy policy = row->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    row->setSizePolicy(policy);
+  }
   column->addWidget(scroll, 1);
 
   // Footer.
