@@ -3,11 +3,14 @@
 #include <QPainter>
 #include <QStyle>
 
+#include "platform/ui/reading_direction.h"
+
 namespace orvo {
 
 ElidedLabel::ElidedLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
+  setTextFormat(Qt::PlainText);
   setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  setToolTip(text);
+  setToolTip(plainToolTip(text));
 }
 
 QSize ElidedLabel::minimumSizeHint() const { return {0, QLabel::minimumSizeHint().height()}; }

@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QRegularExpression>
+#include <QTextDocument>
 
 namespace orvo {
 
@@ -27,6 +28,10 @@ QString textInReadingDirection(const QString& text, Qt::LayoutDirection directio
   }
   shown += QStringView(text).mid(from);
   return text.isRightToLeft() ? shown : QChar(0x200F) + shown;
+}
+
+QString plainToolTip(const QString& text) {
+  return text.isEmpty() ? QString() : Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal);
 }
 
 ReadingLabel::ReadingLabel(QWidget* parent) : QLabel(parent) { setTextFormat(Qt::PlainText); }

@@ -22,6 +22,10 @@ void alignToReadingStart(QLabel* label, bool rightToLeft = QGuiApplication::isRi
 // so that each reads as one piece; in a left-to-right screen the text as it is.
 QString textInReadingDirection(const QString& text, Qt::LayoutDirection direction);
 
+// The text as a tooltip that shows its characters as they are (a tooltip whose text looks like markup is
+// laid out as markup otherwise); empty for an empty text.
+QString plainToolTip(const QString& text);
+
 // A label that shows its text as plain text (never as markup) and lays it out in the reading direction of
 // the screen it lies in, again when that direction changes: in a right-to-left screen a text that starts in
 // a left-to-right script still starts at the right and keeps the sentence's order.

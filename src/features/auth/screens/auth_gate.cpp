@@ -62,7 +62,9 @@ TenantErrorView::TenantErrorView(const QString& message, std::function<void()> r
   setProperty("surface", QStringLiteral("page"));
   auto* layout = new QVBoxLayout(this);
   layout->addStretch();
-  message_ = new QLabel(message, this);
+  message_ = new QLabel(this);
+  message_->setTextFormat(Qt::PlainText);  // the back end's message as it is
+  message_->setText(message);
   message_->setObjectName(QStringLiteral("tenantErrorMessage"));
   message_->setAlignment(Qt::AlignCenter);
   message_->setWordWrap(true);

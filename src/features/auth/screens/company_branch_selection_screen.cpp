@@ -37,7 +37,9 @@ QString t(const char* key) { return orvo::tr(QString::fromLatin1(key)); }
 // A label in a text role of the look (see look_style_sheet.h).
 QLabel* label(const QString& text, const char* name, qreal px, QFont::Weight weight, const char* role,
               QWidget* parent) {
-  auto* l = new QLabel(text, parent);
+  auto* l = new QLabel(parent);
+  l->setTextFormat(Qt::PlainText);  // company and branch names and messages from outside as they are
+  l->setText(text);
   l->setObjectName(QLatin1String(name));
   l->setWordWrap(true);
   if (*role) l->setProperty("role", QLatin1String(role));

@@ -49,7 +49,9 @@ constexpr int kCompactOverlap = 32;
 // A label in a text role of the look (see look_style_sheet.h).
 QLabel* makeLabel(const QString& text, const char* name, qreal px, QFont::Weight weight, const char* role,
                   QWidget* parent) {
-  auto* label = new QLabel(text, parent);
+  auto* label = new QLabel(parent);
+  label->setTextFormat(Qt::PlainText);  // the back end's messages as they are
+  label->setText(text);
   label->setObjectName(QLatin1String(name));
   label->setWordWrap(true);
   label->setProperty("role", QLatin1String(role));

@@ -85,7 +85,9 @@ PosWorkspaceLoadingScreen::PosWorkspaceLoadingScreen(ProviderContainer& containe
   layout->addWidget(tile, 0, Qt::AlignHCenter);
   layout->addSpacing(20);
 
-  heading_ = new QLabel(showProgress ? QStringLiteral("Preparing POS") : message, column);
+  heading_ = new QLabel(column);
+  heading_->setTextFormat(Qt::PlainText);  // a failure's message as it came
+  heading_->setText(showProgress ? QStringLiteral("Preparing POS") : message);
   heading_->setObjectName(QStringLiteral("loadingHeading"));
   heading_->setAlignment(Qt::AlignCenter);
   heading_->setWordWrap(true);
@@ -94,7 +96,9 @@ PosWorkspaceLoadingScreen::PosWorkspaceLoadingScreen(ProviderContainer& containe
   layout->addWidget(heading_);
   layout->addSpacing(8);
 
-  line_ = new QLabel(message, column);
+  line_ = new QLabel(column);
+  line_->setTextFormat(Qt::PlainText);
+  line_->setText(message);
   line_->setObjectName(QStringLiteral("loadingLine"));
   line_->setAlignment(Qt::AlignCenter);
   line_->setWordWrap(true);

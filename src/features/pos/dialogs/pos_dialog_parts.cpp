@@ -13,7 +13,9 @@
 namespace orvo {
 
 QLabel* dialogLabel(const QString& text, qreal px, QFont::Weight weight, const char* role, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
+  auto* label = new QLabel(parent);
+  label->setTextFormat(Qt::PlainText);  // names and messages from outside show as they are, never as markup
+  label->setText(text);
   AppUiZoom::setFontPx(label, px, weight);
   if (role) label->setProperty("role", QString::fromLatin1(role));
   return label;

@@ -263,6 +263,7 @@ void PosClassicScreen::buildProductArea() {
   auto* loadingLayout = new QVBoxLayout(loadingPage_);
   loadingLayout->addWidget(new BusySpinner(28, tokensOf(this).colors.primary, 3.0, loadingPage_), 0, Qt::AlignCenter);
   errorLabel_ = new QLabel(content_);
+  errorLabel_->setTextFormat(Qt::PlainText);  // the back end's message as it is
   errorLabel_->setObjectName(QStringLiteral("posProductsError"));
   errorLabel_->setAlignment(Qt::AlignCenter);
   errorLabel_->setWordWrap(true);

@@ -25,7 +25,9 @@ namespace orvo::session_ui {
 
 QLabel* makeLabel(QWidget* parent, const QString& text, const QString& role, qreal px, QFont::Weight weight,
                   const QString& objectName) {
-  auto* label = new QLabel(text, parent);
+  auto* label = new QLabel(parent);
+  label->setTextFormat(Qt::PlainText);  // names and notes from outside show as they are, never as markup
+  label->setText(text);
   // At the start of the reading direction of the screen, whatever the direction of the text itself (a
   // Latin name in the Arabic interface starts on the right too).
   alignToReadingStart(label, label->isRightToLeft());
@@ -176,7 +178,9 @@ BusyLabelButton::BusyLabelButton(LineIcon icon, const QString& text, const QStri
                       variant == QLatin1String("danger");
   const ColorTokens colours = tokensOf(parent).colors;
   const QColor ink = filled ? colours.onStatus : colours.onSurface;
-  text_ = new QLabel(text);
+  text_ = new QLabel;
+  text_->setTextFormat(Qt::PlainText);
+  text_->setText(text);
   text_->setObjectName(objectName + QStringLiteral("Label"));
   text_->setProperty("role", filled ? QStringLiteral("onStatus") : QString());
   auto* mark = new QLabel;
@@ -237,14 +241,16 @@ QSize FitScrollArea::minimumSizeHint() const {
 }
 
 ClampedLabel::ClampedLabel(const QString& text, int maxLines, QWidget* parent)
-    : QLabel(text, parent), maxLines_(std::max(1, maxLines)) {
-  setToolTip(text);
+    : QLabel(parent), maxLines_(std::max(1, maxLines)) {
+  setTextFormat(Qt::PlainText);
+  QLabel::setText(text);
+  setToolTip(plainToolTip(text));
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 }
 
 void ClampedLabel::setText(const QString& text) {
   QLabel::setText(text);
-  setToolTip(text);
+  setToolTip(plainToolTip(text));
   updateGeometry();
   update();
 }

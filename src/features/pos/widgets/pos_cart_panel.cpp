@@ -39,6 +39,7 @@ namespace {
 
 QLabel* footerLabel(const QString& name, QWidget* parent, bool strong = false) {
   auto* label = new QLabel(parent);
+  label->setTextFormat(Qt::PlainText);
   label->setObjectName(name);
   if (strong) label->setProperty("role", QStringLiteral("strong"));
   return label;
@@ -209,10 +210,12 @@ public:
     name_->setObjectName(QStringLiteral("posCartLineName"));
     setPx(name_, 13, true);
     unit_ = new QLabel(info_);
+    unit_->setTextFormat(Qt::PlainText);
     unit_->setObjectName(QStringLiteral("posCartLineUnit"));
     unit_->setProperty("role", QStringLiteral("muted"));
     setPx(unit_, 11);
     note_ = new QLabel(info_);
+    note_->setTextFormat(Qt::PlainText);
     note_->setObjectName(QStringLiteral("posCartLineNote"));
     note_->setProperty("role", QStringLiteral("muted"));
     note_->setWordWrap(true);

@@ -75,6 +75,7 @@ PosSideMenu::PosSideMenu(ProviderContainer& container, std::function<void()> onT
   auto* names = new QVBoxLayout;
   names->setSpacing(2);
   title_ = new QLabel(header);
+  title_->setTextFormat(Qt::PlainText);
   title_->setObjectName(QStringLiteral("posSideMenuTitle"));
   title_->setProperty("role", QStringLiteral("title"));
   title_->setWordWrap(true);
@@ -83,11 +84,13 @@ PosSideMenu::PosSideMenu(ProviderContainer& container, std::function<void()> onT
   tf.setBold(true);
   title_->setFont(tf);
   branch_ = new QLabel(header);
+  branch_->setTextFormat(Qt::PlainText);
   branch_->setObjectName(QStringLiteral("posSideMenuBranch"));
   QFont bf = branch_->font();
   bf.setBold(true);
   branch_->setFont(bf);
   company_ = new QLabel(header);
+  company_->setTextFormat(Qt::PlainText);
   company_->setObjectName(QStringLiteral("posSideMenuCompany"));
   company_->setProperty("role", QStringLiteral("muted"));
   QFont cf = company_->font();

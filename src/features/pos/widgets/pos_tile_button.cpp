@@ -10,6 +10,7 @@
 #include "features/pos/widgets/pos_text_paint.h"
 #include "platform/ui/busy_spinner.h"
 #include "platform/ui/look.h"
+#include "platform/ui/reading_direction.h"
 
 namespace orvo {
 
@@ -133,7 +134,7 @@ void PosTileButton::setLeading(bool leading) {
 }
 
 void PosTileButton::setTooltipText(const QString& text) {
-  setToolTip(text);
+  setToolTip(plainToolTip(text));
   if (label_.isEmpty()) setAccessibleName(text);
 }
 

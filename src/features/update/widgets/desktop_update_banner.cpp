@@ -44,6 +44,7 @@ DesktopUpdateBanner::DesktopUpdateBanner(ProviderContainer& container, QWidget* 
   icon_->setObjectName(QStringLiteral("desktopUpdateIcon"));
   head->addWidget(icon_, 0, Qt::AlignTop);
   title_ = new QLabel(this);
+  title_->setTextFormat(Qt::PlainText);
   title_->setObjectName(QStringLiteral("desktopUpdateTitle"));
   title_->setWordWrap(true);
   QFont f = title_->font();
@@ -53,10 +54,12 @@ DesktopUpdateBanner::DesktopUpdateBanner(ProviderContainer& container, QWidget* 
   head->addWidget(title_, 1);
   column->addLayout(head);
   version_ = new QLabel(this);
+  version_->setTextFormat(Qt::PlainText);
   version_->setObjectName(QStringLiteral("desktopUpdateVersion"));
   version_->setProperty("role", QStringLiteral("muted"));
   column->addWidget(version_);
   status_ = new QLabel(this);
+  status_->setTextFormat(Qt::PlainText);
   status_->setObjectName(QStringLiteral("desktopUpdateStatus"));
   status_->setWordWrap(true);
   column->addWidget(status_);
@@ -204,6 +207,7 @@ DesktopVersionUpdateRow::DesktopVersionUpdateRow(ProviderContainer& container, Q
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(14, 2, 10, 2);
   version_ = new QLabel(this);
+  version_->setTextFormat(Qt::PlainText);
   version_->setObjectName(QStringLiteral("desktopVersionLabel"));
   version_->setProperty("role", QStringLiteral("muted"));
   QFont f = version_->font();
