@@ -45,7 +45,9 @@ QString AppEntry::startingLanguage(const std::optional<QString>& saved, const QS
   return TranslationLoader::normalizeLanguage(systemLocale);
 }
 
-AppEntry::AppEntry(const QString& programFolder, const QStringList& /*arguments*/) : programFolder_(programFolder) {
+AppEntry::AppEntry(const QString& programFolder, const QStringList& /*arguments*/,
+                   std::shared_ptr<TouchKeyboardChannel> touchKeyboard)
+    : programFolder_(programFolder) {
   loadShippedFonts(programFolder_);
   DeploymentConfig::install(DeploymentConfig::load(programFolder_));
 
@@ -62,7 +64,11 @@ AppEntry::AppEntry(const QString& programFolder, const QStringList& /*arguments*
 
   spawn(ExternalKeyboard::prewarm(), "external keyboard");
   // The runner serves the touch keyboard on Windows; elsewhere a recording stand-in answers.
-  if (!PosSoftKeyboard::channel()) PosSoftKeyboard::setChannel(std::make_shared<FakeTouchKeyboardChannel>());
+  if (touchKeyboard) {
+    PosSoftKeyboard::setChannel(std::move(touchKeyboard));
+  } else if (!PosSoftKeyboard::channel()) {
+    PosSoftKeyboard::setChannel(std::make_shared<FakeTouchKeyboardChannel>());
+  }
 
   container_ = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
       sharedPreferencesProvider.overrideWithValue(preferences_),
