@@ -4,6 +4,7 @@
 #include <cwctype>
 
 #include "platform/async/delay.h"
+#include "platform/async/shared_task.h"
 #include "platform/system/platform_error.h"
 
 #ifdef _WIN32
@@ -17,6 +18,7 @@ struct InputMethodChannel::State {
   NativeWindow window = 0;
   const Clock* clock = nullptr;
   bool released = false;
+  SharedTask<void> showing;  // the show in progress: a second "showOsk" joins it
 };
 
 namespace {
@@ -141,7 +143,11 @@ std::optional<std::wstring> onScreenKeyboardPath(TouchKeyboardSystem& system) {
 
 InputMethodChannel::InputMethodChannel(std::shared_ptr<TouchKeyboardSystem> system, NativeWindow boundWindow,
                                        const Clock& clock)
-    : state_(std::make_shared<State>(State{std::move(system), boundWindow, &clock, false})) {}
+    : state_(std::make_shared<State>()) {
+  state_->system = std::move(system);
+  state_->window = boundWindow;
+  state_->clock = &clock;
+}
 
 void InputMethodChannel::release() { state_->released = true; }
 
@@ -158,7 +164,9 @@ QCoro::Task<InputMethodReply> InputMethodChannel::handleInputMethodCall(QString 
     co_return InputMethodReply::success();
   }
   if (method == QLatin1String("showOsk")) {
-    co_await showTouchKeyboard(state);
+    if (!state->showing.isValid() || state->showing.isDone()) state->showing = SharedTask<void>(showTouchKeyboard(state));
+    const SharedTask<void> showing = state->showing;
+    co_await showing;
     co_return InputMethodReply::success();
   }
   if (method == QLatin1String("getOskInset")) co_return InputMethodReply::success(touchKeyboardInset(system, state->window));

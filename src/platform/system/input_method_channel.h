@@ -7,7 +7,8 @@
 //
 // Calls are answered by their exact method name ("showOsk", "hideOsk", "getOskInset",
 // "hasExternalKeyboard"); any other name is not implemented. The waits while the keyboard starts are
-// timers on the event loop, never a blocked thread.
+// timers on the event loop, never a blocked thread; a show asked for while one is under way joins it
+// instead of ending and starting the keyboard a second time.
 #include <QString>
 
 #include <qcoro/qcorotask.h>

@@ -224,6 +224,27 @@ TEST_F(InputMethodChannelTest, TheWaitsAreTimersThatLeaveTheEventLoopFree) {
   EXPECT_EQ(system().calls.last(), kTabTip);
 }
 
+TEST_F(InputMethodChannelTest, AShowAskedForDuringAWaitJoinsTheOneUnderWay) {
+  system().toggleObject = true;
+  system().processes = std::vector<NativeProcess>{{42, L"TabTip.exe"}};
+  system().startable = {kCommon + L"\\microsoft shared\\ink\\TabTip.exe"};
+  InputMethodChannel input = channel();
+
+  QCoro::Task<void> first = input.showOsk();
+  clock_.advance(120ms);  // in the wait before the restart
+  QCoro::Task<void> second = input.showOsk();
+  clock_.advance(150ms);
+  ASSERT_TRUE(first.isReady());
+  ASSERT_TRUE(second.isReady());
+  test::runTask(std::move(first));
+  test::runTask(std::move(second));
+  EXPECT_EQ(system().calls, (QStringList{"toggle 100", "end 42", kTabTip}));
+
+  system().calls.clear();  // once over, the next show starts afresh
+  showToTheEnd(input);
+  EXPECT_EQ(system().calls, (QStringList{"toggle 100", "end 42", kTabTip}));
+}
+
 TEST_F(InputMethodChannelTest, InsetIsTheVerticalOverlapInLogicalPixels) {
   struct Case {
     const char* name;
