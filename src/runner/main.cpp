@@ -18,6 +18,7 @@ void quitOnSignal(int) { QMetaObject::invokeMethod(qApp, &QCoreApplication::quit
 int main(int argc, char** argv) {
   const std::unique_ptr<orvo::runner::RunnerSystem> system = orvo::runner::createRunnerSystem(argc, argv);
   orvo::runner::attachConsole(*system);
+  system->initializeCom();
 
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("OrvoPos"));
@@ -28,5 +29,7 @@ int main(int argc, char** argv) {
 
   const orvo::runner::RunnerStart start{*system, orvo::createPlatformTouchKeyboardSystem(),
                                         QApplication::applicationDirPath()};
-  return orvo::runner::runPos(start, std::cerr);
+  const int exitCode = orvo::runner::runPos(start, std::cerr);
+  system->uninitializeCom();  // the window and everything in it are gone by now
+  return exitCode;
 }

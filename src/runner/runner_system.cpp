@@ -21,6 +21,8 @@ class PortableRunnerSystem final : public RunnerSystem {
   bool attachParentConsole() override { return true; }  // standard output and error are already there
   bool debuggerPresent() override { return false; }
   void openDebugConsole() override {}
+  void initializeCom() override {}
+  void uninitializeCom() override {}
   std::optional<std::vector<std::u16string>> commandLine() override { return arguments_; }
   std::optional<std::uint32_t> appsUseLightTheme() override { return std::nullopt; }
   void setDarkTitleBar(std::uintptr_t, bool) override {}

@@ -22,6 +22,11 @@ class RunnerSystem {
   // Opens a console of the program's own and points standard output and error at it.
   virtual void openDebugConsole() = 0;
 
+  // COM for this thread as a single-threaded apartment (the touch keyboard's toggle is a COM object),
+  // and its end once the window is gone.
+  virtual void initializeCom() = 0;
+  virtual void uninitializeCom() = 0;
+
   // The command line split into arguments, the program name first; nothing when it cannot be split.
   virtual std::optional<std::vector<std::u16string>> commandLine() = 0;
 

@@ -5,6 +5,7 @@
 #endif
 #include <windows.h>
 #include <dwmapi.h>
+#include <objbase.h>
 #include <shellapi.h>
 
 #include <io.h>
@@ -36,6 +37,10 @@ class WindowsRunnerSystem final : public RunnerSystem {
     std::cout.clear();
     std::cerr.clear();
   }
+
+  void initializeCom() override { CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); }
+
+  void uninitializeCom() override { CoUninitialize(); }
 
   std::optional<std::vector<std::u16string>> commandLine() override {
     int count = 0;

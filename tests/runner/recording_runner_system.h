@@ -23,6 +23,8 @@ class RecordingRunnerSystem : public runner::RunnerSystem {
   }
   bool debuggerPresent() override { return debugger; }
   void openDebugConsole() override { calls << QStringLiteral("open console"); }
+  void initializeCom() override { calls << QStringLiteral("initialize COM"); }
+  void uninitializeCom() override { calls << QStringLiteral("uninitialize COM"); }
   std::optional<std::vector<std::u16string>> commandLine() override { return line; }
   std::optional<std::uint32_t> appsUseLightTheme() override {
     ++themeReads;
