@@ -188,12 +188,12 @@ TEST_F(RealtimeQrMenuTest, AnInvoiceTheBackEndHasCancelledOrNotIssuedPrintsNothi
   if (HasFatalFailure()) return;
   struct Case {
     const char* field;
-    const char* value;
+    backend::Json value;
   };
-  const Case cases[] = {{"status", "cancelled"}, {"payment_status", "Canceled"}, {"status", "draft"}};
+  const Case cases[] = {{"status", "cancelled"}, {"payment_status", "Canceled"}, {"draft", true}};
   int table = 5;
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.field) + "=" + c.value);
+    SCOPED_TRACE(std::string(c.field) + "=" + c.value.dump());
     const std::optional<backend::Json> invoice =
         backend::createQrMenuPaidInvoice(backend(), QStringLiteral("1"), QStringLiteral("1"), table++);
     ASSERT_TRUE(invoice.has_value());
