@@ -78,31 +78,34 @@ std::unique_ptr<TemplateRenderer> layOutPage(const std::vector<Json>& items, int
   return renderer;
 }
 
-// The page's height in pixels at `pixelWidth`, refused above the cap before anything is drawn.
+// The page's height in pixels at `pixelWidth` (as the capture of the preview view makes it: its whole
+// logical height at the pixel ratio), refused above the cap before anything is drawn.
 int checkedPageRows(const TemplateRenderer& page, int logicalWidth, int pixelWidth) {
-  const double rows = std::ceil(std::max(1.0, page.height()) * pixelWidth / logicalWidth);
+  const double logicalHeight = std::max(1.0, std::ceil(page.height()));
+  const double rows = std::ceil(logicalHeight * (static_cast<double>(pixelWidth) / logicalWidth));
   if (!std::isfinite(rows) || rows > PosTemplatePreviewPngRenderer::kMaxPageRows) {
     throw PrintRenderError(QStringLiteral("The receipt is too long to print."));
   }
   return static_cast<int>(rows);
 }
 
-// Draws the page band by band at `pixelWidth` pixels across and hands each band (on white) to `take`,
-// top to bottom.
+// Draws the page band by band at `pixelWidth` pixels across, as the capture of the preview view draws it,
+// and hands each band (on white) to `take`, top to bottom.
 void drawInBands(const TemplateRenderer& page, int logicalWidth, int pixelWidth, int rows,
                  const std::function<void(const QImage& band, int top)>& take) {
   const double ratio = static_cast<double>(pixelWidth) / logicalWidth;
   for (int top = 0; top < rows; top += PosTemplatePreviewPngRenderer::kBandRows) {
     const int height = std::min(PosTemplatePreviewPngRenderer::kBandRows, rows - top);
     QImage band = TextMetricsDevice::image(pixelWidth, height);
+    band.setDevicePixelRatio(ratio);
     band.fill(Qt::white);
     {
       QPainter painter(&band);
-      painter.translate(0, -top);
-      painter.scale(ratio, ratio);
+      painter.translate(0, -top / ratio);
       painter.setClipRect(QRectF(0, top / ratio, logicalWidth, height / ratio));
       page.paint(painter, QPointF(0, 0));
     }
+    band.setDevicePixelRatio(1.0);
     take(band, top);
   }
 }

@@ -293,7 +293,7 @@ TEST(TemplatePngTest, LongBorderedReceiptsPrintInBandsAndTooLongOnesAreRefused) 
   TemplateRenderOptions options;
   options.printCapture = true;
   TemplateRenderer layout(preview.blocks, options);
-  const int expectedRows = static_cast<int>(std::ceil(layout.layout() * 576 / 300));
+  const int expectedRows = static_cast<int>(std::ceil(std::ceil(layout.layout()) * 576 / 300));
   ASSERT_GT(expectedRows, 10 * PosTemplatePreviewPngRenderer::kBandRows);
   ASSERT_LT(expectedRows, PosTemplatePreviewPngRenderer::kMaxPageRows);
 
@@ -318,7 +318,7 @@ TEST(TemplatePngTest, LongBorderedReceiptsPrintInBandsAndTooLongOnesAreRefused) 
   options70.printCapture = true;
   options70.paperWidthMm = 70;
   TemplateRenderer layout70(preview.blocks, options70);
-  const int rows70 = static_cast<int>(std::ceil(layout70.layout() * 576 / 260));
+  const int rows70 = static_cast<int>(std::ceil(std::ceil(layout70.layout()) * 576 / 260));
   const test::EscPosDecoded narrow = test::decodeEscPos(test::runTask(PosTemplatePreviewPngRenderer::renderEscPos(preview, 70)), 504);
   int narrowTotal = 0;
   for (int rows : rasterRows(narrow)) narrowTotal += rows;
