@@ -1,5 +1,6 @@
 #include "features/management/screens/management_modern_parts.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -11,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "features/management/screens/management_navigation.h"
+#include "features/management/widgets/shared/management_modern_scope.h"
 #include "platform/l10n/translation_loader.h"
 #include "platform/ui/soft_shadow.h"
 
@@ -38,6 +40,7 @@ QToolButton* modernIconButton(LineIcon icon, const char* name, QWidget* parent) 
   button->setIcon(lineIconSet(icon, kModernText, 20));
   button->setIconSize(QSize(20, 20));
   button->setMinimumSize(36, 36);
+  button->setProperty("variant", QStringLiteral("icon"));
   return button;
 }
 
@@ -158,6 +161,9 @@ ManagementModernSidebarCard::ManagementModernSidebarCard(bool inOverlay, QWidget
   listLayout_->setContentsMargins(0, 0, 0, 0);
   listLayout_->setSpacing(2);
   scroll->setWidget(list_);
+  scroll->viewport()->setAutoFillBackground(false);
+  list_->setAutoFillBackground(false);
+  scroll->setAutoFillBackground(false);
   layout->addWidget(scroll, 1);
 
   language_ = new QWidget(this);
@@ -171,6 +177,7 @@ ManagementModernSidebarCard::ManagementModernSidebarCard(bool inOverlay, QWidget
   languageButton_ = new QPushButton(language_);
   languageButton_->setObjectName(QStringLiteral("languageButton"));
   languageButton_->setCursor(Qt::PointingHandCursor);
+  languageButton_->setProperty("variant", QStringLiteral("outlinePrimary"));
   languageRow->addWidget(languageIcon);
   languageRow->addWidget(languageLabel_, 1);
   languageRow->addWidget(languageButton_);
@@ -196,7 +203,7 @@ void ManagementModernSidebarCard::present(const QStringList& sectionIds, const Q
   title_->setVisible(expanded);
   title_->setText(orvo::tr(QStringLiteral("pos.menu.management")));
   if (!inOverlay_) {
-    toggle_->setIcon(lineIconSet(collapsed ? LineIcon::chevronRight : LineIcon::arrowBack, kModernText, 20));
+    toggle_->setIcon(managementLineIcon(collapsed ? LineIcon::chevronRight : LineIcon::arrowBack, kModernText, 20, this));
   }
   languageLabel_->setText(orvo::tr(TranslationLoader::instance().language() == QStringLiteral("ar")
                                        ? QStringLiteral("pos.menu.arabic")
@@ -246,7 +253,9 @@ ManagementModernHeaderCard::ManagementModernHeaderCard(bool phone, QWidget* pare
   setObjectName(QStringLiteral("modernHeader"));
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(10, 8, 10, 8);
-  leading_ = modernIconButton(phone ? LineIcon::menu : LineIcon::arrowBack, phone ? "headerMenu" : "headerBack", this);
+  leadingIcon_ = phone ? LineIcon::menu : LineIcon::arrowBack;
+  leading_ = modernIconButton(leadingIcon_, phone ? "headerMenu" : "headerBack", this);
+  leading_->setIcon(managementLineIcon(leadingIcon_, kModernText, 20, this));
   title_ = new QLabel(this);
   title_->setObjectName(QStringLiteral("headerTitle"));
   title_->setTextFormat(Qt::PlainText);
@@ -259,6 +268,13 @@ ManagementModernHeaderCard::ManagementModernHeaderCard(bool phone, QWidget* pare
     connect(close_, &QToolButton::clicked, this, &ManagementModernHeaderCard::closePressed);
   }
   connect(leading_, &QToolButton::clicked, this, &ManagementModernHeaderCard::leadingPressed);
+}
+
+void ManagementModernHeaderCard::changeEvent(QEvent* event) {
+  ManagementModernCard::changeEvent(event);
+  if (event->type() == QEvent::LayoutDirectionChange) {
+    leading_->setIcon(managementLineIcon(leadingIcon_, kModernText, 20, this));
+  }
 }
 
 void ManagementModernHeaderCard::setTitle(const QString& title) { title_->setText(title); }

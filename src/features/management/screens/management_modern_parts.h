@@ -118,7 +118,11 @@ Q_SIGNALS:
   void leadingPressed();
   void closePressed();
 
+protected:
+  void changeEvent(QEvent* event) override;
+
 private:
+  LineIcon leadingIcon_ = LineIcon::arrowBack;
   QLabel* title_;
   QToolButton* leading_;
   QToolButton* close_ = nullptr;

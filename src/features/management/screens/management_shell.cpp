@@ -378,7 +378,10 @@ void ManagementShell::paintEvent(QPaintEvent*) {
 
 void ManagementShell::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
-  if (event->type() == QEvent::LayoutDirectionChange) layoutOverlay();
+  if (event->type() == QEvent::LayoutDirectionChange) {
+    refreshTexts();
+    layoutOverlay();
+  }
 }
 
 ManagementScreen::ManagementScreen(ProviderContainer& container, ManagementShellOptions options, QWidget* parent)

@@ -19,6 +19,7 @@
 #include "core/settings/providers/app_settings_notifier.h"
 #include "features/auth/providers/user_access_provider.h"
 #include "features/management/screens/management_navigation.h"
+#include "features/management/widgets/shared/management_modern_scope.h"
 #include "platform/async/spawn.h"
 #include "platform/l10n/translation_loader.h"
 #include "platform/reactive/consumer.h"
@@ -110,6 +111,7 @@ ManagementSidebar::ManagementSidebar(ProviderContainer& container, Options optio
   listLayout_->setSpacing(0);
   scroll_->setWidget(list_);
   scroll_->viewport()->setAutoFillBackground(false);
+  scroll_->setAutoFillBackground(false);
   list_->setAutoFillBackground(false);
   layout_->addWidget(scroll_, 1);
   consumer_->watch(effectiveUserAccessProvider, [this](const UserAccess& access) {
@@ -189,7 +191,8 @@ void ManagementSidebar::rebuild() {
     auto* button = new QToolButton(this);
     button->setObjectName(QStringLiteral("sidebarToggle"));
     button->setAutoRaise(true);
-    button->setIcon(lineIconSet(options_.collapsed ? LineIcon::chevronRight : LineIcon::arrowBack, kSidebarMuted, 20));
+    button->setProperty("variant", QStringLiteral("icon"));
+    button->setIcon(managementLineIcon(options_.collapsed ? LineIcon::chevronRight : LineIcon::arrowBack, kSidebarMuted, 20, this));
     button->setMinimumHeight(sidebarScaled(this, 44, 38));
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     button->setToolButtonStyle(Qt::ToolButtonIconOnly);
@@ -249,9 +252,10 @@ ManagementHeader::ManagementHeader(const QString& title, bool menuIcon, bool sho
   leading_ = new QToolButton(this);
   leading_->setObjectName(menuIcon ? QStringLiteral("headerMenu") : QStringLiteral("headerBack"));
   leading_->setAutoRaise(true);
+  leading_->setProperty("variant", QStringLiteral("icon"));
   const int iconSize = static_cast<int>(std::lround(20 * AppAdaptive::factor(this)));
-  QIcon icon = lineIconSet(menuIcon ? LineIcon::menu : LineIcon::arrowBack, kSidebarText, iconSize);
-  leading_->setIcon(icon);
+  leadingIcon_ = menuIcon ? LineIcon::menu : LineIcon::arrowBack;
+  leading_->setIcon(managementLineIcon(leadingIcon_, kSidebarText, iconSize, this));
   leading_->setIconSize(QSize(iconSize, iconSize));
   title_ = new QLabel(title, this);
   title_->setObjectName(QStringLiteral("headerTitle"));
@@ -262,6 +266,7 @@ ManagementHeader::ManagementHeader(const QString& title, bool menuIcon, bool sho
   close_ = new QToolButton(this);
   close_->setObjectName(QStringLiteral("headerClose"));
   close_->setAutoRaise(true);
+  close_->setProperty("variant", QStringLiteral("icon"));
   close_->setIcon(lineIconSet(LineIcon::close, kSidebarText, iconSize));
   close_->setVisible(showClose);
   auto* row = new QHBoxLayout(this);
@@ -271,6 +276,14 @@ ManagementHeader::ManagementHeader(const QString& title, bool menuIcon, bool sho
   row->addWidget(close_);
   connect(leading_, &QToolButton::clicked, this, &ManagementHeader::leadingPressed);
   connect(close_, &QToolButton::clicked, this, &ManagementHeader::closePressed);
+}
+
+void ManagementHeader::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::LayoutDirectionChange) {
+    const int iconSize = static_cast<int>(std::lround(20 * AppAdaptive::factor(this)));
+    leading_->setIcon(managementLineIcon(leadingIcon_, kSidebarText, iconSize, this));
+  }
 }
 
 void ManagementHeader::setTitle(const QString& title) { title_->setText(title); }

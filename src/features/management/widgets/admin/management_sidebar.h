@@ -124,8 +124,10 @@ Q_SIGNALS:
 
 protected:
   void paintEvent(QPaintEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
 private:
+  LineIcon leadingIcon_ = LineIcon::arrowBack;
   QLabel* title_;
   QToolButton* leading_;
   QToolButton* close_;

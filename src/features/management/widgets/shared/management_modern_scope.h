@@ -19,3 +19,16 @@ public:
 };
 
 }  // namespace orvo
+
+#include <QColor>
+#include <QIcon>
+
+#include "platform/ui/line_icons.h"
+
+namespace orvo {
+
+// A line icon for a button of `widget`, mirrored in right-to-left layouts when it points along the
+// reading direction (back arrows, chevrons).
+QIcon managementLineIcon(LineIcon icon, const QColor& colour, int size, const QWidget* widget);
+
+}  // namespace orvo
