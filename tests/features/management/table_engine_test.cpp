@@ -14,6 +14,7 @@
 #include "features/management/widgets/shared/management_table_style.h"
 #include "features/management/widgets/shared/table_sort.h"
 #include "support/wait_until.h"
+#include "support/widget_probe.h"
 
 namespace orvo {
 namespace {
@@ -303,3 +304,43 @@ TEST_F(TableEngineTest, ClickSelectsTheRowByKey) {
 
 }  // namespace
 }  // namespace orvo
+
+namespace orvo::test {
+namespace {
+
+// Pictures of a sorted, selected table with a footer in both looks and both directions.
+TEST(TableEnginePictures, BothLooksBothDirections) {
+  for (bool modern : {false, true}) {
+    for (bool rtl : {false, true}) {
+      QWidget window;
+      window.resize(900, 420);
+      window.setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
+      if (modern) ManagementModernScope::install(&window);
+      auto* table = new ManagementTable(&window);
+      table->setGeometry(0, 0, 900, 420);
+      table->setColumns({{.id = "name", .label = rtl ? QStringLiteral("الاسم") : QStringLiteral("Name"), .width = 220},
+                         {.id = "amount", .label = rtl ? QStringLiteral("المبلغ") : QStringLiteral("Amount"), .width = 140,
+                          .rightAligned = true},
+                         {.id = "status", .label = rtl ? QStringLiteral("الحالة") : QStringLiteral("Status"), .width = 120,
+                          .centred = true},
+                         {.id = "note", .label = rtl ? QStringLiteral("ملاحظة") : QStringLiteral("Note"), .width = 160,
+                          .sortable = false, .muted = true}});
+      auto rows = std::make_shared<ManagementTextRows>(QStringList{"name", "amount", "status", "note"});
+      for (int i = 0; i < 30; ++i) {
+        rows->append(QString::number(i), {(rtl ? QStringLiteral("منتج %1") : QStringLiteral("Product %1")).arg(i),
+                                          QStringLiteral("%1.50").arg((i * 37) % 100), i % 3 ? QStringLiteral("On") : QStringLiteral("Off"),
+                                          QStringLiteral("—")});
+      }
+      table->setSource(rows);
+      table->toggleSort(QStringLiteral("amount"));
+      table->setSelectedKey(QStringLiteral("4"));
+      table->setFooterTexts({{QStringLiteral("amount"), QStringLiteral("1,515.00")}});
+      window.show();
+      ORVO_WAIT_TRUE(window.isVisible());
+      saveWindowPicture(&window, QStringLiteral("management/table_%1_%2").arg(modern ? "modern" : "classic", rtl ? "rtl" : "ltr"));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace orvo::test

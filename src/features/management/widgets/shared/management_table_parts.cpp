@@ -217,8 +217,10 @@ void ManagementTableFooter::paintEvent(QPaintEvent*) {
   painter.setFont(style.cellFont(600));
   painter.setPen(style.text);
   const int pad = style.cellHorizontalPadding;
+  // Cells stand under the header's cells, whose viewport may start past a scroll bar.
+  const int shift = header->viewport()->mapTo(table_, QPoint(0, 0)).x() - mapTo(table_, QPoint(0, 0)).x();
   for (int i = 0; i < columns.size(); ++i) {
-    const QRect cell(header->sectionViewportPosition(i), 1, header->sectionSize(i), height() - 1);
+    const QRect cell(shift + header->sectionViewportPosition(i), 1, header->sectionSize(i), height() - 1);
     const QString text = texts_.value(columns[i].id);
     const Qt::Alignment align = columns[i].centred ? Qt::AlignHCenter
                                                    : (columns[i].rightAligned ? Qt::AlignRight : Qt::AlignLeft);
