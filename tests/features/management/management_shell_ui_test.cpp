@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -336,6 +337,34 @@ TEST_F(ManagementShellTest, TheClassicSidebarCollapsesAndTheHeaderClosesOffTheDa
   EXPECT_FALSE(sidebar->languageSwitch());
   click(close);
   EXPECT_TRUE(closed);
+}
+
+TEST_F(ManagementShellTest, TheCompactSwitchStoresArabicAndTheCollapsedModernSidebarShowsIconsOnly) {
+  signInAt(kOwnerEmail, kOwnerPassword, "21", "21");
+  openShell({}, QStringLiteral("en"), {600, 900});
+  ORVO_WAIT_EQ(shell_->selectedSection(), QStringLiteral("dashboard"));
+  shell_->openNavigation();
+  auto* choice = shell_->findChild<QComboBox*>(QStringLiteral("compactLanguageChoice"));
+  ASSERT_TRUE(choice);
+  choice->setCurrentIndex(1);
+  Q_EMIT choice->activated(1);
+  ORVO_WAIT_EQ(container().read(appSettingsProvider).languageCode, QStringLiteral("ar"));
+  EXPECT_EQ(TranslationLoader::instance().language(), QStringLiteral("ar"));
+  delete shell_.data();
+  TranslationLoader::instance().setLanguage(QStringLiteral("en"));
+
+  openShell({.modern = true});
+  ORVO_WAIT_EQ(shell_->selectedSection(), QStringLiteral("dashboard"));
+  auto* sidebar = shell_->findChild<ManagementModernSidebarCard*>(QStringLiteral("modernSidebar"));
+  ASSERT_TRUE(sidebar);
+  EXPECT_EQ(sidebar->width(), 260);
+  // Every label is translated: no key shows.
+  for (const QString& id : shell_->listedSections()) {
+    EXPECT_FALSE(tile(id)->accessibleName().startsWith(QStringLiteral("management."))) << id.toStdString();
+  }
+  click(sidebar->toggleButton());
+  ORVO_WAIT_EQ(sidebar->width(), 72);
+  EXPECT_FALSE(sidebar->languageCard()->isVisible());
 }
 
 TEST_F(ManagementShellTest, PicturesOfBothShells) {
