@@ -109,7 +109,7 @@ void ManagementModernNavTile::paintEvent(QPaintEvent*) {
   painter.setPen(selected_ ? kModernText : kModernMuted);
   const QRectF text = rtl ? QRectF(box.left() + 8, box.top(), box.width() - 50, box.height())
                           : QRectF(box.left() + 42, box.top(), box.width() - 50, box.height());
-  painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
+  painter.drawText(text, Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft),
                    painter.fontMetrics().elidedText(label_, Qt::ElideRight, static_cast<int>(text.width())));
 }
 

@@ -85,7 +85,8 @@ void ManagementSidebarTile::paintEvent(QPaintEvent*) {
   const QRect textRect = rtl ? QRect(pad, 0, width() - textStart - pad, height())
                              : QRect(textStart, 0, width() - textStart - pad, height());
   const QString shown = painter.fontMetrics().elidedText(label_, Qt::ElideRight, textRect.width() * 2 - 8);
-  painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeading | Qt::TextWordWrap, shown);
+  painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::TextWordWrap,
+                   shown);
 }
 
 void ManagementSidebarTile::mouseReleaseEvent(QMouseEvent* event) {

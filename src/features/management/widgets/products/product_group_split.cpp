@@ -48,7 +48,7 @@ protected:
     paintLineIcon(painter, LineIcon::folderOpen, icon, content);
     painter.setPen(content);
     const QRect text = rtl ? QRect(10, 0, width() - 30 - 10, height()) : QRect(30, 0, width() - 30 - 10, height());
-    painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeft, label_);
+    painter.drawText(text, Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft), label_);
   }
   void mouseReleaseEvent(QMouseEvent* event) override {
     if (rect().contains(event->position().toPoint())) tapped_(value_);

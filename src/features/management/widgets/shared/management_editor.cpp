@@ -362,7 +362,7 @@ void ManagementSplitToggle::paintEvent(QPaintEvent*) {
     painter.setFont(pixelFont(13, 500));
     painter.setPen(editorArgb(0xFF334155));
     const QRect text = rtl ? QRect(52, 0, width() - 52, height()) : QRect(0, 0, width() - 52, height());
-    painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeft, label_);
+    painter.drawText(text, Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft), label_);
     return;
   }
   const QRectF box(rtl ? width() - 34 : 0, (height() - 16) / 2.0, 34, 16);
@@ -376,7 +376,7 @@ void ManagementSplitToggle::paintEvent(QPaintEvent*) {
   painter.setFont(pixelFont(12, 400));
   painter.setPen(editorArgb(0xFF333333));
   const QRect text = rtl ? QRect(0, 0, width() - 42, height()) : QRect(42, 0, width() - 42, height());
-  painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeft, label_);
+  painter.drawText(text, Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft), label_);
 }
 
 void ManagementSplitToggle::mouseReleaseEvent(QMouseEvent* event) {
