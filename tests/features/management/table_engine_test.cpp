@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
@@ -288,6 +289,18 @@ TEST_F(TableEngineTest, FollowsTheLookOfItsPlace) {
   table_->show();
   EXPECT_EQ(table_->header()->height(), 41);
   EXPECT_EQ(table_->view()->verticalHeader()->defaultSectionSize(), 41);
+}
+
+TEST_F(TableEngineTest, AnEmptyListKeepsItsHeaderAndTrailingElement) {
+  table_->setSource(rowsOf({}));
+  auto* more = new QLabel(QStringLiteral("more"));
+  table_->setTrailing(more);
+  ORVO_WAIT_TRUE(more->isVisible());
+  EXPECT_TRUE(table_->visibleKeys().isEmpty());
+  EXPECT_TRUE(table_->header()->isVisible());
+  EXPECT_EQ(table_->header()->count(), 3);
+  table_->toggleSort(QStringLiteral("name"));  // nothing to sort, nothing breaks
+  EXPECT_TRUE(table_->visibleKeys().isEmpty());
 }
 
 TEST_F(TableEngineTest, ClickSelectsTheRowByKey) {

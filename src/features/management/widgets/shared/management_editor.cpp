@@ -333,6 +333,29 @@ void applyManagementEditorDecoration(QLineEdit* field, const QString& hint, bool
   field->setPalette(palette);
 }
 
+QFont managementEditorFieldFont(const QWidget* context) {
+  return ManagementModernScope::isActive(context) ? pixelFont(13, 400) : pixelFont(12, 400);
+}
+
+QColor managementEditorFieldColor(const QWidget* context) {
+  return ManagementModernScope::isActive(context) ? editorArgb(0xFF0F172A) : editorArgb(0xFF333333);
+}
+
+void paintManagementEditorBox(QPainter& painter, const QRectF& box, const QWidget* context) {
+  const bool modern = ManagementModernScope::isActive(context);
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, modern);
+  painter.setPen(QPen(modern ? editorArgb(0xFFE2E8F0) : editorArgb(0xFFDCDCDC), 1));
+  painter.setBrush(Qt::white);
+  const QRectF inner = box.adjusted(0.5, 0.5, -0.5, -0.5);
+  if (modern) {
+    painter.drawRoundedRect(inner, 10, 10);
+  } else {
+    painter.drawRect(inner);
+  }
+  painter.restore();
+}
+
 ManagementSplitToggle::ManagementSplitToggle(const QString& label, bool value, QWidget* parent)
     : QWidget(parent), label_(label), value_(value) {
   setObjectName(QStringLiteral("managementSplitToggle"));

@@ -15,6 +15,7 @@
 #include <QWidget>
 
 class QLineEdit;
+class QPainter;
 class QPushButton;
 class QScrollArea;
 class QToolButton;
@@ -152,6 +153,13 @@ protected:
 // the field's place; `showError` draws every line red.
 void applyManagementEditorDecoration(QLineEdit* field, const QString& hint = QString(), bool showError = false,
                                      const QMargins& contentPadding = QMargins(-1, -1, -1, -1));
+
+// The text of editor inputs: 0xFF0F172A at 13 (modern) or 0xFF333333 at 12 (classic).
+QFont managementEditorFieldFont(const QWidget* context);
+QColor managementEditorFieldColor(const QWidget* context);
+// The box of boxed editor inputs such as drop-downs: white with a 1-pixel border, 0xFFE2E8F0 with
+// radius 10 (modern) or 0xFFDCDCDC with square corners (classic).
+void paintManagementEditorBox(QPainter& painter, const QRectF& box, const QWidget* context);
 
 // An on/off control with its label: modern, the label then a switch; classic, a two-part switch then the
 // label. A tap anywhere flips the value and reports the new one.

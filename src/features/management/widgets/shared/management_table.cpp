@@ -114,6 +114,13 @@ void ManagementTable::setSelectedKey(const QString& key) {
   view_->viewport()->update();
 }
 
+void ManagementTable::setTrailing(QWidget* trailing) {
+  if (trailing_ == trailing) return;
+  delete trailing_;
+  trailing_ = trailing;
+  if (trailing_) static_cast<QVBoxLayout*>(layout())->insertWidget(1, trailing_);
+}
+
 void ManagementTable::setFooterTexts(const QHash<QString, QString>& texts) {
   footer_->setTexts(texts);
   footer_->setOffset(view_->horizontalScrollBar()->value());

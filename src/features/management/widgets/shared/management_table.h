@@ -87,6 +87,10 @@ public:
   // A footer row under the body, one text per column id, scrolled with the body; an empty map hides it.
   void setFooterTexts(const QHash<QString, QString>& texts);
 
+  // An element shown under the rows (a "load more" row, a note), or none.
+  void setTrailing(QWidget* trailing);
+  QWidget* trailing() const { return trailing_; }
+
   // What is shown now.
   bool isOverflowing() const { return overflowing_; }
   double naturalWidth() const;
@@ -125,6 +129,7 @@ private:
   ManagementTableView* view_;
   ManagementTableHeader* header_;
   ManagementTableFooter* footer_;
+  QWidget* trailing_ = nullptr;
   QString fillColumn_;
   double minimumColumnWidth_ = 48;
   QString selectedKey_;
