@@ -303,6 +303,17 @@ TEST_F(TableEngineTest, AnEmptyListKeepsItsHeaderAndTrailingElement) {
   EXPECT_TRUE(table_->visibleKeys().isEmpty());
 }
 
+TEST_F(TableEngineTest, LabelsAreCutToTheColumnWidthWhereTheTableAsks) {
+  table_->setSource(rowsOf({{"Tea", "10"}}));
+  QList<ManagementTableColumn> columns = table_->columns();
+  columns[1].label = QStringLiteral("Amount including tax");
+  columns[1].width = 60;
+  table_->setColumns(columns);
+  EXPECT_EQ(table_->shownLabel(QStringLiteral("amount")), QStringLiteral("Amount including tax"));
+  table_->setShortenLabels(true);
+  EXPECT_EQ(table_->shownLabel(QStringLiteral("amount")), QStringLiteral("Amoun..."));  // n = floor(52 / 6.5) = 8
+}
+
 TEST_F(TableEngineTest, ClickSelectsTheRowByKey) {
   table_->setSource(rowsOf({{"Tea", "10"}, {"Milk", "3"}}));
   QString clicked;

@@ -171,6 +171,25 @@ TEST_F(UsersRolesDataTest, ACreateAnsweredWithoutAnIdFailsAndReloadsNothing) {
   EXPECT_EQ(requestCount("GET", "roles"), roleReads);
 }
 
+TEST_F(UsersRolesDataTest, AnotherBranchIsAskedForAfresh) {
+  signInAtHarbor();
+  ASSERT_EQ(users().size(), 2);
+  TenantState tenant = container().read(tenantProvider).value();
+  runTask(container().notifier(tenantProvider).loadBranchesForCompany(*tenant.selectedCompany));
+  tenant = container().read(tenantProvider).value();
+  std::optional<Branch> hilltop;
+  for (const Branch& b : tenant.branches) {
+    if (b.id == QStringLiteral("22")) hilltop = b;
+  }
+  ASSERT_TRUE(hilltop);
+  runTask(container().notifier(tenantProvider).confirmSelection(*tenant.selectedCompany, *hilltop));
+  // At Hilltop the clerk holds keys of his own rather than a role.
+  const QList<BranchUser> hilltopUsers = users();
+  ASSERT_EQ(hilltopUsers.size(), 2);
+  EXPECT_EQ(hilltopUsers[1].authorization.mode, BranchUserAuthMode::direct);
+  EXPECT_FALSE(requestsTo(branchPath("users", "21", "22")).empty());
+}
+
 TEST_F(UsersRolesDataTest, ThePermissionCatalogueFallsBackToTheBuiltInTen) {
   signInAtHarbor();
   EXPECT_FALSE(runTask(container().future(branchPermissionsCatalogProvider)).isEmpty());

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/localization/labels.h"
 #include "features/management/widgets/shared/management_table_parts.h"
 #include "features/management/widgets/shared/management_table_style.h"
 
@@ -86,6 +87,18 @@ void ManagementTable::setFillColumn(const QString& columnId) {
 }
 
 void ManagementTable::setMinimumColumnWidth(double width) { minimumColumnWidth_ = width; }
+
+void ManagementTable::setShortenLabels(bool shorten) {
+  shortenLabels_ = shorten;
+  header_->viewport()->update();
+}
+
+QString ManagementTable::shownLabel(const QString& columnId) const {
+  const int index = columnIndex(columnId);
+  if (index < 0) return {};
+  const QString& label = model_->columns()[index].label;
+  return shortenLabels_ ? truncateColumnLabel(label, header_->sectionSize(index)) : label;
+}
 
 void ManagementTable::setSource(std::shared_ptr<const ManagementTableSource> source) {
   model_->setSource(std::move(source));

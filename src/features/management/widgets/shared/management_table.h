@@ -63,6 +63,11 @@ public:
   // The column that takes the spare width (the first column when none or an unknown id is set).
   void setFillColumn(const QString& columnId);
   void setMinimumColumnWidth(double width);
+  // Header labels cut to their column's width with "..." (truncateColumnLabel) as the widths change.
+  void setShortenLabels(bool shorten);
+  bool shortenLabels() const { return shortenLabels_; }
+  // The header label of the column as drawn now.
+  QString shownLabel(const QString& columnId) const;
   double minimumColumnWidth() const { return minimumColumnWidth_; }
 
   void setSource(std::shared_ptr<const ManagementTableSource> source);
@@ -132,6 +137,7 @@ private:
   QWidget* trailing_ = nullptr;
   QString fillColumn_;
   double minimumColumnWidth_ = 48;
+  bool shortenLabels_ = false;
   QString selectedKey_;
   bool overflowing_ = false;
   QString resizingColumn_;

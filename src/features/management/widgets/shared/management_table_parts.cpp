@@ -89,7 +89,8 @@ void ManagementTableHeader::paintSection(QPainter* painter, const QRect& rect, i
   const QFontMetrics metrics(font);
   const int arrowSize = sorted ? (style.modern ? font.pixelSize() + 1 : font.pixelSize()) : 0;
   const int arrowSpace = sorted ? arrowSize + 4 : 0;
-  const int labelWidth = std::min(metrics.horizontalAdvance(column.label), std::max(0, content.width() - arrowSpace));
+  const QString label = table_->shownLabel(column.id);
+  const int labelWidth = std::min(metrics.horizontalAdvance(label), std::max(0, content.width() - arrowSpace));
   const int used = labelWidth + arrowSpace;
   int labelX = 0;
   int arrowX = 0;
@@ -103,8 +104,7 @@ void ManagementTableHeader::paintSection(QPainter* painter, const QRect& rect, i
     arrowX = rtl ? groupX : groupX + labelWidth + 4;
   }
   painter->setClipRect(content);
-  painter->drawText(QRect(labelX, content.y(), labelWidth, content.height()), Qt::AlignVCenter | Qt::AlignLeft,
-                    column.label);
+  painter->drawText(QRect(labelX, content.y(), labelWidth, content.height()), Qt::AlignVCenter | Qt::AlignLeft, label);
   if (sorted) {
     const QRectF arrowBox(arrowX, cell.center().y() - arrowSize / 2.0, arrowSize, arrowSize);
     const bool up = sort.direction == SortDirection::ascending;
