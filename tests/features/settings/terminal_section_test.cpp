@@ -1,0 +1,84 @@
+// The terminal section and the fresh device: opening a session on a device without a terminal opens the
+// settings page at the terminal section; a name registers the device, and closing the page goes on to the
+// open-session dialog.
+#include "settings_ui_fixture.h"
+
+#include <QPushButton>
+
+#include "core/device/device_store_providers.h"
+#include "core/device/pos_operational_storage.h"
+#include "features/pos/providers/pos_session_provider.h"
+#include "features/pos/services/pos_session_actions.h"
+#include "features/pos/session_ui/pos_open_session_dialog.h"
+#include "features/pos/dialogs/session_dialog_scaffold.h"
+#include "features/settings/views/pos_terminal_settings_view.h"
+
+namespace orvo::test {
+namespace {
+
+class TerminalSectionTest : public SettingsUiFixture, public ::testing::WithParamInterface<QSize> {};
+
+TEST_P(TerminalSectionTest, AFreshDeviceRegistersItsTerminalAndOpensTheSession) {
+  openWindow(QStringLiteral("en"), GetParam());
+  ASSERT_FALSE(HasFatalFailure());
+  ORVO_WAIT_TRUE(!container().read(posSessionProvider).isLoading);
+  ASSERT_FALSE(container().read(posSessionProvider).info.hasTerminal);
+
+  RunningFlow flow = start(container().read(posSessionActionsProvider)->openSession(screenView(), container(), false));
+  ORVO_WAIT_TRUE(screen() != nullptr);
+  EXPECT_EQ(screen()->selectedId(), QStringLiteral("terminal"));
+  // No footer on the terminal section; the device id reads "…" until the view has read the stored record.
+  ORVO_WAIT_TRUE(screen()->isLoaded());
+  ORVO_WAIT_TRUE(shown<PosTerminalSettingsView>(QStringLiteral("terminalSettingsView")) != nullptr);
+  auto* view = shown<PosTerminalSettingsView>(QStringLiteral("terminalSettingsView"));
+  EXPECT_EQ(shown<QWidget>(QStringLiteral("settingsSave")), nullptr);
+  EXPECT_EQ(shown<QWidget>(QStringLiteral("settingsFooter")), nullptr);
+  ORVO_WAIT_TRUE(view->isHydrated());
+  ORVO_WAIT_TRUE(shown<QLabel>(QStringLiteral("terminalDeviceId")) != nullptr);
+  EXPECT_NE(shown<QLabel>(QStringLiteral("terminalDeviceId"))->text(), QStringLiteral("…"));
+  EXPECT_EQ(shown<QFrame>(QStringLiteral("terminalStatusCard"))->property("statusCard").toString(), QStringLiteral("missing"));
+  savePicture(QStringLiteral("fresh_terminal_%1").arg(GetParam().width()));
+
+  // A name of blanks is refused and nothing is sent.
+  const size_t before = requestsTo(branchPath("pos-terminals")).size();
+  typeInto(shown<QLineEdit>(QStringLiteral("terminalNameField")), QStringLiteral("   "));
+  click(shown<QPushButton>(QStringLiteral("terminalSaveButton")));
+  ORVO_WAIT_EQ(toast(), QStringLiteral("Enter a terminal name."));
+  EXPECT_EQ(requestsTo(branchPath("pos-terminals")).size(), before);
+
+  typeInto(shown<QLineEdit>(QStringLiteral("terminalNameField")), QStringLiteral("  Till 2 "));
+  click(shown<QPushButton>(QStringLiteral("terminalSaveButton")));
+  ORVO_WAIT_EQ(toast(), QStringLiteral("Terminal registered."));
+  ORVO_WAIT_TRUE(shown<QFrame>(QStringLiteral("terminalStatusCard")) &&
+                 shown<QFrame>(QStringLiteral("terminalStatusCard"))->property("statusCard").toString() ==
+                     QStringLiteral("registered"));
+  const std::optional<TerminalRecord> record =
+      container().read(posOperationalStorageProvider)->getTerminal(QStringLiteral("1"), QStringLiteral("1"));
+  ASSERT_TRUE(record.has_value());
+  EXPECT_EQ(record->name.value_or(QString()), QStringLiteral("Till 2"));
+  ORVO_WAIT_TRUE(shown<QLabel>(QStringLiteral("terminalIdLabel")) != nullptr);
+  EXPECT_EQ(shown<QLabel>(QStringLiteral("terminalIdLabel"))->text(), QStringLiteral("Terminal ID: %1").arg(record->id));
+  EXPECT_EQ(shown<QPushButton>(QStringLiteral("terminalSaveButton"))->text(), QStringLiteral("Save"));
+  savePicture(QStringLiteral("registered_terminal_%1").arg(GetParam().width()));
+
+  // Closing the page goes on to the open-session dialog; 100.00 opens the session.
+  PosToast::dismissCurrent();
+  click(shown<QPushButton>(QStringLiteral("settingsHeaderClose")));
+  ORVO_WAIT_TRUE(screen() == nullptr);
+  ORVO_WAIT_TRUE(shown<PosOpenSessionDialog>() != nullptr);
+  auto* dialog = shown<PosOpenSessionDialog>();
+  ORVO_WAIT_TRUE(!dialog->isLoadingShifts());
+  QLineEdit* amount = dialog->amountField();
+  amount->setFocus();
+  amount->selectAll();
+  QTest::keyClicks(amount, QStringLiteral("100.00"));
+  click(shown<PosDialogFooter>()->primaryButton());
+  ORVO_WAIT_TRUE(flow.done());
+  EXPECT_TRUE(container().read(posSessionProvider).info.isOpen);
+  EXPECT_EQ(toast(), QStringLiteral("Cashier session opened."));
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, TerminalSectionTest, ::testing::Values(QSize(1280, 800), QSize(600, 800)));
+
+}  // namespace
+}  // namespace orvo::test
