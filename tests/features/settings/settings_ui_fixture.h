@@ -38,6 +38,19 @@ protected:
   // The stored record as the next start reads it.
   AppSettings storedSettings();
   std::shared_ptr<PrinterFacade> facade();
+  // The shown widget of that type and name once there is one (nullptr after a generous wait).
+  template <typename T = QWidget>
+  T* waitShown(const QString& name) {
+    (void)QTest::qWaitFor([&] { return shown<T>(name) != nullptr; }, 5000);
+    return shown<T>(name);
+  }
+  // Clicks the widget of that name once it is shown and can take the click.
+  void clickNamed(const QString& name) {
+    QWidget* target = waitShown<QWidget>(name);
+    ASSERT_NE(target, nullptr) << name.toStdString();
+    scrollIntoView(target);
+    click(target);
+  }
   void typeInto(QLineEdit* field, const QString& text);
   // The page's picture as <build>/screenshots/settings/<name>.png.
   void savePicture(const QString& name) { saveWindowPicture(QStringLiteral("settings/") + name); }

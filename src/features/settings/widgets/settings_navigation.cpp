@@ -10,6 +10,7 @@
 #include "features/pos/dialogs/pos_dialog_parts.h"
 #include "features/settings/widgets/settings_controls.h"
 #include "platform/l10n/translation_loader.h"
+#include "platform/ui/drag_scrolling.h"
 #include "platform/ui/look_style_sheet.h"
 #include "platform/ui/soft_shadow.h"
 
@@ -80,7 +81,8 @@ SettingsSidebar::SettingsSidebar(const QString& selectedId, std::function<void(Q
   auto* scroll = new QScrollArea(this);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  enableDragScrolling(scroll);
   scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* strip = new QWidget(scroll);
   strip->setProperty("settingsNav", QStringLiteral("strip"));
