@@ -260,12 +260,14 @@ QLabel[iconTile="danger"] { background-color: {{errorSubtle}}; }
 QWidget[settingsPage="classic"] { background-color: {{surface}}; }
 QWidget[settingsPage] QScrollArea, QWidget[settingsPage] QScrollArea > QWidget > QWidget { background-color: {{surface}}; }
 QWidget[settingsPage] QWidget[settingsNav="list"], QWidget[settingsPage] QWidget[settingsNav="strip"] { background-color: {{background}}; }
-QPushButton[settingsNavItem="tile"] { text-align: left; background-color: transparent; color: {{onSurface}}; border: none; padding: 9px 12px; }
+QPushButton[settingsNavItem="tile"] { background-color: transparent; color: {{onSurface}}; border: none; padding: 9px 12px; }
 QPushButton[settingsNavItem="tile"][selected="true"], QPushButton[settingsNavItem="chip"][selected="true"] {
   background-color: {{primary}}; color: {{onPrimary}}; border-color: {{primary}};
 }
+QPushButton[settingsNavItem][align="left"] { text-align: left; }
+QPushButton[settingsNavItem][align="right"] { text-align: right; }
 QPushButton[settingsNavItem="chip"] { background-color: {{surface}}; color: {{onSurface}}; border: 1px solid {{border}}; padding: 5px 12px; }
-QPushButton[settingsNavItem="modern"] { text-align: left; background-color: transparent; color: {{muted}}; border: 1px solid transparent; border-radius: {{tileRadius}}px; padding: 6px 10px; }
+QPushButton[settingsNavItem="modern"] { background-color: transparent; color: {{muted}}; border: 1px solid transparent; border-radius: {{tileRadius}}px; padding: 6px 10px; }
 QPushButton[settingsNavItem="modern"][selected="true"] { background-color: {{primaryTint}}; color: {{textStrong}}; border-color: {{primaryEdge}}; }
 QPushButton[tabChip="classic"] { border-radius: 0px; color: {{onSurface}}; }
 QPushButton[tabChip="classic"][selected="true"] { background-color: {{primary}}; color: {{onPrimary}}; border-color: {{primary}}; }

@@ -49,9 +49,7 @@ void SettingsUiFixture::openSettings(const QString& section, const QString& lang
 void SettingsUiFixture::waitLoaded() { ORVO_WAIT_TRUE(screen() && screen()->isLoaded()); }
 
 void SettingsUiFixture::selectSection(const QString& id) {
-  QAbstractButton* item = shown<QAbstractButton>(QStringLiteral("settingsNav_") + id);
-  ASSERT_NE(item, nullptr) << id.toStdString();
-  click(item);
+  clickNamed(QStringLiteral("settingsNav_") + id);
   ORVO_WAIT_TRUE(screen()->selectedId() == id);
 }
 

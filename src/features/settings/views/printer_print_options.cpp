@@ -76,8 +76,8 @@ MarginField::MarginField(int value, std::function<void(int)> onChange, QWidget* 
   setMaxLength(2);
   setAlignment(Qt::AlignCenter);
   setInputMethodHints(Qt::ImhDigitsOnly);
-  setFixedWidth(52);
   settingsInputDecoration(this);
+  setFixedSize(52, 28);
   connect(this, &QLineEdit::textEdited, this, [this, onChange = std::move(onChange)](const QString& text) {
     bool ok = false;
     const int read = text.toInt(&ok);
@@ -108,7 +108,7 @@ PrinterMarginsCross::PrinterMarginsCross(PrinterMargins margins, std::function<v
   area->setFixedHeight(132);
   auto* grid = new QGridLayout(area);
   grid->setContentsMargins(0, 0, 0, 0);
-  grid->setSpacing(2);
+  grid->setSpacing(0);
   const auto cell = [&](Side side, const char* key, int value, const char* name) {
     auto* box = new QWidget(area);
     auto* boxColumn = new QVBoxLayout(box);

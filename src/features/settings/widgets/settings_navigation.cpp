@@ -59,6 +59,7 @@ SettingsSidebar::SettingsSidebar(const QString& selectedId, std::function<void(Q
     auto* button = new QPushButton(orvo::tr(item.labelKey), owner);
     button->setObjectName(QStringLiteral("settingsNav_") + item.id);
     button->setProperty("settingsNavItem", horizontal ? QStringLiteral("chip") : QStringLiteral("tile"));
+    button->setProperty("align", owner->isRightToLeft() ? QStringLiteral("right") : QStringLiteral("left"));
     setSelectedStyle(button, item.id == selectedId);
     button->setCursor(Qt::PointingHandCursor);
     AppUiZoom::setFontPx(button, 13, item.id == selectedId ? QFont::DemiBold : QFont::Normal);
@@ -228,6 +229,7 @@ QWidget* SettingsModernShell::sidebarCard(bool inDrawer) {
                                     18, orvo::tr(item.labelKey), card);
     tile->setObjectName(QStringLiteral("settingsNav_") + item.id);
     tile->setProperty("settingsNavItem", QStringLiteral("modern"));
+    tile->setProperty("align", card->isRightToLeft() ? QStringLiteral("right") : QStringLiteral("left"));
     setSelectedStyle(tile, selected);
     tile->setCursor(Qt::PointingHandCursor);
     tile->setMinimumHeight(38);
