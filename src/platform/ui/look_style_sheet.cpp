@@ -258,7 +258,8 @@ QLabel[role="countBadge"] { color: {{primary}}; background-color: {{primaryTint}
 QFrame[surface="previewPane"] { background-color: {{background}}; border: none; }
 QLabel[iconTile="danger"] { background-color: {{errorSubtle}}; }
 QWidget[settingsPage="classic"] { background-color: {{surface}}; }
-QWidget[settingsPage] QScrollArea, QWidget[settingsPage] QScrollArea > QWidget > QWidget { background-color: {{surface}}; }
+QWidget[settingsPage] QScrollArea, QWidget[settingsPage] QScrollArea > QWidget > QWidget,
+QWidget[settingsPanel] QScrollArea, QWidget[settingsPanel] QScrollArea > QWidget > QWidget { background-color: {{surface}}; }
 QWidget[settingsPage] QWidget[settingsNav="list"], QWidget[settingsPage] QWidget[settingsNav="strip"] { background-color: {{background}}; }
 QPushButton[settingsNavItem="tile"] { background-color: transparent; color: {{onSurface}}; border: none; padding: 9px 12px; }
 QPushButton[settingsNavItem="tile"][selected="true"], QPushButton[settingsNavItem="chip"][selected="true"] {

@@ -78,6 +78,22 @@ TEST_P(TerminalSectionTest, AFreshDeviceRegistersItsTerminalAndOpensTheSession) 
   EXPECT_EQ(toast(), QStringLiteral("Cashier session opened."));
 }
 
+TEST_F(SettingsUiFixture, TheTerminalSectionWaitsForTheStoredRecord) {
+  // Until the view has read the stored record its name field and buttons are off and the device id reads
+  // "…"; without a selected branch it shows only the notice.
+  openWindow();
+  ASSERT_FALSE(HasFatalFailure());
+  auto* view = new PosTerminalSettingsView(container(), screen_);
+  EXPECT_FALSE(view->isHydrated());
+  EXPECT_EQ(view->findChild<QLabel*>(QStringLiteral("terminalDeviceId"))->text(), QStringLiteral("…"));
+  EXPECT_FALSE(view->findChild<QLineEdit*>(QStringLiteral("terminalNameField"))->isEnabled());
+  EXPECT_FALSE(view->findChild<QPushButton*>(QStringLiteral("terminalSaveButton"))->isEnabled());
+  EXPECT_FALSE(view->findChild<QPushButton*>(QStringLiteral("terminalRefreshButton"))->isEnabled());
+  view->show();
+  ORVO_WAIT_TRUE(view->isHydrated());
+  delete view;
+}
+
 INSTANTIATE_TEST_SUITE_P(Widths, TerminalSectionTest, ::testing::Values(QSize(1280, 800), QSize(600, 800)));
 
 }  // namespace

@@ -88,6 +88,11 @@ PrintJobSetting PrintSettingsView::job(const QString& id) const {
 }
 
 void PrintSettingsView::render() {
+  // The open panel's dialog outlives the rebuild (a sub-tab switch keeps what was entered in it).
+  if (dialog_ && !AppAdaptive::isMobile(this)) {
+    dialog_->hide();
+    dialog_->setParent(this);
+  }
   if (content_) {
     content_->hide();
     content_->deleteLater();
@@ -112,6 +117,7 @@ void PrintSettingsView::render() {
                                         content_));
   if (tab_ == 1) {
     // The template browser comes with the templates tab; until then the tab is empty.
+    if (dialog_) dialog_->hide();
     auto* empty = new QWidget(content_);
     empty->setObjectName(QStringLiteral("printTemplatesTab"));
     column->addWidget(empty, 1);
@@ -133,6 +139,17 @@ void PrintSettingsView::render() {
   const bool phone = AppAdaptive::isMobile(this);
   if (panelJob_ && !phone) {
     row->addWidget(dialogRule(Qt::Vertical, content_));
+    const QString key = *panelJob_ + QLatin1Char('-') + (panelDevice_ ? panelDevice_->id : QStringLiteral("new"));
+    if (dialog_ && dialog_->property("panelKey").toString() == key) {
+      dialog_->setParent(content_);
+      row->addWidget(dialog_);
+      dialog_->show();
+      column->addLayout(row, 1);
+      column_->addWidget(content_, 1);
+      renderJobs();
+      return;
+    }
+    if (dialog_) dialog_->deleteLater();
     PrinterConnectDialog::Options options;
     options.kitchen = isKitchenJob(*panelJob_);
     options.title = orvo::tr(QStringLiteral("settings.print.add_printer"));
@@ -146,7 +163,7 @@ void PrintSettingsView::render() {
     };
     options.onCancel = [this] { closePanel(); };
     auto* dialog = new PrinterConnectDialog(container(), options, content_);
-    dialog->setProperty("panelKey", jobId + QLatin1Char('-') + (panelDevice_ ? panelDevice_->id : QStringLiteral("new")));
+    dialog->setProperty("panelKey", key);
     const int available = AppAdaptive::windowWidth(this) > 0 ? static_cast<int>(AppAdaptive::windowWidth(this)) : width();
     dialog->setFixedWidth(panelWidth(available - (modern_ ? 300 : 240)));
     dialog_ = dialog;
@@ -366,8 +383,13 @@ void PrintSettingsView::persistJobs(const PrintJobSetting& job, const QList<Prin
 QCoro::Task<> PrintSettingsView::reloadSavedPrinters() {
   QPointer<PrintSettingsView> self(this);
   const std::shared_ptr<PrinterFacade> facade = container().read(printerFacadeProvider);
-  auto loading = facade->ensureLoaded();
-  co_await std::move(loading);
+  try {
+    auto loading = facade->ensureLoaded();
+    co_await std::move(loading);
+  } catch (...) {
+    if (self) showApiErrorNotification(this, std::current_exception());
+    co_return;
+  }
   if (self) renderJobs();
 }
 
@@ -412,6 +434,8 @@ void PrintSettingsView::connectPrinter(const QString& jobId, std::optional<Saved
 void PrintSettingsView::closePanel() {
   panelJob_.reset();
   panelDevice_.reset();
+  if (dialog_ && !AppAdaptive::isMobile(this)) dialog_->deleteLater();
+  dialog_ = nullptr;
   render();
 }
 
@@ -433,9 +457,7 @@ QCoro::Task<> PrintSettingsView::onPrinterConnected(QString jobId, int copies, b
   if (!kitchen) current.config.openCashDrawer = openCashDrawer;
   updateJob(current);
   if (!self) co_return;
-  panelJob_.reset();
-  panelDevice_.reset();
-  render();
+  closePanel();
 }
 
 void PrintSettingsView::removePrinter(const QString& jobId, const SavedPrinterDevice& printer) {

@@ -56,6 +56,7 @@ PrinterConnectDialog::PrinterConnectDialog(ProviderContainer& container, Options
   setObjectName(QStringLiteral("printerConnectDialog"));
   setAttribute(Qt::WA_StyledBackground, true);
   setProperty("surface", QStringLiteral("plain"));
+  setProperty("settingsPanel", true);
   host_ = new QLineEdit(this);
   host_->setObjectName(QStringLiteral("printerHostField"));
   port_ = new QLineEdit(QStringLiteral("9100"), this);

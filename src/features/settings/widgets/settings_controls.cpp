@@ -125,8 +125,10 @@ SettingsIndentedFormRow::SettingsIndentedFormRow(const QString& label, SettingsT
     : QWidget(parent) {
   setObjectName(QStringLiteral("settingsIndentedRow"));
   auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(indent, 0, 0, 0);
+  // A spacing rather than a margin, so that the indent stays at the start in a right-to-left layout.
+  row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(8);
+  row->addSpacing(indent - 8);
   QFrame* guide = dialogRule(Qt::Vertical, this);
   QLabel* text = settingsLabel(label, AppAdaptive::scale(parent, 13, 11), QFont::Normal, "fieldLabel");
   row->addWidget(guide);

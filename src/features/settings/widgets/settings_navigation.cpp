@@ -1,6 +1,8 @@
 #include "features/settings/widgets/settings_navigation.h"
 
 #include <QHBoxLayout>
+#include <QPointer>
+#include <QTimer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -95,6 +97,14 @@ SettingsSidebar::SettingsSidebar(const QString& selectedId, std::function<void(Q
   row->addStretch(1);
   scroll->setWidget(strip);
   scroll->setFixedHeight(strip->sizeHint().height() + 14);
+  // The chosen section's chip in view once the strip is laid out.
+  if (auto* chosen = strip->findChild<QPushButton*>(QStringLiteral("settingsNav_") + selectedId)) {
+    QPointer<QScrollArea> area(scroll);
+    QPointer<QPushButton> target(chosen);
+    QTimer::singleShot(0, scroll, [area, target] {
+      if (area && target) area->ensureWidgetVisible(target, 24, 0);
+    });
+  }
   outer->addWidget(scroll);
 }
 
