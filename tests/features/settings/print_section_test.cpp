@@ -162,6 +162,23 @@ TEST_F(PrintSectionTest, BadAddressesAreRefusedAndNothingIsSaved) {
   ORVO_WAIT_EQ(toast(), QStringLiteral("Printer IP or host name"));
 }
 
+TEST_F(PrintSectionTest, ThePanelKeepsWhatWasEnteredAcrossSubTabs) {
+  openPrint();
+  enableJob("receipt");
+  openDialogFor("receipt");
+  enterNetworkPrinter(QStringLiteral("10.1.2.3"), QStringLiteral("9101"));
+  clickNamed(QStringLiteral("settingsSubTab1"));
+  ORVO_WAIT_TRUE(dialog() == nullptr);
+  clickNamed(QStringLiteral("settingsSubTab0"));
+  ORVO_WAIT_TRUE(dialog() != nullptr);
+  EXPECT_EQ(waitShown<QLineEdit>(QStringLiteral("printerHostField"))->text(), QStringLiteral("10.1.2.3"));
+  // Cancel closes it; the next one starts afresh.
+  clickNamed(QStringLiteral("printerCancelButton"));
+  ORVO_WAIT_TRUE(dialog() == nullptr);
+  openDialogFor("receipt");
+  EXPECT_EQ(dialog()->buildDraft().kind, PrinterConnectionKind::usb);
+}
+
 TEST_F(PrintSectionTest, KitchenPrintersHaveFontSizesAndNoDrawer) {
   openPrint();
   enableJob("kitchen_ticket");
