@@ -265,6 +265,7 @@ QPushButton[settingsNavItem="tile"] { background-color: transparent; color: {{on
 QPushButton[settingsNavItem="tile"][selected="true"], QPushButton[settingsNavItem="chip"][selected="true"] {
   background-color: {{primary}}; color: {{onPrimary}}; border-color: {{primary}};
 }
+QPushButton[settingsButton] { text-align: center; }
 QPushButton[settingsNavItem][align="left"] { text-align: left; }
 QPushButton[settingsNavItem][align="right"] { text-align: right; }
 QPushButton[settingsNavItem="chip"] { background-color: {{surface}}; color: {{onSurface}}; border: 1px solid {{border}}; padding: 5px 12px; }

@@ -322,6 +322,7 @@ SettingsButton::SettingsButton(Kind kind, const QString& label, std::optional<Li
       kind_(kind),
       hasIcon_(icon.has_value()) {
   setProperty("variant", kind == Kind::primary ? QStringLiteral("primary") : QStringLiteral("outlinePrimary"));
+  setProperty("settingsButton", true);
   AppUiZoom::setFontPx(this, 13, QFont::DemiBold);
   setIconShown(hasIcon_);
   setCursor(Qt::PointingHandCursor);
