@@ -101,8 +101,43 @@ TEST_F(SettingsScreenTest, TurningAGuardOffAsksThePasscode) {
   clickToggle(QStringLiteral("guard_require_close_session"));
   typePasscode(QStringLiteral("1234"));
   ORVO_WAIT_TRUE(!draft().passcodeRequireCloseSession);
-  // Nothing is stored before Save.
+  // Nothing is stored before Save, and Cancel leaves the stored record and the published one alike.
   EXPECT_TRUE(storedSettings().passcodeRequireCloseSession);
+  clickNamed(QStringLiteral("settingsCancel"));
+  ORVO_WAIT_TRUE(screen() == nullptr);
+  EXPECT_TRUE(storedSettings().passcodeRequireCloseSession);
+  EXPECT_EQ(container().read(appSettingsProvider), storedSettings());
+}
+
+TEST_F(SettingsScreenTest, TheDraftTakesTheLanguageShown) {
+  // Shown in Arabic over a record stored in English: the draft, and so a saved record, carries "ar".
+  EXPECT_EQ(storedSettings().languageCode, QStringLiteral("en"));
+  openSettings(QStringLiteral("security"), QStringLiteral("ar"));
+  waitLoaded();
+  EXPECT_EQ(draft().languageCode, QStringLiteral("ar"));
+  EXPECT_EQ(container().read(appSettingsProvider).languageCode, QStringLiteral("en"));
+  clickNamed(QStringLiteral("settingsSave"));
+  ORVO_WAIT_TRUE(screen() == nullptr);
+  EXPECT_EQ(storedSettings().languageCode, QStringLiteral("ar"));
+}
+
+TEST_F(SettingsScreenTest, OnAPhoneTheModernDrawerChoosesAndCloses) {
+  storeSettings([](AppSettings& settings) { settings.layout = QStringLiteral("modern"); });
+  openSettings({}, QStringLiteral("en"), {600, 800});
+  waitLoaded();
+  EXPECT_EQ(shown<QWidget>(QStringLiteral("settingsSidebarCard")), nullptr);
+  // The drawer's own close button closes the drawer, not the page.
+  clickNamed(QStringLiteral("settingsMenuButton"));
+  clickNamed(QStringLiteral("settingsDrawerClose"));
+  ORVO_WAIT_TRUE(shown<QWidget>(QStringLiteral("settingsDrawerCard")) == nullptr);
+  EXPECT_NE(screen(), nullptr);
+  // A choice switches the section and closes the drawer.
+  clickNamed(QStringLiteral("settingsMenuButton"));
+  clickNamed(QStringLiteral("settingsNav_terminal"));
+  ORVO_WAIT_TRUE(screen()->selectedId() == QStringLiteral("terminal"));
+  ORVO_WAIT_TRUE(shown<QWidget>(QStringLiteral("settingsDrawerCard")) == nullptr);
+  EXPECT_EQ(shown<QWidget>(QStringLiteral("settingsSave")), nullptr);
+  EXPECT_EQ(waitShown<QLabel>(QStringLiteral("settingsHeaderTitle"))->text(), QStringLiteral("Terminal"));
 }
 
 TEST_F(SettingsScreenTest, CashInAndOutTurnedOffWithItsGuardOnAsksThePasscode) {

@@ -78,6 +78,28 @@ TEST_P(TerminalSectionTest, AFreshDeviceRegistersItsTerminalAndOpensTheSession) 
   EXPECT_EQ(toast(), QStringLiteral("Cashier session opened."));
 }
 
+TEST_F(SettingsUiFixture, ARegisteredTerminalIsRenamed) {
+  // This device is the demo branch's front counter.
+  prefs_->setString(QStringLiteral("pos_persistent_device_id_v1"), QStringLiteral("demo-front-counter"));
+  container().read(posOperationalStorageProvider)
+      ->setTerminal(QStringLiteral("1"), QStringLiteral("1"),
+                    TerminalRecord{1, QStringLiteral("Front Counter"), QStringLiteral("demo-front-counter")});
+  openSettings(QStringLiteral("terminal"));
+  waitLoaded();
+  auto* view = waitShown<PosTerminalSettingsView>(QStringLiteral("terminalSettingsView"));
+  ASSERT_NE(view, nullptr);
+  ORVO_WAIT_TRUE(view->isHydrated() && !view->isBusy());
+  ORVO_WAIT_EQ(waitShown<QLineEdit>(QStringLiteral("terminalNameField"))->text(), QStringLiteral("Front Counter"));
+  EXPECT_EQ(waitShown<QPushButton>(QStringLiteral("terminalSaveButton"))->text(), QStringLiteral("Save"));
+  typeInto(waitShown<QLineEdit>(QStringLiteral("terminalNameField")), QStringLiteral("Front Till "));
+  clickNamed(QStringLiteral("terminalSaveButton"));
+  ORVO_WAIT_EQ(toast(), QStringLiteral("Terminal name saved."));
+  ORVO_WAIT_TRUE(!view->isBusy());
+  EXPECT_EQ(container().read(posOperationalStorageProvider)->getTerminal(QStringLiteral("1"), QStringLiteral("1"))->name,
+            std::optional<QString>(QStringLiteral("Front Till")));
+  EXPECT_EQ(QString::fromStdString(records("pos_terminals")[0].value("name", std::string())), QStringLiteral("Front Till"));
+}
+
 TEST_F(SettingsUiFixture, TheTerminalSectionWaitsForTheStoredRecord) {
   // Until the view has read the stored record its name field and buttons are off and the device id reads
   // "…"; without a selected branch it shows only the notice.
