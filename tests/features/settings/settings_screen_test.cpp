@@ -2,11 +2,15 @@
 // security section's lock, guards and cash in and out.
 #include "settings_ui_fixture.h"
 
+#include <QDir>
+#include <QFile>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 #include "core/device/device_store_providers.h"
 #include "core/device/pos_passcode_storage.h"
 #include "core/settings/providers/app_settings_notifier.h"
+#include "core/widgets/pos_notifications.h"
 #include "features/pos/session_ui/pos_passcode_entry_dialog.h"
 #include "features/settings/screens/settings_save_queue.h"
 #include "features/settings/views/passcode_settings_view.h"
@@ -107,6 +111,32 @@ TEST_F(SettingsScreenTest, TurningAGuardOffAsksThePasscode) {
   ORVO_WAIT_TRUE(screen() == nullptr);
   EXPECT_TRUE(storedSettings().passcodeRequireCloseSession);
   EXPECT_EQ(container().read(appSettingsProvider), storedSettings());
+}
+
+TEST_F(SettingsScreenTest, AFailedSaveShowsAnErrorAndKeepsThePageOpen) {
+  // The preferences in a folder that goes away once the page is open: the record cannot be written.
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString folder = dir.filePath(QStringLiteral("prefs"));
+  ASSERT_TRUE(QDir().mkpath(folder));
+  prefs_ = PreferenceStore::open(QDir(folder).filePath(QStringLiteral("preferences.json")));
+  restart();
+  signIn();
+  openSecurity();
+  clickToggle(QStringLiteral("cashInOutToggle"));
+  ORVO_WAIT_TRUE(!draft().enableCashInOut);
+  ASSERT_TRUE(QDir(folder).removeRecursively());
+  QFile blocker(folder);
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+
+  clickNamed(QStringLiteral("settingsSave"));
+  ORVO_WAIT_TRUE(!toast().isEmpty());
+  EXPECT_EQ(PosToast::current()->background(), kPosToastError);
+  ORVO_WAIT_TRUE(!screen()->isSaving());
+  EXPECT_NE(screen(), nullptr);
+  EXPECT_FALSE(draft().enableCashInOut);
+  EXPECT_TRUE(waitShown(QStringLiteral("settingsCancel"))->isEnabled());
 }
 
 TEST_F(SettingsScreenTest, TheDraftTakesTheLanguageShown) {
