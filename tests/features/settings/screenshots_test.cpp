@@ -6,6 +6,7 @@
 #include "core/device/pos_operational_storage.h"
 #include "core/device/pos_passcode_storage.h"
 #include "core/settings/providers/app_settings_notifier.h"
+#include "features/settings/views/pos_terminal_settings_view.h"
 #include "features/settings/widgets/settings_navigation.h"
 #include "support/qcoro_test.h"
 
@@ -40,6 +41,10 @@ TEST_P(SettingsScreenshotsTest, EverySection) {
       ORVO_WAIT_TRUE(waitShown(QStringLiteral("settingsDrawerCard")) != nullptr);
     }
     selectSection(item.id);
+    if (item.id == QLatin1String("terminal")) {
+      ORVO_WAIT_TRUE(waitShown<PosTerminalSettingsView>(QStringLiteral("terminalSettingsView")) &&
+                     !shown<PosTerminalSettingsView>(QStringLiteral("terminalSettingsView"))->isBusy());
+    }
     settle();
     savePicture(QStringLiteral("%1_%2_%3_%4")
                     .arg(shot.modern ? QStringLiteral("modern") : QStringLiteral("classic"),

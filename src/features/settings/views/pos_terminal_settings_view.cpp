@@ -184,6 +184,7 @@ void PosTerminalSettingsView::render() {
   // This device's id.
   QLabel* device = settingsLabel(deviceId_.isEmpty() ? QStringLiteral("…") : deviceId_, 12, QFont::Normal, "muted", section);
   device->setObjectName(QStringLiteral("terminalDeviceId"));
+  device->setWordWrap(false);
   QFont mono = device->font();
   mono.setFamilies({QStringLiteral("Consolas"), QStringLiteral("DejaVu Sans Mono"), QStringLiteral("monospace")});
   device->setFont(mono);
