@@ -270,6 +270,83 @@ SettingsNumberStepper::SettingsNumberStepper(int value, std::function<void(int)>
   row->addWidget(plus_);
 }
 
+SettingsCheckbox::SettingsCheckbox(bool value, std::function<void(bool)> onChange, const QString& label,
+                                   QWidget* parent)
+    : QWidget(parent), value_(value), onChange_(std::move(onChange)) {
+  setObjectName(QStringLiteral("settingsCheckbox"));
+  setCursor(Qt::PointingHandCursor);
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(8);
+  auto* mark = new QLabel(this);
+  mark->setObjectName(QStringLiteral("settingsCheckMark"));
+  const ColorTokens colors = tokensOf(parent).colors;
+  mark->setPixmap(lineIconPixmap(value ? LineIcon::checkCircle : LineIcon::check, value ? colors.primary : colors.borderStrong, 18));
+  mark->setFixedSize(20, 20);
+  row->addWidget(mark);
+  row->addWidget(settingsLabel(label, 13, QFont::Normal, "fieldLabel", this), 1);
+}
+
+void SettingsCheckbox::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onChange_) onChange_(!value_);
+}
+
+SettingsActionChip::SettingsActionChip(LineIcon icon, const QString& label, bool selected, std::function<void()> onTap,
+                                       QWidget* parent)
+    : QPushButton(parent) {
+  setObjectName(QStringLiteral("settingsActionChip"));
+  setProperty("squareChip", true);
+  setSelectedStyle(this, selected);
+  setFixedSize(72, 56);
+  setCursor(Qt::PointingHandCursor);
+  const ColorTokens colors = tokensOf(parent).colors;
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(4, 6, 4, 4);
+  column->setSpacing(2);
+  auto* glyph = new QLabel(this);
+  glyph->setPixmap(lineIconPixmap(icon, selected ? colors.primary : colors.muted, 20));
+  glyph->setAlignment(Qt::AlignCenter);
+  glyph->setAttribute(Qt::WA_TransparentForMouseEvents);
+  QLabel* text = dialogLabel(label, 11, selected ? QFont::DemiBold : QFont::Normal, selected ? "accent" : "muted", this);
+  text->setAlignment(Qt::AlignCenter);
+  text->setText(text->fontMetrics().elidedText(label, Qt::ElideRight, 64));
+  text->setAttribute(Qt::WA_TransparentForMouseEvents);
+  column->addWidget(glyph);
+  column->addWidget(text);
+  connect(this, &QPushButton::clicked, this, [onTap = std::move(onTap)] {
+    if (onTap) onTap();
+  });
+}
+
+SettingsRowsColumnsStepper::SettingsRowsColumnsStepper(int rows, int columns, std::function<void(int)> onRows,
+                                                       std::function<void(int)> onColumns, QWidget* parent)
+    : QWidget(parent) {
+  setObjectName(QStringLiteral("settingsRowsColumnsStepper"));
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(6);
+  auto* rowsStepper = new SettingsNumberStepper(rows, std::move(onRows), 1, 99, 56, this);
+  rowsStepper->setObjectName(QStringLiteral("rowsStepper"));
+  auto* columnsStepper = new SettingsNumberStepper(columns, std::move(onColumns), 1, 99, 56, this);
+  columnsStepper->setObjectName(QStringLiteral("columnsStepper"));
+  row->addWidget(rowsStepper);
+  row->addWidget(dialogLabel(QStringLiteral("/"), 14, QFont::Normal, "muted", this));
+  row->addWidget(columnsStepper);
+}
+
+SettingsGhostIconButton::SettingsGhostIconButton(LineIcon icon, const QString& tooltip, std::function<void()> onPress,
+                                                 QWidget* parent)
+    : IconPushButton(icon, &ColorTokens::onSurface, 18, {}, parent) {
+  setObjectName(QStringLiteral("settingsGhostIconButton"));
+  setProperty("variant", QStringLiteral("ghost"));
+  setMinimumSize(32, 32);
+  setToolTip(tooltip.toHtmlEscaped());
+  setCursor(Qt::PointingHandCursor);
+  connect(this, &QPushButton::clicked, this, [onPress = std::move(onPress)] {
+    if (onPress) onPress();
+  });
+}
+
 SettingsDropdown::SettingsDropdown(std::optional<QString> value, const QList<Item>& items,
                                    std::function<void(QString)> onChange, int width, QWidget* parent)
     : QComboBox(parent) {

@@ -126,6 +126,43 @@ private:
   QLabel* value_;
 };
 
+// A check box and its label; a press on either reports the negated value.
+class SettingsCheckbox : public QWidget {
+  Q_OBJECT
+public:
+  SettingsCheckbox(bool value, std::function<void(bool)> onChange, const QString& label, QWidget* parent = nullptr);
+
+protected:
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+  bool value_;
+  std::function<void(bool)> onChange_;
+};
+
+// A 72 by 56 tile with an icon above its one-line label; tinted when selected.
+class SettingsActionChip : public QPushButton {
+  Q_OBJECT
+public:
+  SettingsActionChip(LineIcon icon, const QString& label, bool selected, std::function<void()> onTap,
+                     QWidget* parent = nullptr);
+};
+
+// Rows and columns, each 1..99, with "/" between them.
+class SettingsRowsColumnsStepper : public QWidget {
+  Q_OBJECT
+public:
+  SettingsRowsColumnsStepper(int rows, int columns, std::function<void(int)> onRows, std::function<void(int)> onColumns,
+                             QWidget* parent = nullptr);
+};
+
+// A borderless icon button with a tooltip (at least 32 by 32).
+class SettingsGhostIconButton : public IconPushButton {
+  Q_OBJECT
+public:
+  SettingsGhostIconButton(LineIcon icon, const QString& tooltip, std::function<void()> onPress, QWidget* parent = nullptr);
+};
+
 // A drop-down of texts, each with its label; reports the chosen value.
 class SettingsDropdown : public QComboBox {
   Q_OBJECT
