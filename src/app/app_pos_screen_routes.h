@@ -19,7 +19,8 @@ public:
   QCoro::Task<> openCashierView(std::shared_ptr<PosViewContext> view) override;
   QCoro::Task<> openUserProfile(std::shared_ptr<PosViewContext> view) override;
   QCoro::Task<> openCustomerSelection(std::shared_ptr<PosViewContext> view) override;
-  // The settings page (posSettingsPageProvider) at its first section.
+  // The settings page (posSettingsPageProvider) at its first section, over the selling screen on the window's
+  // page stack (PosPageStack).
   QCoro::Task<> openSettings(std::shared_ptr<PosViewContext> view) override;
   // The classic order-type picker, the classic waiter picker and the table picker flow (classic look).
   QCoro::Task<std::optional<QString>> pickOrderType(std::shared_ptr<PosViewContext> view,
