@@ -1,5 +1,7 @@
 #include "app/app_pos_screen_routes.h"
 
+#include "features/management/screens/management_shell.h"
+#include "features/pos/services/pos_page_stack.h"
 #include "features/pos/services/pos_sales_report_actions.h"
 #include "features/pos/services/pos_session_actions.h"
 #include "features/pos/services/pos_settings_page.h"
@@ -25,7 +27,16 @@ QCoro::Task<> handOn(std::function<void(const PosCheckoutResult&)> callback, Pos
 
 QCoro::Task<> AppPosScreenRoutes::openManagement(std::shared_ptr<PosViewContext> view, std::optional<QString> section,
                                                  bool openNewProduct, bool openNewCustomer, bool modern) {
-  return pending_.openManagement(std::move(view), std::move(section), openNewProduct, openNewCustomer, modern);
+  if (!view || !view->isMounted() || !view->widget()) co_return;
+  PosPageStack* stack = PosPageStack::of(view->widget());
+  if (!stack) co_return;
+  ManagementShell* shell = createManagementShell(
+      *container_,
+      {.initialSection = std::move(section), .openNewProduct = openNewProduct, .openNewCustomer = openNewCustomer,
+       .modern = modern});
+  QObject::connect(shell, &ManagementShell::closeRequested, shell, [shell] { PosPageStack::close(shell); });
+  auto showing = stack->push(shell);
+  co_await std::move(showing);
 }
 
 QCoro::Task<> AppPosScreenRoutes::openSalesHistory(std::shared_ptr<PosViewContext> view) {
