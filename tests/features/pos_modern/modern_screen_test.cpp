@@ -125,6 +125,8 @@ TEST_P(ModernMenuAccess, EntriesFollowTheUsersAccess) {
   PosSlidePanelFrame* frame = PosSlidePanelFrame::of(menu);
   ASSERT_NE(frame, nullptr);
   EXPECT_EQ(frame->shownWidth(), 340);
+  EXPECT_EQ(frame->handle()->width(), 16);
+  EXPECT_GT(frame->panel()->geometry().left(), frame->handle()->geometry().left());
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, ModernMenuAccess,
