@@ -97,6 +97,59 @@ private:
   bool fired_ = false;
 };
 
+// A row of controls that wraps onto further lines when they do not fit, in the reading direction.
+class WrapRow : public QWidget {
+public:
+  explicit WrapRow(QWidget* parent) : QWidget(parent) {
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+  }
+  void add(QWidget* widget) {
+    widget->setParent(this);
+    items_ << widget;
+  }
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override { return arrange(width, false); }
+  QSize sizeHint() const override { return {200, arrange(std::max(width(), 200), false)}; }
+  QSize minimumSizeHint() const override { return {0, arrange(std::max(width(), 1), false)}; }
+  void relayout() {
+    updateGeometry();
+    arrange(width(), true);
+  }
+
+protected:
+  void resizeEvent(QResizeEvent*) override { arrange(width(), true); }
+
+private:
+  int arrange(int width, bool place) const {
+    constexpr int kGapX = 12;
+    constexpr int kGapY = 4;
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    int x = 0;
+    int y = 0;
+    int line = 0;
+    for (QWidget* item : items_) {
+      if (item->isHidden()) continue;
+      const QSize hint = item->sizeHint();
+      if (x > 0 && x + hint.width() > width) {
+        x = 0;
+        y += line + kGapY;
+        line = 0;
+      }
+      if (place) {
+        const int w = std::min(hint.width(), width);
+        item->setGeometry(rtl ? width - x - w : x, y, w, hint.height());
+      }
+      x += hint.width() + kGapX;
+      line = std::max(line, hint.height());
+    }
+    return y + line;
+  }
+
+  QList<QWidget*> items_;
+};
+
 }  // namespace
 
 // --- quantity control ---
@@ -278,18 +331,15 @@ PosModernCartPanel::PosModernCartPanel(ProviderContainer& container, QWidget* pa
   }
   column->addWidget(totals_);
 
-  options_ = new QWidget(this);
-  auto* optionsRow = new QHBoxLayout(options_);
-  optionsRow->setContentsMargins(0, 0, 0, 0);
-  optionsRow->setSpacing(12);
+  auto* options = new WrapRow(this);
+  options_ = options;
   optInvoice_ = new QCheckBox(orvo::tr(QStringLiteral("pos.cart.print_invoice")), options_);
   optInvoice_->setObjectName(QStringLiteral("posModernOptInvoice"));
   optKitchen_ = new QCheckBox(orvo::tr(QStringLiteral("pos.cart.print_kot")), options_);
   optKitchen_->setObjectName(QStringLiteral("posModernOptKitchen"));
   optDrawer_ = new QCheckBox(orvo::tr(QStringLiteral("pos.cart.open_cash_drawer")), options_);
   optDrawer_->setObjectName(QStringLiteral("posModernOptDrawer"));
-  for (QCheckBox* box : {optInvoice_, optKitchen_, optDrawer_}) optionsRow->addWidget(box);
-  optionsRow->addStretch(1);
+  for (QCheckBox* box : {optInvoice_, optKitchen_, optDrawer_}) options->add(box);
   connect(optInvoice_, &QCheckBox::clicked, this, &PosModernCartPanel::printInvoiceChanged);
   connect(optKitchen_, &QCheckBox::clicked, this, &PosModernCartPanel::printKitchenChanged);
   connect(optDrawer_, &QCheckBox::clicked, this, &PosModernCartPanel::openCashDrawerChanged);
@@ -482,6 +532,7 @@ void PosModernCartPanel::refreshFooter() {
   optKitchen_->setChecked(in_.printKitchen);
   optDrawer_->setVisible(in_.drawerOption);
   optDrawer_->setChecked(in_.openCashDrawer);
+  static_cast<WrapRow*>(options_)->relayout();
 
   const bool cartEmpty = in_.lines.isEmpty();
   const bool mayAct = !cartEmpty && !in_.busy;
