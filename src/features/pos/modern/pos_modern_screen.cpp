@@ -29,6 +29,8 @@
 #include "features/pos/providers/pos_order_types_provider.h"
 #include "features/pos/providers/pos_payment_methods_provider.h"
 #include "features/pos/providers/pos_session_provider.h"
+#include "features/pos/providers/pos_table_status_provider.h"
+#include "features/pos/realtime/pos_route_observer.h"
 #include "features/pos/providers/pos_waiters_providers.h"
 #include "features/pos/screens/pos_screen_routes.h"
 #include "features/pos/screens/pos_selling_actions.h"
@@ -192,6 +194,18 @@ PosModernScreen::PosModernScreen(ProviderContainer& container, QWidget* parent)
   consumer_->watch(posSearchQueryProvider, [this](const QString&) { catalogue_->refresh(posModernNarrow(window()->width())); });
   consumer_->watch(posSearchModeProvider, later);
 
+  // Back from a dialog, panel or page over the screen: the scanner focus returns and the table poll
+  // follows the order type the dialog may have changed.
+  posRouteObserver().subscribe(this, [self, c] {
+    if (!self) return;
+    self->requestBarcodeFocus(80);
+    auto& tables = c->notifier(posTableStatusProvider);
+    if (c->read(posOrderTypesProvider).showTableButton()) {
+      spawn(tables.startPolling(), "selling.tablePolling");
+    } else {
+      tables.stopPolling();
+    }
+  });
   connect(qApp, &QGuiApplication::applicationStateChanged, this, [self](Qt::ApplicationState state) {
     if (self && state == Qt::ApplicationActive) self->requestBarcodeFocus(80);
   });
@@ -205,7 +219,7 @@ PosModernScreen::PosModernScreen(ProviderContainer& container, QWidget* parent)
   refreshAll();
 }
 
-PosModernScreen::~PosModernScreen() = default;
+PosModernScreen::~PosModernScreen() { posRouteObserver().unsubscribe(this); }
 
 bool PosModernScreen::barcodeScanBusy() const { return catalogue_->scanQueue()->isBusy(); }
 
