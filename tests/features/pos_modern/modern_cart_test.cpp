@@ -221,6 +221,29 @@ TEST_F(ModernCart, TheTaxRowIsTheInvoicesTaxAfterTheCartDiscountAndTheRowsAddUp)
   EXPECT_LT(cents(QStringLiteral("Tax")), undiscountedTax);
 }
 
+TEST_F(ModernCart, ATapSelectsALineAndARightClickOpensItsAddOnsForEditing) {
+  PosModernScreen* pos = openModernScreen();
+  ASSERT_NE(pos, nullptr);
+  for (int cell : plainProductCells(2)) clickCell(cell);
+  ORVO_WAIT_EQ(container().read(cartProvider).lines.size(), 2);
+  const QString second = container().read(cartProvider).lines.last().id;
+  ORVO_WAIT_TRUE(cart()->lineRow(second) != nullptr && canTakeClick(cart()->lineRow(second)));
+  QWidget* row = cart()->lineRow(second);
+  const QPoint spot(12, row->height() / 2);
+  QTest::mouseClick(row, Qt::LeftButton, Qt::NoModifier, spot);
+  ORVO_WAIT_EQ(container().read(cartProvider).selectedLineId.value_or(QString()), second);
+  test::settleEvents();
+  EXPECT_EQ(shown<QWidget>(QStringLiteral("productAddonSheet")), nullptr);
+
+  const QString first = container().read(cartProvider).lines.first().id;
+  QWidget* firstRow = cart()->lineRow(first);
+  QTest::mousePress(firstRow, Qt::RightButton, Qt::NoModifier, spot);
+  QTest::mouseRelease(firstRow, Qt::RightButton, Qt::NoModifier, spot);
+  ORVO_WAIT_TRUE(shown<QWidget>(QStringLiteral("productAddonSheet")) != nullptr);
+  EXPECT_EQ(container().read(cartProvider).selectedLineId.value_or(QString()), first);
+  saveScreenshot(QStringLiteral("modern-line-edit"));
+}
+
 TEST_F(ModernCart, SwitchingToClassicAndBackKeepsTheCart) {
   PosModernScreen* pos = openModernScreen();
   ASSERT_NE(pos, nullptr);
