@@ -363,21 +363,26 @@ void PosProductGrid::paintModernProduct(QPainter& p, const QRect& cell, const Pr
   paintPicture(p, picture, product, 9);
   const bool rtl = layoutDirection() == Qt::RightToLeft;
   const QRectF text(card.left() + 8, picture.bottom() + 4, card.width() - 16, card.bottom() - picture.bottom() - 6);
+  // Narrow cards take smaller letters, so that names break between words.
+  const int textPx = static_cast<int>(clampSafe(std::round(card.width() / 7.5), 10.0, 13.0));
   QFont nameFont = font();
-  nameFont.setPixelSize(13);
+  nameFont.setPixelSize(textPx);
   nameFont.setWeight(QFont::DemiBold);
   p.setPen(c.textStrong);
   const Qt::Alignment start = rtl ? Qt::AlignRight : Qt::AlignLeft;
   drawPosText(p, PosTextBlock{productDisplayName(product, language_), nameFont, 2, start | Qt::AlignTop, 1.15},
               QRectF(text.left(), text.top(), text.width(), 34));
   QFont priceFont = font();
-  priceFont.setPixelSize(13);
+  priceFont.setPixelSize(textPx);
   priceFont.setBold(true);
   const QRectF priceRow(text.left(), text.top() + 36, text.width(), std::max(14.0, text.bottom() - text.top() - 36));
+  const double mark = product.hasAddonGroups() ? 14 : 0;
+  // The price keeps clear of the add-on mark at the row's end.
+  const double room = mark > 0 ? mark + 2 : 0;
+  const QRectF priceBox = priceRow.adjusted(rtl ? room : 0, 0, rtl ? 0 : -room, 0);
   p.setPen(c.primary);
-  drawPosText(p, PosTextBlock{product.posDisplayPrice(), priceFont, 1, start | Qt::AlignVCenter, 0}, priceRow);
+  drawPosText(p, PosTextBlock{product.posDisplayPrice(), priceFont, 1, start | Qt::AlignVCenter, 0}, priceBox);
   if (product.hasAddonGroups()) {
-    const double mark = 14;
     const double x = rtl ? priceRow.left() : priceRow.right() - mark;
     paintLineIcon(p, LineIcon::tune, QRectF(x, priceRow.center().y() - mark / 2, mark, mark), c.muted);
   }
