@@ -92,6 +92,51 @@ TEST_F(ModernScreen, TheCartPaneStartsAt380AndIsKeptInsideItsBounds) {
   EXPECT_GE(pos->cartWidth(), 160);
 }
 
+TEST_F(ModernScreen, TheCustomerChipOpensTheModernCustomerPanel) {
+  PosModernScreen* pos = openModernScreen();
+  ASSERT_NE(pos, nullptr);
+  PosModernTopBar* bar = pos->topBar();
+  ORVO_WAIT_TRUE(bar->chip(QStringLiteral("customer")) && canTakeClick(bar->chip(QStringLiteral("customer"))));
+  QTest::mouseClick(bar->chip(QStringLiteral("customer")), Qt::LeftButton);
+  ORVO_WAIT_TRUE(test::firstShown<QWidget>(window_.get(), QStringLiteral("modernCustomerPanel")) != nullptr);
+  // The panel slides in from the left edge.
+  PosSlidePanelFrame* frame = PosSlidePanelFrame::of(test::firstShown<QWidget>(window_.get(), QStringLiteral("modernCustomerPanel")));
+  ASSERT_NE(frame, nullptr);
+  ORVO_WAIT_TRUE(frame->isSettled());
+  EXPECT_EQ(frame->panel()->geometry().left(), 0);
+  saveScreenshot(QStringLiteral("modern-customer-panel"));
+}
+
+TEST_F(ModernScreen, ChoosingAnOrderTypeThatNeedsATableOpensTheModernTablePanel) {
+  PosModernScreen* pos = openModernScreen();
+  ASSERT_NE(pos, nullptr);
+  selectOrderWithoutTable();
+  std::optional<OrderType> dineIn;
+  for (const OrderType& type : container().read(posOrderTypesProvider).activeOrderTypes()) {
+    if (type.requiresTable && !type.tableSelectionOptional) dineIn = type;
+  }
+  ASSERT_TRUE(dineIn.has_value());
+  PosModernTopBar* bar = pos->topBar();
+  // Without a table to choose, the order type is the last chip.
+  ORVO_WAIT_TRUE(!bar->chipIds().isEmpty() && bar->chipIds().last() == QStringLiteral("order_type"));
+  ORVO_WAIT_TRUE(canTakeClick(bar->chip(QStringLiteral("order_type"))));
+  QTest::mouseClick(bar->chip(QStringLiteral("order_type")), Qt::LeftButton);
+  ORVO_WAIT_TRUE(test::firstShown<QWidget>(window_.get(), QStringLiteral("modernOrderTypePanel")) != nullptr);
+  QWidget* row = nullptr;
+  ORVO_WAIT_TRUE([&] {
+    for (QWidget* r : window_->findChildren<QWidget*>(QStringLiteral("orderTypeRow"))) {
+      if (r->isVisible() && r->property("orderTypeId").toString() == dineIn->id) row = r;
+    }
+    return row != nullptr && canTakeClick(row);
+  }());
+  QTest::mouseClick(row, Qt::LeftButton);
+  ORVO_WAIT_TRUE_FOR(test::firstShown<QWidget>(window_.get(), QStringLiteral("modernTablePanel")) != nullptr, 10000);
+  EXPECT_EQ(container().read(posOrderTypesProvider).selectedOrderTypeId, dineIn->id);
+  // The table chip follows the order type.
+  ORVO_WAIT_TRUE(bar->chipIds().contains(QStringLiteral("table")));
+  saveScreenshot(QStringLiteral("modern-table-panel"));
+}
+
 struct MenuAccessCase {
   const char* name;
   std::vector<const char*> keys;
