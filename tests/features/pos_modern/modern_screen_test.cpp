@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QPushButton>
+#include <QScrollArea>
 
 #include "backend/data/data_store.h"
 #include "core/layout/pos_column_resize_handle.h"
@@ -119,6 +120,8 @@ TEST_F(ModernScreen, ChoosingAnOrderTypeThatNeedsATableOpensTheModernTablePanel)
   PosModernTopBar* bar = pos->topBar();
   // Without a table to choose, the order type is the last chip.
   ORVO_WAIT_TRUE(!bar->chipIds().isEmpty() && bar->chipIds().last() == QStringLiteral("order_type"));
+  // The chips scroll sideways when they do not fit.
+  bar->findChild<QScrollArea*>(QStringLiteral("posModernChips"))->ensureWidgetVisible(bar->chip(QStringLiteral("order_type")));
   ORVO_WAIT_TRUE(canTakeClick(bar->chip(QStringLiteral("order_type"))));
   QTest::mouseClick(bar->chip(QStringLiteral("order_type")), Qt::LeftButton);
   ORVO_WAIT_TRUE(test::firstShown<QWidget>(window_.get(), QStringLiteral("modernOrderTypePanel")) != nullptr);
