@@ -195,12 +195,13 @@ TEST_F(ModernScreen, ARSwitchesTheLanguageFromTheOpenMenu) {
   QTest::mouseClick(language, Qt::LeftButton);
   ORVO_WAIT_TRUE(TranslationLoader::instance().language() == QStringLiteral("ar"));
   ORVO_WAIT_EQ(container().read(appSettingsProvider).languageCode, QStringLiteral("ar"));
-  // The screen is drawn again right to left; the menu reads "EN" when opened again.
+  // The screen is drawn again right to left with the menu open, which now reads "EN".
   ORVO_WAIT_TRUE(screen() != nullptr && screen()->layoutDirection() == Qt::RightToLeft);
-  ORVO_WAIT_TRUE(canTakeClick(screen()->topBar()->menuButton()));
-  QTest::mouseClick(screen()->topBar()->menuButton(), Qt::LeftButton);
-  ORVO_WAIT_TRUE(menu() != nullptr);
-  EXPECT_EQ(menu()->languageButton()->text(), QStringLiteral("EN"));
+  ORVO_WAIT_TRUE(menu() != nullptr && menu()->languageButton()->text() == QStringLiteral("EN"));
+  ORVO_WAIT_TRUE(menu()->entry(QStringLiteral("posModernMenuSignOut"))->label() == orvo::tr(QStringLiteral("pos.menu.sign_out")));
+  EXPECT_NE(orvo::tr(QStringLiteral("pos.menu.sign_out")), QStringLiteral("Sign out"));
+  PosSlidePanelFrame* frame = PosSlidePanelFrame::of(menu());
+  ORVO_WAIT_TRUE(frame && frame->isSettled());
   saveScreenshot(QStringLiteral("modern-menu-ar"));
 }
 

@@ -19,6 +19,7 @@
 #include "features/auth/providers/user_access_provider.h"
 #include "features/pos/modern/pos_modern_order_tabs_bar.h"
 #include "features/pos/modern/pos_modern_rules.h"
+#include "features/pos/modern/pos_modern_sideways_scroll.h"
 #include "features/pos/providers/pos_catalog_providers.h"
 #include "features/pos/providers/pos_order_tabs_provider.h"
 #include "features/pos/screens/pos_screen_routes.h"
@@ -98,6 +99,7 @@ PosModernCatalogue::PosModernCatalogue(ProviderContainer& container, QWidget* pa
   chipScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   chipScroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   chipScroll_->setWidgetResizable(true);
+  scrollSidewaysWithWheel(chipScroll_);
   chipRow_ = new QWidget;
   chipLayout_ = new QHBoxLayout(chipRow_);
   chipLayout_->setContentsMargins(0, 0, 0, 0);

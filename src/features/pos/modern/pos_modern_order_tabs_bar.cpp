@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "core/utils/money.h"
+#include "features/pos/modern/pos_modern_sideways_scroll.h"
 #include "features/pos/widgets/pos_tile_button.h"
 #include "platform/l10n/translation_loader.h"
 
@@ -22,6 +23,7 @@ PosModernOrderTabsBar::PosModernOrderTabsBar(QWidget* parent) : QWidget(parent) 
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll_->setWidgetResizable(true);
+  scrollSidewaysWithWheel(scroll_);
   row_ = new QWidget;
   rowLayout_ = new QHBoxLayout(row_);
   rowLayout_->setContentsMargins(0, 0, 0, 0);

@@ -215,6 +215,8 @@ PosModernScreen::PosModernScreen(ProviderContainer& container, QWidget* parent)
       spawn(c->notifier(posPaymentMethodsProvider).refreshFromApi(), "selling.methods");
     }
     self->requestBarcodeFocus(0);
+    // Built again for a language chosen in the menu: the menu shows again, in the new language.
+    if (PosModernSideMenu::takeReopenRequest()) self->openMenu();
   });
   refreshAll();
 }

@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <utility>
+
 #include "core/localization/app_locale.h"
 #include "core/providers/app_providers.h"
 #include "features/auth/providers/auth_provider.h"
@@ -71,6 +73,11 @@ QLabel* menuLabel(int px, const char* role, QWidget* parent, bool bold = false) 
   return label;
 }
 
+bool& reopenRequested() {
+  static bool requested = false;
+  return requested;
+}
+
 QCoro::Task<> openMenu(ProviderContainer* container, QPointer<QWidget> view, std::function<void()> onTables) {
   if (!view) co_return;
   PosModernSidePanelSize size;
@@ -87,6 +94,8 @@ QCoro::Task<> openMenu(ProviderContainer* container, QPointer<QWidget> view, std
 }
 
 }  // namespace
+
+bool PosModernSideMenu::takeReopenRequest() { return std::exchange(reopenRequested(), false); }
 
 QCoro::Task<> PosModernSideMenu::open(ProviderContainer& container, QWidget* view, std::function<void()> onTables) {
   return openMenu(&container, QPointer<QWidget>(view), std::move(onTables));
@@ -211,6 +220,7 @@ PosModernSideMenu::PosModernSideMenu(ProviderContainer& container, QWidget* view
   language_->setFixedWidth(52);
   connect(language_, &QPushButton::clicked, this, [c] {
     const bool arabic = TranslationLoader::instance().language() == TranslationLoader::kArabic;
+    reopenRequested() = true;
     spawn(applyAndPersistLocale(*c, arabic ? QStringLiteral("en") : QStringLiteral("ar")), "menu.language");
   });
   localeRow->addWidget(language_);

@@ -38,6 +38,11 @@ public:
   // Opens the menu over `view` and completes when it has closed.
   static QCoro::Task<> open(ProviderContainer& container, QWidget* view, std::function<void()> onTables);
 
+  // The language button rebuilds the program's screens in the other language; the menu asks the new
+  // selling screen to open it again, so it reads as if it had stayed open. The screen takes the request
+  // once.
+  static bool takeReopenRequest();
+
   PosTileButton* entry(const QString& name) const;
   QPushButton* languageButton() const { return language_; }
   QWidget* navigationCard() const { return navigation_; }

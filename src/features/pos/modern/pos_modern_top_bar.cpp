@@ -5,6 +5,7 @@
 #include <QScrollArea>
 
 #include "features/pos/screens/pos_screen_routes.h"
+#include "features/pos/modern/pos_modern_sideways_scroll.h"
 #include "features/pos/widgets/pos_tile_button.h"
 #include "platform/l10n/translation_loader.h"
 #include "platform/reactive/provider_container.h"
@@ -54,6 +55,7 @@ PosModernTopBar::PosModernTopBar(ProviderContainer& container, QWidget* parent) 
   chipScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   chipScroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   chipScroll_->setWidgetResizable(true);
+  scrollSidewaysWithWheel(chipScroll_);
   chipRow_ = new QWidget;
   chipLayout_ = new QHBoxLayout(chipRow_);
   chipLayout_->setContentsMargins(0, 0, 0, 0);
