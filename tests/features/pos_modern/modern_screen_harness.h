@@ -101,8 +101,10 @@ protected:
             }),
             posScreenWidgetsProvider.overrideWith(
                 [](Ref&) -> std::shared_ptr<PosScreenWidgets> { return std::make_shared<AppPosScreenWidgets>(); }),
-            posCheckoutDialogsProvider.overrideWith(
-                [](Ref&) -> std::shared_ptr<PosCheckoutDialogs> { return std::make_shared<PosRealCheckoutDialogs>(); }),
+            posCheckoutDialogsProvider.overrideWith([this](Ref&) -> std::shared_ptr<PosCheckoutDialogs> {
+              if (checkoutDialogs_) return checkoutDialogs_;
+              return std::make_shared<PosRealCheckoutDialogs>();
+            }),
             posProductEntryDialogsProvider.overrideWith([this](Ref&) -> std::shared_ptr<PosProductEntryDialogs> {
               return std::make_shared<PosRealProductEntryDialogs>(container());
             })};
@@ -158,6 +160,8 @@ protected:
     return stack ? stack->messages() : QStringList{};
   }
 
+  // The checkout dialogs a test puts in place of the real ones (none: the real ones).
+  std::shared_ptr<PosCheckoutDialogs> checkoutDialogs_;
   tools::FakeThermalPrinter receiptPrinter_;
   tools::FakeThermalPrinter kitchenPrinter_;
 };
