@@ -60,6 +60,16 @@ TEST(ModernToastStack, AtMostThreeAtTheBottomRightNewestLast) {
   EXPECT_EQ(stack->width(), PosModernToastStack::kCardWidth);
   EXPECT_EQ(stack->geometry().right(), host->width() - 16 - 1);
   EXPECT_EQ(stack->geometry().bottom(), host->height() - 16 - 1);
+  // At rest the older cards tuck behind the newest; under the pointer the stack opens out.
+  const int resting = stack->height();
+  QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+  QApplication::sendEvent(stack, &enter);
+  EXPECT_TRUE(stack->isExpanded());
+  EXPECT_GT(stack->height(), resting);
+  EXPECT_EQ(stack->geometry().bottom(), host->height() - 16 - 1);
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(stack, &leave);
+  EXPECT_EQ(stack->height(), resting);
   // Each goes by itself.
   PosModernToastStack::setDisplayDuration(std::chrono::milliseconds(50));
   stack->clear();

@@ -22,6 +22,7 @@ std::chrono::milliseconds& toastDuration() {
 
 constexpr int kEdge = 16;
 constexpr int kGap = 8;
+constexpr int kPeek = 10;  // how much of an older card shows above the newer one at rest
 
 // One card: white, corners of 16, the icon in the status colour, the message and a close mark.
 class ToastCard : public QWidget {
@@ -144,27 +145,50 @@ QList<bool> PosModernToastStack::errors() const {
 
 void PosModernToastStack::setDisplayDuration(std::chrono::milliseconds duration) { toastDuration() = duration; }
 
+void PosModernToastStack::enterEvent(QEnterEvent* event) {
+  QWidget::enterEvent(event);
+  expanded_ = true;
+  place();
+}
+
+void PosModernToastStack::leaveEvent(QEvent* event) {
+  QWidget::leaveEvent(event);
+  expanded_ = false;
+  place();
+}
+
 void PosModernToastStack::place() {
   QWidget* host = parentWidget();
   if (!host) return;
-  int height = 0;
+  QList<QWidget*> cards;
   for (const QPointer<QWidget>& card : cards_) {
     if (!card) continue;
     card->adjustSize();
-    height += card->height() + (height > 0 ? kGap : 0);
+    cards << card;
   }
-  if (height == 0) {
+  if (cards.isEmpty()) {
     resize(0, 0);
     return;
   }
-  const int width = kCardWidth;
-  // Bottom right whatever the writing direction, the newest card lowest.
-  setGeometry(host->width() - width - kEdge, host->height() - height - kEdge, width, height);
-  int y = 0;
-  for (const QPointer<QWidget>& card : cards_) {
-    if (!card) continue;
-    card->move(0, y);
-    y += card->height() + kGap;
+  // Open: one below the other, the newest lowest. At rest: each older card 10 pixels above the next,
+  // behind it.
+  QList<int> tops;
+  int height = 0;
+  if (expanded_) {
+    for (QWidget* card : cards) {
+      tops << height;
+      height += card->height() + kGap;
+    }
+    height -= kGap;
+  } else {
+    for (int i = 0; i < cards.size(); ++i) tops << i * kPeek;
+    height = tops.last() + cards.last()->height();
+  }
+  // Bottom right whatever the writing direction.
+  setGeometry(host->width() - kCardWidth - kEdge, host->height() - height - kEdge, kCardWidth, height);
+  for (int i = 0; i < cards.size(); ++i) {
+    cards[i]->move(0, tops[i]);
+    cards[i]->raise();
   }
 }
 

@@ -2,8 +2,9 @@
 
 // The modern selling screen's toasts: cards 320 wide with a green (success) or red (error) icon and the
 // message, stacked at the bottom right of the window, newest at the bottom. Each stays five seconds
-// (or until its close mark is pressed); at most three show, a fourth pushes the oldest out. The stack
-// lies in the window's overlay host, above dialogs, and takes pointer input only on its cards.
+// (or until its close mark is pressed); at most three show, a fourth pushes the oldest out. At rest the
+// older cards tuck behind the newest, their top edges showing; under the pointer the stack opens out.
+// The stack lies in the window's overlay host, above dialogs, and takes pointer input only on its cards.
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -37,6 +38,11 @@ public:
 
   // How long a card stays (tests shorten or lengthen it); applies to cards shown afterwards.
   static void setDisplayDuration(std::chrono::milliseconds duration);
+  bool isExpanded() const { return expanded_; }
+
+protected:
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
 
 private:
   explicit PosModernToastStack(QWidget* parent);
@@ -44,6 +50,7 @@ private:
   void removeCard(QWidget* card);
 
   QList<QPointer<QWidget>> cards_;
+  bool expanded_ = false;
 };
 
 }  // namespace orvo
