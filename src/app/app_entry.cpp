@@ -12,10 +12,12 @@
 #include "core/providers/global_providers.h"
 #include "core/widgets/pos_soft_keyboard.h"
 #include "features/pos/dialogs/pos_dialog_providers.h"
+#include "features/pos/services/pos_settings_page.h"
 #include "features/pos/session_ui/pos_session_dialog_actions.h"
 #include "features/pos/session_ui/pos_session_ui_dialogs.h"
 #include "features/pos/tables_ui/pos_waiter_call_alert.h"
 #include "features/pos/transactions/pos_invoice_action_dialogs_real.h"
+#include "features/settings/screens/settings_screen_page.h"
 #include "platform/async/spawn.h"
 #include "platform/l10n/translation_loader.h"
 #include "platform/prefs/preference_store.h"
@@ -45,7 +47,9 @@ QString AppEntry::startingLanguage(const std::optional<QString>& saved, const QS
   return TranslationLoader::normalizeLanguage(systemLocale);
 }
 
-AppEntry::AppEntry(const QString& programFolder, const QStringList& /*arguments*/) : programFolder_(programFolder) {
+AppEntry::AppEntry(const QString& programFolder, const QStringList& /*arguments*/,
+                   std::shared_ptr<TouchKeyboardChannel> touchKeyboard)
+    : programFolder_(programFolder) {
   loadShippedFonts(programFolder_);
   DeploymentConfig::install(DeploymentConfig::load(programFolder_));
 
@@ -62,7 +66,11 @@ AppEntry::AppEntry(const QString& programFolder, const QStringList& /*arguments*
 
   spawn(ExternalKeyboard::prewarm(), "external keyboard");
   // The runner serves the touch keyboard on Windows; elsewhere a recording stand-in answers.
-  if (!PosSoftKeyboard::channel()) PosSoftKeyboard::setChannel(std::make_shared<FakeTouchKeyboardChannel>());
+  if (touchKeyboard) {
+    PosSoftKeyboard::setChannel(std::move(touchKeyboard));
+  } else if (!PosSoftKeyboard::channel()) {
+    PosSoftKeyboard::setChannel(std::make_shared<FakeTouchKeyboardChannel>());
+  }
 
   container_ = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
       sharedPreferencesProvider.overrideWithValue(preferences_),
@@ -84,6 +92,10 @@ AppEntry::AppEntry(const QString& programFolder, const QStringList& /*arguments*
       }),
       // The session flows with their dialogs.
       posSessionActionsProvider.overrideWithValue(std::make_shared<PosSessionDialogActions>()),
+      // The settings page, opened on the selling screen's page stack.
+      posSettingsPageProvider.overrideWith([this](Ref&) -> std::shared_ptr<PosSettingsPage> {
+        return std::make_shared<SettingsScreenPage>(*container_);
+      }),
       // The selling screen's routes to the features that are built, the stand-ins for the others.
       posScreenRoutesProvider.overrideWith([this](Ref&) -> std::shared_ptr<PosScreenRoutes> {
         return std::make_shared<AppPosScreenRoutes>(*container_);

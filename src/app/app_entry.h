@@ -27,8 +27,10 @@ namespace orvo::app {
 class ORVO_APP_EXPORT AppEntry {
 public:
   // `arguments` are the program's arguments after its name; the application reads none of them.
-  // Throws when SQLite cannot be loaded: the program does not reach its first screen.
-  AppEntry(const QString& programFolder, const QStringList& arguments);
+  // `touchKeyboard` is the runner's channel to the system's touch keyboard; without one, the recording
+  // stand-in serves. Throws when SQLite cannot be loaded: the program does not reach its first screen.
+  AppEntry(const QString& programFolder, const QStringList& arguments,
+           std::shared_ptr<TouchKeyboardChannel> touchKeyboard = nullptr);
   ~AppEntry();
   AppEntry(const AppEntry&) = delete;
   AppEntry& operator=(const AppEntry&) = delete;

@@ -19,7 +19,8 @@ public:
   QCoro::Task<> openCashierView(std::shared_ptr<PosViewContext> view) override;
   QCoro::Task<> openUserProfile(std::shared_ptr<PosViewContext> view) override;
   QCoro::Task<> openCustomerSelection(std::shared_ptr<PosViewContext> view, bool modern = false) override;
-  // The settings page (posSettingsPageProvider) at its first section.
+  // The settings page (posSettingsPageProvider) at its first section, over the selling screen on the window's
+  // page stack (PosPageStack).
   QCoro::Task<> openSettings(std::shared_ptr<PosViewContext> view) override;
   // The order-type picker, the waiter picker and the table picker flow in the look asked for.
   QCoro::Task<std::optional<QString>> pickOrderType(std::shared_ptr<PosViewContext> view,

@@ -1,11 +1,13 @@
-// The pos program: starts Qt, hands over to the application library and runs the event loop.
+// The pos program: attaches a console when asked to, starts Qt, opens the one window with the
+// application inside and runs the event loop.
 #include <QApplication>
-#include <QTimer>
 
 #include <csignal>
+#include <iostream>
 
-#include "app/app_entry.h"
-#include "runner/main_window.h"
+#include "platform/system/touch_keyboard_system.h"
+#include "runner/runner_start.h"
+#include "runner/runner_system.h"
 
 namespace {
 
@@ -14,6 +16,10 @@ void quitOnSignal(int) { QMetaObject::invokeMethod(qApp, &QCoreApplication::quit
 }  // namespace
 
 int main(int argc, char** argv) {
+  const std::unique_ptr<orvo::runner::RunnerSystem> system = orvo::runner::createRunnerSystem(argc, argv);
+  orvo::runner::attachConsole(*system);
+  system->initializeCom();
+
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("OrvoPos"));
   QApplication::setOrganizationName(QStringLiteral("OrvoPos"));
@@ -21,17 +27,9 @@ int main(int argc, char** argv) {
   std::signal(SIGINT, quitOnSignal);
   std::signal(SIGTERM, quitOnSignal);
 
-  orvo::app::AppEntry entry(QApplication::applicationDirPath(), QApplication::arguments().mid(1));
-  orvo::runner::MainWindow window;
-  window.setCentralWidget(entry.createRootView(&window));
-  window.show();
-  // Maximised once the first frame has been drawn, as the terminal expects.
-  QTimer::singleShot(0, &window, [&window] { window.showMaximized(); });
-
-  // Scripted runs (CI, screenshots) ask the program to close after a while.
-  bool ok = false;
-  const int quitAfterMs = qEnvironmentVariableIntValue("ORVO_QUIT_AFTER_MS", &ok);
-  if (ok && quitAfterMs > 0) QTimer::singleShot(quitAfterMs, &application, &QCoreApplication::quit);
-
-  return application.exec();
+  const orvo::runner::RunnerStart start{*system, orvo::createPlatformTouchKeyboardSystem(),
+                                        QApplication::applicationDirPath()};
+  const int exitCode = orvo::runner::runPos(start, std::cerr);
+  system->uninitializeCom();  // the window and everything in it are gone by now
+  return exitCode;
 }

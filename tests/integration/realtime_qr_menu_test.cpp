@@ -181,6 +181,37 @@ TEST_F(RealtimeQrMenuTest, AnOrderTheBackEndCannotReadIsOnlyAlerted) {
   EXPECT_TRUE(container().read(posTransactionsProvider).invoices.isEmpty());
 }
 
+// The event only says an order was paid: the back end's record decides. A cancelled invoice or one that
+// is still a draft prints nothing and is not listed.
+TEST_F(RealtimeQrMenuTest, AnInvoiceTheBackEndHasCancelledOrNotIssuedPrintsNothing) {
+  startIntake();
+  if (HasFatalFailure()) return;
+  struct Case {
+    const char* field;
+    backend::Json value;
+  };
+  const Case cases[] = {{"status", "cancelled"}, {"payment_status", "Canceled"}, {"draft", true}};
+  int table = 5;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.field) + "=" + c.value.dump());
+    const std::optional<backend::Json> invoice =
+        backend::createQrMenuPaidInvoice(backend(), QStringLiteral("1"), QStringLiteral("1"), table++);
+    ASSERT_TRUE(invoice.has_value());
+    const QString id = backend::DataStore::idText(invoice->value("id", backend::Json()));
+    backend::Json* stored = backend().data().findRecord(QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("invoices"), id);
+    ASSERT_NE(stored, nullptr);
+    (*stored)[c.field] = c.value;
+    // The event's own copy still says issued and paid.
+    ASSERT_EQ(backend::emitPaidOrder(backend(), QStringLiteral("1"), *invoice, QStringLiteral("Table 5")), 1);
+    ORVO_WAIT_EQ(requestsTo(branchPath("1", "1", "invoices") + u'/' + id).size(), 1u);
+    sendMarker(QStringLiteral("after-") + id);
+    if (HasFatalFailure()) return;
+  }
+  EXPECT_TRUE(kitchen_.jobs().isEmpty());
+  EXPECT_TRUE(counter_.jobs().isEmpty());
+  EXPECT_TRUE(container().read(posTransactionsProvider).invoices.isEmpty());
+}
+
 TEST_F(RealtimeQrMenuTest, ARefusedAuthorisationSetsTheFailedState) {
   backend().failNext("POST", QStringLiteral("/broadcasting/auth"), 403, backend::Json{{"message", "no"}}, 2);
   auto statusSubscription = container().listen(posPusherStatusProvider, [](const auto&, const auto&) {});

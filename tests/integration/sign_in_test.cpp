@@ -170,10 +170,12 @@ TEST_F(SignInTest, RejectedSignInsMapTheirFailures) {
 TEST_F(SignInTest, WronglyTypedAnswersAreRefusedAndNothingIsStored) {
   struct Case {
     const char* name;
-    const char* answer;
+    std::string answer;
     const char* fetchedUser;  // what "/user" answers when the sign-in answer names no user
   };
+  const std::string tooLongToken(AuthApi::kMaxTokenBytes + 1, 'k');
   const Case cases[] = {
+      {"token beyond 8 KiB", R"({"token": ")" + tooLongToken + R"(", "user": {"id": 1, "email": "a@x"}})", nullptr},
       {"numeric token", R"({"token": 12345, "user": {"id": 1, "email": "a@x"}})", nullptr},
       {"token in a list", R"({"data": {"token": ["t"], "user": {"id": 1, "email": "a@x"}}})", nullptr},
       {"user that is a list", R"({"token": "t", "user": [1, 2]})", nullptr},

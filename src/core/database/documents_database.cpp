@@ -1,16 +1,45 @@
 #include "core/database/documents_database.h"
 
 #include <QDir>
+#include <QFile>
+#include <QLoggingCategory>
 
+#include <exception>
 #include <stdexcept>
 
 #include "core/database/sqlite_parent_directory.h"
+#include "platform/prefs/keep_file_aside.h"
 
 namespace orvo {
 
+namespace {
+
+Q_LOGGING_CATEGORY(lcDocumentsDatabase, "orvo.database")
+
+// Moves the file and its journal files out of the way; false when one of them could not be moved.
+bool setAside(const QString& path) {
+  bool moved = true;
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+    const QString file = path + QLatin1String(suffix);
+    if (!QFile::exists(file)) continue;
+    const QString aside = keepFileAside(file);
+    if (aside.isEmpty() || QFile::exists(file)) {
+      moved = false;
+    } else {
+      qCWarning(lcDocumentsDatabase) << "database.unusable_file_kept_aside" << aside;
+    }
+  }
+  return moved;
+}
+
+}  // namespace
+
 DocumentsDatabase::DocumentsDatabase(QString fileName, std::function<QString()> documentsFolder,
-                                     std::function<SqliteSchema()> schema)
-    : fileName_(std::move(fileName)), documentsFolder_(std::move(documentsFolder)), schema_(std::move(schema)) {}
+                                     std::function<SqliteSchema()> schema, UnusableFile unusable)
+    : fileName_(std::move(fileName)),
+      documentsFolder_(std::move(documentsFolder)),
+      schema_(std::move(schema)),
+      unusable_(unusable) {}
 
 DocumentsDatabase::~DocumentsDatabase() = default;
 
@@ -34,8 +63,22 @@ QCoro::Task<std::shared_ptr<SqliteDatabase>> DocumentsDatabase::open() {
   }
   const QString path = QDir(folder).filePath(fileName_);
   ensureSqliteParentDirectory(path);
-  SqliteSchema schema = schema_();
-  std::unique_ptr<SqliteDatabase> db = co_await SqliteDatabase::open(path, std::move(schema));
+  // Copied before the first wait: this object may be gone after it.
+  const std::function<SqliteSchema()> schemaOf = schema_;
+  const UnusableFile unusable = unusable_;
+  std::exception_ptr failure;
+  try {
+    QCoro::Task<std::unique_ptr<SqliteDatabase>> opening = SqliteDatabase::open(path, schemaOf());
+    std::unique_ptr<SqliteDatabase> db = co_await std::move(opening);
+    co_return std::shared_ptr<SqliteDatabase>(std::move(db));
+  } catch (const SqliteOpenError& e) {
+    if (unusable == UnusableFile::fail) throw;
+    qCWarning(lcDocumentsDatabase) << "database.unusable_file" << e.what();
+    failure = std::current_exception();
+  }
+  if (!setAside(path)) std::rethrow_exception(failure);
+  QCoro::Task<std::unique_ptr<SqliteDatabase>> reopening = SqliteDatabase::open(path, schemaOf());
+  std::unique_ptr<SqliteDatabase> db = co_await std::move(reopening);
   co_return std::shared_ptr<SqliteDatabase>(std::move(db));
 }
 

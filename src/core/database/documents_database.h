@@ -17,9 +17,18 @@ namespace orvo {
 // the next call tries again. A handle that was closed is replaced by a new opening.
 class DocumentsDatabase {
 public:
+  // What an opening does with a file it cannot use (damaged, not a database, written by a newer program).
+  enum class UnusableFile {
+    fail,  // the opening fails; the file stays as it is
+    // The file only caches what the back end holds: it is kept aside ("<name>.corrupt-<time>", with its
+    // journal files) and a new, empty file takes its place, to be filled from the back end again.
+    setAsideAndStartAnew,
+  };
+
   // `documentsFolder` is asked at each opening (tests answer temporary folders); `schema` gives the
   // version and the create, upgrade and open steps of the file.
-  DocumentsDatabase(QString fileName, std::function<QString()> documentsFolder, std::function<SqliteSchema()> schema);
+  DocumentsDatabase(QString fileName, std::function<QString()> documentsFolder, std::function<SqliteSchema()> schema,
+                    UnusableFile unusable = UnusableFile::fail);
   ~DocumentsDatabase();
 
   DocumentsDatabase(const DocumentsDatabase&) = delete;
@@ -34,6 +43,7 @@ private:
   QString fileName_;
   std::function<QString()> documentsFolder_;
   std::function<SqliteSchema()> schema_;
+  UnusableFile unusable_;
   // Kept apart from the object: an opening still under way when the object goes (a provider disposed,
   // a sign-out) finishes into this state, never into freed memory.
   struct Handles {

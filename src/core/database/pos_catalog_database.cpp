@@ -34,7 +34,8 @@ PosCatalogDatabase::PosCatalogDatabase(std::function<QString()> documentsFolder)
         schema.onUpgrade = [](SQLite::Database& db, int oldVersion, int) { catalog_schema::upgrade(db, oldVersion); };
         schema.onOpen = catalog_schema::open;
         return schema;
-      }) {}
+      },
+      DocumentsDatabase::UnusableFile::setAsideAndStartAnew) {}
 
 PosCatalogDatabase::~PosCatalogDatabase() = default;
 

@@ -19,15 +19,78 @@ namespace orvo {
 
 namespace {
 
-// Decoded pictures by the block's key, and the sizes made of them by key and width in dots.
-QHash<QString, QImage>& decodedCache() {
-  static QHash<QString, QImage> cache;
+// Pictures by key, at most kMaxCachedBytes together: the least recently used go first, and a picture
+// larger than the whole bound is not kept.
+class ImageCache {
+public:
+  std::optional<QImage> find(const QString& key) {
+    const auto it = entries_.find(key);
+    if (it == entries_.end()) return std::nullopt;
+    it->lastUse = ++uses_;
+    return it->image;
+  }
+
+  void insert(const QString& key, const QImage& image) {
+    remove(key);
+    const qint64 bytes = image.sizeInBytes();
+    if (bytes > PosPrintBlockImageLoader::kMaxCachedBytes) return;
+    entries_.insert(key, Entry{image, bytes, ++uses_});
+    bytes_ += bytes;
+    while (bytes_ > PosPrintBlockImageLoader::kMaxCachedBytes && !entries_.isEmpty()) {
+      auto oldest = entries_.begin();
+      for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+        if (it->lastUse < oldest->lastUse) oldest = it;
+      }
+      bytes_ -= oldest->bytes;
+      entries_.erase(oldest);
+    }
+  }
+
+  void clear() {
+    entries_.clear();
+    bytes_ = 0;
+  }
+
+  qint64 bytes() const { return bytes_; }
+
+private:
+  struct Entry {
+    QImage image;
+    qint64 bytes = 0;
+    quint64 lastUse = 0;
+  };
+
+  void remove(const QString& key) {
+    const auto it = entries_.find(key);
+    if (it == entries_.end()) return;
+    bytes_ -= it->bytes;
+    entries_.erase(it);
+  }
+
+  QHash<QString, Entry> entries_;
+  qint64 bytes_ = 0;
+  quint64 uses_ = 0;
+};
+
+// Decoded pictures under "decoded:" + the block's key, the sizes made of them under "sized:" + key and
+// width in dots.
+ImageCache& imageCache() {
+  static ImageCache cache;
   return cache;
 }
 
-QHash<QString, QImage>& sizedCache() {
-  static QHash<QString, QImage> cache;
-  return cache;
+// The picture scaled (keeping its proportions) to at most `maxWidth` wide and within the kept pixel cap.
+QImage withinKeptSize(const QImage& image, int maxWidth) {
+  double scale = 1.0;
+  if (image.width() > maxWidth) scale = static_cast<double>(maxWidth) / image.width();
+  const double pixels = static_cast<double>(image.width()) * image.height() * scale * scale;
+  if (pixels > PosPrintBlockImageLoader::kMaxKeptPixels) {
+    scale *= std::sqrt(static_cast<double>(PosPrintBlockImageLoader::kMaxKeptPixels) / pixels);
+  }
+  if (scale >= 1.0) return image;
+  const int width = std::max(1, static_cast<int>(std::floor(image.width() * scale)));
+  const int height = std::max(1, static_cast<int>(std::floor(image.height() * scale)));
+  return image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 QString baseKey(const Json& block, const QString& url) {
@@ -99,10 +162,9 @@ QString PosPrintBlockImageLoader::cacheKey(const Json& block, int paperWidthMm) 
          QString::number(PosPrintBlockUtils::imageTargetWidth(block, paperWidthMm));
 }
 
-void PosPrintBlockImageLoader::clearCache() {
-  decodedCache().clear();
-  sizedCache().clear();
-}
+void PosPrintBlockImageLoader::clearCache() { imageCache().clear(); }
+
+qint64 PosPrintBlockImageLoader::cachedBytes() { return imageCache().bytes(); }
 
 QCoro::Task<std::optional<QByteArray>> PosPrintBlockImageLoader::fetchImageBytes(QString address) {
   const QUrl url(address);
@@ -126,26 +188,34 @@ QCoro::Task<std::optional<QByteArray>> PosPrintBlockImageLoader::fetchImageBytes
 QCoro::Task<std::optional<QImage>> PosPrintBlockImageLoader::loadForBlock(Json block, int paperWidthMm) {
   const QString url = blockUrl(block);
   if (url.isEmpty()) co_return std::nullopt;
-  const QString key = cacheKey(block, paperWidthMm);
-  if (const auto cached = sizedCache().constFind(key); cached != sizedCache().constEnd()) co_return *cached;
-  const QString base = baseKey(block, url);
-  std::optional<QImage> decoded;
-  if (const auto known = decodedCache().constFind(base); known != decodedCache().constEnd()) {
-    decoded = *known;
-  } else {
+  const QString key = QStringLiteral("sized:") + cacheKey(block, paperWidthMm);
+  if (std::optional<QImage> cached = imageCache().find(key)) co_return cached;
+  const QString base = QStringLiteral("decoded:") + baseKey(block, url);
+  std::optional<QImage> decoded = imageCache().find(base);
+  if (!decoded) {
     const std::optional<QByteArray> bytes = co_await fetchImageBytes(url);
     if (!bytes) co_return std::nullopt;
     decoded = decodeCapped(*bytes);
     if (!decoded) co_return std::nullopt;
-    decodedCache().insert(base, *decoded);
+    // No paper is wider than kMaxKeptWidth dots: more of the picture is never drawn.
+    decoded = withinKeptSize(*decoded, kMaxKeptWidth);
+    imageCache().insert(base, *decoded);
   }
-  const int width = PosPrintBlockUtils::imageTargetWidth(block, paperWidthMm);
-  const int height = std::clamp(
+  int width = PosPrintBlockUtils::imageTargetWidth(block, paperWidthMm);
+  int height = std::clamp(
       static_cast<int>(std::lround(static_cast<double>(width) * decoded->height() / decoded->width())), 1, 100000);
-  QImage sized = decoded->size() == QSize(width, height)
-                     ? *decoded
-                     : decoded->scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-  sizedCache().insert(key, sized);
+  // A tall picture is sized (and kept) within the page's pixel cap, narrower rather than taller; the size
+  // is settled before any pixel is made.
+  const double pixels = static_cast<double>(width) * height;
+  if (pixels > kMaxKeptPixels) {
+    const double scale = std::sqrt(static_cast<double>(kMaxKeptPixels) / pixels);
+    width = std::max(1, static_cast<int>(std::floor(width * scale)));
+    height = std::max(1, static_cast<int>(std::floor(height * scale)));
+  }
+  const QImage sized = decoded->size() == QSize(width, height)
+                           ? *decoded
+                           : decoded->scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  imageCache().insert(key, sized);
   co_return sized;
 }
 

@@ -2,7 +2,9 @@
 
 // Images of "image" and "logo" template blocks: fetched through a client of their own (no base address,
 // no session headers), only over https or from the API's storage, with a byte cap while the answer arrives and
-// a pixel cap before decoding; sized for the paper and kept for the process.
+// a pixel cap before decoding; sized for the paper and kept in a cache bounded by bytes (the least recently
+// used pictures go first). What is kept is scaled down first: a decoded picture to at most the widest paper,
+// a sized one to within the page's pixel cap.
 #include <QByteArray>
 #include <QImage>
 #include <QString>
@@ -23,6 +25,12 @@ public:
   static constexpr qint64 kMaxImageBytes = 5 * 1024 * 1024;
   static constexpr qint64 kMaxImagePixels = 16 * 1024 * 1024;
   static constexpr int kMaxImageSide = 8192;
+  // The cache's bound, decoded and sized pictures together.
+  static constexpr qint64 kMaxCachedBytes = 32 * 1024 * 1024;
+  // A picture is never kept (nor handed out) above the page's pixel cap, nor a decoded one wider than
+  // the widest paper's dots.
+  static constexpr qint64 kMaxKeptPixels = 6'000'000;
+  static constexpr int kMaxKeptWidth = 576;
 
   // The block's image at imageTargetWidth dots for the paper; nothing for a missing address, a refused
   // address, a failed download or undecodable bytes (failures are not cached). Never throws.
@@ -43,6 +51,8 @@ public:
 
   // Forgets every cached image (tests start from a known state).
   static void clearCache();
+  // The bytes of the pictures cached now.
+  static qint64 cachedBytes();
 };
 
 }  // namespace orvo

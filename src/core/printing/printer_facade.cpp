@@ -63,10 +63,21 @@ QCoro::Task<void> PrinterFacade::setArabicPrintMode(ArabicPrintMode mode) { co_a
 QList<SavedPrinterDevice> PrinterFacade::upsert(const QList<SavedPrinterDevice>& list, const SavedPrinterDevice& printer) {
   const QString key = printer.dedupeKey();
   QList<SavedPrinterDevice> out;
+  // An edited printer keeps its id and takes its old place, whatever of its address changed; printers with
+  // the same dedupe key go.
+  std::optional<qsizetype> place;
   for (const SavedPrinterDevice& saved : list) {
+    if (!printer.id.isEmpty() && saved.id == printer.id) {
+      if (!place) place = out.size();
+      continue;
+    }
     if (saved.dedupeKey() != key) out.append(saved);
   }
-  out.append(printer);
+  if (place) {
+    out.insert(*place, printer);
+  } else {
+    out.append(printer);
+  }
   return out;
 }
 

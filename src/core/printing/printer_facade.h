@@ -51,8 +51,9 @@ public:
   QCoro::Task<void> setPaperWidth(ThermalPaperWidth width);
   QCoro::Task<void> setArabicPrintMode(ArabicPrintMode mode);
 
-  // Checks the draft and, when the check passes, saves it with the time of the check at the end of its
-  // role's list, in place of a saved printer with the same dedupe key. A failed check is answered as it is
+  // Checks the draft and, when the check passes, saves it with the time of the check in its role's list: in
+  // the place of the saved printer with its id (an edit), else at the end; saved printers with the same
+  // dedupe key go. A failed check is answered as it is
   // and saves nothing.
   QCoro::Task<PrinterConnectResult> connectAndSave(SavedPrinterDevice draft, bool kitchen);
   QCoro::Task<void> removePrinter(bool kitchen, QString id);
@@ -63,7 +64,8 @@ public:
   // receipt printers; one after the other.
   virtual QCoro::Task<void> syncJobsToDevices(QList<PrintJobSetting> jobs);
 
-  // The list without the printers that have the printer's dedupe key, with the printer at the end.
+  // The list without the printers that have the printer's dedupe key or id, with the printer in the place of
+  // the one with its id, else at the end.
   static QList<SavedPrinterDevice> upsert(const QList<SavedPrinterDevice>& list, const SavedPrinterDevice& printer);
   static std::optional<SavedPrinterDevice> findInList(const QList<SavedPrinterDevice>& list, const QString& name);
   // A Bluetooth draft that names the inner printer of a Sunmi device becomes that device's built-in printer

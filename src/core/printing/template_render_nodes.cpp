@@ -85,9 +85,14 @@ double ColumnNode::intrinsicWidth() const {
 }
 
 void ColumnNode::paint(QPainter& painter, const QRectF& rect) const {
+  // Children wholly outside the clip are passed over (with a margin for ink past a child's box): a long
+  // page drawn band by band then costs each band only its own rows.
+  constexpr double kInkMargin = 16;
+  const QRectF visible = painter.hasClipping() ? painter.clipBoundingRect() : QRectF();
   double y = rect.y();
   for (size_t i = 0; i < children_.size(); ++i) {
-    children_[i]->paint(painter, QRectF(rect.x(), y, rect.width(), heights_[i]));
+    const bool outside = !visible.isEmpty() && (y + heights_[i] < visible.top() - kInkMargin || y > visible.bottom() + kInkMargin);
+    if (!outside) children_[i]->paint(painter, QRectF(rect.x(), y, rect.width(), heights_[i]));
     y += heights_[i];
   }
 }

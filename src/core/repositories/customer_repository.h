@@ -2,13 +2,14 @@
 
 // The customers kept on this device in the preference list "customers_v1": the customer list used when no
 // company and branch are selected, and the last fallback of the customer search. The list is loaded once
-// and kept in memory; when nothing is stored, two sample customers are written to the key.
+// and kept in memory; a key never written gets two sample customers (the rules of PreferenceListStore).
 #include <QList>
 
 #include <memory>
 #include <optional>
 
 #include "core/models/mgmt_customer.h"
+#include "core/repositories/preference_list_store.h"
 
 namespace orvo {
 
@@ -32,11 +33,7 @@ public:
   static QList<MgmtCustomer> sampleCustomers();
 
 private:
-  QList<MgmtCustomer> load();
-  void persist(QList<MgmtCustomer> customers);
-
-  std::shared_ptr<LocalDataSource> source_;
-  std::optional<QList<MgmtCustomer>> cache_;
+  PreferenceListStore<MgmtCustomer> store_;
 };
 
 }  // namespace orvo

@@ -37,6 +37,18 @@ QList<Json> LocalDataSource::readList(const QString& key) const {
   return objects;
 }
 
+std::optional<QList<Json>> LocalDataSource::readStoredList(const QString& key) const {
+  const std::optional<Json> value = decoded(key);
+  if (!value) return std::nullopt;
+  if (!value->is_array()) throw StoredJsonError(key, "not a list");
+  QList<Json> objects;
+  for (const Json& element : *value) {
+    if (!element.is_object()) throw StoredJsonError(key, "a list element is not an object");
+    objects.append(element);
+  }
+  return objects;
+}
+
 void LocalDataSource::writeList(const QString& key, const QList<Json>& objects) {
   Json array = Json::array();
   for (const Json& object : objects) array.push_back(object);

@@ -28,6 +28,10 @@ public:
   // holds another JSON value than an array. Throws StoredJsonError when the text is not valid JSON or
   // an element is not an object.
   QList<Json> readList(const QString& key) const;
+  // The objects of the array under `key`, or nothing when the key was never written (absent or empty
+  // text). Unlike readList, a stored value that is not an array throws StoredJsonError: a list that does
+  // not read must be kept as it is, never taken for an empty one and overwritten.
+  std::optional<QList<Json>> readStoredList(const QString& key) const;
   // Stores the objects as one array under `key`. Throws PreferenceWriteError when the store refuses.
   void writeList(const QString& key, const QList<Json>& objects);
 

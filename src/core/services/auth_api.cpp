@@ -262,7 +262,9 @@ bool AuthApi::isStorableUser(const Json& record) {
 }
 
 bool AuthApi::isStorableSignInAnswer(const Json& answer) {
-  if (!isSafeTextOrNone(answerMember(answer, "token"))) return false;
+  const Json* token = answerMember(answer, "token");
+  if (!isSafeTextOrNone(token)) return false;
+  if (token && token->is_string() && token->get_ref<const std::string&>().size() > kMaxTokenBytes) return false;
   if (!isSafeIdOrNone(answerMember(answer, "company_id")) || !isSafeIdOrNone(answerMember(answer, "branch_id"))) {
     return false;
   }

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <chrono>
+#include <cstddef>
 #include <memory>
 #include <optional>
 
@@ -71,7 +72,11 @@ public:
   // The user the answer carries, or nullopt when it has to be fetched.
   static std::optional<AuthUser> extractUser(const Json& answer);
 
-  // Whether a sign-in answer holds only what sign-in can store: a token that is a text, tenant ids that
+  // The longest token sign-in keeps (it goes into every request's header and the secret store).
+  static constexpr std::size_t kMaxTokenBytes = 8 * 1024;
+
+  // Whether a sign-in answer holds only what sign-in can store: a token that is a text of at most
+  // kMaxTokenBytes, tenant ids that
   // are texts or numbers, a user that is an object (each may be absent or null), no line break in any
   // of them, and a user record that passes isStorableUser. Sign-in refuses any other answer before it
   // stores anything.

@@ -104,7 +104,7 @@ QCoro::Task<CashierSession> openSession(HttpPtr http, SessionPtr session, std::o
   body["opening_cash"] = openingCash;
   if (businessShiftId && *businessShiftId > 0) body["business_shift_id"] = *businessShiftId;
   const net::HttpResponse response = co_await resource::withMappedErrors(
-      http->post(path, net::HttpBody::json(std::move(body))), QStringLiteral("Failed to open session."));
+      http->postOnce(path, net::HttpBody::json(std::move(body))), QStringLiteral("Failed to open session."));
   co_return CashierSession::fromApi(ApiJson::unwrapRecord(resource::bodyOf(response)));
 }
 
@@ -118,6 +118,7 @@ QCoro::Task<Json> closeSession(HttpPtr http, SessionPtr session, bool confirm, Q
   body["counted_cash"] = countedCash;
   if (confirm) body["confirm"] = true;
   request.body = net::HttpBody::json(std::move(body));
+  request.sendOnce = true;
 
   std::optional<net::HttpResponse> response;
   std::optional<ApiException> mapped;
@@ -158,7 +159,7 @@ QCoro::Task<void> createMovement(HttpPtr http, SessionPtr session, std::optional
   body["type"] = type.toStdString();
   body["amount"] = amount;
   if (note && !note->isEmpty()) body["note"] = note->toStdString();
-  co_await resource::withMappedErrors(http->post(path, net::HttpBody::json(std::move(body))),
+  co_await resource::withMappedErrors(http->postOnce(path, net::HttpBody::json(std::move(body))),
                                       QStringLiteral("Failed to save cash movement."));
 }
 

@@ -99,21 +99,10 @@ QCoro::Task<QList<InvoiceRecord>> draftsTask(HttpPtr http, SessionPtr session,
   co_return InvoicesApi::recordsFromList(resource::bodyOf(response));
 }
 
-// A POST the transport never repeats by itself: the back end may have stored the sale before the
-// connection closed, and the checkout finds out what became of it instead.
-net::HttpRequest postOnce(const QString& path, Json body) {
-  net::HttpRequest request;
-  request.method = QStringLiteral("POST");
-  request.path = path;
-  request.body = net::HttpBody::json(std::move(body));
-  request.sendOnce = true;
-  return request;
-}
-
 QCoro::Task<InvoiceRecord> createTask(HttpPtr http, SessionPtr session, Json body) {
   const QString path = invoicesPath(*session);
   const net::HttpResponse response =
-      co_await send(http->send(postOnce(path, std::move(body))), QStringLiteral("Failed to create invoice."));
+      co_await send(http->postOnce(path, net::HttpBody::json(std::move(body))), QStringLiteral("Failed to create invoice."));
   co_return InvoicesApi::recordFromAnswer(resource::bodyOf(response));
 }
 
@@ -136,14 +125,14 @@ QCoro::Task<InvoiceRecord> updateDraftTask(HttpPtr http, SessionPtr session, QSt
 QCoro::Task<InvoiceRecord> actionTask(HttpPtr http, SessionPtr session, QString id, QString action, Json body,
                                       QString fallback) {
   const QString path = invoicePath(*session, id, QStringLiteral("/") + action);
-  const net::HttpResponse response = co_await send(http->send(postOnce(path, std::move(body))), fallback);
+  const net::HttpResponse response = co_await send(http->postOnce(path, net::HttpBody::json(std::move(body))), fallback);
   co_return InvoicesApi::recordFromAnswer(resource::bodyOf(response));
 }
 
 QCoro::Task<InvoiceRecord> returnTask(HttpPtr http, SessionPtr session, QString id, Json body) {
   const QString path = invoicePath(*session, id, QStringLiteral("/return"));
   const net::HttpResponse response =
-      co_await send(http->post(path, net::HttpBody::json(std::move(body))), QStringLiteral("Failed to return invoice items."));
+      co_await send(http->postOnce(path, net::HttpBody::json(std::move(body))), QStringLiteral("Failed to return invoice items."));
   // The answer matters only for its success: callers read the invoice again.
   const Json& answer = response.data;
   if (!answer.is_object() || answer.empty()) co_return InvoiceRecord{id, Json::object()};
@@ -158,7 +147,7 @@ QCoro::Task<InvoiceRecord> returnTask(HttpPtr http, SessionPtr session, QString 
 
 QCoro::Task<> cancelTask(HttpPtr http, SessionPtr session, QString id, Json body) {
   const QString path = invoicePath(*session, id, QStringLiteral("/cancel"));
-  co_await send(http->post(path, net::HttpBody::json(std::move(body))), QStringLiteral("Failed to cancel invoice."));
+  co_await send(http->postOnce(path, net::HttpBody::json(std::move(body))), QStringLiteral("Failed to cancel invoice."));
 }
 
 QCoro::Task<> deleteTask(HttpPtr http, SessionPtr session, QString id) {

@@ -13,7 +13,7 @@ namespace orvo {
 class ProviderContainer;
 
 // Awaits AuthNotifier::logout (which never fails); then, when `context` still exists, closes every side
-// panel, bottom sheet and dialog of its window. The container must outlive the call.
+// panel, bottom sheet and dialog of its window. The container may go while the sign-out runs.
 QCoro::Task<> signOutFromApp(ProviderContainer* container, QPointer<QWidget> context);
 
 }  // namespace orvo

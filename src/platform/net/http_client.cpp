@@ -142,6 +142,12 @@ QCoro::Task<HttpResponse> HttpClient::post(const QString& path, HttpBody body) {
   return send(requestOf(QStringLiteral("POST"), path, std::move(body)));
 }
 
+QCoro::Task<HttpResponse> HttpClient::postOnce(const QString& path, HttpBody body) {
+  HttpRequest request = requestOf(QStringLiteral("POST"), path, std::move(body));
+  request.sendOnce = true;
+  return send(std::move(request));
+}
+
 QCoro::Task<HttpResponse> HttpClient::put(const QString& path, HttpBody body) {
   return send(requestOf(QStringLiteral("PUT"), path, std::move(body)));
 }

@@ -50,6 +50,9 @@ public:
   QCoro::Task<HttpResponse> send(HttpRequest request);
   QCoro::Task<HttpResponse> get(const QString& path, QueryItems query = {});
   QCoro::Task<HttpResponse> post(const QString& path, HttpBody body = {});
+  // A POST the transport never sends a second time by itself (HttpRequest::sendOnce): for writes the
+  // server must not act on twice (a sale, a return, a cash movement).
+  QCoro::Task<HttpResponse> postOnce(const QString& path, HttpBody body);
   QCoro::Task<HttpResponse> put(const QString& path, HttpBody body = {});
   QCoro::Task<HttpResponse> patch(const QString& path, HttpBody body = {});
   QCoro::Task<HttpResponse> deleteResource(const QString& path, HttpBody body = {});

@@ -3,7 +3,9 @@
 #include "platform/prefs/private_files.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 namespace orvo {
@@ -35,6 +37,25 @@ bool writeFileAtomically(const QString& path, const QByteArray& data,
   }
   if (!file.commit()) return fail(error, file.errorString());
   return true;
+}
+
+int removeStaleWriteLeftovers(const QString& path, std::chrono::seconds minimumAge, const QDateTime& now) {
+  const QFileInfo target(path);
+  const QDir folder = target.absoluteDir();
+  if (!folder.exists()) return 0;
+  // QSaveFile's temporary file: the target's name and six letters or digits.
+  const QRegularExpression leftover(QStringLiteral("^") + QRegularExpression::escape(target.fileName()) +
+                                    QStringLiteral("\\.[A-Za-z0-9]{6}$"));
+  const QDateTime cutoff = now.addSecs(-minimumAge.count());
+  int removed = 0;
+  const QFileInfoList entries =
+      folder.entryInfoList({target.fileName() + QStringLiteral(".*")}, QDir::Files | QDir::Hidden | QDir::System);
+  for (const QFileInfo& entry : entries) {
+    if (!leftover.match(entry.fileName()).hasMatch()) continue;
+    if (entry.lastModified().toUTC() > cutoff) continue;
+    if (QFile::remove(entry.absoluteFilePath())) ++removed;
+  }
+  return removed;
 }
 
 }  // namespace orvo

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QDateTime>
 #include <QFileDevice>
 #include <QString>
 
+#include <chrono>
 #include <optional>
 
 namespace orvo {
@@ -18,5 +20,12 @@ namespace orvo {
 bool writeFileAtomically(const QString& path, const QByteArray& data,
                          std::optional<QFileDevice::Permissions> permissions = std::nullopt,
                          QString* error = nullptr);
+
+// Removes what writes to `path` left behind when the program was killed between writing the temporary
+// file and renaming it: files beside it named "<name>.XXXXXX" (six letters or digits) last written at
+// least `minimumAge` before `now`. Younger ones may belong to a write of another instance still under way.
+// Returns how many were removed.
+int removeStaleWriteLeftovers(const QString& path, std::chrono::seconds minimumAge = std::chrono::minutes(1),
+                              const QDateTime& now = QDateTime::currentDateTimeUtc());
 
 }  // namespace orvo

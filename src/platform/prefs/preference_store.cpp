@@ -62,6 +62,9 @@ std::unique_ptr<PreferenceStore> PreferenceStore::inMemory() {
 }
 
 void PreferenceStore::load() {
+  if (const int removed = removeStaleWriteLeftovers(filePath_)) {
+    qCInfo(lcPrefs) << "removed" << removed << "temporary files of interrupted writes beside" << filePath_;
+  }
   const QFileInfo info(filePath_);
   if (!info.exists()) return;
   if (info.isDir()) {

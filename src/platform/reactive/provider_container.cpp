@@ -20,6 +20,7 @@ ProviderContainer::ProviderContainer(std::vector<ProviderOverride> overrides) {
 
 ProviderContainer::~ProviderContainer() {
   disposing_ = true;
+  *alive_ = false;
   rebuildQueue_.clear();
   notifications_.clear();
 
@@ -87,7 +88,7 @@ void ProviderContainer::build(Element& element, Failures& failures) {
   }
   element.phase_ = Element::Phase::Building;
   element.staleBuild_ = false;
-  element.ref_ = Ref(std::make_shared<detail::RefState>(detail::RefState{this, &element}));
+  element.ref_ = Ref(std::make_shared<detail::RefState>(detail::RefState{this, &element, alive_}));
   Ref ref = element.ref_;
   buildStack_.push_back(&element);
   try {

@@ -147,6 +147,8 @@ private:
   std::deque<Notification> notifications_;
   bool draining_ = false;
   bool disposing_ = false;
+  // Read by the refs of this container's builds (Ref::containerAlive).
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 // --- ProviderContainer templates ---

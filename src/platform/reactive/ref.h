@@ -36,6 +36,9 @@ struct RefAccess;
 struct RefState {
   ProviderContainer* container = nullptr;
   ProviderElementBase* element = nullptr;  // cleared when the build it belongs to ends
+  // Shared by every ref of one container; false once the container is being destroyed (its notifiers
+  // go with it).
+  std::shared_ptr<const bool> containerAlive;
 };
 
 }  // namespace detail
@@ -96,6 +99,10 @@ public:
 
   // Still the current build of a live provider.
   bool mounted() const { return state_ && state_->element != nullptr; }
+  // The container (and so the provider's notifier) still exists, even if this build has ended. A
+  // notifier method that awaits keeps a copy of its ref and tests this before it touches the notifier
+  // again: a container destroyed meanwhile took the notifier with it.
+  bool containerAlive() const { return state_ && state_->containerAlive && *state_->containerAlive; }
 
 private:
   friend class ProviderContainer;

@@ -1,11 +1,14 @@
 #include "platform/realtime/pusher_client.h"
 
+#include <QRandomGenerator>
 #include <QUrlQuery>
 #include <QWebSocket>
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
+#include "platform/async/clock.h"
 #include "platform/async/spawn.h"
 #include "platform/json/json_text.h"
 
@@ -61,23 +64,30 @@ PusherClient::PusherClient(Options options, ConnectionErrorHandler onConnectionE
       options_(std::move(options)),
       onConnectionError_(std::move(onConnectionError)),
       nextDelay_(options_.reconnectDelay),
-      activityTimeout_(options_.activityTimeout) {
-  for (QTimer* timer : {&activityTimer_, &pongTimer_, &handshakeTimer_, &reconnectTimer_}) timer->setSingleShot(true);
-  QObject::connect(&activityTimer_, &QTimer::timeout, this, [this] {
-    send(QStringLiteral("pusher:ping"), Json::object());
-    pongTimer_.start(options_.pongTimeout);
+      activityTimeout_(options_.activityTimeout) {}
+
+const Clock& PusherClient::clock() const { return options_.clock ? *options_.clock : detail::realTimeClock(); }
+
+void PusherClient::onActivityTimeout() {
+  activityTimer_.reset();
+  if (!isConnected()) return;
+  const qint64 quietMs = clock().nowMs() - lastActivityMs_;
+  if (quietMs < activityTimeout_.count()) {  // a message came meanwhile: wait out the rest
+    startActivityTimer(std::chrono::milliseconds(activityTimeout_.count() - quietMs));
+    return;
+  }
+  send(QStringLiteral("pusher:ping"), Json::object());
+  QPointer<PusherClient> self(this);
+  pongTimer_ = clock().startTimer(options_.pongTimeout, [self] {
+    if (self) self->onGaveUp(QStringLiteral("The realtime service stopped answering."));
   });
-  QObject::connect(&pongTimer_, &QTimer::timeout, this, [this] {
-    const QString error = QStringLiteral("The realtime service stopped answering.");
-    if (socket_) socket_->abort();
-    onLost(error);
-  });
-  QObject::connect(&handshakeTimer_, &QTimer::timeout, this, [this] {
-    const QString error = QStringLiteral("The realtime service did not complete the connection.");
-    if (socket_) socket_->abort();
-    onLost(error);
-  });
-  QObject::connect(&reconnectTimer_, &QTimer::timeout, this, [this] { open(); });
+}
+
+void PusherClient::onGaveUp(const QString& error) {
+  // Reported first, so that the close the abort brings about is not reported in its place.
+  QPointer<QWebSocket> socket(socket_);
+  onLost(error);
+  if (socket && socket == socket_) socket->abort();
 }
 
 PusherClient::~PusherClient() { dispose(); }
@@ -106,7 +116,7 @@ QCoro::Task<> PusherClient::connect() {
 
 void PusherClient::open() {
   if (disposed_) return;
-  reconnectTimer_.stop();
+  reconnectTimer_.reset();
   ++connection_;
   socketId_.clear();
   attemptReported_ = false;
@@ -117,9 +127,19 @@ void PusherClient::open() {
     socket_->deleteLater();
   }
   socket_ = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+  // Refused before it is read in full: the socket closes with "too much data" and a reconnect follows.
+  const qint64 maxBytes = std::max<qint64>(1, options_.maxMessageBytes);
+  socket_->setMaxAllowedIncomingFrameSize(quint64(maxBytes));
+  socket_->setMaxAllowedIncomingMessageSize(quint64(maxBytes));
   const quint64 connection = connection_;
   QObject::connect(socket_, &QWebSocket::textMessageReceived, this, [this, connection](const QString& message) {
     if (connection == connection_) onTextMessage(message);
+  });
+  QObject::connect(socket_, &QWebSocket::binaryMessageReceived, this, [this, connection](const QByteArray& message) {
+    // The protocol sends text only; a binary message still counts against the limit.
+    if (connection == connection_ && message.size() > options_.maxMessageBytes) {
+      onGaveUp(QStringLiteral("The realtime service sent a message above the size limit."));
+    }
   });
   QObject::connect(socket_, &QWebSocket::disconnected, this, [this, connection] {
     if (connection != connection_ || !socket_) return;
@@ -129,7 +149,12 @@ void PusherClient::open() {
     if (connection != connection_ || !socket_) return;
     onLost(socket_->errorString());
   });
-  handshakeTimer_.start(options_.handshakeTimeout);
+  QPointer<PusherClient> self(this);
+  handshakeTimer_ = clock().startTimer(options_.handshakeTimeout, [self, connection] {
+    if (self && self->connection_ == connection) {
+      self->onGaveUp(QStringLiteral("The realtime service did not complete the connection."));
+    }
+  });
   socket_->open(options_.url);
 }
 
@@ -137,9 +162,15 @@ void PusherClient::onLost(const QString& error) {
   if (disposed_ || attemptReported_) return;
   attemptReported_ = true;
   socketId_.clear();
-  activityTimer_.stop();
-  pongTimer_.stop();
-  handshakeTimer_.stop();
+  activityTimer_.reset();
+  pongTimer_.reset();
+  handshakeTimer_.reset();
+  // Only a connection that held starts the waits from the first again: a service that accepts and then
+  // drops at once is tried less and less often.
+  if (establishedAtMs_ && clock().nowMs() - *establishedAtMs_ >= options_.heldConnection.count()) {
+    nextDelay_ = options_.reconnectDelay;
+  }
+  establishedAtMs_.reset();
   for (auto& [name, channel] : channels_) channel->subscribed_ = false;
   reportFailure(error);
 }
@@ -157,14 +188,48 @@ void PusherClient::reportFailure(const QString& error) {
 }
 
 void PusherClient::scheduleReconnect() {
-  if (disposed_ || reconnectTimer_.isActive() || isConnected()) return;
-  reconnectTimer_.start(nextDelay_);
-  nextDelay_ = std::min(nextDelay_ * 2, std::max(options_.maxReconnectDelay, options_.reconnectDelay));
+  if (disposed_ || reconnectTimer_ || isConnected()) return;
+  double draw = options_.random ? options_.random() : QRandomGenerator::global()->generateDouble();
+  if (!std::isfinite(draw)) draw = 1.0;
+  draw = std::clamp(draw, 0.0, 1.0);
+  const qint64 base = std::max<qint64>(0, nextDelay_.count());
+  const auto wait = std::chrono::milliseconds(base / 2 + qint64(std::llround(double(base - base / 2) * draw)));
+  QPointer<PusherClient> self(this);
+  reconnectTimer_ = clock().startTimer(wait, [self] {
+    if (!self) return;
+    self->reconnectTimer_.reset();
+    self->open();
+  });
+  const auto ceiling = std::max(options_.maxReconnectDelay, options_.reconnectDelay);
+  nextDelay_ = nextDelay_ > ceiling / 2 ? ceiling : std::min(nextDelay_ * 2, ceiling);
 }
 
 void PusherClient::armActivityTimer() {
-  pongTimer_.stop();
-  if (isConnected()) activityTimer_.start(activityTimeout_);
+  // Any message shows the service is there. The timer is not restarted for each one: when it fires it
+  // waits out what is left since the last message.
+  pongTimer_.reset();
+  if (!isConnected()) return;
+  lastActivityMs_ = clock().nowMs();
+  if (!activityTimer_) startActivityTimer(activityTimeout_);
+}
+
+void PusherClient::startActivityTimer(std::chrono::milliseconds after) {
+  QPointer<PusherClient> self(this);
+  activityTimer_ = clock().startTimer(after, [self] {
+    if (self) self->onActivityTimeout();
+  });
+}
+
+void PusherClient::applyActivityTimeout(const Json& value) {
+  // Seconds; anything but a positive finite number leaves the own value. A large one cannot overflow
+  // (it is compared as a double first) and a tiny one cannot make the client ping all the time.
+  if (!value.is_number()) return;
+  const double seconds = value.get<double>();
+  if (!std::isfinite(seconds) || seconds <= 0) return;
+  const double ownMs = double(options_.activityTimeout.count());
+  const double minMs = double(kMinActivityTimeout.count());
+  const double ms = std::min(ownMs, std::max(minMs, seconds * 1000.0));
+  activityTimeout_ = std::chrono::milliseconds(qint64(ms));
 }
 
 void PusherClient::onTextMessage(const QString& message) {
@@ -193,12 +258,11 @@ void PusherClient::onTextMessage(const QString& message) {
     const auto id = data.find("socket_id");
     if (id == data.end() || !id->is_string() || id->get<std::string>().empty()) return;
     socketId_ = QString::fromStdString(id->get<std::string>());
-    if (const auto timeout = data.find("activity_timeout"); timeout != data.end() && timeout->is_number()) {
-      const auto seconds = std::chrono::seconds(std::max<qint64>(1, timeout->get<qint64>()));
-      activityTimeout_ = std::min<std::chrono::milliseconds>(options_.activityTimeout, seconds);
-    }
-    handshakeTimer_.stop();
-    nextDelay_ = options_.reconnectDelay;
+    activityTimeout_ = options_.activityTimeout;
+    if (const auto timeout = data.find("activity_timeout"); timeout != data.end()) applyActivityTimeout(*timeout);
+    handshakeTimer_.reset();
+    activityTimer_.reset();
+    establishedAtMs_ = clock().nowMs();
     armActivityTimer();
     Q_EMIT eventReceived(event);
     if (self) Q_EMIT connectionEstablished(socketId_);
@@ -290,7 +354,10 @@ void PusherClient::dispose() {
   disposed_ = true;
   ++connection_;
   socketId_.clear();
-  for (QTimer* timer : {&activityTimer_, &pongTimer_, &handshakeTimer_, &reconnectTimer_}) timer->stop();
+  activityTimer_.reset();
+  pongTimer_.reset();
+  handshakeTimer_.reset();
+  reconnectTimer_.reset();
   if (socket_) {
     socket_->disconnect(this);
     socket_->close();

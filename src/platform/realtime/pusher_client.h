@@ -4,13 +4,15 @@
 // much of it as the program uses: the connection handshake ("pusher:connection_established"), private
 // channels authorised by a callback, subscription success and error, ping and pong, and the events of the
 // subscribed channels. After an unexpected close or a failed attempt the connection-error handler is told
-// and handed an action that reconnects after a growing wait (reset by each established connection).
+// and handed an action that reconnects after a growing wait: doubled after each attempt up to a ceiling,
+// each wait drawn between half of it and all of it, and back to the first only after a connection that
+// held for a while. A message above the size limit closes the connection (a reconnect follows); the
+// service's activity timeout is kept within a sane range. Every wait runs on the options' clock.
 //
 // Everything runs on the thread and event loop the client lives on.
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QTimer>
 #include <QUrl>
 
 #include <qcoro/qcorotask.h>
@@ -19,7 +21,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
+#include "platform/async/clock.h"
 #include "platform/json/json.h"
 
 class QWebSocket;
@@ -74,12 +78,25 @@ public:
     std::chrono::milliseconds activityTimeout{std::chrono::seconds(120)};
     // A ping without a pong for this long closes the connection (and a reconnect follows).
     std::chrono::milliseconds pongTimeout{std::chrono::seconds(30)};
-    // Waits before reconnecting: the first, doubled after each failed attempt up to the last.
+    // Waits before reconnecting: the first, doubled after each failed attempt up to the last (each wait
+    // drawn between half of its value and all of it).
     std::chrono::milliseconds reconnectDelay{std::chrono::seconds(1)};
     std::chrono::milliseconds maxReconnectDelay{std::chrono::seconds(30)};
     // No "pusher:connection_established" this long after opening counts as a failed attempt.
     std::chrono::milliseconds handshakeTimeout{std::chrono::seconds(20)};
+    // A connection open this long before it was lost starts the waits from the first again.
+    std::chrono::milliseconds heldConnection{std::chrono::seconds(30)};
+    // A larger incoming message (or frame) closes the connection; the protocol's are a few kilobytes.
+    qint64 maxMessageBytes = kMaxMessageBytes;
+    // The clock every wait runs on; the real one when none is given.
+    const Clock* clock = nullptr;
+    // Draws the jitter of a reconnect wait, in [0, 1); a random draw when none is given.
+    std::function<double()> random;
   };
+
+  static constexpr qint64 kMaxMessageBytes = 1024 * 1024;
+  // The service's activity timeout is taken within this range (a shorter own one still wins).
+  static constexpr std::chrono::milliseconds kMinActivityTimeout{std::chrono::seconds(10)};
 
   // Told of every failed attempt and every unexpected close; `reconnect` schedules the next attempt.
   using ConnectionErrorHandler = std::function<void(const QString& error, std::function<void()> reconnect)>;
@@ -117,9 +134,14 @@ private:
   void onLost(const QString& error);
   void reportFailure(const QString& error);
   void scheduleReconnect();
+  void onActivityTimeout();
+  void onGaveUp(const QString& error);
   void send(const QString& event, const Json& data);
   void sendSubscribe(PusherChannel* channel);
   void armActivityTimer();
+  void startActivityTimer(std::chrono::milliseconds after);
+  void applyActivityTimeout(const Json& value);
+  const Clock& clock() const;
   static QCoro::Task<> authoriseAndSubscribe(QPointer<PusherClient> self, QPointer<PusherChannel> channel,
                                              quint64 connection, QString socketId);
 
@@ -134,10 +156,12 @@ private:
   bool disposed_ = false;
   std::chrono::milliseconds nextDelay_;
   std::chrono::milliseconds activityTimeout_;
-  QTimer activityTimer_;
-  QTimer pongTimer_;
-  QTimer handshakeTimer_;
-  QTimer reconnectTimer_;
+  std::optional<qint64> establishedAtMs_;  // when the current connection was established, on the clock
+  qint64 lastActivityMs_ = 0;              // its last message, on the clock
+  std::unique_ptr<ClockTimer> activityTimer_;
+  std::unique_ptr<ClockTimer> pongTimer_;
+  std::unique_ptr<ClockTimer> handshakeTimer_;
+  std::unique_ptr<ClockTimer> reconnectTimer_;
 };
 
 }  // namespace orvo

@@ -24,6 +24,8 @@ constexpr QFileDevice::Permissions kPermissionBits =
 }  // namespace
 
 SecretFile::SecretFile(QString path, bool ownerOnly) : path_(std::move(path)), ownerOnly_(ownerOnly) {
+  // A write cut short by a kill leaves a temporary copy of the secrets beside the file.
+  removeStaleWriteLeftovers(path_);
   narrowPermissions();
 }
 

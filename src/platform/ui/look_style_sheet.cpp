@@ -257,6 +257,30 @@ QPushButton[variant="textDanger"]:disabled { color: {{muted}}; }
 QLabel[role="countBadge"] { color: {{primary}}; background-color: {{primaryTint}}; border-radius: 8px; padding: 0px 6px; font-weight: 600; }
 QFrame[surface="previewPane"] { background-color: {{background}}; border: none; }
 QLabel[iconTile="danger"] { background-color: {{errorSubtle}}; }
+QWidget[settingsPage="classic"] { background-color: {{surface}}; }
+QWidget[settingsPage] QScrollArea, QWidget[settingsPage] QScrollArea > QWidget > QWidget,
+QWidget[settingsPanel] QScrollArea, QWidget[settingsPanel] QScrollArea > QWidget > QWidget { background-color: {{surface}}; }
+QWidget[settingsPage] QWidget[settingsNav="list"], QWidget[settingsPage] QWidget[settingsNav="strip"] { background-color: {{background}}; }
+QPushButton[settingsNavItem="tile"] { background-color: transparent; color: {{onSurface}}; border: none; padding: 9px 12px; }
+QPushButton[settingsNavItem="tile"][selected="true"], QPushButton[settingsNavItem="chip"][selected="true"] {
+  background-color: {{primary}}; color: {{onPrimary}}; border-color: {{primary}};
+}
+QPushButton[settingsButton] { text-align: center; }
+QPushButton[settingsNavItem][align="left"] { text-align: left; }
+QPushButton[settingsNavItem][align="right"] { text-align: right; }
+QPushButton[settingsNavItem="chip"] { background-color: {{surface}}; color: {{onSurface}}; border: 1px solid {{border}}; padding: 5px 12px; }
+QPushButton[settingsNavItem="modern"] { background-color: transparent; color: {{muted}}; border: 1px solid transparent; border-radius: {{tileRadius}}px; padding: 6px 10px; }
+QPushButton[settingsNavItem="modern"][selected="true"] { background-color: {{primaryTint}}; color: {{textStrong}}; border-color: {{primaryEdge}}; }
+QPushButton[tabChip="classic"] { border-radius: 0px; color: {{onSurface}}; }
+QPushButton[tabChip="classic"][selected="true"] { background-color: {{primary}}; color: {{onPrimary}}; border-color: {{primary}}; }
+QPushButton[settingsScrim] { background-color: {{scrim}}; border: none; }
+QFrame[statusCard="registered"] { background-color: {{successSubtle}}; border: 1px solid {{success}}; border-radius: {{tileRadius}}px; }
+QFrame[statusCard="missing"] { background-color: {{warningSubtle}}; border: 1px solid {{warning}}; border-radius: {{tileRadius}}px; }
+QFrame[statusCard] QLabel, QFrame[printerTile] QLabel, QFrame[jobCard] QLabel { border: none; background: transparent; }
+QFrame[printerTile] { background-color: {{background}}; border: 1px solid {{border}}; border-radius: {{tileRadius}}px; }
+QFrame[jobCard] { background-color: {{surface}}; border: 1px solid {{border}}; border-radius: {{cardRadius}}px; }
+QPushButton[squareChip] { background-color: {{surface}}; color: {{onSurface}}; border: 1px solid {{border}}; border-radius: {{radius}}px; padding: 6px 12px; }
+QPushButton[squareChip][selected="true"] { background-color: {{primaryTint}}; color: {{primary}}; border: 2px solid {{primary}}; padding: 5px 11px; font-weight: 600; }
 )";
 
 // Opaque colours as #RRGGBB; translucent ones as rgba(), which the sheet needs for their alpha.
@@ -326,6 +350,7 @@ QHash<QString, QString> values(const LookTokens& tokens) {
       {QStringLiteral("warningTint"), hex(withAlpha(c.warning, 31))},
       {QStringLiteral("warningEdge"), hex(withAlpha(c.warning, 110))},
       {QStringLiteral("onWarningSubtle"), hex(c.onWarningSubtle)},
+      {QStringLiteral("scrim"), hex(c.scrim)},
       {QStringLiteral("badgeRadius"), QString::number(tokens.cornerRadius >= 10 ? 6 : 0)},
   };
 }

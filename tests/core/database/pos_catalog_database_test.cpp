@@ -7,6 +7,7 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -371,6 +372,65 @@ TEST_F(PosCatalogDatabaseTest, AFailedOpeningIsTriedAgainOnTheNextAccess) {
   auto db = runTask(database.database());
   ASSERT_TRUE(db);
   EXPECT_TRUE(db->isOpen());
+}
+
+// The file only caches what the back end holds: one the program cannot use is kept aside for a look and a
+// new one is built, to be filled by the next synchronisation, instead of a till without products.
+TEST_F(PosCatalogDatabaseTest, AnUnusableFileIsKeptAsideAndANewOneBuilt) {
+  struct Case {
+    const char* name;
+    std::function<void()> spoil;
+  };
+  const Case cases[] = {
+      {"not a database",
+       [this] {
+         ASSERT_TRUE(QDir().mkpath(folder()));
+         QFile file(filePath());
+         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+         file.write(QByteArray(8192, 'x'));
+       }},
+      {"cut short",
+       [this] {
+         {
+           auto database = this->database();
+           auto db = runTask(database->database());
+           runTask(db->run([](SQLite::Database& c) {
+             c.exec("PRAGMA journal_mode=DELETE");
+             c.exec("CREATE TABLE filler (text TEXT)");
+             SQLite::Statement insert(c, "INSERT INTO filler VALUES (?)");
+             for (int i = 0; i < 2000; ++i) {
+               insert.bind(1, std::string(200, static_cast<char>('a' + i % 26)));
+               insert.exec();
+               insert.reset();
+             }
+           }));
+         }
+         QFile file(filePath());
+         ASSERT_TRUE(file.resize(file.size() - 16 * 4096));  // its last pages lost
+       }},
+      {"written by a newer program", [this] { writeFile(99, {"CREATE TABLE future (x)"}); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QDir(folder()).removeRecursively();
+    c.spoil();
+    if (HasFatalFailure()) return;
+    QFile spoilt(filePath());
+    ASSERT_TRUE(spoilt.open(QIODevice::ReadOnly));
+    const QByteArray before = spoilt.readAll();
+    spoilt.close();
+
+    auto database = this->database();
+    auto db = runTask(database->database());
+
+    expectWholeSchema(*db, c.name);
+    EXPECT_EQ(rows(*db, "SELECT COUNT(*) FROM pos_products"), (Rows{{"0"}}));
+    const QStringList aside = QDir(folder()).entryList({PosCatalogDatabase::fileName() + QStringLiteral(".corrupt-*")});
+    ASSERT_EQ(aside.size(), 1) << aside.join(QLatin1Char(' ')).toStdString();
+    QFile kept(QDir(folder()).filePath(aside.first()));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), before);
+  }
 }
 
 TEST_F(PosCatalogDatabaseTest, ClearingEmptiesEveryScopeButKeepsTheLegacyOrderTypeFlags) {

@@ -62,8 +62,8 @@ TEST_F(LabelsTest, PatternsBuildTheirKeys) {
   EXPECT_EQ(panelLabel(QStringLiteral("x")), QStringLiteral("management.panels.x"));
   EXPECT_EQ(usersSecurityLabel(QStringLiteral("x")), QStringLiteral("management.users_security.x"));
   EXPECT_EQ(tableColumnLabel(QStringLiteral("t"), QStringLiteral("c")), QStringLiteral("tables.t.c"));
-  EXPECT_EQ(toolbarLabel(QStringLiteral("products"), QStringLiteral("new")), QStringLiteral("management.toolbars.products.new"));
-  EXPECT_EQ(managementNavLabel(QStringLiteral("products"), std::nullopt), QStringLiteral("management.nav.products"));
+  EXPECT_EQ(toolbarLabel(QStringLiteral("x"), QStringLiteral("y")), QStringLiteral("management.toolbars.x.y"));
+  EXPECT_EQ(managementNavLabel(QStringLiteral("x"), std::nullopt), QStringLiteral("management.nav.x"));
   EXPECT_EQ(commonLabel(QStringLiteral("loading")), QStringLiteral("Loading…"));
 }
 

@@ -83,6 +83,42 @@ TEST_F(PrintImageLoaderTest, ByteCapWhileDownloading) {
   EXPECT_FALSE(load(imageBlock(QStringLiteral("big.png")), 80));
 }
 
+// Tall pictures from many addresses: each is kept within the page's pixel cap, and the cache as a whole
+// within its byte bound, the least recently used going first.
+TEST_F(PrintImageLoaderTest, TallPicturesAreKeptWithinThePageCapAndTheCacheWithinItsBytes) {
+  PosPrintBlockImageLoader::clearCache();
+  QImage tall(100, 8000, QImage::Format_RGB32);
+  tall.fill(Qt::white);
+  for (int y = 0; y < tall.height(); y += 40) {
+    for (int x = 0; x < tall.width(); ++x) tall.setPixel(x, y, qRgb(0, 0, 0));
+  }
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(tall.save(&buffer, "png"));
+  backend::HttpResponse answer;
+  answer.body = png;
+  answer.withHeader("Content-Type", "image/png");
+  constexpr int kAddresses = 20;
+  backend().failNext("GET", QStringLiteral("/storage/templates/{file}"), answer, kAddresses + 1);
+
+  for (int i = 0; i < kAddresses; ++i) {
+    const std::optional<QImage> image = load(imageBlock(QStringLiteral("tall-%1.png").arg(i), R"(, "width": 300)"), 80);
+    ASSERT_TRUE(image) << i;
+    EXPECT_LE(static_cast<qint64>(image->width()) * image->height(), PosPrintBlockImageLoader::kMaxKeptPixels) << i;
+    EXPECT_LE(image->width(), 576);
+    // Its proportions are kept: narrower rather than cut.
+    EXPECT_NEAR(static_cast<double>(image->height()) / image->width(), 80.0, 1.0);
+    EXPECT_LE(PosPrintBlockImageLoader::cachedBytes(), PosPrintBlockImageLoader::kMaxCachedBytes) << i;
+  }
+  EXPECT_GT(PosPrintBlockImageLoader::cachedBytes(), 0);
+  // The newest is still kept; the oldest went and is fetched again.
+  ASSERT_TRUE(load(imageBlock(QStringLiteral("tall-%1.png").arg(kAddresses - 1), R"(, "width": 300)"), 80));
+  EXPECT_EQ(requestsTo(QStringLiteral("/storage/templates/tall-%1.png").arg(kAddresses - 1)), 1);
+  ASSERT_TRUE(load(imageBlock(QStringLiteral("tall-0.png"), R"(, "width": 300)"), 80));
+  EXPECT_EQ(requestsTo(QStringLiteral("/storage/templates/tall-0.png")), 2);
+}
+
 // The announced picture size is checked before any pixel is decoded.
 TEST(PrintImageDecodeTest, PixelCapBeforeDecoding) {
   const auto pngOf = [](int width, int height) {

@@ -85,6 +85,21 @@ TEST_F(PrinterFacadeTest, ACheckedPrinterReplacesTheSamePrinterAndGoesLast) {
   EXPECT_TRUE(facade_.kitchenPrinters().isEmpty());
 }
 
+TEST_F(PrinterFacadeTest, AnEditedPrinterReplacesItselfInPlace) {
+  // The edit of "a" moves it to the fake printer's port: the old address must not stay beside it, or every
+  // receipt would print twice.
+  runTask(facade_.saveInvoicePrinters({tcpPrinter("a", "10.0.0.9", 9100), tcpPrinter("b", "10.0.0.2", 9100)}));
+  const PrinterConnectResult result = runTask(facade_.connectAndSave(tcpPrinter("a", "127.0.0.1", printerPort_), false));
+  ASSERT_TRUE(result.success);
+  EXPECT_EQ(idsOf(facade_.invoicePrinters()), (QStringList{"a", "b"}));
+  EXPECT_EQ(facade_.invoicePrinters().first().host, QStringLiteral("127.0.0.1"));
+
+  // The edit that lands on another printer's address keeps one printer there.
+  runTask(facade_.saveInvoicePrinters({tcpPrinter("a", "127.0.0.1", printerPort_), tcpPrinter("b", "10.0.0.2", 9100)}));
+  ASSERT_TRUE(runTask(facade_.connectAndSave(tcpPrinter("b", "127.0.0.1", printerPort_), false)).success);
+  EXPECT_EQ(idsOf(facade_.invoicePrinters()), (QStringList{"b"}));
+}
+
 TEST_F(PrinterFacadeTest, AFailedCheckSavesNothing) {
   runTask(facade_.saveKitchenPrinters({tcpPrinter("k", "10.0.0.5", 9100)}));
   const QList<SavedPrinterDevice> before = facade_.kitchenPrinters();

@@ -5,12 +5,14 @@
 
 #include "core/models/daily_sales_summary_payload.h"
 #include "core/printing/arabic_esc_pos_text.h"
+#include "core/printing/barcode_esc_pos_raster.h"
 #include "core/printing/daily_sales_summary_receipt.h"
 #include "core/printing/esc_pos_generator.h"
 #include "core/printing/esc_pos_tagged_text.h"
 #include "core/printing/kitchen_slip_esc_pos_encoder.h"
 #include "core/printing/kitchen_slip_v2.h"
 #include "core/printing/pos_template_hybrid_esc_pos_encoder.h"
+#include "core/printing/qr_esc_pos_raster.h"
 #include "core/printing/session_summary_receipt.h"
 #include "printing_test_helpers.h"
 #include "support/esc_pos_decoder.h"
@@ -231,6 +233,30 @@ TEST(PrinterTextControlsTest, PrinterBarcodesRefuseDataTheirCountCannotSay) {
   EscPosGenerator generator(80);
   EXPECT_NO_THROW(generator.qrCode(QString(65532, u'A'), PosAlign::center, 6));
   EXPECT_THROW(generator.qrCode(QString(65533, u'A') + QStringLiteral(u"\u001dVA"), PosAlign::center, 6), EscPosEncodingError);
+}
+
+// The same from a template: a barcode or QR block whose data is too long to draw and too long for the
+// printer's own command prints nothing, so none of the data (here a drawer pulse) reaches the printer.
+TEST(PrinterTextControlsTest, TemplateBarcodesAndQrCodesTooLongForTheirCountPrintNothing) {
+  const std::string pulse = "\x1bp\x00\x19\xfa";
+  struct Case {
+    const char* type;
+    std::string data;
+  };
+  const Case cases[] = {
+      {"barcode", std::string(300, 'A') + pulse},
+      {"barcode", std::string(256, 'A')},
+      {"qr", std::string(70000, 'A') + pulse},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.type) + " of " + std::to_string(c.data.size()) + " bytes");
+    const Json block{{"type", c.type}, {"text", c.data}};
+    EscPosGenerator generator(80);
+    const QByteArray out = std::string(c.type) == "qr" ? QrEscPosRaster::encodeBlock(generator, block, 80)
+                                                       : BarcodeEscPosRaster::encodeBlock(generator, block, 80);
+    EXPECT_FALSE(out.contains(QByteArray("\x1bp", 2)));
+    EXPECT_FALSE(out.contains(QByteArray(10, 'A')));
+  }
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <QImageReader>
 #include <QPainter>
 
+#include <cmath>
+
 #include "core/printing/invoice_png_esc_pos_encoder.h"
 #include "core/printing/pos_print_block_utils.h"
 #include "core/printing/pos_template_hybrid_esc_pos_encoder.h"
@@ -255,6 +257,90 @@ TEST(TemplatePngTest, LongPagesKeepThePixelCap) {
   EXPECT_EQ(decodePng(PosTemplatePreviewPngRenderer::ensurePrintSize(WidgetPngCapture::encodePng(wide), 576)).size(),
             QSize(576, 50));
   EXPECT_THROW(PosTemplatePreviewPngRenderer::ensurePrintSize(QByteArray("x"), 576), PrintRenderError);
+}
+
+// A bordered receipt with that many item rows.
+PosTemplatePreview borderedReceiptWithRows(int rows) {
+  Json lines = Json::array();
+  for (int i = 0; i < rows; ++i) {
+    lines.push_back(Json{{"cells", Json::array({"1", "Item " + std::to_string(i + 1), "5.00"})}});
+  }
+  Json blocks = Json::array();
+  blocks.push_back(Json{{"type", "text"}, {"text", "Orvo Coffee"}, {"align", "center"}});
+  blocks.push_back(Json{{"type", "table"},
+                        {"border", "solid"},
+                        {"header", Json{{"cells", Json::array({"Qty", "Item", "Total"})}}},
+                        {"rows", lines}});
+  PosTemplatePreview preview;
+  preview.blocks = std::vector<Json>(blocks.begin(), blocks.end());
+  return preview;
+}
+
+// The rows of each raster command in a job.
+std::vector<int> rasterRows(const test::EscPosDecoded& decoded) {
+  std::vector<int> rows;
+  for (const QString& line : decoded.transcript.filter(QStringLiteral("RASTER"))) {
+    rows.push_back(line.section(u'x', -1).section(u' ', 0, 0).toInt());
+  }
+  return rows;
+}
+
+// A long exact-layout receipt prints at full width, drawn and sent in bands; one longer than the page cap is
+// refused from its layout, before any image is made, as the ordinary render failure.
+TEST(TemplatePngTest, LongBorderedReceiptsPrintInBandsAndTooLongOnesAreRefused) {
+  const PosTemplatePreview preview = borderedReceiptWithRows(2000);
+  ASSERT_TRUE(PosPrintBlockUtils::previewNeedsExactPngLayout(preview.blocks));
+  TemplateRenderOptions options;
+  options.printCapture = true;
+  TemplateRenderer layout(preview.blocks, options);
+  const int expectedRows = static_cast<int>(std::ceil(std::ceil(layout.layout()) * 576 / 300));
+  ASSERT_GT(expectedRows, 10 * PosTemplatePreviewPngRenderer::kBandRows);
+  ASSERT_LT(expectedRows, PosTemplatePreviewPngRenderer::kMaxPageRows);
+
+  const QByteArray job = test::runTask(PosTemplatePreviewPngRenderer::renderEscPos(preview, 80));
+  const test::EscPosDecoded decoded = test::decodeEscPos(job, 576);
+  const std::vector<int> bands = rasterRows(decoded);
+  ASSERT_GT(bands.size(), 10u);
+  int total = 0;
+  for (int rows : bands) {
+    EXPECT_LE(rows, PosTemplatePreviewPngRenderer::kBandRows);
+    total += rows;
+  }
+  EXPECT_EQ(total, expectedRows);
+  EXPECT_TRUE(decoded.transcript.filter(QStringLiteral("RASTER")).front().startsWith(QStringLiteral("RASTER center 576x")));
+  EXPECT_EQ(decoded.cuts, 1);
+  EXPECT_TRUE(decoded.unknown.isEmpty()) << decoded.unknown.join(u' ').toStdString();
+  test::savePreviewImage(decoded.page.copy(0, 0, 576, 700), QStringLiteral("png-raster-long-bordered-top"));
+  test::savePreviewImage(decoded.page.copy(0, 1850, 576, 400), QStringLiteral("png-raster-long-bordered-first-seam"));
+
+  // 70 mm paper (a page 260 wide): the bands are scaled to its 504 dots and still meet.
+  TemplateRenderOptions options70;
+  options70.printCapture = true;
+  options70.paperWidthMm = 70;
+  TemplateRenderer layout70(preview.blocks, options70);
+  const int rows70 = static_cast<int>(std::ceil(std::ceil(layout70.layout()) * 576 / 260));
+  const test::EscPosDecoded narrow = test::decodeEscPos(test::runTask(PosTemplatePreviewPngRenderer::renderEscPos(preview, 70)), 504);
+  int narrowTotal = 0;
+  for (int rows : rasterRows(narrow)) narrowTotal += rows;
+  EXPECT_EQ(narrowTotal, static_cast<int>(std::lround(static_cast<double>(rows70) * 504 / 576)));
+
+  // The page for a document printer is drawn straight into the narrower page it prints as.
+  const QImage page = decodePng(test::runTask(PosTemplatePreviewPngRenderer::render(preview, 80)));
+  EXPECT_LE(static_cast<qint64>(page.width()) * page.height(), PosTemplatePreviewPngRenderer::kMaxPagePixels);
+  const double scale = std::sqrt(6e6 / (576.0 * expectedRows));
+  EXPECT_EQ(page.width(), static_cast<int>(std::lround(576 * scale)));
+
+  // Too many rows: refused before the layout. A page too tall however few its rows: refused from the
+  // layout, before any drawing.
+  const PosTemplatePreview tooLong = borderedReceiptWithRows(30000);
+  EXPECT_THROW(test::runTask(PosTemplatePreviewPngRenderer::renderEscPos(tooLong, 80)), PrintRenderError);
+  EXPECT_THROW(test::runTask(PosTemplatePreviewPngRenderer::render(tooLong, 80)), PrintRenderError);
+  PosTemplatePreview tooTall = borderedReceiptWithRows(1);
+  QString lines;
+  for (int i = 0; i < 9000; ++i) lines += QStringLiteral("line\n");
+  tooTall.blocks.push_back(Json{{"type", "text"}, {"text", lines.toStdString()}});
+  EXPECT_THROW(test::runTask(PosTemplatePreviewPngRenderer::renderEscPos(tooTall, 80)), PrintRenderError);
+  EXPECT_THROW(test::runTask(PosTemplatePreviewPngRenderer::render(tooTall, 80)), PrintRenderError);
 }
 
 // On screen the receipt is a card as wide as the paper's page, centred, scrolling inside itself; an Arabic

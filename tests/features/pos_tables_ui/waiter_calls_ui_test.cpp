@@ -158,6 +158,28 @@ TEST_F(WaiterCallsTest, ANarrowWindowShowsTheDialogTooAndTheModernInboxFollowsAr
   ORVO_WAIT_TRUE(shown<WaiterInboxPanel>(QStringLiteral("waiterInbox")) == nullptr);
 }
 
+// A burst of calls on a narrow window: every one is filed and the banner shows the newest, but only one
+// dialog is open at a time.
+TEST_F(WaiterCallsTest, ABurstOfCallsOnANarrowWindowOpensOneDialogAtATime) {
+  openWithBells(QStringLiteral("en"), {690, 760});
+  for (int i = 1; i <= 30; ++i) {
+    ASSERT_EQ(backend::emitWaiterCall(backend(), QStringLiteral("1"), QStringLiteral("burst-%1").arg(i), i,
+                                      QStringLiteral("Table %1").arg(i), QStringLiteral("water")),
+              1);
+  }
+  ORVO_WAIT_EQ(unread(), 30);
+  ORVO_WAIT_TRUE(banner() != nullptr && banner()->message().contains(QStringLiteral("Table 30")));
+  settle();
+  EXPECT_EQ(dialogsOpen(), 1);
+  click(shown<QWidget>(QStringLiteral("waiterCallDialog"))->findChild<QPushButton*>(QStringLiteral("dialogPrimary")));
+  ORVO_WAIT_EQ(dialogsOpen(), 0);
+  // Once it is closed, the next call brings a dialog again.
+  ASSERT_EQ(backend::emitWaiterCall(backend(), QStringLiteral("1"), QStringLiteral("burst-31"), 31,
+                                    QStringLiteral("Table 31"), QStringLiteral("water")),
+            1);
+  ORVO_WAIT_EQ(dialogsOpen(), 1);
+}
+
 TEST_F(WaiterCallsTest, TextFromTheQrMenuShowsAsItCameNeverAsMarkup) {
   openWindow();
   WaiterCallRequest call;

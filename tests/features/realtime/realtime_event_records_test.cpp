@@ -20,7 +20,10 @@ TEST(QrMenuPaidOrderTest, RecognisesPaidOrderEventNames) {
       {"order-paid-and-confirmed", true},
       {".order_paid_and_confirmed", true},
       {"  ORDER-PAID-AND-CONFIRMED  ", true},
-      {"App\\Events\\QrMenu.order-paid-and-confirmed", true},
+      // Only the name itself: a name that contains it is another event.
+      {"App\\Events\\QrMenu.order-paid-and-confirmed", false},
+      {"order-paid-and-confirmed-cancelled", false},
+      {"not-order-paid-and-confirmed", false},
       {"orderpaidandconfirmed", false},
       {"order-paid", false},
       {"", false},

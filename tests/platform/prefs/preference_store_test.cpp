@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -147,6 +148,42 @@ TEST_F(PreferenceStoreTest, AnUnusableFileIsKeptAsideAndTheStoreStartsEmpty) {
     EXPECT_TRUE(prefs->setString(QStringLiteral("k"), QStringLiteral("v")));
     EXPECT_EQ(PreferenceStore::open(file)->getString(QStringLiteral("k")), QStringLiteral("v"));
     EXPECT_EQ(readAll(dir.filePath(files.first())), content);
+  }
+}
+
+// A kill between writing the temporary file and renaming it over the store leaves the temporary file
+// (where the system gives no unnamed temporary files, as on Windows).
+TEST_F(PreferenceStoreTest, TemporaryFilesOfInterruptedWritesAreRemovedAtStart) {
+  writeAll(path(), R"({"k": "v"})");
+  const QDateTime old = QDateTime::currentDateTimeUtc().addSecs(-3600);
+  struct Leftover {
+    const char* name;
+    bool old;
+    bool removed;
+  };
+  const Leftover leftovers[] = {
+      {"prefs.json.aB3xQ9", true, true},
+      {"prefs.json.Zz0000", true, true},
+      {"prefs.json.fresh1", false, false},           // may be another instance's write under way
+      {"prefs.json.corrupt-20261215-101010", true, false},  // a file kept aside
+      {"prefs.json.aB3xQ", true, false},
+      {"other.json.aB3xQ9", true, false},
+  };
+  for (const Leftover& leftover : leftovers) {
+    const QString file = dir_.filePath(QString::fromLatin1(leftover.name));
+    writeAll(file, "{\"k\": \"half");
+    if (leftover.old) {
+      QFile handle(file);
+      ASSERT_TRUE(handle.open(QIODevice::ReadWrite));
+      ASSERT_TRUE(handle.setFileTime(old, QFileDevice::FileModificationTime));
+    }
+  }
+
+  auto prefs = PreferenceStore::open(path());
+
+  EXPECT_EQ(prefs->getString(QStringLiteral("k")), QStringLiteral("v"));
+  for (const Leftover& leftover : leftovers) {
+    EXPECT_EQ(QFile::exists(dir_.filePath(QString::fromLatin1(leftover.name))), !leftover.removed) << leftover.name;
   }
 }
 

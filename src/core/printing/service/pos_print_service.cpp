@@ -174,10 +174,13 @@ QCoro::Task<PrintResult> sendToPrinters(std::shared_ptr<PosReceiptTransport> tra
   co_return tally.result(plan.fallback);
 }
 
-// The page rendered last within one call, for the width it was rendered at.
+// The page rendered last within one call, for the width it was rendered at; the same for the page's
+// raster job.
 struct PageCache {
   int widthMm = 0;
   QByteArray png;
+  int rasterWidthMm = 0;
+  QByteArray raster;
 };
 
 QCoro::Task<QByteArray> pageFor(PosTemplatePreview preview, int widthMm, std::shared_ptr<PageCache> cache) {
@@ -206,8 +209,13 @@ QCoro::Task<QList<PrinterSend>> receiptSends(std::shared_ptr<const ReceiptDrawin
   if (PosPrintService::isDocumentQueue(printer)) {
     receipt.pngFallback = co_await pageFor(drawing->preview, mm, drawing->page);
   } else if (drawing->exactLayout) {
-    const QByteArray png = co_await pageFor(drawing->preview, mm, drawing->page);
-    receipt.bytes = co_await InvoicePngEscPosEncoder::encodePngBytes(png, mm);
+    // Drawn band by band straight into the raster: a long page never becomes one huge image.
+    const std::shared_ptr<PageCache> page = drawing->page;
+    if (page->raster.isEmpty() || page->rasterWidthMm != mm) {
+      page->raster = co_await PosTemplatePreviewPngRenderer::renderEscPos(drawing->preview, mm);
+      page->rasterWidthMm = mm;
+    }
+    receipt.bytes = page->raster;
   } else {
     const PrinterConfig config = drawing->config.copyWith({.marginTop = printer.marginTop,
                                                            .marginBottom = printer.marginBottom,

@@ -119,6 +119,7 @@ QCoro::Task<AuthUser> AuthNotifier::login(QString email, QString password) {
   const std::shared_ptr<CompaniesApi> companies = liveRef().read(companiesApiProvider);
   const std::shared_ptr<BranchesApi> branches = liveRef().read(branchesApiProvider);
   liveRef().notifier(signInNoticeProvider).clear();
+  const Ref held = liveRef();
   std::optional<AuthUser> user;
   std::exception_ptr failure;
   try {
@@ -127,6 +128,11 @@ QCoro::Task<AuthUser> AuthNotifier::login(QString email, QString password) {
     user = co_await std::move(naming);
   } catch (...) {
     failure = std::current_exception();
+  }
+  // A container destroyed meanwhile took this notifier with it: the stored session is all that is left.
+  if (!held.containerAlive()) {
+    if (failure) std::rethrow_exception(failure);
+    co_return AuthUser(*user);
   }
   if (failure) {
     setState(AsyncValue<std::optional<AuthState>>::data(std::nullopt));
@@ -146,6 +152,9 @@ QCoro::Task<AuthUser> AuthNotifier::login(QString email, QString password) {
 }
 
 QCoro::Task<> AuthNotifier::logout() {
+  // Outlives this notifier: the container (and this notifier with it) may be destroyed while the
+  // revocation or a cleaner runs; the session is cleared all the same, and nothing here is touched.
+  const Ref held = this->ref();
   std::shared_ptr<AuthApi> api;
   std::shared_ptr<SessionStorage> session;
   try {
@@ -171,9 +180,11 @@ QCoro::Task<> AuthNotifier::logout() {
   // The revocation clears the session itself when it ends; one that failed or is still running leaves
   // that to us. It keeps running behind us and never clears a session a newer sign-in stored.
   if (!revoked && session) clearSessionOf(*session, token);
+  if (!held.containerAlive()) co_return;
 
   Ref ref = liveRef();
   co_await SignOutCleaners::runAll(ref);
+  if (!held.containerAlive()) co_return;
   setState(AsyncValue<std::optional<AuthState>>::data(std::nullopt));
   ref = liveRef();
   resetTenantScope(ref, "sign_out");
@@ -185,8 +196,11 @@ QCoro::Task<> AuthNotifier::endRefusedSession() {
   endingRefusedSession_ = true;
   struct Ended {
     bool& ending;
-    ~Ended() { ending = false; }
-  } ended{endingRefusedSession_};
+    Ref held;
+    ~Ended() {
+      if (held.containerAlive()) ending = false;
+    }
+  } ended{endingRefusedSession_, this->ref()};
   qCInfo(lcAuthState) << "auth.session_refused";
   try {
     liveRef().notifier(signInNoticeProvider).show(QString::fromLatin1(kSessionEndedNotice));
@@ -211,7 +225,9 @@ void AuthNotifier::sessionRefused(const QString& token) {
 
 QCoro::Task<> AuthNotifier::refreshProfile() {
   const std::shared_ptr<AuthApi> api = liveRef().read(authApiProvider);
+  const Ref held = this->ref();
   AuthUser user = co_await api->fetchCurrentUser();
+  if (!held.containerAlive()) co_return;
   setState(AsyncValue<std::optional<AuthState>>::data(AuthState{std::move(user)}));
 }
 

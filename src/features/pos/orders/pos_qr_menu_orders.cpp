@@ -10,6 +10,7 @@
 #include "core/providers/printing_providers.h"
 #include "core/services/invoices_api.h"
 #include "core/utils/api_json.h"
+#include "core/utils/invoice_readers.h"
 #include "core/utils/invoice_wall_clock.h"
 #include "features/pos/checkout/pos_checkout_service.h"
 #include "features/pos/checkout/pos_transactions_provider.h"
@@ -107,6 +108,17 @@ QCoro::Task<> PosQrMenuOrders::handleQrMenuPaidOrderAsync(std::optional<Json>, Q
   if (!invoice || !ref.mounted()) {
     // Alerted only: the event's own copy of the invoice is never listed or printed. It may be tried again.
     handled_.remove(id);
+    co_return;
+  }
+  // The event only says an order was paid; the back end's record says whether it stands. A draft is not
+  // issued yet (a later event may bring it again); a cancelled invoice is never listed nor printed.
+  if (!isInvoiceIssued(invoice->raw)) {
+    qCInfo(lcQrMenu).noquote() << "[qr-menu] paid order not printed: invoice " + id + " is not issued";
+    handled_.remove(id);
+    co_return;
+  }
+  if (isInvoiceCancelled(invoice->raw)) {
+    qCInfo(lcQrMenu).noquote() << "[qr-menu] paid order not printed: invoice " + id + " is cancelled";
     co_return;
   }
 

@@ -7,8 +7,9 @@
 // cash drawer and the reprint memory are left alone.
 //
 // Only the back end's own record of the invoice is listed, cached and printed: when it cannot be read the
-// order is only alerted, never printed from the event's copy. An invoice id must be a plain number, and one
-// invoice is handled once however often it is reported.
+// order is only alerted, never printed from the event's copy. Only an issued invoice that is not cancelled
+// is listed and printed. An invoice id must be a plain number, and one invoice is handled once however
+// often it is reported.
 #include <QSet>
 #include <QString>
 

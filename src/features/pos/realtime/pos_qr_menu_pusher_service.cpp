@@ -1,10 +1,12 @@
 #include "features/pos/realtime/pos_qr_menu_pusher_service.h"
 
+#include <QCryptographicHash>
 #include <QLoggingCategory>
 #include <QMessageAuthenticationCode>
 #include <QTimer>
 #include <QUrlQuery>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "core/config/deployment_config.h"
@@ -49,6 +51,36 @@ std::optional<Json> dataAsMap(const Json& data) {
 
 QByteArray formValue(const QString& value) { return QUrl::toPercentEncoding(value); }
 
+// A text from the channel that is shown: at most `limit` characters, a longer one cut and ended by "…".
+QString cutShown(const QString& text, int limit) {
+  if (text.size() <= limit) return text;
+  return text.left(limit - 1) + QChar(0x2026);
+}
+
+// The longest request id kept as it came; a longer one is kept as its start and a digest of the whole, so
+// that two different long ids stay apart.
+constexpr int kMaxRequestIdLength = 160;
+
+QString boundedRequestId(const QString& id) {
+  if (id.size() <= kMaxRequestIdLength) return id;
+  const QByteArray digest = QCryptographicHash::hash(id.toUtf8(), QCryptographicHash::Sha256).toHex();
+  return id.left(kMaxRequestIdLength - 65) + u'#' + QString::fromLatin1(digest);
+}
+
+// The request with every shown text cut and its id bounded.
+WaiterCallRequest bounded(WaiterCallRequest request) {
+  constexpr int limit = PosQrMenuPusherService::kMaxShownText;
+  request.id = boundedRequestId(request.id);
+  request.tableName = cutShown(request.tableName, limit);
+  request.requestType = cutShown(request.requestType, limit);
+  request.eventName = cutShown(request.eventName, limit);
+  if (request.invoiceRef) request.invoiceRef = cutShown(*request.invoiceRef, limit);
+  return request;
+}
+
+// An invoice id is a plain number of at most 19 digits (it fits a 64-bit integer).
+constexpr int kMaxInvoiceIdDigits = 19;
+
 }  // namespace
 
 QString posPusherStatusName(PosPusherStatus status) {
@@ -70,7 +102,11 @@ PosQrMenuPusherService::PosQrMenuPusherService(Options options, QObject* parent)
         http.timeouts.total = options.authRequestTimeout;
         http.maxAnswerBytes = 64 * 1024;
         return std::make_shared<net::HttpClient>(http);
-      }()) {}
+      }()) {
+  deliveryTimer_.setSingleShot(true);
+  deliveryTimer_.setInterval(0);
+  QObject::connect(&deliveryTimer_, &QTimer::timeout, this, [this] { deliverSlice(); });
+}
 
 PosQrMenuPusherService::~PosQrMenuPusherService() { dispose(); }
 
@@ -127,6 +163,7 @@ QCoro::Task<> PosQrMenuPusherService::syncAsync(QString branchId, std::optional<
     clientOptions.maxReconnectDelay = options_.maxReconnectDelay;
     clientOptions.activityTimeout = options_.activityTimeout;
     clientOptions.pongTimeout = options_.pongTimeout;
+    clientOptions.clock = options_.clock;
     client_ = new PusherClient(
         clientOptions,
         [self](const QString& error, std::function<void()> reconnect) {
@@ -199,6 +236,9 @@ void PosQrMenuPusherService::disconnect() {
 void PosQrMenuPusherService::dispose() {
   if (disposed_) return;
   disposed_ = true;
+  deliveryTimer_.stop();
+  pending_.clear();
+  pendingPaidOrders_ = 0;
   disconnect();
 }
 
@@ -254,19 +294,20 @@ bool PosQrMenuPusherService::rememberRequest(const QString& id) {
 void PosQrMenuPusherService::handleRawEvent(const QString& channel, const PusherEvent& event) {
   if (disposed_ || isProtocolEvent(event.name)) return;
   if (!channelName_ || channel != *channelName_) return;
-  qCInfo(lcPusher).noquote() << "[PosQrMenuPusher] EVENT \"" + event.name + "\" on " + channel;
+  qCInfo(lcPusher).noquote() << "[PosQrMenuPusher] EVENT \"" + cutShown(event.name, kMaxShownText) + "\" on " + channel;
   // The same message reaches both routes: the second delivery is a repeat whatever its id.
   if (!rememberFrame(event.frame)) return;
 
   const std::optional<Json> map = dataAsMap(event.data);
   if (QrMenuPaidOrder::isPaidOrderEvent(event.name)) {
     const QrMenuPaidOrder order = QrMenuPaidOrder::fromPusherEvent(map);
-    if (!order.invoiceId.isEmpty() && !isPlainNumber(order.invoiceId)) {
+    if (!order.invoiceId.isEmpty() &&
+        (!isPlainNumber(order.invoiceId) || order.invoiceId.size() > kMaxInvoiceIdDigits)) {
       qCInfo(lcPusher).noquote() << "[PosQrMenuPusher] paid order dropped: the invoice id is not a number";
       return;
     }
-    const WaiterCallRequest request = WaiterCallRequest::fromPaidOrder(
-        event.name, order.invoiceId, order.invoice, order.invoiceRef, order.tableId, order.tableName);
+    const WaiterCallRequest request = bounded(WaiterCallRequest::fromPaidOrder(
+        event.name, order.invoiceId, order.invoice, order.invoiceRef, order.tableId, order.tableName));
     if (!rememberRequest(request.id)) {
       qCInfo(lcPusher).noquote() << "[PosQrMenuPusher] duplicate " + request.id;
       return;
@@ -276,7 +317,7 @@ void PosQrMenuPusherService::handleRawEvent(const QString& channel, const Pusher
     deliver(request);
     return;
   }
-  const WaiterCallRequest request = WaiterCallRequest::fromPusherEvent(event.name, map, event.dataText());
+  const WaiterCallRequest request = bounded(WaiterCallRequest::fromPusherEvent(event.name, map, event.dataText()));
   if (!rememberRequest(request.id)) {
     qCInfo(lcPusher).noquote() << "[PosQrMenuPusher] duplicate " + request.id;
     return;
@@ -284,11 +325,38 @@ void PosQrMenuPusherService::handleRawEvent(const QString& channel, const Pusher
   deliver(request);
 }
 
-void PosQrMenuPusherService::deliver(const WaiterCallRequest& request) {
+void PosQrMenuPusherService::deliver(WaiterCallRequest request) {
   if (disposed_) return;
-  QTimer::singleShot(0, this, [this, request] {
-    if (!disposed_) Q_EMIT calls(request);
-  });
+  if (request.isPaidOrder) {
+    // A paid order never gives way to calls; past its own bound it is dropped (and may come again).
+    if (pendingPaidOrders_ >= kMaxPendingPaidOrders) {
+      qCInfo(lcPusher).noquote() << "[PosQrMenuPusher] paid order dropped: too many waiting " + request.id;
+      seen_.remove(request.id);
+      return;
+    }
+    ++pendingPaidOrders_;
+  } else if (int(pending_.size()) - pendingPaidOrders_ >= kMaxPendingCalls) {
+    // The oldest waiting call gives way: the inbox keeps the newest anyway.
+    const auto oldest = std::find_if(pending_.begin(), pending_.end(),
+                                     [](const WaiterCallRequest& waiting) { return !waiting.isPaidOrder; });
+    if (oldest != pending_.end()) pending_.erase(oldest);
+  }
+  pending_.push_back(std::move(request));
+  if (!deliveryTimer_.isActive()) deliveryTimer_.start();
+}
+
+void PosQrMenuPusherService::deliverSlice() {
+  QPointer<PosQrMenuPusherService> self(this);
+  for (int i = 0; i < kDeliverySlice && !pending_.empty(); ++i) {
+    if (disposed_) return;
+    const WaiterCallRequest request = std::move(pending_.front());
+    pending_.pop_front();
+    if (request.isPaidOrder) --pendingPaidOrders_;
+    Q_EMIT calls(request);
+    if (!self) return;
+  }
+  // The rest on a later turn, after whatever else is waiting.
+  if (!disposed_ && !pending_.empty()) deliveryTimer_.start();
 }
 
 void PosQrMenuPusherService::reportAuthFailure(const QString& message) {

@@ -7,6 +7,11 @@
 // drops repeats and hands the requests and its connection status on through two signals, delivered on
 // the next turn of the event loop.
 //
+// What the channel sends is outside data and is bounded: texts that are shown are cut to a sane length,
+// the requests waiting for delivery are few (past kMaxPendingCalls waiter calls the oldest waiting call
+// gives way; paid orders wait apart, up to kMaxPendingPaidOrders) and they are handed on in slices of
+// kDeliverySlice per turn of the event loop, so a flood of calls never stalls the program.
+//
 // Only the subscribed channel's events are taken, from either of the client's two routes (the channel's
 // own events and every event of the connection); one event arrives on both and is taken once. A paid
 // order whose invoice id is not a plain number is dropped. The log carries event names and ids only.
@@ -14,6 +19,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QTimer>
 
 #include <qcoro/qcorotask.h>
 
@@ -43,6 +49,8 @@ struct PosQrMenuPusherOptions {
   std::chrono::milliseconds activityTimeout{std::chrono::seconds(120)};
   std::chrono::milliseconds pongTimeout{std::chrono::seconds(30)};
   std::chrono::milliseconds authRequestTimeout{std::chrono::seconds(20)};
+  // The clock the connection's waits run on; the real one when none is given.
+  const Clock* clock = nullptr;
 };
 
 class PosQrMenuPusherService : public QObject {
@@ -54,6 +62,12 @@ public:
   // Remembered request ids: past this many, the oldest kRequestIdsDropped are forgotten.
   static constexpr int kMaxRequestIds = 200;
   static constexpr int kRequestIdsDropped = 50;
+  // Requests waiting to be handed on, and how many are handed on per turn of the event loop.
+  static constexpr int kMaxPendingCalls = 100;
+  static constexpr int kMaxPendingPaidOrders = 200;
+  static constexpr int kDeliverySlice = 20;
+  // Shown texts (table name, event name, request type, invoice reference) are cut past this length.
+  static constexpr int kMaxShownText = 80;
 
   explicit PosQrMenuPusherService(Options options = {}, QObject* parent = nullptr);
   ~PosQrMenuPusherService() override;
@@ -71,6 +85,9 @@ public:
   const QString& error() const { return error_; }
   bool isDisposed() const { return disposed_; }
   std::optional<QString> channelName() const { return channelName_; }
+  // What is held now: requests waiting for delivery, and request ids remembered against repeats.
+  int pendingCount() const { return int(pending_.size()); }
+  int rememberedRequestCount() const { return int(seen_.size()); }
 
   // The realtime service's address for the deployment's key: its configured host (a host with a scheme
   // is used as it stands, a bare one over wss on port 443), else the service's host for the cluster.
@@ -95,7 +112,8 @@ private:
   void handleRawEvent(const QString& channel, const PusherEvent& event);
   bool rememberRequest(const QString& id);
   bool rememberFrame(quint64 frame);
-  void deliver(const WaiterCallRequest& request);
+  void deliver(WaiterCallRequest request);
+  void deliverSlice();
   void reportAuthFailure(const QString& message);
   static QCoro::Task<QString> authorizeChannel(QPointer<PosQrMenuPusherService> self, AuthContext context,
                                                QString socketId, QString channelName);
@@ -116,6 +134,9 @@ private:
   QSet<QString> seen_;
   std::deque<quint64> framesOrder_;
   QSet<quint64> frames_;
+  std::deque<WaiterCallRequest> pending_;
+  int pendingPaidOrders_ = 0;
+  QTimer deliveryTimer_;
 };
 
 }  // namespace orvo

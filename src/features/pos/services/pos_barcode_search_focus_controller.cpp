@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include "core/widgets/pos_soft_keyboard.h"
+#include "features/pos/services/pos_page_stack.h"
 #include "platform/async/after_first_frame.h"
 #include "platform/ui/overlay_host.h"
 
@@ -62,6 +63,8 @@ bool PosBarcodeSearchFocusController::viewIsOnTop() const {
   const auto holdsField = [this](const QWidget* overlay) {
     return overlay == field_.data() || overlay->isAncestorOf(field_);
   };
+  // A full-screen page over the selling screen hides the field.
+  if (PosPageStack::covers(field_)) return false;
   if (QWidget* modal = QApplication::activeModalWidget()) {
     if (!holdsField(modal) && modal != field_->window()) return false;
   }

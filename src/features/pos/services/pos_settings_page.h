@@ -1,7 +1,8 @@
 #pragma once
 
 // The settings page as the selling side opens it: a full page over the screens, at a section, until the
-// user closes it. The settings screens provide it through posSettingsPageProvider.
+// user closes it. The settings screens provide it: the program puts their page in place of this provider
+// at start (reading it without that fails with a message saying so).
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -23,12 +24,6 @@ public:
 
   // Shows the page at `section` (none: its first section) and completes once it is closed.
   virtual QCoro::Task<> open(std::shared_ptr<PosViewContext> view, std::optional<QString> section) = 0;
-};
-
-// Stands in until the settings screens exist: the page counts as closed at once, and says so in the log.
-class PendingSettingsPage final : public PosSettingsPage {
-public:
-  QCoro::Task<> open(std::shared_ptr<PosViewContext> view, std::optional<QString> section) override;
 };
 
 extern const Provider<std::shared_ptr<PosSettingsPage>> posSettingsPageProvider;

@@ -239,12 +239,31 @@ void PosWaiterCallAlerts::onRequest(const WaiterCallRequest& request) {
   if (request.isPaidOrder) {
     const QString message = qrPaidOrderMessage(request);
     showPosWaiterCallInApp(host, request, message);
-    if (narrow) spawn(showPosWaiterCallDialog(host, message, QStringLiteral("pos.qr_order.title")), "waiter call dialog");
+    if (narrow) openDialog(message, QStringLiteral("pos.qr_order.title"));
     return;
   }
   const QString message = waiterCallMessage(request);
   showPosWaiterCallInApp(host, request, message);
-  if (narrow) spawn(showPosWaiterCallDialog(host, message), "waiter call dialog");
+  if (narrow) openDialog(message, QStringLiteral("pos.waiter_call.title"));
+}
+
+void PosWaiterCallAlerts::openDialog(const QString& message, const QString& titleKey) {
+  if (dialogOpen_) return;
+  dialogOpen_ = true;
+  spawn(runDialog(QPointer<PosWaiterCallAlerts>(this), host_, message, titleKey), "waiter call dialog");
+}
+
+QCoro::Task<> PosWaiterCallAlerts::runDialog(QPointer<PosWaiterCallAlerts> self, QPointer<QWidget> host, QString message,
+                                             QString titleKey) {
+  try {
+    if (host) {
+      auto showing = showPosWaiterCallDialog(host, std::move(message), std::move(titleKey));
+      co_await std::move(showing);
+    }
+  } catch (...) {
+    // The dialog's end is all that matters here.
+  }
+  if (self) self->dialogOpen_ = false;
 }
 
 }  // namespace orvo

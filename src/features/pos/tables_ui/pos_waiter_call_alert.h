@@ -87,13 +87,21 @@ class PosWaiterCallAlerts : public QObject {
   Q_OBJECT
 
 public:
-  // Alerts over `host` for every request `intake` takes in, for as long as both live.
+  // Alerts over `host` for every request `intake` takes in, for as long as both live. On a narrow window
+  // at most one dialog is open at a time: requests arriving while it is open show their banner only (the
+  // inbox lists them all), so a flood of calls never piles dialogs up.
   PosWaiterCallAlerts(PosQrMenuIntake* intake, QWidget* host);
+
+  bool isDialogOpen() const { return dialogOpen_; }
 
 private:
   void onRequest(const WaiterCallRequest& request);
+  void openDialog(const QString& message, const QString& titleKey);
+  static QCoro::Task<> runDialog(QPointer<PosWaiterCallAlerts> self, QPointer<QWidget> host, QString message,
+                                 QString titleKey);
 
   QPointer<QWidget> host_;
+  bool dialogOpen_ = false;
 };
 
 // What the program puts behind posWaiterCallAlertsProvider: these alerts on every waiter-call host.

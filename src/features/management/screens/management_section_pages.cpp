@@ -1,0 +1,48 @@
+#include "features/management/screens/management_section_pages.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "core/localization/labels.h"
+#include "core/widgets/global_loader.h"
+#include "platform/async/after_first_frame.h"
+#include "platform/reactive/provider_container.h"
+
+namespace orvo {
+
+ManagementComingSoon::ManagementComingSoon(bool modern, QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("managementComingSoon"));
+  label_ = new QLabel(commonLabel(QStringLiteral("coming_soon")), this);
+  label_->setObjectName(QStringLiteral("comingSoonText"));
+  label_->setTextFormat(Qt::PlainText);
+  label_->setAlignment(Qt::AlignCenter);
+  QFont font = label_->font();
+  font.setPixelSize(modern ? 14 : 16);
+  label_->setFont(font);
+  QPalette palette = label_->palette();
+  palette.setColor(QPalette::WindowText, modern ? QColor::fromRgba(0xFF64748B) : QColor::fromRgba(0xFF777777));
+  label_->setPalette(palette);
+  if (!modern) {
+    setAutoFillBackground(true);
+    QPalette background = this->palette();
+    background.setColor(QPalette::Window, Qt::white);
+    setPalette(background);
+  }
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(label_, 1, Qt::AlignCenter);
+}
+
+QString ManagementComingSoon::text() const { return label_->text(); }
+
+QWidget* buildManagementSectionPage(const QString& sectionId, const ManagementPageArgs& args, QWidget* parent) {
+  auto* page = new ManagementComingSoon(args.modern, parent);
+  page->setProperty("sectionId", sectionId);
+  if (sectionId == QStringLiteral("dashboard") && args.modern && args.container) {
+    // The dashboard clears the loader the shell raised for it; until it exists its stand-in does.
+    ProviderContainer* container = args.container;
+    afterFirstFrame(page, [container] { container->notifier(globalLoaderProvider).hideAll(); });
+  }
+  return page;
+}
+
+}  // namespace orvo

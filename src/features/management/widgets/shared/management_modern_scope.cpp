@@ -1,0 +1,35 @@
+#include "features/management/widgets/shared/management_modern_scope.h"
+
+#include <QVariant>
+#include <QWidget>
+
+namespace orvo {
+namespace {
+constexpr const char* kModernScopeProperty = "managementModernScope";
+}  // namespace
+
+void ManagementModernScope::install(QWidget* root) {
+  if (root) root->setProperty(kModernScopeProperty, true);
+}
+
+bool ManagementModernScope::isActive(const QWidget* widget) {
+  for (const QWidget* w = widget; w; w = w->parentWidget()) {
+    if (w->property(kModernScopeProperty).toBool()) return true;
+  }
+  return false;
+}
+
+}  // namespace orvo
+
+#include <QPixmap>
+#include <QTransform>
+
+namespace orvo {
+
+QIcon managementLineIcon(LineIcon icon, const QColor& colour, int size, const QWidget* widget) {
+  if (!widget || !widget->isRightToLeft() || !isDirectionalLineIcon(icon)) return lineIconSet(icon, colour, size);
+  const QPixmap pixmap = lineIconPixmap(icon, colour, size).transformed(QTransform().scale(-1, 1));
+  return QIcon(pixmap);
+}
+
+}  // namespace orvo

@@ -1,0 +1,220 @@
+#include "features/management/widgets/shared/management_table.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/localization/labels.h"
+#include "features/management/widgets/shared/management_table_parts.h"
+#include "features/management/widgets/shared/management_table_style.h"
+
+namespace orvo {
+
+// ---- table ----------------------------------------------------------------------------------------
+
+ManagementTable::ManagementTable(QWidget* parent)
+    : QWidget(parent), model_(new ManagementTableModel(this)) {
+  setObjectName(QStringLiteral("managementTable"));
+  view_ = new ManagementTableView(this);
+  header_ = new ManagementTableHeader(this);
+  view_->setHorizontalHeader(header_);
+  view_->setModel(model_);
+  view_->setItemDelegate(new ManagementCellDelegate(this));
+  footer_ = new ManagementTableFooter(this);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(view_, 1);
+  layout->addWidget(footer_);
+
+  connect(view_->horizontalScrollBar(), &QScrollBar::valueChanged, footer_, &ManagementTableFooter::setOffset);
+  connect(view_, &QTableView::clicked, this, [this](const QModelIndex& index) {
+    const QString key = model_->rowKey(index.row());
+    setSelectedKey(key);
+    Q_EMIT rowClicked(key);
+  });
+  connect(view_, &QTableView::doubleClicked, this,
+          [this](const QModelIndex& index) { Q_EMIT rowDoubleClicked(model_->rowKey(index.row())); });
+  connect(model_, &QAbstractItemModel::modelReset, this, [this] { relayoutColumns(); });
+  applyStyle();
+}
+
+ManagementTable::~ManagementTable() = default;
+
+QTableView* ManagementTable::view() const { return view_; }
+
+void ManagementTable::applyStyle() {
+  const ManagementTableStyle& style = ManagementTableStyle::of(this);
+  view_->verticalHeader()->setDefaultSectionSize(style.rowHeight + 1);
+  header_->setFixedHeight(style.headerHeight + 1);
+  footer_->setFixedHeight(style.rowHeight + 1);
+  QPalette palette = view_->palette();
+  palette.setColor(QPalette::Base, style.rowBackground);
+  view_->setPalette(palette);
+  view_->viewport()->update();
+  header_->viewport()->update();
+}
+
+void ManagementTable::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::ParentChange) applyStyle();
+  if (event->type() == QEvent::LayoutDirectionChange) relayoutColumns();
+}
+
+void ManagementTable::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  applyStyle();
+  relayoutColumns();
+}
+
+void ManagementTable::setColumns(QList<ManagementTableColumn> columns) {
+  resizingColumn_.clear();
+  model_->setColumns(std::move(columns));
+  relayoutColumns();
+}
+
+void ManagementTable::setFillColumn(const QString& columnId) {
+  fillColumn_ = columnId;
+  relayoutColumns();
+}
+
+void ManagementTable::setMinimumColumnWidth(double width) { minimumColumnWidth_ = width; }
+
+void ManagementTable::setShortenLabels(bool shorten) {
+  shortenLabels_ = shorten;
+  header_->viewport()->update();
+}
+
+QString ManagementTable::shownLabel(const QString& columnId) const {
+  const int index = columnIndex(columnId);
+  if (index < 0) return {};
+  const QString& label = model_->columns()[index].label;
+  return shortenLabels_ ? truncateColumnLabel(label, header_->sectionSize(index)) : label;
+}
+
+void ManagementTable::setSource(std::shared_ptr<const ManagementTableSource> source) {
+  model_->setSource(std::move(source));
+}
+
+void ManagementTable::setTextFilter(const QString& needle, const QStringList& columnIds) {
+  model_->setTextFilter(needle, columnIds);
+}
+
+void ManagementTable::setRowFilter(std::function<bool(int)> accept) { model_->setRowFilter(std::move(accept)); }
+
+void ManagementTable::setPageSize(int rows) { model_->setPageSize(rows); }
+
+void ManagementTable::setPage(int page) { model_->setPage(page); }
+
+void ManagementTable::toggleSort(const QString& columnId) {
+  TableSortState next = model_->sort();
+  next.toggle(columnId);
+  model_->setSort(next);
+  header_->viewport()->update();
+}
+
+void ManagementTable::setSelectedKey(const QString& key) {
+  if (selectedKey_ == key) return;
+  selectedKey_ = key;
+  view_->viewport()->update();
+}
+
+void ManagementTable::setTrailing(QWidget* trailing) {
+  if (trailing_ == trailing) return;
+  delete trailing_;
+  trailing_ = trailing;
+  if (trailing_) static_cast<QVBoxLayout*>(layout())->insertWidget(1, trailing_);
+}
+
+void ManagementTable::setFooterTexts(const QHash<QString, QString>& texts) {
+  footer_->setTexts(texts);
+  footer_->setOffset(view_->horizontalScrollBar()->value());
+}
+
+int ManagementTable::columnIndex(const QString& columnId) const {
+  const QList<ManagementTableColumn>& columns = model_->columns();
+  for (int i = 0; i < columns.size(); ++i) {
+    if (columns[i].id == columnId) return i;
+  }
+  return -1;
+}
+
+double ManagementTable::naturalWidth() const {
+  double total = 0;
+  for (const ManagementTableColumn& column : model_->columns()) total += column.width;
+  return total;
+}
+
+int ManagementTable::shownWidth(const QString& columnId) const {
+  const int index = columnIndex(columnId);
+  return index < 0 ? 0 : header_->sectionSize(index);
+}
+
+double ManagementTable::ownWidth(const QString& columnId) const {
+  const int index = columnIndex(columnId);
+  return index < 0 ? 0 : model_->columns()[index].width;
+}
+
+QStringList ManagementTable::visibleKeys() const {
+  QStringList keys;
+  for (int row = 0; row < model_->rowCount(); ++row) keys << model_->rowKey(row);
+  return keys;
+}
+
+void ManagementTable::relayoutColumns() {
+  const QList<ManagementTableColumn>& columns = model_->columns();
+  if (columns.isEmpty() || header_->count() != columns.size()) return;
+  const double available = view_->viewport()->width();
+  const double natural = naturalWidth();
+  overflowing_ = natural > available + 0.5;
+  int fill = columnIndex(fillColumn_);
+  if (fill < 0) fill = 0;
+  QList<int> widths;
+  int others = 0;
+  for (int i = 0; i < columns.size(); ++i) {
+    widths << static_cast<int>(std::lround(columns[i].width));
+    if (i != fill) others += widths.last();
+  }
+  if (!overflowing_) widths[fill] = std::max(widths[fill], static_cast<int>(std::floor(available)) - others);
+  for (int i = 0; i < columns.size(); ++i) {
+    if (header_->sectionSize(i) != widths[i]) header_->resizeSection(i, widths[i]);
+  }
+  view_->setHorizontalScrollBarPolicy(overflowing_ ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+  footer_->update();
+}
+
+void ManagementTable::beginColumnResize(const QString& columnId, double globalX) {
+  const int index = columnIndex(columnId);
+  if (index < 0) return;
+  resizingColumn_ = columnId;
+  resizeStartX_ = globalX;
+  resizeStartWidth_ = model_->columns()[index].width;
+  header_->viewport()->update();
+}
+
+void ManagementTable::updateColumnResize(const QString& columnId, double globalX) {
+  if (resizingColumn_.isEmpty() || resizingColumn_ != columnId) return;
+  const int index = columnIndex(columnId);
+  if (index < 0) return;
+  const double travel = (globalX - resizeStartX_) * (isRightToLeft() ? -1 : 1);
+  model_->column(index).width = std::clamp(resizeStartWidth_ + travel, minimumColumnWidth_,
+                                           std::max(minimumColumnWidth_, kMaxColumnWidth));
+  relayoutColumns();
+  header_->viewport()->update();
+  view_->viewport()->update();
+}
+
+void ManagementTable::endColumnResize() {
+  resizingColumn_.clear();
+  header_->viewport()->update();
+}
+
+}  // namespace orvo

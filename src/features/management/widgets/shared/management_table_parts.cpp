@@ -1,0 +1,363 @@
+#include "features/management/widgets/shared/management_table_parts.h"
+
+#include "features/management/widgets/shared/management_table.h"
+#include <QApplication>
+#include <QEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+#include "features/management/widgets/shared/management_table_parts.h"
+#include "features/management/widgets/shared/management_table_style.h"
+
+namespace orvo {
+namespace {
+
+// The cell text's horizontal alignment as the model gives it.
+Qt::Alignment cellAlignment(const QModelIndex& index) {
+  return Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt()) & Qt::AlignHorizontal_Mask;
+}
+
+// Left/right alignment read in the layout direction (Qt::AlignLeft means the start edge here).
+Qt::Alignment visualAlignment(Qt::Alignment alignment, Qt::LayoutDirection direction) {
+  return QStyle::visualAlignment(direction, alignment);
+}
+
+}  // namespace
+
+// ---- header ---------------------------------------------------------------------------------------
+
+ManagementTableHeader::ManagementTableHeader(ManagementTable* table)
+    : QHeaderView(Qt::Horizontal, table), table_(table) {
+  setObjectName(QStringLiteral("managementTableHeader"));
+  setSectionsClickable(false);
+  setSectionsMovable(false);
+  setHighlightSections(false);
+  setSectionResizeMode(QHeaderView::Fixed);
+  setStretchLastSection(false);
+  setMinimumSectionSize(1);
+  setMouseTracking(true);
+}
+
+QRect ManagementTableHeader::gripRect(int logicalIndex) const {
+  const int x = sectionViewportPosition(logicalIndex);
+  const int w = sectionSize(logicalIndex);
+  if (isRightToLeft()) return QRect(x, 0, std::min(kGripWidth, w), height());
+  return QRect(x + w - std::min(kGripWidth, w), 0, std::min(kGripWidth, w), height());
+}
+
+int ManagementTableHeader::gripAt(const QPoint& pos) const {
+  const int logical = logicalIndexAt(pos);
+  if (logical < 0 || logical >= table_->model()->columns().size()) return -1;
+  if (!table_->model()->columns()[logical].sortable) return -1;
+  return gripRect(logical).contains(pos) ? logical : -1;
+}
+
+void ManagementTableHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const {
+  const QList<ManagementTableColumn>& columns = table_->model()->columns();
+  if (logicalIndex < 0 || logicalIndex >= columns.size()) return;
+  const ManagementTableColumn& column = columns[logicalIndex];
+  const ManagementTableStyle& style = ManagementTableStyle::of(table_);
+  const TableSortState& sort = table_->sortState();
+  const bool sorted = column.sortable && sort.isSorted(column.id);
+  const bool resizing = table_->resizingColumn() == column.id;
+  const QRect cell(rect.x(), rect.y(), rect.width(), rect.height() - 1);
+  const bool rtl = isRightToLeft();
+
+  painter->save();
+  QColor background = sorted ? style.sortedHeaderBackground : style.headerBackground;
+  if (style.modern && column.sortable && hovered_ == logicalIndex && !sorted) {
+    QColor hover = style.sortedHeaderBackground;
+    hover.setAlphaF(0.7);
+    painter->fillRect(cell, background);
+    background = hover;
+  }
+  painter->fillRect(cell, background);
+
+  // Label and arrow inside the cell padding. A start-aligned label leaves the arrow at the end edge;
+  // centred and end-aligned labels keep the arrow right after them.
+  const int pad = style.cellHorizontalPadding;
+  const QRect content = cell.adjusted(pad, 0, -pad, 0);
+  const QFont font = style.headerFont(12);
+  painter->setFont(font);
+  painter->setPen(column.sortable ? style.text : style.mutedText);
+  const QFontMetrics metrics(font);
+  const int arrowSize = sorted ? (style.modern ? font.pixelSize() + 1 : font.pixelSize()) : 0;
+  const int arrowSpace = sorted ? arrowSize + 4 : 0;
+  const QString label = table_->shownLabel(column.id);
+  const int labelWidth = std::min(metrics.horizontalAdvance(label), std::max(0, content.width() - arrowSpace));
+  const int used = labelWidth + arrowSpace;
+  int labelX = 0;
+  int arrowX = 0;
+  if (!column.centred && !column.rightAligned) {
+    labelX = rtl ? content.right() + 1 - labelWidth : content.x();
+    arrowX = rtl ? content.x() : content.right() + 1 - arrowSize;
+  } else {
+    const int groupX = column.centred ? content.x() + (content.width() - used) / 2
+                                      : (rtl ? content.x() : content.right() + 1 - used);
+    labelX = rtl ? groupX + arrowSpace : groupX;
+    arrowX = rtl ? groupX : groupX + labelWidth + 4;
+  }
+  painter->setClipRect(content);
+  painter->drawText(QRect(labelX, content.y(), labelWidth, content.height()), Qt::AlignVCenter | Qt::AlignLeft, label);
+  if (sorted) {
+    const QRectF arrowBox(arrowX, cell.center().y() - arrowSize / 2.0, arrowSize, arrowSize);
+    const bool up = sort.direction == SortDirection::ascending;
+    QPolygonF triangle;
+    const qreal inset = arrowSize * 0.25;
+    if (up) {
+      triangle << QPointF(arrowBox.center().x(), arrowBox.top() + inset)
+               << QPointF(arrowBox.right() - inset, arrowBox.bottom() - inset)
+               << QPointF(arrowBox.left() + inset, arrowBox.bottom() - inset);
+    } else {
+      triangle << QPointF(arrowBox.left() + inset, arrowBox.top() + inset)
+               << QPointF(arrowBox.right() - inset, arrowBox.top() + inset)
+               << QPointF(arrowBox.center().x(), arrowBox.bottom() - inset);
+    }
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(style.modern ? style.sortIndicator : style.text);
+    painter->drawPolygon(triangle);
+    painter->setRenderHint(QPainter::Antialiasing, false);
+  }
+  painter->setClipping(false);
+
+  // The trailing edge: 2 accent pixels while resizing, else one border pixel.
+  const int edgeWidth = resizing ? 2 : 1;
+  const QColor edge = resizing ? style.sortIndicator : style.border;
+  const int edgeX = rtl ? cell.left() : cell.right() + 1 - edgeWidth;
+  painter->fillRect(QRect(edgeX, cell.top(), edgeWidth, cell.height()), edge);
+  if (style.modern) {
+    QColor bottom = style.border;
+    bottom.setAlphaF(0.9);
+    painter->fillRect(QRect(cell.left(), cell.bottom(), cell.width(), 1), bottom);
+  }
+  // The header divider under the row.
+  painter->fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), style.headerDivider());
+  painter->restore();
+}
+
+void ManagementTableHeader::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return;
+  const int grip = gripAt(event->position().toPoint());
+  if (grip >= 0) {
+    resizing_ = true;
+    table_->beginColumnResize(table_->model()->columns()[grip].id, event->globalPosition().x());
+    return;
+  }
+  pressed_ = logicalIndexAt(event->position().toPoint());
+}
+
+void ManagementTableHeader::mouseMoveEvent(QMouseEvent* event) {
+  if (resizing_) {
+    table_->updateColumnResize(table_->resizingColumn(), event->globalPosition().x());
+    return;
+  }
+  const QPoint pos = event->position().toPoint();
+  setCursor(gripAt(pos) >= 0 ? Qt::SplitHCursor : Qt::ArrowCursor);
+  const int hovered = logicalIndexAt(pos);
+  if (hovered != hovered_) {
+    hovered_ = hovered;
+    viewport()->update();
+  }
+}
+
+void ManagementTableHeader::mouseReleaseEvent(QMouseEvent* event) {
+  if (resizing_) {
+    resizing_ = false;
+    table_->endColumnResize();
+    return;
+  }
+  const int released = logicalIndexAt(event->position().toPoint());
+  const int pressed = std::exchange(pressed_, -1);
+  if (released < 0 || released != pressed) return;
+  const QList<ManagementTableColumn>& columns = table_->model()->columns();
+  if (released < columns.size() && columns[released].sortable) table_->toggleSort(columns[released].id);
+}
+
+void ManagementTableHeader::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(event); }
+
+void ManagementTableHeader::leaveEvent(QEvent* event) {
+  hovered_ = -1;
+  viewport()->update();
+  QHeaderView::leaveEvent(event);
+}
+
+// ---- footer ---------------------------------------------------------------------------------------
+
+ManagementTableFooter::ManagementTableFooter(ManagementTable* table) : QWidget(table), table_(table) {
+  setObjectName(QStringLiteral("managementTableFooter"));
+  hide();
+}
+
+void ManagementTableFooter::setTexts(const QHash<QString, QString>& texts) {
+  texts_ = texts;
+  setVisible(!texts_.isEmpty());
+  update();
+}
+
+void ManagementTableFooter::setOffset(int offset) {
+  if (offset_ == offset) return;
+  offset_ = offset;
+  update();
+}
+
+void ManagementTableFooter::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  const ManagementTableStyle& style = ManagementTableStyle::of(table_);
+  painter.fillRect(rect(), style.headerBackground);
+  painter.fillRect(QRect(0, 0, width(), 1), style.border);
+  const QList<ManagementTableColumn>& columns = table_->model()->columns();
+  ManagementTableHeader* header = table_->header();
+  painter.setFont(style.cellFont(600));
+  painter.setPen(style.text);
+  const int pad = style.cellHorizontalPadding;
+  // Cells stand under the header's cells, whose viewport may start past a scroll bar.
+  const int shift = header->viewport()->mapTo(table_, QPoint(0, 0)).x() - mapTo(table_, QPoint(0, 0)).x();
+  for (int i = 0; i < columns.size(); ++i) {
+    const QRect cell(shift + header->sectionViewportPosition(i), 1, header->sectionSize(i), height() - 1);
+    const QString text = texts_.value(columns[i].id);
+    const Qt::Alignment align = columns[i].centred ? Qt::AlignHCenter
+                                                   : (columns[i].rightAligned ? Qt::AlignRight : Qt::AlignLeft);
+    const QRect content = cell.adjusted(pad, 0, -pad, 0);
+    const QString shown = painter.fontMetrics().elidedText(text, Qt::ElideRight, content.width());
+    painter.drawText(content, Qt::AlignVCenter | visualAlignment(align, layoutDirection()), shown);
+    const int edgeX = isRightToLeft() ? cell.left() : cell.right();
+    painter.fillRect(QRect(edgeX, cell.top(), 1, cell.height()), style.cellSeparator());
+  }
+}
+
+// ---- cells ----------------------------------------------------------------------------------------
+
+ManagementCellDelegate::ManagementCellDelegate(ManagementTable* table) : QStyledItemDelegate(table), table_(table) {}
+
+QSize ManagementCellDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {
+  const ManagementTableStyle& style = ManagementTableStyle::of(table_);
+  return QSize(100, style.rowHeight + 1);
+}
+
+void ManagementCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                   const QModelIndex& index) const {
+  const ManagementTableStyle& style = ManagementTableStyle::of(table_);
+  auto* view = static_cast<ManagementTableView*>(table_->view());
+  const QRect full = option.rect;
+  const QRect row(full.x(), full.y(), full.width(), full.height() - 1);
+  const QString key = index.data(ManagementTableModel::kRowKeyRole).toString();
+  const bool selected = !table_->selectedKey().isEmpty() && key == table_->selectedKey();
+  const bool hovered = view->hoveredRow() == index.row();
+  const bool rtl = option.direction == Qt::RightToLeft;
+
+  painter->fillRect(row, selected ? style.selectedRowBackground : (hovered ? style.rowHover : style.rowBackground));
+
+  const QVariantList emphasis = index.data(ManagementTableModel::kEmphasisRole).toList();
+  const bool bold = emphasis.value(0).toBool();
+  const bool muted = emphasis.value(1).toBool();
+  const QFont font = style.cellFont(bold ? 600 : 400);
+  painter->setFont(font);
+  painter->setPen(emphasis.size() > 2 ? emphasis[2].value<QColor>() : style.cellTextColor(muted));
+  const int pad = style.cellHorizontalPadding;
+  const QRect content = row.adjusted(pad, 0, -pad, 0);
+  const QString text = index.data(Qt::DisplayRole).toString();
+  const QString shown = QFontMetrics(font).elidedText(text, Qt::ElideRight, std::max(0, content.width()));
+  painter->drawText(content, Qt::AlignVCenter | visualAlignment(cellAlignment(index), option.direction), shown);
+
+  // The trailing cell separator and the row divider.
+  painter->fillRect(QRect(rtl ? row.left() : row.right(), row.top(), 1, row.height()), style.cellSeparator());
+  painter->fillRect(QRect(full.left(), full.bottom(), full.width(), 1), style.rowDivider());
+
+  if (selected && style.outlineSelectedRow) {
+    const int columns = index.model()->columnCount();
+    const bool first = index.column() == 0;
+    const bool last = index.column() == columns - 1;
+    painter->fillRect(QRect(row.left(), row.top(), row.width(), 1), style.accent);
+    painter->fillRect(QRect(row.left(), row.bottom(), row.width(), 1), style.accent);
+    if (first) painter->fillRect(QRect(rtl ? row.right() : row.left(), row.top(), 1, row.height()), style.accent);
+    if (last) painter->fillRect(QRect(rtl ? row.left() : row.right(), row.top(), 1, row.height()), style.accent);
+  }
+}
+
+// ---- body -----------------------------------------------------------------------------------------
+
+ManagementTableView::ManagementTableView(ManagementTable* table) : QTableView(table), table_(table) {
+  setObjectName(QStringLiteral("managementTableBody"));
+  setShowGrid(false);
+  setSelectionMode(QAbstractItemView::NoSelection);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setFocusPolicy(Qt::NoFocus);
+  setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+  setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  setWordWrap(false);
+  setFrameShape(QFrame::NoFrame);
+  setCornerButtonEnabled(false);
+  setMouseTracking(true);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  verticalHeader()->hide();
+  verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  verticalHeader()->setMinimumSectionSize(1);
+}
+
+void ManagementTableView::resizeEvent(QResizeEvent* event) {
+  QTableView::resizeEvent(event);
+  table_->relayoutColumns();
+}
+
+bool ManagementTableView::viewportEvent(QEvent* event) {
+  switch (event->type()) {
+    case QEvent::Resize: {
+      const bool handled = QTableView::viewportEvent(event);
+      table_->relayoutColumns();
+      return handled;
+    }
+    case QEvent::MouseMove:
+      setHoveredRow(rowAt(static_cast<QMouseEvent*>(event)->position().toPoint().y()));
+      break;
+    case QEvent::Leave: setHoveredRow(-1); break;
+    default: break;
+  }
+  return QTableView::viewportEvent(event);
+}
+
+void ManagementTableView::setHoveredRow(int row) {
+  if (hoveredRow_ == row) return;
+  hoveredRow_ = row;
+  viewport()->update();
+}
+
+void ManagementTableView::wheelEvent(QWheelEvent* event) {
+  const QPoint pixels = event->pixelDelta();
+  const QPoint delta = pixels.isNull() ? event->angleDelta() : pixels;
+  QScrollBar* across = horizontalScrollBar();
+  if (delta.x() != 0) {
+    across->setValue(across->value() - delta.x());
+    event->accept();
+    return;
+  }
+  if (delta.y() == 0) return;
+  if (verticalScrollBar()->maximum() > 0 || !table_->isOverflowing()) {
+    QTableView::wheelEvent(event);
+    return;
+  }
+  across->setValue(std::clamp(across->value() - delta.y(), across->minimum(), across->maximum()));
+  event->accept();
+}
+
+void ManagementTableView::paintEvent(QPaintEvent* event) {
+  QTableView::paintEvent(event);
+  if (model() && model()->rowCount() == 0) {
+    // An empty list still shows one row divider across the table.
+    QPainter painter(viewport());
+    const ManagementTableStyle& style = ManagementTableStyle::of(table_);
+    int width = 0;
+    for (int i = 0; i < horizontalHeader()->count(); ++i) width += horizontalHeader()->sectionSize(i);
+    const int x = isRightToLeft() ? viewport()->width() - width + horizontalHeader()->offset()
+                                  : -horizontalHeader()->offset();
+    painter.fillRect(QRect(x, 0, width, 1), style.rowDivider());
+  }
+}
+
+}  // namespace orvo

@@ -1,0 +1,90 @@
+#include "runner/runner_start.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include <exception>
+#include <ostream>
+
+#include "app/app_entry.h"
+#include "platform/system/input_method_channel.h"
+#include "runner/command_line.h"
+#include "runner/runner_system.h"
+#include "runner/runner_window.h"
+
+namespace orvo::runner {
+
+namespace {
+
+class AppContent final : public RunnerContent {
+public:
+  AppContent(const QString& programFolder, const QStringList& arguments,
+             std::shared_ptr<TouchKeyboardChannel> touchKeyboard)
+      : entry_(programFolder, arguments, std::move(touchKeyboard)) {}
+  QWidget* createRootView(QWidget* parent) override { return entry_.createRootView(parent); }
+
+private:
+  app::AppEntry entry_;
+};
+
+QStringList toStrings(const std::vector<std::string>& arguments) {
+  QStringList result;
+  for (const std::string& argument : arguments) result << QString::fromStdString(argument);
+  return result;
+}
+
+}  // namespace
+
+std::unique_ptr<RunnerContent> createAppContent(const QString& programFolder, const QStringList& arguments,
+                                                std::shared_ptr<TouchKeyboardChannel> touchKeyboard) {
+  return std::make_unique<AppContent>(programFolder, arguments, std::move(touchKeyboard));
+}
+
+RunningProgram::~RunningProgram() {
+  window.reset();  // the root view watches the content's state: it goes first
+  content.reset();
+}
+
+void attachConsole(RunnerSystem& system) {
+  if (!system.attachParentConsole() && system.debuggerPresent()) system.openDebugConsole();
+}
+
+std::unique_ptr<RunningProgram> startRunner(const RunnerStart& start) {
+  auto program = std::make_unique<RunningProgram>();
+  const QStringList arguments = toStrings(readCommandLineArguments(start.system));
+  program->window = std::make_unique<RunnerWindow>(start.system);
+  const std::uintptr_t handle = program->window->createNativeWindow();
+
+  std::shared_ptr<InputMethodChannel> channel;
+  if (start.touchKeyboard) {
+    channel = std::make_shared<InputMethodChannel>(start.touchKeyboard, handle);
+    program->window->setInputChannel(channel);
+  }
+
+  program->content = start.makeContent(start.programFolder, arguments, channel);
+  program->window->setCentralWidget(program->content->createRootView(program->window.get()));
+  program->window->showMaximizedOnce();
+  return program;
+}
+
+int runPos(const RunnerStart& start, std::ostream& errors) {
+  std::unique_ptr<RunningProgram> program;
+  try {
+    program = startRunner(start);
+  } catch (const std::exception& failure) {
+    errors << "OrvoPos could not start: " << failure.what() << std::endl;
+    return 1;
+  } catch (...) {
+    errors << "OrvoPos could not start: an unknown error" << std::endl;
+    return 1;
+  }
+
+  // Scripted runs (CI, screenshots) ask the program to close after a while.
+  bool ok = false;
+  const int quitAfterMs = qEnvironmentVariableIntValue("ORVO_QUIT_AFTER_MS", &ok);
+  if (ok && quitAfterMs > 0) QTimer::singleShot(quitAfterMs, qApp, &QCoreApplication::quit);
+
+  return QApplication::exec();
+}
+
+}  // namespace orvo::runner

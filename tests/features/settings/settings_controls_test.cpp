@@ -1,0 +1,88 @@
+// The settings controls show what they are given and report changes only through their callbacks.
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "features/settings/widgets/settings_controls.h"
+#include "support/wait_until.h"
+#include "support/widget_probe.h"
+
+namespace orvo::test {
+namespace {
+
+TEST(SettingsControlsTest, SteppersNeverReportAValueOutOfRange) {
+  struct Case {
+    int value;
+    bool minusEnabled;
+    bool plusEnabled;
+  };
+  // A value outside the range shows as it is, with the step further out disabled.
+  for (const Case& c : {Case{1, false, true}, Case{50, true, true}, Case{99, true, false}, Case{0, false, true},
+                        Case{120, true, false}}) {
+    QWidget host;
+    QList<int> reported;
+    SettingsNumberStepper stepper(c.value, [&](int next) { reported << next; }, 1, 99, 56, &host);
+    EXPECT_EQ(stepper.valueLabel()->text(), QString::number(c.value));
+    EXPECT_EQ(stepper.minus()->isEnabled(), c.minusEnabled) << c.value;
+    EXPECT_EQ(stepper.plus()->isEnabled(), c.plusEnabled) << c.value;
+    stepper.minus()->click();
+    stepper.plus()->click();
+    // Out of range, only the step back towards the range reports.
+    for (int next : reported) {
+      EXPECT_TRUE(std::abs(next - c.value) == 1) << c.value << " reported " << next;
+      if (c.value >= 1 && c.value <= 99) {
+        EXPECT_TRUE(next >= 1 && next <= 99) << c.value << " reported " << next;
+      }
+    }
+  }
+}
+
+TEST(SettingsControlsTest, TheSameControlTakesTheLookOfItsScope) {
+  for (bool modern : {false, true}) {
+    QWidget frame;
+    SettingsModernScope::mark(&frame, modern);
+    QWidget inner(&frame);
+    EXPECT_EQ(SettingsModernScope::isActive(&inner), modern);
+    SettingsChoiceChip chip(QStringLiteral("Bold"), true, {}, &inner);
+    EXPECT_EQ(chip.property("tabChip").toString(), modern ? QStringLiteral("modern") : QStringLiteral("classic"));
+  }
+  QWidget outside;
+  EXPECT_FALSE(SettingsModernScope::isActive(&outside));
+}
+
+TEST(SettingsControlsTest, ToggleAndChipReportTheNegatedValue) {
+  QWidget host;
+  host.resize(300, 100);
+  QList<bool> toggled;
+  auto* toggle = new SettingsToggle(true, [&](bool on) { toggled << on; }, &host);
+  QList<bool> chosen;
+  auto* chip = new SettingsChoiceChip(QStringLiteral("Regular"), false, [&](bool on) { chosen << on; }, &host);
+  chip->move(0, 40);
+  host.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+  ASSERT_TRUE(clickWhenReady(toggle));
+  ASSERT_TRUE(clickWhenReady(chip));
+  EXPECT_EQ(toggled, QList<bool>{false});
+  EXPECT_TRUE(toggle->value());  // it shows what its owner gives it
+  EXPECT_EQ(chosen, QList<bool>{true});
+  // A busy switch ignores presses.
+  toggle->setBusy(true);
+  QTest::mouseClick(toggle, Qt::LeftButton);
+  EXPECT_EQ(toggled.size(), 1);
+}
+
+TEST(SettingsControlsTest, ABlankHintShowsNoIconButKeepsTheSlot) {
+  QWidget host;
+  host.resize(900, 100);
+  SettingsFormRow blank(QStringLiteral("Label"), new QLabel(QStringLiteral("x")), QStringLiteral("   "), &host);
+  EXPECT_EQ(blank.findChild<SettingsHintIcon*>(), nullptr);
+  SettingsFormRow hinted(QStringLiteral("Label"), new QLabel(QStringLiteral("x")), QStringLiteral(" Why "), &host);
+  ASSERT_NE(hinted.findChild<SettingsHintIcon*>(), nullptr);
+  EXPECT_EQ(hinted.findChild<SettingsHintIcon*>()->toolTip(), QStringLiteral("Why"));
+}
+
+}  // namespace
+}  // namespace orvo::test
