@@ -1,5 +1,6 @@
-// The classic selling screen's product grid (goals: a category of 5,000 products scrolls without building
-// 5,000 tiles; a keystroke of search over 20,000 products updates the grid within a frame, 16 ms).
+// The selling screens' product grid, classic and modern style (goals: a category of 5,000 products scrolls
+// without building 5,000 tiles; a keystroke of search over 20,000 products updates the grid within a frame,
+// 16 ms).
 //
 //  - BM_GridScroll5000: the painted grid holding 5,000 products, scrolled by one row and its viewport drawn
 //    again, per iteration; floor: Qt's own model/view grid (QListView in icon mode, uniform item sizes,
@@ -7,6 +8,8 @@
 //  - BM_GridKeystroke20k: one keystroke as the screen handles it: the prepared search index of the 20,000
 //    products finds the matches, the grid takes the positions and its viewport is drawn; floor: the same
 //    matches through the plain search rule alone (no grid), which the screen never runs.
+//  - BM_ModernGridScroll5000 and BM_ModernGridKeystroke20k: the same two measures for the modern screen's
+//    grid (six columns from the settings, rounded cards of width + 62); the same floors apply.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -123,9 +126,46 @@ void BM_FloorPlainRule20k(benchmark::State& state) {
   state.SetLabel(query.toStdString());
 }
 
+void BM_ModernGridScroll5000(benchmark::State& state) {
+  PosProductGrid grid;
+  grid.resize(880, 620);
+  grid.setModernColumns(6, false);
+  grid.setProducts(makeProducts(5000));
+  QImage canvas(grid.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+  QScrollBar* bar = grid.verticalScrollBar();
+  const int step = qRound(grid.rowHeight() + 10);
+  int painted = 0;
+  for (auto _ : state) {
+    bar->setValue(bar->value() + step > bar->maximum() ? 0 : bar->value() + step);
+    drawViewport(grid.viewport(), canvas);
+    painted = grid.lastPaintedCells();
+  }
+  state.counters["cellsPainted"] = painted;
+  state.counters["cells"] = grid.cellCount();
+}
+
+void BM_ModernGridKeystroke20k(benchmark::State& state) {
+  const auto products = makeProducts(20000);
+  const ProductSearchIndex index = ProductSearchIndex::ofProducts(*products);
+  PosProductGrid grid;
+  grid.resize(880, 620);
+  grid.setModernColumns(6, false);
+  grid.setProducts(products);
+  QImage canvas(grid.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+  const QString& query = kQueries[state.range(0)];
+  for (auto _ : state) {
+    grid.setShown(index.matching(query, ProductSearchMode::wildcard));
+    drawViewport(grid.viewport(), canvas);
+  }
+  state.counters["shown"] = grid.productCount();
+  state.SetLabel(query.toStdString());
+}
+
 BENCHMARK(BM_GridScroll5000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ModernGridScroll5000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FloorQListViewScroll5000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GridKeystroke20k)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ModernGridKeystroke20k)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FloorPlainRule20k)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

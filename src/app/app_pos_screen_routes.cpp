@@ -6,6 +6,8 @@
 #include "features/pos/services/pos_session_actions.h"
 #include "features/pos/services/pos_settings_page.h"
 #include "features/pos/tables_ui/pos_custom_fields_dialog.h"
+#include "features/pos/tables_ui/pos_modern_customer_dialog.h"
+#include "features/pos/tables_ui/pos_slide_panel.h"
 #include "features/pos/tables_ui/pos_order_type_picker_dialog.h"
 #include "features/pos/tables_ui/pos_table_picker_flow.h"
 #include "features/pos/tables_ui/pos_waiter_notifications_button.h"
@@ -51,7 +53,19 @@ QCoro::Task<> AppPosScreenRoutes::openUserProfile(std::shared_ptr<PosViewContext
   return pending_.openUserProfile(std::move(view));
 }
 
-QCoro::Task<> AppPosScreenRoutes::openCustomerSelection(std::shared_ptr<PosViewContext> view) {
+namespace {
+
+// The modern customer panel over the view's window; it sets the sale's customer itself.
+QCoro::Task<> showModernCustomers(std::shared_ptr<PosViewContext> view, ProviderContainer* container) {
+  if (!view || !view->isMounted() || !view->widget()) co_return;
+  auto showing = showPosModernCustomerDialog(view->widget(), *container);
+  co_await std::move(showing);
+}
+
+}  // namespace
+
+QCoro::Task<> AppPosScreenRoutes::openCustomerSelection(std::shared_ptr<PosViewContext> view, bool modern) {
+  if (modern) return showModernCustomers(std::move(view), container_);
   return pending_.openCustomerSelection(std::move(view));
 }
 
@@ -61,34 +75,43 @@ QCoro::Task<> AppPosScreenRoutes::openSettings(std::shared_ptr<PosViewContext> v
 
 QCoro::Task<std::optional<QString>> AppPosScreenRoutes::pickOrderType(std::shared_ptr<PosViewContext> view,
                                                                       QList<OrderType> activeOrderTypes,
-                                                                      std::optional<QString> selectedOrderTypeId) {
+                                                                      std::optional<QString> selectedOrderTypeId,
+                                                                      bool modern) {
+  if (modern) {
+    return showPosModernOrderTypeDialog(view->widget(), std::move(activeOrderTypes), std::move(selectedOrderTypeId));
+  }
   return showPosOrderTypePickerDialog(view->widget(), std::move(activeOrderTypes), std::move(selectedOrderTypeId));
 }
 
-QCoro::Task<> AppPosScreenRoutes::pickWaiter(std::shared_ptr<PosViewContext> view, std::optional<PosWaiter> selected) {
-  auto picking = showPosWaiterPickerDialog(view->widget(), *container_, std::move(selected));
+QCoro::Task<> AppPosScreenRoutes::pickWaiter(std::shared_ptr<PosViewContext> view, std::optional<PosWaiter> selected,
+                                             bool modern) {
+  auto picking = modern ? showPosModernWaiterDialog(view->widget(), *container_, std::move(selected))
+                        : showPosWaiterPickerDialog(view->widget(), *container_, std::move(selected));
   co_await std::move(picking);
 }
 
 namespace {
 
-// The classic transactions panel over the view's window; nothing once the view is gone.
-QCoro::Task<> showTransactionsOver(std::shared_ptr<PosViewContext> view, ProviderContainer* container) {
+// The transactions panel over the view's window; nothing once the view is gone.
+QCoro::Task<> showTransactionsOver(std::shared_ptr<PosViewContext> view, ProviderContainer* container, bool modern) {
   if (!view || !view->isMounted() || !view->widget()) co_return;
-  auto showing = showPosTransactionsDialog(view->widget(), *container);
+  auto showing = modern ? showPosModernTransactionsDialog(view->widget(), *container)
+                        : showPosTransactionsDialog(view->widget(), *container);
   co_await std::move(showing);
 }
 
 }  // namespace
 
-QCoro::Task<> AppPosScreenRoutes::showTransactions(std::shared_ptr<PosViewContext> view) {
-  return showTransactionsOver(std::move(view), container_);
+QCoro::Task<> AppPosScreenRoutes::showTransactions(std::shared_ptr<PosViewContext> view, bool modern) {
+  return showTransactionsOver(std::move(view), container_, modern);
 }
 
 QCoro::Task<> AppPosScreenRoutes::runTablePickerFlow(std::shared_ptr<PosViewContext> view, ProviderContainer& container,
                                                      std::function<void(bool)> onBusyChanged,
-                                                     std::function<void(const PosCheckoutResult&)> onCheckoutResult) {
+                                                     std::function<void(const PosCheckoutResult&)> onCheckoutResult,
+                                                     bool modern) {
   PosTablePickerFlowOptions options;
+  options.useModern = modern;
   options.onBusyChanged = std::move(onBusyChanged);
   if (onCheckoutResult) {
     options.onCheckoutResult = [onCheckoutResult](PosCheckoutResult result) {
@@ -98,16 +121,19 @@ QCoro::Task<> AppPosScreenRoutes::runTablePickerFlow(std::shared_ptr<PosViewCont
   return runPosTablePickerFlow(std::move(view), container, std::move(options));
 }
 
-QCoro::Task<> AppPosScreenRoutes::openSession(std::shared_ptr<PosViewContext> view, ProviderContainer& container) {
-  return container.read(posSessionActionsProvider)->openSession(std::move(view), container, false);
+QCoro::Task<> AppPosScreenRoutes::openSession(std::shared_ptr<PosViewContext> view, ProviderContainer& container,
+                                               bool modern) {
+  return container.read(posSessionActionsProvider)->openSession(std::move(view), container, modern);
 }
 
-QCoro::Task<> AppPosScreenRoutes::closeSession(std::shared_ptr<PosViewContext> view, ProviderContainer& container) {
-  return container.read(posSessionActionsProvider)->closeSession(std::move(view), container, false);
+QCoro::Task<> AppPosScreenRoutes::closeSession(std::shared_ptr<PosViewContext> view, ProviderContainer& container,
+                                               bool modern) {
+  return container.read(posSessionActionsProvider)->closeSession(std::move(view), container, modern);
 }
 
-QCoro::Task<> AppPosScreenRoutes::showSessionSummary(std::shared_ptr<PosViewContext> view, ProviderContainer& container) {
-  return container.read(posSessionActionsProvider)->showSummary(std::move(view), container, false);
+QCoro::Task<> AppPosScreenRoutes::showSessionSummary(std::shared_ptr<PosViewContext> view, ProviderContainer& container,
+                                                     bool modern) {
+  return container.read(posSessionActionsProvider)->showSummary(std::move(view), container, modern);
 }
 
 QCoro::Task<> AppPosScreenRoutes::printDailySummary(std::shared_ptr<PosViewContext> view, ProviderContainer& container) {
@@ -115,8 +141,25 @@ QCoro::Task<> AppPosScreenRoutes::printDailySummary(std::shared_ptr<PosViewConte
 }
 
 QCoro::Task<> AppPosScreenRoutes::offerInvoiceSms(std::shared_ptr<PosViewContext> view, ProviderContainer& container,
-                                                  PosCheckoutResult result) {
-  return maybeShowPostCheckoutInvoiceSms(std::move(view), container, std::move(result), false);
+                                                  PosCheckoutResult result, bool modern) {
+  return maybeShowPostCheckoutInvoiceSms(std::move(view), container, std::move(result), modern);
+}
+
+namespace {
+
+QCoro::Task<> showSidePanelOver(std::shared_ptr<PosViewContext> view, PosDialogBuilder content,
+                                PosModernSidePanelSize size) {
+  if (!view || !view->isMounted() || !view->widget()) co_return;
+  auto showing = showPosModernSidePanel<bool>(view->widget(), std::move(content), size.width, size.maxWidth,
+                                              size.minWidth, size.fill, size.fromEnd);
+  co_await std::move(showing);
+}
+
+}  // namespace
+
+QCoro::Task<> AppPosScreenRoutes::showModernSidePanel(std::shared_ptr<PosViewContext> view, PosDialogBuilder content,
+                                                      PosModernSidePanelSize size) {
+  return showSidePanelOver(std::move(view), std::move(content), size);
 }
 
 QWidget* AppPosScreenWidgets::customFieldsSummary(ProviderContainer& container, QWidget* parent) {
@@ -126,6 +169,10 @@ QWidget* AppPosScreenWidgets::customFieldsSummary(ProviderContainer& container, 
 QWidget* AppPosScreenWidgets::waiterCallBell(ProviderContainer& container, int height, int width, int iconSize,
                                              QWidget* parent) {
   return new PosWaiterNotificationsButton(container, height, width, iconSize, parent);
+}
+
+QWidget* AppPosScreenWidgets::modernWaiterCallBell(ProviderContainer& container, QWidget* parent) {
+  return new PosModernWaiterNotificationsButton(container, parent);
 }
 
 }  // namespace orvo

@@ -70,6 +70,12 @@ TEST(TablePickerLayoutTest, TheModernGridAndSidePanelWidths) {
   EXPECT_DOUBLE_EQ(modernSidePanelWidth(100, 1280, 360, 720), 360);
   EXPECT_DOUBLE_EQ(modernSidePanelWidth(900, 500, 360, 720), 484);
   EXPECT_DOUBLE_EQ(modernSidePanelWidth(400, 300, 360, 720), 284);
+  // The side menu (340, 300 to 440) on a window 400 wide: at most 384, at least 300.
+  EXPECT_DOUBLE_EQ(modernSidePanelWidth(1000, 400, 300, 440), 384);
+  EXPECT_DOUBLE_EQ(modernSidePanelWidth(0, 400, 300, 440), 300);
+  // A window narrower than the strip still leaves the panel one pixel, never a negative width.
+  EXPECT_DOUBLE_EQ(modernSidePanelWidth(340, 10, 300, 440), 1);
+  EXPECT_DOUBLE_EQ(modernSidePanelWidth(340, 16, 300, 440), 1);
 }
 
 PosTable tableOf(const char* id, std::optional<QString> rawStatus, std::optional<QString> draftId = std::nullopt,

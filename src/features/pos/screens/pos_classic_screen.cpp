@@ -33,6 +33,7 @@
 #include "features/pos/providers/pos_session_provider.h"
 #include "features/pos/providers/pos_waiters_providers.h"
 #include "features/pos/screens/pos_screen_routes.h"
+#include "features/pos/screens/pos_selling_actions.h"
 #include "features/pos/services/pos_checkout_dialogs.h"
 #include "features/pos/services/pos_product_entry.h"
 #include "features/pos/services/pos_product_entry_dialogs.h"
@@ -80,10 +81,6 @@ bool draftRowMayShow(const AppSettings& settings, const PosOrderTypesState& orde
   return false;
 }
 
-std::vector<PosPaymentMethod> toVector(const QList<PosPaymentMethod>& methods) {
-  return std::vector<PosPaymentMethod>(methods.begin(), methods.end());
-}
-
 QString languageCode() { return TranslationLoader::instance().language(); }
 
 }  // namespace
@@ -115,6 +112,10 @@ PosClassicScreen::PosClassicScreen(ProviderContainer& container, QWidget* parent
   buildProductArea();
   buildBody();
 
+  actions_ = new PosSellingActions(container_, this, PosSellingActions::Options{});
+  connect(actions_, &PosSellingActions::busyChanged, this, &PosClassicScreen::refreshCart);
+  connect(actions_, &PosSellingActions::reprintChanged, this, &PosClassicScreen::refreshToolbar);
+
   // Toolbar.
   ProviderContainer* c = &container_;
   const QPointer<PosClassicScreen> self(this);
@@ -126,14 +127,14 @@ PosClassicScreen::PosClassicScreen(ProviderContainer& container, QWidget* parent
     spawn(c->read(posScreenRoutesProvider)->pickWaiter(posViewContextOf(self), c->read(selectedPosWaiterProvider)),
           "selling.waiter");
   });
-  connect(toolbar_, &PosTopToolbar::discountRequested, this, [c, self] { spawn(discountFlow(self, c), "selling.discount"); });
+  connect(toolbar_, &PosTopToolbar::discountRequested, actions_, &PosSellingActions::openDiscount);
   connect(toolbar_, &PosTopToolbar::transactionsRequested, this, [c, self] {
     spawn(c->read(posScreenRoutesProvider)->showTransactions(posViewContextOf(self)), "selling.transactions");
   });
-  connect(toolbar_, &PosTopToolbar::cashDrawerRequested, this, [c, self] { spawn(cashDrawerFlow(self, c), "selling.drawer"); });
-  connect(toolbar_, &PosTopToolbar::lastOrderRequested, this, [c, self] { spawn(reprintFlow(self, c, false), "selling.reprint"); });
-  connect(toolbar_, &PosTopToolbar::lastKotRequested, this, [c, self] { spawn(reprintFlow(self, c, true), "selling.reprintKot"); });
-  connect(toolbar_, &PosTopToolbar::orderTypeRequested, this, [c, self] { spawn(orderTypeFlow(self, c), "selling.orderType"); });
+  connect(toolbar_, &PosTopToolbar::cashDrawerRequested, actions_, &PosSellingActions::openCashDrawer);
+  connect(toolbar_, &PosTopToolbar::lastOrderRequested, actions_, &PosSellingActions::reprintLastOrder);
+  connect(toolbar_, &PosTopToolbar::lastKotRequested, actions_, &PosSellingActions::reprintLastKot);
+  connect(toolbar_, &PosTopToolbar::orderTypeRequested, actions_, &PosSellingActions::pickOrderType);
   connect(toolbar_, &PosTopToolbar::tableRequested, this, &PosClassicScreen::openTablePicker);
   connect(toolbar_, &PosTopToolbar::clearTableRequested, this,
           [c] { c->notifier(posOrderTypesProvider).clearTableSession(); });
@@ -154,9 +155,7 @@ PosClassicScreen::PosClassicScreen(ProviderContainer& container, QWidget* parent
   connect(cartPanel_, &PosCartPanel::selectLine, this, [c](const QString& id) { c->notifier(cartProvider).selectLine(id); });
   connect(cartPanel_, &PosCartPanel::quantityChanged, this,
           [c](const QString& id, double quantity) { c->notifier(cartProvider).updateLineQuantity(id, quantity); });
-  connect(cartPanel_, &PosCartPanel::editLine, this, [c, self](const CartLine& line) {
-    spawn(editLineFlow(self, c, line), "selling.editLine");
-  });
+  connect(cartPanel_, &PosCartPanel::editLine, actions_, &PosSellingActions::editLine);
   connect(cartPanel_, &PosCartPanel::deleteSelected, this, [c] { c->notifier(cartProvider).deleteSelected(); });
   connect(cartPanel_, &PosCartPanel::deleteLine, this, [c](const QString& id) { c->notifier(cartProvider).deleteLine(id); });
   connect(cartPanel_, &PosCartPanel::voidOrder, this, [c] {
@@ -212,14 +211,6 @@ PosClassicScreen::PosClassicScreen(ProviderContainer& container, QWidget* parent
     searchBar_->setSearchMode(mode);
     refreshProducts();
   });
-  consumer_->watch(posCheckoutPrintReportProvider, [this](const PostSalePrintReports& reports) {
-    // A sale whose receipt or kitchen ticket did not print says so once its printing has ended.
-    if (reports.sequence == lastPrintReport_) return;
-    lastPrintReport_ = reports.sequence;
-    if (!reports.latest) return;
-    if (const std::optional<QString> message = reports.latest->notPrintedMessage()) showPosErrorNotification(this, *message);
-  });
-  lastPrintReport_ = container_.read(posCheckoutPrintReportProvider).sequence;
   rebuildIndexes();
   refreshAll();
 }
@@ -419,8 +410,8 @@ void PosClassicScreen::refreshToolbar() {
                           : waiterRoleTitle(settings.waiterTitle.isEmpty() ? std::nullopt
                                                                            : std::optional<QString>(settings.waiterTitle));
   in.hasWaiter = waiter.has_value();
-  in.lastOrderBusy = printingLastOrder_;
-  in.lastKotBusy = printingLastKot_;
+  in.lastOrderBusy = actions_->printingLastOrder();
+  in.lastKotBusy = actions_->printingLastKot();
   in.hasOrderTypes = !orderTypes.activeOrderTypes().isEmpty();
   if (in.hasOrderTypes) {
     in.orderTypeLabel = orderTypes.toolbarOrderTypeLabel();
@@ -465,8 +456,8 @@ void PosClassicScreen::refreshCart() {
   in.cashDrawerConfigured = anyReceiptJobOpensDrawer(settings);
   in.paymentMethods = container_.read(posPaymentMethodsListProvider);
   in.hasActiveDraft = orderTypes.hasActiveDraft();
-  in.checkoutBusy = checkoutBusy_;
-  in.busyAction = busyAction_;
+  in.checkoutBusy = actions_->checkoutBusy();
+  in.busyAction = actions_->busyAction();
   in.showSaveDraft = settings.showSaveDraftWithoutOrderType;
   in.showDirectUnpaidBillPrint = orderTypes.showDirectUnpaidBillPrint();
   in.canPrintKot = in.kitchenJobEnabled;
@@ -579,13 +570,13 @@ void PosClassicScreen::calmKeyboard() {
 }
 
 void PosClassicScreen::tapProduct(const Product& product) {
-  if (checkoutBusy_) return;
+  if (actions_->checkoutBusy()) return;
   calmKeyboard();
   spawn(quickAddPosProduct(posViewContextOf(this), container_, product), "selling.tapProduct");
 }
 
 void PosClassicScreen::customiseProduct(const Product& product) {
-  if (checkoutBusy_) return;
+  if (actions_->checkoutBusy()) return;
   calmKeyboard();
   spawn(addPosProductViaCustomizeDialog(posViewContextOf(this), container_, product), "selling.customiseProduct");
 }
@@ -599,315 +590,17 @@ void PosClassicScreen::addTab() {
   }
 }
 
-void PosClassicScreen::refreshCatalogue() { spawn(refreshCatalogueFlow(QPointer<PosClassicScreen>(this), &container_), "selling.refresh"); }
+void PosClassicScreen::refreshCatalogue() { actions_->refreshCatalogue(); }
 
-void PosClassicScreen::openTablePicker() { spawn(tablePickerFlow(QPointer<PosClassicScreen>(this), &container_), "selling.tables"); }
+void PosClassicScreen::openTablePicker() { actions_->openTablePicker(); }
 
-void PosClassicScreen::payWithMethod(const QString& methodKey) {
-  CheckoutRun run;
-  run.actionId = QStringLiteral("pay:") + methodKey;
-  run.paymentMethod = methodKey;
-  startCheckout(run);
-}
-
-void PosClassicScreen::openOrder() {
-  const QList<PosPaymentMethod> methods = container_.read(posPaymentMethodsListProvider);
-  CheckoutRun run;
-  run.actionId = QStringLiteral("open");
-  run.paymentMethod = pickDefaultOpenPaymentMethod(toVector(methods)).value_or(QStringLiteral("cash"));
-  run.paymentStatus = QStringLiteral("open");
-  startCheckout(run);
-}
-
-void PosClassicScreen::splitPayment() { spawn(splitFlow(QPointer<PosClassicScreen>(this), &container_), "selling.split"); }
-
-void PosClassicScreen::saveDraft() {
-  CheckoutRun run;
-  run.actionId = QStringLiteral("save_draft");
-  run.kind = CheckoutKind::draft;
-  startCheckout(run);
-}
-
-void PosClassicScreen::printUnpaidBill() {
-  CheckoutRun run;
-  run.actionId = QStringLiteral("unpaid_bill");
-  run.kind = CheckoutKind::unpaidBill;
-  startCheckout(run);
-}
-
-void PosClassicScreen::printKot() {
-  CheckoutRun run;
-  run.actionId = QStringLiteral("kot_print");
-  run.kind = CheckoutKind::kitchen;
-  startCheckout(run);
-}
-
-void PosClassicScreen::startCheckout(CheckoutRun run) {
-  // A second press while a run is in flight is ignored silently.
-  if (checkoutBusy_) return;
-  spawn(runCheckout(QPointer<PosClassicScreen>(this), &container_, std::move(run)), "selling.checkout");
-}
-
-QCoro::Task<> PosClassicScreen::runCheckout(QPointer<PosClassicScreen> self, ProviderContainer* container,
-                                            CheckoutRun run) {
-  if (!self || self->checkoutBusy_) co_return;
-  self->checkoutBusy_ = true;
-  self->busyAction_ = run.actionId;
-  self->refreshCart();
-  const bool printing = run.kind == CheckoutKind::kitchen || run.kind == CheckoutKind::unpaidBill;
-  auto& loader = container->notifier(globalLoaderProvider);
-  loader.show(orvo::tr(printing ? QStringLiteral("pos.checkout.printing") : QStringLiteral("pos.checkout.creating_order")));
-  std::shared_ptr<PosCheckoutService> checkout = container->read(posCheckoutProvider);
-  std::exception_ptr failure;
-  PosCheckoutResult result;
-  try {
-    switch (run.kind) {
-      case CheckoutKind::sale: {
-        CompleteSaleOptions options;
-        options.cashPaid = run.cashPaid;
-        options.paymentStatus = run.paymentStatus;
-        options.payments = run.payments;
-        auto selling = checkout->completeSale(run.paymentMethod, options);
-        result = co_await std::move(selling);
-        break;
-      }
-      case CheckoutKind::draft: {
-        auto saving = checkout->saveDraft();
-        result = co_await std::move(saving);
-        break;
-      }
-      case CheckoutKind::unpaidBill: {
-        auto printingBill = checkout->printUnpaidBill();
-        result = co_await std::move(printingBill);
-        break;
-      }
-      case CheckoutKind::kitchen: {
-        auto printingKot = checkout->printCartKot();
-        result = co_await std::move(printingKot);
-        break;
-      }
-    }
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  // The result shows (and the SMS offer follows) without the run waiting for them.
-  if (self && !failure) spawn(showResult(self, container, result), "selling.checkoutResult");
-  container->notifier(globalLoaderProvider).hide();
-  if (self) {
-    self->checkoutBusy_ = false;
-    self->busyAction_.reset();
-    self->refreshCart();
-  }
-  if (failure) std::rethrow_exception(failure);
-}
-
-QCoro::Task<> PosClassicScreen::showResult(QPointer<PosClassicScreen> self, ProviderContainer* container,
-                                           PosCheckoutResult result) {
-  if (!self) co_return;
-  // Another checkout of this program was running: ignored silently, as a second press is.
-  if (!result.success && result.message == orvo::tr(QStringLiteral("pos.checkout.busy"))) co_return;
-  const QString text = result.toastText();
-  if (!text.isEmpty()) {
-    showPosNotification(self, text, result.success ? kPosToastSuccess : kPosToastError);
-  }
-  if (!result.success) co_return;
-  auto offering = container->read(posScreenRoutesProvider)->offerInvoiceSms(posViewContextOf(self), *container, result);
-  co_await std::move(offering);
-}
-
-QCoro::Task<> PosClassicScreen::splitFlow(QPointer<PosClassicScreen> self, ProviderContainer* container) {
-  if (!self || self->checkoutBusy_) co_return;
-  const QList<PosPaymentMethod> methods = container->read(posPaymentMethodsListProvider);
-  const std::optional<SplitPaymentPair> pair = resolveSplitPaymentPair(toVector(methods));
-  if (!pair) {
-    showPosNotification(self, orvo::tr(QStringLiteral("pos.checkout.split_unavailable")));
-    co_return;
-  }
-  const CartState cart = container->read(cartProvider);
-  const double due = std::max(0.0, cart.linesSubtotal() - cart.cartDiscountValue());
-  std::shared_ptr<PosCheckoutDialogs> dialogs = container->read(posCheckoutDialogsProvider);
-  auto asking = dialogs->splitPayment(posViewContextOf(self), *pair, due, false);
-  const std::optional<SplitPaymentResult> split = co_await std::move(asking);
-  if (!self || !split) co_return;
-  CheckoutRun run;
-  run.actionId = QStringLiteral("split");
-  run.paymentMethod = split->paymentMethod;
-  run.cashPaid = split->tenderedCash;
-  if (split->splitRows && split->splitRows->is_array()) {
-    QList<Json> rows;
-    for (const Json& row : *split->splitRows) rows.append(row);
-    run.payments = rows;
-  }
-  self->startCheckout(run);
-}
-
-QCoro::Task<> PosClassicScreen::editLineFlow(QPointer<PosClassicScreen> self, ProviderContainer* container, CartLine line) {
-  if (!self) co_return;
-  container->notifier(cartProvider).selectLine(line.id);
-  auto resolving = resolvePosProduct(*container, line.product);
-  const Product product = co_await std::move(resolving);
-  if (!self) co_return;
-  ProductAddonSelection initial;
-  initial.quantity = line.quantity;
-  initial.foodOptions = line.foodOptions.value_or(CartLineFoodOptions{});
-  initial.vatRate = line.product.vatRate;
-  initial.discountPercent = line.discountPercent;
-  initial.discountAmount = line.discountAmount;
-  const double unitPrice = line.editedUnitPriceInclVat.value_or(line.product.price);
-  std::shared_ptr<PosProductEntryDialogs> dialogs = container->read(posProductEntryDialogsProvider);
-  auto asking = dialogs->chooseAddons(posViewContextOf(self), line.selectedPackaging(), product, unitPrice, initial, true,
-                                      false);
-  const std::optional<ProductAddonSelection> answer = co_await std::move(asking);
-  if (!self || !answer) co_return;
-  auto& cart = container->notifier(cartProvider);
-  cart.updateLineWithOptions(line.id, answer->discountAmount, answer->discountPercent, answer->foodOptions,
-                             answer->taxCode, answer->quantity, answer->vatRate);
-  if (answer->editedUnitPriceExclVat && answer->editedUnitPriceInclVat) {
-    cart.updateLinePrice(line.id, *answer->editedUnitPriceExclVat, *answer->editedUnitPriceInclVat);
-  }
-}
-
-QCoro::Task<> PosClassicScreen::discountFlow(QPointer<PosClassicScreen> self, ProviderContainer* container) {
-  if (!self) co_return;
-  const CartState cart = container->read(cartProvider);
-  if (cart.lines.isEmpty()) co_return;
-  const std::optional<CartLine> selected = cart.selectedLine();
-  PosDiscountDialogRequest request;
-  request.lines = cart.lines;
-  request.selectedLineId = cart.selectedLineId;
-  request.cartDiscountPercent = cart.cartDiscountPercent;
-  request.cartDiscountAmount = cart.cartDiscountAmount;
-  if (selected) {
-    request.lineDiscountPercent = selected->discountPercent;
-    request.lineDiscountAmount = selected->discountAmount;
-  }
-  request.onApplyCart = [container](bool isPercent, double value) {
-    container->notifier(cartProvider).applyCartDiscount(isPercent, value);
-  };
-  request.onApplyLine = [container](const QString& lineId, bool isPercent, double value) {
-    container->notifier(cartProvider).applyItemDiscount(lineId, isPercent, value);
-  };
-  request.onClearAll = [container] { container->notifier(cartProvider).clearAllDiscounts(); };
-  std::shared_ptr<PosCheckoutDialogs> dialogs = container->read(posCheckoutDialogsProvider);
-  auto showing = dialogs->showDiscount(posViewContextOf(self), std::move(request));
-  co_await std::move(showing);
-}
-
-QCoro::Task<> PosClassicScreen::cashDrawerFlow(QPointer<PosClassicScreen> self, ProviderContainer* container) {
-  // The button is not offered to a user who may not sell; a request that comes anyway opens nothing.
-  if (!canSell(container->read(effectiveUserAccessProvider))) co_return;
-  std::shared_ptr<PosPrintService> printing = container->read(posPrintServiceProvider);
-  auto kicking = printing->kickCashDrawer();
-  const PrintResult result = co_await std::move(kicking);
-  if (!self) co_return;
-  if (result.success) {
-    showPosSuccessNotification(self, orvo::tr(QStringLiteral("pos.cart.cash_drawer_signal_sent")));
-  } else {
-    const QString message = result.message.value_or(QString());
-    showPosErrorNotification(self, message.isEmpty() ? orvo::tr(QStringLiteral("pos.cart.cash_drawer_failed")) : message);
-  }
-}
-
-QCoro::Task<> PosClassicScreen::reprintFlow(QPointer<PosClassicScreen> self, ProviderContainer* container, bool kitchen) {
-  if (!self) co_return;
-  bool& flag = kitchen ? self->printingLastKot_ : self->printingLastOrder_;
-  if (flag) co_return;
-  flag = true;
-  self->refreshToolbar();
-  std::shared_ptr<PosPrintService> printing = container->read(posPrintServiceProvider);
-  std::exception_ptr failure;
-  PrintResult result;
-  try {
-    auto reprinting = kitchen ? printing->reprintLastKitchen() : printing->reprintLastInvoice();
-    result = co_await std::move(reprinting);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (!self) {
-    if (failure) std::rethrow_exception(failure);
-    co_return;
-  }
-  if (!failure) {
-    if (result.success) {
-      showPosSuccessNotification(self, orvo::tr(kitchen ? QStringLiteral("pos.toolbar.last_kot_sent")
-                                                  : QStringLiteral("pos.toolbar.last_order_sent")));
-    } else {
-      const QString message = result.message.value_or(QString());
-      showPosErrorNotification(self, message.isEmpty() ? orvo::tr(kitchen ? QStringLiteral("pos.toolbar.last_kot")
-                                                                    : QStringLiteral("pos.toolbar.last_order"))
-                                                       : message);
-    }
-  }
-  (kitchen ? self->printingLastKot_ : self->printingLastOrder_) = false;
-  self->refreshToolbar();
-  if (failure) std::rethrow_exception(failure);
-}
-
-QCoro::Task<> PosClassicScreen::orderTypeFlow(QPointer<PosClassicScreen> self, ProviderContainer* container) {
-  if (!self) co_return;
-  const PosOrderTypesState state = container->read(posOrderTypesProvider);
-  const QList<OrderType> active = state.activeOrderTypes();
-  if (active.isEmpty()) {
-    showPosNotification(self, orvo::tr(QStringLiteral("pos.order_type.none_configured")));
-    co_return;
-  }
-  auto picking = container->read(posScreenRoutesProvider)->pickOrderType(posViewContextOf(self), active,
-                                                                          state.selectedOrderTypeId);
-  const std::optional<QString> chosen = co_await std::move(picking);
-  if (!self || !chosen) co_return;
-  container->notifier(posOrderTypesProvider).selectOrderType(*chosen);
-  for (const OrderType& type : active) {
-    if (type.id != *chosen) continue;
-    if (type.requiresTable && !type.tableSelectionOptional &&
-        !container->read(posOrderTypesProvider).selectedTable.has_value()) {
-      auto tables = tablePickerFlow(self, container);
-      co_await std::move(tables);
-    }
-    break;
-  }
-}
-
-QCoro::Task<> PosClassicScreen::tablePickerFlow(QPointer<PosClassicScreen> self, ProviderContainer* container) {
-  // One picker at a time: a tap on Table while the picker opens (Dine In opens it by itself) or shows
-  // adds no second one.
-  if (!self || self->tablePickerOpen_) co_return;
-  self->tablePickerOpen_ = true;
-  const std::function<void(bool)> onBusy = [self](bool busy) {
-    if (!self) return;
-    self->checkoutBusy_ = busy;
-    if (!busy) self->busyAction_.reset();
-    self->refreshCart();
-  };
-  const std::function<void(const PosCheckoutResult&)> onResult = [self, container](const PosCheckoutResult& result) {
-    if (self) spawn(showResult(self, container, result), "selling.tableResult");
-  };
-  std::exception_ptr failure;
-  try {
-    auto flow = container->read(posScreenRoutesProvider)->runTablePickerFlow(posViewContextOf(self), *container,
-                                                                               onBusy, onResult);
-    co_await std::move(flow);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (self) self->tablePickerOpen_ = false;
-  if (failure) std::rethrow_exception(failure);
-}
-
-QCoro::Task<> PosClassicScreen::refreshCatalogueFlow(QPointer<PosClassicScreen> self, ProviderContainer* container) {
-  auto syncing = container->notifier(posCatalogSyncProvider).refreshFromApi();
-  const bool ok = co_await std::move(syncing);
-  auto orderTypes = container->notifier(posOrderTypesProvider).syncFromApi();
-  co_await std::move(orderTypes);
-  auto methods = container->notifier(posPaymentMethodsProvider).refreshFromApi();
-  co_await std::move(methods);
-  if (!self) co_return;
-  if (ok) {
-    showPosSuccessNotification(self, orvo::tr(QStringLiteral("pos.catalog.refresh_success")));
-    co_return;
-  }
-  QString error = container->read(posCatalogSyncProvider).error.value_or(QString());
-  if (error.isEmpty()) error = container->read(posOrderTypesProvider).error.value_or(QString());
-  if (!error.isEmpty()) showPosErrorNotification(self, error);
-}
+void PosClassicScreen::payWithMethod(const QString& methodKey) { actions_->payWithMethod(methodKey); }
+void PosClassicScreen::openOrder() { actions_->openOrder(); }
+void PosClassicScreen::splitPayment() { actions_->splitPayment(); }
+void PosClassicScreen::saveDraft() { actions_->saveDraft(); }
+void PosClassicScreen::printUnpaidBill() { actions_->printUnpaidBill(); }
+void PosClassicScreen::printKot() { actions_->printKot(); }
+bool PosClassicScreen::checkoutBusy() const { return actions_->checkoutBusy(); }
+std::optional<QString> PosClassicScreen::busyAction() const { return actions_->busyAction(); }
 
 }  // namespace orvo

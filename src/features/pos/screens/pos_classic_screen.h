@@ -8,9 +8,10 @@
 // end edge.
 //
 // The screen holds no business state: it watches the selling state and sends the cashier's actions to
-// the notifiers and services. Its own state is what runs: one checkout run at a time (its action id
-// marks the button that runs), and the two reprints, each guarded on its own. A second press while a
-// checkout runs, and any product tap meanwhile, is ignored silently.
+// the notifiers and services. What runs (one checkout run at a time, its action id marking the button
+// that runs, and the two reprints, each guarded on its own) is held by its selling actions
+// (PosSellingActions), which the modern screen shares. A second press while a checkout runs, and any
+// product tap meanwhile, is ignored silently.
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -44,6 +45,7 @@ class PosProductGrid;
 class PosResizableSplit;
 class PosSearchBar;
 class PosSearchProductsHint;
+class PosSellingActions;
 class PosTopToolbar;
 class ProviderContainer;
 class BusySpinner;
@@ -73,8 +75,9 @@ public:
   QWidget* productArea() const { return productArea_; }
   ProductView productView() const { return view_; }
   bool isStacked() const { return stacked_; }
-  bool checkoutBusy() const { return checkoutBusy_; }
-  std::optional<QString> busyAction() const { return busyAction_; }
+  bool checkoutBusy() const;
+  std::optional<QString> busyAction() const;
+  PosSellingActions* actions() const { return actions_; }
   // The side menu while it is open.
   PosSideMenu* sideMenu() const { return menu_ && !menu_->isClosing() ? menu_.data() : nullptr; }
 
@@ -97,16 +100,6 @@ protected:
   void showEvent(QShowEvent* event) override;
 
 private:
-  enum class CheckoutKind { sale, draft, unpaidBill, kitchen };
-  struct CheckoutRun {
-    QString actionId;
-    CheckoutKind kind = CheckoutKind::sale;
-    QString paymentMethod;
-    QString paymentStatus = QStringLiteral("close");
-    std::optional<double> cashPaid;
-    std::optional<QList<Json>> payments;
-  };
-
   void buildProductArea();
   void buildBody();
   void applyMetrics();
@@ -118,18 +111,6 @@ private:
   void refreshTabs();
   void rebuildIndexes();
 
-  void startCheckout(CheckoutRun run);
-  static QCoro::Task<> runCheckout(QPointer<PosClassicScreen> self, ProviderContainer* container, CheckoutRun run);
-  static QCoro::Task<> showResult(QPointer<PosClassicScreen> self, ProviderContainer* container,
-                                  PosCheckoutResult result);
-  static QCoro::Task<> splitFlow(QPointer<PosClassicScreen> self, ProviderContainer* container);
-  static QCoro::Task<> editLineFlow(QPointer<PosClassicScreen> self, ProviderContainer* container, CartLine line);
-  static QCoro::Task<> discountFlow(QPointer<PosClassicScreen> self, ProviderContainer* container);
-  static QCoro::Task<> cashDrawerFlow(QPointer<PosClassicScreen> self, ProviderContainer* container);
-  static QCoro::Task<> reprintFlow(QPointer<PosClassicScreen> self, ProviderContainer* container, bool kitchen);
-  static QCoro::Task<> orderTypeFlow(QPointer<PosClassicScreen> self, ProviderContainer* container);
-  static QCoro::Task<> tablePickerFlow(QPointer<PosClassicScreen> self, ProviderContainer* container);
-  static QCoro::Task<> refreshCatalogueFlow(QPointer<PosClassicScreen> self, ProviderContainer* container);
   void calmKeyboard();
 
   ProviderContainer& container_;
@@ -167,12 +148,8 @@ private:
   ProductSearchIndex categoryIndex_;
   const std::vector<Product>* gridSource_ = nullptr;
 
-  bool checkoutBusy_ = false;
-  std::optional<QString> busyAction_;
-  bool printingLastOrder_ = false;
-  bool printingLastKot_ = false;
-  bool tablePickerOpen_ = false;
-  int lastPrintReport_ = 0;
+  // The checkout runs and the flows around the sale, shared with the modern screen.
+  PosSellingActions* actions_;
 };
 
 }  // namespace orvo

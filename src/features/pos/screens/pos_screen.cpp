@@ -10,6 +10,7 @@
 #include "features/pos/providers/pos_payment_methods_provider.h"
 #include "features/pos/providers/pos_table_status_provider.h"
 #include "features/pos/screens/pos_classic_screen.h"
+#include "features/pos/modern/pos_modern_screen.h"
 #include "core/settings/models/print_job_setting.h"
 #include "core/settings/providers/app_settings_notifier.h"
 #include "platform/async/after_first_frame.h"
@@ -91,16 +92,34 @@ PosScreen::~PosScreen() {
 
 void PosScreen::followLayout() {
   layout_ = container_.read(appSettingsProvider).screenLayout();
-  // The classic layout; it also stands in for the layouts whose screens do not exist yet.
-  if (!classic_) {
+  const bool modern = layout_ == PosScreenLayout::modern;
+  if (modern && !modern_) {
+    if (classic_) {
+      layout()->removeWidget(classic_);
+      classic_->hide();
+      classic_->deleteLater();
+      classic_ = nullptr;
+    }
+    modern_ = new PosModernScreen(container_, this);
+    layout()->addWidget(modern_);
+  } else if (!modern && !classic_) {
+    // The classic layout; it also stands in for the layouts whose screens do not exist yet.
+    if (modern_) {
+      layout()->removeWidget(modern_);
+      modern_->hide();
+      modern_->deleteLater();
+      modern_ = nullptr;
+    }
     classic_ = new PosClassicScreen(container_, this);
-    this->layout()->addWidget(classic_);
-    // Only the classic page polls tables by its order type.
+    layout()->addWidget(classic_);
+  }
+  if (!followingTables_) {
+    // Both layouts poll the table board while the order type shows tables.
+    followingTables_ = true;
     ProviderContainer* c = &container_;
     consumer_->listen(posOrderTypesProvider,
                       [c](const std::optional<PosOrderTypesState>& previous, const PosOrderTypesState& next) {
-                        if (previous && previous->showTableButton() == next.showTableButton()) return;
-                        if (!previous) return;
+                        if (!previous || previous->showTableButton() == next.showTableButton()) return;
                         followTablePolling(*c, next.showTableButton());
                       });
   }

@@ -1,9 +1,10 @@
 #pragma once
 
 // PosScreen: the selling screen, shown once the workspace is ready; the one entry of every selling
-// layout. It reads the layout saved in the settings record and shows that layout's screen: the classic
-// layout is the default, and stands in for the modern, phone and filling-station layouts until their own
-// screens exist.
+// layout. It reads the layout saved in the settings record (parsed) and shows that layout's screen: the
+// modern screen for the modern layout, the classic one otherwise (it stands in for the phone and
+// filling-station layouts until their own screens exist). A change of layout swaps the screen; the sale
+// lives in the selling state and stays.
 //
 // Whatever the layout, while it is shown it keeps the cart's after-checkout switches following the print
 // settings (the drawer and kitchen switches follow their jobs; a receipt job switched off switches the
@@ -13,6 +14,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "features/pos/modern/pos_modern_screen.h"
 #include "features/pos/screens/pos_classic_screen.h"
 #include "core/settings/models/pos_screen_layout.h"
 
@@ -31,6 +33,7 @@ public:
   // The layout the settings record names (parsePosScreenLayout).
   PosScreenLayout screenLayout() const { return layout_; }
   PosClassicScreen* classicScreen() const { return classic_; }
+  PosModernScreen* modernScreen() const { return modern_; }
 
 private:
   void followLayout();
@@ -40,6 +43,8 @@ private:
   Consumer* consumer_;
   PosScreenLayout layout_ = PosScreenLayout::visual;
   QPointer<PosClassicScreen> classic_;
+  QPointer<PosModernScreen> modern_;
+  bool followingTables_ = false;
 };
 
 }  // namespace orvo

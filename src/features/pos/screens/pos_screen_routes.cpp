@@ -36,7 +36,7 @@ QCoro::Task<> PendingPosScreenRoutes::openUserProfile(std::shared_ptr<PosViewCon
   co_return;
 }
 
-QCoro::Task<> PendingPosScreenRoutes::openCustomerSelection(std::shared_ptr<PosViewContext>) {
+QCoro::Task<> PendingPosScreenRoutes::openCustomerSelection(std::shared_ptr<PosViewContext>, bool) {
   pending("the customer selection");
   co_return;
 }
@@ -48,39 +48,39 @@ QCoro::Task<> PendingPosScreenRoutes::openSettings(std::shared_ptr<PosViewContex
 
 QCoro::Task<std::optional<QString>> PendingPosScreenRoutes::pickOrderType(std::shared_ptr<PosViewContext>,
                                                                           QList<OrderType>,
-                                                                          std::optional<QString>) {
+                                                                          std::optional<QString>, bool) {
   pending("the order-type picker");
   co_return std::nullopt;
 }
 
-QCoro::Task<> PendingPosScreenRoutes::pickWaiter(std::shared_ptr<PosViewContext>, std::optional<PosWaiter>) {
+QCoro::Task<> PendingPosScreenRoutes::pickWaiter(std::shared_ptr<PosViewContext>, std::optional<PosWaiter>, bool) {
   pending("the waiter picker");
   co_return;
 }
 
-QCoro::Task<> PendingPosScreenRoutes::showTransactions(std::shared_ptr<PosViewContext>) {
+QCoro::Task<> PendingPosScreenRoutes::showTransactions(std::shared_ptr<PosViewContext>, bool) {
   pending("the transactions panel");
   co_return;
 }
 
 QCoro::Task<> PendingPosScreenRoutes::runTablePickerFlow(std::shared_ptr<PosViewContext>, ProviderContainer&,
                                                          std::function<void(bool)>,
-                                                         std::function<void(const PosCheckoutResult&)>) {
+                                                         std::function<void(const PosCheckoutResult&)>, bool) {
   pending("the table picker");
   co_return;
 }
 
-QCoro::Task<> PendingPosScreenRoutes::openSession(std::shared_ptr<PosViewContext>, ProviderContainer&) {
+QCoro::Task<> PendingPosScreenRoutes::openSession(std::shared_ptr<PosViewContext>, ProviderContainer&, bool) {
   pending("opening a cashier session");
   co_return;
 }
 
-QCoro::Task<> PendingPosScreenRoutes::closeSession(std::shared_ptr<PosViewContext>, ProviderContainer&) {
+QCoro::Task<> PendingPosScreenRoutes::closeSession(std::shared_ptr<PosViewContext>, ProviderContainer&, bool) {
   pending("closing the cashier session");
   co_return;
 }
 
-QCoro::Task<> PendingPosScreenRoutes::showSessionSummary(std::shared_ptr<PosViewContext>, ProviderContainer&) {
+QCoro::Task<> PendingPosScreenRoutes::showSessionSummary(std::shared_ptr<PosViewContext>, ProviderContainer&, bool) {
   pending("the session summary");
   co_return;
 }
@@ -91,9 +91,16 @@ QCoro::Task<> PendingPosScreenRoutes::printDailySummary(std::shared_ptr<PosViewC
 }
 
 QCoro::Task<> PendingPosScreenRoutes::offerInvoiceSms(std::shared_ptr<PosViewContext>, ProviderContainer&,
-                                                      PosCheckoutResult) {
+                                                      PosCheckoutResult, bool) {
   pending("the invoice SMS offer");
   co_return;
+}
+
+QCoro::Task<> PendingPosScreenRoutes::showModernSidePanel(std::shared_ptr<PosViewContext> view,
+                                                          PosDialogBuilder content, PosModernSidePanelSize) {
+  if (!view || !view->isMounted() || !view->widget()) co_return;
+  auto showing = showPosBlurredDialog<bool>(view->widget(), std::move(content));
+  co_await std::move(showing);
 }
 
 QWidget* PendingPosScreenWidgets::customFieldsSummary(ProviderContainer&, QWidget*) { return nullptr; }
@@ -107,6 +114,10 @@ QWidget* PendingPosScreenWidgets::waiterCallBell(ProviderContainer&, int height,
   bell->setFixedSize(width, height);
   bell->setTooltipText(orvo::tr(QStringLiteral("pos.toolbar.waiter_calls")));
   return bell;
+}
+
+QWidget* PendingPosScreenWidgets::modernWaiterCallBell(ProviderContainer& container, QWidget* parent) {
+  return waiterCallBell(container, 42, 42, 20, parent);
 }
 
 const Provider<std::shared_ptr<PosScreenRoutes>> posScreenRoutesProvider{

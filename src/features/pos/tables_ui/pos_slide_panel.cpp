@@ -53,10 +53,10 @@ private:
 
 // ---- PanelResizeHandle -----------------------------------------------------------------------------------
 
-PanelResizeHandle::PanelResizeHandle(const QColor& rest, const QColor& active, QWidget* parent)
+PanelResizeHandle::PanelResizeHandle(const QColor& rest, const QColor& active, QWidget* parent, int width)
     : QWidget(parent), rest_(rest), active_(active) {
   setObjectName(QStringLiteral("panelResizeHandle"));
-  setFixedWidth(kWidth);
+  setFixedWidth(width);
   setCursor(Qt::SizeHorCursor);
 }
 
@@ -115,7 +115,8 @@ PosSlidePanelFrame::PosSlidePanelFrame(PosBlurredDialogShell& shell, QWidget* co
   handle_ = new PanelResizeHandle(palette.handleRest,
                                   options_.look == Look::Modern ? lookTokens(Look::Modern).colors.primary
                                                                 : palette.handleActive,
-                                  this);
+                                  this,
+                                  options_.look == Look::Modern ? PanelResizeHandle::kModernWidth : PanelResizeHandle::kWidth);
   connect(handle_, &PanelResizeHandle::dragged, this, [this](double dx) {
     width_ = clamped(width_ + (options_.fromEnd ? -dx : dx));
     place();
@@ -196,11 +197,11 @@ void PosSlidePanelFrame::place() {
   if (options_.fromEnd) {
     const int x = width() - shown + offset;
     panel_->setGeometry(x, 0, shown, height());
-    handle_->setGeometry(x - PanelResizeHandle::kWidth, 0, PanelResizeHandle::kWidth, height());
+    handle_->setGeometry(x - handle_->width(), 0, handle_->width(), height());
   } else {
     const int x = -offset;
     panel_->setGeometry(x, 0, shown, height());
-    handle_->setGeometry(x + shown, 0, PanelResizeHandle::kWidth, height());
+    handle_->setGeometry(x + shown, 0, handle_->width(), height());
   }
   update();
 }

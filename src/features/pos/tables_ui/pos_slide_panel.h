@@ -11,7 +11,7 @@
 //   │   height, the panel's  │▐ │   at 45 %; a tap closes         │
 //   │   width)               │▐ │                                 │
 //   └────────────────────────┴──┴─────────────────────────────────┘
-//                             └ the resize handle: an 18-wide strip with a 3 × 48 grip
+//                             └ the resize handle: an 18-wide strip (16 in the modern look) with a 3 × 48 grip
 //
 // The content closes the panel through the dialog shell it receives, as a blurred dialog's content does:
 //
@@ -37,8 +37,10 @@ class PanelResizeHandle : public QWidget {
 
 public:
   static constexpr int kWidth = 18;
+  // The modern side panel's strip.
+  static constexpr int kModernWidth = 16;
 
-  PanelResizeHandle(const QColor& rest, const QColor& active, QWidget* parent = nullptr);
+  PanelResizeHandle(const QColor& rest, const QColor& active, QWidget* parent = nullptr, int width = kWidth);
   bool isDragging() const { return dragging_; }
 
 Q_SIGNALS:
@@ -130,7 +132,8 @@ QCoro::Task<std::optional<T>> showPosSlidePanel(const QWidget* context, PosSlide
 }
 
 // The modern side panel: starts at `initialWidth`, dragged within [minWidth, maxWidth] (the maximum never
-// above the window's width − 16, the minimum never above the maximum); the width is not kept.
+// above the window's width − 16 and at least 1, the minimum never above the maximum); the width is not
+// kept.
 PosSlidePanelOptions modernSidePanelOptions(double initialWidth, double maxWidth, double minWidth,
                                             std::optional<QColor> fillColor = std::nullopt, bool fromEnd = false);
 

@@ -55,7 +55,8 @@ ModernTableGrid ModernTableGrid::forPanelWidth(double panelWidth) {
 }
 
 double modernSidePanelWidth(double wished, double areaWidth, double minWidth, double maxWidth) {
-  const double upper = std::min(maxWidth, areaWidth - 16);
+  // However narrow the window, the panel keeps at least one pixel.
+  const double upper = std::min(maxWidth, std::max(1.0, areaWidth - 16));
   const double lower = std::min(minWidth, upper);
   return clampToBounds(wished, lower, upper);
 }

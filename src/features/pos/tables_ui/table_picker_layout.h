@@ -94,7 +94,7 @@ struct ModernTableGrid {
 };
 
 // The modern side panel's width for a wished one: within [min, max], the maximum never above the area's
-// width − 16 and the minimum never above the maximum.
+// width − 16 (and at least 1) and the minimum never above the maximum.
 double modernSidePanelWidth(double wished, double areaWidth, double minWidth, double maxWidth);
 
 }  // namespace orvo

@@ -1,6 +1,7 @@
 #include "features/pos/widgets/pos_customer_discount_bar.h"
 
 #include <QComboBox>
+#include <QAbstractItemView>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -10,6 +11,7 @@
 #include "features/pos/providers/pos_customer_discount_provider.h"
 #include "platform/l10n/translation_loader.h"
 #include "platform/reactive/consumer.h"
+#include "platform/ui/modern_field_style.h"
 
 namespace orvo {
 
@@ -50,6 +52,12 @@ PosCustomerDiscountBar::PosCustomerDiscountBar(ProviderContainer& container, QWi
   connect(combo_, qOverload<int>(&QComboBox::activated), this, &PosCustomerDiscountBar::picked);
   consumer_->watch(posCustomerDiscountProvider, [this](const PosCustomerDiscountState&) { refresh(); });
   setVisible(false);
+}
+
+void PosCustomerDiscountBar::setModernStyle() {
+  applyModernFieldStyle(combo_);
+  combo_->view()->setMinimumWidth(180);
+  combo_->view()->setMaximumHeight(240);
 }
 
 void PosCustomerDiscountBar::setCustomer(const std::optional<MgmtCustomer>& customer) {

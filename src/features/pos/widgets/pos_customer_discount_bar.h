@@ -30,6 +30,9 @@ public:
   // The sale's customer; none hides the bar.
   void setCustomer(const std::optional<MgmtCustomer>& customer);
   QComboBox* combo() const { return combo_; }
+  // The modern look's select box: the modern field style, a pop-up list at least 180 wide and at most
+  // 240 high.
+  void setModernStyle();
 
   // "id:" + id; without an id "a:" + amount (shortest form with a decimal point) + "|f:" + fixed flag +
   // "|c:" + code (empty without one).

@@ -1,6 +1,6 @@
 #pragma once
 
-// The icons the classic selling screen shows for an order type and for a payment method (its filled
+// The icons the selling screens show for an order type and for a payment method (its filled
 // set), taken from the program's one set of line icons.
 #include "platform/ui/line_icons.h"
 
@@ -8,8 +8,11 @@ namespace orvo {
 
 enum class OrderTypeIcon;
 enum class PaymentFilledIcon;
+enum class PaymentLineIcon;
 
 LineIcon lineIconOf(OrderTypeIcon icon);
 LineIcon lineIconOf(PaymentFilledIcon icon);
+// The modern look's line set for a payment method.
+LineIcon lineIconOf(PaymentLineIcon icon);
 
 }  // namespace orvo

@@ -89,6 +89,21 @@ void PosProductGrid::setTileWidth(double tileWidth) {
   relayout();
 }
 
+void PosProductGrid::setModernColumns(int columns, bool narrow) {
+  const double padding = columns > 0 ? (narrow ? 8 : 12) : kPadding;
+  const double spacing = columns > 0 ? (narrow ? 8 : 10) : kSpacing;
+  if (modernColumns_ == columns && padding_ == padding && spacing_ == spacing) return;
+  modernColumns_ = std::max(0, columns);
+  padding_ = padding;
+  spacing_ = spacing;
+  relayout();
+}
+
+double PosProductGrid::cellWidth() const {
+  const int cols = columns();
+  return std::max(0.0, (std::max(0.0, viewport()->width() - 2 * padding_) - (cols - 1) * spacing_) / cols);
+}
+
 void PosProductGrid::setEmptyText(const QString& text) {
   emptyText_ = text;
   viewport()->update();
@@ -106,9 +121,11 @@ int PosProductGrid::productCount() const {
 
 int PosProductGrid::cellCount() const { return productCount() + (backTile_ ? 1 : 0); }
 
-int PosProductGrid::columns() const { return columnsFor(viewport()->width(), tileWidth_); }
+int PosProductGrid::columns() const {
+  return modernColumns_ > 0 ? modernColumns_ : columnsFor(viewport()->width(), tileWidth_);
+}
 
-double PosProductGrid::rowHeight() const { return rowHeightFor(tileWidth_); }
+double PosProductGrid::rowHeight() const { return modernColumns_ > 0 ? cellWidth() + 62 : rowHeightFor(tileWidth_); }
 
 const Product* PosProductGrid::productAtCell(int cell) const {
   const int index = cell - (backTile_ ? 1 : 0);
@@ -119,11 +136,11 @@ const Product* PosProductGrid::productAtCell(int cell) const {
 
 QRect PosProductGrid::cellRect(int cell) const {
   const int cols = columns();
-  const double cellWidth = (viewport()->width() - 2 * kPadding - (cols - 1) * kSpacing) / cols;
+  const double cellWidth = this->cellWidth();
   const int row = cell / cols;
   const int col = cell % cols;
-  const double x = kPadding + col * (cellWidth + kSpacing);
-  const double y = kPadding + row * (rowHeight() + kSpacing) - verticalScrollBar()->value();
+  const double x = padding_ + col * (cellWidth + spacing_);
+  const double y = padding_ + row * (rowHeight() + spacing_) - verticalScrollBar()->value();
   QRectF box(x, y, cellWidth, rowHeight());
   if (layoutDirection() == Qt::RightToLeft) box.moveLeft(viewport()->width() - box.right());
   return box.toAlignedRect().adjusted(0, 0, -1, -1);
@@ -132,19 +149,19 @@ QRect PosProductGrid::cellRect(int cell) const {
 void PosProductGrid::scrollToCell(int cell) {
   const int cols = columns();
   const int row = cell / cols;
-  const int top = qRound(kPadding + row * (rowHeight() + kSpacing));
+  const int top = qRound(padding_ + row * (rowHeight() + spacing_));
   QScrollBar* bar = verticalScrollBar();
   if (top < bar->value()) {
     bar->setValue(top);
   } else if (top + rowHeight() > bar->value() + viewport()->height()) {
-    bar->setValue(qRound(top + rowHeight() - viewport()->height() + kPadding));
+    bar->setValue(qRound(top + rowHeight() - viewport()->height() + padding_));
   }
 }
 
 void PosProductGrid::relayout() {
   const int cols = columns();
   const int rows = (cellCount() + cols - 1) / cols;
-  const double content = rows > 0 ? 2 * kPadding + rows * rowHeight() + (rows - 1) * kSpacing : 0;
+  const double content = rows > 0 ? 2 * padding_ + rows * rowHeight() + (rows - 1) * spacing_ : 0;
   QScrollBar* bar = verticalScrollBar();
   bar->setPageStep(viewport()->height());
   bar->setRange(0, std::max(0, qCeil(content) - viewport()->height()));
@@ -153,17 +170,17 @@ void PosProductGrid::relayout() {
 
 int PosProductGrid::cellAt(const QPoint& pos) const {
   const int cols = columns();
-  const double cellWidth = (viewport()->width() - 2 * kPadding - (cols - 1) * kSpacing) / cols;
+  const double cellWidth = this->cellWidth();
   double x = pos.x();
   if (layoutDirection() == Qt::RightToLeft) x = viewport()->width() - x;
   const double y = pos.y() + verticalScrollBar()->value();
-  if (x < kPadding || y < kPadding) return -1;
-  const int col = static_cast<int>((x - kPadding) / (cellWidth + kSpacing));
-  const int row = static_cast<int>((y - kPadding) / (rowHeight() + kSpacing));
+  if (x < padding_ || y < padding_) return -1;
+  const int col = static_cast<int>((x - padding_) / (cellWidth + spacing_));
+  const int row = static_cast<int>((y - padding_) / (rowHeight() + spacing_));
   if (col >= cols) return -1;
   // The gaps between cells belong to no cell.
-  if (x - kPadding - col * (cellWidth + kSpacing) > cellWidth) return -1;
-  if (y - kPadding - row * (rowHeight() + kSpacing) > rowHeight()) return -1;
+  if (x - padding_ - col * (cellWidth + spacing_) > cellWidth) return -1;
+  if (y - padding_ - row * (rowHeight() + spacing_) > rowHeight()) return -1;
   const int cell = row * cols + col;
   return cell < cellCount() ? cell : -1;
 }
@@ -184,10 +201,10 @@ void PosProductGrid::paintEvent(QPaintEvent*) {
     return;
   }
   const int cols = columns();
-  const double step = rowHeight() + kSpacing;
+  const double step = rowHeight() + spacing_;
   const int scroll = verticalScrollBar()->value();
-  const int firstRow = std::max(0, static_cast<int>((scroll - kPadding) / step));
-  const int lastRow = static_cast<int>((scroll + viewport()->height() - kPadding) / step);
+  const int firstRow = std::max(0, static_cast<int>((scroll - padding_) / step));
+  const int lastRow = static_cast<int>((scroll + viewport()->height() - padding_) / step);
   for (int row = firstRow; row <= lastRow; ++row) {
     for (int col = 0; col < cols; ++col) {
       const int cell = row * cols + col;
@@ -204,6 +221,10 @@ void PosProductGrid::paintEvent(QPaintEvent*) {
 }
 
 void PosProductGrid::paintProduct(QPainter& p, const QRect& cell, const Product& product, bool hovered) {
+  if (modernColumns_ > 0) {
+    paintModernProduct(p, cell, product, hovered);
+    return;
+  }
   const ColorTokens c = tokensOf(this).colors;
   const double nameSize = nameSizeFor(tileWidth_);
   const double priceSize = priceSizeFor(tileWidth_);
@@ -285,6 +306,85 @@ void PosProductGrid::paintProduct(QPainter& p, const QRect& cell, const Product&
   } else {
     p.setPen(c.primary);
     drawPosText(p, PosTextBlock{price, priceFont, 1, Qt::AlignCenter, 0}, priceRect);
+  }
+}
+
+void PosProductGrid::paintPicture(QPainter& p, const QRectF& box, const Product& product, double radius) {
+  const ColorTokens c = tokensOf(this).colors;
+  const QString url = product.imageUrl.value_or(QString()).trimmed();
+  p.save();
+  QPainterPath clip;
+  clip.addRoundedRect(box, radius, radius);
+  p.setClipPath(clip);
+  p.fillRect(box, c.neutralTile);
+  const double symbol = std::min(box.width(), box.height()) * 0.36;
+  const QRectF symbolBox(box.center().x() - symbol / 2, box.center().y() - symbol / 2, symbol, symbol);
+  if (url.isEmpty()) {
+    paintLineIcon(p, LineIcon::parcelBox, symbolBox, c.muted);
+  } else {
+    QImage image;
+    switch (ProductImageCache::instance().request(url, &image)) {
+      case ProductImageCache::Status::loaded: {
+        const QSizeF scaled = QSizeF(image.size()).scaled(box.size(), Qt::KeepAspectRatioByExpanding);
+        const QRectF target(box.center().x() - scaled.width() / 2, box.center().y() - scaled.height() / 2,
+                            scaled.width(), scaled.height());
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(target, image);
+        break;
+      }
+      case ProductImageCache::Status::loading: {
+        const double ring = std::min(18.0, symbol);
+        p.setPen(QPen(c.primary, 2, Qt::SolidLine, Qt::RoundCap));
+        p.drawArc(QRectF(box.center().x() - ring / 2, box.center().y() - ring / 2, ring, ring), 90 * 16, -270 * 16);
+        break;
+      }
+      case ProductImageCache::Status::failed:
+        paintLineIcon(p, LineIcon::brokenImage, symbolBox, c.muted);
+        break;
+    }
+  }
+  p.restore();
+}
+
+//  ┌────────────┐  the modern card: the picture a square the card's width (rounded with the card),
+//  │  picture   │  then 62 pixels: the name in a box of 34 (two lines), the price in the accent
+//  │            │  colour and the add-on mark at the row's end.
+//  ├────────────┤
+//  │ Name …     │
+//  │ 12.00    ⚙ │
+//  └────────────┘
+void PosProductGrid::paintModernProduct(QPainter& p, const QRect& cell, const Product& product, bool hovered) {
+  const ColorTokens c = tokensOf(this).colors;
+  const QRectF card = QRectF(cell).adjusted(0.5, 0.5, -0.5, -0.5);
+  p.setPen(QPen(hovered ? c.primary : c.border, 1));
+  p.setBrush(c.surface);
+  p.drawRoundedRect(card, 12, 12);
+  const QRectF picture(card.left() + 4, card.top() + 4, card.width() - 8, std::max(8.0, card.width() - 8));
+  paintPicture(p, picture, product, 9);
+  const bool rtl = layoutDirection() == Qt::RightToLeft;
+  const QRectF text(card.left() + 8, picture.bottom() + 4, card.width() - 16, card.bottom() - picture.bottom() - 6);
+  // Narrow cards take smaller letters, so that names break between words.
+  const int textPx = static_cast<int>(clampSafe(std::round(card.width() / 7.5), 10.0, 13.0));
+  QFont nameFont = font();
+  nameFont.setPixelSize(textPx);
+  nameFont.setWeight(QFont::DemiBold);
+  p.setPen(c.textStrong);
+  const Qt::Alignment start = rtl ? Qt::AlignRight : Qt::AlignLeft;
+  drawPosText(p, PosTextBlock{productDisplayName(product, language_), nameFont, 2, start | Qt::AlignTop, 1.15},
+              QRectF(text.left(), text.top(), text.width(), 34));
+  QFont priceFont = font();
+  priceFont.setPixelSize(textPx);
+  priceFont.setBold(true);
+  const QRectF priceRow(text.left(), text.top() + 36, text.width(), std::max(14.0, text.bottom() - text.top() - 36));
+  const double mark = product.hasAddonGroups() ? 14 : 0;
+  // The price keeps clear of the add-on mark at the row's end.
+  const double room = mark > 0 ? mark + 2 : 0;
+  const QRectF priceBox = priceRow.adjusted(rtl ? room : 0, 0, rtl ? 0 : -room, 0);
+  p.setPen(c.primary);
+  drawPosText(p, PosTextBlock{product.posDisplayPrice(), priceFont, 1, start | Qt::AlignVCenter, 0}, priceBox);
+  if (product.hasAddonGroups()) {
+    const double x = rtl ? priceRow.left() : priceRow.right() - mark;
+    paintLineIcon(p, LineIcon::tune, QRectF(x, priceRow.center().y() - mark / 2, mark, mark), c.muted);
   }
 }
 

@@ -11,6 +11,8 @@
 //   │ name …   │  that have add-ons. A tap sells, a long press or a right click customises.
 //   │ 12.00  ⚙ │
 //   └──────────┘
+// In the modern look the cards are rounded, the picture spans the card's width, and the name (two lines
+// in a box of 34) and the price row start at the reading edge.
 #include <QAbstractScrollArea>
 #include <QElapsedTimer>
 #include <QString>
@@ -41,6 +43,11 @@ public:
   // The back tile shows only while it is enabled.
   void setBackTile(bool enabled);
   void setTileWidth(double tileWidth);
+  // The modern look's grid: a fixed number of columns sharing the width, cards as tall as they are
+  // wide plus 62 for the text, 10 apart inside a padding of 12 (8 and 8 when narrow). Zero columns go
+  // back to the tile-width grid.
+  void setModernColumns(int columns, bool narrow);
+  bool isModern() const { return modernColumns_ > 0; }
   void setLanguage(const QString& languageCode);
   // What the grid says when it has no cell at all.
   void setEmptyText(const QString& text);
@@ -88,12 +95,18 @@ private:
   int cellAt(const QPoint& viewportPos) const;
   void paintProduct(QPainter& p, const QRect& cell, const Product& product, bool hovered);
   void paintBack(QPainter& p, const QRect& cell, bool hovered);
+  void paintModernProduct(QPainter& p, const QRect& cell, const Product& product, bool hovered);
+  void paintPicture(QPainter& p, const QRectF& box, const Product& product, double radius);
   void onImageSettled(const QString& url);
 
   std::shared_ptr<const std::vector<Product>> products_;
   std::optional<std::vector<std::size_t>> shown_;
   bool backTile_ = false;
   double tileWidth_ = 108;
+  int modernColumns_ = 0;
+  double padding_ = 4;
+  double spacing_ = 2;
+  double cellWidth() const;
   QString language_ = QStringLiteral("en");
   QString emptyText_;
   int hovered_ = -1;

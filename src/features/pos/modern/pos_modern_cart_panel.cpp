@@ -1,0 +1,643 @@
+#include "features/pos/modern/pos_modern_cart_panel.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "core/repositories/catalog_names.h"
+#include "features/pos/modern/pos_modern_rules.h"
+#include "features/pos/providers/pos_payment_methods_provider.h"
+#include "features/pos/screens/pos_screen_routes.h"
+#include "features/pos/services/pos_discount_utils.h"
+#include "features/pos/widgets/pos_cart_totals.h"
+#include "features/pos/widgets/pos_customer_discount_bar.h"
+#include "features/pos/widgets/pos_icons.h"
+#include "features/pos/widgets/pos_tile_button.h"
+#include "platform/l10n/translation_loader.h"
+#include "platform/reactive/provider_container.h"
+#include "platform/ui/look.h"
+#include "platform/ui/soft_shadow.h"
+
+namespace orvo {
+
+namespace {
+
+constexpr int kLongPressMs = 500;
+
+QLabel* modernLabel(const QString& text, int px, const char* role, QWidget* parent, bool bold = false) {
+  auto* label = new QLabel(text, parent);
+  label->setTextFormat(Qt::PlainText);
+  if (role) label->setProperty("role", QString::fromLatin1(role));
+  QFont f = label->font();
+  f.setPixelSize(px);
+  if (bold) f.setWeight(QFont::DemiBold);
+  label->setFont(f);
+  return label;
+}
+
+PosTileButton* iconButton(const QString& name, LineIcon icon, int size, int iconPx, QWidget* parent) {
+  auto* button = new PosTileButton(parent);
+  button->setObjectName(name);
+  button->setIcon(icon);
+  button->setIconPx(iconPx);
+  button->setFixedSize(size, size);
+  return button;
+}
+
+// One cart line: a tap selects it, a long press or a right click asks to re-customise it.
+class CartLineRow : public QFrame {
+public:
+  CartLineRow(PosModernCartPanel* panel, QWidget* parent) : QFrame(parent), panel_(panel) {
+    press_.setSingleShot(true);
+    press_.setInterval(kLongPressMs);
+    QObject::connect(&press_, &QTimer::timeout, this, [this] {
+      fired_ = true;
+      Q_EMIT panel_->editLine(line);
+    });
+  }
+
+  CartLine line;
+  bool selected = false;
+
+protected:
+  void mousePressEvent(QMouseEvent* event) override {
+    if (event->button() == Qt::RightButton) {
+      Q_EMIT panel_->selectLine(line.id);
+      Q_EMIT panel_->editLine(line);
+      return;
+    }
+    if (event->button() != Qt::LeftButton) return;
+    fired_ = false;
+    press_.start();
+  }
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    press_.stop();
+    if (event->button() != Qt::LeftButton || fired_) return;
+    if (rect().contains(event->position().toPoint())) Q_EMIT panel_->selectLine(line.id);
+  }
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const ColorTokens c = tokensOf(this).colors;
+    p.setPen(QPen(selected ? c.primary : c.border, 1));
+    p.setBrush(selected ? c.primarySubtle : c.surface);
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+  }
+
+private:
+  PosModernCartPanel* panel_;
+  QTimer press_;
+  bool fired_ = false;
+};
+
+// A row of controls that wraps onto further lines when they do not fit, in the reading direction.
+class WrapRow : public QWidget {
+public:
+  explicit WrapRow(QWidget* parent) : QWidget(parent) {
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+  }
+  void add(QWidget* widget) {
+    widget->setParent(this);
+    items_ << widget;
+  }
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override { return arrange(width, false); }
+  QSize sizeHint() const override { return {200, arrange(std::max(width(), 200), false)}; }
+  QSize minimumSizeHint() const override { return {0, arrange(std::max(width(), 1), false)}; }
+  void relayout() {
+    updateGeometry();
+    arrange(width(), true);
+  }
+
+protected:
+  void resizeEvent(QResizeEvent*) override { arrange(width(), true); }
+
+private:
+  int arrange(int width, bool place) const {
+    constexpr int kGapX = 12;
+    constexpr int kGapY = 4;
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    int x = 0;
+    int y = 0;
+    int line = 0;
+    for (QWidget* item : items_) {
+      if (item->isHidden()) continue;
+      const QSize hint = item->sizeHint();
+      if (x > 0 && x + hint.width() > width) {
+        x = 0;
+        y += line + kGapY;
+        line = 0;
+      }
+      if (place) {
+        const int w = std::min(hint.width(), width);
+        item->setGeometry(rtl ? width - x - w : x, y, w, hint.height());
+      }
+      x += hint.width() + kGapX;
+      line = std::max(line, hint.height());
+    }
+    return y + line;
+  }
+
+  QList<QWidget*> items_;
+};
+
+}  // namespace
+
+// --- quantity control ---
+
+PosModernQtyControl::PosModernQtyControl(const QString& lineId, QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("posModernQty_") + lineId);
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(2);
+  minus_ = iconButton(QStringLiteral("posModernQtyMinus"), LineIcon::minus, 26, 14, this);
+  plus_ = iconButton(QStringLiteral("posModernQtyPlus"), LineIcon::plus, 26, 14, this);
+  text_ = modernLabel(QString(), 13, "strong", this, true);
+  text_->setObjectName(QStringLiteral("posModernQtyText"));
+  text_->setAlignment(Qt::AlignCenter);
+  text_->installEventFilter(this);
+  field_ = new QLineEdit(this);
+  field_->setObjectName(QStringLiteral("posModernQtyField"));
+  field_->setAlignment(Qt::AlignCenter);
+  field_->setFrame(false);
+  field_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+  field_->hide();
+  row->addWidget(minus_);
+  row->addWidget(text_);
+  row->addWidget(field_);
+  row->addWidget(plus_);
+  connect(minus_, &PosTileButton::tapped, this, [this] { Q_EMIT stepped(quantity_ - 1); });
+  connect(plus_, &PosTileButton::tapped, this, [this] { Q_EMIT stepped(quantity_ + 1); });
+  connect(field_, &QLineEdit::textEdited, this, [this](const QString& text) {
+    const QString kept = posModernQuantityInput(text, fractional_);
+    if (kept != text) field_->setText(kept);
+  });
+  connect(field_, &QLineEdit::returnPressed, this, &PosModernQtyControl::commit);
+}
+
+void PosModernQtyControl::setQuantity(double quantity, bool fractional) {
+  quantity_ = quantity;
+  fractional_ = fractional;
+  const int middle = fractional ? 36 : 24;
+  text_->setFixedWidth(middle);
+  field_->setFixedWidth(std::max(middle, 44));
+  text_->setText(posModernQuantityText(quantity));
+  // While typing, the field keeps what was typed.
+  if (!editing_) field_->setText(text_->text());
+}
+
+void PosModernQtyControl::startEditing() {
+  if (!fractional_ || editing_) return;
+  editing_ = true;
+  field_->setText(text_->text());
+  text_->hide();
+  field_->show();
+  field_->setFocus(Qt::MouseFocusReason);
+  field_->selectAll();
+}
+
+bool PosModernQtyControl::eventFilter(QObject* watched, QEvent* event) {
+  // The press starts typing (the row around would take the release otherwise).
+  if (watched == text_ && event->type() == QEvent::MouseButtonPress) {
+    if (!fractional_) return false;
+    startEditing();
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void PosModernQtyControl::commit() {
+  const std::optional<double> value = posModernCommittedQuantity(field_->text(), fractional_);
+  editing_ = false;
+  field_->hide();
+  text_->show();
+  if (value) {
+    Q_EMIT set(*value);
+  } else {
+    field_->setText(text_->text());
+  }
+}
+
+// --- panel ---
+
+PosModernCartPanel::PosModernCartPanel(ProviderContainer& container, QWidget* parent)
+    : QWidget(parent), container_(container) {
+  setObjectName(QStringLiteral("posModernCart"));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(12, 12, 12, 12);
+  column->setSpacing(10);
+
+  // Header.
+  auto* header = new QHBoxLayout;
+  header->setSpacing(10);
+  avatar_ = modernLabel(QString(), 13, nullptr, this, true);
+  avatar_->setObjectName(QStringLiteral("posModernCartAvatar"));
+  avatar_->setAlignment(Qt::AlignCenter);
+  avatar_->setFixedSize(38, 38);
+  avatar_->setProperty("role", QStringLiteral("countBadge"));
+  header->addWidget(avatar_);
+  auto* names = new QVBoxLayout;
+  names->setSpacing(0);
+  title_ = modernLabel(QString(), 15, "title", this, true);
+  title_->setObjectName(QStringLiteral("posModernCartTitle"));
+  subtitle_ = modernLabel(QString(), 12, "muted", this);
+  subtitle_->setObjectName(QStringLiteral("posModernCartSubtitle"));
+  names->addWidget(title_);
+  names->addWidget(subtitle_);
+  header->addLayout(names, 1);
+  kot_ = iconButton(QStringLiteral("posModernCartKot"), LineIcon::kitchen, 36, 18, this);
+  kot_->setTone(PosTone::outline);
+  kot_->setTooltipText(orvo::tr(QStringLiteral("pos.cart.print_kot")));
+  connect(kot_, &PosTileButton::tapped, this, &PosModernCartPanel::printKot);
+  header->addWidget(kot_);
+  void_ = iconButton(QStringLiteral("posModernCartVoid"), LineIcon::trash, 36, 18, this);
+  void_->setTone(PosTone::outline);
+  void_->setTooltipText(orvo::tr(QStringLiteral("pos.cart.void_order")));
+  connect(void_, &PosTileButton::tapped, this, &PosModernCartPanel::voidRequested);
+  header->addWidget(void_);
+  column->addLayout(header);
+
+  // Lines, or the empty cart.
+  body_ = new QStackedWidget(this);
+  auto* empty = new QWidget(body_);
+  empty->setObjectName(QStringLiteral("posModernCartEmpty"));
+  auto* emptyColumn = new QVBoxLayout(empty);
+  emptyColumn->addStretch(1);
+  auto* emptyIcon = new QLabel(empty);
+  emptyIcon->setPixmap(lineIconPixmap(LineIcon::shoppingBag, lookTokens(Look::Modern).colors.muted, 36));
+  emptyIcon->setAlignment(Qt::AlignCenter);
+  emptyColumn->addWidget(emptyIcon);
+  auto* emptyTitle = modernLabel(QStringLiteral("Cart is empty"), 15, "strong", empty, true);
+  emptyTitle->setAlignment(Qt::AlignCenter);
+  emptyColumn->addWidget(emptyTitle);
+  auto* emptyHint = modernLabel(QStringLiteral("Tap a product to add it"), 12, "muted", empty);
+  emptyHint->setAlignment(Qt::AlignCenter);
+  emptyColumn->addWidget(emptyHint);
+  emptyColumn->addStretch(1);
+  body_->addWidget(empty);
+  scroll_ = new QScrollArea(body_);
+  scroll_->setObjectName(QStringLiteral("posModernCartLines"));
+  scroll_->setFrameShape(QFrame::NoFrame);
+  scroll_->setWidgetResizable(true);
+  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  list_ = new QWidget;
+  listLayout_ = new QVBoxLayout(list_);
+  listLayout_->setContentsMargins(0, 0, 4, 0);
+  listLayout_->setSpacing(6);
+  listLayout_->addStretch(1);
+  scroll_->setWidget(list_);
+  list_->setAutoFillBackground(false);
+  scroll_->viewport()->setAutoFillBackground(false);
+  body_->addWidget(scroll_);
+  column->addWidget(body_, 1);
+
+  // Footer.
+  if (QWidget* summary = container_.read(posScreenWidgetsProvider)->customFieldsSummary(container_, this)) {
+    customFields_ = summary;
+    column->addWidget(summary);
+  }
+  discountBar_ = new PosCustomerDiscountBar(container_, this);
+  discountBar_->setModernStyle();
+  column->addWidget(discountBar_);
+  totals_ = new QWidget(this);
+  totals_->setObjectName(QStringLiteral("posModernCartTotals"));
+  totalsLayout_ = new QVBoxLayout(totals_);
+  totalsLayout_->setContentsMargins(0, 0, 0, 0);
+  totalsLayout_->setSpacing(2);
+  for (const QString& label : {QStringLiteral("Subtotal"), QStringLiteral("Discount"), QStringLiteral("Tax"),
+                               QStringLiteral("Total")}) {
+    const bool emphasised = label == QLatin1String("Total");
+    auto* row = new QWidget(totals_);
+    row->setObjectName(QStringLiteral("posModernTotal_") + label);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* name = modernLabel(label, emphasised ? 15 : 12, emphasised ? "strong" : "muted", row, emphasised);
+    name->setObjectName(QStringLiteral("label"));
+    auto* value = modernLabel(QString(), emphasised ? 17 : 12, emphasised ? "accent" : "strong", row, emphasised);
+    value->setObjectName(QStringLiteral("amount"));
+    layout->addWidget(name);
+    layout->addStretch(1);
+    layout->addWidget(value);
+    totalsLayout_->addWidget(row);
+  }
+  column->addWidget(totals_);
+
+  auto* options = new WrapRow(this);
+  options_ = options;
+  optInvoice_ = new QCheckBox(orvo::tr(QStringLiteral("pos.cart.print_invoice")), options_);
+  optInvoice_->setObjectName(QStringLiteral("posModernOptInvoice"));
+  optKitchen_ = new QCheckBox(orvo::tr(QStringLiteral("pos.cart.print_kot")), options_);
+  optKitchen_->setObjectName(QStringLiteral("posModernOptKitchen"));
+  optDrawer_ = new QCheckBox(orvo::tr(QStringLiteral("pos.cart.open_cash_drawer")), options_);
+  optDrawer_->setObjectName(QStringLiteral("posModernOptDrawer"));
+  for (QCheckBox* box : {optInvoice_, optKitchen_, optDrawer_}) options->add(box);
+  connect(optInvoice_, &QCheckBox::clicked, this, &PosModernCartPanel::printInvoiceChanged);
+  connect(optKitchen_, &QCheckBox::clicked, this, &PosModernCartPanel::printKitchenChanged);
+  connect(optDrawer_, &QCheckBox::clicked, this, &PosModernCartPanel::openCashDrawerChanged);
+  column->addWidget(options_);
+
+  methods_ = new QWidget(this);
+  methods_->setObjectName(QStringLiteral("posModernPayMethods"));
+  auto* methodsRow = new QHBoxLayout(methods_);
+  methodsRow->setContentsMargins(0, 0, 0, 0);
+  methodsRow->setSpacing(6);
+  column->addWidget(methods_);
+  noMethods_ = modernLabel(orvo::tr(QStringLiteral("pos.cart.no_payment_methods")), 12, "muted", this);
+  noMethods_->setObjectName(QStringLiteral("posModernNoMethods"));
+  column->addWidget(noMethods_);
+
+  payRow_ = new QWidget(this);
+  auto* payRow = new QHBoxLayout(payRow_);
+  payRow->setContentsMargins(0, 0, 0, 0);
+  payRow->setSpacing(6);
+  payment_ = new PosTileButton(payRow_);
+  payment_->setObjectName(QStringLiteral("posModernPayment"));
+  payment_->setArrangement(PosTileButton::Arrangement::row);
+  payment_->setIcon(LineIcon::payments);
+  payment_->setIconPx(18);
+  payment_->setLabel(orvo::tr(QStringLiteral("pos.cart.payment")));
+  payment_->setLabelPx(15);
+  payment_->setBold(true);
+  payment_->setTone(PosTone::accent);
+  payment_->setFixedHeight(46);
+  connect(payment_, &PosTileButton::tapped, this, &PosModernCartPanel::paymentRequested);
+  payRow->addWidget(payment_, 2);
+  saveDraft_ = new PosTileButton(payRow_);
+  saveDraft_->setObjectName(QStringLiteral("posModernSaveDraft"));
+  saveDraft_->setLabelPx(13);
+  saveDraft_->setMaxLines(2);
+  saveDraft_->setTone(PosTone::outline);
+  saveDraft_->setFixedHeight(46);
+  connect(saveDraft_, &PosTileButton::tapped, this, &PosModernCartPanel::saveDraftRequested);
+  payRow->addWidget(saveDraft_, 1);
+  unpaid_ = iconButton(QStringLiteral("posModernUnpaidBill"), LineIcon::receipt, 46, 20, payRow_);
+  unpaid_->setTone(PosTone::outline);
+  unpaid_->setTooltipText(orvo::tr(QStringLiteral("pos.checkout.draft_bill_unpaid")));
+  connect(unpaid_, &PosTileButton::tapped, this, &PosModernCartPanel::unpaidBillRequested);
+  payRow->addWidget(unpaid_);
+  column->addWidget(payRow_);
+
+  addSoftShadow(this, 24, 10, lookTokens(Look::Modern).colors.shadow);
+  setInputs(in_);
+  refreshLines();
+  refreshFooter();
+}
+
+void PosModernCartPanel::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(tokensOf(this).colors.surface);
+  p.drawRoundedRect(QRectF(rect()), 22, 22);
+}
+
+void PosModernCartPanel::setInputs(const PosModernCartInputs& in) {
+  const bool linesChanged = in.lines != in_.lines || in.selectedLineId != in_.selectedLineId ||
+                            in.languageCode != in_.languageCode || rows_.size() != in.lines.size();
+  in_ = in;
+  const std::optional<QString> name = in.customer ? std::optional<QString>(in.customer->name) : std::nullopt;
+  avatar_->setText(posModernInitials(name));
+  title_->setText(in.customer && !in.customer->name.trimmed().isEmpty() ? in.customer->name : QStringLiteral("Walk-in sale"));
+  subtitle_->setText(in.subtitle);
+  kot_->setVisible(in.kitchenOption);
+  kot_->setEnabled(!in.lines.isEmpty());
+  void_->setEnabled(!in.lines.isEmpty());
+  discountBar_->setCustomer(in.customer);
+  if (linesChanged) refreshLines();
+  refreshFooter();
+}
+
+QWidget* PosModernCartPanel::makeRow(const CartLine& line) {
+  auto* row = new CartLineRow(this, list_);
+  row->setObjectName(QStringLiteral("posModernCartLine_") + line.id);
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(10, 8, 6, 8);
+  layout->setSpacing(8);
+  auto* texts = new QVBoxLayout;
+  texts->setSpacing(1);
+  auto* name = modernLabel(QString(), 13, "strong", row, true);
+  name->setObjectName(QStringLiteral("name"));
+  auto* unit = modernLabel(QString(), 11, "muted", row);
+  unit->setObjectName(QStringLiteral("unit"));
+  auto* note = modernLabel(QString(), 11, "accent", row);
+  note->setObjectName(QStringLiteral("note"));
+  note->setWordWrap(true);
+  auto* addons = modernLabel(QString(), 11, "accent", row);
+  addons->setObjectName(QStringLiteral("addons"));
+  addons->setWordWrap(true);
+  auto* priceRow = new QHBoxLayout;
+  priceRow->setSpacing(6);
+  auto* price = modernLabel(QString(), 11, "muted", row);
+  price->setObjectName(QStringLiteral("price"));
+  auto* badge = modernLabel(QString(), 10, "error", row, true);
+  badge->setObjectName(QStringLiteral("discount"));
+  priceRow->addWidget(price);
+  priceRow->addWidget(badge);
+  priceRow->addStretch(1);
+  for (QLabel* label : {name, unit, note, addons}) texts->addWidget(label);
+  texts->addLayout(priceRow);
+  layout->addLayout(texts, 1);
+  auto* qty = new PosModernQtyControl(line.id, row);
+  const QString id = line.id;
+  connect(qty, &PosModernQtyControl::stepped, this, [this, id](double q) { Q_EMIT quantityChanged(id, q); });
+  connect(qty, &PosModernQtyControl::set, this, [this, id](double q) { Q_EMIT quantityChanged(id, q); });
+  layout->addWidget(qty);
+  auto* total = modernLabel(QString(), 13, "strong", row, true);
+  total->setObjectName(QStringLiteral("total"));
+  total->setFixedWidth(56);
+  total->setAlignment(Qt::AlignVCenter | Qt::AlignTrailing);
+  layout->addWidget(total);
+  auto* remove = iconButton(QStringLiteral("posModernLineRemove"), LineIcon::close, 26, 14, row);
+  remove->setTone(PosTone::flat);
+  connect(remove, &PosTileButton::tapped, this, [this, id] { Q_EMIT deleteLine(id); });
+  layout->addWidget(remove);
+  return row;
+}
+
+void PosModernCartPanel::updateRow(QWidget* widget, const CartLine& line, bool selected) {
+  auto* row = static_cast<CartLineRow*>(widget);
+  row->line = line;
+  row->selected = selected;
+  const auto set = [row](const char* name, const QString& text) {
+    auto* label = row->findChild<QLabel*>(QString::fromLatin1(name));
+    label->setText(text);
+    label->setVisible(!text.isEmpty());
+  };
+  set("name", productDisplayName(line.product, in_.languageCode));
+  const std::optional<ProductPackaging> packaging = line.selectedPackaging();
+  set("unit", packaging ? packaging->unitName.trimmed() : QString());
+  const CartLineFoodOptions options = line.foodOptions.value_or(CartLineFoodOptions{});
+  set("note", options.note.value_or(QString()).trimmed());
+  set("addons", options.hasAddons() ? options.addonSummary(QStringLiteral(" · ")) : QString());
+  set("price", QString::number(line.unitPriceInclVat(), 'f', 2) + QStringLiteral(" × ") +
+                   posModernQuantityText(line.quantity));
+  set("discount", formatLineDiscountLabel(line));
+  set("total", QString::number(line.lineTotal(), 'f', 2));
+  row->findChild<QLabel*>(QStringLiteral("total"))->show();
+  auto* qty = row->findChild<PosModernQtyControl*>();
+  qty->setQuantity(line.quantity, !packaging || packaging->allowFractional);
+  row->update();
+}
+
+void PosModernCartPanel::refreshLines() {
+  body_->setCurrentIndex(in_.lines.isEmpty() ? 0 : 1);
+  QHash<QString, QWidget*> kept;
+  for (const CartLine& line : in_.lines) {
+    QWidget* row = rows_.take(line.id);
+    if (!row) row = makeRow(line);
+    kept.insert(line.id, row);
+  }
+  for (QWidget* gone : std::as_const(rows_)) {
+    listLayout_->removeWidget(gone);
+    gone->deleteLater();
+  }
+  rows_ = kept;
+  // The rows in the cart's order, each with its own line.
+  for (int i = 0; i < in_.lines.size(); ++i) {
+    const CartLine& line = in_.lines.at(i);
+    QWidget* row = rows_.value(line.id);
+    listLayout_->removeWidget(row);
+    listLayout_->insertWidget(i, row);
+    updateRow(row, line, in_.selectedLineId && *in_.selectedLineId == line.id);
+  }
+}
+
+void PosModernCartPanel::refreshFooter() {
+  // Totals as the invoice will carry them (the classic panel's display totals): they add up, and the
+  // tax is what the invoice charges after the cart discount.
+  const PosCartDisplayTotals totals = posCartDisplayTotals(in_.lines, in_.cartDiscountAmount, in_.cartDiscountPercent);
+  const auto setRow = [this](int index, const QString& amount, bool shown) {
+    QWidget* row = totalsLayout_->itemAt(index)->widget();
+    row->findChild<QLabel*>(QStringLiteral("amount"))->setText(amount);
+    row->setVisible(shown);
+  };
+  setRow(0, formatCents(totals.subtotalCents), true);
+  setRow(1, formatCents(-totals.discountCents), totals.showsDiscount);
+  setRow(2, formatCents(totals.taxCents), true);
+  setRow(3, formatCents(totals.totalCents), true);
+
+  options_->setVisible(in_.invoiceOption || in_.kitchenOption || in_.drawerOption);
+  optInvoice_->setVisible(in_.invoiceOption);
+  optInvoice_->setChecked(in_.printInvoice);
+  optKitchen_->setVisible(in_.kitchenOption);
+  optKitchen_->setChecked(in_.printKitchen);
+  optDrawer_->setVisible(in_.drawerOption);
+  optDrawer_->setChecked(in_.openCashDrawer);
+  static_cast<WrapRow*>(options_)->relayout();
+
+  const bool cartEmpty = in_.lines.isEmpty();
+  const bool mayAct = !cartEmpty && !in_.busy;
+  if (shownMethods_ != in_.paymentMethods) {
+    for (PosTileButton* button : methodButtons_) button->deleteLater();
+    methodButtons_.clear();
+    shownMethods_ = in_.paymentMethods;
+    const bool compact = shownMethods_.size() >= 4;
+    for (const PosPaymentMethod& method : shownMethods_) {
+      auto* button = new PosTileButton(methods_);
+      button->setObjectName(QStringLiteral("posModernPay_") + method.methodKey);
+      button->setArrangement(compact ? PosTileButton::Arrangement::stacked : PosTileButton::Arrangement::row);
+      button->setIcon(lineIconOf(paymentMethodModernIcon(method)));
+      button->setIconPx(18);
+      button->setLabel(method.label);
+      button->setLabelPx(12);
+      button->setMaxLines(compact ? 4 : 2);
+      button->setFixedHeight(compact ? 58 : 46);
+      const std::optional<QColor> fg = parseHexColor(method.textColor);
+      const std::optional<QColor> bg = parseHexColor(method.backgroundColor);
+      if (fg && bg) {
+        button->setCustomColors(*bg, *fg, *bg);
+        button->setTone(PosTone::custom);
+      } else {
+        button->setTone(PosTone::plain);
+      }
+      const QString key = method.methodKey;
+      connect(button, &PosTileButton::tapped, this, [this, key] { Q_EMIT payWithMethod(key); });
+      static_cast<QHBoxLayout*>(methods_->layout())->addWidget(button, 1);
+      methodButtons_ << button;
+    }
+  }
+  methods_->setVisible(!shownMethods_.isEmpty());
+  noMethods_->setVisible(shownMethods_.isEmpty());
+  for (int i = 0; i < methodButtons_.size(); ++i) {
+    PosTileButton* button = methodButtons_.at(i);
+    button->setEnabled(mayAct);
+    button->setBusy(in_.busy);
+    const PosPaymentMethod& method = shownMethods_.at(i);
+    const std::optional<QColor> fg = parseHexColor(method.textColor);
+    const std::optional<QColor> bg = parseHexColor(method.backgroundColor);
+    if (fg && bg) {
+      QColor f = *fg;
+      QColor b = *bg;
+      if (!mayAct) {
+        f.setAlphaF(0.45);
+        b.setAlphaF(0.55);
+      }
+      button->setCustomColors(b, f, b);
+    } else {
+      button->setTone(mayAct ? PosTone::plain : PosTone::pale);
+    }
+  }
+
+  const bool hasMethods = !shownMethods_.isEmpty();
+  payRow_->setVisible(hasMethods || in_.saveDraftSwitch || in_.unpaidAction);
+  payment_->setVisible(hasMethods);
+  payment_->setEnabled(mayAct);
+  saveDraft_->setVisible(in_.saveDraftSwitch);
+  saveDraft_->setLabel(orvo::tr(in_.draftOpen ? QStringLiteral("pos.checkout.update_draft")
+                                              : QStringLiteral("pos.checkout.save_draft")));
+  saveDraft_->setEnabled(mayAct);
+  unpaid_->setVisible(in_.unpaidAction);
+  unpaid_->setEnabled(!in_.busy);
+}
+
+PosModernQtyControl* PosModernCartPanel::quantityControl(const QString& lineId) const {
+  QWidget* row = rows_.value(lineId);
+  return row ? row->findChild<PosModernQtyControl*>() : nullptr;
+}
+
+QStringList PosModernCartPanel::totalLabels() const {
+  QStringList out;
+  for (int i = 0; i < totalsLayout_->count(); ++i) {
+    QWidget* row = totalsLayout_->itemAt(i)->widget();
+    if (row && !row->isHidden()) out << row->findChild<QLabel*>(QStringLiteral("label"))->text();
+  }
+  return out;
+}
+
+QString PosModernCartPanel::totalAmount(const QString& label) const {
+  for (int i = 0; i < totalsLayout_->count(); ++i) {
+    QWidget* row = totalsLayout_->itemAt(i)->widget();
+    if (row && !row->isHidden() && row->findChild<QLabel*>(QStringLiteral("label"))->text() == label) {
+      return row->findChild<QLabel*>(QStringLiteral("amount"))->text();
+    }
+  }
+  return {};
+}
+
+PosTileButton* PosModernCartPanel::methodButton(const QString& methodKey) const {
+  for (PosTileButton* button : methodButtons_) {
+    if (button->objectName() == QStringLiteral("posModernPay_") + methodKey) return button;
+  }
+  return nullptr;
+}
+
+int PosModernCartPanel::methodRowHeight() const { return methodButtons_.isEmpty() ? 0 : methodButtons_.first()->height(); }
+
+QList<QCheckBox*> PosModernCartPanel::printOptions() const {
+  QList<QCheckBox*> out;
+  for (QCheckBox* box : {optInvoice_, optKitchen_, optDrawer_}) {
+    if (!box->isHidden()) out << box;
+  }
+  return out;
+}
+
+}  // namespace orvo

@@ -1,0 +1,93 @@
+#pragma once
+
+// PosModernTopBar: the white card across the top of the modern selling screen. From the start: the menu
+// button, a thin rule, the chips (the button bar actions the settings enable, in a fixed order, then the
+// order type and the table) in a row that scrolls sideways when they do not fit, then at the end the
+// waiter-call bell, the print-summary button and the cashier-session action. Below 980 pixels of window
+// width it is condensed: chips show their icon only, with the label as tooltip.
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+#include "core/models/pos_session_info.h"
+#include "platform/ui/line_icons.h"
+
+class QHBoxLayout;
+class QScrollArea;
+
+namespace orvo {
+
+class PosTileButton;
+class ProviderContainer;
+
+struct PosModernTopBarInputs {
+  bool condensed = false;
+  QList<QString> actions;          // enabled button bar ids, in the fixed order
+  QString waiterLabel;
+  bool hasWaiter = false;
+  bool lastOrderBusy = false;
+  bool lastKotBusy = false;
+  bool hasOrderTypes = false;
+  QString orderTypeLabel;
+  LineIcon orderTypeIcon = LineIcon::restaurant;
+  bool showTableButton = false;
+  QString tableLabel;
+  bool hasTable = false;
+  bool sessionLoading = false;
+  PosSessionInfo session;
+
+  bool operator==(const PosModernTopBarInputs&) const = default;
+};
+
+class PosModernTopBar : public QWidget {
+  Q_OBJECT
+
+public:
+  PosModernTopBar(ProviderContainer& container, QWidget* parent = nullptr);
+
+  void setInputs(const PosModernTopBarInputs& in);
+  // The chips shown, in order, by id ("order_type" and "table" last).
+  QList<QString> chipIds() const;
+  PosTileButton* chip(const QString& id) const { return chips_.value(id); }
+  PosTileButton* menuButton() const { return menu_; }
+  PosTileButton* summaryButton() const { return summary_; }
+  PosTileButton* sessionButton() const { return session_; }
+  PosTileButton* closeSessionButton() const { return closeSession_; }
+  PosTileButton* openSessionButton() const { return openSession_; }
+
+Q_SIGNALS:
+  void menuRequested();
+  // A chip was pressed: one of the button bar ids, "order_type" or "table".
+  void chipRequested(const QString& id);
+  void printSummaryRequested();
+  void openSessionRequested();
+  void closeSessionRequested();
+  void sessionSummaryRequested();
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+
+private:
+  PosTileButton* makeChip(const QString& id, LineIcon icon, const QString& label, bool active, bool busy);
+
+  PosModernTopBarInputs in_;
+  bool built_ = false;
+  QHBoxLayout* row_;
+  PosTileButton* menu_;
+  QWidget* rule_;
+  QScrollArea* chipScroll_;
+  QWidget* chipRow_;
+  QHBoxLayout* chipLayout_;
+  QHash<QString, PosTileButton*> chips_;
+  QList<QString> order_;
+  QWidget* bell_;
+  PosTileButton* summary_;
+  PosTileButton* session_;
+  PosTileButton* closeSession_;
+  PosTileButton* openSession_;
+};
+
+}  // namespace orvo

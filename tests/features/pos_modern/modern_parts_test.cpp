@@ -1,0 +1,167 @@
+// The modern selling screen's own parts on their own: the page shell, the toast stack, and the pay row
+// as the payment methods and the cart's state shape it.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QSignalSpy>
+
+#include "features/pos/modern/pos_modern_cart_panel.h"
+#include "features/pos/modern/pos_modern_page_shell.h"
+#include "features/pos/modern/pos_modern_toast_stack.h"
+#include "features/pos/providers/cart_provider.h"
+#include "features/pos/widgets/pos_tile_button.h"
+#include "modern_screen_harness.h"
+#include "platform/ui/overlay_host.h"
+#include "support/widget_probe.h"
+
+namespace orvo {
+namespace {
+
+TEST(ModernPageShell, TitleBodyTrailingActionAndClose) {
+  QWidget window;
+  window.resize(1000, 700);
+  auto* body = new QLabel(QStringLiteral("body"));
+  auto* shell = new PosModernPageShell(QStringLiteral("Sales history"), LineIcon::doubleTick, body, nullptr, &window);
+  shell->resize(window.size());
+  window.show();
+  test::settleEvents();
+  EXPECT_EQ(shell->title(), QStringLiteral("Sales history"));
+  EXPECT_EQ(shell->body(), body);
+  EXPECT_TRUE(body->isVisible());
+  // Without a trailing action only the close button stands at the header's end.
+  EXPECT_EQ(shell->trailingAction(), nullptr);
+  QSignalSpy closes(shell, &PosModernPageShell::closeRequested);
+  QTest::mouseClick(shell->closeButton(), Qt::LeftButton);
+  EXPECT_EQ(closes.count(), 1);
+  EXPECT_EQ(PosModernPageShell::outerMargin(767), 8);
+  EXPECT_EQ(PosModernPageShell::outerMargin(768), 14);
+
+  auto* refresh = new PosTileButton;
+  auto* withAction = new PosModernPageShell(QStringLiteral("Profile"), LineIcon::person, new QLabel, refresh, &window);
+  withAction->resize(window.size());
+  withAction->show();
+  test::settleEvents();
+  EXPECT_TRUE(refresh->isVisible());
+  EXPECT_LT(refresh->mapTo(withAction, QPoint()).x(), withAction->closeButton()->mapTo(withAction, QPoint()).x());
+}
+
+TEST(ModernToastStack, AtMostThreeAtTheBottomRightNewestLast) {
+  QWidget window;
+  window.resize(1280, 800);
+  auto* host = new OverlayHost(&window);
+  window.show();
+  test::settleEvents();
+  for (int i = 1; i <= 4; ++i) PosModernToastStack::show(&window, QStringLiteral("Toast %1").arg(i), LineIcon::checkCircle, i == 4);
+  PosModernToastStack* stack = PosModernToastStack::of(&window);
+  ASSERT_NE(stack, nullptr);
+  EXPECT_EQ(stack->messages(), (QStringList{QStringLiteral("Toast 2"), QStringLiteral("Toast 3"), QStringLiteral("Toast 4")}));
+  EXPECT_EQ(stack->errors(), (QList<bool>{false, false, true}));
+  test::settleEvents();
+  EXPECT_EQ(stack->width(), PosModernToastStack::kCardWidth);
+  EXPECT_EQ(stack->geometry().right(), host->width() - 16 - 1);
+  EXPECT_EQ(stack->geometry().bottom(), host->height() - 16 - 1);
+  // At rest the older cards tuck behind the newest; under the pointer the stack opens out.
+  const int resting = stack->height();
+  QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+  QApplication::sendEvent(stack, &enter);
+  EXPECT_TRUE(stack->isExpanded());
+  EXPECT_GT(stack->height(), resting);
+  EXPECT_EQ(stack->geometry().bottom(), host->height() - 16 - 1);
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(stack, &leave);
+  EXPECT_EQ(stack->height(), resting);
+  // Each goes by itself.
+  PosModernToastStack::setDisplayDuration(std::chrono::milliseconds(50));
+  stack->clear();
+  PosModernToastStack::show(&window, QStringLiteral("Short"), LineIcon::checkCircle, false);
+  EXPECT_EQ(stack->messages().size(), 1);
+  ORVO_WAIT_TRUE(stack->messages().isEmpty());
+  PosModernToastStack::setDisplayDuration(PosModernToastStack::kDefaultDuration);
+}
+
+class ModernPayRow : public test::ModernScreenHarness {
+protected:
+  static PosPaymentMethod method(const char* key, const char* label) {
+    PosPaymentMethod m;
+    m.id = QString::fromLatin1(key);
+    m.methodKey = QString::fromLatin1(key);
+    m.label = QString::fromLatin1(label);
+    return m;
+  }
+};
+
+TEST_F(ModernPayRow, MethodsBusyAndDraftShapeTheRow) {
+  PosModernScreen* pos = openModernScreen();
+  ASSERT_NE(pos, nullptr);
+  clickCell(plainProductCells(1).front());
+  ORVO_WAIT_EQ(container().read(cartProvider).lines.size(), 1);
+  test::settleEvents();
+  PosModernCartPanel* panel = cart();
+  PosModernCartInputs in;
+  in.lines = container().read(cartProvider).lines;
+
+  // Three methods: the normal row of 46; four: the compact row of 58.
+  in.paymentMethods = {method("cash", "Cash"), method("card", "Card"), method("mada", "Mada")};
+  panel->setInputs(in);
+  test::settleEvents();
+  EXPECT_EQ(panel->methodRowHeight(), 46);
+  in.paymentMethods << method("stc", "STC Pay");
+  panel->setInputs(in);
+  test::settleEvents();
+  EXPECT_EQ(panel->methodRowHeight(), 58);
+
+  // While a run is busy every method spins and nothing can be pressed.
+  in.busy = true;
+  panel->setInputs(in);
+  EXPECT_TRUE(panel->methodButton(QStringLiteral("cash"))->isBusy());
+  EXPECT_FALSE(panel->methodButton(QStringLiteral("cash"))->isEnabled());
+  EXPECT_FALSE(panel->paymentButton()->isEnabled());
+  in.busy = false;
+
+  // No methods: the note instead of the buttons and no Payment button; the draft buttons keep their rules.
+  in.paymentMethods.clear();
+  in.saveDraftSwitch = true;
+  panel->setInputs(in);
+  test::settleEvents();
+  EXPECT_TRUE(panel->noMethodsLabel()->isVisible());
+  EXPECT_FALSE(panel->paymentButton()->isVisible());
+  EXPECT_TRUE(panel->saveDraftButton()->isVisible());
+  EXPECT_EQ(panel->saveDraftButton()->label(), QStringLiteral("Save draft"));
+
+  // An empty cart with an open draft: the unpaid bill can be printed, nothing can be paid or saved.
+  in.paymentMethods = {method("cash", "Cash")};
+  in.lines.clear();
+  in.draftOpen = true;
+  in.unpaidAction = true;
+  panel->setInputs(in);
+  test::settleEvents();
+  EXPECT_TRUE(panel->unpaidButton()->isVisible() && panel->unpaidButton()->isEnabled());
+  EXPECT_FALSE(panel->paymentButton()->isEnabled());
+  EXPECT_FALSE(panel->saveDraftButton()->isEnabled());
+  EXPECT_EQ(panel->saveDraftButton()->label(), QStringLiteral("Update draft"));
+  EXPECT_EQ(panel->title()->text(), QStringLiteral("Walk-in sale"));
+  EXPECT_EQ(panel->avatar()->text(), QStringLiteral("WI"));
+}
+
+TEST_F(ModernPayRow, PrintOptionsInTheirOrderAndTheDrawerWithoutTheReceiptJob) {
+  PosModernScreen* pos = openModernScreen();
+  ASSERT_NE(pos, nullptr);
+  PosModernCartPanel* panel = cart();
+  PosModernCartInputs in;
+  in.invoiceOption = true;
+  in.kitchenOption = true;
+  in.drawerOption = true;
+  panel->setInputs(in);
+  QStringList names;
+  for (QCheckBox* box : panel->printOptions()) names << box->objectName();
+  EXPECT_EQ(names, (QStringList{QStringLiteral("posModernOptInvoice"), QStringLiteral("posModernOptKitchen"),
+                                QStringLiteral("posModernOptDrawer")}));
+  in.invoiceOption = false;
+  in.kitchenOption = false;
+  panel->setInputs(in);
+  ASSERT_EQ(panel->printOptions().size(), 1);
+  EXPECT_EQ(panel->printOptions().first()->objectName(), QStringLiteral("posModernOptDrawer"));
+}
+
+}  // namespace
+}  // namespace orvo
