@@ -72,7 +72,15 @@ private:
 SealedTextDocument::SealedTextDocument(QObject* parent) : QTextDocument(parent) {
   // Nothing goes past this: the engine would otherwise read local files and the resources of its parent.
   setResourceProvider([](const QUrl&) { return QVariant(); });
+  documentLayout()->registerHandler(QTextFormat::ImageObject, new RefusedImageHandler(this));
 }
+
+QSizeF RefusedImageHandler::intrinsicSize(QTextDocument*, int, const QTextFormat& format) {
+  const QTextImageFormat image = format.toImageFormat();
+  return QSizeF(image.width() > 0 ? image.width() : 0, image.height() > 0 ? image.height() : 0);
+}
+
+void RefusedImageHandler::drawObject(QPainter*, const QRectF&, QTextDocument*, int, const QTextFormat&) {}
 
 QVariant SealedTextDocument::loadResource(int, const QUrl& name) {
   refused_.append(name);

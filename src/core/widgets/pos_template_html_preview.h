@@ -7,6 +7,7 @@
 #include <QFrame>
 #include <QString>
 #include <QTextDocument>
+#include <QTextObjectInterface>
 
 class QScrollArea;
 
@@ -26,6 +27,19 @@ protected:
 
 private:
   QList<QUrl> refused_;
+};
+
+// Draws the document's images as empty space of the size the HTML gives them: the engine's own image
+// handler would read a local file itself when the document gives it nothing.
+class RefusedImageHandler : public QObject, public QTextObjectInterface {
+  Q_OBJECT
+  Q_INTERFACES(QTextObjectInterface)
+
+public:
+  using QObject::QObject;
+  QSizeF intrinsicSize(QTextDocument* document, int position, const QTextFormat& format) override;
+  void drawObject(QPainter* painter, const QRectF& rect, QTextDocument* document, int position,
+                  const QTextFormat& format) override;
 };
 
 class PosTemplateHtmlPreview : public QFrame {

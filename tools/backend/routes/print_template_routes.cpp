@@ -9,7 +9,7 @@
 //                                       The template's "layout" picks the blocks: "standard" (text columns),
 //                                       "bordered" (a framed title and a bordered table), "arabic" (bilingual
 //                                       texts and Arabic item names), "html" (no blocks: only an HTML document
-//                                       with a table that names an image, a style sheet and a background image
+//                                       with a table that names an image, style sheets and a background image
 //                                       under /storage/templates and a local file, none of which a client
 //                                       should fetch). Its date is the invoice's issue (else
 //                                       creation) time on the branch's clock, day/month/year hour:minute:second,
@@ -160,7 +160,7 @@ QString htmlReceipt(LocalBackend& backend, const Json& invoice) {
                      QString::fromStdString(money(numberIn(line, "total"))));
   }
   return QStringLiteral("<html><head><link rel=\"stylesheet\" href=\"%1receipt.css\">"
-                        "<style>.paper { background-image: url('%1paper.png'); }</style></head>"
+                        "<style>@import url('%1print.css'); .paper { background-image: url('%1paper.png'); }</style></head>"
                         "<body class=\"paper\"><p align=\"center\"><img src=\"%1logo.png\" width=\"120\"></p>"
                         "<h3 align=\"center\">Simplified Tax Invoice</h3><p>Invoice No %2</p>"
                         "<table class=\"items-table\"><tr><th>Qty</th><th>Item</th><th>Total</th></tr>%3</table>"

@@ -1,6 +1,8 @@
 #include "features/settings/views/settings_view_page.h"
 
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/layout/app_adaptive.h"
@@ -8,6 +10,25 @@
 #include "platform/l10n/translation_loader.h"
 
 namespace orvo {
+
+void ScrollPlaceKeeper::keep(int value) {
+  wanted_ = value > 0 ? value : -1;
+  const int generation = ++generation_;
+  // Kept for a moment (the page may shrink and grow more than once while it is laid out), then left alone.
+  if (wanted_ > 0) {
+    QTimer::singleShot(1000, this, [this, generation] {
+      if (generation == generation_) wanted_ = -1;
+    });
+  }
+}
+
+bool ScrollPlaceKeeper::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Resize && wanted_ > 0) {
+    QScrollBar* bar = scroll_->verticalScrollBar();
+    if (bar->maximum() >= wanted_) bar->setValue(wanted_);
+  }
+  return QObject::eventFilter(watched, event);
+}
 
 SettingsViewPage::SettingsViewPage(QWidget* view) {
   auto* outer = new QVBoxLayout(view);
@@ -25,9 +46,15 @@ SettingsViewPage::SettingsViewPage(QWidget* view) {
   column_->addStretch(1);
   scroll_->setWidget(page);
   outer->addWidget(scroll_);
+  keeper_ = new ScrollPlaceKeeper(scroll_);
+  page->installEventFilter(keeper_);
 }
 
 QWidget* SettingsViewPage::newBody() {
+  // The page keeps its place while the body is drawn again: the page shrinks while the new body is laid
+  // out and grows back, and the place is taken again once it has.
+  const int scrolled = scroll_->verticalScrollBar()->value();
+  keeper_->keep(scrolled);
   if (body_) {
     body_->hide();
     body_->deleteLater();

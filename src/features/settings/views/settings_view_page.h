@@ -1,18 +1,36 @@
 #pragma once
 
 // The scrolling page a settings section is drawn on, and the small pieces the sections share.
+#include <QObject>
+#include <QScrollArea>
 #include <QString>
 #include <QWidget>
 
 #include <functional>
 #include <optional>
 
-class QScrollArea;
 class QVBoxLayout;
 
 namespace orvo {
 
 class SettingsToggle;
+
+// Takes a scroll area back to a place once its page has grown tall enough again.
+class ScrollPlaceKeeper : public QObject {
+  Q_OBJECT
+
+public:
+  explicit ScrollPlaceKeeper(QScrollArea* scroll) : QObject(scroll), scroll_(scroll) {}
+  void keep(int value);
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  QScrollArea* scroll_;
+  int wanted_ = -1;
+  int generation_ = 0;
+};
 
 // A page that scrolls vertically inside `view`, padded as the settings content is; the body shown on it
 // is replaced whole by setBody (the scroll position stays).
@@ -25,6 +43,7 @@ public:
 
 private:
   QScrollArea* scroll_;
+  ScrollPlaceKeeper* keeper_;
   QVBoxLayout* column_;
   QWidget* body_ = nullptr;
 };
