@@ -46,9 +46,20 @@ TEST_P(SettingsScreenshotsTest, EverySection) {
                      !shown<PosTerminalSettingsView>(QStringLiteral("terminalSettingsView"))->isBusy());
     }
     settle();
-    savePicture(QStringLiteral("%1_%2_%3_%4")
-                    .arg(shot.modern ? QStringLiteral("modern") : QStringLiteral("classic"),
-                         QString::fromLatin1(shot.language), QString::number(shot.size.width()), item.id));
+    const QString name = QStringLiteral("%1_%2_%3_%4").arg(shot.modern ? QStringLiteral("modern") : QStringLiteral("classic"),
+                                                           QString::fromLatin1(shot.language),
+                                                           QString::number(shot.size.width()), item.id);
+    savePicture(name);
+    if (item.id == QLatin1String("print")) {
+      // The printer connection dialog of the receipt job, as a panel or a page.
+      clickNamed(QStringLiteral("jobConnectButton"));
+      ORVO_WAIT_TRUE(waitShown(QStringLiteral("printerConnectDialog")) != nullptr);
+      ORVO_WAIT_TRUE(waitShown(QStringLiteral("printerQueueDropdown")) && shown<QWidget>(QStringLiteral("printerQueueDropdown"))->isEnabled());
+      settle();
+      savePicture(name + QStringLiteral("_dialog"));
+      clickNamed(QStringLiteral("printerCancelButton"));
+      ORVO_WAIT_TRUE(shown<QWidget>(QStringLiteral("printerConnectDialog")) == nullptr);
+    }
   }
 }
 

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include "app/app_pos_screen_routes.h"
 #include "core/device/device_store_providers.h"
 #include "core/device/pos_passcode_storage.h"
 #include "core/settings/providers/app_settings_notifier.h"
@@ -54,6 +55,21 @@ TEST_F(SettingsScreenTest, OpensAtAKnownSectionElseGeneral) {
   waitLoaded();
   EXPECT_EQ(screen()->selectedId(), QStringLiteral("general"));
   EXPECT_NE(waitShown(QStringLiteral("settingsSave")), nullptr);
+}
+
+TEST_F(SettingsScreenTest, TheSellingScreensRouteOpensThePageAtGeneralUntilItCloses) {
+  openWindow();
+  ASSERT_FALSE(HasFatalFailure());
+  AppPosScreenRoutes routes(container());
+  RunningFlow opening = start(routes.openSettings(screenView()));
+  ORVO_WAIT_TRUE(screen() != nullptr);
+  EXPECT_EQ(screen()->selectedId(), QStringLiteral("general"));
+  EXPECT_TRUE(PosPageStack::covers(screen_));
+  waitLoaded();
+  clickNamed(QStringLiteral("settingsHeaderClose"));
+  ORVO_WAIT_TRUE(opening.done());
+  EXPECT_EQ(screen(), nullptr);
+  EXPECT_FALSE(PosPageStack::covers(screen_));
 }
 
 TEST_F(SettingsScreenTest, AStoredModernLayoutOpensTheModernFrame) {

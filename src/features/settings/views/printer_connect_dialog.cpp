@@ -98,6 +98,7 @@ PrinterConnectDialog::PrinterConnectDialog(ProviderContainer& container, Options
   scroll->setObjectName(QStringLiteral("printerConnectScroll"));
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* page = new QWidget(scroll);
   bodyColumn_ = new QVBoxLayout(page);
   bodyColumn_->setContentsMargins(14, 10, 14, 10);

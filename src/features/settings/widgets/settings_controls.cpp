@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include "core/layout/app_adaptive.h"
@@ -70,12 +71,45 @@ void SettingsSection::setLink(const QString& label, std::function<void()> onTap)
   row->insertWidget(row->count() - 1, new SettingsTextLink(label, std::move(onTap), titleRow_));
 }
 
-SettingsHintIcon::SettingsHintIcon(const QString& message, QWidget* parent) : QLabel(parent) {
+SettingsHintIcon::SettingsHintIcon(const QString& message, QWidget* parent)
+    : QLabel(parent), message_(message), hover_(new QTimer(this)), press_(new QTimer(this)) {
   setObjectName(QStringLiteral("settingsHintIcon"));
   setPixmap(lineIconPixmap(LineIcon::infoCircle, tokensOf(parent).colors.muted, 16));
   setFixedSize(18, 18);
   setAlignment(Qt::AlignCenter);
   setToolTip(message.toHtmlEscaped());
+  hover_->setSingleShot(true);
+  hover_->setInterval(250);
+  press_->setSingleShot(true);
+  press_->setInterval(500);
+  connect(hover_, &QTimer::timeout, this, [this] { showHint(-1); });
+  connect(press_, &QTimer::timeout, this, [this] { showHint(6000); });
+}
+
+bool SettingsHintIcon::event(QEvent* event) {
+  switch (event->type()) {
+    case QEvent::Enter:
+      hover_->start();
+      break;
+    case QEvent::Leave:
+      hover_->stop();
+      break;
+    case QEvent::MouseButtonPress:
+      press_->start();
+      break;
+    case QEvent::MouseButtonRelease:
+      press_->stop();
+      break;
+    case QEvent::ToolTip:
+      return true;  // the timers above decide when it shows
+    default:
+      break;
+  }
+  return QLabel::event(event);
+}
+
+void SettingsHintIcon::showHint(int forMs) {
+  QToolTip::showText(mapToGlobal(QPoint(0, height() + 2)), toolTip(), this, QRect(), forMs);
 }
 
 SettingsFormRow::SettingsFormRow(const QString& label, QWidget* control, const QString& hint, QWidget* parent,

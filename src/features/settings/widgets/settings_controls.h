@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -47,11 +48,22 @@ private:
   QWidget* titleRow_;
 };
 
-// A small information icon whose tooltip holds the message.
+// A small information icon whose tooltip holds the message: shown below the icon after 250 ms of hovering,
+// and for 6 seconds after a long press.
 class SettingsHintIcon : public QLabel {
   Q_OBJECT
 public:
   explicit SettingsHintIcon(const QString& message, QWidget* parent = nullptr);
+
+protected:
+  bool event(QEvent* event) override;
+
+private:
+  void showHint(int forMs);
+
+  QString message_;
+  QTimer* hover_;
+  QTimer* press_;
 };
 
 // The label, the control and a hint slot. Wide: one row (label column of `labelWidth`); phones: a toggle
