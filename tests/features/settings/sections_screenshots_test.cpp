@@ -15,6 +15,7 @@ namespace {
 struct Look {
   bool modern;
   const char* language;
+  QSize size = {1280, 800};
 };
 
 class SectionsScreenshotsTest : public SettingsUiFixture, public ::testing::WithParamInterface<Look> {};
@@ -26,12 +27,21 @@ TEST_P(SectionsScreenshotsTest, MySections) {
   settings.receiptPosTemplateId = QStringLiteral("5");
   settings.documentFormatOverrides = {{QStringLiteral("override-1"), QStringLiteral("Invoice"), QStringLiteral("%YEAR%/%COUNTER%")}};
   runTask(container().notifier(appSettingsProvider).save(settings));
-  openSettings({}, QString::fromLatin1(look.language));
+  openSettings({}, QString::fromLatin1(look.language), look.size);
   waitLoaded();
-  const QString prefix = QStringLiteral("sections_%1_%2_").arg(look.modern ? QStringLiteral("modern") : QStringLiteral("classic"),
-                                                               QString::fromLatin1(look.language));
+  const QString prefix = QStringLiteral("sections_%1_%2_%3_")
+                             .arg(look.modern ? QStringLiteral("modern") : QStringLiteral("classic"),
+                                  QString::fromLatin1(look.language), QString::number(look.size.width()));
+  const bool drawer = look.modern && look.size.width() < 768;
+  auto choose = [&](const QString& id) {
+    if (drawer) {
+      clickNamed(QStringLiteral("settingsMenuButton"));
+      ORVO_WAIT_TRUE(waitShown(QStringLiteral("settingsDrawerCard")) != nullptr);
+    }
+    selectSection(id);
+  };
   for (const char* id : {"general", "order_payment", "products", "documents"}) {
-    selectSection(QString::fromLatin1(id));
+    choose(QString::fromLatin1(id));
     if (QLatin1String(id) == QLatin1String("order_payment")) {
       ORVO_WAIT_TRUE(waitShown(QStringLiteral("serviceTypeDropdown")) != nullptr);
     }
@@ -45,19 +55,20 @@ TEST_P(SectionsScreenshotsTest, MySections) {
       savePicture(prefix + QString::fromLatin1(id) + QStringLiteral("_end"));
     }
   }
-  selectSection(QStringLiteral("print"));
+  choose(QStringLiteral("print"));
   clickNamed(QStringLiteral("settingsSubTab1"));
   ORVO_WAIT_TRUE(waitShown(QStringLiteral("templateHtmlPreview")) != nullptr);
   settle();
   savePicture(prefix + QStringLiteral("templates_html"));
-  click(waitShown(QStringLiteral("templateRow_2")));
+  clickNamed(QStringLiteral("templateRow_2"));
   ORVO_WAIT_TRUE(waitShown(QStringLiteral("templateSectionsPreview")) != nullptr);
   settle();
   savePicture(prefix + QStringLiteral("templates_sections"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, SectionsScreenshotsTest,
-                         ::testing::Values(Look{false, "en"}, Look{false, "ar"}, Look{true, "en"}, Look{true, "ar"}));
+                         ::testing::Values(Look{false, "en"}, Look{false, "ar"}, Look{true, "en"}, Look{true, "ar"},
+                                           Look{false, "en", {600, 800}}, Look{true, "ar", {600, 800}}));
 
 }  // namespace
 }  // namespace orvo::test
