@@ -97,12 +97,15 @@ void DocumentsSettingsView::render() {
     QLabel* text = settingsLabel(entry.documentType + QStringLiteral(": ") + entry.format, 13, QFont::Normal, nullptr,
                                  overrides);
     text->setObjectName(QStringLiteral("documentOverrideLine"));
+    // Lined up with the start edge of the page whatever the direction of its own text.
+    text->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter | (overrides->isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft));
     text->setTextFormat(Qt::PlainText);
     overrides->addWidget(text);
   }
   auto* add = new SettingsButton(SettingsButton::Kind::primary, orvo::tr(QStringLiteral("settings.documents.add_override")),
                                  LineIcon::plus, [this] { addOverride(); }, overrides);
   add->setObjectName(QStringLiteral("documentAddOverride"));
+  add->setProperty("variant", QStringLiteral("success"));
   auto* addRow = new QHBoxLayout();
   addRow->addWidget(add);
   addRow->addStretch(1);

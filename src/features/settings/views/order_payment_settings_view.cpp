@@ -180,7 +180,7 @@ OrderPaymentMethodsSyncRow::OrderPaymentMethodsSyncRow(ProviderContainer& contai
                                orvo::tr(QStringLiteral("settings.order_payment.load_payment_methods")), LineIcon::refresh,
                                [this] { load(); }, this);
   button_->setObjectName(QStringLiteral("loadPaymentMethods"));
-  button_->setProperty("tone", QStringLiteral("success"));
+  button_->setProperty("variant", QStringLiteral("success"));
   flow->addWidget(button_);
   names_ = settingsLabel(QString(), 12, QFont::Normal, "muted", this);
   names_->setObjectName(QStringLiteral("paymentMethodNames"));

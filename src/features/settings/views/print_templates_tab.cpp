@@ -32,9 +32,11 @@ namespace orvo {
 
 namespace {
 
+// Outside text, shown as it is and lined up with the start edge of the page whatever its own direction.
 QLabel* plainLabel(const QString& text, qreal px, QFont::Weight weight, const char* role, QWidget* parent) {
   QLabel* label = settingsLabel(text, px, weight, role, parent);
   label->setTextFormat(Qt::PlainText);
+  label->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter | (parent->isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft));
   return label;
 }
 
