@@ -184,8 +184,10 @@ TEST_F(TemplateHtmlPreviewTest, TheCardFollowsThePaperAndTablesSpanItAtTenPixels
       EXPECT_EQ(font.pixelSize(), 10) << paper;
     }
     EXPECT_EQ(tables, 3);
-    // The body text at 11 px.
+    // The body text at 11 px, 1.25 lines apart.
     EXPECT_EQ(document->begin().charFormat().font().pixelSize(), 11);
+    EXPECT_EQ(document->begin().blockFormat().lineHeightType(), int(QTextBlockFormat::ProportionalHeight));
+    EXPECT_EQ(document->begin().blockFormat().lineHeight(), 125.0);
   }
 }
 
