@@ -34,7 +34,7 @@ protected:
 
 TEST_F(PrintTemplatesStateTest, LoadsEveryTemplateAndSearches) {
   runTask(container().future(printTemplatesProvider));
-  EXPECT_EQ(names().size(), 4);  // the inactive one too
+  EXPECT_EQ(names().size(), 6);  // the inactive one too
   runTask(container().notifier(printTemplatesProvider).refresh(QStringLiteral("  ")));
   EXPECT_EQ(lastQuery(), QByteArray("with_disabled=1&per_page=200"));
   runTask(container().notifier(printTemplatesProvider).refresh(QStringLiteral("bord")));

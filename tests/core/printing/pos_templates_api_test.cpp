@@ -57,7 +57,8 @@ TEST_F(PosTemplatesApiTest, ListsEveryTemplateSorted) {
   QStringList names;
   for (const PosTemplate& entry : templates) names << entry.name;
   EXPECT_EQ(names, (QStringList{QStringLiteral("Standard receipt"), QStringLiteral("Bordered receipt"),
-                                QStringLiteral("Arabic receipt"), QStringLiteral("Old receipt")}));
+                                QStringLiteral("Arabic receipt"), QStringLiteral("Counter receipt"),
+                                QStringLiteral("HTML receipt"), QStringLiteral("Old receipt")}));
   EXPECT_FALSE(templates.back().isActive);
   ASSERT_FALSE(backend().requests().empty());
   EXPECT_EQ(backend().requests().back().rawQuery, QByteArray("with_disabled=1&per_page=200"));

@@ -8,7 +8,10 @@
 //                                       "paper_width", "blocks", "html"}; 404 for an unknown invoice or template.
 //                                       The template's "layout" picks the blocks: "standard" (text columns),
 //                                       "bordered" (a framed title and a bordered table), "arabic" (bilingual
-//                                       texts and Arabic item names). Its date is the invoice's issue (else
+//                                       texts and Arabic item names), "html" (no blocks: only an HTML document
+//                                       with a table that names an image, style sheets and a background image
+//                                       under /storage/templates and a local file, none of which a client
+//                                       should fetch). Its date is the invoice's issue (else
 //                                       creation) time on the branch's clock, day/month/year hour:minute:second,
 //                                       as the kitchen ticket prints it
 //   GET /storage/templates/{file}.png   (public, outside the API prefix) the logo the print data names
@@ -146,6 +149,27 @@ Json printBlocks(LocalBackend& backend, const HttpRequest& request, const Json& 
   return blocks;
 }
 
+// An HTML-only receipt: a style sheet, a logo and a background image from this server and an image from a
+// local file, around the invoice's items in a table of the class "items-table".
+QString htmlReceipt(LocalBackend& backend, const Json& invoice) {
+  const QString assets = backend.origin() + QStringLiteral("/storage/templates/");
+  QString rows;
+  for (const Json& line : invoice.value("items", Json::array())) {
+    rows += QStringLiteral("<tr><td>%1</td><td>%2</td><td align=\"right\">%3</td></tr>")
+                .arg(QString::number(numberIn(line, "quantity")), textOf(line, "product_name").toHtmlEscaped(),
+                     QString::fromStdString(money(numberIn(line, "total"))));
+  }
+  return QStringLiteral("<html><head><link rel=\"stylesheet\" href=\"%1receipt.css\">"
+                        "<style>@import url('%1print.css'); .paper { background-image: url('%1paper.png'); }</style></head>"
+                        "<body class=\"paper\"><p align=\"center\"><img src=\"%1logo.png\" width=\"120\"></p>"
+                        "<h3 align=\"center\">Simplified Tax Invoice</h3><p>Invoice No %2</p>"
+                        "<table class=\"items-table\"><tr><th>Qty</th><th>Item</th><th>Total</th></tr>%3</table>"
+                        "<p><img src=\"file:///etc/orvo-receipt-stamp.png\"></p>"
+                        "<p>Total %4</p></body></html>")
+      .arg(assets, textOf(invoice, "invoice_no").toHtmlEscaped(), rows,
+           QString::fromStdString(money(numberIn(invoice, "total"))));
+}
+
 HttpResponse printJson(LocalBackend& backend, const HttpRequest& request) {
   const Json* invoice = branchRecord(backend, request, "invoices", request.param(QStringLiteral("id")));
   if (!invoice) return notFound();
@@ -156,12 +180,15 @@ HttpResponse printJson(LocalBackend& backend, const HttpRequest& request) {
   const Json* chosen = branchRecord(backend, request, "pos_templates", templateId);
   if (!chosen) return notFound();
   const QString layout = textOf(*chosen, "layout");
-  const QString html = QStringLiteral("<html><body><h1>") + textOf(*invoice, "invoice_no") + QStringLiteral("</h1><p>") +
-                       QString::fromStdString(money(numberIn(*invoice, "total"))) + QStringLiteral("</p></body></html>");
+  const bool htmlOnly = layout == QStringLiteral("html");
+  const QString html = htmlOnly ? htmlReceipt(backend, *invoice)
+                                : QStringLiteral("<html><body><h1>") + textOf(*invoice, "invoice_no") +
+                                      QStringLiteral("</h1><p>") + QString::fromStdString(money(numberIn(*invoice, "total"))) +
+                                      QStringLiteral("</p></body></html>");
   return HttpResponse::json(Json{{"schema_version", "2"},
                                  {"template_id", templateId.toStdString()},
                                  {"paper_width", chosen->value("paper_width", Json(80))},
-                                 {"blocks", printBlocks(backend, request, *invoice, layout)},
+                                 {"blocks", htmlOnly ? Json::array() : printBlocks(backend, request, *invoice, layout)},
                                  {"html", html.toStdString()}});
 }
 

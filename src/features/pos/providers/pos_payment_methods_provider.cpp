@@ -182,7 +182,17 @@ QCoro::Task<> PosPaymentMethodsNotifier::refreshFromApi() {
   co_await refreshFromApiFor(scope->companyId, scope->branchId);
 }
 
+QCoro::Task<> PosPaymentMethodsNotifier::reloadFromApi() {
+  const std::optional<CatalogScope> scope = catalogScopeFromSessionKey(ref().read(posPaymentMethodsSessionKeyProvider));
+  if (!scope) co_return;
+  co_await refreshScope(scope->companyId, scope->branchId, true);
+}
+
 QCoro::Task<> PosPaymentMethodsNotifier::refreshFromApiFor(QString companyId, QString branchId) {
+  return refreshScope(std::move(companyId), std::move(branchId), false);
+}
+
+QCoro::Task<> PosPaymentMethodsNotifier::refreshScope(QString companyId, QString branchId, bool failWhenKept) {
   if (companyId.isEmpty() || branchId.isEmpty()) co_return;
   const CatalogScope scope{companyId, branchId};
   Ref ref = this->ref();
@@ -201,7 +211,7 @@ QCoro::Task<> PosPaymentMethodsNotifier::refreshFromApiFor(QString companyId, QS
   if (!ref.mounted()) std::rethrow_exception(failure);
   const std::vector<PosPaymentMethod> cached = co_await repository->getMethods(scope);
   if (ref.mounted()) publishFor(scope, Methods(cached.begin(), cached.end()));
-  if (cached.empty()) std::rethrow_exception(failure);
+  if (cached.empty() || failWhenKept) std::rethrow_exception(failure);
 }
 
 // --- icons ---

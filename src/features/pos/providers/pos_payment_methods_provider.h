@@ -59,8 +59,13 @@ public:
   // instead; only when the cache is empty too does the refresh fail, with the fetch's failure. Nothing for
   // an empty id.
   QCoro::Task<> refreshFromApiFor(QString companyId, QString branchId);
+  // As refreshFromApi, but a fetch that failed reaches the caller even when the cached methods are shown
+  // in its place (a reload the user asked for must not pass a kept list off as a fresh one).
+  QCoro::Task<> reloadFromApi();
 
 private:
+  QCoro::Task<> refreshScope(QString companyId, QString branchId, bool failWhenKept);
+
   struct Fetch {
     int id = 0;
     SharedTask<QList<PosPaymentMethod>> task;

@@ -17,6 +17,7 @@
 #include "core/printing/printer_facade.h"
 #include "core/printing/thermal_paper_width.h"
 #include "core/providers/printing_providers.h"
+#include "core/widgets/pos_template_html_preview.h"
 #include "core/widgets/pos_blurred_dialog.h"
 #include "features/pos/dialogs/pos_dialog_parts.h"
 #include "features/pos/transactions/invoice_receipt_preview.h"
@@ -30,19 +31,6 @@
 #include "platform/ui/pos_blur_scrim.h"
 
 namespace orvo {
-
-PosTemplateHtmlPreview::PosTemplateHtmlPreview(const QString& html, int paperWidthMm, QWidget* parent)
-    : QTextBrowser(parent) {
-  setObjectName(QStringLiteral("templateHtmlPreview"));
-  setOpenLinks(false);
-  setOpenExternalLinks(false);
-  setFrameShape(QFrame::NoFrame);
-  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  setFixedWidth(paper_geometry::previewWidth(paperWidthMm) + 24);
-  setHtml(html);
-}
-
-QVariant PosTemplateHtmlPreview::loadResource(int, const QUrl&) { return {}; }
 
 QWidget* buildPosTemplatePreviewContent(const PosTemplatePreview& preview, ProviderContainer& container,
                                         QWidget* parent) {
@@ -60,7 +48,7 @@ QWidget* buildPosTemplatePreviewContent(const PosTemplatePreview& preview, Provi
     auto* row = new QHBoxLayout(holder);
     row->setContentsMargins(0, 0, 0, 0);
     row->addStretch(1);
-    row->addWidget(new PosTemplateHtmlPreview(html, paperMm, holder));
+    row->addWidget(new PosTemplateHtmlPreview(html, paperMm, true, holder));
     row->addStretch(1);
     return holder;
   }

@@ -5,7 +5,6 @@
 // and the close and retry actions. The receipt is drawn at the paper width of the saved printers.
 #include <QFrame>
 #include <QString>
-#include <QTextBrowser>
 
 #include <qcoro/qcorotask.h>
 
@@ -19,18 +18,6 @@ class QStackedLayout;
 namespace orvo {
 
 class ProviderContainer;
-
-// The template's HTML drawn as rich text at the paper's page width; it fetches nothing the HTML names
-// (no images, no links followed).
-class PosTemplateHtmlPreview : public QTextBrowser {
-  Q_OBJECT
-
-public:
-  PosTemplateHtmlPreview(const QString& html, int paperWidthMm, QWidget* parent = nullptr);
-
-protected:
-  QVariant loadResource(int type, const QUrl& name) override;
-};
 
 // The receipt of a preview at the saved paper width: the template's sections or blocks, or its HTML when
 // that is preferred or is all there is, or "nothing to preview".

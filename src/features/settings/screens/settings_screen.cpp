@@ -17,9 +17,13 @@
 #include "features/pos/dialogs/pos_dialog_parts.h"
 #include "features/pos/services/pos_page_stack.h"
 #include "features/settings/screens/settings_save_queue.h"
+#include "features/settings/views/documents_settings_view.h"
+#include "features/settings/views/general_settings_view.h"
+#include "features/settings/views/order_payment_settings_view.h"
 #include "features/settings/views/passcode_settings_view.h"
 #include "features/settings/views/pos_terminal_settings_view.h"
 #include "features/settings/views/print_settings_view.h"
+#include "features/settings/views/products_settings_view.h"
 #include "features/settings/views/settings_section_view.h"
 #include "features/settings/widgets/settings_controls.h"
 #include "features/settings/widgets/settings_navigation.h"
@@ -221,8 +225,14 @@ QWidget* SettingsScreen::makeSectionView(QWidget* parent) {
     view = new PasscodeSettingsView(container_, draft, onChange, parent);
   } else if (selectedId_ == QLatin1String("print")) {
     view = new PrintSettingsView(container_, draft, onChange, saves_, parent);
+  } else if (selectedId_ == QLatin1String("order_payment")) {
+    view = new OrderPaymentSettingsView(container_, draft, onChange, parent);
+  } else if (selectedId_ == QLatin1String("products")) {
+    view = new ProductsSettingsView(container_, draft, onChange, parent);
+  } else if (selectedId_ == QLatin1String("documents")) {
+    view = new DocumentsSettingsView(container_, draft, onChange, parent);
   } else {
-    view = new PendingSettingsSectionView(container_, selectedId_, draft, onChange, parent);
+    view = new GeneralSettingsView(container_, draft, onChange, parent);
   }
   view_ = view;
   return view;

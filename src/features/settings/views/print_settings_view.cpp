@@ -13,6 +13,7 @@
 #include "core/widgets/pos_notifications.h"
 #include "features/pos/services/pos_page_stack.h"
 #include "features/settings/screens/settings_save_queue.h"
+#include "features/settings/views/print_templates_tab.h"
 #include "features/settings/views/printer_connect_dialog.h"
 #include "features/settings/widgets/settings_controls.h"
 #include "platform/async/after_first_frame.h"
@@ -116,11 +117,12 @@ void PrintSettingsView::render() {
                                         },
                                         content_));
   if (tab_ == 1) {
-    // The template browser comes with the templates tab; until then the tab is empty.
     if (dialog_) dialog_->hide();
-    auto* empty = new QWidget(content_);
-    empty->setObjectName(QStringLiteral("printTemplatesTab"));
-    column->addWidget(empty, 1);
+    // The receipt template goes into the draft only.
+    templates_ = new PrintTemplatesTab(container(), draft().receiptPosTemplateId, [this](QString id) {
+      change(draft().copyWith({.receiptPosTemplateId = id}));
+    }, content_);
+    column->addWidget(templates_, 1);
     column_->addWidget(content_, 1);
     return;
   }

@@ -15,6 +15,7 @@
 #include "core/settings/models/print_job_setting.h"
 #include "core/settings/printers/saved_printer_device.h"
 #include "features/settings/views/settings_section_view.h"
+#include "features/settings/views/print_templates_tab.h"
 #include "features/settings/views/printer_connect_dialog.h"
 
 class QVBoxLayout;
@@ -44,7 +45,10 @@ public:
   void removePrinter(const QString& jobId, const SavedPrinterDevice& printer);
 
 protected:
-  void draftChanged() override { renderJobs(); }
+  void draftChanged() override {
+    if (templates_) templates_->setSelectedId(draft().receiptPosTemplateId);
+    renderJobs();
+  }
 
 private:
   QCoro::Task<> reloadSavedPrinters();
@@ -66,6 +70,7 @@ private:
   std::optional<QString> panelJob_;
   std::optional<SavedPrinterDevice> panelDevice_;
   QPointer<PrinterConnectDialog> dialog_;
+  QPointer<PrintTemplatesTab> templates_;
   QVBoxLayout* column_ = nullptr;
   QWidget* content_ = nullptr;
   QWidget* jobs_ = nullptr;

@@ -1,0 +1,212 @@
+// The templates tab of the print section and the HTML preview of a template, against the local back end.
+#include "settings_ui_fixture.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QImage>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTextFrame>
+#include <QTextTable>
+
+#include "core/models/pos_template_preview.h"
+#include "core/settings/providers/app_settings_notifier.h"
+#include "core/widgets/pos_template_html_preview.h"
+#include "features/pos/transactions/pos_invoice_receipt_preview_panel.h"
+#include "features/settings/views/print_templates_tab.h"
+#include "support/qcoro_test.h"
+
+namespace orvo::test {
+namespace {
+
+const QString kPrintJsonPattern = QStringLiteral("/api/pos/v1/companies/{c}/branches/{b}/invoices/{id}/print-json");
+
+class PrintTemplatesTabTest : public SettingsUiFixture {
+protected:
+  PrintTemplatesTab* openTemplates(const std::optional<QString>& chosen = std::nullopt) {
+    if (chosen) {
+      AppSettings settings = container().read(appSettingsProvider);
+      settings.receiptPosTemplateId = chosen;
+      runTask(container().notifier(appSettingsProvider).save(settings));
+    }
+    openSettings(QStringLiteral("print"));
+    waitLoaded();
+    clickNamed(QStringLiteral("settingsSubTab1"));
+    auto* tab = waitShown<PrintTemplatesTab>(QStringLiteral("printTemplatesTab"));
+    EXPECT_NE(tab, nullptr);
+    EXPECT_NE(waitShown(QStringLiteral("templatesList")), nullptr);
+    return tab;
+  }
+  // Print data asked for, by template id in the order asked.
+  QStringList printJsonAsked() {
+    QStringList ids;
+    for (const backend::HttpRequest& request : backend().requests()) {
+      if (request.path.endsWith(QStringLiteral("/print-json"))) ids << request.queryValue(QStringLiteral("pos_template_id")).value_or(QString());
+    }
+    return ids;
+  }
+  int assetRequests() {
+    int count = 0;
+    for (const backend::HttpRequest& request : backend().requests()) {
+      if (request.path.contains(QStringLiteral("/storage/"))) ++count;
+    }
+    return count;
+  }
+};
+
+TEST_F(PrintTemplatesTabTest, RowsShowTypeWidthAndCodeAndInactiveOnesOnlyPreview) {
+  PrintTemplatesTab* tab = openTemplates();
+  auto* counter = waitShown(QStringLiteral("templateRow_6"));
+  ASSERT_NE(counter, nullptr);
+  auto* subtitle = counter->findChild<QLabel*>(QStringLiteral("templateSubtitle"));
+  ASSERT_NE(subtitle, nullptr);
+  EXPECT_EQ(subtitle->text(), QStringLiteral("pos receipt · 80 mm · code"));
+
+  PosTemplate bare;
+  bare.id = QStringLiteral("9");
+  bare.name = QStringLiteral("Bare");
+  EXPECT_EQ(PrintTemplatesTab::subtitleOf(bare), QString());
+
+  // The inactive template: its radio is off and its tile inert, but its eye loads its preview.
+  auto* old = waitShown(QStringLiteral("templateRow_4"));
+  ASSERT_NE(old, nullptr);
+  EXPECT_FALSE(old->findChild<QRadioButton*>()->isEnabled());
+  click(old);
+  settle();
+  EXPECT_EQ(screen()->draft()->receiptPosTemplateId, std::nullopt);
+  click(old->findChild<QWidget*>(QStringLiteral("templatePreviewButton")));
+  ORVO_WAIT_TRUE(tab->preview().has_value() && !tab->isPreviewLoading());
+  EXPECT_EQ(tab->requestedId(), std::optional<QString>(QStringLiteral("4")));
+  EXPECT_EQ(screen()->draft()->receiptPosTemplateId, std::nullopt);
+  // Nothing chosen: the panel still asks to choose one.
+  EXPECT_NE(waitShown(QStringLiteral("templatePreviewSelect")), nullptr);
+}
+
+TEST_F(PrintTemplatesTabTest, OnlyThePreviewOfTheLastChoiceShows) {
+  PrintTemplatesTab* tab = openTemplates();
+  int answered = 0;
+  QObject::connect(&backend(), &backend::LocalBackend::requestHandled, &backend(),
+                   [&answered](const QString&, const QString& path, int) {
+                     if (path.endsWith(QStringLiteral("/print-json"))) ++answered;
+                   });
+  // A's answer comes late; B is chosen meanwhile.
+  backend().delayNext("GET", kPrintJsonPattern, 800);
+  click(waitShown(QStringLiteral("templateRow_1")));
+  ORVO_WAIT_TRUE(tab->isPreviewLoading());
+  click(waitShown(QStringLiteral("templateRow_2")));
+  ORVO_WAIT_EQ(screen()->draft()->receiptPosTemplateId, std::optional<QString>(QStringLiteral("2")));
+  // Every preview asked for has been answered, A's last.
+  ORVO_WAIT_TRUE(answered == printJsonAsked().size() && tab->preview().has_value() && !tab->isPreviewLoading());
+  settle();
+  EXPECT_EQ(printJsonAsked().first(), QStringLiteral("1"));
+  EXPECT_EQ(tab->requestedId(), std::optional<QString>(QStringLiteral("2")));
+  ASSERT_TRUE(tab->preview().has_value());
+  // B's own preview: the bordered layout's framed title.
+  bool framed = false;
+  for (const Json& block : tab->preview()->blocks) framed = framed || block.value("type", Json("")) == "box";
+  EXPECT_TRUE(framed);
+}
+
+TEST_F(PrintTemplatesTabTest, ABranchWithoutInvoicesSaysSo) {
+  records("invoices").clear();
+  openTemplates();
+  click(waitShown(QStringLiteral("templateRow_1")));
+  auto* error = waitShown<QLabel>(QStringLiteral("templatePreviewError"));
+  ASSERT_NE(error, nullptr);
+  EXPECT_EQ(error->text(), QStringLiteral("No invoices available to preview this template. Complete a sale first."));
+  EXPECT_NE(waitShown(QStringLiteral("templatePreviewRetry")), nullptr);
+}
+
+TEST_F(PrintTemplatesTabTest, SaveStoresThePick) {
+  openTemplates();
+  click(waitShown(QStringLiteral("templateRow_3")));
+  ORVO_WAIT_EQ(screen()->draft()->receiptPosTemplateId, std::optional<QString>(QStringLiteral("3")));
+  EXPECT_EQ(storedSettings().receiptPosTemplateId, std::nullopt);
+  clickNamed(QStringLiteral("settingsSave"));
+  ORVO_WAIT_TRUE(screen() == nullptr);
+  EXPECT_EQ(storedSettings().receiptPosTemplateId, std::optional<QString>(QStringLiteral("3")));
+}
+
+TEST_F(PrintTemplatesTabTest, TheInvoiceBrowserShowsTheSameCard) {
+  // The receipt pane of the transactions panel draws an HTML-only preview with the same card.
+  PosTemplatePreview preview;
+  preview.html = QStringLiteral("<html><body><table class=\"items-table\"><tr><td>1</td><td>Tea</td></tr></table></body></html>");
+  openWindow();
+  QWidget host;
+  std::unique_ptr<QWidget> content(buildPosTemplatePreviewContent(preview, container(), &host));
+  auto* card = content->findChild<PosTemplateHtmlPreview*>(QStringLiteral("templateHtmlPreview"));
+  ASSERT_NE(card, nullptr);
+  EXPECT_EQ(card->width(), 300);
+  EXPECT_TRUE(card->embeddedScroll());
+}
+
+TEST_F(PrintTemplatesTabTest, TheHtmlTemplatePreviewsWithoutFetchingWhatItNames) {
+  PrintTemplatesTab* tab = openTemplates(QStringLiteral("5"));
+  auto* card = waitShown<PosTemplateHtmlPreview>(QStringLiteral("templateHtmlPreview"));
+  ASSERT_NE(card, nullptr);
+  EXPECT_EQ(card->width(), 300);  // the saved paper is 80 mm
+  ASSERT_TRUE(tab->preview().has_value());
+  EXPECT_TRUE(tab->preview()->blocks.empty());
+  // The imported style sheet and the background image were asked for and refused; images are not even
+  // asked for. Nothing reached the server that offers them.
+  QStringList refused;
+  for (const QUrl& url : card->document()->refused()) refused << url.toString();
+  EXPECT_TRUE(refused.filter(QStringLiteral("print.css")).size() >= 1) << refused.join(u' ').toStdString();
+  EXPECT_TRUE(refused.filter(QStringLiteral("paper.png")).size() >= 1) << refused.join(u' ').toStdString();
+  settle();
+  EXPECT_EQ(assetRequests(), 0);
+}
+
+// ---- the HTML preview itself ----------------------------------------------------------------------------
+
+class TemplateHtmlPreviewTest : public ::testing::Test {};
+
+TEST_F(TemplateHtmlPreviewTest, TheCardFollowsThePaperAndTablesSpanItAtTenPixels) {
+  const QString html = QStringLiteral(
+      "<html><body><p>Branch</p><table class=\"items-table\"><tr><td>1</td><td>Tea</td></tr></table>"
+      "<table><tr><td>x</td></tr></table><table class=\"meta-table\" width=\"40%\"><tr><td>y</td></tr></table>"
+      "</body></html>");
+  const QList<std::pair<int, int>> cases = {{58, 220}, {59, 260}, {70, 260}, {71, 300}};
+  for (const auto& [paper, width] : cases) {
+    PosTemplateHtmlPreview card(html, paper, false);
+    EXPECT_EQ(card.width(), width) << paper;
+    EXPECT_EQ(card.documentWidth(), width - 18) << paper;
+    const QTextDocument* document = card.document();
+    EXPECT_EQ(document->documentMargin(), 0.0);
+    int tables = 0;
+    for (QTextFrame* frame : document->rootFrame()->childFrames()) {
+      auto* table = qobject_cast<QTextTable*>(frame);
+      if (!table) continue;
+      ++tables;
+      const QRectF box = document->documentLayout()->frameBoundingRect(table);
+      EXPECT_NEAR(box.width(), card.documentWidth(), 1.0) << paper;
+      const QTextCharFormat cell = table->cellAt(0, 0).firstCursorPosition().charFormat();
+      const QFont font = cell.font();
+      EXPECT_EQ(font.pixelSize(), 10) << paper;
+    }
+    EXPECT_EQ(tables, 3);
+    // The body text at 11 px, 1.25 lines apart.
+    EXPECT_EQ(document->begin().charFormat().font().pixelSize(), 11);
+    EXPECT_EQ(document->begin().blockFormat().lineHeightType(), int(QTextBlockFormat::ProportionalHeight));
+    EXPECT_EQ(document->begin().blockFormat().lineHeight(), 125.0);
+  }
+}
+
+TEST_F(TemplateHtmlPreviewTest, ALocalImageIsNotRead) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString path = dir.filePath(QStringLiteral("stamp.png"));
+  QImage image(200, 300, QImage::Format_RGB32);
+  image.fill(Qt::red);
+  ASSERT_TRUE(image.save(path));
+  auto heightWith = [](const QString& source) {
+    PosTemplateHtmlPreview card(QStringLiteral("<html><body><p>Top</p><img src=\"%1\"><p>End</p></body></html>").arg(source),
+                                80, false);
+    return card.document()->size().height();
+  };
+  for (const QString& source : {path, QUrl::fromLocalFile(path).toString()}) {
+    EXPECT_EQ(heightWith(source), heightWith(dir.filePath(QStringLiteral("missing.png")))) << source.toStdString();
+  }
+}
+
+}  // namespace
+}  // namespace orvo::test
