@@ -288,7 +288,7 @@ TEST_F(UsersSecurityTest, TheOwnerAddsAUserByRoleMovesOneToDirectKeysAndRevokes)
   backend().setDelay("DELETE", QStringLiteral("/api/pos/v1/companies/{c}/branches/{b}/users/{id}"), 300);
   view->selectUser(QStringLiteral("2"));
   press(view->toolbar(), "delete");
-  EXPECT_FALSE(pressable(view->toolbar(), "delete"));
+  ORVO_WAIT_TRUE(!pressable(view->toolbar(), "delete"));
   view->removeSelected();
   ORVO_WAIT_TRUE(view->usersTable()->visibleKeys().size() == 2 && !view->usersTable()->visibleKeys().contains("2"));
   EXPECT_EQ(confirms_, 1);

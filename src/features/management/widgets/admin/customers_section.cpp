@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -565,11 +566,31 @@ ManagementCustomersView::ManagementCustomersView(ProviderContainer& container, b
   toolbar_ = new ManagementToolbarRow({}, 76, 72);
   frame_->setToolbar(toolbar_);
 
-  content_ = new QWidget;
-  auto* contentLayout = new QVBoxLayout(content_);
+  // The frame keeps one content: the list (search bar and table) or the load error with its reload button.
+  content_ = new QStackedWidget;
+  auto* list = new QWidget;
+  content_->addWidget(list);
+  errorBox_ = new QWidget;
+  content_->addWidget(errorBox_);
+  auto* errorLayout = new QVBoxLayout(errorBox_);
+  errorLayout->setContentsMargins(24, 24, 24, 24);
+  errorLayout->addStretch(1);
+  errorText_ = new QLabel(errorBox_);
+  errorText_->setObjectName(QStringLiteral("customersError"));
+  errorText_->setAlignment(Qt::AlignCenter);
+  errorText_->setWordWrap(true);
+  errorText_->setStyleSheet(QStringLiteral("color:#777777;font-size:13px"));
+  errorLayout->addWidget(errorText_);
+  auto* retry = new QPushButton(orvo::tr(QStringLiteral("management.toolbar.customers.refresh")), errorBox_);
+  retry->setObjectName(QStringLiteral("customersRetry"));
+  connect(retry, &QPushButton::clicked, this, &ManagementCustomersView::refreshList);
+  errorLayout->addSpacing(12);
+  errorLayout->addWidget(retry, 0, Qt::AlignCenter);
+  errorLayout->addStretch(1);
+  auto* contentLayout = new QVBoxLayout(list);
   contentLayout->setContentsMargins(0, 0, 0, 0);
   contentLayout->setSpacing(0);
-  auto* bar = new QWidget(content_);
+  auto* bar = new QWidget(list);
   bar->setStyleSheet(QStringLiteral("background:white;border-bottom:1px solid #DCDCDC"));
   auto* barLayout = new QHBoxLayout(bar);
   barLayout->setContentsMargins(0, 0, 0, 0);
@@ -584,7 +605,7 @@ ManagementCustomersView::ManagementCustomersView(ProviderContainer& container, b
   barLayout->addWidget(searchField_);
   barLayout->addWidget(searchInput_, 1);
   contentLayout->addWidget(bar);
-  table_ = new ManagementTable(content_);
+  table_ = new ManagementTable(list);
   table_->setObjectName(QStringLiteral("customersTable"));
   QList<ManagementTableColumn> columns;
   for (const CustomerColumnDef& def : kCustomerColumns) {
@@ -609,24 +630,9 @@ ManagementCustomersView::ManagementCustomersView(ProviderContainer& container, b
       frame_->showLoading();
     } else if (state.hasError() && !state.isLoading()) {
       loaded_ = false;
-      // The plain text of the error, and a reload button under it.
-      auto* box = new QWidget;
-      auto* v = new QVBoxLayout(box);
-      v->setContentsMargins(24, 24, 24, 24);
-      v->addStretch(1);
-      auto* text = new QLabel(ApiJson::messageFor(state.error()), box);
-      text->setObjectName(QStringLiteral("customersError"));
-      text->setAlignment(Qt::AlignCenter);
-      text->setWordWrap(true);
-      text->setStyleSheet(QStringLiteral("color:#777777;font-size:13px"));
-      v->addWidget(text);
-      auto* retry = new QPushButton(orvo::tr(QStringLiteral("management.toolbar.customers.refresh")), box);
-      retry->setObjectName(QStringLiteral("customersRetry"));
-      connect(retry, &QPushButton::clicked, this, &ManagementCustomersView::refreshList);
-      v->addSpacing(12);
-      v->addWidget(retry, 0, Qt::AlignCenter);
-      v->addStretch(1);
-      frame_->showContent(box);
+      errorText_->setText(ApiJson::messageFor(state.error()));
+      content_->setCurrentWidget(errorBox_);
+      frame_->showContent(content_);
     } else if (state.hasValue()) {
       loaded_ = !state.isLoading();
       customers_ = *state.valueOrNull();
@@ -653,15 +659,36 @@ void ManagementCustomersView::redraw() {
   }
   table_->setSource(std::make_shared<CustomerRowsSource>(QList<MgmtCustomer>(filtered.begin(), filtered.end())));
   table_->setSelectedKey(selectedId_);
+  content_->setCurrentIndex(0);
   frame_->showContent(content_);
 }
 
+// A tool's action runs inside its button: the row is rebuilt once the action has returned.
+std::function<void()> ManagementCustomersView::toolAction(std::function<void()> action) {
+  return [this, action = std::move(action)] {
+    ++toolDepth_;
+    action();
+    --toolDepth_;
+  };
+}
+
 void ManagementCustomersView::rebuildToolbar() {
+  if (toolDepth_ > 0) {
+    if (!toolbarQueued_) {
+      toolbarQueued_ = true;
+      QMetaObject::invokeMethod(this, [this] {
+        toolbarQueued_ = false;
+        rebuildToolbar();
+      }, Qt::QueuedConnection);
+    }
+    return;
+  }
   const bool canEdit = loaded_ && !selectedId_.isEmpty();
-  const auto tool = [](const char* id, LineIcon icon, bool enabled, std::function<void()> action) {
+  const auto tool = [this](const char* id, LineIcon icon, bool enabled, std::function<void()> action) {
     return LocalizedToolDef{.id = QString::fromLatin1(id), .icon = icon,
                             .label = toolbarLabel(QStringLiteral("customers"), QString::fromLatin1(id)),
-                            .enabled = enabled, .onPressed = std::move(action)};
+                            .enabled = enabled,
+                            .onPressed = action ? toolAction(std::move(action)) : std::function<void()>()};
   };
   toolbar_->setTools({
       tool("refresh", LineIcon::refresh, true, [this] { refreshList(); }),

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -17,6 +18,8 @@
 #include "core/models/mgmt_customer.h"
 
 class QComboBox;
+class QLabel;
+class QStackedWidget;
 class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
@@ -118,13 +121,18 @@ public:
 private:
   void redraw();
   void rebuildToolbar();
+  std::function<void()> toolAction(std::function<void()> action);
+  int toolDepth_ = 0;
+  bool toolbarQueued_ = false;
   void closeEditor();
 
   ProviderContainer& container_;
   Consumer* consumer_;
   ManagementSectionFrame* frame_;
   ManagementToolbarRow* toolbar_;
-  QWidget* content_;
+  QStackedWidget* content_;
+  QWidget* errorBox_;
+  QLabel* errorText_;
   QComboBox* searchField_;
   QLineEdit* searchInput_;
   ManagementTable* table_;

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -70,6 +71,20 @@ bool defaultUsersConfirm(QWidget* parent, const QString& title, const QString& m
   box.addButton(commonLabel(QStringLiteral("cancel")), QMessageBox::RejectRole);
   box.exec();
   return box.clickedButton() == yesButton;
+}
+
+// What a picker is drawn from; the picker is built again only when it changes.
+QString pickerShape(const QList<BranchPermission>& catalog, const QStringList& keys, bool enabled, bool loading) {
+  QStringList parts{QString::number(catalog.size()), keys.join(u','), enabled ? "1" : "0", loading ? "1" : "0"};
+  for (const BranchPermission& p : catalog) parts << p.key;
+  return parts.join(u'|');
+}
+
+void dropPicker(QPointer<PermissionPicker>& picker) {
+  if (!picker) return;
+  picker->hide();
+  picker->deleteLater();
+  picker = nullptr;
 }
 
 QLabel* usersHeading(const QString& text) {
@@ -344,11 +359,11 @@ void BranchUserPanel::redraw() {
     localeBox_->setEnabled(!saving_);
   }
   pickerHost_->setVisible(!roleMode_);
-  if (!roleMode_) {
-    if (picker_) picker_->deleteLater();
-    if (loading_) {
-      picker_ = nullptr;
-    } else {
+  const QString shape = pickerShape(catalog_, keys_, gate_, loading_);
+  if (!roleMode_ && shape != pickerShape_) {
+    pickerShape_ = shape;
+    dropPicker(picker_);
+    if (!loading_) {
       picker_ = new PermissionPicker(catalog_, PermissionKeysParser::withCatalogKeys(keys_, catalog_), gate_, pickerHost_);
       pickerLayout_->addWidget(picker_);
       connect(picker_, &PermissionPicker::changed, this, [this](const QStringList& keys) {
@@ -393,13 +408,13 @@ void BranchUserPanel::save() {
   const QString id = user_ ? user_->id : QString();
   spawn(
       [](QPointer<BranchUserPanel> self, MgmtBranchUsersNotifier* notifier, std::optional<BranchUserCreatePayload> create,
-         QString id, BranchUserAuthorization authorization) -> QCoro::Task<> {
+         QString id, BranchUserUpdatePayload update) -> QCoro::Task<> {
         std::exception_ptr failure;
         try {
           if (create) {
             co_await notifier->create(*create);
           } else {
-            co_await notifier->updateUser(id, BranchUserUpdatePayload{authorization});
+            co_await notifier->updateUser(id, update);
           }
         } catch (...) {
           failure = std::current_exception();
@@ -414,7 +429,7 @@ void BranchUserPanel::save() {
         }
         self->redraw();
         Q_EMIT self->saved();
-      }(self, notifier, create, id, authorization),
+      }(self, notifier, create, id, BranchUserUpdatePayload{authorization}),
       "branch user save");
 }
 
@@ -506,9 +521,12 @@ void BranchRolePanel::setPermissionKeys(QStringList keys) {
 void BranchRolePanel::redraw() {
   if (!scaffold_) return;  // still being built
   name_->setReadOnly(!editable());
-  if (picker_) picker_->deleteLater();
-  picker_ = nullptr;
-  if (!loading_) {
+  const QString shape = pickerShape(catalog_, keys_, editable(), loading_);
+  if (shape != pickerShape_) {
+    pickerShape_ = shape;
+    dropPicker(picker_);
+  }
+  if (!loading_ && !picker_) {
     picker_ = new PermissionPicker(catalog_, PermissionKeysParser::withCatalogKeys(keys_, catalog_), editable(), pickerHost_);
     pickerLayout_->addWidget(picker_);
     connect(picker_, &PermissionPicker::changed, this, [this](const QStringList& keys) {
@@ -614,6 +632,10 @@ ManagementUsersSecurityView::ManagementUsersSecurityView(ProviderContainer& cont
   });
   rolesTable_->setFillColumn(QStringLiteral("name"));
   rolesTable_->setMinimumColumnWidth(56);
+  // The frame keeps one content; the two tables take turns in it.
+  tables_ = new QStackedWidget;
+  tables_->addWidget(usersTable_);
+  tables_->addWidget(rolesTable_);
   connect(usersTable_, &ManagementTable::rowClicked, this, &ManagementUsersSecurityView::selectUser);
   connect(rolesTable_, &ManagementTable::rowClicked, this, &ManagementUsersSecurityView::selectRole);
 
@@ -748,7 +770,26 @@ void ManagementUsersSecurityView::rebuildTabBar() {
   static_cast<QHBoxLayout*>(bar)->addStretch(1);
 }
 
+// A tool's action runs inside its button: the row is rebuilt once the action has returned.
+std::function<void()> ManagementUsersSecurityView::toolAction(std::function<void()> action) {
+  return [this, action = std::move(action)] {
+    ++toolDepth_;
+    action();
+    --toolDepth_;
+  };
+}
+
 void ManagementUsersSecurityView::rebuildToolbar() {
+  if (toolDepth_ > 0) {
+    if (!toolbarQueued_) {
+      toolbarQueued_ = true;
+      QMetaObject::invokeMethod(this, [this] {
+        toolbarQueued_ = false;
+        rebuildToolbar();
+      }, Qt::QueuedConnection);
+    }
+    return;
+  }
   const bool usersTab = tab_ == Tab::users;
   const bool busy = refreshing_ || usersLoading_ || rolesLoading_;
   bool canAdd = false;
@@ -770,14 +811,14 @@ void ManagementUsersSecurityView::rebuildToolbar() {
   const auto label = [](const char* tool) { return toolbarLabel(QStringLiteral("users"), QString::fromLatin1(tool)); };
   toolbar_->setTools({
       {.id = "refresh", .icon = LineIcon::refresh, .label = label("refresh"), .busy = busy,
-       .onPressed = [this] { refreshCurrentTab(); }},
+       .onPressed = toolAction([this] { refreshCurrentTab(); })},
       {.id = "add", .icon = usersTab ? LineIcon::personPlus : LineIcon::plus,
        .label = usersTab ? label("add") : usersSecurityLabel(QStringLiteral("new_role")), .enabled = canAdd,
-       .onPressed = [this] { openNew(); }},
-      {.id = "edit", .icon = LineIcon::pencil, .label = label("edit"), .enabled = canEdit, .onPressed = [this] { openEdit(); }},
+       .onPressed = toolAction([this] { openNew(); })},
+      {.id = "edit", .icon = LineIcon::pencil, .label = label("edit"), .enabled = canEdit, .onPressed = toolAction([this] { openEdit(); })},
       {.id = "delete", .icon = LineIcon::trash,
        .label = usersTab ? usersSecurityLabel(QStringLiteral("revoke_confirm")) : commonLabel(QStringLiteral("delete")),
-       .enabled = canDelete, .onPressed = [this] { removeSelected(); }},
+       .enabled = canDelete, .onPressed = toolAction([this] { removeSelected(); })},
       {.id = "help", .icon = LineIcon::helpCircle, .label = label("help")},
   });
 }
@@ -810,7 +851,8 @@ void ManagementUsersSecurityView::redraw() {
     }
     usersTable_->setSource(rows);
     usersTable_->setSelectedKey(selectedUser_);
-    frame_->showContent(usersTable_);
+    tables_->setCurrentWidget(usersTable_);
+    frame_->showContent(tables_);
   } else {
     if (!rolesGate_) {
       frame_->showEmpty(usersSecurityLabel(QStringLiteral("no_access")));
@@ -827,7 +869,8 @@ void ManagementUsersSecurityView::redraw() {
     }
     rolesTable_->setSource(rows);
     rolesTable_->setSelectedKey(selectedRole_);
-    frame_->showContent(rolesTable_);
+    tables_->setCurrentWidget(rolesTable_);
+    frame_->showContent(tables_);
   }
 }
 

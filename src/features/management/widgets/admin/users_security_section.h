@@ -28,6 +28,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QStackedWidget;
 class QVBoxLayout;
 
 namespace orvo {
@@ -115,6 +116,7 @@ private:
   QWidget* pickerHost_;
   QVBoxLayout* pickerLayout_;
   QPointer<PermissionPicker> picker_;
+  QString pickerShape_;
   bool roleMode_ = false;
   std::optional<QString> roleId_;
   QStringList keys_;
@@ -160,6 +162,7 @@ private:
   QWidget* pickerHost_;
   QVBoxLayout* pickerLayout_;
   QPointer<PermissionPicker> picker_;
+  QString pickerShape_;
   QStringList keys_;
   QList<BranchPermission> catalog_;
   bool gate_ = false;
@@ -203,6 +206,9 @@ private:
   void redraw();
   void rebuildTabBar();
   void rebuildToolbar();
+  std::function<void()> toolAction(std::function<void()> action);
+  int toolDepth_ = 0;
+  bool toolbarQueued_ = false;
   void subscribe();
   void bootstrap();
   std::optional<BranchUser> findUser(const QString& id) const;
@@ -223,6 +229,7 @@ private:
   QLabel* noAccess_;
   ManagementTable* usersTable_;
   ManagementTable* rolesTable_;
+  QStackedWidget* tables_;
   QPointer<BranchUserPanel> userEditor_;
   QPointer<BranchRolePanel> roleEditor_;
   UsersSecurityConfirm confirm_;
