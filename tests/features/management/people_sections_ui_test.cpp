@@ -447,7 +447,7 @@ TEST_F(PeoplePicturesTest, EachSectionWithItsEditorInBothLanguages) {
     users->setTab(ManagementUsersSecurityView::Tab::roles);
     users->selectRole(QStringLiteral("2"));
     users->openEdit();
-    ORVO_WAIT_TRUE(users->roleEditor() && users->roleEditor()->picker());
+    ORVO_WAIT_TRUE(users->roleEditor() && users->roleEditor()->scaffold()->footer()->canSave());
     settle();
     saveWindowPicture(QStringLiteral("people/roles_") + language);
     delete page_.data();

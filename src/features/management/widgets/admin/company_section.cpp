@@ -121,6 +121,21 @@ void CompanyTabs::mouseReleaseEvent(QMouseEvent* event) {
 
 CompanyDataTab::CompanyDataTab(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("companyDataTab"));
+}
+
+void CompanyDataTab::showEvent(QShowEvent* event) {
+  ensureBuilt();
+  QWidget::showEvent(event);
+}
+
+// The form is laid out once the tab stands in its window, so the phone layout follows the window's width.
+void CompanyDataTab::ensureBuilt() const {
+  if (built_) return;
+  const_cast<CompanyDataTab*>(this)->build();
+}
+
+void CompanyDataTab::build() {
+  built_ = true;
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   auto* scroll = new QScrollArea(this);
@@ -219,6 +234,7 @@ CompanyDataTab::CompanyDataTab(QWidget* parent) : QWidget(parent) {
 }
 
 QLineEdit* CompanyDataTab::field(const QString& key) const {
+  ensureBuilt();
   for (QLineEdit* f : lines_) {
     if (f->objectName() == key) return f;
   }

@@ -48,11 +48,21 @@ class CompanyDataTab : public QWidget {
 public:
   explicit CompanyDataTab(QWidget* parent = nullptr);
   QLineEdit* field(const QString& key) const;
-  QComboBox* countryBox() const { return country_; }
+  QComboBox* countryBox() const {
+    ensureBuilt();
+    return country_;
+  }
+
+protected:
+  void showEvent(QShowEvent* event) override;
 
 private:
+  void ensureBuilt() const;
+  void build();
+
+  bool built_ = false;
   QList<QLineEdit*> lines_;
-  QComboBox* country_;
+  QComboBox* country_ = nullptr;
 };
 
 class ManagementCompanyView : public QWidget {

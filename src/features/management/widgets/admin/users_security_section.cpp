@@ -686,9 +686,12 @@ void ManagementUsersSecurityView::bootstrap() {
   QPointer<ManagementUsersSecurityView> self(this);
   spawn(
       [](QPointer<ManagementUsersSecurityView> self, ProviderContainer* container, bool users) -> QCoro::Task<> {
+        // Each step runs only while the view (and so its container) is still there.
         try {
           if (users) co_await container->notifier(mgmtBranchUsersProvider).refresh();
+          if (!self) co_return;
           co_await container->notifier(mgmtBranchRolesProvider).refresh();
+          if (!self) co_return;
           co_await container->notifier(branchPermissionsCatalogProvider).refresh();
         } catch (...) {
           co_return;  // not shown
@@ -887,7 +890,7 @@ void ManagementUsersSecurityView::refreshCurrentTab() {
             co_await container->notifier(mgmtBranchUsersProvider).refresh();
           } else {
             co_await container->notifier(mgmtBranchRolesProvider).refresh();
-            co_await container->notifier(branchPermissionsCatalogProvider).refresh();
+            if (self) co_await container->notifier(branchPermissionsCatalogProvider).refresh();
           }
         } catch (...) {
           failure = std::current_exception();
