@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/layout/app_adaptive.h"
+#include "core/providers/app_providers.h"
 #include "core/localization/labels.h"
 #include "core/models/api_exception.h"
 #include "core/models/customer_form_values.h"
@@ -623,7 +624,19 @@ ManagementCustomersView::ManagementCustomersView(ProviderContainer& container, b
   connect(searchField_, &QComboBox::activated, this, [this] { redraw(); });
   connect(searchInput_, &QLineEdit::textChanged, this, [this] { redraw(); });
 
+  offlineNote_ = new QLabel(orvo::tr(QStringLiteral("management.customers_view.offline_hint")));
+  offlineNote_->setObjectName(QStringLiteral("customersOfflineNote"));
+  offlineNote_->setWordWrap(true);
+  offlineNote_->setStyleSheet(QStringLiteral("background:#FFF8E1;color:#777777;font-size:11px;padding:6px 12px"));
+  offlineNote_->setVisible(false);
+  frame_->setNote(offlineNote_);
+
   consumer_ = new Consumer(this, container_);
+  // No value yet counts as online; the list stays usable offline.
+  consumer_->watch(isOnlineProvider, [this](const AsyncValue<bool>& online) {
+    offline_ = online.valueOrNull() == std::optional<bool>(false);
+    updateOfflineNote();
+  });
   consumer_->watch(customersProvider, [this](const AsyncValue<QList<MgmtCustomer>>& state) {
     if (state.isLoading() && !state.hasValue()) {
       loaded_ = false;
@@ -717,6 +730,7 @@ void ManagementCustomersView::openNew() {
     select(id);
   });
   frame_->openEditor(panel);
+  updateOfflineNote();
 }
 
 void ManagementCustomersView::openEdit() {
@@ -733,11 +747,19 @@ void ManagementCustomersView::openEdit() {
       select(id);
     });
     frame_->openEditor(panel);
+    updateOfflineNote();
     return;
   }
 }
 
-void ManagementCustomersView::closeEditor() { frame_->closeEditor(); }
+void ManagementCustomersView::closeEditor() {
+  frame_->closeEditor();
+  updateOfflineNote();
+}
+
+bool ManagementCustomersView::showsOfflineNote() const { return offlineNote_->isVisibleTo(this); }
+
+void ManagementCustomersView::updateOfflineNote() { offlineNote_->setVisible(offline_ && !frame_->isEditorOpen()); }
 
 void ManagementCustomersView::refreshList() {
   spawn(container_.notifier(customersProvider).refresh(), "customers reload");

@@ -112,6 +112,7 @@ public:
   QComboBox* searchField() const { return searchField_; }
   QLineEdit* searchInput() const { return searchInput_; }
   QString selectedId() const { return selectedId_; }
+  bool showsOfflineNote() const;
 
   void select(const QString& customerId);
   void openNew();
@@ -125,6 +126,7 @@ private:
   int toolDepth_ = 0;
   bool toolbarQueued_ = false;
   void closeEditor();
+  void updateOfflineNote();
 
   ProviderContainer& container_;
   Consumer* consumer_;
@@ -132,6 +134,8 @@ private:
   ManagementToolbarRow* toolbar_;
   QStackedWidget* content_;
   QWidget* errorBox_;
+  QLabel* offlineNote_;
+  bool offline_ = false;
   QLabel* errorText_;
   QComboBox* searchField_;
   QLineEdit* searchInput_;
