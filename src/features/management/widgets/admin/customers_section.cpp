@@ -21,7 +21,6 @@
 #include "core/localization/labels.h"
 #include "core/models/api_exception.h"
 #include "core/models/customer_form_values.h"
-#include "core/repositories/pos_customers_repository.h"
 #include "core/utils/api_json.h"
 #include "core/widgets/pos_notifications.h"
 #include "features/management/widgets/admin/management_section_frame.h"
@@ -621,8 +620,8 @@ ManagementCustomersView::ManagementCustomersView(ProviderContainer& container, b
   table_->setShortenLabels(true);
   contentLayout->addWidget(table_, 1);
   connect(table_, &ManagementTable::rowClicked, this, &ManagementCustomersView::select);
-  connect(searchField_, &QComboBox::activated, this, [this] { redraw(); });
-  connect(searchInput_, &QLineEdit::textChanged, this, [this] { redraw(); });
+  connect(searchField_, &QComboBox::activated, this, &ManagementCustomersView::applySearch);
+  connect(searchInput_, &QLineEdit::textChanged, this, &ManagementCustomersView::applySearch);
 
   offlineNote_ = new QLabel(orvo::tr(QStringLiteral("management.customers_view.offline_hint")));
   offlineNote_->setObjectName(QStringLiteral("customersOfflineNote"));
@@ -649,6 +648,7 @@ ManagementCustomersView::ManagementCustomersView(ProviderContainer& container, b
     } else if (state.hasValue()) {
       loaded_ = !state.isLoading();
       customers_ = *state.valueOrNull();
+      sourceStale_ = true;
       if (state.isLoading()) frame_->showLoading();
     }
     redraw();
@@ -663,14 +663,38 @@ ManagementCustomersView::ManagementCustomersView(ProviderContainer& container, b
 void ManagementCustomersView::redraw() {
   rebuildToolbar();
   if (!loaded_) return;
-  std::vector<MgmtCustomer> all(customers_.begin(), customers_.end());
-  const std::vector<MgmtCustomer> filtered = filterCustomers(all, searchInput_->text(), searchField_->currentText());
-  if (filtered.empty()) {
-    frame_->showEmpty(orvo::tr(searchInput_->text().trimmed().isEmpty() ? QStringLiteral("management.customers_view.empty")
-                                                                  : QStringLiteral("management.customers_view.no_results")));
+  if (sourceStale_) {
+    sourceStale_ = false;
+    shownList_ = std::make_shared<const QList<MgmtCustomer>>(customers_);
+    table_->setSource(std::make_shared<CustomerRowsSource>(customers_));
+  }
+  applySearch();
+}
+
+// Every keystroke and field choice filters at once: the rows stay in the table, which shows those whose
+// chosen field contains the trimmed text, ignoring case (the name for any field but code, tax number and
+// e-mail).
+void ManagementCustomersView::applySearch() {
+  if (!loaded_) return;
+  const QString needle = searchInput_->text().trimmed();
+  if (needle.isEmpty()) {
+    table_->setRowFilter({});
+  } else {
+    const QString field = searchField_->currentText();
+    table_->setRowFilter([list = shownList_, needle, field](int row) {
+      const MgmtCustomer& c = (*list)[row];
+      const QString& value = field == u"Code"         ? c.code
+                             : field == u"Tax number" ? c.taxNumber
+                             : field == u"Email"      ? c.email
+                                                      : c.name;
+      return value.contains(needle, Qt::CaseInsensitive);
+    });
+  }
+  if (table_->matchingRowCount() == 0) {
+    frame_->showEmpty(orvo::tr(needle.isEmpty() ? QStringLiteral("management.customers_view.empty")
+                                                : QStringLiteral("management.customers_view.no_results")));
     return;
   }
-  table_->setSource(std::make_shared<CustomerRowsSource>(QList<MgmtCustomer>(filtered.begin(), filtered.end())));
   table_->setSelectedKey(selectedId_);
   content_->setCurrentIndex(0);
   frame_->showContent(content_);

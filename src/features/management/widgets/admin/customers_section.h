@@ -106,6 +106,8 @@ public:
   ManagementCustomersView(ProviderContainer& container, bool openNewCustomer, QWidget* parent = nullptr);
 
   ManagementTable* table() const { return table_; }
+  // The list as loaded (the table's source).
+  const QList<MgmtCustomer>& customers() const { return customers_; }
   ManagementToolbarRow* toolbar() const { return toolbar_; }
   ManagementSectionFrame* frame() const { return frame_; }
   NewCustomerPanel* editor() const { return editor_; }
@@ -121,6 +123,7 @@ public:
 
 private:
   void redraw();
+  void applySearch();
   void rebuildToolbar();
   std::function<void()> toolAction(std::function<void()> action);
   int toolDepth_ = 0;
@@ -142,6 +145,8 @@ private:
   ManagementTable* table_;
   QPointer<NewCustomerPanel> editor_;
   QList<MgmtCustomer> customers_;
+  std::shared_ptr<const QList<MgmtCustomer>> shownList_;
+  bool sourceStale_ = true;
   bool loaded_ = false;
   QString selectedId_;
 };
