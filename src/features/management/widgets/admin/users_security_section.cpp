@@ -759,6 +759,18 @@ void ManagementUsersSecurityView::rebuildTabBar() {
   }
   const QList<Tab> tabs = offeredTabs();
   tabBar_->setVisible(!tabs.isEmpty());
+  if (ManagementModernScope::isActive(this)) {
+    // The modern look: the editors' tab bar over the offered tabs.
+    tabBar_->setStyleSheet(QString());
+    QStringList labels;
+    for (Tab t : tabs) labels << usersSecurityLabel(t == Tab::users ? QStringLiteral("users") : QStringLiteral("roles"));
+    auto* bar = new ManagementEditorTabs(labels, std::max(0, static_cast<int>(tabs.indexOf(tab_))));
+    connect(bar, &ManagementEditorTabs::changed, this, [this, tabs](int index) {
+      if (index >= 0 && index < tabs.size()) setTab(tabs[index]);
+    });
+    tabBar_->layout()->addWidget(bar);
+    return;
+  }
   tabBar_->setStyleSheet(QStringLiteral("#usersSecurityTabs{border-bottom:2px solid #00A1E4}"));
   for (Tab t : tabs) {
     auto* button = new QPushButton(usersSecurityLabel(t == Tab::users ? QStringLiteral("users") : QStringLiteral("roles")));
