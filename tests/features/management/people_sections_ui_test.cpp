@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "core/models/branch_user_create_payload.h"
+#include "core/localization/labels.h"
 #include "features/auth/providers/auth_provider.h"
 #include "features/auth/providers/tenant_provider.h"
 #include "features/management/widgets/admin/company_section.h"
@@ -457,6 +458,49 @@ TEST_F(PeoplePicturesTest, EachSectionWithItsEditorInBothLanguages) {
     saveWindowPicture(QStringLiteral("people/company_") + language);
     delete page_.data();
   }
+}
+
+}  // namespace
+}  // namespace orvo::test
+
+namespace orvo::test {
+namespace {
+
+// Ticking replaces every spelling of the key with the catalogue's form; clearing drops them all; keys the
+// catalogue does not list stay. Groups sort by their text (upper case first), blank ones under "Other".
+TEST(PermissionPickerTest, TicksByNormalisedKeyAndGroupsByText) {
+  struct Case {
+    QStringList chosen;
+    const char* key;
+    bool on;
+    QStringList expected;
+  };
+  const Case cases[] = {
+      {{"MANAGE_USERS", "custom.key"}, "manage.users", true, {"custom.key", "manage.users"}},
+      {{"manage_users", "Manage.Users"}, "manage.users", false, {}},
+      {{}, "view.products", true, {"view.products"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PermissionPicker::toggled(c.chosen, QString::fromLatin1(c.key), c.on), c.expected) << c.key;
+  }
+  const QList<BranchPermission> catalog{
+      {.key = "b.key", .label = "B", .group = "sales"},
+      {.key = "a.key", .label = std::nullopt, .group = std::nullopt},
+      {.key = "c.key", .label = "C", .group = "  "},
+      {.key = "manage.users", .label = "Manage users", .group = "Administration"},
+  };
+  PermissionPicker picker(catalog, {"MANAGE_USERS"}, true);
+  EXPECT_EQ(picker.groups(),
+            (QStringList{"Administration", usersSecurityLabel(QStringLiteral("permissions_group_other")), "sales"}));
+  EXPECT_TRUE(picker.box("manage.users")->isChecked());
+  EXPECT_FALSE(picker.box("a.key")->isChecked());
+  EXPECT_EQ(picker.box("a.key")->text(), QStringLiteral("a.key"));
+  QStringList emitted;
+  QObject::connect(&picker, &PermissionPicker::changed, [&](const QStringList& keys) { emitted = keys; });
+  picker.box("manage.users")->setChecked(false);
+  EXPECT_TRUE(emitted.isEmpty());
+  PermissionPicker empty({}, {}, true);
+  EXPECT_FALSE(empty.box("manage.users"));
 }
 
 }  // namespace
