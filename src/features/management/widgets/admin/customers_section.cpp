@@ -149,6 +149,35 @@ bool customerCellIsNone(const MgmtCustomer& customer, const QString& columnId) {
   return isCustomerTextColumn(columnId) && customerTextField(customer, columnId).isEmpty();
 }
 
+QList<ManagementTableColumn> customerTableColumns() {
+  QList<ManagementTableColumn> columns;
+  for (const CustomerColumnDef& def : kCustomerColumns) {
+    columns << ManagementTableColumn{.id = QString::fromLatin1(def.id),
+                                     .label = tableColumnLabel(QStringLiteral("customers"), QString::fromLatin1(def.id)),
+                                     .width = def.width,
+                                     .centred = def.centred};
+  }
+  return columns;
+}
+
+std::shared_ptr<ManagementTableSource> makeCustomerRows(QList<MgmtCustomer> customers) {
+  return std::make_shared<CustomerRowsSource>(std::move(customers));
+}
+
+std::function<bool(int)> customerSearchFilter(std::shared_ptr<const QList<MgmtCustomer>> customers, QString field,
+                                              QString needle) {
+  needle = needle.trimmed();
+  if (needle.isEmpty()) return {};
+  return [list = std::move(customers), needle, field](int row) {
+    const MgmtCustomer& c = (*list)[row];
+    const QString& value = field == u"Code"         ? c.code
+                           : field == u"Tax number" ? c.taxNumber
+                           : field == u"Email"      ? c.email
+                                                    : c.name;
+    return value.contains(needle, Qt::CaseInsensitive);
+  };
+}
+
 CustomerDiscountDraft CustomerDiscountDraft::from(const CustomerDiscount& discount) {
   CustomerDiscountDraft draft;
   draft.amount = discount.amount == std::floor(discount.amount) ? QString::number(static_cast<qint64>(discount.amount))
@@ -607,14 +636,7 @@ ManagementCustomersView::ManagementCustomersView(ProviderContainer& container, b
   contentLayout->addWidget(bar);
   table_ = new ManagementTable(list);
   table_->setObjectName(QStringLiteral("customersTable"));
-  QList<ManagementTableColumn> columns;
-  for (const CustomerColumnDef& def : kCustomerColumns) {
-    columns << ManagementTableColumn{.id = QString::fromLatin1(def.id),
-                                     .label = tableColumnLabel(QStringLiteral("customers"), QString::fromLatin1(def.id)),
-                                     .width = def.width,
-                                     .centred = def.centred};
-  }
-  table_->setColumns(columns);
+  table_->setColumns(customerTableColumns());
   table_->setFillColumn(QStringLiteral("name"));
   table_->setMinimumColumnWidth(36);
   table_->setShortenLabels(true);
@@ -666,7 +688,7 @@ void ManagementCustomersView::redraw() {
   if (sourceStale_) {
     sourceStale_ = false;
     shownList_ = std::make_shared<const QList<MgmtCustomer>>(customers_);
-    table_->setSource(std::make_shared<CustomerRowsSource>(customers_));
+    table_->setSource(makeCustomerRows(customers_));
   }
   applySearch();
 }
@@ -677,19 +699,7 @@ void ManagementCustomersView::redraw() {
 void ManagementCustomersView::applySearch() {
   if (!loaded_) return;
   const QString needle = searchInput_->text().trimmed();
-  if (needle.isEmpty()) {
-    table_->setRowFilter({});
-  } else {
-    const QString field = searchField_->currentText();
-    table_->setRowFilter([list = shownList_, needle, field](int row) {
-      const MgmtCustomer& c = (*list)[row];
-      const QString& value = field == u"Code"         ? c.code
-                             : field == u"Tax number" ? c.taxNumber
-                             : field == u"Email"      ? c.email
-                                                      : c.name;
-      return value.contains(needle, Qt::CaseInsensitive);
-    });
-  }
+  table_->setRowFilter(customerSearchFilter(shownList_, searchField_->currentText(), needle));
   if (table_->matchingRowCount() == 0) {
     frame_->showEmpty(orvo::tr(needle.isEmpty() ? QStringLiteral("management.customers_view.empty")
                                                 : QStringLiteral("management.customers_view.no_results")));

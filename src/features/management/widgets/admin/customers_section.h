@@ -16,6 +16,7 @@
 
 #include "core/models/customer_discount.h"
 #include "core/models/mgmt_customer.h"
+#include "features/management/widgets/shared/management_table_model.h"
 
 class QComboBox;
 class QLabel;
@@ -37,6 +38,12 @@ class ProviderContainer;
 // for a check-mark column.
 QString customerCellValue(const MgmtCustomer& customer, const QString& columnId);
 bool customerCellIsNone(const MgmtCustomer& customer, const QString& columnId);
+// The ten columns of the customers table, their rows (keyed by id) and the search on one field ("Code",
+// "Tax number", "Email", otherwise the name): none for a blank text.
+QList<ManagementTableColumn> customerTableColumns();
+std::shared_ptr<ManagementTableSource> makeCustomerRows(QList<MgmtCustomer> customers);
+std::function<bool(int)> customerSearchFilter(std::shared_ptr<const QList<MgmtCustomer>> customers, QString field,
+                                              QString needle);
 
 // One discount while it is edited.
 struct CustomerDiscountDraft {
