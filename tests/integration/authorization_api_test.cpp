@@ -1,6 +1,10 @@
 // The branch's access, roles, users and permission catalogue against the local back end.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 #include "api_fixture.h"
 #include "core/services/authorization_api.h"
 #include "shell_fixture.h"
@@ -29,7 +33,48 @@ protected:
 
   static QString path(const char* resource) { return branchPath("21", "21", resource); }
 
+  // The status of the last answer the back end gave.
+  int lastStatus() const { return lastStatus_; }
+  void watchStatuses() {
+    QObject::connect(&backend(), &backend::LocalBackend::requestHandled, &backend(),
+                     [this](const QString&, const QString&, int status) { lastStatus_ = status; });
+  }
+
+  // The refusal's message and status; fails the test when the call went through.
+  template <typename Call>
+  std::pair<QString, int> refusal(Call call) {
+    try {
+      call();
+      ADD_FAILURE() << "no failure";
+    } catch (const ApiException& e) {
+      return {e.message(), lastStatus_};
+    }
+    return {};
+  }
+
+  static BranchUserCreatePayload newUser(const char* email, BranchUserAuthorization authorization) {
+    BranchUserCreatePayload payload;
+    payload.email = QString::fromLatin1(email);
+    payload.password = QStringLiteral("secret1234");
+    payload.authorization = std::move(authorization);
+    return payload;
+  }
+  static BranchUserAuthorization direct(QStringList keys) {
+    BranchUserAuthorization a;
+    a.mode = BranchUserAuthMode::direct;
+    a.permissionKeys = std::move(keys);
+    return a;
+  }
+  static BranchUserAuthorization byRole(const char* roleId) {
+    BranchUserAuthorization a;
+    a.mode = BranchUserAuthMode::role;
+    a.roleId = QString::fromLatin1(roleId);
+    return a;
+  }
+
   std::unique_ptr<AuthorizationApi> api_;
+  int lastStatus_ = 0;
+
 };
 
 TEST_F(AuthorizationApiTest, WithoutATenantNothingIsSent) {
@@ -160,6 +205,89 @@ TEST_F(AuthorizationApiTest, TheCatalogueOfGrantablePermissions) {
   ASSERT_EQ(catalog.size(), 10);
   EXPECT_EQ(catalog.first().key, QStringLiteral("create.credit-note"));
   EXPECT_EQ(catalog.first().group, QStringLiteral("Sales"));
+}
+
+TEST_F(AuthorizationApiTest, WithoutEitherManagingKeyEveryUsersAndRolesRouteIsRefused) {
+  signInAtHarborMarket(kClerkEmail, kClerkPassword);
+  watchStatuses();
+  const std::vector<std::pair<const char*, std::function<void()>>> calls = {
+      {"list roles", [&] { runTask(api_->listRoles()); }},
+      {"get role", [&] { runTask(api_->getRole(QStringLiteral("1"))); }},
+      {"create role", [&] { runTask(api_->createRole({QStringLiteral("X"), {"view.products"}})); }},
+      {"update role", [&] { runTask(api_->updateRole(QStringLiteral("2"), {QStringLiteral("X"), {}})); }},
+      {"delete role", [&] { runTask(api_->deleteRole(QStringLiteral("2"))); }},
+      {"list users", [&] { runTask(api_->listUsers()); }},
+      {"get user", [&] { runTask(api_->getUser(QStringLiteral("1"))); }},
+      {"create user", [&] { runTask(api_->createUser(newUser("a@orvo.test", direct({"view.products"})))); }},
+      {"update user", [&] { runTask(api_->updateUser(QStringLiteral("1"), {direct({"view.products"})})); }},
+      {"revoke user", [&] { runTask(api_->revokeUser(QStringLiteral("1"))); }},
+  };
+  for (const auto& [name, call] : calls) {
+    lastStatus_ = 0;
+    EXPECT_EQ(refusal(call).second, 403) << name;
+  }
+}
+
+TEST_F(AuthorizationApiTest, AUserManagerPicksRolesButGrantsOnlyWhatSheHolds) {
+  // At Hilltop Market the owner holds the Supervisor role: view.invoice, create.pos.invoice, manage.users.
+  signInAtHarborMarket(kOwnerEmail, kOwnerPassword);
+  session_->saveBranchId(QStringLiteral("22"));
+  watchStatuses();
+  const QList<BranchRole> roles = runTask(api_->listRoles());
+  ASSERT_EQ(roles.size(), 2);
+  EXPECT_EQ(runTask(api_->getRole(QStringLiteral("2"))).name, QStringLiteral("Supervisor"));
+
+  const QString cannotGrant = QStringLiteral("You cannot grant permissions you do not hold.");
+  struct Case {
+    const char* name;
+    std::function<void()> call;
+    QString message;
+  };
+  const std::vector<Case> refused = {
+      {"the allow-all role", [&] { runTask(api_->createUser(newUser("b@orvo.test", byRole("1")))); }, cannotGrant},
+      {"a key she lacks", [&] { runTask(api_->createUser(newUser("b@orvo.test", direct({"manage.roles"})))); },
+       cannotGrant},
+      {"moving a user to the allow-all role", [&] { runTask(api_->updateUser(QStringLiteral("2"), {byRole("1")})); },
+       cannotGrant},
+      {"her own access", [&] { runTask(api_->updateUser(QStringLiteral("1"), {direct({"view.invoice"})})); },
+       QStringLiteral("You cannot change your own access.")},
+      {"a role write", [&] { runTask(api_->createRole({QStringLiteral("X"), {"view.invoice"}})); },
+       QStringLiteral("This action is unauthorized.")},
+  };
+  for (const Case& c : refused) {
+    lastStatus_ = 0;
+    const auto [message, status] = refusal(c.call);
+    EXPECT_EQ(status, 403) << c.name;
+    EXPECT_EQ(message, c.message) << c.name;
+  }
+  EXPECT_EQ(runTask(api_->listUsers()).size(), 2);
+
+  // What she holds she may hand out, by keys or by her own role.
+  const BranchUser added = runTask(api_->createUser(newUser("b@orvo.test", direct({"view.invoice"}))));
+  EXPECT_EQ(added.authorization.permissionKeys, QStringList{QStringLiteral("view.invoice")});
+  EXPECT_EQ(runTask(api_->updateUser(added.id, {byRole("2")})).authorization.roleName, QStringLiteral("Supervisor"));
+}
+
+TEST_F(AuthorizationApiTest, NobodyChangesTheRoleHeHolds) {
+  signInAtHarborMarket(kOwnerEmail, kOwnerPassword);
+  const BranchRole leads =
+      runTask(api_->createRole({QStringLiteral("Leads"), {"manage.roles", "manage.users", "view.products"}}));
+  runTask(api_->updateUser(QStringLiteral("2"), {byRole(leads.id.toLatin1().constData())}));
+  // The owner (allow-all) may not change her own access either.
+  EXPECT_EQ(refusal([&] { runTask(api_->updateUser(QStringLiteral("1"), {direct({"view.products"})})); }).first,
+            QStringLiteral("You cannot change your own access."));
+
+  runTask(auth_->login(kClerkEmail, kClerkPassword));
+  session_->saveCompanyId(QStringLiteral("21"));
+  session_->saveBranchId(QStringLiteral("21"));
+  watchStatuses();
+  const QString holdsIt = QStringLiteral("You cannot change the role you hold.");
+  EXPECT_EQ(refusal([&] { runTask(api_->updateRole(leads.id, {QStringLiteral("Leads"), {"view.products"}})); }),
+            std::make_pair(holdsIt, 403));
+  EXPECT_EQ(refusal([&] { runTask(api_->deleteRole(leads.id)); }), std::make_pair(holdsIt, 403));
+  EXPECT_EQ(refusal([&] { runTask(api_->createRole({QStringLiteral("More"), {"view.invoice"}})); }),
+            std::make_pair(QStringLiteral("You cannot grant permissions you do not hold."), 403));
+  EXPECT_EQ(runTask(api_->createRole({QStringLiteral("Fewer"), {"view.products"}})).name, QStringLiteral("Fewer"));
 }
 
 }  // namespace

@@ -33,7 +33,7 @@
 namespace orvo::test {
 namespace {
 
-const CatalogScope kDemoBranch{QStringLiteral("1"), QStringLiteral("1")};
+const CatalogScope kCachedBranch{QStringLiteral("1"), QStringLiteral("1")};
 const CatalogScope kHilltop{QStringLiteral("21"), QStringLiteral("22")};
 const QString kAddonGroupsPattern = QStringLiteral("/api/pos/v1/companies/{c}/branches/{b}/addon-groups");
 const QString kProductsPattern = QStringLiteral("/api/pos/v1/companies/{c}/branches/{b}/products");
@@ -95,19 +95,19 @@ TEST_F(CatalogueCacheTest, AFirstSyncFillsTheCacheAndTheSellingScreenReadsItWith
   ASSERT_TRUE(platter);
   (*platter)["vat_rate"] = 5;
   PosTaxCodesRepository taxCodes(*database_);
-  runTask(taxCodes.replaceLocal(kDemoBranch, runTask(TaxCodesApi(client_->http(), session_).fetchTaxCodes())));
+  runTask(taxCodes.replaceLocal(kCachedBranch, runTask(TaxCodesApi(client_->http(), session_).fetchTaxCodes())));
   const std::vector<AddonGroup> groups = runTask(addonGroups_->fetchAllGroups());
 
-  EXPECT_FALSE(runTask(repo_->hasCache(kDemoBranch)));
-  runTask(repo_->syncFromApi(kDemoBranch, products_, addonGroups_));
-  EXPECT_EQ(count("pos_products", kDemoBranch), 40);
-  EXPECT_EQ(count("pos_categories", kDemoBranch), 5);
-  EXPECT_EQ(count("pos_addon_groups", kDemoBranch), static_cast<qint64>(groups.size()));
-  EXPECT_EQ(count("pos_catalog_meta", kDemoBranch), 1);
-  EXPECT_TRUE(runTask(repo_->isCatalogComplete(kDemoBranch)));
+  EXPECT_FALSE(runTask(repo_->hasCache(kCachedBranch)));
+  runTask(repo_->syncFromApi(kCachedBranch, products_, addonGroups_));
+  EXPECT_EQ(count("pos_products", kCachedBranch), 40);
+  EXPECT_EQ(count("pos_categories", kCachedBranch), 5);
+  EXPECT_EQ(count("pos_addon_groups", kCachedBranch), static_cast<qint64>(groups.size()));
+  EXPECT_EQ(count("pos_catalog_meta", kCachedBranch), 1);
+  EXPECT_TRUE(runTask(repo_->isCatalogComplete(kCachedBranch)));
 
   backend().stop();
-  const std::vector<Product> products = runTask(repo_->getProducts(kDemoBranch));
+  const std::vector<Product> products = runTask(repo_->getProducts(kCachedBranch));
   ASSERT_EQ(products.size(), 40u);
   std::vector<Product> sorted = products;
   std::stable_sort(sorted.begin(), sorted.end(), [](const Product& a, const Product& b) {
@@ -126,70 +126,70 @@ TEST_F(CatalogueCacheTest, AFirstSyncFillsTheCacheAndTheSellingScreenReadsItWith
   EXPECT_EQ(cached->addonGroups[0].options.size(), 3u);
   EXPECT_TRUE(cached->addonGroups[1].isRequired);
 
-  const std::vector<Product> drinks = runTask(repo_->getProducts(kDemoBranch, QStringLiteral("4")));
+  const std::vector<Product> drinks = runTask(repo_->getProducts(kCachedBranch, QStringLiteral("4")));
   EXPECT_EQ(drinks.size(), 8u);
-  EXPECT_EQ(runTask(repo_->getCategories(kDemoBranch)).size(), 5u);
+  EXPECT_EQ(runTask(repo_->getCategories(kCachedBranch)).size(), 5u);
 }
 
 TEST_F(CatalogueCacheTest, EachBranchReadsOnlyItsOwnRows) {
   backend().generateCatalogue(kHilltop.companyId, kHilltop.branchId, 30);
-  runTask(repo_->syncFromApi(kDemoBranch, products_, addonGroups_));
+  runTask(repo_->syncFromApi(kCachedBranch, products_, addonGroups_));
   selectBranch(kOwnerEmail, kOwnerPassword, kHilltop);
   runTask(repo_->syncFromApi(kHilltop, products_, addonGroups_));
 
   const std::vector<Product> hilltop = runTask(repo_->getProducts(kHilltop));
-  const std::vector<Product> demo = runTask(repo_->getProducts(kDemoBranch));
+  const std::vector<Product> demo = runTask(repo_->getProducts(kCachedBranch));
   ASSERT_EQ(hilltop.size(), 30u);
   ASSERT_EQ(demo.size(), 40u);
   for (const Product& p : hilltop) EXPECT_TRUE(p.name.startsWith(QStringLiteral("Product "))) << p.name.toStdString();
   for (const Product& p : demo) EXPECT_FALSE(p.name.startsWith(QStringLiteral("Product "))) << p.name.toStdString();
   EXPECT_TRUE(runTask(repo_->getCategories(kHilltop)).empty());
-  EXPECT_EQ(runTask(repo_->getCategories(kDemoBranch)).size(), 5u);
+  EXPECT_EQ(runTask(repo_->getCategories(kCachedBranch)).size(), 5u);
   EXPECT_FALSE(runTask(repo_->hasCache(CatalogScope{QStringLiteral("21"), QStringLiteral("21")})));
 }
 
 TEST_F(CatalogueCacheTest, AFailedFetchLeavesThePreviousCatalogueWhole) {
-  runTask(repo_->syncFromApi(kDemoBranch, products_, addonGroups_));
-  const std::vector<Product> before = runTask(repo_->getProducts(kDemoBranch));
-  const std::optional<QDateTime> stamped = runTask(repo_->lastSyncedAt(kDemoBranch));
-  const qint64 groups = count("pos_addon_groups", kDemoBranch);
+  runTask(repo_->syncFromApi(kCachedBranch, products_, addonGroups_));
+  const std::vector<Product> before = runTask(repo_->getProducts(kCachedBranch));
+  const std::optional<QDateTime> stamped = runTask(repo_->lastSyncedAt(kCachedBranch));
+  const qint64 groups = count("pos_addon_groups", kCachedBranch);
   ASSERT_GT(groups, 0);
 
   // The products fail: nothing is written.
   backend().failNext("GET", kProductsPattern, 500);
-  EXPECT_THROW(runTask(repo_->syncFromApi(kDemoBranch, products_, addonGroups_)), std::exception);
-  EXPECT_EQ(runTask(repo_->getProducts(kDemoBranch)), before);
-  EXPECT_EQ(runTask(repo_->lastSyncedAt(kDemoBranch)), stamped);
+  EXPECT_THROW(runTask(repo_->syncFromApi(kCachedBranch, products_, addonGroups_)), std::exception);
+  EXPECT_EQ(runTask(repo_->getProducts(kCachedBranch)), before);
+  EXPECT_EQ(runTask(repo_->lastSyncedAt(kCachedBranch)), stamped);
 
   // The add-on groups fail: the products are replaced, the cached groups stay and still complete them.
   backend().failNext("GET", kAddonGroupsPattern, 500);
-  runTask(repo_->syncFromApi(kDemoBranch, products_, addonGroups_));
-  EXPECT_EQ(count("pos_addon_groups", kDemoBranch), groups);
-  const std::vector<Product> after = runTask(repo_->getProducts(kDemoBranch));
+  runTask(repo_->syncFromApi(kCachedBranch, products_, addonGroups_));
+  EXPECT_EQ(count("pos_addon_groups", kCachedBranch), groups);
+  const std::vector<Product> after = runTask(repo_->getProducts(kCachedBranch));
   const Product* platter = named(after, QStringLiteral("Family Shawarma Platter"));
   ASSERT_TRUE(platter);
   EXPECT_EQ(platter->addonGroups.size(), 2u);
 
   backend().failNext("GET", kAddonGroupsPattern, 500);
-  EXPECT_THROW(runTask(repo_->syncAddonGroupsOnly(kDemoBranch, addonGroups_)), std::exception);
-  EXPECT_EQ(count("pos_addon_groups", kDemoBranch), groups);
+  EXPECT_THROW(runTask(repo_->syncAddonGroupsOnly(kCachedBranch, addonGroups_)), std::exception);
+  EXPECT_EQ(count("pos_addon_groups", kCachedBranch), groups);
 }
 
 TEST_F(CatalogueCacheTest, AFailedWaitersFetchDoesNotMarkTheBranchCached) {
   PosWaitersRepository waiters(*database_);
   const auto api = std::make_shared<WaitersApi>(client_->http(), session_);
   backend().failNext("GET", kWaitersPattern, 500);
-  EXPECT_THROW(runTask(waiters.syncFromApi(api, kDemoBranch)), std::exception);
-  EXPECT_FALSE(runTask(waiters.hasCache(kDemoBranch)));
+  EXPECT_THROW(runTask(waiters.syncFromApi(api, kCachedBranch)), std::exception);
+  EXPECT_FALSE(runTask(waiters.hasCache(kCachedBranch)));
 
-  runTask(waiters.syncFromApi(api, kDemoBranch, /*withDisabled=*/true));
-  EXPECT_TRUE(runTask(waiters.hasCache(kDemoBranch)));
-  EXPECT_EQ(runTask(waiters.getWaiters(kDemoBranch)).size(), 3u);
-  EXPECT_EQ(runTask(waiters.getWaiters(kDemoBranch, false)).size(), 4u);
+  runTask(waiters.syncFromApi(api, kCachedBranch, /*withDisabled=*/true));
+  EXPECT_TRUE(runTask(waiters.hasCache(kCachedBranch)));
+  EXPECT_EQ(runTask(waiters.getWaiters(kCachedBranch)).size(), 3u);
+  EXPECT_EQ(runTask(waiters.getWaiters(kCachedBranch, false)).size(), 4u);
 
   backend().failNext("GET", kWaitersPattern, 500);
-  EXPECT_THROW(runTask(waiters.syncFromApi(api, kDemoBranch)), std::exception);
-  EXPECT_EQ(runTask(waiters.getWaiters(kDemoBranch, false)).size(), 4u);
+  EXPECT_THROW(runTask(waiters.syncFromApi(api, kCachedBranch)), std::exception);
+  EXPECT_EQ(runTask(waiters.getWaiters(kCachedBranch, false)).size(), 4u);
 }
 
 TEST_F(CatalogueCacheTest, SessionsAndInvoicesComeFromTheFirstPage) {
@@ -200,15 +200,15 @@ TEST_F(CatalogueCacheTest, SessionsAndInvoicesComeFromTheFirstPage) {
   const QList<InvoiceRecord> listed = runTask(invoicesApi->listInvoices(1, 20));
   ASSERT_FALSE(listed.isEmpty());
 
-  runTask(sessions.syncFromApi(sessionsApi, kDemoBranch));
-  runTask(invoices.syncFromApi(invoicesApi, kDemoBranch));
+  runTask(sessions.syncFromApi(sessionsApi, kCachedBranch));
+  runTask(invoices.syncFromApi(invoicesApi, kCachedBranch));
   backend().stop();
 
-  const std::vector<CashierSession> cachedSessions = runTask(sessions.getSessions(kDemoBranch));
+  const std::vector<CashierSession> cachedSessions = runTask(sessions.getSessions(kCachedBranch));
   ASSERT_EQ(cachedSessions.size(), 1u);
   EXPECT_EQ(cachedSessions[0].id, QStringLiteral("1"));
   EXPECT_FALSE(cachedSessions[0].isOpen());
-  const std::vector<InvoiceRecord> cachedInvoices = runTask(invoices.getInvoices(kDemoBranch));
+  const std::vector<InvoiceRecord> cachedInvoices = runTask(invoices.getInvoices(kCachedBranch));
   ASSERT_EQ(cachedInvoices.size(), static_cast<std::size_t>(listed.size()));
   for (const InvoiceRecord& invoice : cachedInvoices) EXPECT_TRUE(invoice.raw.contains("total_incl_vat"));
 }

@@ -19,7 +19,11 @@
 // A branch user is a JSON:API record (type "branch_users") with attributes "active" and "authorization"
 // ({"mode": "role", "role": {"id", "name"}} or {"mode": "direct", "permission_keys": [...]}) and a "user"
 // relationship to the person (type "users": "name", "email"), who is listed under "included".
-// Reading roles and users needs "manage.roles" or "manage.users" (or a role with "allow_all").
+// Reading roles needs "manage.roles" or "manage.users" (a user manager picks roles); reading users and every
+// user write needs "manage.users"; role writes need "manage.roles" (a role with "allow_all" holds every key).
+// A write grants only what the caller holds: the keys of a role or of a direct authorization must all be the
+// caller's, and an allow-all role is given only by an allow-all caller (403 otherwise). Nobody changes his
+// own authorization, nor changes or deletes the role he holds (403).
 //
 // Branch data: "roles" [{"id", "name", "is_system", "allow_all", "permission_keys"}] and "branch_users"
 // [{"id", "user_id", "active", "authorization": {"mode", "role_id" | "permission_keys"}}].
@@ -129,13 +133,36 @@ HttpResponse invalid(const char* field, const char* message) {
       422, Json{{"message", message}, {"errors", Json{{field, Json::array({message})}}}});
 }
 
-// Runs `handle` when the caller may manage `key`; 403 otherwise.
+// Runs `handle` when the caller may manage `key` (or `otherKey` when given); 403 otherwise.
 template <typename Handle>
-HttpResponse withRight(LocalBackend& backend, const HttpRequest& request, const char* key, Handle handle) {
+HttpResponse withRight(LocalBackend& backend, const HttpRequest& request, const char* key, Handle handle,
+                       const char* otherKey = nullptr) {
   const Scope scope = scopeOf(request);
   const std::optional<Grant> grant = callerGrant(backend.data(), scope, request.userId);
-  if (!grant || !grants(*grant, key)) return forbidden();
+  if (!grant || !(grants(*grant, key) || (otherKey && grants(*grant, otherKey)))) return forbidden();
   return handle(scope);
+}
+
+// Keys the caller may hand out: every one he holds himself.
+bool holdsAll(const Grant& caller, const Json& keys) {
+  if (caller.allowAll) return true;
+  if (!keys.is_array()) return false;
+  return std::all_of(keys.begin(), keys.end(), [&caller](const Json& key) {
+    return std::find(caller.keys.begin(), caller.keys.end(), key) != caller.keys.end();
+  });
+}
+
+HttpResponse cannotGrant() {
+  return HttpResponse::message(403, QStringLiteral("You cannot grant permissions you do not hold."));
+}
+
+// The role the caller holds, or an empty text.
+QString callerRoleId(DataStore& data, const Scope& scope, const QString& userId) {
+  const Json* record = branchUserOf(data.records(scope.companyId, scope.branchId, kBranchUsers), userId);
+  if (!record) return QString();
+  const Json authorization = record->value("authorization", Json::object());
+  if (authorization.value("mode", "") != "role") return QString();
+  return DataStore::idText(authorization.value("role_id", Json()));
 }
 
 // --- roles ---
@@ -172,22 +199,28 @@ std::optional<HttpResponse> readRoleBody(const Json& body, bool nameRequired, Js
 }
 
 HttpResponse listRoles(LocalBackend& backend, const HttpRequest& request) {
-  return withRight(backend, request, "manage.roles", [&](const Scope& scope) {
-    Json list = Json::array();
-    for (const Json& role : backend.data().records(scope.companyId, scope.branchId, kRoles)) {
-      list.push_back(roleResource(role));
-    }
-    return HttpResponse::json(Json{{"data", list}});
-  });
+  return withRight(
+      backend, request, "manage.roles",
+      [&](const Scope& scope) {
+        Json list = Json::array();
+        for (const Json& role : backend.data().records(scope.companyId, scope.branchId, kRoles)) {
+          list.push_back(roleResource(role));
+        }
+        return HttpResponse::json(Json{{"data", list}});
+      },
+      "manage.users");
 }
 
 HttpResponse getRole(LocalBackend& backend, const HttpRequest& request) {
-  return withRight(backend, request, "manage.roles", [&](const Scope& scope) {
-    Json& roles = backend.data().records(scope.companyId, scope.branchId, kRoles);
-    const Json* role = findById(roles, request.param(QStringLiteral("roleId")));
-    if (!role) return HttpResponse::message(404, QStringLiteral("Not found."));
-    return HttpResponse::json(Json{{"data", roleResource(*role)}});
-  });
+  return withRight(
+      backend, request, "manage.roles",
+      [&](const Scope& scope) {
+        Json& roles = backend.data().records(scope.companyId, scope.branchId, kRoles);
+        const Json* role = findById(roles, request.param(QStringLiteral("roleId")));
+        if (!role) return HttpResponse::message(404, QStringLiteral("Not found."));
+        return HttpResponse::json(Json{{"data", roleResource(*role)}});
+      },
+      "manage.users");
 }
 
 HttpResponse createRole(LocalBackend& backend, const HttpRequest& request) {
@@ -195,6 +228,7 @@ HttpResponse createRole(LocalBackend& backend, const HttpRequest& request) {
     Json& roles = backend.data().records(scope.companyId, scope.branchId, kRoles);
     Json role = Json{{"id", nextId(roles)}, {"name", ""}, {"is_system", false}, {"permission_keys", Json::array()}};
     if (auto failure = readRoleBody(request.json.value_or(Json::object()), true, role)) return *failure;
+    if (!holdsAll(*callerGrant(backend.data(), scope, request.userId), role["permission_keys"])) return cannotGrant();
     roles.push_back(role);
     return HttpResponse::json(201, Json{{"data", roleResource(role)}});
   });
@@ -208,8 +242,12 @@ HttpResponse updateRole(LocalBackend& backend, const HttpRequest& request) {
     if (role->value("is_system", false) == true) {
       return HttpResponse::message(403, QStringLiteral("System roles cannot be changed."));
     }
+    if (callerRoleId(backend.data(), scope, request.userId) == request.param(QStringLiteral("roleId"))) {
+      return HttpResponse::message(403, QStringLiteral("You cannot change the role you hold."));
+    }
     Json changed = *role;
     if (auto failure = readRoleBody(request.json.value_or(Json::object()), false, changed)) return *failure;
+    if (!holdsAll(*callerGrant(backend.data(), scope, request.userId), changed["permission_keys"])) return cannotGrant();
     *role = changed;
     return HttpResponse::json(Json{{"data", roleResource(*role)}});
   });
@@ -224,6 +262,9 @@ HttpResponse deleteRole(LocalBackend& backend, const HttpRequest& request) {
     if (!role) return HttpResponse::message(404, QStringLiteral("Not found."));
     if (role->value("is_system", false) == true) {
       return HttpResponse::message(403, QStringLiteral("System roles cannot be deleted."));
+    }
+    if (callerRoleId(data, scope, request.userId) == roleId) {
+      return HttpResponse::message(403, QStringLiteral("You cannot change the role you hold."));
     }
     for (const Json& branchUser : data.records(scope.companyId, scope.branchId, kBranchUsers)) {
       const Json authorization = branchUser.value("authorization", Json::object());
@@ -313,6 +354,15 @@ std::optional<HttpResponse> readAuthorization(DataStore& data, const Scope& scop
   return invalid("authorization.mode", "The selected mode is invalid.");
 }
 
+// Whether the caller may hand out the stored authorization: its keys, or its role's keys and allow-all flag.
+bool mayGrant(DataStore& data, const Scope& scope, const QString& callerId, const Json& authorization) {
+  const std::optional<Grant> caller = callerGrant(data, scope, callerId);
+  if (!caller) return false;
+  if (caller->allowAll) return true;
+  const Grant granted = grantOf(data.records(scope.companyId, scope.branchId, kRoles), Json{{"authorization", authorization}});
+  return !granted.allowAll && holdsAll(*caller, granted.keys);
+}
+
 QString textOf(const Json& body, const char* key) {
   const Json& value = body.value(key, Json());
   return value.is_string() ? QString::fromStdString(value.get<std::string>()).trimmed() : QString();
@@ -351,6 +401,7 @@ HttpResponse createUser(LocalBackend& backend, const HttpRequest& request) {
     if (email.isEmpty()) return invalid("email", "The email field is required.");
     Json authorization;
     if (auto failure = readAuthorization(data, scope, body, authorization)) return *failure;
+    if (!mayGrant(data, scope, request.userId, authorization)) return cannotGrant();
 
     const BackendUser* person = data.userByEmail(email);
     if (person && !data.belongsTo(person->id, scope.companyId)) {
@@ -381,10 +432,14 @@ HttpResponse updateUser(LocalBackend& backend, const HttpRequest& request) {
     Json& branchUsers = data.records(scope.companyId, scope.branchId, kBranchUsers);
     Json* branchUser = findById(branchUsers, request.param(QStringLiteral("branchUserId")));
     if (!branchUser) return HttpResponse::message(404, QStringLiteral("Not found."));
+    if (DataStore::idText(branchUser->value("user_id", Json())) == request.userId) {
+      return HttpResponse::message(403, QStringLiteral("You cannot change your own access."));
+    }
     Json authorization;
     if (auto failure = readAuthorization(data, scope, request.json.value_or(Json::object()), authorization)) {
       return *failure;
     }
+    if (!mayGrant(data, scope, request.userId, authorization)) return cannotGrant();
     (*branchUser)["authorization"] = authorization;
     return oneBranchUser(data, scope, *branchUser);
   });

@@ -5,6 +5,9 @@
 
 #include "core/localization/labels.h"
 #include "core/widgets/global_loader.h"
+#include "features/management/widgets/admin/company_section.h"
+#include "features/management/widgets/admin/customers_section.h"
+#include "features/management/widgets/admin/users_security_section.h"
 #include "platform/async/after_first_frame.h"
 #include "platform/reactive/provider_container.h"
 
@@ -35,6 +38,15 @@ ManagementComingSoon::ManagementComingSoon(bool modern, QWidget* parent) : QWidg
 QString ManagementComingSoon::text() const { return label_->text(); }
 
 QWidget* buildManagementSectionPage(const QString& sectionId, const ManagementPageArgs& args, QWidget* parent) {
+  if (args.container) {
+    if (sectionId == QStringLiteral("customers")) {
+      return new ManagementCustomersView(*args.container, args.openNewCustomer, parent);
+    }
+    if (sectionId == QStringLiteral("users")) return new ManagementUsersSecurityView(*args.container, parent);
+  }
+  if (sectionId == QStringLiteral("company")) {
+    return new ManagementCompanyView(parent);
+  }
   auto* page = new ManagementComingSoon(args.modern, parent);
   page->setProperty("sectionId", sectionId);
   if (sectionId == QStringLiteral("dashboard") && args.modern && args.container) {

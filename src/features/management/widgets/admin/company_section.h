@@ -1,0 +1,90 @@
+#pragma once
+
+// The company section of the back office: four tabs (company data, void reasons, my logo, reset database)
+// under one tab bar with the arrow under the selected tab, the company toolbar, and the company data form.
+// The form is local: it starts from its initial values each time its tab is shown, and its Save tool and
+// Browse button change nothing. The void reasons tab shows a placeholder until its list is built.
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+class QComboBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QVBoxLayout;
+
+namespace orvo {
+
+class ManagementToolbarRow;
+
+enum class CompanyTab { companyData, voidReasons, myLogo, resetDatabase };
+
+// The bar of the four tabs; the selected one is filled with the accent and carries the arrow.
+class CompanyTabs : public QWidget {
+  Q_OBJECT
+
+public:
+  explicit CompanyTabs(CompanyTab selected, QWidget* parent = nullptr);
+  CompanyTab selected() const { return selected_; }
+  void setSelected(CompanyTab tab);
+  QRect tabRect(CompanyTab tab) const;
+  QSize sizeHint() const override;
+
+Q_SIGNALS:
+  void changed(CompanyTab tab);
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+  CompanyTab selected_;
+};
+
+// The company data form; its state lives as long as the widget.
+class CompanyDataTab : public QWidget {
+  Q_OBJECT
+
+public:
+  explicit CompanyDataTab(QWidget* parent = nullptr);
+  QLineEdit* field(const QString& key) const;
+  QComboBox* countryBox() const {
+    ensureBuilt();
+    return country_;
+  }
+
+protected:
+  void showEvent(QShowEvent* event) override;
+
+private:
+  void ensureBuilt() const;
+  void build();
+
+  bool built_ = false;
+  QList<QLineEdit*> lines_;
+  QComboBox* country_ = nullptr;
+};
+
+class ManagementCompanyView : public QWidget {
+  Q_OBJECT
+
+public:
+  explicit ManagementCompanyView(QWidget* parent = nullptr);
+  CompanyTab tab() const { return tab_; }
+  void setTab(CompanyTab tab);
+  CompanyTabs* tabs() const { return tabs_; }
+  ManagementToolbarRow* toolbar() const { return toolbar_; }
+  QWidget* content() const { return content_; }
+
+private:
+  void rebuild();
+
+  QVBoxLayout* layout_;
+  CompanyTabs* tabs_;
+  ManagementToolbarRow* toolbar_ = nullptr;
+  QWidget* content_ = nullptr;
+  CompanyTab tab_ = CompanyTab::companyData;
+  QString selectedVoidReasonId_;
+};
+
+}  // namespace orvo

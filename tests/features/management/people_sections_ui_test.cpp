@@ -1,0 +1,507 @@
+// The customers, users and roles, and company sections of the back office against the local back end:
+// search, editing and the discounts a save sends; users and roles as an owner, a user manager and a clerk
+// see them; the local company form; pictures in both languages.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "core/models/branch_user_create_payload.h"
+#include "core/localization/labels.h"
+#include "features/auth/providers/auth_provider.h"
+#include "features/auth/providers/tenant_provider.h"
+#include "features/management/widgets/admin/company_section.h"
+#include "features/management/widgets/admin/customers_section.h"
+#include "features/management/widgets/admin/management_section_frame.h"
+#include "features/management/widgets/admin/users_security_section.h"
+#include "features/management/widgets/shared/management_editor.h"
+#include "features/management/widgets/shared/management_table.h"
+#include "features/management/widgets/shared/management_toolbar.h"
+#include "platform/l10n/translation_loader.h"
+#include "support/qcoro_test.h"
+#include "support/selling_ui_fixture.h"
+
+namespace orvo::test {
+namespace {
+
+using backend::Json;
+
+const QString kPeopleClerkEmail = QStringLiteral("clerk@orvo.test");
+const QString kPeopleClerkPassword = QStringLiteral("clerk1234");
+
+class PeopleSectionsTest : public SellingUiFixture {
+protected:
+  void TearDown() override {
+    delete page_.data();
+    TranslationLoader::instance().setLanguage(QStringLiteral("en"));
+    SellingUiFixture::TearDown();
+  }
+
+  void signInAt(const QString& email, const QString& password, const char* company, const char* branch) {
+    runTask(container().future(authProvider));
+    runTask(container().notifier(authProvider).login(email, password));
+    TenantState tenant = runTask(container().future(tenantProvider));
+    if (tenant.phase == TenantPhase::ready && tenant.selectedBranch->id == QString::fromLatin1(branch)) return;
+    std::optional<Company> chosen;
+    for (const Company& c : tenant.companies) {
+      if (c.id == QString::fromLatin1(company)) chosen = c;
+    }
+    ASSERT_TRUE(chosen);
+    runTask(container().notifier(tenantProvider).loadBranchesForCompany(*chosen));
+    tenant = container().read(tenantProvider).value();
+    std::optional<Branch> place;
+    for (const Branch& b : tenant.branches) {
+      if (b.id == QString::fromLatin1(branch)) place = b;
+    }
+    ASSERT_TRUE(place);
+    runTask(container().notifier(tenantProvider).confirmSelection(*chosen, *place));
+    ASSERT_EQ(runTask(container().future(tenantProvider)).selectedBranch->id, QString::fromLatin1(branch));
+  }
+
+  // The window opens first so that the page is built in its language.
+  template <typename Page>
+  Page* show(const std::function<Page*()>& make, const QString& language = QStringLiteral("en")) {
+    openWindow(language, {1280, 800});
+    Page* page = make();
+    page->setParent(screen_);
+    auto* layout = new QVBoxLayout(screen_);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(page);
+    page->show();
+    page_ = page;
+    return page;
+  }
+
+  static bool pressable(ManagementToolbarRow* toolbar, const char* tool) {
+    ManagementToolButton* button = toolbar->button(QString::fromLatin1(tool));
+    return button && button->tool().pressable();
+  }
+  static void press(ManagementToolbarRow* toolbar, const char* tool) {
+    ASSERT_TRUE(pressable(toolbar, tool)) << tool;
+    toolbar->button(QString::fromLatin1(tool))->tool().onPressed();
+  }
+
+  std::vector<backend::HttpRequest> requestsWith(const QByteArray& method, const QString& path) const {
+    std::vector<backend::HttpRequest> found;
+    for (const backend::HttpRequest& r : requestsTo(path)) {
+      if (r.method == method) found.push_back(r);
+    }
+    return found;
+  }
+
+  QPointer<QWidget> page_;
+};
+
+// ---- customers ------------------------------------------------------------------------------------
+
+class CustomersSectionTest : public PeopleSectionsTest {
+protected:
+  void SetUp() override {
+    PeopleSectionsTest::SetUp();
+    // A code with "AB" in it and a namesake of Sara Al-Qahtani.
+    records("customers").push_back(Json{{"id", 50}, {"customer_no", "XAB-9"}, {"customer_type", "c"},
+                                        {"customer_name", "Abdullah"}, {"customer_name_en", "Abdullah"},
+                                        {"status", "Active"}});
+    records("customers").push_back(Json{{"id", 51}, {"customer_no", "CUST-2000"}, {"customer_type", "c"},
+                                        {"customer_name", "سارة القحطاني"}, {"customer_name_en", "Sara Al-Qahtani"},
+                                        {"email", "sara2@example.test"}, {"status", "Active"}});
+    signIn();
+  }
+
+  ManagementCustomersView* openCustomers(bool openNew = false, const QString& language = QStringLiteral("en")) {
+    auto* view = show<ManagementCustomersView>([&] { return new ManagementCustomersView(container(), openNew); }, language);
+    [&] { ORVO_WAIT_EQ(view->table()->visibleKeys().size(), 8); }();  // the sync leaves out the inactive one
+    return view;
+  }
+
+  static void search(ManagementCustomersView* view, const QString& field, const QString& text) {
+    view->searchField()->setCurrentText(field);
+    Q_EMIT view->searchField()->activated(view->searchField()->currentIndex());
+    view->searchInput()->setText(text);
+  }
+};
+
+TEST_F(CustomersSectionTest, TheSearchLooksInTheChosenFieldOnly) {
+  ManagementCustomersView* view = openCustomers();
+  struct Case {
+    const char* field;
+    const char* text;
+    QStringList keys;
+  };
+  const Case cases[] = {
+      {"Code", " ab ", {"50"}},
+      {"Email", "SARA", {"1", "51"}},
+      {"Email", "catering", {"2"}},
+  };
+  for (const Case& c : cases) {
+    search(view, QString::fromLatin1(c.field), QString::fromLatin1(c.text));
+    QStringList keys = view->table()->visibleKeys();
+    keys.sort();
+    EXPECT_EQ(keys, c.keys) << c.field << " " << c.text;
+  }
+  search(view, QStringLiteral("Code"), QStringLiteral("zz"));
+  EXPECT_EQ(view->frame()->stateText(), QStringLiteral("No customers match your search."));
+  search(view, QStringLiteral("Code"), QStringLiteral("   "));
+  EXPECT_EQ(view->table()->visibleKeys().size(), 8);
+}
+
+// Rows are keyed by id: of two namesakes the second one opens.
+TEST_F(CustomersSectionTest, EitherOfTwoNamesakesCanBeEdited) {
+  ManagementCustomersView* view = openCustomers();
+  EXPECT_FALSE(pressable(view->toolbar(), "edit"));
+  view->select(QStringLiteral("51"));
+  EXPECT_EQ(view->table()->selectedKey(), QStringLiteral("51"));
+  press(view->toolbar(), "edit");
+  ORVO_WAIT_TRUE(view->editor());
+  EXPECT_EQ(view->editor()->objectName(), QStringLiteral("edit-customer-51"));
+  EXPECT_EQ(view->editor()->field(QStringLiteral("email"))->text(), QStringLiteral("sara2@example.test"));
+}
+
+// The update replaces the discount list: the discount keeps its code.
+TEST_F(CustomersSectionTest, EditingAPhoneKeepsTheDiscountCodeAndSelectsTheCustomer) {
+  ManagementCustomersView* view = openCustomers();
+  view->select(QStringLiteral("1"));
+  press(view->toolbar(), "edit");
+  ORVO_WAIT_TRUE(view->editor());
+  NewCustomerPanel* editor = view->editor();
+  ASSERT_EQ(editor->discounts().size(), 1);
+  EXPECT_EQ(editor->discounts()[0].amount, QStringLiteral("10"));
+  editor->field(QStringLiteral("phone"))->setText(QStringLiteral("0559990000"));
+  backend().clearRequests();
+  ASSERT_TRUE(editor->scaffold()->footer()->canSave());
+  click(editor->scaffold()->footer()->saveButton());
+  ORVO_WAIT_TRUE(!view->editor()) << toast().toStdString();
+  EXPECT_TRUE(requestsWith("POST", branchPath("customers")).empty());
+  const auto puts = requestsWith("PUT", branchPath("customers/1"));
+  ASSERT_EQ(puts.size(), 1u);
+  const Json& body = *puts[0].json;
+  EXPECT_TRUE(QString::fromStdString(body.value("phone", Json("")).get<std::string>()).contains("559990000"))
+      << body.dump();
+  ASSERT_EQ(body["discounts"].size(), 1u);
+  EXPECT_EQ(body["discounts"][0].value("code", Json()), Json("LOYAL10"));
+  EXPECT_EQ(body["discounts"][0].value("amount", Json()), Json(10));
+  EXPECT_EQ(view->selectedId(), QStringLiteral("1"));
+  ORVO_WAIT_EQ(view->table()->selectedKey(), QStringLiteral("1"));
+}
+
+TEST_F(CustomersSectionTest, ABusinessNeedsAFifteenDigitTaxNumber) {
+  ManagementCustomersView* view = openCustomers();
+  press(view->toolbar(), "add");
+  ORVO_WAIT_TRUE(view->editor());
+  NewCustomerPanel* editor = view->editor();
+  editor->setCustomerType(QStringLiteral("b"));
+  editor->field(QStringLiteral("nameEn"))->setText(QStringLiteral("Desert Trading"));
+  for (const char* f : {"buildingNumber", "streetName", "district", "city"}) {
+    editor->field(QString::fromLatin1(f))->setText(QStringLiteral("1234"));
+  }
+  editor->field(QStringLiteral("postalCode"))->setText(QStringLiteral("12345"));
+  QLineEdit* tax = editor->field(QStringLiteral("taxNumber"));
+  tax->setFocus();
+  QTest::keyClicks(tax, QStringLiteral("30012345678900ab99"));  // letters are refused, 15 digits at most
+  EXPECT_EQ(tax->text(), QStringLiteral("300123456789009"));
+  tax->setText(QStringLiteral("30012345678900"));
+  backend().clearRequests();
+  click(editor->scaffold()->footer()->saveButton());
+  EXPECT_EQ(toast(), QStringLiteral("A business customer needs a 15-digit tax number."));
+  EXPECT_TRUE(requestsWith("POST", branchPath("customers")).empty());
+  EXPECT_TRUE(view->editor());
+}
+
+TEST_F(CustomersSectionTest, TheOpenNewFlagOpensTheEditorAfterTheFirstFrame) {
+  bool closedAtStart = false;
+  auto* view = show<ManagementCustomersView>([&] {
+    auto* made = new ManagementCustomersView(container(), true);
+    closedAtStart = !made->editor();
+    return made;
+  });
+  EXPECT_TRUE(closedAtStart);
+  ORVO_WAIT_TRUE(view->editor());
+  EXPECT_EQ(view->editor()->objectName(), QStringLiteral("new-customer"));
+}
+
+// ---- users and roles ------------------------------------------------------------------------------
+
+class UsersSecurityTest : public PeopleSectionsTest {
+protected:
+  ManagementUsersSecurityView* openUsers(const QString& language = QStringLiteral("en")) {
+    auto* view = show<ManagementUsersSecurityView>([&] { return new ManagementUsersSecurityView(container()); }, language);
+    view->setConfirm([this](QWidget*, const QString&, const QString&, const QString&) {
+      ++confirms_;
+      return true;
+    });
+    return view;
+  }
+  int confirms_ = 0;
+};
+
+TEST_F(UsersSecurityTest, TheOwnerAddsAUserByRoleMovesOneToDirectKeysAndRevokes) {
+  signInAt(kOwnerEmail, kOwnerPassword, "21", "21");
+  ManagementUsersSecurityView* view = openUsers();
+  ORVO_WAIT_EQ(view->usersTable()->visibleKeys().size(), 2);
+  EXPECT_EQ(view->offeredTabs().size(), 2);
+
+  // Her own row can be neither edited nor revoked.
+  view->selectUser(QStringLiteral("1"));
+  EXPECT_FALSE(pressable(view->toolbar(), "edit"));
+  EXPECT_FALSE(pressable(view->toolbar(), "delete"));
+
+  press(view->toolbar(), "add");
+  ORVO_WAIT_TRUE(view->userEditor());
+  BranchUserPanel* editor = view->userEditor();
+  EXPECT_TRUE(editor->roleMode());
+  ORVO_WAIT_EQ(editor->roleId().value_or(QString()), QStringLiteral("1"));
+  editor->emailField()->setText(QStringLiteral("  new.hand@orvo.test "));
+  editor->nameField()->setText(QStringLiteral("New Hand"));
+  editor->passwordField()->setText(QStringLiteral(" hand1234 "));
+  editor->setRoleId(QStringLiteral("2"));
+  backend().clearRequests();
+  click(editor->scaffold()->footer()->saveButton());
+  ORVO_WAIT_TRUE(!view->userEditor());
+  const auto posts = requestsWith("POST", branchPath("users", "21", "21"));
+  ASSERT_EQ(posts.size(), 1u);
+  EXPECT_EQ(*posts[0].json, Json::parse(R"({"email": "new.hand@orvo.test", "name": "New Hand",
+      "country": "SA", "locale": "en", "password": "hand1234", "authorization": {"mode": "role", "role_id": 2}})"));
+  ORVO_WAIT_EQ(view->usersTable()->visibleKeys().size(), 3);
+
+  // The clerk moves to direct keys.
+  view->selectUser(QStringLiteral("2"));
+  press(view->toolbar(), "edit");
+  ORVO_WAIT_TRUE(view->userEditor());
+  editor = view->userEditor();
+  ORVO_WAIT_TRUE(editor->scaffold()->footer()->canSave());
+  editor->setRoleMode(false);
+  ORVO_WAIT_TRUE(editor->picker() && editor->picker()->box(QStringLiteral("view.products")));
+  editor->picker()->box(QStringLiteral("view.products"))->setChecked(true);
+  ORVO_WAIT_EQ(editor->permissionKeys(), QStringList{QStringLiteral("view.products")});
+  backend().clearRequests();
+  click(editor->scaffold()->footer()->saveButton());
+  ORVO_WAIT_TRUE(!view->userEditor());
+  const auto patches = requestsWith("PATCH", branchPath("users/2", "21", "21"));
+  ASSERT_EQ(patches.size(), 1u);
+  EXPECT_EQ(*patches[0].json, Json::parse(R"({"authorization": {"mode": "direct", "permission_keys": ["view.products"]}})"));
+
+  // One revoke at a time: a second tap while the first runs does nothing.
+  backend().setDelay("DELETE", QStringLiteral("/api/pos/v1/companies/{c}/branches/{b}/users/{id}"), 300);
+  view->selectUser(QStringLiteral("2"));
+  press(view->toolbar(), "delete");
+  ORVO_WAIT_TRUE(!pressable(view->toolbar(), "delete"));
+  view->removeSelected();
+  ORVO_WAIT_TRUE(view->usersTable()->visibleKeys().size() == 2 && !view->usersTable()->visibleKeys().contains("2"));
+  EXPECT_EQ(confirms_, 1);
+  EXPECT_EQ(requestsWith("DELETE", branchPath("users/2", "21", "21")).size(), 1u);
+}
+
+TEST_F(UsersSecurityTest, ARoleKeyInAnotherSpellingIsTickedAndSavedInTheCatalogueForm) {
+  records("roles", "21", "21").push_back(
+      Json{{"id", 3}, {"name", "Helpers"}, {"is_system", false}, {"permission_keys", Json::array({"MANAGE_USERS"})}});
+  signInAt(kOwnerEmail, kOwnerPassword, "21", "21");
+  ManagementUsersSecurityView* view = openUsers();
+  view->setTab(ManagementUsersSecurityView::Tab::roles);
+  ORVO_WAIT_EQ(view->rolesTable()->visibleKeys().size(), 3);
+
+  // The system role opens read-only and cannot be deleted.
+  view->selectRole(QStringLiteral("1"));
+  EXPECT_FALSE(pressable(view->toolbar(), "delete"));
+  press(view->toolbar(), "edit");
+  ORVO_WAIT_TRUE(view->roleEditor() && view->roleEditor()->picker());
+  EXPECT_TRUE(view->roleEditor()->nameField()->isReadOnly());
+  EXPECT_FALSE(view->roleEditor()->scaffold()->footer()->canSave());
+  EXPECT_FALSE(view->roleEditor()->picker()->box(QStringLiteral("view.products"))->isEnabled());
+
+  view->selectRole(QStringLiteral("3"));
+  press(view->toolbar(), "edit");
+  ORVO_WAIT_TRUE(view->roleEditor() && view->roleEditor()->objectName() == QStringLiteral("branch-role-3"));
+  BranchRolePanel* editor = view->roleEditor();
+  ORVO_WAIT_TRUE(editor->scaffold()->footer()->canSave() && editor->picker());
+  EXPECT_TRUE(editor->picker()->box(QStringLiteral("manage.users"))->isChecked());
+  editor->nameField()->setText(QStringLiteral("Helpers team"));
+  backend().clearRequests();
+  click(editor->scaffold()->footer()->saveButton());
+  ORVO_WAIT_TRUE(!view->roleEditor());
+  const auto patches = requestsWith("PATCH", branchPath("roles/3", "21", "21"));
+  ASSERT_EQ(patches.size(), 1u);
+  EXPECT_EQ(*patches[0].json, Json::parse(R"({"name": "Helpers team", "permission_keys": ["manage.users"]})"));
+}
+
+TEST_F(UsersSecurityTest, AClerkSeesNoAccessAndNothingIsFetched) {
+  signInAt(kPeopleClerkEmail, kPeopleClerkPassword, "21", "21");
+  backend().clearRequests();
+  ManagementUsersSecurityView* view = openUsers();
+  ORVO_WAIT_TRUE(view->showsNoAccess());
+  settle();
+  EXPECT_TRUE(view->offeredTabs().isEmpty());
+  EXPECT_TRUE(requestsTo(branchPath("users", "21", "21")).empty());
+  EXPECT_TRUE(requestsTo(branchPath("roles", "21", "21")).empty());
+}
+
+// At Hilltop Market the owner holds "manage.users" but not "manage.roles".
+TEST_F(UsersSecurityTest, AUserManagerPicksARoleAndIsRefusedWhatSheDoesNotHold) {
+  signInAt(kOwnerEmail, kOwnerPassword, "21", "22");
+  ManagementUsersSecurityView* view = openUsers();
+  ORVO_WAIT_EQ(view->usersTable()->visibleKeys().size(), 2);
+  EXPECT_EQ(view->offeredTabs(), QList<ManagementUsersSecurityView::Tab>{ManagementUsersSecurityView::Tab::users});
+  view->selectUser(QStringLiteral("1"));  // her own row
+  EXPECT_FALSE(pressable(view->toolbar(), "edit"));
+  EXPECT_FALSE(pressable(view->toolbar(), "delete"));
+
+  press(view->toolbar(), "add");
+  ORVO_WAIT_TRUE(view->userEditor());
+  BranchUserPanel* editor = view->userEditor();
+  ORVO_WAIT_EQ(editor->roleBox()->count(), 2);
+  editor->emailField()->setText(QStringLiteral("helper@orvo.test"));
+  editor->passwordField()->setText(QStringLiteral("helper1234"));
+  const QString refused = QStringLiteral("You cannot grant permissions you do not hold.");
+  editor->setRoleId(QStringLiteral("1"));  // the Owner role
+  click(editor->scaffold()->footer()->saveButton());
+  ORVO_WAIT_EQ(editor->lastError(), refused);
+  EXPECT_TRUE(view->userEditor());
+
+  editor->setRoleMode(false);
+  ORVO_WAIT_TRUE(editor->picker() && editor->picker()->box(QStringLiteral("manage.roles")));
+  editor->picker()->box(QStringLiteral("manage.roles"))->setChecked(true);
+  ORVO_WAIT_EQ(editor->permissionKeys(), QStringList{QStringLiteral("manage.roles")});
+  editor->setPermissionKeys({});
+  editor->setRoleMode(true);
+  editor->setRoleId(QStringLiteral("2"));  // the role she holds herself
+  click(editor->scaffold()->footer()->saveButton());
+  ORVO_WAIT_TRUE(!view->userEditor());
+  ORVO_WAIT_EQ(view->usersTable()->visibleKeys().size(), 3);
+}
+
+TEST_F(UsersSecurityTest, AUserManagerIsRefusedADirectKeySheLacks) {
+  signInAt(kOwnerEmail, kOwnerPassword, "21", "22");
+  ManagementUsersSecurityView* view = openUsers();
+  ORVO_WAIT_EQ(view->usersTable()->visibleKeys().size(), 2);
+  view->selectUser(QStringLiteral("2"));
+  press(view->toolbar(), "edit");
+  ORVO_WAIT_TRUE(view->userEditor());
+  BranchUserPanel* editor = view->userEditor();
+  ORVO_WAIT_TRUE(editor->picker() && editor->picker()->box(QStringLiteral("manage.roles")));
+  editor->picker()->box(QStringLiteral("manage.roles"))->setChecked(true);
+  ORVO_WAIT_TRUE(editor->permissionKeys().contains(QStringLiteral("manage.roles")));
+  click(editor->scaffold()->footer()->saveButton());
+  ORVO_WAIT_EQ(editor->lastError(), QStringLiteral("You cannot grant permissions you do not hold."));
+  EXPECT_EQ(toast(), QStringLiteral("You cannot grant permissions you do not hold."));
+}
+
+// ---- company ---------------------------------------------------------------------------------------
+
+TEST_F(PeopleSectionsTest, TheCompanyFormIsLocalAndStartsAfreshOnEachVisit) {
+  auto* view = show<ManagementCompanyView>([] { return new ManagementCompanyView; });
+  auto* form = qobject_cast<CompanyDataTab*>(view->content());
+  ASSERT_TRUE(form);
+  EXPECT_EQ(form->field(QStringLiteral("name"))->text(), QStringLiteral("new"));
+  EXPECT_EQ(form->countryBox()->currentText(), QStringLiteral("Iceland"));
+  EXPECT_TRUE(form->field(QStringLiteral("tax_number"))->text().isEmpty());
+  form->field(QStringLiteral("tax_number"))->setText(QStringLiteral("300000000000003"));
+  backend().clearRequests();
+  press(view->toolbar(), "save");
+  settle();
+  EXPECT_EQ(form->field(QStringLiteral("tax_number"))->text(), QStringLiteral("300000000000003"));
+  EXPECT_TRUE(toast().isEmpty());
+  EXPECT_TRUE(backend().requests().empty());
+
+  view->setTab(CompanyTab::myLogo);
+  view->setTab(CompanyTab::companyData);
+  form = qobject_cast<CompanyDataTab*>(view->content());
+  ASSERT_TRUE(form);
+  EXPECT_TRUE(form->field(QStringLiteral("tax_number"))->text().isEmpty());
+  EXPECT_EQ(form->field(QStringLiteral("name"))->text(), QStringLiteral("new"));
+}
+
+// ---- pictures -------------------------------------------------------------------------------------
+
+class PeoplePicturesTest : public PeopleSectionsTest {};
+
+TEST_F(PeoplePicturesTest, EachSectionWithItsEditorInBothLanguages) {
+  records("customers").push_back(Json{{"id", 50}, {"customer_no", "XAB-9"}, {"customer_type", "c"},
+                                      {"customer_name", "Abdullah"}, {"customer_name_en", "Abdullah"},
+                                      {"status", "Active"}});
+  for (const QString& language : {QStringLiteral("en"), QStringLiteral("ar")}) {
+    restart();
+    signIn();
+    auto* customers =
+        show<ManagementCustomersView>([&] { return new ManagementCustomersView(container(), false); }, language);
+    ORVO_WAIT_TRUE(!customers->table()->visibleKeys().isEmpty());
+    customers->select(QStringLiteral("1"));
+    customers->openEdit();
+    ORVO_WAIT_TRUE(customers->editor());
+    settle();
+    saveWindowPicture(QStringLiteral("people/customers_") + language);
+    delete page_.data();
+
+    restart();
+    signInAt(kOwnerEmail, kOwnerPassword, "21", "21");
+    auto* users = show<ManagementUsersSecurityView>([&] { return new ManagementUsersSecurityView(container()); }, language);
+    ORVO_WAIT_EQ(users->usersTable()->visibleKeys().size(), 2);
+    users->selectUser(QStringLiteral("2"));
+    users->openEdit();
+    ORVO_WAIT_TRUE(users->userEditor() && users->userEditor()->scaffold()->footer()->canSave());
+    users->userEditor()->setRoleMode(false);
+    settle();
+    saveWindowPicture(QStringLiteral("people/users_") + language);
+    users->setTab(ManagementUsersSecurityView::Tab::roles);
+    users->selectRole(QStringLiteral("2"));
+    users->openEdit();
+    ORVO_WAIT_TRUE(users->roleEditor() && users->roleEditor()->scaffold()->footer()->canSave());
+    settle();
+    saveWindowPicture(QStringLiteral("people/roles_") + language);
+    delete page_.data();
+
+    show<ManagementCompanyView>([] { return new ManagementCompanyView; }, language);
+    settle();
+    saveWindowPicture(QStringLiteral("people/company_") + language);
+    delete page_.data();
+  }
+}
+
+}  // namespace
+}  // namespace orvo::test
+
+namespace orvo::test {
+namespace {
+
+// Ticking replaces every spelling of the key with the catalogue's form; clearing drops them all; keys the
+// catalogue does not list stay. Groups sort by their text (upper case first), blank ones under "Other".
+TEST(PermissionPickerTest, TicksByNormalisedKeyAndGroupsByText) {
+  struct Case {
+    QStringList chosen;
+    const char* key;
+    bool on;
+    QStringList expected;
+  };
+  const Case cases[] = {
+      {{"MANAGE_USERS", "custom.key"}, "manage.users", true, {"custom.key", "manage.users"}},
+      {{"manage_users", "Manage.Users"}, "manage.users", false, {}},
+      {{}, "view.products", true, {"view.products"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PermissionPicker::toggled(c.chosen, QString::fromLatin1(c.key), c.on), c.expected) << c.key;
+  }
+  const QList<BranchPermission> catalog{
+      {.key = "b.key", .label = "B", .group = "sales"},
+      {.key = "a.key", .label = std::nullopt, .group = std::nullopt},
+      {.key = "c.key", .label = "C", .group = "  "},
+      {.key = "manage.users", .label = "Manage users", .group = "Administration"},
+  };
+  PermissionPicker picker(catalog, {"MANAGE_USERS"}, true);
+  EXPECT_EQ(picker.groups(),
+            (QStringList{"Administration", usersSecurityLabel(QStringLiteral("permissions_group_other")), "sales"}));
+  EXPECT_TRUE(picker.box("manage.users")->isChecked());
+  EXPECT_FALSE(picker.box("a.key")->isChecked());
+  EXPECT_EQ(picker.box("a.key")->text(), QStringLiteral("a.key"));
+  QStringList emitted;
+  QObject::connect(&picker, &PermissionPicker::changed, [&](const QStringList& keys) { emitted = keys; });
+  picker.box("manage.users")->setChecked(false);
+  EXPECT_TRUE(emitted.isEmpty());
+  PermissionPicker empty({}, {}, true);
+  EXPECT_FALSE(empty.box("manage.users"));
+}
+
+}  // namespace
+}  // namespace orvo::test
