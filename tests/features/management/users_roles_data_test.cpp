@@ -3,8 +3,10 @@
 
 #include "core/models/api_exception.h"
 #include "core/providers/global_providers.h"
+#include "features/auth/providers/auth_provider.h"
 #include "features/auth/providers/tenant_provider.h"
 #include "features/management/providers/mgmt_users_roles_provider.h"
+#include "platform/async/spawn.h"
 #include "support/qcoro_test.h"
 #include "support/selling_fixture.h"
 #include "support/wait_until.h"

@@ -5,6 +5,7 @@
 
 #include "core/localization/labels.h"
 #include "core/widgets/global_loader.h"
+#include "features/management/widgets/products/management_products_view.h"
 #include "platform/async/after_first_frame.h"
 #include "platform/reactive/provider_container.h"
 
@@ -35,6 +36,11 @@ ManagementComingSoon::ManagementComingSoon(bool modern, QWidget* parent) : QWidg
 QString ManagementComingSoon::text() const { return label_->text(); }
 
 QWidget* buildManagementSectionPage(const QString& sectionId, const ManagementPageArgs& args, QWidget* parent) {
+  if (sectionId == QStringLiteral("products") && args.container) {
+    auto* products = new ManagementProductsView(*args.container, args.openNewProduct, parent);
+    products->setProperty("sectionId", sectionId);
+    return products;
+  }
   auto* page = new ManagementComingSoon(args.modern, parent);
   page->setProperty("sectionId", sectionId);
   if (sectionId == QStringLiteral("dashboard") && args.modern && args.container) {

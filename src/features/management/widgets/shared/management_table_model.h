@@ -52,8 +52,11 @@ public:
   virtual ~ManagementTableSource() = default;
   virtual int rowCount() const = 0;
   virtual QString rowKey(int row) const = 0;
-  // The text the cell shows, which is also what it sorts and filters by.
+  // The text the cell shows, which is also what it filters by.
   virtual QString cellText(int row, const QString& columnId) const = 0;
+  // What the cell sorts by: its text, unless the shown text does not order as the value does (a time
+  // shown day first sorts by its ISO form).
+  virtual QString sortText(int row, const QString& columnId) const { return cellText(row, columnId); }
   virtual ManagementCellEmphasis cellEmphasis(int /*row*/, const QString& /*columnId*/) const { return {}; }
 };
 

@@ -1,0 +1,184 @@
+// The products page against the local back end, signed in as the demo cashier.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "features/management/providers/mgmt_products_provider.h"
+#include "features/management/widgets/products/management_products_view.h"
+#include "features/management/widgets/products/new_product_panel.h"
+#include "features/management/widgets/shared/management_editor.h"
+#include "features/management/widgets/shared/management_table.h"
+#include "features/pos/providers/pos_catalog_providers.h"
+#include "support/selling_ui_fixture.h"
+
+namespace orvo::test {
+namespace {
+
+class ProductsPageTest : public SellingUiFixture {
+protected:
+  ManagementProductsView* openPage(const QString& language, QSize size = {1280, 800}) {
+    openWindow(language, size);
+    auto* layout = new QVBoxLayout(screen_);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* page = new ManagementProductsView(container(), false, screen_);
+    layout->addWidget(page);
+    page->show();
+    return page;
+  }
+  std::optional<MgmtProduct> listed(ManagementProductsView* page, const QString& name) {
+    for (const MgmtProduct& p : page->listedProducts()) {
+      if (p.name == name) return p;
+    }
+    return std::nullopt;
+  }
+  std::size_t writesTo(const QString& path) {
+    std::size_t n = 0;
+    for (const backend::HttpRequest& r : requestsTo(path)) n += r.method == "POST";
+    return n;
+  }
+};
+
+TEST_F(ProductsPageTest, AProductRenamedWithAnArabicPriceShowsSoOnTheSellingScreen) {
+  signInWithCatalogue();
+  const Product shawarma = product(QStringLiteral("Chicken Shawarma"));
+  ManagementProductsView* page = openPage(QStringLiteral("en"));
+  ORVO_WAIT_TRUE(listed(page, QStringLiteral("Chicken Shawarma")).has_value());
+  page->selectGroup(QStringLiteral("Sandwiches"));
+  ASSERT_TRUE(listed(page, QStringLiteral("Chicken Shawarma")));
+  page->selectProduct(listed(page, QStringLiteral("Chicken Shawarma"))->code);
+  page->openEditProduct();
+  NewProductPanel* panel = page->productPanel();
+  ASSERT_NE(panel, nullptr);
+  ORVO_WAIT_TRUE(!panel->isLoading());
+
+  panel->nameEdit()->setText(QStringLiteral("Chicken Shawarma Wrap"));
+  panel->selectTab(1);
+  // Text that is no price blocks Save instead of saving 0.
+  for (const QString& bad : {QStringLiteral("12,5"), QStringLiteral("abc"), QStringLiteral("-3")}) {
+    panel->priceEdit()->setText(bad);
+    EXPECT_FALSE(panel->canSave()) << bad.toStdString();
+    EXPECT_FALSE(panel->scaffold()->footer()->canSave()) << bad.toStdString();
+  }
+  // Arabic-Indic digits with the Arabic decimal separator read as 17.25.
+  panel->priceEdit()->setText(QStringLiteral("١٧٫٢٥"));
+  ASSERT_TRUE(panel->canSave());
+  EXPECT_DOUBLE_EQ(panel->buildDraft().salePrice, 17.25);
+  EXPECT_FALSE(panel->buildDraft().salePriceExcludesVat);
+  saveWindowPicture(QStringLiteral("catalogue/products_editor_en_1280"));
+
+  const QString productPath = branchPath("products") + QLatin1Char('/') + shawarma.id;
+  const std::size_t writesBefore = writesTo(productPath);
+  // Two presses while the first save runs make one save.
+  panel->handleSave();
+  panel->handleSave();
+  EXPECT_TRUE(panel->isSaving());
+  ORVO_WAIT_TRUE(page->productPanel() == nullptr);
+  EXPECT_EQ(writesTo(productPath), writesBefore + 1);
+
+  ORVO_WAIT_TRUE(listed(page, QStringLiteral("Chicken Shawarma Wrap")).has_value());
+  const std::optional<MgmtProduct> saved = listed(page, QStringLiteral("Chicken Shawarma Wrap"));
+  ASSERT_TRUE(saved);
+  EXPECT_DOUBLE_EQ(saved->salePrice, 17.25);
+  EXPECT_EQ(saved->group, QStringLiteral("Sandwiches"));
+  bool onSellingScreen = false;
+  for (const Product& p : catalogue()) {
+    if (p.id == shawarma.id) onSellingScreen = p.name == QStringLiteral("Chicken Shawarma Wrap") && p.price == 17.25;
+  }
+  EXPECT_TRUE(onSellingScreen);
+}
+
+TEST_F(ProductsPageTest, ANewProductOfAGroupIsListedThereAndInTheSellingGrid) {
+  signInWithCatalogue();
+  ManagementProductsView* page = openPage(QStringLiteral("en"));
+  ORVO_WAIT_TRUE(!page->listedProducts().isEmpty());
+  page->selectGroup(QStringLiteral("Salads"));
+  page->openNewProduct();
+  NewProductPanel* panel = page->productPanel();
+  ASSERT_NE(panel, nullptr);
+  ORVO_WAIT_TRUE(!panel->isLoading());
+  // Opened from the group, the group's category is chosen.
+  EXPECT_EQ(panel->groupBox()->currentText(), QStringLiteral("Salads"));
+  panel->nameEdit()->setText(QStringLiteral("Quinoa Bowl"));
+  panel->priceEdit()->setText(QStringLiteral("21"));
+  panel->handleSave();
+  ORVO_WAIT_TRUE(page->productPanel() == nullptr);
+  ORVO_WAIT_TRUE(listed(page, QStringLiteral("Quinoa Bowl")).has_value());
+  std::optional<QString> salads;
+  for (const PosCategory& c : runTask(container().future(posCategoriesProvider))) {
+    if (c.name == QStringLiteral("Salads")) salads = c.id;
+  }
+  ASSERT_TRUE(salads);
+  bool inSalads = false;
+  for (const Product& p : catalogue()) {
+    if (p.name == QStringLiteral("Quinoa Bowl")) inSalads = p.categoryId == salads;
+  }
+  EXPECT_TRUE(inSalads);
+}
+
+TEST_F(ProductsPageTest, ADisabledGroupLeavesTheSellingScreenAndComesBack) {
+  signInWithCatalogue();
+  ManagementProductsView* page = openPage(QStringLiteral("en"));
+  ORVO_WAIT_TRUE(!page->listedProducts().isEmpty());
+  auto sellingNames = [this] {
+    QStringList names;
+    for (const PosCategory& c : runTask(container().future(posCategoriesProvider))) names << c.name;
+    return names;
+  };
+  ASSERT_TRUE(sellingNames().contains(QStringLiteral("Desserts")));
+  page->selectGroup(QStringLiteral("Desserts"));
+  page->toggleGroupActive();
+  ORVO_WAIT_TRUE(!container().notifier(mgmtProductGroupsProvider).isGroupActive(QStringLiteral("Desserts")));
+  EXPECT_FALSE(sellingNames().contains(QStringLiteral("Desserts")));
+  ORVO_WAIT_TRUE(!page->isSaving());
+  page->toggleGroupActive();
+  ORVO_WAIT_TRUE(container().notifier(mgmtProductGroupsProvider).isGroupActive(QStringLiteral("Desserts")));
+  EXPECT_TRUE(sellingNames().contains(QStringLiteral("Desserts")));
+}
+
+TEST_F(ProductsPageTest, ProductsTimesSortByTimeNotByTheirDayFirstText) {
+  // Local products: 05-03-2024 is before 01-12-2025 though its text sorts after.
+  ManagementProductsView* page = openPage(QStringLiteral("en"));
+  ORVO_WAIT_TRUE(!page->listedProducts().isEmpty());
+  QList<MgmtProduct> products;
+  MgmtProduct older;
+  older.code = 10;
+  older.name = QStringLiteral("older");
+  older.createdAt = QDateTime(QDate(2024, 3, 5), QTime(9, 7));
+  MgmtProduct newer = older;
+  newer.code = 11;
+  newer.name = QStringLiteral("newer");
+  newer.createdAt = QDateTime(QDate(2025, 12, 1), QTime(8, 0));
+  container().notifier(mgmtProductsProvider).setState(AsyncValue<QList<MgmtProduct>>::data({newer, older}));
+  ORVO_WAIT_EQ(page->listedProducts().size(), 2);
+  page->table()->toggleSort(QStringLiteral("created"));
+  EXPECT_EQ(page->table()->visibleKeys(), (QStringList{"10", "11"}));
+  EXPECT_EQ(page->table()->model()->data(page->table()->model()->index(0, 11), Qt::DisplayRole).toString(),
+            QStringLiteral("05-03-2024 09:07"));
+}
+
+class ProductsPagePictures : public ProductsPageTest, public ::testing::WithParamInterface<std::tuple<const char*, int>> {};
+
+TEST_P(ProductsPagePictures, ThePageWithTheEditorOpen) {
+  const QString language = QString::fromLatin1(std::get<0>(GetParam()));
+  const int width = std::get<1>(GetParam());
+  signInWithCatalogue();
+  ManagementProductsView* page = openPage(language, {width, 800});
+  ORVO_WAIT_TRUE(!page->listedProducts().isEmpty());
+  page->selectGroup(QStringLiteral("Sandwiches"));
+  page->selectProduct(page->listedProducts().first().code);
+  page->openEditProduct();
+  ORVO_WAIT_TRUE(page->productPanel() && !page->productPanel()->isLoading());
+  page->productPanel()->selectTab(1);
+  saveWindowPicture(QStringLiteral("catalogue/products_editor_%1_%2").arg(language).arg(width));
+  page->closeEditor();
+  saveWindowPicture(QStringLiteral("catalogue/products_%1_%2").arg(language).arg(width));
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, ProductsPagePictures,
+                         ::testing::Values(std::make_tuple("en", 1280), std::make_tuple("ar", 1280),
+                                           std::make_tuple("en", 600), std::make_tuple("ar", 600)));
+
+}  // namespace
+}  // namespace orvo::test
