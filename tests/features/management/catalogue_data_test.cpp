@@ -4,6 +4,7 @@
 #include "core/models/api_exception.h"
 #include "core/providers/mgmt_store_providers.h"
 #include "core/repositories/mgmt_product_stores.h"
+#include "features/management/providers/mgmt_addon_groups_provider.h"
 #include "features/management/providers/mgmt_products_provider.h"
 #include "features/pos/providers/pos_catalog_providers.h"
 #include "support/qcoro_test.h"
@@ -116,6 +117,44 @@ TEST_F(CatalogueDataTest, AnOnlineSaveFetchesOnlyThatProductAndTheSellingListsSh
     if (p.id == shawarma.id) inSellingList = p.name == QStringLiteral("Chicken Shawarma Deluxe");
   }
   EXPECT_TRUE(inSellingList);
+}
+
+AddonGroupDraft sauces() {
+  AddonGroupDraft d;
+  d.name = QStringLiteral(" Sauces ");
+  d.selectionType = QStringLiteral("Multiple Choice");
+  d.options = {{std::nullopt, QStringLiteral("Garlic"), std::nullopt, 1.0}, {std::nullopt, QStringLiteral("  "), std::nullopt, 2}};
+  return d;
+}
+
+TEST_F(CatalogueDataTest, ALocalAddonGroupTakesTheNextIdAndDropsBlankOptions) {
+  auto& notifier = container().notifier(mgmtAddonGroupsProvider);
+  (void)runTask(container().future(mgmtAddonGroupsProvider));
+  const AddonGroup saved = runTask(notifier.saveGroup(sauces(), std::nullopt));
+  EXPECT_EQ(saved.id, 3);
+  EXPECT_EQ(saved.name, QStringLiteral("Sauces"));
+  ASSERT_EQ(saved.options.size(), 1u);
+  EXPECT_TRUE(runTask(notifier.nameExists(QStringLiteral(" sauces"), std::nullopt)));
+  runTask(notifier.deleteGroup(3));
+  EXPECT_EQ(mgmtAddonChildGroupNames(runTask(container().future(mgmtAddonGroupsProvider))),
+            (QStringList{"Spice Level", "Extras"}));
+}
+
+TEST_F(CatalogueDataTest, AnOnlineAddonGroupSaveAnswersTheBackEndsGroupEvenWhenTheRefreshFails) {
+  signInWithCatalogue();
+  auto& notifier = container().notifier(mgmtAddonGroupsProvider);
+  (void)runTask(container().future(mgmtAddonGroupsProvider));
+  // The group is stored; the list asked for after it fails.
+  backend().failNext("GET", branchPath("addon-groups"), 503, std::nullopt, 3);
+  const AddonGroup saved = runTask(notifier.saveGroup(sauces(), std::nullopt));
+  EXPECT_TRUE(container().read(posCatalogSyncProvider).error.has_value()) << "the refresh did not fail";
+  EXPECT_EQ(saved.name, QStringLiteral("Sauces"));
+  EXPECT_GT(saved.id, 0);
+  ASSERT_EQ(saved.options.size(), 1u);
+  EXPECT_EQ(saved.options.front().name, QStringLiteral("Garlic"));
+  bool stored = false;
+  for (const auto& g : records("addon_groups")) stored = stored || g.value("name", "") == "Sauces";
+  EXPECT_TRUE(stored);
 }
 
 TEST_F(CatalogueDataTest, ReorderingNeedsABranch) {

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "features/management/providers/mgmt_addon_groups_provider.h"
 #include "features/management/providers/mgmt_products_provider.h"
 #include "features/management/widgets/products/management_products_view.h"
 #include "features/management/widgets/products/new_product_panel.h"
@@ -43,6 +44,12 @@ protected:
 TEST_F(ProductsPageTest, AProductRenamedWithAnArabicPriceShowsSoOnTheSellingScreen) {
   signInWithCatalogue();
   const Product shawarma = product(QStringLiteral("Chicken Shawarma"));
+  AddonGroupDraft sauces;
+  sauces.name = QStringLiteral("Sauces");
+  sauces.selectionType = QStringLiteral("Multiple Choice");
+  sauces.options = {{std::nullopt, QStringLiteral("Garlic"), std::nullopt, 1.0}};
+  (void)runTask(container().future(mgmtAddonGroupsProvider));
+  const AddonGroup saucesGroup = runTask(container().notifier(mgmtAddonGroupsProvider).saveGroup(sauces, std::nullopt));
   ManagementProductsView* page = openPage(QStringLiteral("en"));
   ORVO_WAIT_TRUE(listed(page, QStringLiteral("Chicken Shawarma")).has_value());
   page->selectGroup(QStringLiteral("Sandwiches"));
@@ -54,6 +61,8 @@ TEST_F(ProductsPageTest, AProductRenamedWithAnArabicPriceShowsSoOnTheSellingScre
   ORVO_WAIT_TRUE(!panel->isLoading());
 
   panel->nameEdit()->setText(QStringLiteral("Chicken Shawarma Wrap"));
+  ORVO_WAIT_TRUE(panel->findChild<QWidget*>(QStringLiteral("addonGroup_") + QString::number(saucesGroup.id)));
+  panel->toggleAddonGroup(saucesGroup.id);
   panel->selectTab(1);
   // Text that is no price blocks Save instead of saving 0.
   for (const QString& bad : {QStringLiteral("12,5"), QStringLiteral("abc"), QStringLiteral("-3")}) {
@@ -84,7 +93,10 @@ TEST_F(ProductsPageTest, AProductRenamedWithAnArabicPriceShowsSoOnTheSellingScre
   EXPECT_EQ(saved->group, QStringLiteral("Sandwiches"));
   bool onSellingScreen = false;
   for (const Product& p : catalogue()) {
-    if (p.id == shawarma.id) onSellingScreen = p.name == QStringLiteral("Chicken Shawarma Wrap") && p.price == 17.25;
+    if (p.id != shawarma.id) continue;
+    bool offersSauces = false;
+    for (const AddonGroup& g : p.addonGroups) offersSauces = offersSauces || g.name == QStringLiteral("Sauces");
+    onSellingScreen = p.name == QStringLiteral("Chicken Shawarma Wrap") && p.price == 17.25 && offersSauces;
   }
   EXPECT_TRUE(onSellingScreen);
 }

@@ -276,9 +276,18 @@ void ManagementProductsView::rebuildBody() {
     groupPanel_->deleteLater();
     groupPanel_ = nullptr;
   }
+  toolbar_->show();
   if (!side) {
     bodyLayout_->addWidget(main_);
     main_->show();
+    return;
+  }
+  if (width() > 0 && width() < 768) {
+    // A phone shows the editor alone, without the toolbar.
+    main_->hide();
+    toolbar_->hide();
+    bodyLayout_->addWidget(side);
+    side->show();
     return;
   }
   const double w = std::max(width(), 600);

@@ -1,6 +1,6 @@
 #include "features/management/widgets/products/new_product_panel.h"
 
-#include <QBuffer>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
@@ -24,6 +24,7 @@
 #include "core/repositories/pos_catalog_repository.h"
 #include "core/services/products_api.h"
 #include "core/utils/money.h"
+#include "features/management/providers/mgmt_addon_groups_provider.h"
 #include "features/management/providers/mgmt_products_provider.h"
 #include "features/management/providers/mgmt_tax_rates_provider.h"
 #include "features/management/widgets/shared/management_editor.h"
@@ -154,6 +155,10 @@ NewProductPanel::NewProductPanel(ProviderContainer& container, QString initialGr
     refreshTaxBox();
     refreshState();
   });
+  consumer_->watch(mgmtAddonGroupsProvider, [this](const AsyncValue<QList<AddonGroup>>& groups) {
+    addonGroups_ = groups.valueOrNull().value_or(QList<AddonGroup>());
+    refreshAddonRows();
+  });
   refreshGroupBox();
   refreshState();
   afterFirstFrame(this, [this] { spawn(loadFormMeta(), "management.product_panel.load"); });
@@ -177,9 +182,11 @@ QWidget* NewProductPanel::buildDetails() {
   group_->setObjectName(QStringLiteral("productGroup"));
   l->addWidget(group_);
   l->addWidget(fieldLabel(QStringLiteral("addon_groups_section")));
-  auto* none = new QLabel(panelLabel(QStringLiteral("no_addon_groups")));
-  none->setStyleSheet(QStringLiteral("color: #94A3B8;"));
-  l->addWidget(none);
+  noAddons_ = new QLabel(panelLabel(QStringLiteral("no_addon_groups")));
+  noAddons_->setStyleSheet(QStringLiteral("color: #94A3B8;"));
+  l->addWidget(noAddons_);
+  addonRows_ = new QVBoxLayout;
+  l->addLayout(addonRows_);
   l->addStretch();
   connect(name_, &QLineEdit::textChanged, this, [this] { refreshState(); });
   connect(group_, &QComboBox::activated, this, [this](int index) {
@@ -281,6 +288,32 @@ QWidget* NewProductPanel::buildImage() {
     imageError_->hide();
   });
   return page;
+}
+
+void NewProductPanel::refreshAddonRows() {
+  while (QLayoutItem* item = addonRows_->takeAt(0)) {
+    delete item->widget();
+    delete item;
+  }
+  noAddons_->setVisible(addonGroups_.isEmpty());
+  for (const AddonGroup& g : addonGroups_) {
+    auto* row = new QCheckBox(QStringLiteral("%1  (%2)").arg(g.name).arg(g.options.size()));
+    row->setObjectName(QStringLiteral("addonGroup_") + QString::number(g.id));
+    row->setChecked(std::find(addonGroupIds_.begin(), addonGroupIds_.end(), g.id) != addonGroupIds_.end());
+    const qint64 id = g.id;
+    connect(row, &QCheckBox::clicked, this, [this, id] { toggleAddonGroup(id); });
+    addonRows_->addWidget(row);
+  }
+}
+
+void NewProductPanel::toggleAddonGroup(qint64 id) {
+  const auto it = std::find(addonGroupIds_.begin(), addonGroupIds_.end(), id);
+  if (it != addonGroupIds_.end()) {
+    addonGroupIds_.erase(it);
+  } else {
+    addonGroupIds_.push_back(id);
+  }
+  refreshAddonRows();
 }
 
 void NewProductPanel::selectTab(int index) {
@@ -419,6 +452,8 @@ QCoro::Task<> NewProductPanel::loadFormMeta() {
         }
       }
       self->refreshGroupBox();
+      co_await container->notifier(mgmtAddonGroupsProvider).syncWithCloud();
+      if (!self) co_return;
       co_await container->notifier(mgmtTaxRatesProvider).syncWithCloud();
       if (!self) co_return;
       self->taxRates_ = container->read(mgmtTaxRatesProvider).valueOrNull().value_or(QList<MgmtTaxRate>());

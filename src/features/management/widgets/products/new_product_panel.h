@@ -15,6 +15,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/models/addon_group.h"
 #include "core/models/mgmt_product.h"
 #include "core/models/mgmt_tax_rate.h"
 #include "core/models/new_product_draft.h"
@@ -26,6 +27,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QStackedWidget;
+class QVBoxLayout;
 
 namespace orvo {
 
@@ -90,6 +92,9 @@ public:
   QPlainTextEdit* narrationEdit() const { return narration_; }
   QLabel* breakdown() const { return breakdown_; }
   QLabel* imageError() const { return imageError_; }
+  // Ticks or unticks an add-on group; a group ticked again goes last.
+  void toggleAddonGroup(qint64 id);
+  const std::vector<qint64>& addonGroupIds() const { return addonGroupIds_; }
   void pickImage();
 
 Q_SIGNALS:
@@ -103,6 +108,7 @@ private:
   void refreshState();
   void refreshGroupBox();
   void refreshTaxBox();
+  void refreshAddonRows();
   void ensureTaxCodeSelected();
   QWidget* buildDetails();
   QWidget* buildPrice();
@@ -122,6 +128,8 @@ private:
   QComboBox* group_ = nullptr;
   QComboBox* tax_ = nullptr;
   QLabel* noTax_ = nullptr;
+  QLabel* noAddons_ = nullptr;
+  QVBoxLayout* addonRows_ = nullptr;
   QPlainTextEdit* narration_ = nullptr;
   QLabel* breakdown_ = nullptr;
   QPushButton* exclude_ = nullptr;
@@ -130,6 +138,7 @@ private:
   QLabel* imageError_ = nullptr;
   std::vector<PosCategory> categories_;
   QList<MgmtTaxRate> taxRates_;
+  QList<AddonGroup> addonGroups_;
   std::optional<QString> categoryId_;
   QString groupName_;
   QString taxCode_;
