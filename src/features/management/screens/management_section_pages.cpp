@@ -5,6 +5,7 @@
 
 #include "core/localization/labels.h"
 #include "core/widgets/global_loader.h"
+#include "features/management/widgets/addons/management_addons_view.h"
 #include "features/management/widgets/products/management_products_view.h"
 #include "platform/async/after_first_frame.h"
 #include "platform/reactive/provider_container.h"
@@ -40,6 +41,11 @@ QWidget* buildManagementSectionPage(const QString& sectionId, const ManagementPa
     auto* products = new ManagementProductsView(*args.container, args.openNewProduct, parent);
     products->setProperty("sectionId", sectionId);
     return products;
+  }
+  if (sectionId == QStringLiteral("addons") && args.container) {
+    auto* addons = new ManagementAddonsView(*args.container, parent);
+    addons->setProperty("sectionId", sectionId);
+    return addons;
   }
   auto* page = new ManagementComingSoon(args.modern, parent);
   page->setProperty("sectionId", sectionId);
