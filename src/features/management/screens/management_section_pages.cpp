@@ -7,6 +7,7 @@
 #include "core/widgets/global_loader.h"
 #include "features/management/widgets/addons/management_addons_view.h"
 #include "features/management/widgets/products/management_products_view.h"
+#include "features/management/widgets/stock/management_stock_view.h"
 #include "platform/async/after_first_frame.h"
 #include "platform/reactive/provider_container.h"
 
@@ -46,6 +47,16 @@ QWidget* buildManagementSectionPage(const QString& sectionId, const ManagementPa
     auto* addons = new ManagementAddonsView(*args.container, parent);
     addons->setProperty("sectionId", sectionId);
     return addons;
+  }
+  if (sectionId == QStringLiteral("stock") && args.container) {
+    auto* stock = new ManagementStockView(*args.container, parent);
+    stock->setProperty("sectionId", sectionId);
+    return stock;
+  }
+  if (sectionId == QStringLiteral("price_lists") && args.container) {
+    auto* prices = new ManagementPriceListsView(*args.container, parent);
+    prices->setProperty("sectionId", sectionId);
+    return prices;
   }
   auto* page = new ManagementComingSoon(args.modern, parent);
   page->setProperty("sectionId", sectionId);

@@ -130,7 +130,7 @@ void NewAddonGroupPanel::addOptionRow(const QString& name, const QString& price,
   n->setObjectName(QStringLiteral("optionRowName"));
   p->setObjectName(QStringLiteral("optionRowPrice"));
   p->setFixedWidth(80);
-  auto* remove = new QPushButton(QStringLiteral("×"));
+  auto* remove = new QPushButton(QStringLiteral("\u2212"));
   remove->setFixedWidth(28);
   h->addWidget(n, 1);
   h->addWidget(p);
