@@ -1,7 +1,10 @@
 // The products page against the local back end, signed in as the demo cashier.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QComboBox>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -192,6 +195,60 @@ TEST_P(ProductsPagePictures, ThePageWithTheEditorOpen) {
 INSTANTIATE_TEST_SUITE_P(Looks, ProductsPagePictures,
                          ::testing::Values(std::make_tuple("en", 1280), std::make_tuple("ar", 1280),
                                            std::make_tuple("en", 600), std::make_tuple("ar", 600)));
+
+}  // namespace
+}  // namespace orvo::test
+
+namespace orvo::test {
+namespace {
+
+class ScriptedPicker final : public ProductImagePicker {
+public:
+  std::optional<PickedImage> next;
+  QCoro::Task<std::optional<PickedImage>> pickImage(QWidget*) override { co_return next; }
+};
+
+QByteArray pngBytes() {
+  QImage image(4, 4, QImage::Format_ARGB32);
+  image.fill(Qt::red);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return bytes;
+}
+
+TEST_F(ProductsPageTest, APickedImageMustBeSmallDecodableAndPlainlyNamed) {
+  const std::shared_ptr<ProductImagePicker> previous = productImagePicker();
+  auto picker = std::make_shared<ScriptedPicker>();
+  setProductImagePicker(picker);
+  ManagementProductsView* page = openPage(QStringLiteral("en"));
+  ORVO_WAIT_TRUE(!page->listedProducts().isEmpty());
+  page->openNewProduct();
+  NewProductPanel* panel = page->productPanel();
+  ORVO_WAIT_TRUE(panel && !panel->isLoading());
+  panel->selectTab(3);
+  struct Case {
+    const char* what;
+    PickedImage image;
+    bool accepted;
+  };
+  const std::vector<Case> cases = {
+      {"too large", {QByteArray(kMaxProductImageBytes + 1, 'x'), QStringLiteral("big.png")}, false},
+      {"not an image", {QByteArray("not an image"), QStringLiteral("notes.png")}, false},
+      {"a path for a name", {pngBytes(), QStringLiteral("../../etc/passwd.png")}, false},
+      {"a plain png", {pngBytes(), QStringLiteral("shawarma.png")}, true},
+  };
+  for (const Case& c : cases) {
+    picker->next = c.image;
+    panel->pickImage();
+    settle();
+    EXPECT_EQ(panel->buildDraft().imageBytes.has_value(), c.accepted) << c.what;
+    EXPECT_EQ(panel->imageError()->isVisible(), !c.accepted) << c.what;
+  }
+  EXPECT_EQ(panel->buildDraft().imageFileName.value_or(QString()), QStringLiteral("shawarma.png"));
+  setProductImagePicker(previous);
+}
 
 }  // namespace
 }  // namespace orvo::test
