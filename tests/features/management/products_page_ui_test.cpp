@@ -252,3 +252,36 @@ TEST_F(ProductsPageTest, APickedImageMustBeSmallDecodableAndPlainlyNamed) {
 
 }  // namespace
 }  // namespace orvo::test
+
+namespace orvo::test {
+namespace {
+
+TEST_F(ProductsPageTest, AReorderChangesTheSellingOrderOneSaveAtATime) {
+  signInWithCatalogue();
+  ManagementProductsView* page = openPage(QStringLiteral("en"));
+  ORVO_WAIT_TRUE(!page->listedProducts().isEmpty());
+  page->selectGroup(QStringLiteral("Sandwiches"));
+  const QList<MgmtProduct> before = page->listedProducts();
+  ASSERT_GE(before.size(), 3);
+  EXPECT_FALSE(page->moveListedProduct(before.size() - 1, 0)) << "moved outside reorder mode";
+  page->toggleReorderMode();
+  ASSERT_TRUE(page->reorderMode());
+  const std::size_t ordersBefore = requestsTo(branchPath("products") + QStringLiteral("/reorder")).size();
+  ASSERT_TRUE(page->moveListedProduct(before.size() - 1, 0));
+  // A second drop while the first order saves is not taken.
+  EXPECT_FALSE(page->moveListedProduct(0, 2));
+  ORVO_WAIT_TRUE(!page->isSavingOrder());
+  EXPECT_EQ(requestsTo(branchPath("products") + QStringLiteral("/reorder")).size(), ordersBefore + 1);
+  EXPECT_EQ(page->listedProducts().first().code, before.last().code);
+  // The selling list of the category follows the new order.
+  const QString category = before.first().categoryId.value_or(QString());
+  QStringList sellingOrder;
+  for (const Product& p : catalogue()) {
+    if (p.categoryId.value_or(QString()) == category) sellingOrder << p.id;
+  }
+  ASSERT_FALSE(sellingOrder.isEmpty());
+  EXPECT_EQ(sellingOrder.first(), QString::number(before.last().code));
+}
+
+}  // namespace
+}  // namespace orvo::test

@@ -208,7 +208,73 @@ QList<MgmtProduct> ManagementProductsView::listedProducts() const {
     if (!matchesProductSearch(QString::number(p.code), searchMode_, p.name, searchText_, {}, p.barcode, p.group)) continue;
     out.append(p);
   }
-  return out;
+  if (!reorderMode_ || !pendingOrder_) return out;
+  QList<MgmtProduct> ordered;
+  for (const qint64 code : *pendingOrder_) {
+    for (const MgmtProduct& p : out) {
+      if (p.code == code) {
+        ordered.append(p);
+        break;
+      }
+    }
+  }
+  return ordered;
+}
+
+void ManagementProductsView::toggleReorderMode() {
+  if (savingOrder_) return;
+  if (!reorderMode_ && !online_) {
+    showPosNotification(this, productsText(QStringLiteral("reorder_online_required")));
+    return;
+  }
+  reorderMode_ = !reorderMode_;
+  pendingOrder_.reset();
+  if (reorderMode_) {
+    productEditorOpen_ = false;
+    groupEditorOpen_ = false;
+    editedCode_.reset();
+    editedGroup_.reset();
+  }
+  rebuildTools();
+  rebuildBody();
+}
+
+bool ManagementProductsView::moveListedProduct(int oldIndex, int newIndex) {
+  // One order is saved at a time: a drop while one is saving is not taken.
+  if (!reorderMode_ || savingOrder_) return false;
+  QList<MgmtProduct> listed = listedProducts();
+  const int n = static_cast<int>(listed.size());
+  if (oldIndex < 0 || oldIndex >= n || newIndex < 0 || newIndex > n) return false;
+  const MgmtProduct moved = listed.takeAt(oldIndex);
+  listed.insert(oldIndex < newIndex ? newIndex - 1 : newIndex, moved);
+  QList<qint64> codes;
+  for (const MgmtProduct& p : listed) codes << p.code;
+  pendingOrder_ = codes;
+  savingOrder_ = true;
+  rebuildTools();
+  refreshRows();
+  spawn(runReorder(QPointer<ManagementProductsView>(this), listed), "management.products.reorder");
+  return true;
+}
+
+QCoro::Task<> ManagementProductsView::runReorder(QPointer<ManagementProductsView> self, QList<MgmtProduct> products) {
+  ProviderContainer* container = self->container_;
+  std::exception_ptr failure;
+  try {
+    co_await container->notifier(mgmtProductsProvider).reorderProducts(products);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!self) co_return;
+  self->savingOrder_ = false;
+  if (failure) {
+    showPosErrorNotification(self, failureText(failure));
+    self->pendingOrder_.reset();
+  } else {
+    showPosSuccessNotification(self, productsText(QStringLiteral("reorder_saved")));
+  }
+  self->rebuildTools();
+  self->refreshRows();
 }
 
 void ManagementProductsView::rebuildTools() {
@@ -226,22 +292,27 @@ void ManagementProductsView::rebuildTools() {
       tool("refresh", LineIcon::refresh, true,
            [this] { spawn(container_->notifier(mgmtProductsProvider).syncWithCloud(), "management.products.refresh"); }),
       tool("new_group", LineIcon::folderOpen, true, [this] { openNewGroup(); }),
-      tool("edit_group", LineIcon::pencil, groupTools, [this] { openEditGroup(); }),
-      tool("delete_group", LineIcon::trash, groupTools, [this] { deleteSelectedGroup(); }),
-      tool(active ? "disable_group" : "enable_group", active ? LineIcon::eyeOff : LineIcon::eye, groupTools,
+      tool("edit_group", LineIcon::pencil, groupTools && !reorderMode_, [this] { openEditGroup(); }),
+      tool("delete_group", LineIcon::trash, groupTools && !reorderMode_, [this] { deleteSelectedGroup(); }),
+      tool(active ? "disable_group" : "enable_group", active ? LineIcon::eyeOff : LineIcon::eye, groupTools && !reorderMode_,
            [this] { toggleGroupActive(); }),
       tool("new_product", LineIcon::plus, true, [this] { openNewProduct(); }),
-      tool("edit_product", LineIcon::pencil, selectedCode_.has_value(), [this] { openEditProduct(); }),
+      tool("edit_product", LineIcon::pencil, selectedCode_.has_value() && !reorderMode_, [this] { openEditProduct(); }),
       tool("delete_product", LineIcon::trash, false, {}),
       tool("print", LineIcon::printer, true, {}),
       tool("save_pdf", LineIcon::receipt, true, {}),
       tool("price_tags", LineIcon::hash, true, {}),
-      tool("sorting", LineIcon::swap, true, {}),
+      tool("sorting", LineIcon::swap, true, [this] { toggleReorderMode(); }),
       tool("mov_avg_price", LineIcon::summary, true, {}),
       tool("import", LineIcon::arrowDown, true, {}),
       tool("export", LineIcon::arrowUp, true, {}),
       tool("help", LineIcon::helpCircle, true, {}),
   };
+  for (LocalizedToolDef& t : tools) {
+    if (t.id != QStringLiteral("sorting")) continue;
+    t.busy = savingOrder_;
+    t.active = reorderMode_;
+  }
   toolbar_->setTools(tools);
 }
 
@@ -313,6 +384,7 @@ void ManagementProductsView::refreshRows() {
 
 void ManagementProductsView::selectGroup(const QString& group) {
   selectedGroup_ = group;
+  if (!savingOrder_) pendingOrder_.reset();
   tree_->setGroups(groups_, container_->notifier(mgmtProductGroupsProvider).inactiveNames(), selectedGroup_);
   rebuildTools();
   refreshRows();
@@ -320,6 +392,7 @@ void ManagementProductsView::selectGroup(const QString& group) {
 
 void ManagementProductsView::setSearchText(const QString& text) {
   searchText_ = text;
+  if (!savingOrder_) pendingOrder_.reset();
   if (search_->text() != text) search_->setText(text);
   refreshRows();
 }

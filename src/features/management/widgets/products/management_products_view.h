@@ -71,6 +71,13 @@ public:
   void openEditGroup();
   void toggleGroupActive();
   void deleteSelectedGroup();  // asks first
+  // Reorder mode: online only (a toast says so otherwise); the edit tools rest while it is on.
+  void toggleReorderMode();
+  bool reorderMode() const { return reorderMode_; }
+  // What a row drop does in reorder mode: moves the listed product and saves the listed order. Refused
+  // (false) outside reorder mode, for indexes out of range, and while an order is being saved.
+  bool moveListedProduct(int oldIndex, int newIndex);
+  bool isSavingOrder() const { return savingOrder_; }
 
   ManagementToolbarRow* toolbar() const { return toolbar_; }
   ManagementTable* table() const { return table_; }
@@ -87,6 +94,7 @@ Q_SIGNALS:
 
 private:
   QCoro::Task<> saveProduct(NewProductDraft draft);
+  static QCoro::Task<> runReorder(QPointer<ManagementProductsView> self, QList<MgmtProduct> products);
   static QCoro::Task<> runGroupSave(QPointer<ManagementProductsView> self, std::optional<QString> previous, QString name);
   static QCoro::Task<> runGroupActive(QPointer<ManagementProductsView> self, QString name, bool active);
   static QCoro::Task<> runGroupDelete(QPointer<ManagementProductsView> self, QString name);
@@ -132,6 +140,9 @@ private:
   std::optional<QString> editedGroup_;
   bool saving_ = false;
   bool online_ = true;
+  bool reorderMode_ = false;
+  bool savingOrder_ = false;
+  std::optional<QList<qint64>> pendingOrder_;
 };
 
 }  // namespace orvo
