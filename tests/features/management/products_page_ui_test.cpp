@@ -285,3 +285,25 @@ TEST_F(ProductsPageTest, AReorderChangesTheSellingOrderOneSaveAtATime) {
 
 }  // namespace
 }  // namespace orvo::test
+
+namespace orvo::test {
+namespace {
+
+TEST_F(ProductsPageTest, AGroupReorderChangesTheSellingCategoryOrder) {
+  signInWithCatalogue();
+  ManagementProductsView* page = openPage(QStringLiteral("en"));
+  ORVO_WAIT_TRUE(!page->listedProducts().isEmpty());
+  const QStringList before = runTask(container().future(mgmtProductGroupsProvider));
+  ASSERT_GE(before.size(), 2);
+  page->toggleReorderMode();
+  ASSERT_TRUE(page->moveGroup(before.size() - 1, 0));
+  EXPECT_FALSE(page->moveGroup(0, 1)) << "a second drop while the order saves";
+  ORVO_WAIT_TRUE(!page->isSavingOrder());
+  QStringList selling;
+  for (const PosCategory& c : runTask(container().future(posCategoriesProvider))) selling << c.name;
+  ASSERT_FALSE(selling.isEmpty());
+  EXPECT_EQ(selling.first(), before.last());
+}
+
+}  // namespace
+}  // namespace orvo::test

@@ -257,6 +257,37 @@ bool ManagementProductsView::moveListedProduct(int oldIndex, int newIndex) {
   return true;
 }
 
+bool ManagementProductsView::moveGroup(int oldIndex, int newIndex) {
+  if (!reorderMode_ || savingOrder_) return false;
+  QStringList names = groups_;
+  const int n = static_cast<int>(names.size());
+  if (oldIndex < 0 || oldIndex >= n || newIndex < 0 || newIndex > n) return false;
+  const QString moved = names.takeAt(oldIndex);
+  names.insert(oldIndex < newIndex ? newIndex - 1 : newIndex, moved);
+  savingOrder_ = true;
+  rebuildTools();
+  spawn(runGroupReorder(QPointer<ManagementProductsView>(this), names), "management.groups.reorder");
+  return true;
+}
+
+QCoro::Task<> ManagementProductsView::runGroupReorder(QPointer<ManagementProductsView> self, QStringList names) {
+  ProviderContainer* container = self->container_;
+  std::exception_ptr failure;
+  try {
+    co_await container->notifier(mgmtProductGroupsProvider).reorderGroups(names);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!self) co_return;
+  self->savingOrder_ = false;
+  if (failure) {
+    showPosErrorNotification(self, failureText(failure));
+  } else {
+    showPosSuccessNotification(self, productsText(QStringLiteral("reorder_saved")));
+  }
+  self->rebuildTools();
+}
+
 QCoro::Task<> ManagementProductsView::runReorder(QPointer<ManagementProductsView> self, QList<MgmtProduct> products) {
   ProviderContainer* container = self->container_;
   std::exception_ptr failure;

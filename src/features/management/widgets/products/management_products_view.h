@@ -78,6 +78,8 @@ public:
   // (false) outside reorder mode, for indexes out of range, and while an order is being saved.
   bool moveListedProduct(int oldIndex, int newIndex);
   bool isSavingOrder() const { return savingOrder_; }
+  // The same for the group tree's drop (the tree shows the provider's order).
+  bool moveGroup(int oldIndex, int newIndex);
 
   ManagementToolbarRow* toolbar() const { return toolbar_; }
   ManagementTable* table() const { return table_; }
@@ -95,6 +97,7 @@ Q_SIGNALS:
 private:
   QCoro::Task<> saveProduct(NewProductDraft draft);
   static QCoro::Task<> runReorder(QPointer<ManagementProductsView> self, QList<MgmtProduct> products);
+  static QCoro::Task<> runGroupReorder(QPointer<ManagementProductsView> self, QStringList names);
   static QCoro::Task<> runGroupSave(QPointer<ManagementProductsView> self, std::optional<QString> previous, QString name);
   static QCoro::Task<> runGroupActive(QPointer<ManagementProductsView> self, QString name, bool active);
   static QCoro::Task<> runGroupDelete(QPointer<ManagementProductsView> self, QString name);
