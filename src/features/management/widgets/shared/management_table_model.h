@@ -9,6 +9,7 @@
 // over the rows and a filter keystroke a scan of prepared lower-case texts. Both caches live until the
 // source changes.
 #include <QAbstractTableModel>
+#include <QColor>
 #include <QHash>
 #include <QList>
 #include <QString>
