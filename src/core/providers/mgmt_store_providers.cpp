@@ -2,6 +2,7 @@
 
 #include "core/providers/app_providers.h"
 #include "core/repositories/mgmt_local_stores.h"
+#include "core/repositories/mgmt_product_stores.h"
 
 namespace orvo {
 
@@ -24,6 +25,17 @@ const Provider<std::shared_ptr<FloorPlanRepository>> floorPlanRepositoryProvider
 const Provider<std::shared_ptr<SecurityPermissionsRepository>> securityPermissionsRepositoryProvider{
     [](Ref& ref) { return std::make_shared<SecurityPermissionsRepository>(ref.watch(localDataSourceProvider)); },
     {.name = QStringLiteral("securityPermissionsRepositoryProvider")}};
+
+const Provider<std::shared_ptr<MgmtProductRepository>> mgmtProductRepositoryProvider{
+    [](Ref& ref) { return std::make_shared<MgmtProductRepository>(ref.watch(localDataSourceProvider)); },
+    {.name = QStringLiteral("mgmtProductRepositoryProvider")}};
+
+const Provider<std::shared_ptr<MgmtProductGroupRepository>> mgmtProductGroupRepositoryProvider{
+    [](Ref& ref) {
+      return std::make_shared<MgmtProductGroupRepository>(ref.watch(localDataSourceProvider),
+                                                          ref.watch(mgmtProductRepositoryProvider));
+    },
+    {.name = QStringLiteral("mgmtProductGroupRepositoryProvider")}};
 
 QCoro::Task<QList<FloorPlan>> FloorPlansNotifier::build(Ref& ref) {
   co_return ref.read(floorPlanRepositoryProvider)->getPlans();

@@ -21,12 +21,17 @@ class MgmtPromotionRepository;
 class VoidReasonRepository;
 class FloorPlanRepository;
 class SecurityPermissionsRepository;
+class MgmtProductRepository;
+class MgmtProductGroupRepository;
 
 extern const Provider<std::shared_ptr<MgmtAddonGroupRepository>> mgmtAddonGroupRepositoryProvider;
 extern const Provider<std::shared_ptr<MgmtPromotionRepository>> mgmtPromotionRepositoryProvider;
 extern const Provider<std::shared_ptr<VoidReasonRepository>> voidReasonRepositoryProvider;
 extern const Provider<std::shared_ptr<FloorPlanRepository>> floorPlanRepositoryProvider;
 extern const Provider<std::shared_ptr<SecurityPermissionsRepository>> securityPermissionsRepositoryProvider;
+// The group repository watches the product repository's provider and moves its products.
+extern const Provider<std::shared_ptr<MgmtProductRepository>> mgmtProductRepositoryProvider;
+extern const Provider<std::shared_ptr<MgmtProductGroupRepository>> mgmtProductGroupRepositoryProvider;
 
 // The floor plans of the device, as an asynchronous list; no screen reads it yet.
 class FloorPlansNotifier : public AsyncNotifier<QList<FloorPlan>> {

@@ -196,6 +196,12 @@ std::optional<HttpResponse> applyProductFields(LocalBackend& backend, const Scop
     }
     product["product_name"] = text(name->trimmed());
     product["name"] = text(name->trimmed());
+    // The back office edits one name: the English name follows it unless the request names one itself.
+    if (const std::optional<QString> nameEn = fieldOf(request, "name_en")) {
+      product["name_en"] = text(nameEn->trimmed());
+    } else if (product.contains("name_en")) {
+      product["name_en"] = text(name->trimmed());
+    }
   }
   for (const char* field : {"price", "vat_rate"}) {
     const std::optional<QString> value = fieldOf(request, field);

@@ -5,9 +5,12 @@
 
 #include "core/localization/labels.h"
 #include "core/widgets/global_loader.h"
+#include "features/management/widgets/addons/management_addons_view.h"
 #include "features/management/widgets/admin/company_section.h"
 #include "features/management/widgets/admin/customers_section.h"
 #include "features/management/widgets/admin/users_security_section.h"
+#include "features/management/widgets/products/management_products_view.h"
+#include "features/management/widgets/stock/management_stock_view.h"
 #include "platform/async/after_first_frame.h"
 #include "platform/reactive/provider_container.h"
 
@@ -38,6 +41,26 @@ ManagementComingSoon::ManagementComingSoon(bool modern, QWidget* parent) : QWidg
 QString ManagementComingSoon::text() const { return label_->text(); }
 
 QWidget* buildManagementSectionPage(const QString& sectionId, const ManagementPageArgs& args, QWidget* parent) {
+  if (sectionId == QStringLiteral("products") && args.container) {
+    auto* products = new ManagementProductsView(*args.container, args.openNewProduct, parent);
+    products->setProperty("sectionId", sectionId);
+    return products;
+  }
+  if (sectionId == QStringLiteral("addons") && args.container) {
+    auto* addons = new ManagementAddonsView(*args.container, parent);
+    addons->setProperty("sectionId", sectionId);
+    return addons;
+  }
+  if (sectionId == QStringLiteral("stock") && args.container) {
+    auto* stock = new ManagementStockView(*args.container, parent);
+    stock->setProperty("sectionId", sectionId);
+    return stock;
+  }
+  if (sectionId == QStringLiteral("price_lists") && args.container) {
+    auto* prices = new ManagementPriceListsView(*args.container, parent);
+    prices->setProperty("sectionId", sectionId);
+    return prices;
+  }
   if (args.container) {
     if (sectionId == QStringLiteral("customers")) {
       return new ManagementCustomersView(*args.container, args.openNewCustomer, parent);

@@ -170,7 +170,7 @@ const std::vector<TableSortKey>& ManagementTableModel::sortKeys(const QString& c
   std::vector<TableSortKey> keys;
   const int rows = source_ ? source_->rowCount() : 0;
   keys.reserve(rows);
-  for (int row = 0; row < rows; ++row) keys.push_back(TableSortKey::of(source_->cellText(row, columnId)));
+  for (int row = 0; row < rows; ++row) keys.push_back(TableSortKey::of(source_->sortText(row, columnId)));
   return *sortKeyCache_.insert(columnId, std::move(keys));
 }
 

@@ -9,6 +9,7 @@
 // over the rows and a filter keystroke a scan of prepared lower-case texts. Both caches live until the
 // source changes.
 #include <QAbstractTableModel>
+#include <QColor>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -52,8 +53,11 @@ public:
   virtual ~ManagementTableSource() = default;
   virtual int rowCount() const = 0;
   virtual QString rowKey(int row) const = 0;
-  // The text the cell shows, which is also what it sorts and filters by.
+  // The text the cell shows, which is also what it filters by.
   virtual QString cellText(int row, const QString& columnId) const = 0;
+  // What the cell sorts by: its text, unless the shown text does not order as the value does (a time
+  // shown day first sorts by its ISO form).
+  virtual QString sortText(int row, const QString& columnId) const { return cellText(row, columnId); }
   virtual ManagementCellEmphasis cellEmphasis(int /*row*/, const QString& /*columnId*/) const { return {}; }
 };
 

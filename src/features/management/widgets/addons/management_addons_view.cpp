@@ -1,0 +1,574 @@
+#include "features/management/widgets/addons/management_addons_view.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "core/localization/labels.h"
+#include "core/models/api_exception.h"
+#include "core/utils/money.h"
+#include "features/management/providers/mgmt_addon_groups_provider.h"
+#include "features/management/widgets/products/new_product_panel.h"
+#include "features/management/widgets/products/product_group_split.h"
+#include "features/management/widgets/shared/management_editor.h"
+#include "features/management/widgets/shared/management_table.h"
+#include "features/management/widgets/shared/management_toolbar.h"
+#include "platform/async/spawn.h"
+#include "platform/l10n/translation_loader.h"
+#include "platform/reactive/consumer.h"
+
+namespace orvo {
+namespace {
+
+QString addonsText(const QString& key) { return orvo::tr(QStringLiteral("management.addons.") + key); }
+
+QString addonFailureText(std::exception_ptr failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const ApiException& e) {
+    return e.message();
+  } catch (const std::exception& e) {
+    return QString::fromUtf8(e.what());
+  } catch (...) {
+    return commonLabel(QStringLiteral("error"));
+  }
+}
+
+QString priceText(double price) { return QString::number(price, 'f', 2); }
+
+}  // namespace
+
+NewAddonGroupPanel::NewAddonGroupPanel(std::optional<AddonGroup> group, bool optionMode, std::optional<int> optionIndex,
+                                       QWidget* parent)
+    : QWidget(parent), group_(std::move(group)), optionMode_(optionMode), optionIndex_(optionIndex) {
+  setObjectName(QStringLiteral("addonGroupPanel"));
+  auto* form = new QWidget;
+  auto* l = new QVBoxLayout(form);
+  l->setContentsMargins(0, 0, 0, 0);
+  QString title;
+  if (optionMode_) {
+    title = addonsText(optionIndex_ ? QStringLiteral("edit_option") : QStringLiteral("new_option"));
+    std::optional<AddonOption> option;
+    if (group_ && optionIndex_ && *optionIndex_ >= 0 && *optionIndex_ < static_cast<int>(group_->options.size())) {
+      option = group_->options[*optionIndex_];
+    }
+    l->addWidget(new ManagementEditorFieldLabel(panelLabel(QStringLiteral("name")), true));
+    optionName_ = new QLineEdit(option ? option->name : QString());
+    optionName_->setObjectName(QStringLiteral("optionName"));
+    l->addWidget(optionName_);
+    l->addWidget(new ManagementEditorFieldLabel(panelLabel(QStringLiteral("sale_price")), false));
+    optionPrice_ = new QLineEdit(option ? priceText(option->price) : QString());
+    optionPrice_->setObjectName(QStringLiteral("optionPrice"));
+    l->addWidget(optionPrice_);
+    connect(optionName_, &QLineEdit::textChanged, this, &NewAddonGroupPanel::refresh);
+    connect(optionPrice_, &QLineEdit::textChanged, this, &NewAddonGroupPanel::refresh);
+  } else {
+    title = addonsText(group_ ? QStringLiteral("edit_group") : QStringLiteral("new_group"));
+    l->addWidget(new ManagementEditorFieldLabel(panelLabel(QStringLiteral("name")), true));
+    name_ = new QLineEdit(group_ ? group_->name : QString());
+    name_->setObjectName(QStringLiteral("addonGroupName"));
+    l->addWidget(name_);
+    l->addWidget(new ManagementEditorFieldLabel(addonsText(QStringLiteral("name_en")), false));
+    nameEn_ = new QLineEdit(group_ ? group_->nameEn.value_or(QString()) : QString());
+    l->addWidget(nameEn_);
+    multiple_ = group_ && group_->isMultiSelect();
+    required_ = group_ && group_->isRequired;
+    active_ = !group_ || group_->isActive;
+    auto* multiple = new ManagementSplitToggle(addonsText(QStringLiteral("pick_any")), multiple_);
+    auto* required = new ManagementSplitToggle(addonsText(QStringLiteral("required")), required_);
+    auto* active = new ManagementSplitToggle(addonsText(QStringLiteral("active")), active_);
+    connect(multiple, &ManagementSplitToggle::toggled, this, [this](bool v) { multiple_ = v; });
+    connect(required, &ManagementSplitToggle::toggled, this, [this](bool v) { required_ = v; });
+    connect(active, &ManagementSplitToggle::toggled, this, [this](bool v) { active_ = v; });
+    l->addWidget(multiple);
+    l->addWidget(required);
+    l->addWidget(active);
+    l->addWidget(new ManagementEditorFieldLabel(addonsText(QStringLiteral("options")), false));
+    rows_ = new QVBoxLayout;
+    l->addLayout(rows_);
+    auto* add = new QPushButton(addonsText(QStringLiteral("add_option")));
+    add->setObjectName(QStringLiteral("addOption"));
+    connect(add, &QPushButton::clicked, this, [this] { addOptionRow(); });
+    l->addWidget(add);
+    if (group_) {
+      for (const AddonOption& o : group_->options) addOptionRow(o.name, priceText(o.price), o.id);
+    }
+    connect(name_, &QLineEdit::textChanged, this, &NewAddonGroupPanel::refresh);
+  }
+  error_ = new QLabel;
+  error_->setObjectName(QStringLiteral("addonError"));
+  error_->setStyleSheet(QStringLiteral("color: #DC2626;"));
+  error_->setWordWrap(true);
+  error_->hide();
+  l->addWidget(error_);
+  l->addStretch();
+  auto* scaffold = new ManagementEditorScaffold(title, form, this);
+  scaffold_ = scaffold;
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(scaffold);
+  connect(scaffold, &ManagementEditorScaffold::saveRequested, this, &NewAddonGroupPanel::requestSave);
+  connect(scaffold, &ManagementEditorScaffold::closeRequested, this, &NewAddonGroupPanel::closeRequested);
+  connect(scaffold, &ManagementEditorScaffold::cancelRequested, this, &NewAddonGroupPanel::closeRequested);
+  refresh();
+}
+
+void NewAddonGroupPanel::addOptionRow(const QString& name, const QString& price, std::optional<qint64> id) {
+  if (!rows_) return;
+  auto* row = new QWidget;
+  auto* h = new QHBoxLayout(row);
+  h->setContentsMargins(0, 0, 0, 0);
+  auto* n = new QLineEdit(name);
+  auto* p = new QLineEdit(price);
+  n->setObjectName(QStringLiteral("optionRowName"));
+  p->setObjectName(QStringLiteral("optionRowPrice"));
+  p->setFixedWidth(80);
+  auto* remove = new QPushButton(QStringLiteral("\u2212"));
+  remove->setFixedWidth(28);
+  h->addWidget(n, 1);
+  h->addWidget(p);
+  h->addWidget(remove);
+  rows_->addWidget(row);
+  rowList_.append({id, n, p});
+  connect(p, &QLineEdit::textChanged, this, &NewAddonGroupPanel::refresh);
+  connect(remove, &QPushButton::clicked, this, [this, row, n] {
+    rowList_.removeIf([n](const Row& r) { return r.name == n; });
+    row->deleteLater();
+    refresh();
+  });
+  refresh();
+}
+
+bool NewAddonGroupPanel::canSave() const {
+  if (saving_) return false;
+  if (optionMode_) {
+    return group_.has_value() && !optionName_->text().trimmed().isEmpty() &&
+           parseEnteredPrice(optionPrice_->text()).has_value();
+  }
+  if (name_->text().trimmed().isEmpty()) return false;
+  for (const Row& r : rowList_) {
+    if (!parseEnteredPrice(r.price->text())) return false;
+  }
+  return true;
+}
+
+void NewAddonGroupPanel::refresh() {
+  auto* scaffold = static_cast<ManagementEditorScaffold*>(scaffold_);
+  if (!scaffold) return;
+  scaffold->setCanSave(canSave());
+  scaffold->setBusy(saving_);
+  if (optionMode_ && !group_) showError(addonsText(QStringLiteral("group_gone")));
+}
+
+void NewAddonGroupPanel::setSaving(bool saving) {
+  saving_ = saving;
+  refresh();
+}
+
+void NewAddonGroupPanel::showError(const QString& text) {
+  error_->setText(text);
+  error_->setVisible(!text.isEmpty());
+}
+
+void NewAddonGroupPanel::requestSave() {
+  if (!canSave()) return;
+  Q_EMIT saveRequested();
+}
+
+AddonGroupDraft NewAddonGroupPanel::buildDraft() const {
+  AddonGroupDraft d;
+  if (optionMode_) {
+    if (!group_) return d;
+    d.name = group_->name;
+    d.nameEn = group_->nameEn;
+    d.selectionType = group_->selectionType;
+    d.isRequired = group_->isRequired;
+    d.isActive = group_->isActive;
+    for (const AddonOption& o : group_->options) d.options.push_back({o.id, o.name, o.nameEn, o.price});
+    AddonOptionDraft edited{std::nullopt, optionName_->text().trimmed(), std::nullopt,
+                            parseEnteredPrice(optionPrice_->text()).value_or(0)};
+    if (optionIndex_ && *optionIndex_ >= 0 && *optionIndex_ < static_cast<int>(d.options.size())) {
+      edited.id = d.options[*optionIndex_].id;
+      edited.nameEn = d.options[*optionIndex_].nameEn;
+      d.options[*optionIndex_] = edited;
+    } else {
+      d.options.push_back(edited);
+    }
+    return d;
+  }
+  d.name = name_->text().trimmed();
+  if (!nameEn_->text().trimmed().isEmpty()) d.nameEn = nameEn_->text().trimmed();
+  d.selectionType = multiple_ ? QStringLiteral("Multiple Choice") : QStringLiteral("Single Choice");
+  d.isRequired = required_;
+  d.isActive = active_;
+  for (const Row& r : rowList_) {
+    d.options.push_back({r.id, r.name->text().trimmed(), std::nullopt, parseEnteredPrice(r.price->text()).value_or(0)});
+  }
+  return d;
+}
+
+ManagementAddonsView::ManagementAddonsView(ProviderContainer& container, QWidget* parent)
+    : QWidget(parent), container_(&container), consumer_(new Consumer(this, container)) {
+  setObjectName(QStringLiteral("managementAddonsView"));
+  setAutoFillBackground(true);
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, Qt::white);
+  setPalette(pal);
+  auto* root = new QVBoxLayout(this);
+  root->setContentsMargins(0, 0, 0, 0);
+  root->setSpacing(0);
+  toolbar_ = new ManagementToolbarRow({}, 76, 64, this);
+  root->addWidget(toolbar_);
+  status_ = new QLabel;
+  status_->setAlignment(Qt::AlignCenter);
+  root->addWidget(status_, 1);
+
+  auto* content = new QWidget;
+  auto* contentLayout = new QHBoxLayout(content);
+  contentLayout->setContentsMargins(0, 0, 0, 0);
+  contentLayout->setSpacing(0);
+  tree_ = new QListWidget;
+  tree_->setObjectName(QStringLiteral("addonTree"));
+  tree_->setFrameShape(QFrame::NoFrame);
+  auto* right = new QWidget;
+  auto* rightLayout = new QVBoxLayout(right);
+  rightLayout->setContentsMargins(0, 0, 0, 0);
+  auto* filter = new QHBoxLayout;
+  search_ = new QLineEdit;
+  search_->setObjectName(QStringLiteral("addonSearch"));
+  search_->setPlaceholderText(orvo::tr(QStringLiteral("management.addons.search_modes.wildcard")));
+  count_ = new QLabel;
+  count_->setContentsMargins(12, 0, 12, 0);
+  filter->addWidget(search_, 1);
+  filter->addWidget(count_);
+  rightLayout->addLayout(filter);
+  table_ = new ManagementTable;
+  table_->setObjectName(QStringLiteral("addonTable"));
+  rightLayout->addWidget(table_, 1);
+  browser_ = new ProductGroupSplit(tree_, right,
+                                   {.initialLeftWidth = 142, .minLeftWidth = 100, .minRightWidth = 220, .maxLeftFraction = 0.35});
+  contentLayout->addWidget(browser_, 66);
+  sideHost_ = new QWidget;
+  sideLayout_ = new QVBoxLayout(sideHost_);
+  sideLayout_->setContentsMargins(0, 0, 0, 0);
+  contentLayout->addWidget(sideHost_, 34);
+  sideHost_->hide();
+  root->addWidget(content, 1);
+  messageBar_ = new QLabel;
+  messageBar_->setObjectName(QStringLiteral("addonsMessageBar"));
+  messageBar_->setStyleSheet(QStringLiteral("QLabel { background: #323232; color: white; padding: 10px; }"));
+  messageBar_->hide();
+  root->addWidget(messageBar_);
+  content->hide();
+  browser_->setProperty("content", true);
+
+  connect(tree_, &QListWidget::itemClicked, this,
+          [this](QListWidgetItem* item) { selectNode(item->data(Qt::UserRole).toString()); });
+  connect(search_, &QLineEdit::textChanged, this, &ManagementAddonsView::setQuery);
+  connect(table_, &ManagementTable::rowClicked, this, [this](const QString& key) {
+    if (!childSelected()) {
+      if (const std::optional<AddonGroup> g = groupById(key.toLongLong())) selectNode(g->name);
+    } else {
+      selectOption(key.toInt());
+    }
+  });
+  connect(table_, &ManagementTable::rowDoubleClicked, this, [this](const QString& key) {
+    if (!childSelected()) {
+      if (const std::optional<AddonGroup> g = groupById(key.toLongLong())) selectNode(g->name);
+      openEditGroup();
+    } else {
+      selectOption(key.toInt());
+      openEditOption();
+    }
+  });
+  consumer_->watch(mgmtAddonGroupsProvider, [this, content](const AsyncValue<QList<AddonGroup>>& value) {
+    ready_ = value.hasValue();
+    if (value.hasValue()) groups_ = value.value();
+    status_->setText(value.hasError() && !value.hasValue() ? addonFailureText(value.error())
+                                                             : commonLabel(QStringLiteral("loading")));
+    status_->setVisible(!ready_);
+    content->setVisible(ready_);
+    rebuild();
+  });
+  rebuild();
+}
+
+std::optional<AddonGroup> ManagementAddonsView::groupById(std::optional<qint64> id) const {
+  if (!id) return std::nullopt;
+  for (const AddonGroup& g : groups_) {
+    if (g.id == *id) return g;
+  }
+  return std::nullopt;
+}
+
+void ManagementAddonsView::rebuildTools() {
+  auto tool = [](const char* id, LineIcon icon, bool enabled, std::function<void()> action) {
+    return LocalizedToolDef{.id = QString::fromLatin1(id),
+                            .icon = icon,
+                            .label = toolbarLabel(QStringLiteral("addons"), QString::fromLatin1(id)),
+                            .enabled = enabled,
+                            .onPressed = std::move(action)};
+  };
+  const bool groupChosen = childSelected() && selectedGroupId_.has_value();
+  QList<LocalizedToolDef> tools{
+      tool("refresh", LineIcon::refresh, true,
+           [this] { spawn(container_->notifier(mgmtAddonGroupsProvider).syncWithCloud(), "management.addons.refresh"); }),
+      tool("new_group", LineIcon::folderOpen, true, [this] { openNewGroup(); }),
+      tool("edit_group", LineIcon::pencil, groupChosen, [this] { openEditGroup(); }),
+      tool("delete_group", LineIcon::trash, groupChosen, [this] { deleteSelectedGroup(); })};
+  if (childSelected()) {
+    tools << tool("new_option", LineIcon::plus, true, [this] { openNewOption(); })
+          << tool("edit_option", LineIcon::pencil, selectedOption_.has_value(), [this] { openEditOption(); });
+  }
+  tools << tool("help", LineIcon::helpCircle, true, {});
+  toolbar_->setTools(tools);
+}
+
+void ManagementAddonsView::rebuild() {
+  tree_->clear();
+  auto* rootItem = new QListWidgetItem(kAddonRootNode, tree_);
+  rootItem->setData(Qt::UserRole, kAddonRootNode);
+  QFont bold = rootItem->font();
+  bold.setBold(true);
+  rootItem->setFont(bold);
+  rootItem->setSelected(!childSelected());
+  for (const QString& name : mgmtAddonChildGroupNames(groups_)) {
+    auto* item = new QListWidgetItem(QStringLiteral("    ") + name, tree_);
+    item->setData(Qt::UserRole, name);
+    item->setSelected(name == selectedNode_);
+  }
+  rebuildTools();
+  refreshRows();
+}
+
+void ManagementAddonsView::refreshRows() {
+  const QString query = query_.trimmed();
+  if (!childSelected()) {
+    auto rows = std::make_shared<ManagementTextRows>(
+        QStringList{QStringLiteral("name"), QStringLiteral("selection"), QStringLiteral("required"),
+                    QStringLiteral("options"), QStringLiteral("active")});
+    int n = 0;
+    for (const AddonGroup& g : groups_) {
+      bool match = query.isEmpty() ||
+                   matchesProductSearch(QString::number(g.id), mode_, g.name, query,
+                                        g.nameEn ? QStringList{*g.nameEn} : QStringList());
+      if (!match && mode_ == ProductSearchMode::wildcard) {
+        for (const AddonOption& o : g.options) {
+          match = match || matchesProductSearch(o.id ? QString::number(*o.id) : QString(), mode_, o.name, query);
+        }
+      }
+      if (!match) continue;
+      ++n;
+      rows->append(QString::number(g.id),
+                   {g.name, addonsText(g.isMultiSelect() ? QStringLiteral("pick_any") : QStringLiteral("pick_one")),
+                    tableColumnLabel(QStringLiteral("addons"), g.isRequired ? QStringLiteral("yes") : QStringLiteral("no")),
+                    QString::number(g.options.size()),
+                    tableColumnLabel(QStringLiteral("addons"), g.isActive ? QStringLiteral("active") : QStringLiteral("inactive"))});
+    }
+    table_->setColumns({{.id = QStringLiteral("name"), .label = tableColumnLabel(QStringLiteral("addons"), QStringLiteral("name")), .width = 180},
+                        {.id = QStringLiteral("selection"), .label = tableColumnLabel(QStringLiteral("addons"), QStringLiteral("selection")), .width = 120, .muted = true},
+                        {.id = QStringLiteral("required"), .label = tableColumnLabel(QStringLiteral("addons"), QStringLiteral("required")), .width = 80, .centred = true},
+                        {.id = QStringLiteral("options"), .label = tableColumnLabel(QStringLiteral("addons"), QStringLiteral("options")), .width = 70, .centred = true},
+                        {.id = QStringLiteral("active"), .label = tableColumnLabel(QStringLiteral("addons"), QStringLiteral("active")), .width = 80, .centred = true}});
+    table_->setFillColumn(QStringLiteral("name"));
+    table_->setSource(rows);
+    table_->setSelectedKey(selectedGroupId_ ? QString::number(*selectedGroupId_) : QString());
+    count_->setText(QString::number(n));
+    return;
+  }
+  const std::optional<AddonGroup> group = mgmtAddonGroupByName(groups_, selectedNode_);
+  auto rows = std::make_shared<ManagementTextRows>(QStringList{QStringLiteral("name"), QStringLiteral("en"), QStringLiteral("price")});
+  int n = 0;
+  if (group) {
+    for (int i = 0; i < static_cast<int>(group->options.size()); ++i) {
+      const AddonOption& o = group->options[i];
+      if (!query.isEmpty() && !matchesProductSearch(o.id ? QString::number(*o.id) : QString(), mode_, o.name, query,
+                                                    o.nameEn ? QStringList{*o.nameEn} : QStringList())) {
+        continue;
+      }
+      ++n;
+      rows->append(QString::number(i), {o.name, o.nameEn.value_or(QString()), formatSar(o.price)});
+    }
+  }
+  table_->setColumns({{.id = QStringLiteral("name"), .label = tableColumnLabel(QStringLiteral("addons"), QStringLiteral("name")), .width = 180},
+                      {.id = QStringLiteral("en"), .label = QStringLiteral("EN"), .width = 120, .muted = true},
+                      {.id = QStringLiteral("price"), .label = tableColumnLabel(QStringLiteral("addons"), QStringLiteral("price")), .width = 100, .rightAligned = true}});
+  table_->setFillColumn(QStringLiteral("name"));
+  table_->setSource(rows);
+  table_->setSelectedKey(selectedOption_ ? QString::number(*selectedOption_) : QString());
+  count_->setText(QString::number(n));
+}
+
+void ManagementAddonsView::selectNode(const QString& node) {
+  selectedNode_ = node;
+  selectedOption_.reset();
+  if (node == kAddonRootNode) {
+    selectedGroupId_.reset();
+  } else {
+    const std::optional<AddonGroup> g = mgmtAddonGroupByName(groups_, node);
+    selectedGroupId_ = g ? std::optional<qint64>(g->id) : std::nullopt;
+  }
+  rebuild();
+}
+
+void ManagementAddonsView::setQuery(const QString& query) {
+  query_ = query;
+  if (search_->text() != query) search_->setText(query);
+  refreshRows();
+}
+
+void ManagementAddonsView::selectOption(int index) {
+  selectedOption_ = index;
+  rebuildTools();
+  table_->setSelectedKey(QString::number(index));
+}
+
+void ManagementAddonsView::openPanel(std::optional<qint64> groupId, bool optionMode, std::optional<int> optionIndex) {
+  if (panel_) panel_->deleteLater();
+  panel_ = new NewAddonGroupPanel(groupById(groupId), optionMode, optionIndex, sideHost_);
+  panel_->setProperty("editingGroupId", groupId ? QVariant(*groupId) : QVariant());
+  sideLayout_->addWidget(panel_);
+  connect(panel_, &NewAddonGroupPanel::closeRequested, this, &ManagementAddonsView::closePanels);
+  connect(panel_, &NewAddonGroupPanel::saveRequested, this, &ManagementAddonsView::saveFromPanel);
+  sideHost_->show();
+  const bool phone = width() > 0 && width() < 768;
+  browser_->setVisible(!phone);
+  toolbar_->setVisible(!phone);
+}
+
+void ManagementAddonsView::openNewGroup() { openPanel(std::nullopt, false, std::nullopt); }
+
+void ManagementAddonsView::openEditGroup() {
+  if (childSelected() && selectedGroupId_) openPanel(selectedGroupId_, false, std::nullopt);
+}
+
+void ManagementAddonsView::openNewOption() {
+  if (childSelected() && selectedGroupId_) openPanel(selectedGroupId_, true, std::nullopt);
+}
+
+void ManagementAddonsView::openEditOption() {
+  if (childSelected() && selectedGroupId_ && selectedOption_) openPanel(selectedGroupId_, true, selectedOption_);
+}
+
+void ManagementAddonsView::closePanels() {
+  if (panel_) panel_->deleteLater();
+  panel_ = nullptr;
+  sideHost_->hide();
+  browser_->show();
+  toolbar_->show();
+}
+
+void ManagementAddonsView::showMessage(const QString& text) {
+  messageBar_->setText(text);
+  messageBar_->show();
+  QPointer<QLabel> bar(messageBar_);
+  QTimer::singleShot(4000, bar, [bar] {
+    if (bar) bar->hide();
+  });
+}
+
+void ManagementAddonsView::saveFromPanel() {
+  if (!panel_ || saving_ || !panel_->canSave()) return;
+  const QVariant editing = panel_->property("editingGroupId");
+  const std::optional<qint64> id = editing.isValid() ? std::optional<qint64>(editing.toLongLong()) : std::nullopt;
+  // An option editor whose group is gone saves nothing.
+  if (panel_->optionMode() && !groupById(id)) {
+    panel_->showError(addonsText(QStringLiteral("group_gone")));
+    return;
+  }
+  std::optional<QString> exclusion;
+  if (const std::optional<AddonGroup> g = groupById(id)) exclusion = g->name;
+  spawn(runSave(QPointer<ManagementAddonsView>(this), panel_->buildDraft(), id, exclusion), "management.addons.save");
+}
+
+QCoro::Task<> ManagementAddonsView::runSave(QPointer<ManagementAddonsView> self, AddonGroupDraft draft,
+                                            std::optional<qint64> id, std::optional<QString> exclusion) {
+  self->saving_ = true;
+  QPointer<NewAddonGroupPanel> panel = self->panel_;
+  if (panel) panel->setSaving(true);
+  ProviderContainer* container = self->container_;
+  std::exception_ptr failure;
+  QString problem;
+  AddonGroup saved;
+  try {
+    if (draft.name.trimmed() == kAddonRootNode) {
+      problem = addonsText(QStringLiteral("group_name_reserved"));
+    } else if (co_await container->notifier(mgmtAddonGroupsProvider).nameExists(draft.name, exclusion)) {
+      problem = addonsText(QStringLiteral("group_name_exists"));
+    } else {
+      saved = co_await container->notifier(mgmtAddonGroupsProvider).saveGroup(draft, id);
+    }
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!self) co_return;
+  self->saving_ = false;
+  if (panel) panel->setSaving(false);
+  if (!problem.isEmpty() || failure) {
+    const QString text = problem.isEmpty() ? addonFailureText(failure) : problem;
+    if (panel) panel->showError(text);
+    if (failure) self->showMessage(text);
+    co_return;
+  }
+  self->selectedNode_ = saved.name;
+  self->selectedGroupId_ = saved.id;
+  self->closePanels();
+  self->rebuild();
+}
+
+void ManagementAddonsView::deleteSelectedGroup() {
+  const std::optional<AddonGroup> group = groupById(selectedGroupId_);
+  if (!childSelected() || !group || saving_) return;
+  auto* dialog = new QDialog(this);
+  dialog->setObjectName(QStringLiteral("deleteAddonGroupDialog"));
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->setWindowTitle(addonsText(QStringLiteral("delete_group")));
+  auto* l = new QVBoxLayout(dialog);
+  auto* text = new QLabel(orvo::tr(QStringLiteral("management.addons.delete_group_confirm"), {{QStringLiteral("name"), group->name}}));
+  text->setWordWrap(true);
+  l->addWidget(text);
+  auto* buttons = new QDialogButtonBox;
+  buttons->addButton(commonLabel(QStringLiteral("cancel")), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("cancel"));
+  buttons->addButton(commonLabel(QStringLiteral("delete")), QDialogButtonBox::AcceptRole)->setObjectName(QStringLiteral("confirm"));
+  l->addWidget(buttons);
+  connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+  connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+  QPointer<ManagementAddonsView> self(this);
+  const qint64 id = group->id;
+  connect(dialog, &QDialog::accepted, this, [self, id] {
+    if (self) spawn(runDelete(self, id), "management.addons.delete");
+  });
+  dialog->open();
+}
+
+QCoro::Task<> ManagementAddonsView::runDelete(QPointer<ManagementAddonsView> self, qint64 id) {
+  self->saving_ = true;
+  ProviderContainer* container = self->container_;
+  std::exception_ptr failure;
+  try {
+    co_await container->notifier(mgmtAddonGroupsProvider).deleteGroup(id);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!self) co_return;
+  self->saving_ = false;
+  if (failure) {
+    self->showMessage(addonFailureText(failure));
+    co_return;
+  }
+  // Editors of the deleted group close with it.
+  if (self->panel_ && self->panel_->property("editingGroupId").toLongLong() == id) self->closePanels();
+  self->selectedNode_ = kAddonRootNode;
+  self->selectedGroupId_.reset();
+  self->selectedOption_.reset();
+  self->rebuild();
+}
+
+}  // namespace orvo

@@ -1,0 +1,684 @@
+#include "features/management/widgets/products/management_products_view.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "core/localization/labels.h"
+#include "core/models/api_exception.h"
+#include "core/providers/app_providers.h"
+#include "core/repositories/mgmt_product_stores.h"
+#include "core/search/product_search_filter_buttons.h"
+#include "core/widgets/pos_notifications.h"
+#include "features/management/providers/mgmt_products_provider.h"
+#include "features/management/widgets/products/new_product_panel.h"
+#include "features/management/widgets/products/product_group_split.h"
+#include "features/management/widgets/products/product_table_source.h"
+#include "features/management/widgets/shared/management_editor.h"
+#include "features/management/widgets/shared/management_table.h"
+#include "features/management/widgets/shared/management_toolbar.h"
+#include "platform/async/after_first_frame.h"
+#include "platform/async/spawn.h"
+#include "platform/l10n/translation_loader.h"
+#include "platform/reactive/consumer.h"
+
+namespace orvo {
+namespace {
+
+QString productsText(const QString& key) { return orvo::tr(QStringLiteral("management.products.") + key); }
+
+// The message of a failure as users see it.
+QString failureText(std::exception_ptr failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const ApiException& e) {
+    return e.message();
+  } catch (const MgmtStoreRefusal& e) {
+    static const QStringList known{QStringLiteral("code_taken"), QStringLiteral("code_invalid"), QStringLiteral("empty"),
+                                   QStringLiteral("reserved"), QStringLiteral("exists")};
+    return known.contains(e.reason()) ? productsText(QStringLiteral("store_errors.") + e.reason()) : e.reason();
+  } catch (const std::exception& e) {
+    return QString::fromUtf8(e.what());
+  } catch (...) {
+    return commonLabel(QStringLiteral("error"));
+  }
+}
+
+}  // namespace
+
+ProductGroupTree::ProductGroupTree(QWidget* parent) : QWidget(parent), list_(new QListWidget(this)) {
+  setObjectName(QStringLiteral("productGroupTree"));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(list_);
+  list_->setFrameShape(QFrame::NoFrame);
+  connect(list_, &QListWidget::itemClicked, this,
+          [this](QListWidgetItem* item) { Q_EMIT selected(item->data(Qt::UserRole).toString()); });
+}
+
+void ProductGroupTree::setGroups(const QStringList& groups, const QSet<QString>& disabled, const QString& selected) {
+  list_->clear();
+  auto add = [this, &selected](const QString& label, const QString& value, int indent, bool muted) {
+    auto* item = new QListWidgetItem(QString(indent, QLatin1Char(' ')) + label, list_);
+    item->setData(Qt::UserRole, value);
+    if (muted) item->setForeground(QColor(0xFF94A3B8));
+    if (value == kMgmtRootGroup) {
+      QFont f = item->font();
+      f.setBold(true);
+      item->setFont(f);
+    }
+    if (value == selected) item->setSelected(true);
+  };
+  add(kMgmtRootGroup, kMgmtRootGroup, 0, false);
+  for (const QString& g : groups) add(g, g, 4, disabled.contains(g));
+  add(productsText(QStringLiteral("ungrouped")), kMgmtUngroupedKey, 4, false);
+}
+
+QStringList ProductGroupTree::values() const {
+  QStringList out;
+  for (int i = 0; i < list_->count(); ++i) out << list_->item(i)->data(Qt::UserRole).toString();
+  return out;
+}
+
+ManagementProductsView::ManagementProductsView(ProviderContainer& container, bool openNew, QWidget* parent)
+    : QWidget(parent), container_(&container), consumer_(new Consumer(this, container)) {
+  setObjectName(QStringLiteral("managementProductsView"));
+  setAutoFillBackground(true);
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, Qt::white);
+  setPalette(pal);
+  root_ = new QVBoxLayout(this);
+  root_->setContentsMargins(0, 0, 0, 0);
+  root_->setSpacing(0);
+  toolbar_ = new ManagementToolbarRow({}, 76, 64, this);
+  root_->addWidget(toolbar_);
+
+  // Main content: the group tree beside the filter bar over the table.
+  main_ = new QWidget;
+  tree_ = new ProductGroupTree;
+  auto* right = new QWidget;
+  auto* rightLayout = new QVBoxLayout(right);
+  rightLayout->setContentsMargins(0, 0, 0, 0);
+  rightLayout->setSpacing(0);
+  auto* filter = new QWidget;
+  filter->setFixedHeight(36);
+  auto* filterLayout = new QHBoxLayout(filter);
+  filterLayout->setContentsMargins(0, 0, 0, 0);
+  modes_ = new ProductSearchFilterButtons(searchMode_, 36, 36);
+  search_ = new QLineEdit;
+  search_->setObjectName(QStringLiteral("productSearch"));
+  search_->setFrame(false);
+  search_->setPlaceholderText(orvo::tr(QStringLiteral("management.products.search_modes.") +
+                                       productSearchModeName(searchMode_)));
+  count_ = new QLabel;
+  count_->setObjectName(QStringLiteral("productCount"));
+  count_->setContentsMargins(12, 0, 12, 0);
+  filterLayout->addWidget(modes_);
+  filterLayout->addWidget(search_, 1);
+  filterLayout->addWidget(count_);
+  rightLayout->addWidget(filter);
+  table_ = new ManagementTable;
+  table_->setObjectName(QStringLiteral("productTable"));
+  table_->setColumns(productTableColumns());
+  table_->setFillColumn(QStringLiteral("name"));
+  table_->setMinimumColumnWidth(36);
+  rightLayout->addWidget(table_, 1);
+  auto* mainLayout = new QVBoxLayout(main_);
+  mainLayout->setContentsMargins(0, 0, 0, 0);
+  mainLayout->addWidget(new ProductGroupSplit(
+      tree_, right, {.initialLeftWidth = 142, .minLeftWidth = 100, .minRightWidth = 220, .maxLeftFraction = 0.35}));
+
+  body_ = new QWidget;
+  bodyLayout_ = new QVBoxLayout(body_);
+  bodyLayout_->setContentsMargins(0, 0, 0, 0);
+  status_ = new QLabel;
+  status_->setObjectName(QStringLiteral("productsStatus"));
+  static_cast<QLabel*>(status_)->setAlignment(Qt::AlignCenter);
+  bodyLayout_->addWidget(status_);
+  bodyLayout_->addWidget(main_);
+  root_->addWidget(body_, 1);
+  messageBar_ = new QLabel;
+  messageBar_->setObjectName(QStringLiteral("productsMessageBar"));
+  messageBar_->setStyleSheet(QStringLiteral("QLabel { background: #323232; color: white; padding: 10px; }"));
+  messageBar_->hide();
+  root_->addWidget(messageBar_);
+
+  connect(tree_, &ProductGroupTree::selected, this, &ManagementProductsView::selectGroup);
+  connect(search_, &QLineEdit::textChanged, this, &ManagementProductsView::setSearchText);
+  connect(modes_, &ProductSearchFilterButtons::modeChosen, this, [this](ProductSearchMode mode) {
+    searchMode_ = mode;
+    modes_->setCurrentMode(mode);
+    search_->setPlaceholderText(orvo::tr(QStringLiteral("management.products.search_modes.") + productSearchModeName(mode)));
+    refreshRows();
+  });
+  connect(table_, &ManagementTable::rowClicked, this, [this](const QString& key) { selectProduct(key.toLongLong()); });
+  connect(table_, &ManagementTable::rowDoubleClicked, this, [this](const QString& key) {
+    selectProduct(key.toLongLong());
+    openEditProduct();
+  });
+
+  consumer_->watch(mgmtProductsProvider, [this](const AsyncValue<QList<MgmtProduct>>& value) {
+    productsReady_ = value.hasValue();
+    if (value.hasError() && !value.hasValue()) loadError_ = failureText(value.error());
+    if (value.hasValue()) products_ = value.value();
+    rebuildBody();
+  });
+  consumer_->watch(mgmtProductGroupsProvider, [this](const AsyncValue<QStringList>& value) {
+    groupsReady_ = value.hasValue();
+    if (value.hasError() && !value.hasValue()) loadError_ = failureText(value.error());
+    if (value.hasValue()) groups_ = value.value();
+    rebuildBody();
+  });
+  consumer_->watch(isOnlineProvider, [this](const AsyncValue<bool>& value) {
+    online_ = value.valueOrNull().value_or(true);
+    rebuildTools();
+  });
+  rebuildTools();
+  rebuildBody();
+  if (openNew) {
+    QPointer<ManagementProductsView> self(this);
+    afterFirstFrame(this, [self] {
+      if (self) self->openNewProduct();
+    });
+  }
+}
+
+bool ManagementProductsView::childGroupSelected() const {
+  return selectedGroup_ != kMgmtRootGroup && selectedGroup_ != kMgmtUngroupedKey;
+}
+
+bool ManagementProductsView::isUngrouped(const MgmtProduct& p) const {
+  const QString g = p.group.trimmed();
+  return g.isEmpty() || g == kMgmtRootGroup || !groups_.contains(p.group);
+}
+
+QList<MgmtProduct> ManagementProductsView::listedProducts() const {
+  QList<MgmtProduct> out;
+  for (const MgmtProduct& p : products_) {
+    if (selectedGroup_ == kMgmtUngroupedKey && !isUngrouped(p)) continue;
+    if (childGroupSelected() && p.group != selectedGroup_) continue;
+    if (!matchesProductSearch(QString::number(p.code), searchMode_, p.name, searchText_, {}, p.barcode, p.group)) continue;
+    out.append(p);
+  }
+  if (!reorderMode_ || !pendingOrder_) return out;
+  QList<MgmtProduct> ordered;
+  for (const qint64 code : *pendingOrder_) {
+    for (const MgmtProduct& p : out) {
+      if (p.code == code) {
+        ordered.append(p);
+        break;
+      }
+    }
+  }
+  return ordered;
+}
+
+void ManagementProductsView::toggleReorderMode() {
+  if (savingOrder_) return;
+  if (!reorderMode_ && !online_) {
+    showPosNotification(this, productsText(QStringLiteral("reorder_online_required")));
+    return;
+  }
+  reorderMode_ = !reorderMode_;
+  pendingOrder_.reset();
+  if (reorderMode_) {
+    productEditorOpen_ = false;
+    groupEditorOpen_ = false;
+    editedCode_.reset();
+    editedGroup_.reset();
+  }
+  rebuildTools();
+  rebuildBody();
+}
+
+bool ManagementProductsView::moveListedProduct(int oldIndex, int newIndex) {
+  // One order is saved at a time: a drop while one is saving is not taken.
+  if (!reorderMode_ || savingOrder_) return false;
+  QList<MgmtProduct> listed = listedProducts();
+  const int n = static_cast<int>(listed.size());
+  if (oldIndex < 0 || oldIndex >= n || newIndex < 0 || newIndex > n) return false;
+  const MgmtProduct moved = listed.takeAt(oldIndex);
+  listed.insert(oldIndex < newIndex ? newIndex - 1 : newIndex, moved);
+  QList<qint64> codes;
+  for (const MgmtProduct& p : listed) codes << p.code;
+  pendingOrder_ = codes;
+  savingOrder_ = true;
+  rebuildTools();
+  refreshRows();
+  spawn(runReorder(QPointer<ManagementProductsView>(this), listed), "management.products.reorder");
+  return true;
+}
+
+bool ManagementProductsView::moveGroup(int oldIndex, int newIndex) {
+  if (!reorderMode_ || savingOrder_) return false;
+  QStringList names = groups_;
+  const int n = static_cast<int>(names.size());
+  if (oldIndex < 0 || oldIndex >= n || newIndex < 0 || newIndex > n) return false;
+  const QString moved = names.takeAt(oldIndex);
+  names.insert(oldIndex < newIndex ? newIndex - 1 : newIndex, moved);
+  savingOrder_ = true;
+  rebuildTools();
+  spawn(runGroupReorder(QPointer<ManagementProductsView>(this), names), "management.groups.reorder");
+  return true;
+}
+
+QCoro::Task<> ManagementProductsView::runGroupReorder(QPointer<ManagementProductsView> self, QStringList names) {
+  ProviderContainer* container = self->container_;
+  std::exception_ptr failure;
+  try {
+    co_await container->notifier(mgmtProductGroupsProvider).reorderGroups(names);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!self) co_return;
+  self->savingOrder_ = false;
+  if (failure) {
+    showPosErrorNotification(self, failureText(failure));
+  } else {
+    showPosSuccessNotification(self, productsText(QStringLiteral("reorder_saved")));
+  }
+  self->rebuildTools();
+}
+
+QCoro::Task<> ManagementProductsView::runReorder(QPointer<ManagementProductsView> self, QList<MgmtProduct> products) {
+  ProviderContainer* container = self->container_;
+  std::exception_ptr failure;
+  try {
+    co_await container->notifier(mgmtProductsProvider).reorderProducts(products);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!self) co_return;
+  self->savingOrder_ = false;
+  if (failure) {
+    showPosErrorNotification(self, failureText(failure));
+    self->pendingOrder_.reset();
+  } else {
+    showPosSuccessNotification(self, productsText(QStringLiteral("reorder_saved")));
+  }
+  self->rebuildTools();
+  self->refreshRows();
+}
+
+void ManagementProductsView::rebuildTools() {
+  const bool groupTools = childGroupSelected();
+  bool active = true;
+  if (groupTools) active = container_->notifier(mgmtProductGroupsProvider).isGroupActive(selectedGroup_);
+  auto tool = [](const char* id, LineIcon icon, bool enabled, std::function<void()> action) {
+    return LocalizedToolDef{.id = QString::fromLatin1(id),
+                            .icon = icon,
+                            .label = toolbarLabel(QStringLiteral("products"), QString::fromLatin1(id)),
+                            .enabled = enabled,
+                            .onPressed = std::move(action)};
+  };
+  QList<LocalizedToolDef> tools{
+      tool("refresh", LineIcon::refresh, true,
+           [this] { spawn(container_->notifier(mgmtProductsProvider).syncWithCloud(), "management.products.refresh"); }),
+      tool("new_group", LineIcon::folderOpen, true, [this] { openNewGroup(); }),
+      tool("edit_group", LineIcon::pencil, groupTools && !reorderMode_, [this] { openEditGroup(); }),
+      tool("delete_group", LineIcon::trash, groupTools && !reorderMode_, [this] { deleteSelectedGroup(); }),
+      tool(active ? "disable_group" : "enable_group", active ? LineIcon::eyeOff : LineIcon::eye, groupTools && !reorderMode_,
+           [this] { toggleGroupActive(); }),
+      tool("new_product", LineIcon::plus, true, [this] { openNewProduct(); }),
+      tool("edit_product", LineIcon::pencil, selectedCode_.has_value() && !reorderMode_, [this] { openEditProduct(); }),
+      tool("delete_product", LineIcon::trash, false, {}),
+      tool("print", LineIcon::printer, true, {}),
+      tool("save_pdf", LineIcon::receipt, true, {}),
+      tool("price_tags", LineIcon::hash, true, {}),
+      tool("sorting", LineIcon::swap, true, [this] { toggleReorderMode(); }),
+      tool("mov_avg_price", LineIcon::summary, true, {}),
+      tool("import", LineIcon::arrowDown, true, {}),
+      tool("export", LineIcon::arrowUp, true, {}),
+      tool("help", LineIcon::helpCircle, true, {}),
+  };
+  for (LocalizedToolDef& t : tools) {
+    if (t.id != QStringLiteral("sorting")) continue;
+    t.busy = savingOrder_;
+    t.active = reorderMode_;
+  }
+  toolbar_->setTools(tools);
+}
+
+void ManagementProductsView::rebuildBody() {
+  auto* status = static_cast<QLabel*>(status_);
+  if (!productsReady_ || !groupsReady_) {
+    status->setText(loadError_.isEmpty() ? commonLabel(QStringLiteral("loading")) : loadError_);
+    status->show();
+    main_->hide();
+    if (outer_) outer_->hide();
+    return;
+  }
+  status->hide();
+  if (!groups_.contains(selectedGroup_) && childGroupSelected()) selectedGroup_ = kMgmtRootGroup;
+  tree_->setGroups(groups_, container_->notifier(mgmtProductGroupsProvider).inactiveNames(), selectedGroup_);
+  refreshRows();
+
+  // The side panel beside the main content, or the main content alone.
+  QWidget* side = groupEditorOpen_ ? groupPanel_.data() : productEditorOpen_ ? productPanel_.data() : nullptr;
+  if (outer_) {
+    main_->setParent(body_);
+    if (productPanel_) productPanel_->setParent(body_);
+    if (groupPanel_) groupPanel_->setParent(body_);
+    outer_->deleteLater();
+    outer_ = nullptr;
+  }
+  if (productPanel_ && productPanel_ != side) {
+    productPanel_->deleteLater();
+    productPanel_ = nullptr;
+  }
+  if (groupPanel_ && groupPanel_ != side) {
+    groupPanel_->deleteLater();
+    groupPanel_ = nullptr;
+  }
+  toolbar_->show();
+  if (!side) {
+    bodyLayout_->addWidget(main_);
+    main_->show();
+    return;
+  }
+  if (width() > 0 && width() < 768) {
+    // A phone shows the editor alone, without the toolbar.
+    main_->hide();
+    toolbar_->hide();
+    bodyLayout_->addWidget(side);
+    side->show();
+    return;
+  }
+  const double w = std::max(width(), 600);
+  const double panel = std::clamp(0.48 * w, 360.0, 520.0);
+  outer_ = new ProductGroupSplit(main_, side,
+                                 {.initialLeftWidth = w - panel - 6, .minLeftWidth = 280, .minRightWidth = 320,
+                                  .maxLeftFraction = 0.68},
+                                 body_);
+  bodyLayout_->addWidget(outer_);
+  main_->show();
+  side->show();
+  outer_->show();
+}
+
+void ManagementProductsView::refreshRows() {
+  const QList<MgmtProduct> listed = listedProducts();
+  table_->setSource(std::make_shared<ProductTableSource>(
+      listed, QHash<QString, QString>(), orvo::tr(QStringLiteral("management.products.group_dialog.kot_printer_default"))));
+  table_->setSelectedKey(selectedCode_ ? QString::number(*selectedCode_) : QString());
+  count_->setText(orvo::tr(QStringLiteral("management.products.product_count"),
+                           {{QStringLiteral("count"), static_cast<int>(listed.size())}}));
+}
+
+void ManagementProductsView::selectGroup(const QString& group) {
+  selectedGroup_ = group;
+  if (!savingOrder_) pendingOrder_.reset();
+  tree_->setGroups(groups_, container_->notifier(mgmtProductGroupsProvider).inactiveNames(), selectedGroup_);
+  rebuildTools();
+  refreshRows();
+}
+
+void ManagementProductsView::setSearchText(const QString& text) {
+  searchText_ = text;
+  if (!savingOrder_) pendingOrder_.reset();
+  if (search_->text() != text) search_->setText(text);
+  refreshRows();
+}
+
+void ManagementProductsView::selectProduct(qint64 code) {
+  selectedCode_ = code;
+  table_->setSelectedKey(QString::number(code));
+  rebuildTools();
+}
+
+void ManagementProductsView::openNewProduct() {
+  groupEditorOpen_ = false;
+  editedGroup_.reset();
+  editedCode_.reset();
+  if (productPanel_) productPanel_->deleteLater();
+  productPanel_ = nullptr;
+  productEditorOpen_ = true;
+  productPanel_ = new NewProductPanel(*container_, childGroupSelected() ? selectedGroup_ : kMgmtRootGroup, std::nullopt,
+                                      [this](NewProductDraft d) { return saveProduct(std::move(d)); }, body_);
+  connect(productPanel_, &NewProductPanel::closeRequested, this, &ManagementProductsView::closeEditor);
+  rebuildBody();
+}
+
+void ManagementProductsView::openEditProduct() {
+  if (!selectedCode_) return;
+  std::optional<MgmtProduct> product;
+  for (const MgmtProduct& p : products_) {
+    if (p.code == *selectedCode_) product = p;
+  }
+  groupEditorOpen_ = false;
+  editedGroup_.reset();
+  editedCode_ = product ? std::optional<qint64>(product->code) : std::nullopt;
+  if (productPanel_) productPanel_->deleteLater();
+  productPanel_ = nullptr;
+  productEditorOpen_ = true;
+  productPanel_ = new NewProductPanel(*container_, childGroupSelected() ? selectedGroup_ : kMgmtRootGroup, product,
+                                      [this](NewProductDraft d) { return saveProduct(std::move(d)); }, body_);
+  connect(productPanel_, &NewProductPanel::closeRequested, this, &ManagementProductsView::closeEditor);
+  rebuildBody();
+}
+
+void ManagementProductsView::closeEditor() {
+  productEditorOpen_ = false;
+  groupEditorOpen_ = false;
+  editedCode_.reset();
+  editedGroup_.reset();
+  rebuildBody();
+}
+
+QCoro::Task<> ManagementProductsView::saveProduct(NewProductDraft draft) {
+  QPointer<ManagementProductsView> self(this);
+  ProviderContainer* container = container_;
+  const std::optional<qint64> edited = editedCode_;
+  // One save at a time, whichever editor asks.
+  if (saving_) throw std::logic_error("a save is under way");
+  saving_ = true;
+  std::exception_ptr failure;
+  MgmtProduct saved;
+  try {
+    saved = co_await container->notifier(mgmtProductsProvider).saveProduct(std::move(draft), edited);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!self) {
+    if (failure) std::rethrow_exception(failure);
+    co_return;
+  }
+  self->saving_ = false;
+  if (failure) {
+    showPosErrorNotification(self, failureText(failure));
+    std::rethrow_exception(failure);
+  }
+  showPosSuccessNotification(self, productsText(QStringLiteral("saved")));
+  self->selectedCode_ = saved.code;
+  self->productEditorOpen_ = false;
+  self->editedCode_.reset();
+  self->rebuildBody();
+  self->rebuildTools();
+  Q_EMIT self->productSaved(saved.code);
+}
+
+void ManagementProductsView::showMessage(const QString& text) {
+  messageBar_->setText(text);
+  messageBar_->show();
+  QPointer<QLabel> bar(messageBar_);
+  QTimer::singleShot(4000, bar, [bar] {
+    if (bar) bar->hide();
+  });
+}
+
+QWidget* ManagementProductsView::buildGroupPanel(const std::optional<QString>& editing) {
+  auto* form = new QWidget;
+  auto* l = new QVBoxLayout(form);
+  l->addWidget(new ManagementEditorFieldLabel(productsText(QStringLiteral("group_dialog.name")), true));
+  auto* name = new QLineEdit(editing.value_or(QString()));
+  name->setObjectName(QStringLiteral("groupName"));
+  l->addWidget(name);
+  auto* error = new QLabel;
+  error->setObjectName(QStringLiteral("groupNameError"));
+  error->setStyleSheet(QStringLiteral("color: #DC2626;"));
+  error->hide();
+  l->addWidget(error);
+  l->addStretch();
+  auto* scaffold = new ManagementEditorScaffold(
+      productsText(editing ? QStringLiteral("group_dialog.edit_title") : QStringLiteral("group_dialog.new_title")), form,
+      body_);
+  scaffold->setObjectName(QStringLiteral("groupPanel"));
+  scaffold->setCanSave(!name->text().trimmed().isEmpty());
+  connect(name, &QLineEdit::textChanged, scaffold, [scaffold](const QString& t) { scaffold->setCanSave(!t.trimmed().isEmpty()); });
+  connect(scaffold, &ManagementEditorScaffold::closeRequested, this, &ManagementProductsView::closeEditor);
+  connect(scaffold, &ManagementEditorScaffold::cancelRequested, this, &ManagementProductsView::closeEditor);
+  connect(scaffold, &ManagementEditorScaffold::saveRequested, this, [this, name, editing] {
+    if (saving_) return;
+    spawn(runGroupSave(QPointer<ManagementProductsView>(this), editing, name->text().trimmed()), "management.groups.save");
+  });
+  return scaffold;
+}
+
+QCoro::Task<> ManagementProductsView::runGroupSave(QPointer<ManagementProductsView> self, std::optional<QString> previous,
+                                                   QString name) {
+  if (!self || self->saving_) co_return;
+  auto* error = self->groupPanel_ ? self->groupPanel_->findChild<QLabel*>(QStringLiteral("groupNameError")) : nullptr;
+  auto* scaffold = qobject_cast<ManagementEditorScaffold*>(self->groupPanel_.data());
+  self->saving_ = true;
+  if (scaffold) scaffold->setBusy(true);
+  ProviderContainer* container = self->container_;
+  std::exception_ptr failure;
+  QString problem;
+  try {
+    if (name == kMgmtRootGroup) {
+      problem = productsText(QStringLiteral("group_dialog.name_reserved"));
+    } else if (co_await container->notifier(mgmtProductGroupsProvider).nameExists(name, previous)) {
+      problem = productsText(QStringLiteral("group_dialog.name_exists"));
+    }
+    if (problem.isEmpty() && self) {
+      co_await container->notifier(mgmtProductGroupsProvider).saveCategoryDetails(previous, std::nullopt, name);
+    }
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!self) co_return;
+  self->saving_ = false;
+  if (self->groupPanel_ && scaffold) scaffold->setBusy(false);
+  if (!problem.isEmpty() || failure) {
+    const QString text = problem.isEmpty() ? failureText(failure) : problem;
+    if (self->groupPanel_ && error) {
+      error->setText(text);
+      error->show();
+    }
+    if (failure) self->showMessage(text);
+    co_return;
+  }
+  self->selectedGroup_ = name;
+  self->groupEditorOpen_ = false;
+  self->editedGroup_.reset();
+  self->rebuildBody();
+  self->rebuildTools();
+  Q_EMIT self->groupsChanged();
+}
+
+void ManagementProductsView::openNewGroup() {
+  productEditorOpen_ = false;
+  editedCode_.reset();
+  editedGroup_.reset();
+  if (groupPanel_) groupPanel_->deleteLater();
+  groupPanel_ = buildGroupPanel(std::nullopt);
+  groupEditorOpen_ = true;
+  rebuildBody();
+}
+
+void ManagementProductsView::openEditGroup() {
+  if (!childGroupSelected()) return;
+  productEditorOpen_ = false;
+  editedCode_.reset();
+  editedGroup_ = selectedGroup_;
+  if (groupPanel_) groupPanel_->deleteLater();
+  groupPanel_ = buildGroupPanel(selectedGroup_);
+  groupEditorOpen_ = true;
+  rebuildBody();
+}
+
+void ManagementProductsView::toggleGroupActive() {
+  if (!childGroupSelected() || saving_) return;
+  const bool active = container_->notifier(mgmtProductGroupsProvider).isGroupActive(selectedGroup_);
+  spawn(runGroupActive(QPointer<ManagementProductsView>(this), selectedGroup_, !active), "management.groups.active");
+}
+
+QCoro::Task<> ManagementProductsView::runGroupActive(QPointer<ManagementProductsView> self, QString name, bool active) {
+  self->saving_ = true;
+  ProviderContainer* container = self->container_;
+  std::exception_ptr failure;
+  try {
+    co_await container->notifier(mgmtProductGroupsProvider).setGroupActive(name, active);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!self) co_return;
+  self->saving_ = false;
+  if (failure) {
+    self->showMessage(failureText(failure));
+    co_return;
+  }
+  showPosSuccessNotification(self, productsText(active ? QStringLiteral("group_enabled") : QStringLiteral("group_disabled")));
+  self->rebuildTools();
+  self->rebuildBody();
+  Q_EMIT self->groupsChanged();
+}
+
+void ManagementProductsView::deleteSelectedGroup() {
+  if (!childGroupSelected() || saving_) return;
+  const QString name = selectedGroup_;
+  auto* dialog = new QDialog(this);
+  dialog->setObjectName(QStringLiteral("deleteGroupDialog"));
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->setWindowTitle(productsText(QStringLiteral("delete_group_title")));
+  auto* l = new QVBoxLayout(dialog);
+  auto* text = new QLabel(orvo::tr(QStringLiteral("management.products.delete_group_message"), {{QStringLiteral("name"), name}}));
+  text->setWordWrap(true);
+  l->addWidget(text);
+  auto* buttons = new QDialogButtonBox;
+  auto* cancel = buttons->addButton(commonLabel(QStringLiteral("cancel")), QDialogButtonBox::RejectRole);
+  auto* remove = buttons->addButton(commonLabel(QStringLiteral("delete")), QDialogButtonBox::AcceptRole);
+  cancel->setObjectName(QStringLiteral("cancel"));
+  remove->setObjectName(QStringLiteral("confirm"));
+  remove->setStyleSheet(QStringLiteral("QPushButton { background: #DC2626; color: white; padding: 6px 14px; }"));
+  l->addWidget(buttons);
+  connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+  connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+  QPointer<ManagementProductsView> self(this);
+  connect(dialog, &QDialog::accepted, this, [self, name] {
+    if (self) spawn(runGroupDelete(self, name), "management.groups.delete");
+  });
+  dialog->open();
+}
+
+QCoro::Task<> ManagementProductsView::runGroupDelete(QPointer<ManagementProductsView> self, QString name) {
+  if (!self || self->saving_) co_return;
+  self->saving_ = true;
+  ProviderContainer* container = self->container_;
+  std::exception_ptr failure;
+  try {
+    co_await container->notifier(mgmtProductGroupsProvider).deleteGroup(name);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!self) co_return;
+  self->saving_ = false;
+  if (failure) {
+    self->showMessage(failureText(failure));
+    co_return;
+  }
+  self->selectedGroup_ = kMgmtRootGroup;
+  self->rebuildTools();
+  self->rebuildBody();
+  Q_EMIT self->groupsChanged();
+}
+
+}  // namespace orvo

@@ -1,0 +1,71 @@
+#include "features/management/widgets/products/product_table_source.h"
+
+#include "core/localization/labels.h"
+#include "features/management/providers/mgmt_products_provider.h"
+
+namespace orvo {
+
+QList<ManagementTableColumn> productTableColumns() {
+  struct Def {
+    const char* id;
+    double width;
+    bool centred;
+    bool right;
+  };
+  static const Def defs[] = {{"code", 44, true, false},     {"name", 100, false, false},   {"group", 88, false, false},
+                             {"barcode", 120, false, false}, {"cost", 70, false, true},     {"saleEx", 100, false, true},
+                             {"taxes", 60, true, false},     {"salePrice", 80, false, true}, {"active", 54, true, false},
+                             {"kotPrinter", 110, false, false}, {"unit", 50, false, false}, {"created", 120, false, false},
+                             {"updated", 120, false, false}};
+  QList<ManagementTableColumn> columns;
+  for (const Def& d : defs) {
+    const QString id = QString::fromLatin1(d.id);
+    columns.append({.id = id,
+                    .label = tableColumnLabel(QStringLiteral("products"), id),
+                    .width = d.width,
+                    .centred = d.centred,
+                    .rightAligned = d.right,
+                    .bold = id == QStringLiteral("active")});
+  }
+  return columns;
+}
+
+QString formatProductAmount(double value) { return QString::number(value, 'f', 2); }
+
+QString formatProductTime(const std::optional<QDateTime>& time) {
+  if (!time) return {};
+  return time->toString(QStringLiteral("dd-MM-yyyy HH:mm"));
+}
+
+ProductTableSource::ProductTableSource(QList<MgmtProduct> products, QHash<QString, QString> kotLabels,
+                                       QString kotDefaultLabel)
+    : products_(std::move(products)), kotLabels_(std::move(kotLabels)), kotDefault_(std::move(kotDefaultLabel)) {}
+
+QString ProductTableSource::cellText(int row, const QString& id) const {
+  const MgmtProduct& p = products_[row];
+  if (id == u"code") return QString::number(p.code);
+  if (id == u"name") return p.name;
+  if (id == u"group") return p.group;
+  if (id == u"kotPrinter") return kotPrinterLabelForProduct(p.categoryId, p.group, kotLabels_, kotDefault_);
+  if (id == u"barcode") return p.barcode;
+  if (id == u"cost") return formatProductAmount(p.cost);
+  if (id == u"saleEx") return formatProductAmount(p.salePriceExTax);
+  if (id == u"taxes") return p.taxes;
+  if (id == u"salePrice") return formatProductAmount(p.salePrice);
+  if (id == u"active") return p.active ? QStringLiteral("✓") : QString();
+  if (id == u"unit") return p.unit;
+  if (id == u"created") return formatProductTime(p.createdAt);
+  if (id == u"updated") return formatProductTime(p.updatedAt);
+  return {};
+}
+
+QString ProductTableSource::sortText(int row, const QString& id) const {
+  const MgmtProduct& p = products_[row];
+  if (id == u"created") return p.createdAt ? p.createdAt->toString(Qt::ISODateWithMs) : QString();
+  if (id == u"updated") return p.updatedAt ? p.updatedAt->toString(Qt::ISODateWithMs) : QString();
+  return cellText(row, id);
+}
+
+ManagementCellEmphasis ProductTableSource::cellEmphasis(int, const QString&) const { return {}; }
+
+}  // namespace orvo

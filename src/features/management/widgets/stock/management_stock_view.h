@@ -1,0 +1,116 @@
+#pragma once
+
+// ManagementStockView: the "stock" section, an overview of the demonstration stock rows per product group,
+// with quantity filters and their counts, a search, and the totals of the shown rows under the table.
+// ManagementPriceListsView: the "price_lists" section, the demonstration price rows of the chosen group.
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <array>
+#include <optional>
+
+#include "core/search/product_search_mode.h"
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+
+namespace orvo {
+
+class Consumer;
+class ManagementTable;
+class ManagementSplitToggle;
+class ProviderContainer;
+
+struct MgmtStockItem {
+  qint64 code = 0;
+  QString name;
+  QString group;
+  double quantity = 0;
+  QString unit;
+  double costPrice = 0;
+  double cost = 0;
+  double costInclTax = 0;
+  double value = 0;
+  double valueInclTax = 0;
+  enum class Status { negative, nonZero, zero };
+  Status status() const { return quantity < 0 ? Status::negative : quantity == 0 ? Status::zero : Status::nonZero; }
+};
+
+struct SampleStockItems {
+  static QList<MgmtStockItem> items();
+};
+
+struct MgmtPriceItem {
+  qint64 code = 0;
+  QString name;
+  QString group;
+  double costPrice = 0;
+  QString markup;
+  double price = 0;
+  bool taxInclusive = false;
+  QString taxes;
+  static QList<MgmtPriceItem> samples();
+};
+
+// The group list both pages show: "Products" and the group names.
+class DemoGroupList : public QWidget {
+  Q_OBJECT
+public:
+  explicit DemoGroupList(QWidget* parent = nullptr);
+  void setGroups(const QStringList& groups, const QString& selected);
+Q_SIGNALS:
+  void selected(const QString& group);
+private:
+  QListWidget* list_;
+};
+
+class ManagementStockView : public QWidget {
+  Q_OBJECT
+public:
+  explicit ManagementStockView(ProviderContainer& container, QWidget* parent = nullptr);
+  void selectGroup(const QString& group);
+  void setSearch(const QString& text, ProductSearchMode mode);
+  void setStatusShown(MgmtStockItem::Status status, bool shown);
+  QList<MgmtStockItem> shownRows() const;
+  // Negative, non-zero, zero: over the rows the group and the search let through.
+  std::array<int, 3> statusCounts() const;
+  ManagementTable* table() const { return table_; }
+  QLabel* badge(int index) const { return badges_[index]; }
+private:
+  QList<MgmtStockItem> candidates() const;
+  void refresh();
+  Consumer* consumer_;
+  DemoGroupList* groups_;
+  ManagementTable* table_;
+  QLabel* count_;
+  std::array<QLabel*, 3> badges_{};
+  std::array<bool, 3> shown_{true, true, true};
+  QStringList groupNames_;
+  QString group_ = QStringLiteral("Products");
+  QString search_;
+  ProductSearchMode mode_ = ProductSearchMode::wildcard;
+};
+
+class ManagementPriceListsView : public QWidget {
+  Q_OBJECT
+public:
+  explicit ManagementPriceListsView(ProviderContainer& container, QWidget* parent = nullptr);
+  void selectGroup(const QString& group);
+  void setQuery(const QString& query);
+  QList<MgmtPriceItem> shownRows() const;
+  ManagementTable* table() const { return table_; }
+private:
+  void refresh();
+  Consumer* consumer_;
+  DemoGroupList* groups_;
+  ManagementTable* table_;
+  QLabel* count_;
+  QStringList groupNames_;
+  QString group_ = QStringLiteral("Products");
+  QString query_;
+};
+
+}  // namespace orvo

@@ -1,0 +1,309 @@
+// The products page against the local back end, signed in as the demo cashier.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QComboBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "features/management/providers/mgmt_addon_groups_provider.h"
+#include "features/management/providers/mgmt_products_provider.h"
+#include "features/management/widgets/products/management_products_view.h"
+#include "features/management/widgets/products/new_product_panel.h"
+#include "features/management/widgets/shared/management_editor.h"
+#include "features/management/widgets/shared/management_table.h"
+#include "features/pos/providers/pos_catalog_providers.h"
+#include "support/selling_ui_fixture.h"
+
+namespace orvo::test {
+namespace {
+
+class ProductsPageTest : public SellingUiFixture {
+protected:
+  ManagementProductsView* openPage(const QString& language, QSize size = {1280, 800}) {
+    openWindow(language, size);
+    auto* layout = new QVBoxLayout(screen_);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* page = new ManagementProductsView(container(), false, screen_);
+    layout->addWidget(page);
+    page->show();
+    return page;
+  }
+  std::optional<MgmtProduct> listed(ManagementProductsView* page, const QString& name) {
+    for (const MgmtProduct& p : page->listedProducts()) {
+      if (p.name == name) return p;
+    }
+    return std::nullopt;
+  }
+  std::size_t writesTo(const QString& path) {
+    std::size_t n = 0;
+    for (const backend::HttpRequest& r : requestsTo(path)) n += r.method == "POST";
+    return n;
+  }
+};
+
+TEST_F(ProductsPageTest, AProductRenamedWithAnArabicPriceShowsSoOnTheSellingScreen) {
+  signInWithCatalogue();
+  const Product shawarma = product(QStringLiteral("Chicken Shawarma"));
+  AddonGroupDraft sauces;
+  sauces.name = QStringLiteral("Sauces");
+  sauces.selectionType = QStringLiteral("Multiple Choice");
+  sauces.options = {{std::nullopt, QStringLiteral("Garlic"), std::nullopt, 1.0}};
+  (void)runTask(container().future(mgmtAddonGroupsProvider));
+  const AddonGroup saucesGroup = runTask(container().notifier(mgmtAddonGroupsProvider).saveGroup(sauces, std::nullopt));
+  ManagementProductsView* page = openPage(QStringLiteral("en"));
+  ORVO_WAIT_TRUE(listed(page, QStringLiteral("Chicken Shawarma")).has_value());
+  page->selectGroup(QStringLiteral("Sandwiches"));
+  ASSERT_TRUE(listed(page, QStringLiteral("Chicken Shawarma")));
+  page->selectProduct(listed(page, QStringLiteral("Chicken Shawarma"))->code);
+  page->openEditProduct();
+  NewProductPanel* panel = page->productPanel();
+  ASSERT_NE(panel, nullptr);
+  ORVO_WAIT_TRUE(!panel->isLoading());
+
+  panel->nameEdit()->setText(QStringLiteral("Chicken Shawarma Wrap"));
+  ORVO_WAIT_TRUE(panel->findChild<QWidget*>(QStringLiteral("addonGroup_") + QString::number(saucesGroup.id)));
+  panel->toggleAddonGroup(saucesGroup.id);
+  panel->selectTab(1);
+  // Text that is no price blocks Save instead of saving 0.
+  for (const QString& bad : {QStringLiteral("12,5"), QStringLiteral("abc"), QStringLiteral("-3")}) {
+    panel->priceEdit()->setText(bad);
+    EXPECT_FALSE(panel->canSave()) << bad.toStdString();
+    EXPECT_FALSE(panel->scaffold()->footer()->canSave()) << bad.toStdString();
+  }
+  // Arabic-Indic digits with the Arabic decimal separator read as 17.25.
+  panel->priceEdit()->setText(QStringLiteral("١٧٫٢٥"));
+  ASSERT_TRUE(panel->canSave());
+  EXPECT_DOUBLE_EQ(panel->buildDraft().salePrice, 17.25);
+  EXPECT_FALSE(panel->buildDraft().salePriceExcludesVat);
+  saveWindowPicture(QStringLiteral("catalogue/products_editor_en_1280"));
+
+  const QString productPath = branchPath("products") + QLatin1Char('/') + shawarma.id;
+  const std::size_t writesBefore = writesTo(productPath);
+  // Two presses while the first save runs make one save.
+  panel->handleSave();
+  panel->handleSave();
+  EXPECT_TRUE(panel->isSaving());
+  ORVO_WAIT_TRUE(page->productPanel() == nullptr);
+  EXPECT_EQ(writesTo(productPath), writesBefore + 1);
+
+  ORVO_WAIT_TRUE(listed(page, QStringLiteral("Chicken Shawarma Wrap")).has_value());
+  const std::optional<MgmtProduct> saved = listed(page, QStringLiteral("Chicken Shawarma Wrap"));
+  ASSERT_TRUE(saved);
+  EXPECT_DOUBLE_EQ(saved->salePrice, 17.25);
+  EXPECT_EQ(saved->group, QStringLiteral("Sandwiches"));
+  bool onSellingScreen = false;
+  for (const Product& p : catalogue()) {
+    if (p.id != shawarma.id) continue;
+    bool offersSauces = false;
+    for (const AddonGroup& g : p.addonGroups) offersSauces = offersSauces || g.name == QStringLiteral("Sauces");
+    onSellingScreen = p.name == QStringLiteral("Chicken Shawarma Wrap") && p.price == 17.25 && offersSauces;
+  }
+  EXPECT_TRUE(onSellingScreen);
+}
+
+TEST_F(ProductsPageTest, ANewProductOfAGroupIsListedThereAndInTheSellingGrid) {
+  signInWithCatalogue();
+  ManagementProductsView* page = openPage(QStringLiteral("en"));
+  ORVO_WAIT_TRUE(!page->listedProducts().isEmpty());
+  page->selectGroup(QStringLiteral("Salads"));
+  page->openNewProduct();
+  NewProductPanel* panel = page->productPanel();
+  ASSERT_NE(panel, nullptr);
+  ORVO_WAIT_TRUE(!panel->isLoading());
+  // Opened from the group, the group's category is chosen.
+  EXPECT_EQ(panel->groupBox()->currentText(), QStringLiteral("Salads"));
+  panel->nameEdit()->setText(QStringLiteral("Quinoa Bowl"));
+  panel->priceEdit()->setText(QStringLiteral("21"));
+  panel->handleSave();
+  ORVO_WAIT_TRUE(page->productPanel() == nullptr);
+  ORVO_WAIT_TRUE(listed(page, QStringLiteral("Quinoa Bowl")).has_value());
+  std::optional<QString> salads;
+  for (const PosCategory& c : runTask(container().future(posCategoriesProvider))) {
+    if (c.name == QStringLiteral("Salads")) salads = c.id;
+  }
+  ASSERT_TRUE(salads);
+  bool inSalads = false;
+  for (const Product& p : catalogue()) {
+    if (p.name == QStringLiteral("Quinoa Bowl")) inSalads = p.categoryId == salads;
+  }
+  EXPECT_TRUE(inSalads);
+}
+
+TEST_F(ProductsPageTest, ADisabledGroupLeavesTheSellingScreenAndComesBack) {
+  signInWithCatalogue();
+  ManagementProductsView* page = openPage(QStringLiteral("en"));
+  ORVO_WAIT_TRUE(!page->listedProducts().isEmpty());
+  auto sellingNames = [this] {
+    QStringList names;
+    for (const PosCategory& c : runTask(container().future(posCategoriesProvider))) names << c.name;
+    return names;
+  };
+  ASSERT_TRUE(sellingNames().contains(QStringLiteral("Desserts")));
+  page->selectGroup(QStringLiteral("Desserts"));
+  page->toggleGroupActive();
+  ORVO_WAIT_TRUE(!container().notifier(mgmtProductGroupsProvider).isGroupActive(QStringLiteral("Desserts")));
+  EXPECT_FALSE(sellingNames().contains(QStringLiteral("Desserts")));
+  ORVO_WAIT_TRUE(!page->isSaving());
+  page->toggleGroupActive();
+  ORVO_WAIT_TRUE(container().notifier(mgmtProductGroupsProvider).isGroupActive(QStringLiteral("Desserts")));
+  EXPECT_TRUE(sellingNames().contains(QStringLiteral("Desserts")));
+}
+
+TEST_F(ProductsPageTest, ProductsTimesSortByTimeNotByTheirDayFirstText) {
+  // Local products: 05-03-2024 is before 01-12-2025 though its text sorts after.
+  ManagementProductsView* page = openPage(QStringLiteral("en"));
+  ORVO_WAIT_TRUE(!page->listedProducts().isEmpty());
+  QList<MgmtProduct> products;
+  MgmtProduct older;
+  older.code = 10;
+  older.name = QStringLiteral("older");
+  older.createdAt = QDateTime(QDate(2024, 3, 5), QTime(9, 7));
+  MgmtProduct newer = older;
+  newer.code = 11;
+  newer.name = QStringLiteral("newer");
+  newer.createdAt = QDateTime(QDate(2025, 12, 1), QTime(8, 0));
+  container().notifier(mgmtProductsProvider).setState(AsyncValue<QList<MgmtProduct>>::data({newer, older}));
+  ORVO_WAIT_EQ(page->listedProducts().size(), 2);
+  page->table()->toggleSort(QStringLiteral("created"));
+  EXPECT_EQ(page->table()->visibleKeys(), (QStringList{"10", "11"}));
+  EXPECT_EQ(page->table()->model()->data(page->table()->model()->index(0, 11), Qt::DisplayRole).toString(),
+            QStringLiteral("05-03-2024 09:07"));
+}
+
+class ProductsPagePictures : public ProductsPageTest, public ::testing::WithParamInterface<std::tuple<const char*, int>> {};
+
+TEST_P(ProductsPagePictures, ThePageWithTheEditorOpen) {
+  const QString language = QString::fromLatin1(std::get<0>(GetParam()));
+  const int width = std::get<1>(GetParam());
+  signInWithCatalogue();
+  ManagementProductsView* page = openPage(language, {width, 800});
+  ORVO_WAIT_TRUE(!page->listedProducts().isEmpty());
+  page->selectGroup(QStringLiteral("Sandwiches"));
+  page->selectProduct(page->listedProducts().first().code);
+  page->openEditProduct();
+  ORVO_WAIT_TRUE(page->productPanel() && !page->productPanel()->isLoading());
+  page->productPanel()->selectTab(1);
+  saveWindowPicture(QStringLiteral("catalogue/products_editor_%1_%2").arg(language).arg(width));
+  page->closeEditor();
+  saveWindowPicture(QStringLiteral("catalogue/products_%1_%2").arg(language).arg(width));
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, ProductsPagePictures,
+                         ::testing::Values(std::make_tuple("en", 1280), std::make_tuple("ar", 1280),
+                                           std::make_tuple("en", 600), std::make_tuple("ar", 600)));
+
+}  // namespace
+}  // namespace orvo::test
+
+namespace orvo::test {
+namespace {
+
+class ScriptedPicker final : public ProductImagePicker {
+public:
+  std::optional<PickedImage> next;
+  QCoro::Task<std::optional<PickedImage>> pickImage(QWidget*) override { co_return next; }
+};
+
+QByteArray pngBytes() {
+  QImage image(4, 4, QImage::Format_ARGB32);
+  image.fill(Qt::red);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return bytes;
+}
+
+TEST_F(ProductsPageTest, APickedImageMustBeSmallDecodableAndPlainlyNamed) {
+  const std::shared_ptr<ProductImagePicker> previous = productImagePicker();
+  auto picker = std::make_shared<ScriptedPicker>();
+  setProductImagePicker(picker);
+  ManagementProductsView* page = openPage(QStringLiteral("en"));
+  ORVO_WAIT_TRUE(!page->listedProducts().isEmpty());
+  page->openNewProduct();
+  NewProductPanel* panel = page->productPanel();
+  ORVO_WAIT_TRUE(panel && !panel->isLoading());
+  panel->selectTab(3);
+  struct Case {
+    const char* what;
+    PickedImage image;
+    bool accepted;
+  };
+  const std::vector<Case> cases = {
+      {"too large", {QByteArray(kMaxProductImageBytes + 1, 'x'), QStringLiteral("big.png")}, false},
+      {"not an image", {QByteArray("not an image"), QStringLiteral("notes.png")}, false},
+      {"a path for a name", {pngBytes(), QStringLiteral("../../etc/passwd.png")}, false},
+      {"a plain png", {pngBytes(), QStringLiteral("shawarma.png")}, true},
+  };
+  for (const Case& c : cases) {
+    picker->next = c.image;
+    panel->pickImage();
+    settle();
+    EXPECT_EQ(panel->buildDraft().imageBytes.has_value(), c.accepted) << c.what;
+    EXPECT_EQ(panel->imageError()->isVisible(), !c.accepted) << c.what;
+  }
+  EXPECT_EQ(panel->buildDraft().imageFileName.value_or(QString()), QStringLiteral("shawarma.png"));
+  setProductImagePicker(previous);
+}
+
+}  // namespace
+}  // namespace orvo::test
+
+namespace orvo::test {
+namespace {
+
+TEST_F(ProductsPageTest, AReorderChangesTheSellingOrderOneSaveAtATime) {
+  signInWithCatalogue();
+  ManagementProductsView* page = openPage(QStringLiteral("en"));
+  ORVO_WAIT_TRUE(!page->listedProducts().isEmpty());
+  page->selectGroup(QStringLiteral("Sandwiches"));
+  const QList<MgmtProduct> before = page->listedProducts();
+  ASSERT_GE(before.size(), 3);
+  EXPECT_FALSE(page->moveListedProduct(before.size() - 1, 0)) << "moved outside reorder mode";
+  page->toggleReorderMode();
+  ASSERT_TRUE(page->reorderMode());
+  const std::size_t ordersBefore = requestsTo(branchPath("products") + QStringLiteral("/reorder")).size();
+  ASSERT_TRUE(page->moveListedProduct(before.size() - 1, 0));
+  // A second drop while the first order saves is not taken.
+  EXPECT_FALSE(page->moveListedProduct(0, 2));
+  ORVO_WAIT_TRUE(!page->isSavingOrder());
+  EXPECT_EQ(requestsTo(branchPath("products") + QStringLiteral("/reorder")).size(), ordersBefore + 1);
+  EXPECT_EQ(page->listedProducts().first().code, before.last().code);
+  // The selling list of the category follows the new order.
+  const QString category = before.first().categoryId.value_or(QString());
+  QStringList sellingOrder;
+  for (const Product& p : catalogue()) {
+    if (p.categoryId.value_or(QString()) == category) sellingOrder << p.id;
+  }
+  ASSERT_FALSE(sellingOrder.isEmpty());
+  EXPECT_EQ(sellingOrder.first(), QString::number(before.last().code));
+}
+
+}  // namespace
+}  // namespace orvo::test
+
+namespace orvo::test {
+namespace {
+
+TEST_F(ProductsPageTest, AGroupReorderChangesTheSellingCategoryOrder) {
+  signInWithCatalogue();
+  ManagementProductsView* page = openPage(QStringLiteral("en"));
+  ORVO_WAIT_TRUE(!page->listedProducts().isEmpty());
+  const QStringList before = runTask(container().future(mgmtProductGroupsProvider));
+  ASSERT_GE(before.size(), 2);
+  page->toggleReorderMode();
+  ASSERT_TRUE(page->moveGroup(before.size() - 1, 0));
+  EXPECT_FALSE(page->moveGroup(0, 1)) << "a second drop while the order saves";
+  ORVO_WAIT_TRUE(!page->isSavingOrder());
+  QStringList selling;
+  for (const PosCategory& c : runTask(container().future(posCategoriesProvider))) selling << c.name;
+  ASSERT_FALSE(selling.isEmpty());
+  EXPECT_EQ(selling.first(), before.last());
+}
+
+}  // namespace
+}  // namespace orvo::test
