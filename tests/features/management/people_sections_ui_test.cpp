@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include <QPushButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>

@@ -16,13 +16,14 @@
 #include <QString>
 #include <QWidget>
 
+#include "features/management/widgets/products/product_group_split.h"
+
 class QLabel;
 class QVBoxLayout;
 
 namespace orvo {
 
 class ManagementToolbarRow;
-class ProductGroupSplit;
 
 class ManagementSectionFrame : public QWidget {
   Q_OBJECT
