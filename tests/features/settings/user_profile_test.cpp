@@ -122,10 +122,8 @@ TEST_F(UserProfileTest, TheRoleAndPictureAreShownAndAPictureInTheClearFromAnyHos
                  {"email", "cashier@orvo.test"},
                  {"avatar", c.avatar},
                  {"role", {{"id", 3}, {"name", "Supervisor"}}},
-                 {"company_id", "1"},
-                 {"company_name", "Orvo Foods"},
-                 {"branch_id", "1"},
-                 {"branch_name", "Downtown"}});
+                 {"company", {{"id", 1}, {"name", "Orvo Foods"}}},
+                 {"branch", {{"id", 1}, {"name", "Downtown"}}}});
     ASSERT_FALSE(HasFatalFailure());
     ORVO_WAIT_TRUE(profile()->avatarUrl() == c.url);
     auto* role = profile()->findChild<QLabel*>(QStringLiteral("userProfileRole"));
@@ -248,12 +246,12 @@ TEST_F(UserProfileTest, PicturesInBothLooksAndLanguages) {
                    {"status", "active"},
                    {"avatar", "products/chicken-shawarma.png"},
                    {"role", {{"id", 3}, {"name", "Supervisor"}}},
-                   {"company_id", "1"},
-                   {"company_name", "Orvo Foods"},
-                   {"branch_id", "1"},
-                   {"branch_name", "Downtown"}});
+                   {"company", {{"id", 1}, {"name", "Orvo Foods"}}},
+                   {"branch", {{"id", 1}, {"name", "Downtown"}}}});
       ASSERT_FALSE(HasFatalFailure());
       ORVO_WAIT_TRUE(profile()->showsAvatarPicture());
+      EXPECT_EQ(row(QStringLiteral("pos.profile.company")), QStringLiteral("Orvo Foods"));
+      EXPECT_EQ(row(QStringLiteral("pos.profile.branch_id")), QStringLiteral("1"));
       EXPECT_EQ(profile()->layoutDirection(), language == QStringLiteral("ar") ? Qt::RightToLeft : Qt::LeftToRight);
       settle();
       saveWindowPicture(QStringLiteral("profile/%1_%2").arg(modern ? QStringLiteral("modern") : QStringLiteral("classic"),

@@ -1,6 +1,7 @@
 #include "features/pos/screens/user_profile_screen.h"
 
 #include <QFrame>
+#include <QGuiApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -72,6 +73,13 @@ void addRow(QFrame* card, const QWidget* context, const QString& key, const QStr
   shown->setTextFormat(Qt::PlainText);
   shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
   shown->setStyleSheet(QStringLiteral("color: #212121; border: none;"));
+  // The value keeps to the reading side of the page even when it is written in another script.
+  const Qt::Alignment side = QGuiApplication::layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
+  shown->setAlignment(side | Qt::AlignAbsolute | Qt::AlignTop);
+  // A value in a left-to-right script (an address, a phone number) keeps its own order on a
+  // right-to-left page; it still sits on the page's reading side.
+  shown->setLayoutDirection(value.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+  label->setAlignment(side | Qt::AlignAbsolute | Qt::AlignTop);
   rows->addWidget(label, row, 0);
   rows->addWidget(shown, row, 1);
   rows->setColumnStretch(1, 1);
@@ -152,6 +160,11 @@ void UserProfileScreen::buildFrame() {
   refresh_->setIconSize(QSize(22, 22));
   refresh_->setFixedSize(40, 40);
   refresh_->setCursor(Qt::PointingHandCursor);
+  refresh_->setStyleSheet(modern_ ? QStringLiteral("QToolButton { background: white; border: 1px solid #E5E7EB; "
+                                                   "border-radius: 12px; } QToolButton:hover { background: #F3F4F6; }")
+                                  : QStringLiteral("QToolButton { background: transparent; border: none; "
+                                                   "border-radius: 20px; } QToolButton:hover { background: "
+                                                   "rgba(255, 255, 255, 40); }"));
   spinner_ = BusySpinner::centredIn(refresh_, 18, modern_ ? kProfileIcon : QColor(Qt::white));
   connect(refresh_, &QToolButton::clicked, this, [this] { spawn(refresh(), "profile.refresh"); });
 
@@ -205,6 +218,7 @@ void UserProfileScreen::buildFrame() {
     back->setAutoRaise(true);
     back->setFixedSize(40, 40);
     back->setIconSize(QSize(22, 22));
+    back->setStyleSheet(refresh_->styleSheet());
     back->setIcon(lineIconSet(LineIcon::arrowBack, Qt::white, 22));
     connect(back, &QToolButton::clicked, this, &UserProfileScreen::closeRequested);
     auto* title = new QLabel(orvo::tr("pos.profile.title"));
