@@ -219,7 +219,7 @@ void UserProfileScreen::buildFrame() {
     back->setFixedSize(40, 40);
     back->setIconSize(QSize(22, 22));
     back->setStyleSheet(refresh_->styleSheet());
-    back->setIcon(lineIconSet(LineIcon::arrowBack, Qt::white, 22));
+    back->setIcon(QIcon(lineIconPixmap(LineIcon::arrowBack, Qt::white, 22, back->devicePixelRatioF())));
     connect(back, &QToolButton::clicked, this, &UserProfileScreen::closeRequested);
     auto* title = new QLabel(orvo::tr("pos.profile.title"));
     title->setObjectName(QStringLiteral("userProfileTitle"));
@@ -242,7 +242,8 @@ void UserProfileScreen::buildFrame() {
 void UserProfileScreen::updateRefreshButton() {
   if (!refresh_) return;
   refresh_->setIcon(refreshing_ ? QIcon()
-                                : lineIconSet(LineIcon::refresh, modern_ ? kProfileIcon : QColor(Qt::white), 22));
+                                : QIcon(lineIconPixmap(LineIcon::refresh, modern_ ? kProfileIcon : QColor(Qt::white), 22,
+                                             refresh_->devicePixelRatioF())));
   spinner_->setVisible(refreshing_);
   // The classic button is disabled while a reload runs; the modern one stays but does nothing.
   if (!modern_) refresh_->setEnabled(!refreshing_);
