@@ -1,6 +1,7 @@
 #include "app/app_pos_screen_routes.h"
 
 #include "features/management/screens/management_shell.h"
+#include "features/pos/screens/user_profile_screen.h"
 #include "features/pos/services/pos_page_stack.h"
 #include "features/pos/services/pos_sales_report_actions.h"
 #include "features/pos/services/pos_session_actions.h"
@@ -50,7 +51,13 @@ QCoro::Task<> AppPosScreenRoutes::openCashierView(std::shared_ptr<PosViewContext
 }
 
 QCoro::Task<> AppPosScreenRoutes::openUserProfile(std::shared_ptr<PosViewContext> view) {
-  return pending_.openUserProfile(std::move(view));
+  if (!view || !view->isMounted() || !view->widget()) co_return;
+  PosPageStack* stack = PosPageStack::of(view->widget());
+  if (!stack) co_return;
+  auto* page = new UserProfileScreen(*container_);
+  QObject::connect(page, &UserProfileScreen::closeRequested, page, [page] { PosPageStack::close(page); });
+  auto showing = stack->push(page);
+  co_await std::move(showing);
 }
 
 namespace {
