@@ -22,6 +22,7 @@
 #include "features/pos/modern/pos_modern_sideways_scroll.h"
 #include "features/pos/providers/pos_catalog_providers.h"
 #include "features/pos/providers/pos_order_tabs_provider.h"
+#include "features/pos/screens/pos_indexed_products.h"
 #include "features/pos/screens/pos_screen_routes.h"
 #include "features/pos/services/pos_barcode_scan_queue.h"
 #include "features/pos/services/pos_barcode_search_focus_controller.h"
@@ -228,26 +229,8 @@ void PosModernCatalogue::submitScan() {
 QString PosModernCatalogue::errorText() const { return error_->text(); }
 
 void PosModernCatalogue::rebuildIndexes() {
-  const AsyncValue<std::vector<Product>> all = container_.read(posAllProductsProvider);
-  if (all.hasValue()) {
-    if (!allProducts_ || *allProducts_ != all.value()) {
-      allProducts_ = std::make_shared<const std::vector<Product>>(all.value());
-      allIndex_ = ProductSearchIndex::ofProducts(*allProducts_);
-    }
-  } else {
-    allProducts_.reset();
-    allIndex_ = {};
-  }
-  const AsyncValue<std::vector<Product>> category = container_.read(posProductsProvider);
-  if (category.hasValue()) {
-    if (!categoryProducts_ || *categoryProducts_ != category.value()) {
-      categoryProducts_ = std::make_shared<const std::vector<Product>>(category.value());
-      categoryIndex_ = ProductSearchIndex::ofProducts(*categoryProducts_);
-    }
-  } else {
-    categoryProducts_.reset();
-    categoryIndex_ = {};
-  }
+  followIndexedProducts(container_.read(posAllProductsProvider), allProducts_, allIndex_);
+  followIndexedProducts(container_.read(posProductsProvider), categoryProducts_, categoryIndex_);
   gridSource_ = nullptr;
 }
 

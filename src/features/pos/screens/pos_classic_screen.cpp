@@ -32,6 +32,7 @@
 #include "features/pos/providers/pos_payment_methods_provider.h"
 #include "features/pos/providers/pos_session_provider.h"
 #include "features/pos/providers/pos_waiters_providers.h"
+#include "features/pos/screens/pos_indexed_products.h"
 #include "features/pos/screens/pos_screen_routes.h"
 #include "features/pos/screens/pos_selling_actions.h"
 #include "features/pos/services/pos_checkout_dialogs.h"
@@ -376,26 +377,8 @@ void PosClassicScreen::refreshAll() {
 }
 
 void PosClassicScreen::rebuildIndexes() {
-  const AsyncValue<std::vector<Product>> all = container_.read(posAllProductsProvider);
-  if (all.hasValue()) {
-    if (!allProducts_ || *allProducts_ != all.value()) {
-      allProducts_ = std::make_shared<const std::vector<Product>>(all.value());
-      allIndex_ = ProductSearchIndex::ofProducts(*allProducts_);
-    }
-  } else {
-    allProducts_.reset();
-    allIndex_ = {};
-  }
-  const AsyncValue<std::vector<Product>> category = container_.read(posProductsProvider);
-  if (category.hasValue()) {
-    if (!categoryProducts_ || *categoryProducts_ != category.value()) {
-      categoryProducts_ = std::make_shared<const std::vector<Product>>(category.value());
-      categoryIndex_ = ProductSearchIndex::ofProducts(*categoryProducts_);
-    }
-  } else {
-    categoryProducts_.reset();
-    categoryIndex_ = {};
-  }
+  followIndexedProducts(container_.read(posAllProductsProvider), allProducts_, allIndex_);
+  followIndexedProducts(container_.read(posProductsProvider), categoryProducts_, categoryIndex_);
   gridSource_ = nullptr;  // the grid takes the new list on the next refresh
 }
 
