@@ -1,4 +1,5 @@
 // The settings controls show what they are given and report changes only through their callbacks.
+#include <QAbstractItemView>
 #include <QPushButton>
 #include <QTest>
 
@@ -51,6 +52,30 @@ TEST(SettingsControlsTest, TheSameControlTakesTheLookOfItsScope) {
   }
   QWidget outside;
   EXPECT_FALSE(SettingsModernScope::isActive(&outside));
+}
+
+TEST(SettingsControlsTest, TheModernDropdownListsValuedItemsBelowItsBoxWithinItsBounds) {
+  QWidget frame;
+  SettingsModernScope::mark(&frame, true);
+  frame.resize(900, 700);
+  QList<SettingsDropdown::Item> items{{QString(), QStringLiteral("Choose")}};
+  for (int i = 0; i < 40; ++i) {
+    items.append({QString::number(i), QStringLiteral("A rather long printer queue name number %1").arg(i)});
+  }
+  auto* dropdown = new SettingsDropdown(QStringLiteral("3"), items, {}, 200, &frame);
+  dropdown->move(20, 20);
+  frame.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+
+  EXPECT_EQ(dropdown->count(), 40);  // the item without a value is left out
+  dropdown->showPopup();
+  QWidget* popup = dropdown->view()->window();
+  ORVO_WAIT_TRUE(popup->isVisible());
+  EXPECT_GE(popup->width(), 200);
+  EXPECT_LE(popup->width(), 280);
+  EXPECT_LE(popup->height(), SettingsDropdown::kModernPopupMaxHeight);
+  EXPECT_EQ(popup->geometry().top(), dropdown->mapToGlobal(QPoint(0, dropdown->height())).y());
+  dropdown->hidePopup();
 }
 
 TEST(SettingsControlsTest, ToggleAndChipReportTheNegatedValue) {

@@ -1,5 +1,9 @@
 #include "features/settings/widgets/settings_controls.h"
 
+#include <QAbstractItemView>
+
+#include <algorithm>
+
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -385,7 +389,11 @@ SettingsDropdown::SettingsDropdown(std::optional<QString> value, const QList<Ite
                                    std::function<void(QString)> onChange, int width, QWidget* parent)
     : QComboBox(parent) {
   setObjectName(QStringLiteral("settingsDropdown"));
-  for (const Item& item : items) addItem(item.label, item.value);
+  const bool modern = SettingsModernScope::isActive(parent);
+  for (const Item& item : items) {
+    if (modern && item.value.isEmpty()) continue;  // the modern list holds only items with a value
+    addItem(item.label, item.value);
+  }
   int index = value ? findData(*value) : -1;
   if (index < 0 && value && !value->isEmpty()) {
     // A value that matches no item shows as its own text.
@@ -402,6 +410,19 @@ SettingsDropdown::SettingsDropdown(std::optional<QString> value, const QList<Ite
   connect(this, &QComboBox::activated, this, [this, onChange = std::move(onChange)](int chosen) {
     if (onChange) onChange(itemData(chosen).toString());
   });
+}
+
+void SettingsDropdown::showPopup() {
+  QComboBox::showPopup();
+  if (!SettingsModernScope::isActive(this)) return;
+  QWidget* popup = view() ? view()->window() : nullptr;
+  if (!popup || popup == window()) return;
+  const int boxWidth = width();
+  const int wanted = std::max(view()->sizeHintForColumn(0) + 24, boxWidth);
+  const int popupWidth = onPhone(this) ? wanted : std::min(wanted, static_cast<int>(boxWidth * 1.4));
+  const int popupHeight = std::min(popup->height(), kModernPopupMaxHeight);
+  const QPoint below = mapToGlobal(QPoint(isRightToLeft() ? boxWidth - popupWidth : 0, height()));
+  popup->setGeometry(below.x(), below.y(), popupWidth, popupHeight);
 }
 
 SettingsBorderedTextField::SettingsBorderedTextField(const QString& text, std::function<void(QString)> onChange,

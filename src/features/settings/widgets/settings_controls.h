@@ -185,6 +185,11 @@ public:
   };
   SettingsDropdown(std::optional<QString> value, const QList<Item>& items, std::function<void(QString)> onChange,
                    int width, QWidget* parent = nullptr);
+
+  // In the modern look the list opens below the box, at least as wide as the box and at most 1.4 times as
+  // wide (no bound on phones), at most 240 px tall.
+  void showPopup() override;
+  static constexpr int kModernPopupMaxHeight = 240;
 };
 
 // A field as tall as an input field and `width` wide (full width on phones).
