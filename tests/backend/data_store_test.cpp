@@ -3,10 +3,12 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <limits>
 #include <set>
 
 #include <stdexcept>
 
+#include "backend/data/catalogue_json_api.h"
 #include "backend/data/catalogue_generator.h"
 #include "backend/data/data_store.h"
 #include "backend/local_backend.h"
@@ -161,6 +163,24 @@ TEST(CatalogueGeneratorTest, ReplacesTheBranchProducts) {
   backend.generateCatalogue(QStringLiteral("1"), QStringLiteral("1"), 30);
   EXPECT_EQ(backend.data().records(QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("products")).size(), 30u);
   EXPECT_THROW(backend.generateCatalogue(QStringLiteral("1"), QStringLiteral("404"), 1), std::out_of_range);
+}
+
+}  // namespace
+}  // namespace orvo::backend
+
+namespace orvo::backend {
+namespace {
+
+TEST(PageWindowTest, APagePastTheLastOneIsEmptyHoweverLarge) {
+  for (const qint64 page : {qint64{4}, qint64{1} << 40, std::numeric_limits<qint64>::max()}) {
+    const PageWindow window = PageWindow::of(5, page, 2);
+    EXPECT_EQ(window.begin, 5u) << page;
+    EXPECT_EQ(window.end, 5u) << page;
+    EXPECT_EQ(window.lastPage, 3) << page;
+  }
+  const PageWindow second = PageWindow::of(5, 2, 2);
+  EXPECT_EQ(second.begin, 2u);
+  EXPECT_EQ(second.end, 4u);
 }
 
 }  // namespace

@@ -100,7 +100,9 @@ PageWindow PageWindow::of(std::size_t total, qint64 page, qint64 perPage) {
   window.perPage = std::max<qint64>(perPage, 1);
   window.total = static_cast<qint64>(total);
   window.lastPage = std::max<qint64>(1, (window.total + window.perPage - 1) / window.perPage);
-  const qint64 begin = std::min<qint64>((window.page - 1) * window.perPage, window.total);
+  // A page past the last one starts at the end (and page * perPage never overflows).
+  const qint64 begin =
+      window.page > window.lastPage ? window.total : std::min<qint64>((window.page - 1) * window.perPage, window.total);
   window.begin = static_cast<std::size_t>(begin);
   window.end = static_cast<std::size_t>(std::min<qint64>(begin + window.perPage, window.total));
   return window;
