@@ -90,7 +90,7 @@ Json FloorPlan::toJson() const {
   return json;
 }
 
-QList<FloorPlan> FloorPlan::seedPlans() {
+QList<FloorPlan> FloorPlan::starterPlans() {
   auto table = [](const char* id, const char* label, FloorTableShape shape, double x, double y, double w, double h,
                   FloorTableStatus status, std::optional<double> bill) {
     return FloorTable{QString::fromLatin1(id), QString::fromLatin1(label), shape, x, y, w, h, status, bill};

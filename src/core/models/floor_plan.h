@@ -50,7 +50,7 @@ struct FloorPlan {
   Json toJson() const;
 
   // The layout a device starts with: "main" ("Main floor", four tables) and an empty "top".
-  static QList<FloorPlan> seedPlans();
+  static QList<FloorPlan> starterPlans();
 
   bool operator==(const FloorPlan&) const = default;
 };

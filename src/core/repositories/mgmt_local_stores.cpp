@@ -86,7 +86,7 @@ void VoidReasonRepository::saveReasons(const QList<VoidReason>& reasons) {
 
 FloorPlanRepository::FloorPlanRepository(std::shared_ptr<LocalDataSource> source)
     : store_(std::move(source), mgmtStoreKey(kPreferenceKey),
-             {mgmtReadRecord<FloorPlan>, mgmtWriteRecord<FloorPlan>, FloorPlan::seedPlans}) {}
+             {mgmtReadRecord<FloorPlan>, mgmtWriteRecord<FloorPlan>, FloorPlan::starterPlans}) {}
 
 QList<FloorPlan> FloorPlanRepository::getPlans() { return store_.get(); }
 

@@ -1,8 +1,8 @@
 #pragma once
 
 // The back office's device-local lists, each under one preference key with the common build of
-// PreferenceListStore (seeds only into a key never written, "[]" stays empty, a list that does not read
-// is never overwritten, memory follows only a successful write). They belong to the device: every
+// PreferenceListStore (starter records only into a key never written, "[]" stays empty, a list that does
+// not read is never overwritten, memory follows only a successful write). They belong to the device: every
 // company and branch signed in on it sees the same lists.
 #include <QList>
 #include <QString>

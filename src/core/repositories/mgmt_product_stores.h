@@ -1,8 +1,8 @@
 #pragma once
 
 // The back office's device-local products ("mgmt_products_v1") and product groups
-// ("mgmt_product_groups_v1"), both with the common build of PreferenceListStore: seeds only into a key
-// never written, a stored "[]" stays empty, a list that does not read is never overwritten.
+// ("mgmt_product_groups_v1"), both with the common build of PreferenceListStore: starter records only
+// into a key never written, a stored "[]" stays empty, a list that does not read is never overwritten.
 //
 // Products are told apart by their code, so no two local products share one: a new product without a
 // code gets the next free one (the largest code plus 1), a code in use by another product, or one that is

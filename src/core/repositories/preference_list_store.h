@@ -4,7 +4,7 @@
 // floor plans): one preference key holding a JSON array, loaded once and kept in memory, written back
 // whole after every change.
 //
-// - A key never written gets the seed records, which are written to it. A stored "[]" is a list the user
+// - A key never written gets the starter records, which are written to it. A stored "[]" is a list the user
 //   emptied and stays empty.
 // - A stored value that does not read (not JSON, not a list, an element the record's reader refuses)
 //   fails the load with StoredJsonError and is left untouched; nothing is cached, the next get tries again.
@@ -32,7 +32,7 @@ public:
     // A stored element, or nothing to drop it; throws RecordFormatError for one that does not read.
     std::function<std::optional<T>(const Json&)> read;
     std::function<Json(const T&)> write;
-    std::function<QList<T>()> seed;
+    std::function<QList<T>()> starters;
   };
 
   PreferenceListStore(std::shared_ptr<LocalDataSource> source, QString key, Codec codec)
@@ -61,9 +61,9 @@ private:
   QList<T> load() {
     const std::optional<QList<Json>> stored = source_->readStoredList(key_);
     if (!stored) {
-      QList<T> seeds = codec_.seed ? codec_.seed() : QList<T>();
-      persist(seeds);
-      return seeds;
+      QList<T> starters = codec_.starters ? codec_.starters() : QList<T>();
+      persist(starters);
+      return starters;
     }
     QList<T> records;
     for (const Json& object : *stored) {

@@ -126,11 +126,11 @@ TEST(FloorPlanTest, ReadsTolerantTextsAndStrictNumbers) {
 }
 
 TEST(FloorPlanTest, SeedRoundTripsAndWritesNullBills) {
-  const QList<FloorPlan> seed = FloorPlan::seedPlans();
-  ASSERT_EQ(seed.size(), 2);
-  EXPECT_TRUE(seed[0].tables[0].toJson().at("billAmount").is_null());
-  EXPECT_EQ(seed[0].tables[0].toJson().at("x").dump(), "120.0");
-  for (const FloorPlan& plan : seed) EXPECT_EQ(FloorPlan::fromJson(plan.toJson()), plan);
+  const QList<FloorPlan> starters = FloorPlan::starterPlans();
+  ASSERT_EQ(starters.size(), 2);
+  EXPECT_TRUE(starters[0].tables[0].toJson().at("billAmount").is_null());
+  EXPECT_EQ(starters[0].tables[0].toJson().at("x").dump(), "120.0");
+  for (const FloorPlan& plan : starters) EXPECT_EQ(FloorPlan::fromJson(plan.toJson()), plan);
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ protected:
   std::shared_ptr<LocalDataSource> source_ = std::make_shared<LocalDataSource>(prefs_.store());
 };
 
-// Seeds go only into a key never written; a list the user emptied ("[]") stays empty, in every store.
+// Starter records go only into a key never written; a list the user emptied ("[]") stays empty, in every store.
 TEST_F(BackOfficeStoresTest, SeedsOnlyIntoAKeyNeverWritten) {
   {
     VoidReasonRepository fresh(source_);
@@ -53,7 +53,7 @@ TEST_F(BackOfficeStoresTest, DeletingEveryVoidReasonSurvivesAReload) {
   EXPECT_TRUE(VoidReasonRepository(source_).getReasons().isEmpty());
 }
 
-// A stored list that does not read fails the load and is left as it was: no seed, no later write over it.
+// A stored list that does not read fails the load and is left as it was: no starter records, no later write over it.
 TEST_F(BackOfficeStoresTest, AListThatDoesNotReadIsNeverOverwritten) {
   const char* damaged[] = {"{\"a\":1}", "\"text\"", "[1,2]", "not json", R"([{"id":"a","name":"b","createdAt":5}, 3])"};
   for (const char* text : damaged) {
@@ -87,7 +87,7 @@ TEST_F(BackOfficeStoresTest, MemoryChangesOnlyAfterASuccessfulWrite) {
   EXPECT_EQ(groups.getGroups().size(), 2);
 
   CustomerRepository customers(source_);
-  EXPECT_THROW(customers.getCustomers(), PreferenceWriteError);  // the seed cannot be written
+  EXPECT_THROW(customers.getCustomers(), PreferenceWriteError);  // the starter records cannot be written
   prefs_.failWrites(false);
   EXPECT_EQ(customers.getCustomers().size(), 2);
 }
@@ -138,8 +138,8 @@ TEST_F(BackOfficeStoresTest, SecurityLevelsDefaultWithoutWriting) {
 }
 
 TEST_F(BackOfficeStoresTest, FloorPlanSeedIsWrittenAndReadsBackEqual) {
-  EXPECT_EQ(FloorPlanRepository(source_).getPlans(), FloorPlan::seedPlans());
-  EXPECT_EQ(FloorPlanRepository(source_).getPlans(), FloorPlan::seedPlans());
+  EXPECT_EQ(FloorPlanRepository(source_).getPlans(), FloorPlan::starterPlans());
+  EXPECT_EQ(FloorPlanRepository(source_).getPlans(), FloorPlan::starterPlans());
 }
 
 }  // namespace

@@ -84,10 +84,10 @@ void PosTableBoard::setRunning(const QString& tableId, std::optional<TableAction
 void PosTableBoard::refreshIfIdle() {
   const PosTableStatusState status = container_.read(posTableStatusProvider);
   if (status.loading || status.refreshing) return;
-  spawn(container_.notifier(posTableStatusProvider).refreshNow(), "tables.refresh");
+  spawn(container_.notifier(posTableStatusProvider).refreshNow(), "tables refresh");
 }
 
-void PosTableBoard::refresh() { spawn(container_.notifier(posTableStatusProvider).refreshNow(), "tables.refresh"); }
+void PosTableBoard::refresh() { spawn(container_.notifier(posTableStatusProvider).refreshNow(), "tables refresh"); }
 
 void PosTableBoard::printDraftBill(const PosTable& table) {
   if (running_.contains(table.id)) return;
@@ -101,7 +101,7 @@ void PosTableBoard::printKitchenOrder(const PosTable& table) {
 
 void PosTableBoard::release(const PosTable& table) {
   if (running_.contains(table.id)) return;
-  spawn(releaseFlow(this, &container_, table), "tables.release");
+  spawn(releaseFlow(this, &container_, table), "tables release");
 }
 
 QCoro::Task<> PosTableBoard::releaseFlow(QPointer<PosTableBoard> self, ProviderContainer* container, PosTable table) {

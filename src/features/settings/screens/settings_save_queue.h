@@ -25,7 +25,7 @@ public:
     Completer<bool> mine;
     tail_ = mine;
     ++pending_;
-    spawn(run(shared_from_this(), previous, mine, std::move(write)), "settings.save");
+    spawn(run(shared_from_this(), previous, mine, std::move(write)), "settings save");
   }
 
   // Completes once every write queued so far has ended.

@@ -253,7 +253,7 @@ bool ManagementProductsView::moveListedProduct(int oldIndex, int newIndex) {
   savingOrder_ = true;
   rebuildTools();
   refreshRows();
-  spawn(runReorder(QPointer<ManagementProductsView>(this), listed), "management.products.reorder");
+  spawn(runReorder(QPointer<ManagementProductsView>(this), listed), "management products reorder");
   return true;
 }
 
@@ -266,7 +266,7 @@ bool ManagementProductsView::moveGroup(int oldIndex, int newIndex) {
   names.insert(oldIndex < newIndex ? newIndex - 1 : newIndex, moved);
   savingOrder_ = true;
   rebuildTools();
-  spawn(runGroupReorder(QPointer<ManagementProductsView>(this), names), "management.groups.reorder");
+  spawn(runGroupReorder(QPointer<ManagementProductsView>(this), names), "management groups reorder");
   return true;
 }
 
@@ -321,7 +321,7 @@ void ManagementProductsView::rebuildTools() {
   };
   QList<LocalizedToolDef> tools{
       tool("refresh", LineIcon::refresh, true,
-           [this] { spawn(container_->notifier(mgmtProductsProvider).syncWithCloud(), "management.products.refresh"); }),
+           [this] { spawn(container_->notifier(mgmtProductsProvider).syncWithCloud(), "management products refresh"); }),
       tool("new_group", LineIcon::folderOpen, true, [this] { openNewGroup(); }),
       tool("edit_group", LineIcon::pencil, groupTools && !reorderMode_, [this] { openEditGroup(); }),
       tool("delete_group", LineIcon::trash, groupTools && !reorderMode_, [this] { deleteSelectedGroup(); }),
@@ -537,7 +537,7 @@ QWidget* ManagementProductsView::buildGroupPanel(const std::optional<QString>& e
   connect(scaffold, &ManagementEditorScaffold::cancelRequested, this, &ManagementProductsView::closeEditor);
   connect(scaffold, &ManagementEditorScaffold::saveRequested, this, [this, name, editing] {
     if (saving_) return;
-    spawn(runGroupSave(QPointer<ManagementProductsView>(this), editing, name->text().trimmed()), "management.groups.save");
+    spawn(runGroupSave(QPointer<ManagementProductsView>(this), editing, name->text().trimmed()), "management groups save");
   });
   return scaffold;
 }
@@ -608,7 +608,7 @@ void ManagementProductsView::openEditGroup() {
 void ManagementProductsView::toggleGroupActive() {
   if (!childGroupSelected() || saving_) return;
   const bool active = container_->notifier(mgmtProductGroupsProvider).isGroupActive(selectedGroup_);
-  spawn(runGroupActive(QPointer<ManagementProductsView>(this), selectedGroup_, !active), "management.groups.active");
+  spawn(runGroupActive(QPointer<ManagementProductsView>(this), selectedGroup_, !active), "management groups active");
 }
 
 QCoro::Task<> ManagementProductsView::runGroupActive(QPointer<ManagementProductsView> self, QString name, bool active) {
@@ -654,7 +654,7 @@ void ManagementProductsView::deleteSelectedGroup() {
   connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
   QPointer<ManagementProductsView> self(this);
   connect(dialog, &QDialog::accepted, this, [self, name] {
-    if (self) spawn(runGroupDelete(self, name), "management.groups.delete");
+    if (self) spawn(runGroupDelete(self, name), "management groups delete");
   });
   dialog->open();
 }
