@@ -23,41 +23,6 @@
 
 namespace orvo {
 
-LineIcon paymentMethodLineIcon(const PosPaymentMethod& method) {
-  switch (paymentMethodModernIcon(method)) {
-    case PaymentLineIcon::banknote:
-      return LineIcon::banknote;
-    case PaymentLineIcon::creditCard:
-      return LineIcon::creditCard;
-    case PaymentLineIcon::walletCards:
-      return LineIcon::walletCards;
-    case PaymentLineIcon::landmark:
-      return LineIcon::landmark;
-    case PaymentLineIcon::handshake:
-      return LineIcon::handshake;
-    case PaymentLineIcon::qrCode:
-      return LineIcon::qrCode;
-    case PaymentLineIcon::smartphone:
-    case PaymentLineIcon::smartphoneNfc:
-      return LineIcon::smartphone;
-    case PaymentLineIcon::coins:
-      return LineIcon::coins;
-    case PaymentLineIcon::circleDollarSign:
-    case PaymentLineIcon::dollarSign:
-      return LineIcon::coinDollar;
-    case PaymentLineIcon::receipt:
-    case PaymentLineIcon::receiptText:
-      return LineIcon::longReceipt;
-    case PaymentLineIcon::officeBuilding:
-    case PaymentLineIcon::building:
-      return LineIcon::building;
-    case PaymentLineIcon::wallet:
-    case PaymentLineIcon::walletMinimal:
-      break;
-  }
-  return LineIcon::wallet;
-}
-
 namespace {
 
 QColor withAlpha(QColor color, qreal opacity) {

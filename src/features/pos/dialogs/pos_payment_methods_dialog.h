@@ -17,9 +17,6 @@
 
 namespace orvo {
 
-// The line icon of a payment method (its icon name, else its key).
-LineIcon paymentMethodLineIcon(const PosPaymentMethod& method);
-
 // One tile of the grid: an icon and a label, centred, on a rounded tile in the method's own colours when
 // it has both, else in the look's. Only an enabled tile with an action reacts to taps.
 class PosPaymentTile : public QWidget {

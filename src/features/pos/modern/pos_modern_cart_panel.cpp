@@ -545,7 +545,7 @@ void PosModernCartPanel::refreshFooter() {
       auto* button = new PosTileButton(methods_);
       button->setObjectName(QStringLiteral("posModernPay_") + method.methodKey);
       button->setArrangement(compact ? PosTileButton::Arrangement::stacked : PosTileButton::Arrangement::row);
-      button->setIcon(lineIconOf(paymentMethodModernIcon(method)));
+      button->setIcon(paymentMethodLineIcon(method));
       button->setIconPx(18);
       button->setLabel(method.label);
       button->setLabelPx(12);

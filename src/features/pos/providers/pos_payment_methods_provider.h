@@ -20,6 +20,7 @@
 #include "platform/async/shared_task.h"
 #include "platform/reactive/async_notifier_provider.h"
 #include "platform/reactive/provider.h"
+#include "platform/ui/line_icons.h"
 
 namespace orvo {
 
@@ -112,5 +113,7 @@ enum class PaymentLineIcon {
 };
 PaymentFilledIcon paymentMethodMaterialIcon(const PosPaymentMethod& method);
 PaymentLineIcon paymentMethodModernIcon(const PosPaymentMethod& method);
+// The line icon of a payment method (its icon name, else its key), as the modern set draws it.
+LineIcon paymentMethodLineIcon(const PosPaymentMethod& method);
 
 }  // namespace orvo

@@ -8,11 +8,8 @@ namespace orvo {
 
 enum class OrderTypeIcon;
 enum class PaymentFilledIcon;
-enum class PaymentLineIcon;
 
 LineIcon lineIconOf(OrderTypeIcon icon);
 LineIcon lineIconOf(PaymentFilledIcon icon);
-// The modern look's line set for a payment method.
-LineIcon lineIconOf(PaymentLineIcon icon);
 
 }  // namespace orvo
