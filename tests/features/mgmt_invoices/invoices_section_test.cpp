@@ -50,7 +50,7 @@ protected:
     if (action) path += QLatin1Char('/') + QLatin1String(action);
     return path;
   }
-  bool listIdle() const {
+  bool listIdle() {
     const PosTransactionsState& state = container().read(posTransactionsProvider);
     return !state.initialLoading && !state.isRefreshing && !state.isLoadingMore;
   }
@@ -96,10 +96,9 @@ TEST_F(InvoicesSectionTest, FastTypingSendsOneSearchWithTheWholeTextAfterThePaus
   }
   ORVO_WAIT_EQ(listRequests().size(), before + 1);
   EXPECT_EQ(listRequests().back().queryValue(QStringLiteral("customer_name")), QStringLiteral("Customer 7"));
-  ORVO_WAIT_TRUE(listIdle());
+  ORVO_WAIT_EQ(invoiceKeys(view), QStringList{QStringLiteral("7")});
   EXPECT_FALSE(view->searchTimer()->isActive());
   EXPECT_EQ(listRequests().size(), before + 1);
-  EXPECT_EQ(invoiceKeys(view), QStringList{QStringLiteral("7")});
   EXPECT_EQ(view->countLabel()->text(), QStringLiteral("Invoices: 1"));
 
   // Only surrounding spaces changed: the filters are stored, nothing is asked again.
