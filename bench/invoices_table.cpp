@@ -6,8 +6,11 @@
 //    the list changed.
 //  - BM_InvoicesResortAndRedraw: the same list sorted by date and by amount again (direction flipped each
 //    round) and drawn: what further header taps cost.
-//  - BM_PlainSortFloor: the floor: each invoice's time and amount read from its record once, then the
-//    5,000 invoices stably sorted by time and by amount with std::stable_sort, nothing drawn.
+//  - BM_InvoicesRedraw: one redraw of the shown rows alone.
+//  - BM_PlainSortFloor: the floor: the 5,000 invoices' times and amounts, read beforehand, stably sorted
+//    with std::stable_sort by time and by amount, nothing drawn.
+//  - BM_PlainReadValues: reading those times and amounts from the records with the shared readers (the
+//    part of a new list that the floor leaves out).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -94,7 +97,35 @@ void BM_InvoicesResortAndRedraw(benchmark::State& state) {
   }
 }
 
+void BM_InvoicesRedraw(benchmark::State& state) {
+  Screen screen;
+  for (auto _ : state) {
+    draw(screen.table.table()->view()->viewport(), screen.canvas);
+    benchmark::DoNotOptimize(screen.canvas.bits());
+  }
+}
+
 void BM_PlainSortFloor(benchmark::State& state) {
+  const QList<InvoiceRecord>& list = invoices();
+  std::vector<qint64> times;
+  std::vector<double> amounts;
+  for (const InvoiceRecord& invoice : list) {
+    const std::optional<QDateTime> at = resolveInvoiceDateTime(invoice.raw);
+    times.push_back(at ? at->toMSecsSinceEpoch() : 0);
+    amounts.push_back(resolveInvoiceTotalInclVat(invoice.raw));
+  }
+  std::vector<int> order(list.size());
+  for (auto _ : state) {
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&times](int a, int b) { return times[a] < times[b]; });
+    benchmark::DoNotOptimize(order.data());
+    std::stable_sort(order.begin(), order.end(), [&amounts](int a, int b) { return amounts[a] < amounts[b]; });
+    benchmark::DoNotOptimize(order.data());
+  }
+}
+
+// What the floor leaves out: reading each invoice's time and amount from its record, as a new list needs.
+void BM_PlainReadValues(benchmark::State& state) {
   const QList<InvoiceRecord>& list = invoices();
   for (auto _ : state) {
     std::vector<qint64> times;
@@ -106,18 +137,16 @@ void BM_PlainSortFloor(benchmark::State& state) {
       times.push_back(at ? at->toMSecsSinceEpoch() : 0);
       amounts.push_back(resolveInvoiceTotalInclVat(invoice.raw));
     }
-    std::vector<int> order(list.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&times](int a, int b) { return times[a] < times[b]; });
-    benchmark::DoNotOptimize(order.data());
-    std::stable_sort(order.begin(), order.end(), [&amounts](int a, int b) { return amounts[a] < amounts[b]; });
-    benchmark::DoNotOptimize(order.data());
+    benchmark::DoNotOptimize(times.data());
+    benchmark::DoNotOptimize(amounts.data());
   }
 }
 
 BENCHMARK(BM_InvoicesListSortAndRedraw)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InvoicesResortAndRedraw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InvoicesRedraw)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainSortFloor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainReadValues)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

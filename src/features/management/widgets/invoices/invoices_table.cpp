@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 #include <QTableView>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -16,6 +17,8 @@
 
 #include "core/localization/labels.h"
 #include "core/utils/invoice_readers.h"
+#include "core/utils/iso_date_time.h"
+#include "core/utils/json_readers.h"
 #include "core/utils/money.h"
 #include "core/widgets/pos_notifications.h"
 #include "features/management/widgets/shared/management_table.h"
@@ -69,12 +72,29 @@ QString invoiceCellValue(const Json& raw, const QString& columnId) {
   return QString();
 }
 
+// The instant of the invoice's time (the field resolveInvoiceDateTime reads) in milliseconds since the
+// epoch. A time with a zone is counted directly, without going through the local time zone, so that a long
+// list sorts by date without converting each time.
+std::optional<qint64> invoiceInstant(const Json& raw) {
+  constexpr qint64 kEpochJulianDay = 2440588;
+  for (std::string_view key : {"date_utc", "created_at", "issued_at", "date"}) {
+    const std::optional<QString> text = readOptionalText(raw, key);
+    if (!text) continue;
+    const std::optional<IsoDateTime> parsed = parseIsoDateTime(*text);
+    if (!parsed) continue;
+    if (!parsed->utcOffsetSeconds) return parsed->toDateTime().toMSecsSinceEpoch();
+    return (parsed->date.toJulianDay() - kEpochJulianDay) * 86'400'000LL + parsed->time.msecsSinceStartOfDay() -
+           static_cast<qint64>(*parsed->utcOffsetSeconds) * 1000;
+  }
+  return std::nullopt;
+}
+
 // What the cell sorts by: the instant of the date and the number of the amount, so that neither orders as
 // text; every other cell by its text.
 QString invoiceSortValue(const Json& raw, const QString& columnId) {
   if (columnId == u"date") {
-    const std::optional<QDateTime> at = resolveInvoiceDateTime(raw);
-    return at && at->isValid() ? QString::number(at->toMSecsSinceEpoch()) : QString();
+    const std::optional<qint64> at = invoiceInstant(raw);
+    return at ? QString::number(*at) : QString();
   }
   if (columnId == u"amount") return QString::number(resolveInvoiceTotalInclVat(raw), 'f', 2);
   return invoiceCellValue(raw, columnId);
@@ -145,6 +165,17 @@ QString tooltipKeyOf(InvoiceTableAction action) {
     case InvoiceTableAction::pay: return QStringLiteral("pos.transactions.pay");
   }
   return QString();
+}
+
+// An icon drawn once per look of it and kept: a long list redraws many rows of the same few icons.
+void drawCachedIcon(QPainter* painter, LineIcon icon, const QColor& colour, const QPointF& topLeft, int size) {
+  static QHash<quint64, QPixmap> cache;
+  const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+  const quint64 key = (quint64(icon) << 48) | (quint64(colour.rgba()) << 16) | (quint64(size & 0xFF) << 8) |
+                      quint64(qRound(ratio * 10) & 0xFF);
+  auto found = cache.constFind(key);
+  if (found == cache.cend()) found = cache.insert(key, lineIconPixmap(icon, colour, size, ratio));
+  painter->drawPixmap(topLeft, *found);
 }
 
 QString badgeText(InvoiceReturnState state) {
@@ -262,8 +293,8 @@ private:
                 const ManagementTableStyle& style) const {
     const QRect toggle = owner_->togglePlace(cell);
     const bool expanded = owner_->isExpanded(invoice.id);
-    paintLineIcon(*painter, expanded ? LineIcon::chevronUp : LineIcon::chevronDown, QRectF(toggle).adjusted(1, 1, -1, -1),
-                  kGrey);
+    drawCachedIcon(painter, expanded ? LineIcon::chevronUp : LineIcon::chevronDown, kGrey,
+                   QPointF(toggle.x() + 1, toggle.y() + 1), InvoicesTable::kToggleBox - 2);
     const int pad = style.cellHorizontalPadding;
     const int textStart = pad + InvoicesTable::kToggleBox + 2;
     int room = cell.width() - textStart - pad;
@@ -317,8 +348,7 @@ private:
         painter->setPen(QPen(kIconBorder, 1));
         painter->drawPath(path);
       }
-      const QRectF icon(box.center().x() - 7, box.center().y() - 7, 14, 14);
-      paintLineIcon(*painter, iconOf(action), icon, colour);
+      drawCachedIcon(painter, iconOf(action), colour, QPointF(place.x() + 5, place.y() + 5), 14);
     }
   }
 
