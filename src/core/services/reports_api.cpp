@@ -45,9 +45,13 @@ struct ReportAnswer {
 QCoro::Task<ReportAnswer> fetchSafely(HttpPtr http, SessionPtr session, QString name, net::QueryItems query) {
   try {
     auto fetching = fetchReport(std::move(http), std::move(session), std::move(name), std::move(query));
-    co_return ReportAnswer{co_await std::move(fetching), nullptr};
+    ReportAnswer answer;
+    answer.payload = co_await std::move(fetching);
+    co_return answer;
   } catch (...) {
-    co_return ReportAnswer{Json(), std::current_exception()};
+    ReportAnswer failed;
+    failed.failure = std::current_exception();
+    co_return failed;
   }
 }
 
@@ -81,7 +85,11 @@ QCoro::Task<DashboardReportData> loadDashboard(HttpPtr http, SessionPtr session)
                                   request.period ? period(request.period) : net::QueryItems{}));
   }
   std::vector<ReportAnswer> answers;
-  for (QCoro::Task<ReportAnswer>& task : running) answers.push_back(co_await std::move(task));
+  for (QCoro::Task<ReportAnswer>& task : running) {
+    // Named first: GCC 12 destroys values built inside a co_await expression twice.
+    ReportAnswer answer = co_await std::move(task);
+    answers.push_back(std::move(answer));
+  }
 
   DashboardReportData data;
   std::exception_ptr firstFailure;

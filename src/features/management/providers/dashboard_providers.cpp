@@ -29,7 +29,10 @@ const QList<DashboardChartPoint>& dashboardSeriesFor(const DashboardReportData& 
 
 QCoro::Task<DashboardReportData> DashboardReportNotifier::fetch(Ref ref) {
   const std::shared_ptr<ReportsApi> api = ref.read(reportsApiProvider);
-  co_return co_await api->fetchDashboard();
+  // Named first: GCC 12 destroys values built inside a co_await expression twice.
+  auto fetching = api->fetchDashboard();
+  DashboardReportData report = co_await std::move(fetching);
+  co_return report;
 }
 
 QCoro::Task<DashboardReportData> DashboardReportNotifier::build(Ref& ref) {
@@ -47,7 +50,8 @@ QCoro::Task<DashboardReportData> DashboardReportNotifier::build(Ref& ref) {
     shown = fetches->latest;
     SharedTask<DashboardReportData> newest = fetches->newest;
     try {
-      report = co_await newest;
+      DashboardReportData arrived = co_await newest;
+      report = std::move(arrived);
       failure = nullptr;
     } catch (...) {
       failure = std::current_exception();
@@ -66,7 +70,8 @@ QCoro::Task<> DashboardReportNotifier::refresh() {
   fetches->newest = fetching;
   AsyncValue<DashboardReportData> outcome;
   try {
-    outcome = AsyncValue<DashboardReportData>::data(co_await fetching);
+    DashboardReportData arrived = co_await fetching;
+    outcome = AsyncValue<DashboardReportData>::data(std::move(arrived));
   } catch (...) {
     outcome = AsyncValue<DashboardReportData>::error(std::current_exception());
   }

@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedLayout>
@@ -71,8 +72,8 @@ QScrollArea* makeListScroller(QWidget* rows) {
   scroller->setWidgetResizable(true);
   scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroller->viewport()->setAutoFillBackground(false);
-  rows->setAutoFillBackground(false);
   scroller->setWidget(rows);
+  rows->setAutoFillBackground(false);  // setWidget turns it on: the card shows through
   return scroller;
 }
 
@@ -85,8 +86,10 @@ void clearLayout(QWidget* host) {
 
 QCoro::Task<> refreshUnderLoader(ProviderContainer* container) {
   GlobalLoaderNotifier& loader = container->notifier(globalLoaderProvider);
-  co_await loader.during([container] { return container->notifier(dashboardReportProvider).refresh(); },
-                         commonLabel(QStringLiteral("loading")));
+  // Named first: GCC 12 destroys values built inside a co_await expression twice.
+  auto refreshing = loader.during([container] { return container->notifier(dashboardReportProvider).refresh(); },
+                                  commonLabel(QStringLiteral("loading")));
+  co_await std::move(refreshing);
 }
 
 }  // namespace
@@ -95,10 +98,6 @@ DashboardView::DashboardView(ProviderContainer& container, bool modern, QWidget*
     : QWidget(parent), container_(container), modern_(modern), consumer_(this, container) {
   setObjectName(modern ? QStringLiteral("modernDashboardView") : QStringLiteral("dashboardView"));
   const DashboardStyle& style = DashboardStyle::of(modern);
-  setAutoFillBackground(true);
-  QPalette background = palette();
-  background.setColor(QPalette::Window, style.pageBackground);
-  setPalette(background);
 
   stack_ = new QStackedLayout(this);
   stack_->setContentsMargins(0, 0, 0, 0);
@@ -163,8 +162,8 @@ DashboardView::DashboardView(ProviderContainer& container, bool modern, QWidget*
   scroll_->viewport()->installEventFilter(this);
   content_ = new QWidget;
   content_->setObjectName(QStringLiteral("dashboardContent"));
-  content_->setAutoFillBackground(false);
   scroll_->setWidget(content_);
+  content_->setAutoFillBackground(false);  // setWidget turns it on: the page colour shows through
   buildPage();
   stack_->addWidget(scroll_);
   stack_->setCurrentWidget(loadingPage_);
@@ -230,7 +229,7 @@ void DashboardView::buildPage() {
     auto* label = makeLabel(dashboardText(kStatKeys[i]), modern_ ? 11 : 12, QFont::Normal, style.muted, true);
     label->setObjectName(QStringLiteral("statLabel"));
     column->addWidget(label);
-    auto* amount = makeLabel(formatSar(0), modern_ ? 18 : 18, modern_ ? QFont::DemiBold : QFont::Bold, style.title, true);
+    auto* amount = makeLabel(QString(), 18, modern_ ? QFont::DemiBold : QFont::Bold, style.title, true);
     amount->setObjectName(QStringLiteral("statAmount"));
     column->addWidget(amount);
     row->addLayout(column, 1);
@@ -250,7 +249,7 @@ void DashboardView::buildPage() {
   auto* salesColumn = new QVBoxLayout(salesBody);
   salesColumn->setContentsMargins(0, 0, 0, 0);
   salesColumn->setSpacing(8);
-  salesTotal_ = makeLabel(formatSar(0), modern_ ? 22 : 20, modern_ ? QFont::DemiBold : QFont::Bold, style.title);
+  salesTotal_ = makeLabel(QString(), modern_ ? 22 : 20, modern_ ? QFont::DemiBold : QFont::Bold, style.title);
   salesTotal_->setObjectName(QStringLiteral("salesTotal"));
   salesColumn->addWidget(salesTotal_);
   chart_ = new SalesBarChart;
@@ -473,6 +472,11 @@ QString DashboardView::salesTotal() const { return salesTotal_->text(); }
 
 QString DashboardView::errorText() const { return errorText_->text(); }
 
+void DashboardView::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), DashboardStyle::of(modern_).pageBackground);
+}
+
 void DashboardView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   layoutContent();
@@ -488,15 +492,17 @@ void DashboardView::layoutContent() {
   // [total][total][total][total]     4, 2 or 1 per row by width
   // [sales card ..................]
   // [products][customers][categories] side by side when wide, else stacked
+  // The breakpoints follow the width the shell gives the page; the cards fill what the scrollbar leaves.
+  const int given = this->width();
   const int width = scroll_->viewport()->width();
-  if (width <= 0) return;
+  if (width <= 0 || given <= 0) return;
   const bool phone = isPhone();
   const int pad = modern_ ? qRound(AppAdaptive::scale(this, 18, 12)) : qRound(AppAdaptive::scale(this, 14, 10));
   const int inner = std::max(0, width - 2 * pad);
   const int wide = modern_ ? 980 : 900;
   const int medium = modern_ ? 640 : 560;
-  statColumns_ = width >= wide ? 4 : (width >= medium ? 2 : 1);
-  sideBySide_ = width >= wide;
+  statColumns_ = given >= wide ? 4 : (given >= medium ? 2 : 1);
+  sideBySide_ = given >= wide;
   const int statGap = modern_ ? 14 : 12;
   const int blockGap = 14;
   const int statHeight = modern_ ? 84 : 74;

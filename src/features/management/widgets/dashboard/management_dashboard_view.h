@@ -51,6 +51,7 @@ public:
 
 protected:
   DashboardView(ProviderContainer& container, bool modern, QWidget* parent);
+  void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -159,6 +159,7 @@ SalesBarChart::SalesBarChart(QWidget* parent) : QWidget(parent) {
   scroll_->viewport()->setAutoFillBackground(false);
   canvas_ = new SalesBarCanvas;
   scroll_->setWidget(canvas_);
+  canvas_->setAutoFillBackground(false);  // setWidget turns it on: the card shows through
   noData_ = new QLabel(this);
   noData_->setObjectName(QStringLiteral("salesChartNoData"));
   noData_->setAlignment(Qt::AlignCenter);
