@@ -40,9 +40,7 @@ MgmtDashboardCard::MgmtDashboardCard(bool modern, const QString& title, QWidget*
   font.setPixelSize(modern ? 15 : 16);
   font.setWeight(modern ? QFont::DemiBold : QFont::Normal);
   title_->setFont(font);
-  QPalette palette = title_->palette();
-  palette.setColor(QPalette::WindowText, style.title);
-  title_->setPalette(palette);
+  title_->setProperty("role", QStringLiteral("strong"));
   titleRow_->addWidget(title_, 1);
   layout_->addWidget(row);
   row->setVisible(!title.isEmpty());  // the total cards have no title row
@@ -108,9 +106,7 @@ MgmtNoData::MgmtNoData(bool modern, QWidget* parent) : QWidget(parent) {
   QFont font = text->font();
   font.setPixelSize(13);
   text->setFont(font);
-  QPalette palette = text->palette();
-  palette.setColor(QPalette::WindowText, style.noData);
-  text->setPalette(palette);
+  text->setProperty("role", QStringLiteral("muted"));
   layout->addWidget(text);
   layout->addStretch(1);
 }

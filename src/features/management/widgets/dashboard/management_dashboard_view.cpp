@@ -37,21 +37,15 @@ QString dashboardText(const char* key, const QVariantMap& args = {}) {
   return orvo::tr(QStringLiteral("management.dashboard.") + QLatin1String(key), args);
 }
 
-void setTextColour(QWidget* widget, const QColor& colour) {
-  QPalette palette = widget->palette();
-  palette.setColor(QPalette::WindowText, colour);
-  widget->setPalette(palette);
-}
-
-QLabel* makeLabel(const QString& text, int pixelSize, QFont::Weight weight, const QColor& colour,
-                  bool elided = false) {
+// A plain-text label; its colour comes from the look by its role ("muted", "strong", or none for body text).
+QLabel* makeLabel(const QString& text, int pixelSize, QFont::Weight weight, const char* role, bool elided = false) {
   QLabel* label = elided ? new ElidedLabel(text) : new QLabel(text);
   label->setTextFormat(Qt::PlainText);
   QFont font = label->font();
   font.setPixelSize(pixelSize);
   font.setWeight(weight);
   label->setFont(font);
-  setTextColour(label, colour);
+  if (role) label->setProperty("role", QString::fromLatin1(role));
   return label;
 }
 
@@ -134,7 +128,7 @@ DashboardView::DashboardView(ProviderContainer& container, bool modern, QWidget*
     icon->setPixmap(lineIconPixmap(LineIcon::errorCircle, style.error, modern ? 34 : 40, 2.0));
     icon->setAlignment(Qt::AlignCenter);
     column->addWidget(icon);
-    errorText_ = makeLabel(QString(), 13, QFont::Normal, style.muted);
+    errorText_ = makeLabel(QString(), 13, QFont::Normal, "muted");
     errorText_->setObjectName(QStringLiteral("dashboardErrorText"));
     errorText_->setAlignment(Qt::AlignCenter);
     errorText_->setWordWrap(true);
@@ -194,10 +188,10 @@ void DashboardView::buildPage() {
   titles->setSpacing(2);
   const int titleSize = modern_ ? 22 : qRound(AppAdaptive::scale(this, 18, 16));
   auto* title = makeLabel(orvo::tr(QStringLiteral("management.nav.dashboard")), titleSize,
-                          modern_ ? QFont::DemiBold : QFont::Medium, style.title);
+                          modern_ ? QFont::DemiBold : QFont::Medium, "strong");
   title->setObjectName(QStringLiteral("dashboardTitle"));
   titles->addWidget(title);
-  if (modern_) titles->addWidget(makeLabel(dashboardText("overview_hint"), 12, QFont::Normal, style.muted));
+  if (modern_) titles->addWidget(makeLabel(dashboardText("overview_hint"), 12, QFont::Normal, "muted"));
   headerRow->addLayout(titles, 1);
   QAbstractButton* refreshButton = nullptr;
   if (modern_) {
@@ -226,10 +220,10 @@ void DashboardView::buildPage() {
     row->addWidget(new DashboardBadge(side, modern_ ? 12 : 8, withAlpha(accent, 0.12), kStatIcons[i], accent, 22));
     auto* column = new QVBoxLayout;
     column->setSpacing(4);
-    auto* label = makeLabel(dashboardText(kStatKeys[i]), modern_ ? 11 : 12, QFont::Normal, style.muted, true);
+    auto* label = makeLabel(dashboardText(kStatKeys[i]), modern_ ? 11 : 12, QFont::Normal, "muted", true);
     label->setObjectName(QStringLiteral("statLabel"));
     column->addWidget(label);
-    auto* amount = makeLabel(QString(), 18, modern_ ? QFont::DemiBold : QFont::Bold, style.title, true);
+    auto* amount = makeLabel(QString(), 18, modern_ ? QFont::DemiBold : QFont::Bold, "strong", true);
     amount->setObjectName(QStringLiteral("statAmount"));
     column->addWidget(amount);
     row->addLayout(column, 1);
@@ -249,13 +243,13 @@ void DashboardView::buildPage() {
   auto* salesColumn = new QVBoxLayout(salesBody);
   salesColumn->setContentsMargins(0, 0, 0, 0);
   salesColumn->setSpacing(8);
-  salesTotal_ = makeLabel(QString(), modern_ ? 22 : 20, modern_ ? QFont::DemiBold : QFont::Bold, style.title);
+  salesTotal_ = makeLabel(QString(), modern_ ? 22 : 20, modern_ ? QFont::DemiBold : QFont::Bold, "strong");
   salesTotal_->setObjectName(QStringLiteral("salesTotal"));
   salesColumn->addWidget(salesTotal_);
   chart_ = new SalesBarChart;
   if (modern_) {
     const QColor muted = style.muted;
-    chart_->setColours({style.primary, withAlpha(style.divider, 0.7), muted, muted});
+    chart_->setColours({style.primary, withAlpha(style.divider, 0.7), muted});
   }
   salesColumn->addWidget(chart_, 1);
   salesCard_->setBody(salesBody, modern_ ? 16 : 14);
@@ -341,11 +335,11 @@ void DashboardView::fillTopProducts(const QList<DashboardTopProduct>& products) 
     line->setContentsMargins(0, 6, 0, 6);
     line->setSpacing(10);
     line->addWidget(new DashboardThumb(modern_, product.imageUrl));
-    auto* name = makeLabel(product.name, 13, modern_ ? QFont::Medium : QFont::Normal, style.text, true);
+    auto* name = makeLabel(product.name, 13, modern_ ? QFont::Medium : QFont::Normal, nullptr, true);
     name->setObjectName(QStringLiteral("topProductName"));
     line->addWidget(name, 1);
     auto* units = makeLabel(dashboardText("units_sold", {{QStringLiteral("count"), dashboardQuantityText(product.quantity)}}),
-                            modern_ ? 11 : 12, modern_ ? QFont::Normal : QFont::DemiBold, style.muted);
+                            modern_ ? 11 : 12, modern_ ? QFont::Normal : QFont::DemiBold, "muted");
     units->setObjectName(QStringLiteral("topProductUnits"));
     line->addWidget(units);
     column->addWidget(row);
@@ -380,15 +374,15 @@ void DashboardView::fillTopCustomers(const QList<DashboardTopCustomer>& customer
     line->addWidget(new DashboardBadge(side, side / 2.0, style.avatarBackground, LineIcon::person, style.avatarIcon, 18));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto* name = makeLabel(customer.name, 13, modern_ ? QFont::Medium : QFont::Normal, style.text, true);
+    auto* name = makeLabel(customer.name, 13, modern_ ? QFont::Medium : QFont::Normal, nullptr, true);
     name->setObjectName(QStringLiteral("topCustomerName"));
     texts->addWidget(name);
     auto* orders = makeLabel(dashboardText("orders_count", {{QStringLiteral("count"), QString::number(customer.orders)}}),
-                             11, QFont::Normal, style.muted, true);
+                             11, QFont::Normal, "muted", true);
     orders->setObjectName(QStringLiteral("topCustomerOrders"));
     texts->addWidget(orders);
     line->addLayout(texts, 1);
-    auto* spent = makeLabel(formatSar(customer.total), 13, modern_ ? QFont::DemiBold : QFont::Bold, style.title);
+    auto* spent = makeLabel(formatSar(customer.total), 13, modern_ ? QFont::DemiBold : QFont::Bold, "strong");
     spent->setObjectName(QStringLiteral("topCustomerSpent"));
     line->addWidget(spent);
     column->addWidget(row);
@@ -431,11 +425,11 @@ void DashboardView::fillTopCategories(const QList<DashboardTopCategory>& categor
     const int swatch = modern_ ? 8 : 10;
     line->addWidget(new DashboardBadge(swatch, modern_ ? 4 : 2, colours.at(i), std::nullopt, QColor(), 0), 0,
                     Qt::AlignVCenter);
-    auto* name = makeLabel(categories.at(i).name, 13, QFont::Normal, style.text, true);
+    auto* name = makeLabel(categories.at(i).name, 13, QFont::Normal, nullptr, true);
     name->setObjectName(QStringLiteral("legendName"));
     line->addWidget(name, 1);
     auto* value = makeLabel(dashboardQuantityText(categories.at(i).value), 13, modern_ ? QFont::DemiBold : QFont::Bold,
-                            style.title);
+                            "strong");
     value->setObjectName(QStringLiteral("legendValue"));
     line->addWidget(value);
     legend->addWidget(row);

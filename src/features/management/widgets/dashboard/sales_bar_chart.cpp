@@ -164,6 +164,7 @@ SalesBarChart::SalesBarChart(QWidget* parent) : QWidget(parent) {
   noData_->setObjectName(QStringLiteral("salesChartNoData"));
   noData_->setAlignment(Qt::AlignCenter);
   noData_->setTextFormat(Qt::PlainText);
+  noData_->setProperty("role", QStringLiteral("muted"));
   QFont font = noData_->font();
   font.setPixelSize(13);
   noData_->setFont(font);
@@ -212,9 +213,6 @@ void SalesBarChart::relayout() {
   noData_->setGeometry(rect());
   if (empty) {
     noData_->setText(orvo::tr(QStringLiteral("management.dashboard.no_data")));
-    QPalette palette = noData_->palette();
-    palette.setColor(QPalette::WindowText, colours_.noData);
-    noData_->setPalette(palette);
     return;
   }
   const bool phone = isPhone();

@@ -64,8 +64,7 @@ public:
   struct Colours {
     QColor bar = QColor::fromRgba(0xFFD9A8C8);
     QColor grid = QColor::fromRgba(0xFFDCDCDC);
-    QColor label = QColor::fromRgba(0xFF777777);
-    QColor noData = QColor::fromRgba(0xFFB5B5B5);
+    QColor label = QColor::fromRgba(0xFF777777);  // the no-data text takes the look's muted colour
   };
 
   explicit SalesBarChart(QWidget* parent = nullptr);
