@@ -177,6 +177,41 @@ TEST_F(DashboardUiTest, SeededInvoicesGiveTheTotalsAndTheTopLists) {
   }
 }
 
+// The lists show the first six in the order received; a category share of nothing draws the classic grey
+// ring and nothing in the modern look.
+TEST_F(DashboardUiTest, ListsShowTheFirstSixAndEmptySharesDrawByLook) {
+  signInAt("21", "21");
+  for (bool modern : {false, true}) {
+    SCOPED_TRACE(modern ? "modern" : "classic");
+    Json products = Json::array();
+    for (int i = 1; i <= 8; ++i) {
+      products.push_back(Json{{"product_name", "Item " + std::to_string(i)}, {"total_qty", i == 1 ? 3.0 : 2.5}});
+    }
+    backend().failNext("GET", QStringLiteral("/api/pos/v1/companies/{c}/branches/{b}/reports/top-selling-products"),
+                       200, Json{{"data", products}});
+    backend().failNext("GET", QStringLiteral("/api/pos/v1/companies/{c}/branches/{b}/reports/top-category"), 200,
+                       Json{{"data", {{"datasets", Json::array({Json{{"label", {"Hot", "Cold"}}, {"data", {0, 0}}}})}}}});
+    container().invalidate(dashboardReportProvider);
+    openView(modern);
+    ORVO_WAIT_EQ(view_->shown(), Shown::report);
+    EXPECT_EQ(texts("topProductName"),
+              (QStringList{"Item 1", "Item 2", "Item 3", "Item 4", "Item 5", "Item 6"}));
+    EXPECT_EQ(texts("topProductUnits").first(), QStringLiteral("3 sold"));
+    EXPECT_EQ(texts("topProductUnits").last(), QStringLiteral("2.50 sold"));
+    EXPECT_EQ(texts("legendValue"), (QStringList{"0", "0"}));
+    auto* donut = view_->findChild<DashboardDonut*>();
+    ASSERT_TRUE(donut);
+    const QList<DonutArc> arcs = donut->arcs();
+    if (modern) {
+      EXPECT_TRUE(arcs.isEmpty());
+    } else {
+      ASSERT_EQ(arcs.size(), 1);
+      EXPECT_EQ(arcs.first().colour, QColor::fromRgba(0xFFDCDCDC));
+      EXPECT_DOUBLE_EQ(arcs.first().spanDegrees, 360);
+    }
+  }
+}
+
 // A report request that fails leaves its part empty; the rest shows.
 TEST_F(DashboardUiTest, SomeReportsFailedShowsWhatCame) {
   signInAt("21", "21");

@@ -71,10 +71,10 @@ QScrollArea* makeListScroller(QWidget* rows) {
   return scroller;
 }
 
+// Empties a card's body before it is filled again (no callback of these children is running).
 void clearLayout(QWidget* host) {
-  for (QObject* child : host->children()) {
-    if (auto* widget = qobject_cast<QWidget*>(child)) widget->deleteLater();
-  }
+  const QList<QWidget*> children = host->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+  for (QWidget* child : children) delete child;
   delete host->layout();
 }
 
