@@ -9,7 +9,9 @@
 #include "features/management/widgets/admin/customers_section.h"
 #include "features/management/widgets/admin/users_security_section.h"
 #include "features/management/widgets/dashboard/management_dashboard_view.h"
+#include "features/management/widgets/invoices/management_invoices_view.h"
 #include "features/management/widgets/products/management_products_view.h"
+#include "features/management/widgets/sessions/management_cashier_sessions_view.h"
 #include "features/management/widgets/stock/management_stock_view.h"
 #include "platform/reactive/provider_container.h"
 
@@ -65,6 +67,10 @@ QWidget* buildManagementSectionPage(const QString& sectionId, const ManagementPa
       return new ManagementCustomersView(*args.container, args.openNewCustomer, parent);
     }
     if (sectionId == QStringLiteral("users")) return new ManagementUsersSecurityView(*args.container, parent);
+    if (sectionId == QStringLiteral("invoices")) return new ManagementInvoicesView(*args.container, parent);
+    if (sectionId == QStringLiteral("cashier_sessions")) {
+      return new ManagementCashierSessionsView(*args.container, parent);
+    }
   }
   if (sectionId == QStringLiteral("dashboard") && args.container) {
     // The modern dashboard lowers the loader the shell raised for it once its report is there.

@@ -1,0 +1,331 @@
+#include "features/management/widgets/invoices/management_invoices_view.h"
+
+#include <QAction>
+#include <QBoxLayout>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+
+#include "core/layout/app_adaptive.h"
+#include "core/localization/labels.h"
+#include "core/models/branch_pos_settings.h"
+#include "core/providers/session_api_providers.h"
+#include "core/settings/models/print_job_setting.h"
+#include "core/settings/providers/app_settings_notifier.h"
+#include "core/widgets/pos_notifications.h"
+#include "features/management/widgets/admin/management_section_frame.h"
+#include "features/management/widgets/invoices/invoices_table.h"
+#include "features/management/widgets/shared/management_table.h"
+#include "features/management/widgets/shared/management_toolbar.h"
+#include "features/pos/orders/pos_invoice_actions.h"
+#include "features/pos/services/pos_view_context.h"
+#include "features/pos/transactions/pos_invoice_custom_fields_filter.h"
+#include "platform/async/after_first_frame.h"
+#include "platform/async/spawn.h"
+#include "platform/l10n/translation_loader.h"
+#include "platform/reactive/consumer.h"
+#include "platform/reactive/provider_container.h"
+#include "platform/ui/busy_spinner.h"
+#include "platform/ui/line_icons.h"
+
+namespace orvo {
+namespace {
+
+const QColor kFilterIconGrey(0x9E, 0x9E, 0x9E);
+
+QLineEdit* searchField(const QString& name, const QString& hintKey, LineIcon icon, QWidget* parent) {
+  auto* field = new QLineEdit(parent);
+  field->setObjectName(name);
+  field->setPlaceholderText(orvo::tr(hintKey));
+  field->setFrame(false);
+  field->setFixedHeight(36);
+  QFont font = field->font();
+  font.setPixelSize(12);
+  field->setFont(font);
+  field->addAction(lineIconSet(icon, kFilterIconGrey, 16), QLineEdit::LeadingPosition);
+  return field;
+}
+
+QFrame* filterDivider(QWidget* parent) {
+  auto* line = new QFrame(parent);
+  line->setObjectName(QStringLiteral("invoicesFilterDivider"));
+  line->setFrameShape(QFrame::VLine);
+  line->setFrameShadow(QFrame::Plain);
+  QPalette palette = line->palette();
+  palette.setColor(QPalette::WindowText, QColor(0xDC, 0xDC, 0xDC));
+  line->setPalette(palette);
+  return line;
+}
+
+}  // namespace
+
+ManagementInvoicesView::ManagementInvoicesView(ProviderContainer& container, QWidget* parent)
+    : QWidget(parent), container_(container) {
+  setObjectName(QStringLiteral("managementInvoicesView"));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  frame_ = new ManagementSectionFrame(this);
+  layout->addWidget(frame_);
+  toolbar_ = new ManagementToolbarRow({}, 76, 88);
+  toolbar_->setObjectName(QStringLiteral("invoicesToolbar"));
+  frame_->setToolbar(toolbar_);
+
+  // Under the toolbar: the three search fields with the row count, then the custom-field filter.
+  auto* top = new QWidget;
+  auto* topLayout = new QVBoxLayout(top);
+  topLayout->setContentsMargins(0, 0, 0, 0);
+  topLayout->setSpacing(0);
+  filterBar_ = new QFrame(top);
+  filterBar_->setObjectName(QStringLiteral("invoicesFilterBar"));
+  filterBar_->setProperty("surface", QStringLiteral("card"));
+  filterLayout_ = new QBoxLayout(QBoxLayout::LeftToRight, filterBar_);
+  filterLayout_->setContentsMargins(0, 0, 0, 0);
+  filterLayout_->setSpacing(0);
+  name_ = searchField(QStringLiteral("invoicesFilterName"), QStringLiteral("management.invoices.filter_customer_name"),
+                      LineIcon::search, filterBar_);
+  phone_ = searchField(QStringLiteral("invoicesFilterPhone"), QStringLiteral("management.invoices.filter_customer_phone"),
+                       LineIcon::phone, filterBar_);
+  irn_ = searchField(QStringLiteral("invoicesFilterIrn"), QStringLiteral("management.invoices.filter_irn"), LineIcon::hash,
+                     filterBar_);
+  count_ = new QLabel(filterBar_);
+  count_->setObjectName(QStringLiteral("invoicesCount"));
+  QFont countFont = count_->font();
+  countFont.setPixelSize(12);
+  count_->setFont(countFont);
+  QPalette countPalette = count_->palette();
+  countPalette.setColor(QPalette::WindowText, QColor(0x77, 0x77, 0x77));
+  count_->setPalette(countPalette);
+  count_->setContentsMargins(12, 0, 12, 0);
+  arrangeFilterBar();
+  topLayout->addWidget(filterBar_);
+  auto* underline = new QFrame(top);
+  underline->setFrameShape(QFrame::HLine);
+  underline->setFrameShadow(QFrame::Plain);
+  QPalette linePalette = underline->palette();
+  linePalette.setColor(QPalette::WindowText, QColor(0xDC, 0xDC, 0xDC));
+  underline->setPalette(linePalette);
+  topLayout->addWidget(underline);
+  customFields_ = new PosInvoiceCustomFieldsFilter(container_, customValues_, false, top);
+  topLayout->addWidget(customFields_);
+  frame_->setNote(top);
+
+  // The body: the table, or the load error with its retry button.
+  content_ = new QStackedWidget;
+  InvoicesTable::Actions actions;
+  const auto callback = [self = QPointer<ManagementInvoicesView>(this)](const QString& message, bool isError) {
+    if (self) self->showMessage(message, isError);
+  };
+  actions.print = [this, callback](const InvoiceRecord& invoice) {
+    spawn(printInvoiceTransaction(posViewContextOf(this), container_, invoice.id, callback), "invoices.print");
+  };
+  actions.cancel = [this, callback](const InvoiceRecord& invoice) {
+    spawn(cancelInvoiceTransaction(posViewContextOf(this), container_, invoice, callback), "invoices.cancel");
+  };
+  actions.pay = [this, callback](const InvoiceRecord& invoice) {
+    spawn(payInvoiceTransaction(posViewContextOf(this), container_, invoice, callback), "invoices.pay");
+  };
+  actions.sms = [this, callback](const InvoiceRecord& invoice) {
+    spawn(sendInvoiceSmsTransaction(posViewContextOf(this), container_, invoice, callback, false), "invoices.sms");
+  };
+  actions.whatsapp = [this, callback](const InvoiceRecord& invoice) {
+    spawn(sendInvoiceWhatsappTransaction(posViewContextOf(this), container_, invoice, callback, false),
+          "invoices.whatsapp");
+  };
+  table_ = new InvoicesTable(container_, std::move(actions), content_);
+  content_->addWidget(table_);
+  connect(table_, &InvoicesTable::selected, this, [this](const QString& id) {
+    selectedId_ = id;
+    table_->setSelectedId(id);
+  });
+
+  loadMoreBox_ = new QWidget;
+  loadMoreBox_->setObjectName(QStringLiteral("invoicesLoadMoreBox"));
+  auto* loadMoreLayout = new QHBoxLayout(loadMoreBox_);
+  loadMoreLayout->setContentsMargins(0, 12, 0, 12);
+  loadMore_ = new QPushButton(loadMoreBox_);
+  loadMore_->setObjectName(QStringLiteral("invoicesLoadMore"));
+  loadMoreLayout->addStretch(1);
+  loadMoreLayout->addWidget(loadMore_);
+  loadMoreLayout->addStretch(1);
+  connect(loadMore_, &QPushButton::clicked, this, [this] {
+    spawn(container_.notifier(posTransactionsProvider).loadMore(), "invoices.load_more");
+  });
+  table_->setFooter(loadMoreBox_);
+
+  errorBox_ = new QWidget;
+  auto* errorLayout = new QVBoxLayout(errorBox_);
+  errorLayout->setContentsMargins(24, 24, 24, 24);
+  errorLayout->addStretch(1);
+  errorText_ = new QLabel(errorBox_);
+  errorText_->setObjectName(QStringLiteral("invoicesError"));
+  errorText_->setAlignment(Qt::AlignCenter);
+  errorText_->setWordWrap(true);
+  errorText_->setTextFormat(Qt::PlainText);
+  QPalette errorPalette = errorText_->palette();
+  errorPalette.setColor(QPalette::WindowText, QColor(0x77, 0x77, 0x77));
+  errorText_->setPalette(errorPalette);
+  errorLayout->addWidget(errorText_);
+  errorLayout->addSpacing(12);
+  retry_ = new QPushButton(commonLabel(QStringLiteral("retry")), errorBox_);
+  retry_->setObjectName(QStringLiteral("invoicesRetry"));
+  connect(retry_, &QPushButton::clicked, this, &ManagementInvoicesView::refresh);
+  errorLayout->addWidget(retry_, 0, Qt::AlignCenter);
+  errorLayout->addStretch(1);
+  content_->addWidget(errorBox_);
+
+  searchTimer_ = new QTimer(this);
+  searchTimer_->setObjectName(QStringLiteral("invoicesSearchTimer"));
+  searchTimer_->setSingleShot(true);
+  searchTimer_->setInterval(kSearchDelayMs);
+  connect(searchTimer_, &QTimer::timeout, this, &ManagementInvoicesView::runSearch);
+  for (QLineEdit* field : {name_, phone_, irn_}) {
+    connect(field, &QLineEdit::textChanged, this, &ManagementInvoicesView::scheduleSearch);
+  }
+  connect(customFields_, &PosInvoiceCustomFieldsFilter::valuesChanged, this, [this](const CustomFieldValueList& values) {
+    customValues_ = values;
+    customFields_->setValues(values);
+    scheduleSearch();
+  });
+
+  consumer_ = new Consumer(this, container_);
+  consumer_->watch(appSettingsProvider, [this](const AppSettings&) { updateSwitches(); });
+  consumer_->watch(branchPosSettingsProvider, [this](const AsyncValue<BranchPosSettings>&) { updateSwitches(); });
+  consumer_->watch(posTransactionsProvider, [this](const PosTransactionsState& state) {
+    state_ = state;
+    redraw();
+  });
+  afterFirstFrame(this, [self = QPointer<ManagementInvoicesView>(this)] {
+    if (self) spawn(self->container_.notifier(posTransactionsProvider).load(), "invoices.load");
+  });
+}
+
+void ManagementInvoicesView::arrangeFilterBar() {
+  phoneLayout_ = AppAdaptive::isMobile(this);
+  while (QLayoutItem* item = filterLayout_->takeAt(0)) {
+    if (item->widget() && item->widget()->objectName() == u"invoicesFilterDivider") item->widget()->deleteLater();
+    delete item;
+  }
+  filterLayout_->setDirection(phoneLayout_ ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+  for (QLineEdit* field : {phone_, irn_}) {
+    if (phoneLayout_) {
+      field->setMinimumWidth(0);
+      field->setMaximumWidth(QWIDGETSIZE_MAX);
+    } else {
+      field->setFixedWidth(160);
+    }
+  }
+  filterLayout_->addWidget(name_, phoneLayout_ ? 0 : 1);
+  if (!phoneLayout_) filterLayout_->addWidget(filterDivider(filterBar_));
+  filterLayout_->addWidget(phone_);
+  if (!phoneLayout_) filterLayout_->addWidget(filterDivider(filterBar_));
+  filterLayout_->addWidget(irn_);
+  if (!phoneLayout_) filterLayout_->addWidget(filterDivider(filterBar_));
+  count_->setAlignment(phoneLayout_ ? (Qt::AlignLeading | Qt::AlignVCenter) : Qt::AlignCenter);
+  count_->setMinimumHeight(phoneLayout_ ? 36 : 36);
+  filterLayout_->addWidget(count_);
+}
+
+void ManagementInvoicesView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (AppAdaptive::isMobile(this) != phoneLayout_) arrangeFilterBar();
+}
+
+void ManagementInvoicesView::updateSwitches() {
+  const AppSettings settings = container_.read(appSettingsProvider);
+  const std::optional<BranchPosSettings> branch = container_.read(branchPosSettingsProvider).valueOrNull();
+  const bool sms = settings.showInvoiceSmsButton && (!branch || branch->showSmsButton);
+  const bool whatsapp = settings.showInvoiceWhatsappButton && (!branch || branch->showWhatsappButton);
+  table_->setPrintAllowed(isPrintJobEnabled(settings.printJobs, QString::fromLatin1(PrintJobSetting::kReceipt)));
+  table_->setSendAllowed(sms, whatsapp);
+}
+
+void ManagementInvoicesView::redraw() {
+  const PosTransactionsState& state = state_;
+  visible_.clear();
+  for (const InvoiceRecord& invoice : state.invoices) {
+    if (state.filters.matches(invoice)) visible_.append(invoice);
+  }
+  count_->setText(orvo::tr(QStringLiteral("management.invoices.item_count"),
+                           {{QStringLiteral("count"), static_cast<int>(visible_.size())}}));
+  if (refreshing_ != state.isRefreshing || toolbar_->buttons().isEmpty()) {
+    refreshing_ = state.isRefreshing;
+    const auto tool = [](const char* id, LineIcon icon, bool busy, std::function<void()> action) {
+      return LocalizedToolDef{.id = QString::fromLatin1(id), .icon = icon,
+                              .label = toolbarLabel(QStringLiteral("invoices"), QString::fromLatin1(id)),
+                              .busy = busy, .onPressed = std::move(action)};
+    };
+    toolbar_->setTools({tool("refresh", LineIcon::refresh, refreshing_, [this] { refresh(); }),
+                        tool("help", LineIcon::helpCircle, false, nullptr)});
+  }
+
+  const bool listEmpty = state.invoices.isEmpty();
+  if ((state.initialLoading || state.isRefreshing) && listEmpty && !state.error) {
+    frame_->showLoading();
+    return;
+  }
+  if (state.error && listEmpty) {
+    errorText_->setText(*state.error == u"load_failed" ? orvo::tr(QStringLiteral("pos.transactions.load_failed"))
+                                                       : *state.error);
+    content_->setCurrentWidget(errorBox_);
+    frame_->showContent(content_);
+    return;
+  }
+  if (!visible_.isEmpty()) {
+    table_->setInvoices(visible_);
+    table_->setSelectedId(selectedId_);
+    updateLoadMore();
+    content_->setCurrentWidget(table_);
+    frame_->showContent(content_);
+    return;
+  }
+  frame_->showEmpty(orvo::tr(!listEmpty || state.filters.hasApiSearch() ? QStringLiteral("management.invoices.no_matches")
+                                                                        : QStringLiteral("management.invoices.empty")));
+}
+
+void ManagementInvoicesView::updateLoadMore() {
+  loadMoreBox_->setVisible(state_.hasMore);
+  if (!state_.hasMore) return;
+  const bool loading = state_.isLoadingMore;
+  loadMore_->setEnabled(!loading);
+  loadMore_->setText(orvo::tr(loading ? QStringLiteral("management.invoices.loading_more")
+                                      : QStringLiteral("management.invoices.load_more")));
+  loadMore_->setIcon(loading ? QIcon() : lineIconSet(LineIcon::chevronDown, QColor(0x00, 0xA1, 0xE4), 18));
+  auto* spinner = loadMore_->findChild<BusySpinner*>();
+  if (loading && !spinner) {
+    spinner = new BusySpinner(16, QColor(0x77, 0x77, 0x77), 2.0, loadMore_);
+    spinner->move(8, (loadMore_->height() - 16) / 2);
+    spinner->show();
+  } else if (!loading && spinner) {
+    spinner->deleteLater();
+  }
+}
+
+void ManagementInvoicesView::refresh() {
+  spawn(container_.notifier(posTransactionsProvider).refreshFromApi(), "invoices.refresh");
+}
+
+void ManagementInvoicesView::scheduleSearch() { searchTimer_->start(); }
+
+// The search texts go as typed; the date, type and status chosen in the selling screen's list stay.
+void ManagementInvoicesView::runSearch() {
+  PosIssuedInvoiceFilters filters = container_.read(posTransactionsProvider).filters;
+  filters.customerName = name_->text();
+  filters.customerPhone = phone_->text();
+  filters.irn = irn_->text();
+  filters.customFieldValues = customValues_;
+  spawn(container_.notifier(posTransactionsProvider).applyFilters(filters), "invoices.search");
+}
+
+void ManagementInvoicesView::showMessage(const QString& text, bool isError) {
+  if (text.isEmpty()) return;
+  if (isError) {
+    showPosErrorNotification(this, text);
+  } else {
+    showPosNotification(this, text);
+  }
+}
+
+}  // namespace orvo
