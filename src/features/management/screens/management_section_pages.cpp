@@ -10,6 +10,9 @@
 #include "features/management/widgets/admin/customers_section.h"
 #include "features/management/widgets/admin/users_security_section.h"
 #include "features/management/widgets/products/management_products_view.h"
+#include "features/management/widgets/setup/order_types_section.h"
+#include "features/management/widgets/setup/payment_types_section.h"
+#include "features/management/widgets/setup/tax_rates_section.h"
 #include "features/management/widgets/stock/management_stock_view.h"
 #include "platform/async/after_first_frame.h"
 #include "platform/reactive/provider_container.h"
@@ -66,10 +69,13 @@ QWidget* buildManagementSectionPage(const QString& sectionId, const ManagementPa
       return new ManagementCustomersView(*args.container, args.openNewCustomer, parent);
     }
     if (sectionId == QStringLiteral("users")) return new ManagementUsersSecurityView(*args.container, parent);
+    if (sectionId == QStringLiteral("order_types")) return new ManagementOrderTypesView(*args.container, parent);
+    if (sectionId == QStringLiteral("tax_rates")) return new ManagementTaxRatesView(*args.container, parent);
   }
   if (sectionId == QStringLiteral("company")) {
     return new ManagementCompanyView(parent);
   }
+  if (sectionId == QStringLiteral("payment_types")) return new ManagementPaymentTypesView(parent);
   auto* page = new ManagementComingSoon(args.modern, parent);
   page->setProperty("sectionId", sectionId);
   if (sectionId == QStringLiteral("dashboard") && args.modern && args.container) {
