@@ -6,7 +6,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QPainter>
 #include <QRadioButton>
+#include <QStyleOptionButton>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
@@ -26,6 +28,7 @@
 #include "features/management/widgets/admin/management_section_frame.h"
 #include "features/management/widgets/shared/management_editor.h"
 #include "features/management/widgets/shared/management_table.h"
+#include "features/management/widgets/shared/management_table_style.h"
 #include "features/management/widgets/shared/management_toolbar.h"
 #include "features/pos/providers/pos_order_types_provider.h"
 #include "platform/async/spawn.h"
@@ -149,13 +152,42 @@ std::shared_ptr<ManagementTableSource> makeOrderTypeRows(QList<OrderType> orderT
 
 namespace {
 
-// One of the two table modes: the whole framed option takes the tap, not only its mark and label.
+// One of the two table modes, framed, the chosen one in the accent on a pale ground; the whole frame
+// takes the tap, not only its mark and label.
 class OrderTypeModeOption final : public QRadioButton {
 public:
-  OrderTypeModeOption(const QString& text, QWidget* parent) : QRadioButton(text, parent) {}
+  OrderTypeModeOption(const QString& text, QWidget* parent) : QRadioButton(text, parent) {
+    setContentsMargins(10, 8, 10, 8);
+    setMinimumHeight(36);
+  }
 
 protected:
   bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+  void paintEvent(QPaintEvent* event) override {
+    {
+      QPainter painter(this);
+      painter.setRenderHint(QPainter::Antialiasing);
+      const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+      if (isChecked()) {
+        const ManagementTableStyle& style = ManagementTableStyle::of(this);
+        QColor ground = style.accent;
+        ground.setAlphaF(0.08);
+        const qreal radius = style.modern ? 10 : 0;
+        painter.setPen(QPen(style.accent, 1));
+        painter.setBrush(ground);
+        painter.drawRoundedRect(box, radius, radius);
+      } else {
+        paintManagementEditorBox(painter, box, this);
+      }
+    }
+    // The mark and label inside the frame.
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    option.rect = rect().adjusted(10, 0, -10, 0);
+    QPainter painter(this);
+    style()->drawControl(QStyle::CE_RadioButton, &option, &painter, this);
+    Q_UNUSED(event);
+  }
 };
 
 }  // namespace
@@ -268,6 +300,11 @@ NewOrderTypePanel::NewOrderTypePanel(ProviderContainer& container, std::optional
   if (orderType_) spawn(loadLocalPrefs(QPointer<NewOrderTypePanel>(this), &container_, orderType_->id), "order type choices");
 }
 
+void NewOrderTypePanel::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  refresh();  // the fields take the look of the place the editor is shown in
+}
+
 ManagementSplitToggle* NewOrderTypePanel::toggle(const QString& id) const { return toggles_.value(id); }
 
 void NewOrderTypePanel::updateOrderType(const OrderType& fresh) {
@@ -300,6 +337,8 @@ void NewOrderTypePanel::refresh() {
   modeBox_->setEnabled(!saving_);
   for (QLineEdit* field : {name_, code_, sortOrder_}) field->setEnabled(!saving_);
   applyManagementEditorDecoration(name_, QString(), nameShowsError());
+  applyManagementEditorDecoration(code_);
+  applyManagementEditorDecoration(sortOrder_);
   scaffold_->setCanSave(canSave());
   scaffold_->setBusy(saving_);
 }

@@ -69,6 +69,9 @@ public:
   QRadioButton* tableOptionalOption() const { return optional_; }
   bool nameShowsError() const;
 
+protected:
+  void showEvent(QShowEvent* event) override;
+
 Q_SIGNALS:
   void saved(const QString& orderTypeId);
   // A new order type exists in the back end although a later step of its save failed: the editor now
