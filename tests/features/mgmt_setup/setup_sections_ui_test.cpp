@@ -361,6 +361,32 @@ TEST_F(SetupSectionsTest, DisablingAsksFirstAndKeepsTheTypeListedAsDisabled) {
   EXPECT_TRUE(pressable(view->toolbar(), "delete"));  // still selected
 }
 
+// A reload or a row tap keeps the open editor and what was typed; only another record opens a new one.
+TEST_F(SetupSectionsTest, TheEditorOutlivesReloadsAndRowTaps) {
+  signIn();
+  ManagementOrderTypesView* view = openOrderTypes();
+  view->select(QStringLiteral("2"));
+  press(view->toolbar(), "edit");
+  ORVO_WAIT_TRUE(view->editor());
+  QPointer<NewOrderTypePanel> editor = view->editor();
+  editor->nameField()->setText(QStringLiteral("Takeaway counter"));
+  records("order_types")[1]["name"] = "Take Away";
+  press(view->toolbar(), "refresh");
+  ORVO_WAIT_EQ(view->orderTypes()[1].name, QStringLiteral("Take Away"));
+  ORVO_WAIT_TRUE(pressable(view->toolbar(), "refresh"));
+  view->select(QStringLiteral("3"));
+  settle();
+  ASSERT_TRUE(editor);
+  EXPECT_EQ(view->editor(), editor.data());
+  EXPECT_EQ(editor->nameField()->text(), QStringLiteral("Takeaway counter"));
+  EXPECT_EQ(editor->orderType()->id, QStringLiteral("2"));
+  press(view->toolbar(), "edit");
+  ORVO_WAIT_TRUE(!editor);
+  ASSERT_TRUE(view->editor());
+  EXPECT_EQ(view->editor()->objectName(), QStringLiteral("order-type-panel-3"));
+  EXPECT_EQ(view->editor()->nameField()->text(), QStringLiteral("Delivery"));
+}
+
 TEST_F(SetupSectionsTest, AFailedReloadShowsItsMessageUntilTheNextOne) {
   signIn();
   ManagementOrderTypesView* view = openOrderTypes();
