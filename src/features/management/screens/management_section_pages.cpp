@@ -12,6 +12,9 @@
 #include "features/management/widgets/invoices/management_invoices_view.h"
 #include "features/management/widgets/products/management_products_view.h"
 #include "features/management/widgets/sessions/management_cashier_sessions_view.h"
+#include "features/management/widgets/setup/order_types_section.h"
+#include "features/management/widgets/setup/payment_types_section.h"
+#include "features/management/widgets/setup/tax_rates_section.h"
 #include "features/management/widgets/stock/management_stock_view.h"
 #include "platform/reactive/provider_container.h"
 
@@ -71,6 +74,8 @@ QWidget* buildManagementSectionPage(const QString& sectionId, const ManagementPa
     if (sectionId == QStringLiteral("cashier_sessions")) {
       return new ManagementCashierSessionsView(*args.container, parent);
     }
+    if (sectionId == QStringLiteral("order_types")) return new ManagementOrderTypesView(*args.container, parent);
+    if (sectionId == QStringLiteral("tax_rates")) return new ManagementTaxRatesView(*args.container, parent);
   }
   if (sectionId == QStringLiteral("dashboard") && args.container) {
     // The modern dashboard lowers the loader the shell raised for it once its report is there.
@@ -82,6 +87,7 @@ QWidget* buildManagementSectionPage(const QString& sectionId, const ManagementPa
   if (sectionId == QStringLiteral("company")) {
     return new ManagementCompanyView(parent);
   }
+  if (sectionId == QStringLiteral("payment_types")) return new ManagementPaymentTypesView(parent);
   auto* page = new ManagementComingSoon(args.modern, parent);
   page->setProperty("sectionId", sectionId);
   return page;
