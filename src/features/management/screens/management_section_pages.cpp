@@ -10,6 +10,9 @@
 #include "features/management/widgets/admin/customers_section.h"
 #include "features/management/widgets/admin/users_security_section.h"
 #include "features/management/widgets/products/management_products_view.h"
+#include "features/management/widgets/staff/custom_fields_section.h"
+#include "features/management/widgets/staff/shifts_section.h"
+#include "features/management/widgets/staff/waiters_section.h"
 #include "features/management/widgets/stock/management_stock_view.h"
 #include "platform/async/after_first_frame.h"
 #include "platform/reactive/provider_container.h"
@@ -66,9 +69,12 @@ QWidget* buildManagementSectionPage(const QString& sectionId, const ManagementPa
       return new ManagementCustomersView(*args.container, args.openNewCustomer, parent);
     }
     if (sectionId == QStringLiteral("users")) return new ManagementUsersSecurityView(*args.container, parent);
+    if (sectionId == QStringLiteral("waiters")) return new ManagementWaitersView(*args.container, parent);
+    if (sectionId == QStringLiteral("custom_fields")) return new ManagementCustomFieldsView(*args.container, parent);
+    if (sectionId == QStringLiteral("shifts")) return new ManagementShiftsView(*args.container, parent);
   }
   if (sectionId == QStringLiteral("company")) {
-    return new ManagementCompanyView(parent);
+    return new ManagementCompanyView(parent, args.container);
   }
   auto* page = new ManagementComingSoon(args.modern, parent);
   page->setProperty("sectionId", sectionId);
