@@ -224,8 +224,10 @@ QCoro::Task<QList<BusinessShift>> MgmtShiftsNotifier::build(Ref& ref) {
   if (!scope) co_return {};
   const std::shared_ptr<BusinessShiftsApi> api = ref.read(businessShiftsApiProvider);
   const std::shared_ptr<PosOperationalStorage> storage = ref.read(posOperationalStorageProvider);
-  co_return co_await loadBusinessShiftsLocalFirst([api]() { return api->fetchShifts(true); }, scope->companyId,
-                                                  scope->branchId, *storage);
+  // Named first: a temporary passed into a coroutine call is destroyed twice by GCC 12.
+  FetchBusinessShifts fetch = [api] { return api->fetchShifts(true); };
+  auto loading = loadBusinessShiftsLocalFirst(std::move(fetch), scope->companyId, scope->branchId, *storage);
+  co_return co_await std::move(loading);
 }
 
 QCoro::Task<> MgmtShiftsNotifier::refresh() {

@@ -242,7 +242,11 @@ void NewShiftPanel::save() {
         std::exception_ptr failure;
         BusinessShift saved;
         try {
-          saved = editingId ? co_await notifier->edit(*editingId, payload) : co_await notifier->create(payload);
+          if (editingId) {
+            saved = co_await notifier->edit(*editingId, payload);
+          } else {
+            saved = co_await notifier->create(payload);
+          }
         } catch (...) {
           failure = std::current_exception();
         }
