@@ -78,10 +78,10 @@ void VoidReasonRow::paintEvent(QPaintEvent*) {
   painter.setPen(soft);
   if (phone_) {
     const QRect timeBox(inner.left() + (rtl ? 0 : 28), nameBox.bottom() + 4, inner.width() - 28, QFontMetrics(timeFont).height());
-    painter.drawText(timeBox, nameAlign, time);
+    painter.drawText(timeBox, nameAlign | Qt::TextForceLeftToRight, time);
   } else {
     const QRect timeBox(rtl ? inner.left() : inner.right() - timeWidth, inner.top(), timeWidth, inner.height());
-    painter.drawText(timeBox, Qt::AlignVCenter | Qt::AlignHCenter, time);
+    painter.drawText(timeBox, Qt::AlignVCenter | Qt::AlignHCenter | Qt::TextForceLeftToRight, time);
   }
 }
 
@@ -142,6 +142,12 @@ VoidReasonsTab::VoidReasonsTab(ProviderContainer& container, QString selectedId,
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   listHolder_ = new QWidget;
+  for (QWidget* ground : {static_cast<QWidget*>(listHolder_), scroll->viewport()}) {
+    ground->setAutoFillBackground(true);
+    QPalette white = ground->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    ground->setPalette(white);
+  }
   listLayout_ = new QVBoxLayout(listHolder_);
   listLayout_->setContentsMargins(1, 1, 1, 1);
   listLayout_->setSpacing(0);
