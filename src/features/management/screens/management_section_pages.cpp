@@ -15,6 +15,9 @@
 #include "features/management/widgets/setup/order_types_section.h"
 #include "features/management/widgets/setup/payment_types_section.h"
 #include "features/management/widgets/setup/tax_rates_section.h"
+#include "features/management/widgets/staff/custom_fields_section.h"
+#include "features/management/widgets/staff/shifts_section.h"
+#include "features/management/widgets/staff/waiters_section.h"
 #include "features/management/widgets/stock/management_stock_view.h"
 #include "platform/reactive/provider_container.h"
 
@@ -76,6 +79,9 @@ QWidget* buildManagementSectionPage(const QString& sectionId, const ManagementPa
     }
     if (sectionId == QStringLiteral("order_types")) return new ManagementOrderTypesView(*args.container, parent);
     if (sectionId == QStringLiteral("tax_rates")) return new ManagementTaxRatesView(*args.container, parent);
+    if (sectionId == QStringLiteral("waiters")) return new ManagementWaitersView(*args.container, parent);
+    if (sectionId == QStringLiteral("custom_fields")) return new ManagementCustomFieldsView(*args.container, parent);
+    if (sectionId == QStringLiteral("shifts")) return new ManagementShiftsView(*args.container, parent);
   }
   if (sectionId == QStringLiteral("dashboard") && args.container) {
     // The modern dashboard lowers the loader the shell raised for it once its report is there.
@@ -85,7 +91,7 @@ QWidget* buildManagementSectionPage(const QString& sectionId, const ManagementPa
     return dashboard;
   }
   if (sectionId == QStringLiteral("company")) {
-    return new ManagementCompanyView(parent);
+    return new ManagementCompanyView(parent, args.container);
   }
   if (sectionId == QStringLiteral("payment_types")) return new ManagementPaymentTypesView(parent);
   auto* page = new ManagementComingSoon(args.modern, parent);
