@@ -312,6 +312,7 @@ bool ManagementProductsView::eventFilter(QObject* watched, QEvent* event) {
       if (rowDragFrom_ >= 0) dragRowTo(static_cast<QMouseEvent*>(event)->position().toPoint().y());
       return rowDragFrom_ >= 0;
     case QEvent::MouseButtonRelease:
+      if (rowDragFrom_ >= 0) dragRowTo(static_cast<QMouseEvent*>(event)->position().toPoint().y());
       endRowDrag(true);
       return true;
     case QEvent::MouseButtonDblClick:

@@ -199,6 +199,9 @@ void ManagementTableHeader::mouseReleaseEvent(QMouseEvent* event) {
   }
   if (!table_->draggedColumn().isEmpty()) {
     pressed_ = -1;
+    const int over = logicalIndexAt(event->position().toPoint());
+    const QList<ManagementTableColumn>& columns = table_->model()->columns();
+    table_->hoverColumnDrag(over >= 0 && over < columns.size() && columns[over].sortable ? columns[over].id : QString());
     table_->endColumnDrag(true);
     return;
   }
