@@ -68,6 +68,16 @@ void ManagementTableModel::setSort(const TableSortState& state) {
   endResetModel();
 }
 
+void ManagementTableModel::setKeepSourceOrder(bool keep) {
+  if (keepSourceOrder_ == keep) return;
+  beginResetModel();
+  keepSourceOrder_ = keep;
+  recomputeOrder();
+  recomputeMatching();
+  showPage();
+  endResetModel();
+}
+
 void ManagementTableModel::setTextFilter(const QString& needle, const QStringList& columnIds) {
   beginResetModel();
   needle_ = needle.trimmed().toLower();
@@ -201,7 +211,7 @@ void ManagementTableModel::recomputeOrder() {
   const int rows = source_ ? source_->rowCount() : 0;
   ordered_.resize(rows);
   std::iota(ordered_.begin(), ordered_.end(), 0);
-  if (!sort_.column || rows < 2) return;
+  if (!sort_.column || rows < 2 || keepSourceOrder_) return;
   const std::vector<TableSortKey>& keys = sortKeys(*sort_.column);
   const bool descending = sort_.direction == SortDirection::descending;
   std::stable_sort(ordered_.begin(), ordered_.end(), [&keys, descending](int a, int b) {
