@@ -227,6 +227,9 @@ QCoro::Task<Customers> CustomersNotifier::search(QString query) {
     co_return toList(filterCustomers(toVector(ref.read(customerRepositoryProvider)->getCustomers()), query));
   }
   const QString text = query.trimmed();
+  // Only the newest search publishes: an older one answering late keeps its answer to its caller.
+  const int generation = ++books_->searchGeneration;
+  const std::shared_ptr<Bookkeeping> books = books_;
   std::exception_ptr failure;
   try {
     Customers found;
@@ -244,7 +247,7 @@ QCoro::Task<Customers> CustomersNotifier::search(QString query) {
         found = co_await std::move(waiting);
       }
     }
-    publish(ref, scope, found);
+    if (generation == books->searchGeneration) publish(ref, scope, found);
     co_return found;
   } catch (...) {
     failure = std::current_exception();
