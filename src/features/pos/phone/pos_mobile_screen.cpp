@@ -28,6 +28,7 @@
 #include "features/pos/checkout/pos_transactions_provider.h"
 #include "features/pos/phone/pos_mobile_cart_sheet.h"
 #include "features/pos/phone/pos_mobile_checkout_sheet.h"
+#include "features/pos/modern/pos_modern_sideways_scroll.h"
 #include "features/pos/phone/pos_mobile_theme.h"
 #include "features/pos/phone/pos_mobile_customer_sheet.h"
 #include "features/pos/providers/cart_provider.h"
@@ -164,6 +165,7 @@ PosMobileScreen::PosMobileScreen(ProviderContainer& container, QWidget* parent)
   chipScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   chipScroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   chipScroll_->setWidgetResizable(true);
+  scrollSidewaysWithWheel(chipScroll_);
   chipRow_ = new QWidget;
   chipLayout_ = new QHBoxLayout(chipRow_);
   chipLayout_->setContentsMargins(8, 6, 8, 6);
@@ -293,6 +295,7 @@ QWidget* PosMobileScreen::buildHeader() {
   buttonsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   buttonsScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   buttonsScroll->setWidgetResizable(true);
+  scrollSidewaysWithWheel(buttonsScroll);
   auto* buttons = new QWidget;
   auto* buttonRow = new QHBoxLayout(buttons);
   buttonRow->setContentsMargins(0, 0, 0, 0);
@@ -461,7 +464,11 @@ void PosMobileScreen::refreshChips() {
   chipSignature_ = signature;
   while (chipLayout_->count() > 1) {
     QLayoutItem* item = chipLayout_->takeAt(0);
-    if (QWidget* w = item->widget()) w->deleteLater();
+    if (QWidget* w = item->widget()) {
+      w->setObjectName(QString());
+      w->hide();
+      w->deleteLater();
+    }
     delete item;
   }
   ProviderContainer* c = &container_;
