@@ -252,6 +252,9 @@ QCoro::Task<Customers> CustomersNotifier::search(QString query) {
     co_return toList(filterCustomers(toVector(ref.read(customerRepositoryProvider)->getCustomers()), query));
   }
   const QString text = query.trimmed();
+  // Only the newest search publishes: an older one answering late keeps its answer to its caller.
+  const int generation = ++books_->searchGeneration;
+  const std::shared_ptr<Bookkeeping> books = books_;
   std::exception_ptr failure;
   try {
     Customers found;
@@ -269,11 +272,13 @@ QCoro::Task<Customers> CustomersNotifier::search(QString query) {
         found = co_await std::move(waiting);
       }
     }
-    if (!text.isEmpty() && ref.mounted() && currentTenant() == scope) {
-      ++books_->searchesShown;
-      books_->lastSearchShown = found;
+    if (generation == books->searchGeneration) {
+      if (!text.isEmpty() && ref.mounted() && currentTenant() == scope) {
+        ++books->searchesShown;
+        books->lastSearchShown = found;
+      }
+      publish(ref, scope, found);
     }
-    publish(ref, scope, found);
     co_return found;
   } catch (...) {
     failure = std::current_exception();

@@ -56,7 +56,8 @@ public:
   // With a tenant and no list yet: the cache, else a sync (on failure the cache again).
   QCoro::Task<> ensureLoaded();
   // The customers matching the query. A text goes to the back end (the answer is published); a blank one
-  // gives the cache or a sync. Any failure gives the local matches without publishing them.
+  // gives the cache or a sync. Any failure gives the local matches without publishing them. Only the
+  // newest search publishes: one that answers after a later search started never replaces its list.
   QCoro::Task<QList<MgmtCustomer>> search(QString query);
   // Creates the customer on the back end, stores it locally and puts it first in the list. A refusal
   // reaches the caller and changes nothing.
@@ -83,6 +84,7 @@ private:
     QList<FormSave> formSaves;
     int searchesShown = 0;  // search answers published; a sync that ran meanwhile leaves them shown
     QList<MgmtCustomer> lastSearchShown;
+    int searchGeneration = 0;  // the newest search; an older one's answer is not published
   };
 
   std::optional<CatalogScope> currentTenant();
