@@ -155,8 +155,8 @@ QVariant ManagementTableModel::data(const QModelIndex& index, int role) const {
     case kRowKeyRole: return source_->rowKey(row);
     case kEmphasisRole: {
       const ManagementCellEmphasis emphasis = source_->cellEmphasis(row, column.id);
-      QVariantList packed{emphasis.bold || column.bold, emphasis.muted || column.muted};
-      if (emphasis.tone) packed << *emphasis.tone;
+      QVariantList packed{emphasis.bold || column.bold, emphasis.muted || column.muted,
+                          emphasis.tone ? QVariant(*emphasis.tone) : QVariant(), emphasis.weight.value_or(0)};
       return packed;
     }
     case Qt::TextAlignmentRole: {

@@ -44,6 +44,7 @@ struct ManagementCellEmphasis {
   bool bold = false;
   bool muted = false;
   std::optional<QColor> tone;  // a text colour of its own (e.g. a negative amount)
+  std::optional<int> weight;   // a font weight of its own (wins over bold)
 };
 
 // The rows of a table. Rows are addressed by their index in the source; the key identifies a row for

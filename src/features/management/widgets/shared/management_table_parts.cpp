@@ -289,9 +289,11 @@ void ManagementCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem
   const QVariantList emphasis = index.data(ManagementTableModel::kEmphasisRole).toList();
   const bool bold = emphasis.value(0).toBool();
   const bool muted = emphasis.value(1).toBool();
-  const QFont font = style.cellFont(bold ? 600 : 400);
+  const int weight = emphasis.value(3).toInt();
+  const QFont font = style.cellFont(weight > 0 ? weight : (bold ? 600 : 400));
   painter->setFont(font);
-  painter->setPen(emphasis.size() > 2 ? emphasis[2].value<QColor>() : style.cellTextColor(muted));
+  const QVariant tone = emphasis.value(2);
+  painter->setPen(tone.isValid() ? tone.value<QColor>() : style.cellTextColor(muted));
   const int pad = style.cellHorizontalPadding;
   const QRect content = row.adjusted(pad, 0, -pad, 0);
   const QString text = index.data(Qt::DisplayRole).toString();
