@@ -124,6 +124,14 @@ TEST_F(VoidReasonsTest, AFailedWriteShowsAnErrorAndTheStoredList) {
   EXPECT_EQ(tab(view)->input()->text(), QStringLiteral("Broken glass"));  // what was typed stays
 }
 
+TEST_F(VoidReasonsTest, TheFirstStartHoldsTheSamplePromotion) {
+  const QList<MgmtPromotion> promotions = runTask(container().future(mgmtPromotionsProvider));
+  ASSERT_EQ(promotions.size(), 1);
+  EXPECT_EQ(promotions[0].id, QStringLiteral("1"));
+  EXPECT_EQ(promotions[0].name, QStringLiteral("new"));
+  EXPECT_TRUE(promotions[0].enabled);
+}
+
 TEST_F(VoidReasonsTest, PicturesOfTheTab) {
   for (const char* language : {"en", "ar"}) {
     for (bool modern : {false, true}) {

@@ -7,7 +7,10 @@
 #include <QPushButton>
 
 #include "core/localization/labels.h"
+#include "core/providers/app_providers.h"
+#include "core/services/connectivity_service.h"
 #include "core/settings/providers/app_settings_notifier.h"
+#include "core/widgets/pos_notifications.h"
 #include "features/management/providers/mgmt_staff_providers.h"
 #include "features/management/widgets/admin/management_section_frame.h"
 #include "features/management/widgets/shared/management_editor.h"
@@ -15,6 +18,7 @@
 #include "features/management/widgets/staff/waiters_section.h"
 #include "features/pos/providers/pos_waiters_providers.h"
 #include "features/pos/tables_ui/pos_waiter_picker_dialog.h"
+#include "platform/system/fake_connectivity.h"
 #include "staff_fixture.h"
 #include "support/qcoro_test.h"
 
@@ -234,6 +238,20 @@ TEST_F(WaitersSectionTest, OnlyWholeNumberIdsAreSentWithTheirPlaces) {
   backend().clearRequests();
   runTask(container().notifier(mgmtWaitersProvider).reorderWaiters({order[1]}));
   EXPECT_TRUE(requestsWith("POST", branchPath("waiters/reorder")).empty());
+}
+
+TEST_F(WaitersSectionTest, OfflineTheOrderToolSaysSoAndTheModeStaysOff) {
+  using K = Connectivity::Kind;
+  auto connectivity = std::make_shared<FakeConnectivity>(Connectivity::Kinds{K::none});
+  extraOverrides_.push_back(connectivityServiceProvider.overrideWithValue(std::make_shared<ConnectivityService>(connectivity)));
+  restart();
+  signIn();
+  ManagementWaitersView* view = openWaiters();
+  ORVO_WAIT_EQ(container().read(isOnlineProvider).valueOrNull(), std::optional<bool>(false));
+  press(view->toolbar(), "sorting");
+  EXPECT_FALSE(view->reorderMode());
+  EXPECT_EQ(toast(), QStringLiteral("Connect online to reorder the Waiter list."));
+  EXPECT_EQ(PosToast::current()->background(), kPosToastNeutral);
 }
 
 TEST_F(WaitersSectionTest, PicturesWithTheEditorOpen) {

@@ -68,13 +68,17 @@ QCoro::Task<QList<PosWaiter>> MgmtWaitersNotifier::build(Ref& ref) {
   const std::optional<CatalogScope> scope = staffScope(*session);
   if (!scope) co_return {};
   const std::shared_ptr<PosWaitersRepository> repository = ref.read(posWaitersRepositoryProvider);
-  if (!co_await repository->hasCache(*scope)) {
+  // Every step checks that this build is still current: the cache goes with the container.
+  const bool cached = co_await repository->hasCache(*scope);
+  if (!ref.mounted()) co_return {};
+  if (!cached) {
     std::exception_ptr failure;
     try {
       co_await repository->syncFromApi(ref.read(waitersApiProvider), *scope, true);
     } catch (...) {
       failure = std::current_exception();
     }
+    if (!ref.mounted()) co_return {};
     if (failure) {
       // The next build reads the (possibly empty) cache instead of failing again.
       co_await repository->markSyncAttempted(*scope);
@@ -109,7 +113,7 @@ QCoro::Task<> MgmtWaitersNotifier::refresh() {
   const std::shared_ptr<PosWaitersRepository> repository = ref.read(posWaitersRepositoryProvider);
   try {
     co_await repository->syncFromApi(ref.read(waitersApiProvider), *scope, true);
-    loaded = waiterList(co_await repository->getWaiters(*scope, false));
+    if (ref.mounted()) loaded = waiterList(co_await repository->getWaiters(*scope, false));
   } catch (...) {
     failure = std::current_exception();
   }
@@ -132,7 +136,7 @@ QCoro::Task<PosWaiter> MgmtWaitersNotifier::create(WaiterPayload payload) {
   if (!ref.mounted()) co_return created;
   const std::shared_ptr<PosWaitersRepository> repository = ref.read(posWaitersRepositoryProvider);
   co_await repository->upsertWaiter(*scope, created);
-  co_await repository->markSyncAttempted(*scope);
+  if (ref.mounted()) co_await repository->markSyncAttempted(*scope);
   if (ref.mounted()) co_await publishCache();
   co_return created;
 }
@@ -166,6 +170,7 @@ QCoro::Task<> MgmtWaitersNotifier::setActive(QString id, bool active) {
   const std::shared_ptr<PosWaitersRepository> repository = ref.read(posWaitersRepositoryProvider);
   QList<PosWaiter> known = state().valueOrNull().value_or(QList<PosWaiter>());
   if (!state().hasValue()) known = waiterList(co_await repository->getWaiters(*scope, false));
+  if (!ref.mounted()) co_return;
   std::optional<PosWaiter> found;
   for (const PosWaiter& w : known) {
     if (w.id == id) found = w;

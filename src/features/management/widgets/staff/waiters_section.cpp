@@ -299,12 +299,8 @@ void NewWaiterPanel::save() {
         if (!self) co_return;
         self->saving_ = false;
         if (failure) {
-          // A waiter created before a failed step is now the one edited, with the state he has.
-          if (self->waiter_ && !editing) {
-            PosWaiter held = *self->waiter_;
-            held.active = true;
-            self->waiter_ = held;
-          }
+          // A waiter created before a failed step stays the one edited (becomeEditorOf), so saving again
+          // changes him instead of creating another.
           self->refresh();
           showStaffFailure(self, failure);
           co_return;
