@@ -51,8 +51,9 @@ protected:
 
   // The window opens first so that the page is built in its language.
   template <typename Page>
-  Page* show(const std::function<Page*()>& make, const QString& language = QStringLiteral("en")) {
-    openWindow(language, {1280, 800});
+  Page* show(const std::function<Page*()>& make, const QString& language = QStringLiteral("en"),
+             QSize size = {1280, 800}) {
+    openWindow(language, size);
     Page* page = make();
     page->setParent(screen_);
     auto* layout = new QVBoxLayout(screen_);
@@ -385,6 +386,22 @@ TEST_F(SetupSectionsTest, TheEditorOutlivesReloadsAndRowTaps) {
   ASSERT_TRUE(view->editor());
   EXPECT_EQ(view->editor()->objectName(), QStringLiteral("order-type-panel-3"));
   EXPECT_EQ(view->editor()->nameField()->text(), QStringLiteral("Delivery"));
+}
+
+// On a phone the open editor takes the whole section, toolbar and table included; closing it brings both back.
+TEST_F(SetupSectionsTest, OnAPhoneTheEditorFillsTheSection) {
+  signIn();
+  auto* view = show<ManagementOrderTypesView>([this] { return new ManagementOrderTypesView(container()); },
+                                              QStringLiteral("en"), {600, 900});
+  ORVO_WAIT_TRUE(view->table()->isVisible());
+  press(view->toolbar(), "new");
+  ORVO_WAIT_TRUE(view->editor() && view->editor()->isVisible());
+  EXPECT_FALSE(view->toolbar()->isVisible());
+  EXPECT_FALSE(view->table()->isVisible());
+  saveWindowPicture(QStringLiteral("mgmt_setup/order_types_phone_editor_en"));
+  click(view->editor()->scaffold()->footer()->cancelButton());
+  ORVO_WAIT_TRUE(!view->editor());
+  ORVO_WAIT_TRUE(view->toolbar()->isVisible() && view->table()->isVisible());
 }
 
 TEST_F(SetupSectionsTest, AFailedReloadShowsItsMessageUntilTheNextOne) {
