@@ -40,6 +40,14 @@ TEST_F(HistoryPicturesTest, BothPagesInBothLanguagesLooksAndSizes) {
     ORVO_WAIT_TRUE(container().read(salesHistoryProvider).selectedInvoiceDetail.has_value());
     ASSERT_TRUE(waitUntilStill(window_.get()));
     saveWindowPicture(name + QStringLiteral("_sales"));
+    // Below 768 pixels the footer's close button spans the width under the summary.
+    QWidget* close = history->findChild<QWidget*>(QStringLiteral("salesHistoryFooterClose"));
+    ASSERT_NE(close, nullptr);
+    if (c.size.width() < 768) {
+      EXPECT_GT(close->width(), c.size.width() - 80);
+    } else {
+      EXPECT_LT(close->width(), 300);
+    }
 
     click(history->toolbar()->periodButton());
     ORVO_WAIT_TRUE(shown<SalesHistoryPeriodDialog>() != nullptr);

@@ -152,5 +152,27 @@ TEST_F(HistoryTableTest, LoadMoreRunsOncePerApproachToTheEnd) {
   EXPECT_EQ(table_.table()->view()->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
 }
 
+// A reload with another first row starts at the top; a further page keeps the place.
+TEST_F(HistoryTableTest, ANewFirstPageScrollsToTheTopAFurtherPageDoesNot) {
+  SalesHistoryTableInputs in = inputs(manyRows(60));
+  table_.setInputs(in);
+  QScrollBar* bar = table_.table()->view()->verticalScrollBar();
+  ORVO_WAIT_TRUE(bar->maximum() > 200);
+  bar->setValue(200);
+  in.loadingMore = true;
+  table_.setInputs(in);
+  QList<HistoryRow> more = manyRows(90);
+  in.rows = more;
+  in.loadingMore = false;
+  table_.setInputs(in);
+  test::settleEvents();
+  EXPECT_EQ(bar->value(), 200);
+  QList<HistoryRow> reloaded = manyRows(90);
+  reloaded.prepend(row(QStringLiteral("new"), QStringLiteral("newest")));
+  in.rows = reloaded;
+  table_.setInputs(in);
+  ORVO_WAIT_EQ(bar->value(), 0);
+}
+
 }  // namespace
 }  // namespace orvo

@@ -195,16 +195,34 @@ TEST_F(SalesHistoryUiTest, HeadersSortUpDownUpAndDatesSortByTime) {
 TEST_F(SalesHistoryUiTest, GripsStopAt36And480) {
   open();
   ManagementTable* table = documents()->table();
-  table->beginColumnResize(QStringLiteral("user"), 500);
-  table->updateColumnResize(QStringLiteral("user"), -1000);
+  ManagementTableHeader* header = table->header();
+  const QPoint grip = header->gripRect(2).center();  // the "user" column
+  QTest::mousePress(header->viewport(), Qt::LeftButton, {}, grip);
+  QTest::mouseMove(header->viewport(), grip - QPoint(300, 0));
+  EXPECT_EQ(table->resizingColumn(), "user");
   EXPECT_EQ(table->ownWidth(QStringLiteral("user")), 36);
-  table->updateColumnResize(QStringLiteral("user"), 5000);
+  QTest::mouseMove(header->viewport(), grip + QPoint(600, 0));
   EXPECT_EQ(table->ownWidth(QStringLiteral("user")), 480);
-  table->endColumnResize();
+  QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, grip + QPoint(600, 0));
+  EXPECT_TRUE(table->resizingColumn().isEmpty());
   // New rows keep the widths.
   QTest::keyClicks(page_->toolbar()->documentNumberField(), QStringLiteral("r"));
   settle();
   EXPECT_EQ(table->ownWidth(QStringLiteral("user")), 480);
+}
+
+TEST_F(SalesHistoryUiTest, WhileALoadRunsRefreshIsBusyAndThePeriodButtonStaysUsable) {
+  open();
+  backend().delayNext("GET", QString::fromLatin1(kInvoices), 800);
+  click(page_->toolbar()->refreshButton());
+  ORVO_WAIT_TRUE(state().isRefreshing);
+  ORVO_WAIT_TRUE(page_->toolbar()->refreshButton()->isBusy());
+  EXPECT_FALSE(page_->toolbar()->refreshButton()->isEnabled());
+  EXPECT_TRUE(page_->toolbar()->periodButton()->isEnabled());
+  ORVO_WAIT_TRUE(!state().isRefreshing);
+  ORVO_WAIT_TRUE(page_->toolbar()->refreshButton()->isEnabled());
+  EXPECT_FALSE(page_->toolbar()->refreshButton()->isBusy());
+  EXPECT_EQ(listRequests(), 2);
 }
 
 TEST(SalesHistorySplitTest, StopsAt100AndAt494In600Pixels) {

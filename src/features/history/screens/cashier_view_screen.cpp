@@ -32,7 +32,8 @@ CashierViewScreen::CashierViewScreen(ProviderContainer& container, QWidget* pare
   dateRange_ = {today, today};
   modern_ = container.read(appSettingsProvider).screenLayout() == PosScreenLayout::modern;
 
-  auto* body = new QWidget;
+  // Made under the page so that its sizes follow the window; placed in the frame below.
+  auto* body = new QWidget(this);
   body->setObjectName(QStringLiteral("cashierViewBody"));
   if (modern_) ManagementModernScope::install(body);
   const ManagementTableStyle& style = ManagementTableStyle::of(body);

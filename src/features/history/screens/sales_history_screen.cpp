@@ -39,7 +39,8 @@ SalesHistoryScreen::SalesHistoryScreen(ProviderContainer& container, QWidget* pa
   dateRange_ = {today, today};
   modern_ = container.read(appSettingsProvider).screenLayout() == PosScreenLayout::modern;
 
-  auto* body = new QWidget;
+  // Made under the page so that its sizes follow the window; placed in the frame below.
+  auto* body = new QWidget(this);
   body->setObjectName(QStringLiteral("salesHistoryBody"));
   if (modern_) ManagementModernScope::install(body);
   auto* column = new QVBoxLayout(body);
