@@ -12,6 +12,7 @@
 #include "core/providers/global_providers.h"
 #include "core/widgets/pos_soft_keyboard.h"
 #include "features/pos/dialogs/pos_dialog_providers.h"
+#include "features/pos/phone/pos_mobile_screen.h"
 #include "features/pos/services/pos_settings_page.h"
 #include "features/pos/session_ui/pos_session_dialog_actions.h"
 #include "features/pos/session_ui/pos_session_ui_dialogs.h"
@@ -100,6 +101,9 @@ AppEntry::AppEntry(const QString& programFolder, const QStringList& /*arguments*
       posScreenRoutesProvider.overrideWith([this](Ref&) -> std::shared_ptr<PosScreenRoutes> {
         return std::make_shared<AppPosScreenRoutes>(*container_);
       }),
+      // The phone selling screen for the "mobile" layout.
+      posMobileScreenFactoryProvider.overrideWithValue(
+          std::shared_ptr<PosMobileScreenFactory>(std::make_shared<PosMobileScreenMaker>())),
       // The small parts of other features the selling screen places (the bell, the custom-field summary).
       posScreenWidgetsProvider.overrideWith(
           [](Ref&) -> std::shared_ptr<PosScreenWidgets> { return std::make_shared<AppPosScreenWidgets>(); }),

@@ -1,5 +1,7 @@
 #include "app/app_pos_screen_routes.h"
 
+#include "features/history/screens/cashier_view_screen.h"
+#include "features/history/screens/sales_history_screen.h"
 #include "features/management/screens/management_shell.h"
 #include "features/pos/screens/user_profile_screen.h"
 #include "features/pos/services/pos_page_stack.h"
@@ -43,11 +45,24 @@ QCoro::Task<> AppPosScreenRoutes::openManagement(std::shared_ptr<PosViewContext>
 }
 
 QCoro::Task<> AppPosScreenRoutes::openSalesHistory(std::shared_ptr<PosViewContext> view) {
-  return pending_.openSalesHistory(std::move(view));
+  if (!view || !view->isMounted() || !view->widget()) co_return;
+  PosPageStack* stack = PosPageStack::of(view->widget());
+  if (!stack) co_return;
+  // Made on the stack, so that its sizes follow the window from the start.
+  auto* page = new SalesHistoryScreen(*container_, stack);
+  QObject::connect(page, &SalesHistoryScreen::closeRequested, page, [page] { PosPageStack::close(page); });
+  auto showing = stack->push(page);
+  co_await std::move(showing);
 }
 
 QCoro::Task<> AppPosScreenRoutes::openCashierView(std::shared_ptr<PosViewContext> view) {
-  return pending_.openCashierView(std::move(view));
+  if (!view || !view->isMounted() || !view->widget()) co_return;
+  PosPageStack* stack = PosPageStack::of(view->widget());
+  if (!stack) co_return;
+  auto* page = new CashierViewScreen(*container_, stack);
+  QObject::connect(page, &CashierViewScreen::closeRequested, page, [page] { PosPageStack::close(page); });
+  auto showing = stack->push(page);
+  co_await std::move(showing);
 }
 
 QCoro::Task<> AppPosScreenRoutes::openUserProfile(std::shared_ptr<PosViewContext> view) {

@@ -427,10 +427,17 @@ TEST_F(KitchenAndSummaryPrintingTest, TheDashboardReadsEveryReport) {
   EXPECT_EQ(data.topCustomers.first().orders, 1);
   EXPECT_EQ(requestsTo(backend(), QStringLiteral("/api/pos/v1/companies/1/branches/1/reports/sales-chart")).size(), 3u);
 
-  // Without a branch nothing is asked and everything is empty.
+  EXPECT_TRUE(data.failedReports.isEmpty());
+
+  // Without a branch nothing is asked, and the dashboard hears why rather than reading zero sales.
   session_->clearTenant();
   backend().clearRequests();
-  EXPECT_EQ(runTask(ReportsApi(client_->http(), session_).fetchDashboard()), DashboardReportData{});
+  try {
+    runTask(ReportsApi(client_->http(), session_).fetchDashboard());
+    ADD_FAILURE() << "a dashboard without a branch loaded";
+  } catch (const ApiException& error) {
+    EXPECT_EQ(error.displayMessage(), QStringLiteral("Company and branch must be selected."));
+  }
   EXPECT_TRUE(backend().requests().empty());
 }
 

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <optional>
@@ -58,6 +59,8 @@ struct DashboardReportData {
   QList<DashboardTopProduct> topProducts;
   QList<DashboardTopCustomer> topCustomers;
   QList<DashboardTopCategory> topCategories;
+  // The reports that could not be fetched ("sales-chart?period=weekly"); their parts above are empty.
+  QStringList failedReports;
 
   bool operator==(const DashboardReportData&) const = default;
 };

@@ -200,6 +200,17 @@ QCoro::Task<> PosCatalogRepository::syncProducts(CatalogScope scope, std::shared
   auto fetchedCategories = std::make_shared<const std::vector<PosCategory>>(std::move(categories));
   auto call = db->transaction([scope, full, replaceGroups, completion, fetchedCategories,
                                collected = std::move(collected), stamp](SQLite::Database& c) mutable {
+    // The kitchen printer of a category is this device's own choice and never comes from the back end:
+    // a full synchronisation keeps the printer each cached category names.
+    QHash<QString, QString> kotPrinters;
+    if (full) {
+      SQLite::Statement query(c, "SELECT id, kot_printer_id FROM pos_categories WHERE company_id = ? AND branch_id = ?");
+      bindScope(query, scope);
+      while (query.executeStep()) {
+        const QString printer = sql::text(query, 1).trimmed();
+        if (!printer.isEmpty()) kotPrinters.insert(sql::text(query, 0), printer);
+      }
+    }
     deleteScopeRows(c, "pos_products", scope);
     if (full) deleteScopeRows(c, "pos_categories", scope);
     if (replaceGroups) {
@@ -208,7 +219,10 @@ QCoro::Task<> PosCatalogRepository::syncProducts(CatalogScope scope, std::shared
     }
     if (full) {
       SQLite::Statement insert(c, catalog_sql::kInsertCategory);
-      for (const PosCategory& category : *fetchedCategories) {
+      for (PosCategory category : *fetchedCategories) {
+        if ((!category.kotPrinterId || category.kotPrinterId->isEmpty()) && kotPrinters.contains(category.id)) {
+          category = category.copyWith({.kotPrinterId = kotPrinters.value(category.id)});
+        }
         catalog_sql::bindCategoryRow(insert, categoryToRow(scope, category));
         insert.exec();
         insert.reset();
@@ -325,10 +339,10 @@ QCoro::Task<> PosCatalogRepository::deductPackagingStockAfterSale(
   if (!changed.empty()) co_await upsertProducts(scope, std::move(changed));
 }
 
-QCoro::Task<> PosCatalogRepository::upsertCategory(CatalogScope scope, PosCategory category) {
+QCoro::Task<> PosCatalogRepository::upsertCategory(CatalogScope scope, PosCategory category, bool replaceKotPrinter) {
   const std::shared_ptr<SqliteDatabase> db = co_await database_->database();
-  auto call = db->run([scope, category](SQLite::Database& c) mutable {
-    if (!category.kotPrinterId || category.kotPrinterId->isEmpty()) {
+  auto call = db->run([scope, category, replaceKotPrinter](SQLite::Database& c) mutable {
+    if (!replaceKotPrinter && (!category.kotPrinterId || category.kotPrinterId->isEmpty())) {
       SQLite::Statement query(
           c, "SELECT kot_printer_id FROM pos_categories WHERE company_id = ? AND branch_id = ? AND id = ? LIMIT 1");
       bindScope(query, scope);

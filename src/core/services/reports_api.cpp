@@ -1,6 +1,7 @@
 #include "core/services/reports_api.h"
 
 #include <cmath>
+#include <exception>
 #include <optional>
 #include <utility>
 
@@ -35,13 +36,22 @@ QCoro::Task<Json> fetchReport(HttpPtr http, SessionPtr session, QString name, ne
   co_return ReportsApi::pickPayload(resource::bodyOf(response));
 }
 
-// The report's payload, or null when it could not be fetched for any reason.
-QCoro::Task<Json> fetchSafely(HttpPtr http, SessionPtr session, QString name, net::QueryItems query) {
+// One report's payload, or the reason it could not be fetched.
+struct ReportAnswer {
+  Json payload;
+  std::exception_ptr failure;
+};
+
+QCoro::Task<ReportAnswer> fetchSafely(HttpPtr http, SessionPtr session, QString name, net::QueryItems query) {
   try {
     auto fetching = fetchReport(std::move(http), std::move(session), std::move(name), std::move(query));
-    co_return co_await std::move(fetching);
+    ReportAnswer answer;
+    answer.payload = co_await std::move(fetching);
+    co_return answer;
   } catch (...) {
-    co_return Json();
+    ReportAnswer failed;
+    failed.failure = std::current_exception();
+    co_return failed;
   }
 }
 
@@ -59,26 +69,47 @@ QString textOf(const Json& object, std::initializer_list<std::string_view> keys)
 }
 
 QCoro::Task<DashboardReportData> loadDashboard(HttpPtr http, SessionPtr session) {
+  struct Request {
+    const char* name;
+    const char* period;  // none: no query
+  };
+  static constexpr Request kRequests[] = {
+      {"sales-summary", "daily"},        {"sales-statistics", nullptr},     {"sales-chart", "daily"},
+      {"sales-chart", "weekly"},         {"sales-chart", "monthly"},        {"top-selling-products", "daily"},
+      {"top-category", "weekly"},        {"top-customers", "weekly"},
+  };
   // Started together; each is awaited in turn.
-  QCoro::Task<Json> summary = fetchSafely(http, session, QStringLiteral("sales-summary"), period("daily"));
-  QCoro::Task<Json> statistics = fetchSafely(http, session, QStringLiteral("sales-statistics"), {});
-  QCoro::Task<Json> daily = fetchSafely(http, session, QStringLiteral("sales-chart"), period("daily"));
-  QCoro::Task<Json> weekly = fetchSafely(http, session, QStringLiteral("sales-chart"), period("weekly"));
-  QCoro::Task<Json> monthly = fetchSafely(http, session, QStringLiteral("sales-chart"), period("monthly"));
-  QCoro::Task<Json> products = fetchSafely(http, session, QStringLiteral("top-selling-products"), period("daily"));
-  QCoro::Task<Json> categories = fetchSafely(http, session, QStringLiteral("top-category"), period("weekly"));
-  QCoro::Task<Json> customers = fetchSafely(http, session, QStringLiteral("top-customers"), period("weekly"));
+  std::vector<QCoro::Task<ReportAnswer>> running;
+  for (const Request& request : kRequests) {
+    running.push_back(fetchSafely(http, session, QString::fromLatin1(request.name),
+                                  request.period ? period(request.period) : net::QueryItems{}));
+  }
+  std::vector<ReportAnswer> answers;
+  for (QCoro::Task<ReportAnswer>& task : running) {
+    // Named first: GCC 12 destroys values built inside a co_await expression twice.
+    ReportAnswer answer = co_await std::move(task);
+    answers.push_back(std::move(answer));
+  }
 
-  const Json summaryPayload = co_await std::move(summary);
-  const Json statisticsPayload = co_await std::move(statistics);
   DashboardReportData data;
-  data.stats = ReportsApi::mapStats(statisticsPayload, summaryPayload);
-  data.dailySales = ReportsApi::mapChart(co_await std::move(daily));
-  data.weeklySales = ReportsApi::mapChart(co_await std::move(weekly));
-  data.monthlySales = ReportsApi::mapChart(co_await std::move(monthly));
-  data.topProducts = ReportsApi::mapTopProducts(co_await std::move(products));
-  data.topCategories = ReportsApi::mapTopCategories(co_await std::move(categories));
-  data.topCustomers = ReportsApi::mapTopCustomers(co_await std::move(customers));
+  std::exception_ptr firstFailure;
+  for (std::size_t i = 0; i < answers.size(); ++i) {
+    if (!answers[i].failure) continue;
+    if (!firstFailure) firstFailure = answers[i].failure;
+    QString name = QString::fromLatin1(kRequests[i].name);
+    if (kRequests[i].period) name += QStringLiteral("?period=") + QString::fromLatin1(kRequests[i].period);
+    data.failedReports << name;
+  }
+  // Nothing came back at all: that is a failure, not a branch without sales.
+  if (data.failedReports.size() == static_cast<qsizetype>(answers.size())) std::rethrow_exception(firstFailure);
+
+  data.stats = ReportsApi::mapStats(answers[1].payload, answers[0].payload);
+  data.dailySales = ReportsApi::mapChart(answers[2].payload);
+  data.weeklySales = ReportsApi::mapChart(answers[3].payload);
+  data.monthlySales = ReportsApi::mapChart(answers[4].payload);
+  data.topProducts = ReportsApi::mapTopProducts(answers[5].payload);
+  data.topCategories = ReportsApi::mapTopCategories(answers[6].payload);
+  data.topCustomers = ReportsApi::mapTopCustomers(answers[7].payload);
   co_return data;
 }
 

@@ -32,8 +32,9 @@ class ReportsApi {
 public:
   ReportsApi(std::shared_ptr<net::HttpClient> http, std::shared_ptr<SessionStorage> session);
 
-  // The eight reports at once; a report that fails (no company and branch included, which sends nothing)
-  // leaves its part empty or zero. Never throws.
+  // The eight reports at once. A report that fails leaves its part empty or zero and is named in
+  // failedReports; when every one fails (no company and branch included, which sends nothing) the first
+  // failure is thrown, so a back end that cannot be reached never reads as a branch without sales.
   QCoro::Task<DashboardReportData> fetchDashboard();
 
   // "daily-sales-summary" with "period" "daily", the date as given and the answer language. Throws

@@ -122,7 +122,9 @@ TEST(TcpPrinterClientTest, APrinterThatAnswersLateWithinTheLimitPrints) {
   const TcpPrinterClient client({.connect = 5000ms, .flush = 10'000ms, .close = 5000ms, .test = 5000ms});
   const PrinterPrintResult result = runTask(client.sendRaw(QStringLiteral("127.0.0.1"), port, job));
   EXPECT_TRUE(result.success) << result.message.value_or(QString()).toStdString();
-  ORVO_WAIT_EQ(printer.jobs().size(), 1);
+  // The printer takes the 4 MiB at its own pace: a loaded machine may need a while.
+  ORVO_WAIT_EQ_FOR(printer.jobs().size(), 1, 30'000);
+  ASSERT_EQ(printer.jobs().size(), 1);
   EXPECT_EQ(printer.jobs().first().size(), job.size());
 }
 

@@ -16,6 +16,9 @@
 #include "core/localization/labels.h"
 #include "features/auth/providers/auth_provider.h"
 #include "features/auth/providers/tenant_provider.h"
+#include "core/providers/app_providers.h"
+#include "core/services/connectivity_service.h"
+#include "features/management/screens/management_shell.h"
 #include "features/management/widgets/admin/company_section.h"
 #include "features/management/widgets/admin/customers_section.h"
 #include "features/management/widgets/admin/management_section_frame.h"
@@ -24,6 +27,7 @@
 #include "features/management/widgets/shared/management_table.h"
 #include "features/management/widgets/shared/management_toolbar.h"
 #include "platform/l10n/translation_loader.h"
+#include "platform/system/fake_connectivity.h"
 #include "support/qcoro_test.h"
 #include "support/selling_ui_fixture.h"
 
@@ -226,6 +230,31 @@ TEST_F(CustomersSectionTest, TheOpenNewFlagOpensTheEditorAfterTheFirstFrame) {
 }
 
 // ---- users and roles ------------------------------------------------------------------------------
+
+// Offline the list stays usable under a note, which gives way to an open editor and goes when the
+// connection is back.
+TEST_F(CustomersSectionTest, OfflineTheListStaysUsableUnderANote) {
+  auto connectivity = std::make_shared<FakeConnectivity>(Connectivity::Kinds{Connectivity::Kind::wifi});
+  extraOverrides_.push_back(connectivityServiceProvider.overrideWithValue(std::make_shared<ConnectivityService>(connectivity)));
+  restart();
+  signIn();
+  ManagementCustomersView* view = openCustomers();
+  EXPECT_FALSE(view->showsOfflineNote());
+
+  connectivity->setKinds({Connectivity::Kind::none});
+  ORVO_WAIT_TRUE(view->showsOfflineNote());
+  search(view, QStringLiteral("Name"), QStringLiteral("sara"));
+  ORVO_WAIT_EQ(view->table()->visibleKeys().size(), 2);
+  view->select(QStringLiteral("1"));
+  view->openEdit();
+  ORVO_WAIT_TRUE(view->editor());
+  EXPECT_FALSE(view->showsOfflineNote());
+  view->editor()->scaffold()->footer()->cancelButton()->click();
+  ORVO_WAIT_TRUE(view->showsOfflineNote());
+
+  connectivity->setKinds({Connectivity::Kind::ethernet});
+  ORVO_WAIT_TRUE(!view->showsOfflineNote());
+}
 
 class UsersSecurityTest : public PeopleSectionsTest {
 protected:
@@ -458,6 +487,44 @@ TEST_F(PeoplePicturesTest, EachSectionWithItsEditorInBothLanguages) {
     settle();
     saveWindowPicture(QStringLiteral("people/company_") + language);
     delete page_.data();
+  }
+}
+
+// The same sections inside the modern back-office shell.
+TEST_F(PeoplePicturesTest, EachSectionInTheModernShellInBothLanguages) {
+  struct Case {
+    const char* section;
+    bool owner;
+  };
+  const Case cases[] = {{"customers", false}, {"users", true}, {"company", false}};
+  for (const QString& language : {QStringLiteral("en"), QStringLiteral("ar")}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.section) + " " + language.toStdString());
+      restart();
+      if (c.owner) {
+        signInAt(kOwnerEmail, kOwnerPassword, "21", "21");
+      } else {
+        signIn();
+      }
+      auto* shell = show<ManagementShell>(
+          [&] {
+            return createManagementShell(container(),
+                                         {.initialSection = QString::fromLatin1(c.section), .modern = true});
+          },
+          language);
+      if (QString::fromLatin1(c.section) == QStringLiteral("customers")) {
+        ORVO_WAIT_TRUE(shell->findChild<ManagementCustomersView*>() &&
+                       !shell->findChild<ManagementCustomersView*>()->table()->visibleKeys().isEmpty());
+      } else if (QString::fromLatin1(c.section) == QStringLiteral("users")) {
+        ORVO_WAIT_TRUE(shell->findChild<ManagementUsersSecurityView*>() &&
+                       !shell->findChild<ManagementUsersSecurityView*>()->usersTable()->visibleKeys().isEmpty());
+      } else {
+        ORVO_WAIT_TRUE(shell->findChild<ManagementCompanyView*>());
+      }
+      settle();
+      saveWindowPicture(QStringLiteral("people/modern_") + QString::fromLatin1(c.section) + QLatin1Char('_') + language);
+      delete page_.data();
+    }
   }
 }
 

@@ -183,6 +183,40 @@ TEST_F(CustomersTest, FormsPutTheirCustomerFirstEverywhere) {
   EXPECT_EQ(shown(), before);
 }
 
+// The cache is shown at once and its sync's first answer held back: what the user does meanwhile must
+// survive the sync's lists.
+TEST_F(CustomersTest, ASearchAnsweredWhileTheListSyncsStaysShown) {
+  runTask(repository().replaceLocal(kDemoBranch, {cachedCustomer("90", "Old Friend")}));
+  backend().delayNext("GET", customersPattern, 600);
+  EXPECT_EQ(namesOf(runTask(container().future(customersProvider))), QStringList{"Old Friend"});
+  ORVO_WAIT_EQ(requestsTo(customersPath).size(), std::size_t(1));
+
+  EXPECT_EQ(namesOf(runTask(customers().search(QStringLiteral("sara")))), QStringList{"Sara Al-Qahtani"});
+  // The sync still refreshes the cache, and leaves the search answer on screen.
+  ORVO_WAIT_EQ(runTask(repository().getCustomers(kDemoBranch)).size(), std::size_t(kActiveDemoCustomers.size()));
+  EXPECT_EQ(namesOf(shown()), QStringList{"Sara Al-Qahtani"});
+}
+
+TEST_F(CustomersTest, ACustomerCreatedWhileTheListSyncsStaysFirstAndCached) {
+  runTask(repository().replaceLocal(kDemoBranch, {cachedCustomer("90", "Old Friend")}));
+  // The sync's first page is read before the save and answers after it.
+  backend().delayNext("GET", customersPattern, 500);
+  (void)runTask(container().future(customersProvider));
+  ORVO_WAIT_EQ(requestsTo(customersPath).size(), std::size_t(1));
+
+  CustomerFormValues form;
+  form.nameEn = QStringLiteral("Yousef Al-Ghamdi");
+  form.nameAr = QStringLiteral("يوسف الغامدي");
+  form.phone = QStringLiteral("0551112233");
+  const MgmtCustomer created = runTask(customers().createFromForm(form, {}));
+  backend().clearRequests();
+  // The sync ends with its cache write and its list: the new customer stays first in both.
+  ORVO_WAIT_EQ(runTask(repository().getCustomers(kDemoBranch)).size(), std::size_t(kActiveDemoCustomers.size() + 1));
+  ORVO_WAIT_EQ(shown().size(), kActiveDemoCustomers.size() + 1);
+  EXPECT_EQ(shown().first().id, created.id);
+  EXPECT_EQ(shown().count(created), 1);
+}
+
 TEST_F(CustomersTest, WithoutATenantTheDevicesOwnList) {
   runTask(container().notifier(authProvider).logout());
   backend().clearRequests();

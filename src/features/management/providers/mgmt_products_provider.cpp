@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "core/mappers/mgmt_product_mapper.h"
+#include "core/printing/category_kot_routing.h"
+#include "core/printing/printer_facade.h"
+#include "core/providers/printing_providers.h"
 #include "core/providers/catalogue_api_providers.h"
 #include "core/providers/global_providers.h"
 #include "core/providers/mgmt_store_providers.h"
@@ -28,6 +31,8 @@ QCoro::Task<Products> loadProductsFromCatalog(Ref ref, CatalogScope scope) {
   QHash<QString, QString> groupNames;
   for (const PosCategory& c : co_await cache->getCategories(scope)) groupNames.insert(c.id, c.name);
   Products out;
+  // A container that went away meanwhile wants nothing more (its cache may be gone with it).
+  if (!ref.containerAlive()) co_return out;
   for (const Product& p : co_await cache->getProducts(scope)) {
     const QString categoryId = p.categoryId.value_or(QString()).trimmed();
     const QString group = !categoryId.isEmpty() && groupNames.contains(categoryId) ? groupNames.value(categoryId)
@@ -199,6 +204,7 @@ QCoro::Task<QStringList> MgmtProductGroupsNotifier::build(Ref& ref) {
 QCoro::Task<QStringList> MgmtProductGroupsNotifier::loadGroupNames(Ref ref, CatalogScope scope) {
   const std::shared_ptr<PosCatalogRepository> cache = ref.read(posCatalogRepositoryProvider);
   std::vector<PosCategory> categories = co_await cache->getCategories(scope, true);
+  if (!ref.containerAlive()) co_return QStringList();
   if (categories.empty()) {
     try {
       const std::vector<PosCategory> fetched = co_await ref.read(productsApiProvider)->fetchCategories(false);
@@ -272,7 +278,7 @@ QCoro::Task<> MgmtProductGroupsNotifier::saveCategoryDetails(std::optional<QStri
     const PosCategory created = co_await api->createCategory(newName);
     PosCategory stored = created.copyWith(printer ? PosCategoryChanges{.kotPrinterId = printer}
                                                   : PosCategoryChanges{.clearKotPrinterId = true});
-    co_await cache->upsertCategory(*scope, stored);
+    co_await cache->upsertCategory(*scope, stored, true);
   } else {
     const std::optional<PosCategory> found = co_await findCategoryByName(*previousName);
     if (!found) throw ProductsApiException(QStringLiteral("Category not found."));
@@ -287,11 +293,14 @@ QCoro::Task<> MgmtProductGroupsNotifier::saveCategoryDetails(std::optional<QStri
       if (answer.productsCount >= 1) copy.productsCount = answer.productsCount;
       if (answer.sortOrder >= 1) copy.sortOrder = answer.sortOrder;
     }
-    co_await cache->upsertCategory(*scope, copy);
+    // The printer chosen here, or none, replaces the cached one.
+    co_await cache->upsertCategory(*scope, copy, true);
     current.invalidate(mgmtProductsProvider);
   }
   if (!current.containerAlive()) co_return;
   invalidatePosCatalogLists(current);
+  // The names may stay as they were while the printer changed: the labels are worked out again.
+  current.invalidate(categoryKotPrinterLabelsProvider);
   co_await reloadList();
 }
 
@@ -399,9 +408,56 @@ QString kotPrinterLabelForProduct(const std::optional<QString>& categoryId, cons
   const QString all = QStringLiteral("__all__");
   if (!idCounts && !groupCounts) return labels.contains(all) ? labels.value(all) : defaultLabel;
   if (idCounts && !labels.value(QStringLiteral("id:") + id).isEmpty()) return labels.value(QStringLiteral("id:") + id);
+  const QString normalised = idCounts ? CategoryKotRouting::normalizeId(id) : QString();
+  if (!normalised.isEmpty() && !labels.value(QStringLiteral("id:") + normalised).isEmpty()) {
+    return labels.value(QStringLiteral("id:") + normalised);
+  }
   if (!labels.value(g).isEmpty()) return labels.value(g);
   if (labels.contains(all)) return labels.value(all);
   return defaultLabel;
 }
+
+QString allKotPrintersLabel(const PrinterFacade& printers) {
+  QStringList names;
+  for (const SavedPrinterDevice& printer : printers.resolveKitchenTargets()) names << printer.displayName;
+  return names.isEmpty() ? QStringLiteral("\u2014") : names.join(QStringLiteral(", "));
+}
+
+namespace {
+
+QCoro::Task<QHash<QString, QString>> loadCategoryKotPrinterLabels(Ref& ref) {
+  (void)ref.watch(mgmtProductGroupsProvider);
+  (void)ref.watch(posCatalogSessionKeyProvider);
+  const std::shared_ptr<SessionStorage> session = ref.read(sessionStorageProvider);
+  const std::shared_ptr<PrinterFacade> printers = ref.read(printerFacadeProvider);
+  co_await printers->ensureLoaded();
+  QHash<QString, QString> labels;
+  // A container that went away while the printers loaded wants no labels (and its cache may be gone).
+  if (!ref.containerAlive() || !ref.mounted()) co_return labels;
+  const std::optional<CatalogScope> scope = mgmtOnlineScope(*session);
+  if (!scope) co_return labels;
+  const std::shared_ptr<PosCatalogRepository> cache = ref.read(posCatalogRepositoryProvider);
+  const QString all = allKotPrintersLabel(*printers);
+  labels.insert(QStringLiteral("__all__"), all);
+  for (const PosCategory& c : co_await cache->getCategories(*scope, true)) {
+    QString label = all;
+    const QString printerId = c.kotPrinterId.value_or(QString()).trimmed();
+    if (!printerId.isEmpty()) {
+      if (const std::optional<SavedPrinterDevice> printer = printers->findDeviceById(printerId)) {
+        label = printer->displayName;
+      }
+    }
+    if (!c.name.isEmpty()) labels.insert(c.name, label);
+    const QString normalised = CategoryKotRouting::normalizeId(c.id);
+    if (!normalised.isEmpty()) labels.insert(QStringLiteral("id:") + normalised, label);
+    if (!c.id.trimmed().isEmpty()) labels.insert(QStringLiteral("id:") + c.id.trimmed(), label);
+  }
+  co_return labels;
+}
+
+}  // namespace
+
+const FutureProvider<QHash<QString, QString>> categoryKotPrinterLabelsProvider{
+    loadCategoryKotPrinterLabels, {.name = QStringLiteral("categoryKotPrinterLabelsProvider")}};
 
 }  // namespace orvo

@@ -21,9 +21,11 @@
 #include "core/models/pos_category.h"
 #include "core/providers/tenant_scope.h"
 #include "platform/reactive/async_notifier_provider.h"
+#include "platform/reactive/future_provider.h"
 
 namespace orvo {
 
+class PrinterFacade;
 class SessionStorage;
 
 // The company and branch when online (see above), else nothing.
@@ -68,6 +70,15 @@ private:
   QSet<QString> inactive_;
 };
 extern const AsyncNotifierProvider<MgmtProductGroupsNotifier> mgmtProductGroupsProvider;
+
+// The label that stands for every kitchen printer: the names of the kitchen targets (the kitchen printers,
+// else the receipt printers) joined by ", ", "—" when there is none.
+QString allKotPrintersLabel(const PrinterFacade& printers);
+
+// The kitchen printer label of each cached category, online only (empty otherwise): "__all__" holds the
+// all-printers label; each category's label stands under its name, under "id:" + its normalised id and
+// under "id:" + its trimmed id. A category without a saved printer of its own shows the all-printers label.
+extern const FutureProvider<QHash<QString, QString>> categoryKotPrinterLabelsProvider;
 
 // The kitchen printer label of a product's row: the label under the product's category or group in the
 // map, else the all-printers label "__all__", else `defaultLabel`.

@@ -4,16 +4,21 @@
 #include <QVBoxLayout>
 
 #include "core/localization/labels.h"
-#include "core/widgets/global_loader.h"
 #include "features/management/widgets/addons/management_addons_view.h"
 #include "features/management/widgets/admin/company_section.h"
 #include "features/management/widgets/admin/customers_section.h"
 #include "features/management/widgets/admin/users_security_section.h"
+#include "features/management/widgets/dashboard/management_dashboard_view.h"
 #include "features/management/widgets/invoices/management_invoices_view.h"
 #include "features/management/widgets/products/management_products_view.h"
 #include "features/management/widgets/sessions/management_cashier_sessions_view.h"
+#include "features/management/widgets/setup/order_types_section.h"
+#include "features/management/widgets/setup/payment_types_section.h"
+#include "features/management/widgets/setup/tax_rates_section.h"
+#include "features/management/widgets/staff/custom_fields_section.h"
+#include "features/management/widgets/staff/shifts_section.h"
+#include "features/management/widgets/staff/waiters_section.h"
 #include "features/management/widgets/stock/management_stock_view.h"
-#include "platform/async/after_first_frame.h"
 #include "platform/reactive/provider_container.h"
 
 namespace orvo {
@@ -72,17 +77,25 @@ QWidget* buildManagementSectionPage(const QString& sectionId, const ManagementPa
     if (sectionId == QStringLiteral("cashier_sessions")) {
       return new ManagementCashierSessionsView(*args.container, parent);
     }
+    if (sectionId == QStringLiteral("order_types")) return new ManagementOrderTypesView(*args.container, parent);
+    if (sectionId == QStringLiteral("tax_rates")) return new ManagementTaxRatesView(*args.container, parent);
+    if (sectionId == QStringLiteral("waiters")) return new ManagementWaitersView(*args.container, parent);
+    if (sectionId == QStringLiteral("custom_fields")) return new ManagementCustomFieldsView(*args.container, parent);
+    if (sectionId == QStringLiteral("shifts")) return new ManagementShiftsView(*args.container, parent);
+  }
+  if (sectionId == QStringLiteral("dashboard") && args.container) {
+    // The modern dashboard lowers the loader the shell raised for it once its report is there.
+    QWidget* dashboard = args.modern ? static_cast<QWidget*>(new ManagementModernDashboardView(*args.container, parent))
+                                     : new ManagementDashboardView(*args.container, parent);
+    dashboard->setProperty("sectionId", sectionId);
+    return dashboard;
   }
   if (sectionId == QStringLiteral("company")) {
-    return new ManagementCompanyView(parent);
+    return new ManagementCompanyView(parent, args.container);
   }
+  if (sectionId == QStringLiteral("payment_types")) return new ManagementPaymentTypesView(parent);
   auto* page = new ManagementComingSoon(args.modern, parent);
   page->setProperty("sectionId", sectionId);
-  if (sectionId == QStringLiteral("dashboard") && args.modern && args.container) {
-    // The dashboard clears the loader the shell raised for it; until it exists its stand-in does.
-    ProviderContainer* container = args.container;
-    afterFirstFrame(page, [container] { container->notifier(globalLoaderProvider).hideAll(); });
-  }
   return page;
 }
 

@@ -1,8 +1,7 @@
 #pragma once
 
 // The page a shell shows for a section id. Sections whose pages are not built yet show the coming-soon
-// text; the dashboard's stand-in also lowers the modern shell's loader, which the dashboard page clears
-// once its report is there.
+// text.
 #include <QString>
 #include <QWidget>
 

@@ -78,6 +78,13 @@ void CustomersNotifier::publish(const Ref& ref, const std::optional<CatalogScope
   setState(AsyncValue<Customers>::data(std::move(customers)));
 }
 
+void CustomersNotifier::publishFormSave(const Ref& ref, const std::optional<CatalogScope>& scope, FormSave save) {
+  if (!ref.mounted()) return;
+  const Customers listed = state().valueOrNull().value_or(Customers());
+  publish(ref, scope, withFirst(save.customer, listed, save.droppedIds));
+  books_->formSaves.append(std::move(save));
+}
+
 void CustomersNotifier::forgetSync(const CatalogScope& scope) { books_->inFlight.remove(keyOf(scope)); }
 
 QCoro::Task<Customers> CustomersNotifier::build(Ref& ref) {
@@ -94,9 +101,14 @@ QCoro::Task<Customers> CustomersNotifier::build(Ref& ref) {
     co_return cached;
   }
   std::exception_ptr failure;
+  const std::shared_ptr<Bookkeeping> books = books_;
+  const int searchesBefore = books->searchesShown;
   try {
     auto waiting = withTimeout(syncAndPublish(*scope), kSyncWaitLimit, QStringLiteral("customers sync"));
-    co_return co_await std::move(waiting);
+    Customers synced = co_await std::move(waiting);
+    // A search answered while the list was loading stays shown.
+    if (books->searchesShown != searchesBefore) co_return books->lastSearchShown;
+    co_return synced;
   } catch (...) {
     failure = std::current_exception();
   }
@@ -110,7 +122,7 @@ SharedTask<Customers> CustomersNotifier::syncAndPublish(CatalogScope scope) {
   const QString key = keyOf(scope);
   if (auto found = books_->inFlight.find(key); found != books_->inFlight.end()) return found->task;
   const int id = ++books_->nextId;
-  SharedTask<Customers> sync(forgetWhenDone(books_, key, id, runSync(scope)));
+  SharedTask<Customers> sync(forgetWhenDone(books_, key, id, runSync(scope, books_)));
   books_->inFlight.insert(key, Sync{id, sync});
   return sync;
 }
@@ -131,28 +143,41 @@ QCoro::Task<Customers> CustomersNotifier::forgetWhenDone(std::shared_ptr<Bookkee
   co_return customers;
 }
 
-QCoro::Task<Customers> CustomersNotifier::runSync(CatalogScope scope) {
+QCoro::Task<Customers> CustomersNotifier::runSync(CatalogScope scope, std::shared_ptr<Bookkeeping> books) {
   Ref ref = this->ref();
   const std::shared_ptr<CustomersApi> api = ref.read(customersApiProvider);
   const std::shared_ptr<PosCustomersRepository> cache = ref.read(posCustomersRepositoryProvider);
   const std::shared_ptr<SessionStorage> session = ref.read(sessionStorageProvider);
+  // What the user did while the sync ran wins over its lists: customers saved from a form come first in
+  // them (the lists may have been read before the save), and a search answer stays shown.
+  const qsizetype savesBefore = books->formSaves.size();
+  const int searchesBefore = books->searchesShown;
+  const auto withSavesSinceStart = [books, savesBefore](Customers listed) {
+    for (qsizetype i = savesBefore; i < books->formSaves.size(); ++i) {
+      const FormSave& save = books->formSaves.at(i);
+      listed = withFirst(save.customer, listed, save.droppedIds);
+    }
+    return listed;
+  };
 
   auto firstPageCall = withTimeout(api->fetchCustomers(), kFirstPageLimit, QStringLiteral("customers first page"));
   const Customers firstPage = co_await std::move(firstPageCall);
   requireSameTenant(*session, scope);
-  if (!firstPage.isEmpty()) publish(ref, scope, firstPage);
+  if (!firstPage.isEmpty() && books->searchesShown == searchesBefore) publish(ref, scope, withSavesSinceStart(firstPage));
 
   auto allCall = withTimeout(api->fetchAllCustomers(), kFullListLimit, QStringLiteral("customers"));
-  const Customers all = co_await std::move(allCall);
+  const Customers fetched = co_await std::move(allCall);
   requireSameTenant(*session, scope);
-  if (!ref.mounted()) co_return all;  // nobody to keep them for
+  if (!ref.mounted()) co_return fetched;  // nobody to keep them for
   try {
-    auto write = withTimeout(cache->replaceLocal(scope, toVector(all)), kCacheWriteLimit, QStringLiteral("customers cache"));
+    auto write = withTimeout(cache->replaceLocal(scope, toVector(withSavesSinceStart(fetched))), kCacheWriteLimit,
+                             QStringLiteral("customers cache"));
     co_await std::move(write);
   } catch (...) {
     qCDebug(lcCustomers).noquote() << "[customers] local persist deferred: " + failureText(std::current_exception());
   }
-  publish(ref, scope, all);
+  const Customers all = withSavesSinceStart(fetched);
+  if (books->searchesShown == searchesBefore) publish(ref, scope, all);
   co_return all;
 }
 
@@ -227,6 +252,9 @@ QCoro::Task<Customers> CustomersNotifier::search(QString query) {
     co_return toList(filterCustomers(toVector(ref.read(customerRepositoryProvider)->getCustomers()), query));
   }
   const QString text = query.trimmed();
+  // Only the newest search publishes: an older one answering late keeps its answer to its caller.
+  const int generation = ++books_->searchGeneration;
+  const std::shared_ptr<Bookkeeping> books = books_;
   std::exception_ptr failure;
   try {
     Customers found;
@@ -244,7 +272,13 @@ QCoro::Task<Customers> CustomersNotifier::search(QString query) {
         found = co_await std::move(waiting);
       }
     }
-    publish(ref, scope, found);
+    if (generation == books->searchGeneration) {
+      if (!text.isEmpty() && ref.mounted() && currentTenant() == scope) {
+        ++books->searchesShown;
+        books->lastSearchShown = found;
+      }
+      publish(ref, scope, found);
+    }
     co_return found;
   } catch (...) {
     failure = std::current_exception();
@@ -286,10 +320,7 @@ QCoro::Task<MgmtCustomer> CustomersNotifier::createFromForm(CustomerFormValues v
   } catch (...) {
     qCDebug(lcCustomers).noquote() << "[customers] local store failed: " + failureText(std::current_exception());
   }
-  if (ref.mounted()) {
-    const Customers listed = state().valueOrNull().value_or(Customers());
-    publish(ref, scope, withFirst(created, listed, {created.id}));
-  }
+  publishFormSave(ref, scope, FormSave{created, {created.id}});
   co_return created;
 }
 
@@ -310,10 +341,7 @@ QCoro::Task<MgmtCustomer> CustomersNotifier::updateFromForm(QString customerId, 
   } catch (...) {
     qCDebug(lcCustomers).noquote() << "[customers] local store failed: " + failureText(std::current_exception());
   }
-  if (ref.mounted()) {
-    const Customers listed = state().valueOrNull().value_or(Customers());
-    publish(ref, scope, withFirst(updated, listed, {updated.id, customerId.trimmed()}));
-  }
+  publishFormSave(ref, scope, FormSave{updated, {updated.id, customerId.trimmed()}});
   co_return updated;
 }
 

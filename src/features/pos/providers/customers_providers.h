@@ -56,7 +56,8 @@ public:
   // With a tenant and no list yet: the cache, else a sync (on failure the cache again).
   QCoro::Task<> ensureLoaded();
   // The customers matching the query. A text goes to the back end (the answer is published); a blank one
-  // gives the cache or a sync. Any failure gives the local matches without publishing them.
+  // gives the cache or a sync. Any failure gives the local matches without publishing them. Only the
+  // newest search publishes: one that answers after a later search started never replaces its list.
   QCoro::Task<QList<MgmtCustomer>> search(QString query);
   // Creates the customer on the back end, stores it locally and puts it first in the list. A refusal
   // reaches the caller and changes nothing.
@@ -71,18 +72,30 @@ private:
     int id = 0;
     SharedTask<QList<MgmtCustomer>> task;
   };
+  // A customer saved from a form while a sync ran: the sync's list, read before the save perhaps, gets
+  // it first and loses the dropped ids.
+  struct FormSave {
+    MgmtCustomer customer;
+    QStringList droppedIds;
+  };
   struct Bookkeeping {
     QHash<QString, Sync> inFlight;  // by company id + ":" + branch id
     int nextId = 0;
+    QList<FormSave> formSaves;
+    int searchesShown = 0;  // search answers published; a sync that ran meanwhile leaves them shown
+    QList<MgmtCustomer> lastSearchShown;
+    int searchGeneration = 0;  // the newest search; an older one's answer is not published
   };
 
   std::optional<CatalogScope> currentTenant();
   SharedTask<QList<MgmtCustomer>> syncAndPublish(CatalogScope scope);
-  QCoro::Task<QList<MgmtCustomer>> runSync(CatalogScope scope);
+  QCoro::Task<QList<MgmtCustomer>> runSync(CatalogScope scope, std::shared_ptr<Bookkeeping> books);
   QCoro::Task<QList<MgmtCustomer>> localFallback(std::optional<CatalogScope> scope, QString query);
   void forgetSync(const CatalogScope& scope);
   // Publishes the list when it still belongs to the current build and tenant.
   void publish(const Ref& ref, const std::optional<CatalogScope>& scope, QList<MgmtCustomer> customers);
+  // Publishes a customer saved from a form first in the list, and remembers it for a sync under way.
+  void publishFormSave(const Ref& ref, const std::optional<CatalogScope>& scope, FormSave save);
   static QCoro::Task<QList<MgmtCustomer>> forgetWhenDone(std::shared_ptr<Bookkeeping> books, QString key, int id,
                                                          QCoro::Task<QList<MgmtCustomer>> sync);
   static QCoro::Task<> syncInBackground(SharedTask<QList<MgmtCustomer>> sync);

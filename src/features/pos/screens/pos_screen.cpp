@@ -10,6 +10,7 @@
 #include "features/pos/providers/pos_payment_methods_provider.h"
 #include "features/pos/providers/pos_table_status_provider.h"
 #include "features/pos/screens/pos_classic_screen.h"
+#include "features/pos/screens/pos_mobile_screen_factory.h"
 #include "features/pos/modern/pos_modern_screen.h"
 #include "core/settings/models/print_job_setting.h"
 #include "core/settings/providers/app_settings_notifier.h"
@@ -92,24 +93,41 @@ PosScreen::~PosScreen() {
 
 void PosScreen::followLayout() {
   layout_ = container_.read(appSettingsProvider).screenLayout();
+  const auto drop = [this](QWidget* screen) {
+    if (!screen) return;
+    layout()->removeWidget(screen);
+    screen->hide();
+    screen->deleteLater();
+  };
   const bool modern = layout_ == PosScreenLayout::modern;
-  if (modern && !modern_) {
-    if (classic_) {
-      layout()->removeWidget(classic_);
-      classic_->hide();
-      classic_->deleteLater();
-      classic_ = nullptr;
+  // The phone screen for the stored "mobile" layout (never by the window's width), when the program
+  // supplies it.
+  if (layout_ == PosScreenLayout::mobile && !mobile_) {
+    if (const auto factory = container_.read(posMobileScreenFactoryProvider)) {
+      if (QWidget* phone = factory->create(container_, this)) {
+        drop(classic_);
+        drop(modern_);
+        classic_ = nullptr;
+        modern_ = nullptr;
+        mobile_ = phone;
+        layout()->addWidget(mobile_);
+      }
     }
+  }
+  const bool phone = layout_ == PosScreenLayout::mobile && mobile_;
+  if (!phone && mobile_) {
+    drop(mobile_);
+    mobile_ = nullptr;
+  }
+  if (modern && !modern_) {
+    drop(classic_);
+    classic_ = nullptr;
     modern_ = new PosModernScreen(container_, this);
     layout()->addWidget(modern_);
-  } else if (!modern && !classic_) {
+  } else if (!modern && !phone && !classic_) {
     // The classic layout; it also stands in for the layouts whose screens do not exist yet.
-    if (modern_) {
-      layout()->removeWidget(modern_);
-      modern_->hide();
-      modern_->deleteLater();
-      modern_ = nullptr;
-    }
+    drop(modern_);
+    modern_ = nullptr;
     classic_ = new PosClassicScreen(container_, this);
     layout()->addWidget(classic_);
   }

@@ -2,9 +2,9 @@
 
 // PosScreen: the selling screen, shown once the workspace is ready; the one entry of every selling
 // layout. It reads the layout saved in the settings record (parsed) and shows that layout's screen: the
-// modern screen for the modern layout, the classic one otherwise (it stands in for the phone and
-// filling-station layouts until their own screens exist). A change of layout swaps the screen; the sale
-// lives in the selling state and stays.
+// modern screen for the modern layout, the phone screen for the "mobile" layout (when the program supplies
+// it), the classic one otherwise (it stands in for the filling-station layout until its screen exists).
+// A change of layout swaps the screen; the sale lives in the selling state and stays.
 //
 // Whatever the layout, while it is shown it keeps the cart's after-checkout switches following the print
 // settings (the drawer and kitchen switches follow their jobs; a receipt job switched off switches the
@@ -34,6 +34,8 @@ public:
   PosScreenLayout screenLayout() const { return layout_; }
   PosClassicScreen* classicScreen() const { return classic_; }
   PosModernScreen* modernScreen() const { return modern_; }
+  // The phone screen while the stored layout is "mobile" and the program supplies it.
+  QWidget* mobileScreen() const { return mobile_; }
 
 private:
   void followLayout();
@@ -44,6 +46,7 @@ private:
   PosScreenLayout layout_ = PosScreenLayout::visual;
   QPointer<PosClassicScreen> classic_;
   QPointer<PosModernScreen> modern_;
+  QPointer<QWidget> mobile_;
   bool followingTables_ = false;
 };
 

@@ -99,6 +99,15 @@ void PosProductGrid::setModernColumns(int columns, bool narrow) {
   relayout();
 }
 
+void PosProductGrid::setPhoneGrid(bool phone) {
+  if (phone_ == phone) return;
+  phone_ = phone;
+  modernColumns_ = 0;
+  padding_ = phone ? 8 : kPadding;
+  spacing_ = phone ? 6 : kSpacing;
+  relayout();
+}
+
 double PosProductGrid::cellWidth() const {
   const int cols = columns();
   return std::max(0.0, (std::max(0.0, viewport()->width() - 2 * padding_) - (cols - 1) * spacing_) / cols);
@@ -122,10 +131,14 @@ int PosProductGrid::productCount() const {
 int PosProductGrid::cellCount() const { return productCount() + (backTile_ ? 1 : 0); }
 
 int PosProductGrid::columns() const {
+  if (phone_) return 3;
   return modernColumns_ > 0 ? modernColumns_ : columnsFor(viewport()->width(), tileWidth_);
 }
 
-double PosProductGrid::rowHeight() const { return modernColumns_ > 0 ? cellWidth() + 62 : rowHeightFor(tileWidth_); }
+double PosProductGrid::rowHeight() const {
+  if (phone_) return cellWidth() + 49.3;
+  return modernColumns_ > 0 ? cellWidth() + 62 : rowHeightFor(tileWidth_);
+}
 
 const Product* PosProductGrid::productAtCell(int cell) const {
   const int index = cell - (backTile_ ? 1 : 0);

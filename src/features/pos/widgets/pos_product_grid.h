@@ -48,6 +48,9 @@ public:
   // back to the tile-width grid.
   void setModernColumns(int columns, bool narrow);
   bool isModern() const { return modernColumns_ > 0; }
+  // The phone layout's grid: 3 columns 6 apart inside a margin of 8, each cell its width plus 49.3 tall,
+  // drawn in the classic look.
+  void setPhoneGrid(bool phone);
   void setLanguage(const QString& languageCode);
   // What the grid says when it has no cell at all.
   void setEmptyText(const QString& text);
@@ -104,6 +107,7 @@ private:
   bool backTile_ = false;
   double tileWidth_ = 108;
   int modernColumns_ = 0;
+  bool phone_ = false;
   double padding_ = 4;
   double spacing_ = 2;
   double cellWidth() const;

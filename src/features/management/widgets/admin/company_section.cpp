@@ -9,13 +9,18 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "core/layout/app_adaptive.h"
 #include "core/localization/labels.h"
+#include "features/management/providers/mgmt_staff_providers.h"
 #include "features/management/widgets/shared/management_toolbar.h"
+#include "features/management/widgets/staff/staff_section_base.h"
+#include "features/management/widgets/staff/void_reasons_tab.h"
+#include "platform/reactive/provider_container.h"
 
 namespace orvo {
 namespace {
@@ -243,7 +248,8 @@ QLineEdit* CompanyDataTab::field(const QString& key) const {
 
 // ---- section --------------------------------------------------------------------------------------
 
-ManagementCompanyView::ManagementCompanyView(QWidget* parent) : QWidget(parent) {
+ManagementCompanyView::ManagementCompanyView(QWidget* parent, ProviderContainer* container)
+    : QWidget(parent), container_(container) {
   setObjectName(QStringLiteral("managementCompanyView"));
   setAutoFillBackground(true);
   QPalette background = palette();
@@ -268,8 +274,8 @@ void ManagementCompanyView::setTab(CompanyTab tab) {
 void ManagementCompanyView::rebuild() {
   delete toolbar_;
   delete content_;
+  voidReasons_ = nullptr;
   if (tab_ == CompanyTab::voidReasons) {
-    // The void reasons' own tools come with their list.
     toolbar_ = new ManagementToolbarRow({}, 76, 64, this);
   } else {
     toolbar_ = new ManagementToolbarRow(
@@ -282,8 +288,14 @@ void ManagementCompanyView::rebuild() {
       content_ = new CompanyDataTab(this);
       break;
     case CompanyTab::voidReasons:
-      content_ = companyPlaceholder(commonLabel(QStringLiteral("coming_soon")));
-      content_->setParent(this);
+      if (container_) {
+        voidReasons_ = new VoidReasonsTab(*container_, selectedVoidReasonId_, this);
+        connect(voidReasons_, &VoidReasonsTab::selectRequested, this, &ManagementCompanyView::selectVoidReason);
+        content_ = voidReasons_;
+      } else {
+        content_ = companyPlaceholder(commonLabel(QStringLiteral("coming_soon")));
+        content_->setParent(this);
+      }
       break;
     case CompanyTab::myLogo:
       content_ = companyPlaceholder(companyLabel(QStringLiteral("my_logo_placeholder")));
@@ -296,6 +308,51 @@ void ManagementCompanyView::rebuild() {
   }
   layout_->addWidget(toolbar_);
   layout_->addWidget(content_, 1);
+  if (voidReasons_) rebuildVoidReasonTools();
+}
+
+void ManagementCompanyView::rebuildVoidReasonTools() {
+  if (!voidReasons_ || !toolbar_) return;
+  // Pressed tools are replaced once their press is over.
+  QMetaObject::invokeMethod(
+      this,
+      [self = QPointer<ManagementCompanyView>(this)] {
+        if (!self || !self->voidReasons_ || !self->toolbar_) return;
+        ProviderContainer* container = self->container_;
+        self->toolbar_->setTools(voidReasonTools(
+            !self->selectedVoidReasonId_.isEmpty(), [self] { if (self) self->deleteSelectedVoidReason(); },
+            [self, container] {
+              if (self) self->runVoidReasonChange([container] { container->notifier(voidReasonsProvider).refresh(); });
+            },
+            [self, container] {
+              if (self) self->runVoidReasonChange([container] { container->notifier(voidReasonsProvider).save(); });
+            }));
+      },
+      Qt::QueuedConnection);
+}
+
+void ManagementCompanyView::runVoidReasonChange(const std::function<void()>& change) {
+  try {
+    change();
+  } catch (...) {
+    showStaffFailure(this, std::current_exception());
+  }
+}
+
+void ManagementCompanyView::selectVoidReason(const QString& id) {
+  selectedVoidReasonId_ = id;
+  if (voidReasons_) voidReasons_->setSelectedId(id);
+  rebuildVoidReasonTools();
+}
+
+// Removes the selected reason without asking; the first remaining reason is selected then.
+void ManagementCompanyView::deleteSelectedVoidReason() {
+  if (selectedVoidReasonId_.isEmpty() || !container_) return;
+  ProviderContainer* container = container_;
+  const QString id = selectedVoidReasonId_;
+  runVoidReasonChange([container, id] { container->notifier(voidReasonsProvider).remove(id); });
+  const std::optional<QList<VoidReason>> list = container_->read(voidReasonsProvider).valueOrNull();
+  selectVoidReason(list && !list->isEmpty() ? list->first().id : QString());
 }
 
 }  // namespace orvo

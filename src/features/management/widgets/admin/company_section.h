@@ -3,8 +3,10 @@
 // The company section of the back office: four tabs (company data, void reasons, my logo, reset database)
 // under one tab bar with the arrow under the selected tab, the company toolbar, and the company data form.
 // The form is local: it starts from its initial values each time its tab is shown, and its Save tool and
-// Browse button change nothing. The void reasons tab shows a placeholder until its list is built.
+// Browse button change nothing. The void reasons tab (given a provider container) keeps the device's void
+// reasons; the view holds the selected reason and deletes it from the toolbar.
 #include <QList>
+#include <functional>
 #include <QString>
 #include <QWidget>
 
@@ -16,6 +18,8 @@ class QVBoxLayout;
 namespace orvo {
 
 class ManagementToolbarRow;
+class ProviderContainer;
+class VoidReasonsTab;
 
 enum class CompanyTab { companyData, voidReasons, myLogo, resetDatabase };
 
@@ -69,16 +73,24 @@ class ManagementCompanyView : public QWidget {
   Q_OBJECT
 
 public:
-  explicit ManagementCompanyView(QWidget* parent = nullptr);
+  explicit ManagementCompanyView(QWidget* parent = nullptr, ProviderContainer* container = nullptr);
   CompanyTab tab() const { return tab_; }
   void setTab(CompanyTab tab);
   CompanyTabs* tabs() const { return tabs_; }
   ManagementToolbarRow* toolbar() const { return toolbar_; }
   QWidget* content() const { return content_; }
+  QString selectedVoidReasonId() const { return selectedVoidReasonId_; }
+  void selectVoidReason(const QString& id);
+  void deleteSelectedVoidReason();
 
 private:
   void rebuild();
+  void rebuildVoidReasonTools();
+  // Runs a void-reason change; a failed write shows a red toast.
+  void runVoidReasonChange(const std::function<void()>& change);
 
+  ProviderContainer* container_ = nullptr;
+  VoidReasonsTab* voidReasons_ = nullptr;
   QVBoxLayout* layout_;
   CompanyTabs* tabs_;
   ManagementToolbarRow* toolbar_ = nullptr;

@@ -5,12 +5,14 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QMouseEvent>
+#include <QTableView>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 #include "core/localization/labels.h"
 #include "core/models/api_exception.h"
@@ -33,6 +35,8 @@
 namespace orvo {
 namespace {
 
+const QString kProductHandleColumn = QStringLiteral("__handle");
+
 QString productsText(const QString& key) { return orvo::tr(QStringLiteral("management.products.") + key); }
 
 // The message of a failure as users see it.
@@ -53,40 +57,6 @@ QString failureText(std::exception_ptr failure) {
 }
 
 }  // namespace
-
-ProductGroupTree::ProductGroupTree(QWidget* parent) : QWidget(parent), list_(new QListWidget(this)) {
-  setObjectName(QStringLiteral("productGroupTree"));
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(list_);
-  list_->setFrameShape(QFrame::NoFrame);
-  connect(list_, &QListWidget::itemClicked, this,
-          [this](QListWidgetItem* item) { Q_EMIT selected(item->data(Qt::UserRole).toString()); });
-}
-
-void ProductGroupTree::setGroups(const QStringList& groups, const QSet<QString>& disabled, const QString& selected) {
-  list_->clear();
-  auto add = [this, &selected](const QString& label, const QString& value, int indent, bool muted) {
-    auto* item = new QListWidgetItem(QString(indent, QLatin1Char(' ')) + label, list_);
-    item->setData(Qt::UserRole, value);
-    if (muted) item->setForeground(QColor(0xFF94A3B8));
-    if (value == kMgmtRootGroup) {
-      QFont f = item->font();
-      f.setBold(true);
-      item->setFont(f);
-    }
-    if (value == selected) item->setSelected(true);
-  };
-  add(kMgmtRootGroup, kMgmtRootGroup, 0, false);
-  for (const QString& g : groups) add(g, g, 4, disabled.contains(g));
-  add(productsText(QStringLiteral("ungrouped")), kMgmtUngroupedKey, 4, false);
-}
-
-QStringList ProductGroupTree::values() const {
-  QStringList out;
-  for (int i = 0; i < list_->count(); ++i) out << list_->item(i)->data(Qt::UserRole).toString();
-  return out;
-}
 
 ManagementProductsView::ManagementProductsView(ProviderContainer& container, bool openNew, QWidget* parent)
     : QWidget(parent), container_(&container), consumer_(new Consumer(this, container)) {
@@ -129,6 +99,18 @@ ManagementProductsView::ManagementProductsView(ProviderContainer& container, boo
   table_->setObjectName(QStringLiteral("productTable"));
   table_->setColumns(productTableColumns());
   table_->setFillColumn(QStringLiteral("name"));
+  table_->setColumnsMovable(true);
+  table_->view()->viewport()->installEventFilter(this);
+  rowDropMarker_ = new QWidget(table_->view()->viewport());
+  rowDropMarker_->setObjectName(QStringLiteral("productDropMarker"));
+  rowDropMarker_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  rowDropMarker_->setAutoFillBackground(true);
+  {
+    QPalette markerPalette = rowDropMarker_->palette();
+    markerPalette.setColor(QPalette::Window, QColor(0xFF00A1E4));
+    rowDropMarker_->setPalette(markerPalette);
+  }
+  rowDropMarker_->hide();
   table_->setMinimumColumnWidth(36);
   rightLayout->addWidget(table_, 1);
   auto* mainLayout = new QVBoxLayout(main_);
@@ -152,6 +134,7 @@ ManagementProductsView::ManagementProductsView(ProviderContainer& container, boo
   root_->addWidget(messageBar_);
 
   connect(tree_, &ProductGroupTree::selected, this, &ManagementProductsView::selectGroup);
+  connect(tree_, &ProductGroupTree::reordered, this, [this](int from, int to) { (void)moveGroup(from, to); });
   connect(search_, &QLineEdit::textChanged, this, &ManagementProductsView::setSearchText);
   connect(modes_, &ProductSearchFilterButtons::modeChosen, this, [this](ProductSearchMode mode) {
     searchMode_ = mode;
@@ -159,8 +142,11 @@ ManagementProductsView::ManagementProductsView(ProviderContainer& container, boo
     search_->setPlaceholderText(orvo::tr(QStringLiteral("management.products.search_modes.") + productSearchModeName(mode)));
     refreshRows();
   });
-  connect(table_, &ManagementTable::rowClicked, this, [this](const QString& key) { selectProduct(key.toLongLong()); });
+  connect(table_, &ManagementTable::rowClicked, this, [this](const QString& key) {
+    if (!reorderMode_) selectProduct(key.toLongLong());
+  });
   connect(table_, &ManagementTable::rowDoubleClicked, this, [this](const QString& key) {
+    if (reorderMode_) return;
     selectProduct(key.toLongLong());
     openEditProduct();
   });
@@ -181,6 +167,10 @@ ManagementProductsView::ManagementProductsView(ProviderContainer& container, boo
     online_ = value.valueOrNull().value_or(true);
     rebuildTools();
   });
+  consumer_->watch(categoryKotPrinterLabelsProvider, [this](const AsyncValue<QHash<QString, QString>>& value) {
+    kotLabels_ = value.valueOrNull().value_or(QHash<QString, QString>());
+    refreshRows();
+  });
   rebuildTools();
   rebuildBody();
   if (openNew) {
@@ -189,6 +179,17 @@ ManagementProductsView::ManagementProductsView(ProviderContainer& container, boo
       if (self) self->openNewProduct();
     });
   }
+}
+
+void ManagementProductsView::refreshTree() {
+  const QSet<QString>& inactive = container_->notifier(mgmtProductGroupsProvider).inactiveNames();
+  tree_->setState({.groups = groups_,
+                   .selected = selectedGroup_,
+                   .bucketKey = kMgmtUngroupedKey,
+                   .bucketLabel = productsText(QStringLiteral("ungrouped")),
+                   .inactive = inactive,
+                   .reorderMode = reorderMode_,
+                   .reorderable = true});
 }
 
 bool ManagementProductsView::childGroupSelected() const {
@@ -235,8 +236,90 @@ void ManagementProductsView::toggleReorderMode() {
     editedCode_.reset();
     editedGroup_.reset();
   }
+  applyReorderColumns();
   rebuildTools();
   rebuildBody();
+}
+
+void ManagementProductsView::applyReorderColumns() {
+  // The working columns keep their order and widths; reorder mode adds the handle column at the start and
+  // lists the rows in the page's order (the header keeps its sort).
+  QList<ManagementTableColumn> columns;
+  for (const ManagementTableColumn& column : table_->columns()) {
+    if (column.id != kProductHandleColumn) columns << column;
+  }
+  if (reorderMode_) {
+    columns.prepend({.id = kProductHandleColumn, .label = QString(), .width = 28, .centred = true, .sortable = false});
+  }
+  table_->setColumns(columns);
+  table_->setKeepSourceOrder(reorderMode_);
+  endRowDrag(false);
+}
+
+int ManagementProductsView::rowDropIndexAt(int y) const {
+  QTableView* view = table_->view();
+  const int rows = table_->model()->rowCount();
+  const int row = view->rowAt(y);
+  if (row < 0) return y < 0 ? 0 : rows;
+  const int top = view->rowViewportPosition(row);
+  return y > top + view->rowHeight(row) / 2 ? row + 1 : row;
+}
+
+bool ManagementProductsView::beginRowDrag(int row) {
+  if (!reorderMode_ || savingOrder_ || row < 0 || row >= table_->model()->rowCount()) return false;
+  rowDragFrom_ = row;
+  rowDropAt_ = row;
+  return true;
+}
+
+void ManagementProductsView::dragRowTo(int y) {
+  if (rowDragFrom_ < 0) return;
+  rowDropAt_ = rowDropIndexAt(y);
+  QTableView* view = table_->view();
+  const int rows = table_->model()->rowCount();
+  const int lineY = rowDropAt_ < rows ? view->rowViewportPosition(rowDropAt_)
+                                      : view->rowViewportPosition(rows - 1) + view->rowHeight(rows - 1);
+  rowDropMarker_->setGeometry(0, std::max(0, lineY - 1), view->viewport()->width(), 2);
+  rowDropMarker_->raise();
+  rowDropMarker_->show();
+}
+
+bool ManagementProductsView::endRowDrag(bool drop) {
+  const int from = std::exchange(rowDragFrom_, -1);
+  const int to = std::exchange(rowDropAt_, -1);
+  rowDropMarker_->hide();
+  // A drop that leaves the row where it is saves nothing.
+  if (!drop || from < 0 || to < 0 || to == from || to == from + 1) return false;
+  return moveListedProduct(from, to);
+}
+
+bool ManagementProductsView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != table_->view()->viewport() || !reorderMode_) return QWidget::eventFilter(watched, event);
+  // In reorder mode rows take no taps: a press on a row's handle starts dragging that row at once.
+  switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+      auto* mouse = static_cast<QMouseEvent*>(event);
+      const QPoint pos = mouse->position().toPoint();
+      const int column = table_->view()->columnAt(pos.x());
+      const QList<ManagementTableColumn> columns = table_->columns();
+      if (mouse->button() == Qt::LeftButton && column >= 0 && column < columns.size() &&
+          columns[column].id == kProductHandleColumn) {
+        beginRowDrag(table_->view()->rowAt(pos.y()));
+      }
+      return true;
+    }
+    case QEvent::MouseMove:
+      if (rowDragFrom_ >= 0) dragRowTo(static_cast<QMouseEvent*>(event)->position().toPoint().y());
+      return rowDragFrom_ >= 0;
+    case QEvent::MouseButtonRelease:
+      if (rowDragFrom_ >= 0) dragRowTo(static_cast<QMouseEvent*>(event)->position().toPoint().y());
+      endRowDrag(true);
+      return true;
+    case QEvent::MouseButtonDblClick:
+      return true;
+    default:
+      return QWidget::eventFilter(watched, event);
+  }
 }
 
 bool ManagementProductsView::moveListedProduct(int oldIndex, int newIndex) {
@@ -358,11 +441,13 @@ void ManagementProductsView::rebuildBody() {
   }
   status->hide();
   if (!groups_.contains(selectedGroup_) && childGroupSelected()) selectedGroup_ = kMgmtRootGroup;
-  tree_->setGroups(groups_, container_->notifier(mgmtProductGroupsProvider).inactiveNames(), selectedGroup_);
+  refreshTree();
   refreshRows();
 
   // The side panel beside the main content, or the main content alone.
-  QWidget* side = groupEditorOpen_ ? groupPanel_.data() : productEditorOpen_ ? productPanel_.data() : nullptr;
+  QWidget* side = groupEditorOpen_     ? static_cast<QWidget*>(groupPanel_.data())
+                  : productEditorOpen_ ? static_cast<QWidget*>(productPanel_.data())
+                                       : nullptr;
   if (outer_) {
     main_->setParent(body_);
     if (productPanel_) productPanel_->setParent(body_);
@@ -407,7 +492,7 @@ void ManagementProductsView::rebuildBody() {
 void ManagementProductsView::refreshRows() {
   const QList<MgmtProduct> listed = listedProducts();
   table_->setSource(std::make_shared<ProductTableSource>(
-      listed, QHash<QString, QString>(), orvo::tr(QStringLiteral("management.products.group_dialog.kot_printer_default"))));
+      listed, kotLabels_, orvo::tr(QStringLiteral("management.products.group_dialog.kot_printer_default"))));
   table_->setSelectedKey(selectedCode_ ? QString::number(*selectedCode_) : QString());
   count_->setText(orvo::tr(QStringLiteral("management.products.product_count"),
                            {{QStringLiteral("count"), static_cast<int>(listed.size())}}));
@@ -416,7 +501,7 @@ void ManagementProductsView::refreshRows() {
 void ManagementProductsView::selectGroup(const QString& group) {
   selectedGroup_ = group;
   if (!savingOrder_) pendingOrder_.reset();
-  tree_->setGroups(groups_, container_->notifier(mgmtProductGroupsProvider).inactiveNames(), selectedGroup_);
+  refreshTree();
   rebuildTools();
   refreshRows();
 }
@@ -514,69 +599,66 @@ void ManagementProductsView::showMessage(const QString& text) {
   });
 }
 
-QWidget* ManagementProductsView::buildGroupPanel(const std::optional<QString>& editing) {
-  auto* form = new QWidget;
-  auto* l = new QVBoxLayout(form);
-  l->addWidget(new ManagementEditorFieldLabel(productsText(QStringLiteral("group_dialog.name")), true));
-  auto* name = new QLineEdit(editing.value_or(QString()));
-  name->setObjectName(QStringLiteral("groupName"));
-  l->addWidget(name);
-  auto* error = new QLabel;
-  error->setObjectName(QStringLiteral("groupNameError"));
-  error->setStyleSheet(QStringLiteral("color: #DC2626;"));
-  error->hide();
-  l->addWidget(error);
-  l->addStretch();
-  auto* scaffold = new ManagementEditorScaffold(
-      productsText(editing ? QStringLiteral("group_dialog.edit_title") : QStringLiteral("group_dialog.new_title")), form,
-      body_);
-  scaffold->setObjectName(QStringLiteral("groupPanel"));
-  scaffold->setCanSave(!name->text().trimmed().isEmpty());
-  connect(name, &QLineEdit::textChanged, scaffold, [scaffold](const QString& t) { scaffold->setCanSave(!t.trimmed().isEmpty()); });
-  connect(scaffold, &ManagementEditorScaffold::closeRequested, this, &ManagementProductsView::closeEditor);
-  connect(scaffold, &ManagementEditorScaffold::cancelRequested, this, &ManagementProductsView::closeEditor);
-  connect(scaffold, &ManagementEditorScaffold::saveRequested, this, [this, name, editing] {
-    if (saving_) return;
-    spawn(runGroupSave(QPointer<ManagementProductsView>(this), editing, name->text().trimmed()), "management groups save");
-  });
-  return scaffold;
+QCoro::Task<std::optional<QString>> ManagementProductsView::validateGroupName(QString name) {
+  return checkGroupName(QPointer<ManagementProductsView>(this), std::move(name));
 }
 
-QCoro::Task<> ManagementProductsView::runGroupSave(QPointer<ManagementProductsView> self, std::optional<QString> previous,
-                                                   QString name) {
+QCoro::Task<std::optional<QString>> ManagementProductsView::checkGroupName(QPointer<ManagementProductsView> self,
+                                                                           QString name) {
+  if (!self) co_return std::nullopt;
+  if (name == kMgmtRootGroup) co_return productsText(QStringLiteral("group_dialog.name_reserved"));
+  ProviderContainer* container = self->container_;
+  const bool taken = co_await container->notifier(mgmtProductGroupsProvider).nameExists(name, self->editedGroup_);
+  if (taken) co_return productsText(QStringLiteral("group_dialog.name_exists"));
+  co_return std::nullopt;
+}
+
+void ManagementProductsView::showGroupPanel(const std::optional<QString>& editing,
+                                            const std::optional<QString>& kotPrinterId) {
+  productEditorOpen_ = false;
+  editedCode_.reset();
+  editedGroup_ = editing;
+  if (groupPanel_) groupPanel_->deleteLater();
+  QStringList parents{kMgmtRootGroup};
+  for (const QString& g : groups_) {
+    if (!editing || g != *editing) parents << g;
+  }
+  const QString defaultParent = childGroupSelected() && !editing ? selectedGroup_ : kMgmtRootGroup;
+  QPointer<ManagementProductsView> self(this);
+  groupPanel_ = new NewGroupPanel(
+      *container_, parents, defaultParent,
+      [self, editing](NewGroupDraft draft) {
+        if (self) spawn(runGroupSave(self, editing, std::move(draft)), "management groups save");
+      },
+      [self](QString name) { return checkGroupName(self, std::move(name)); },
+      editing, kotPrinterId, body_);
+  connect(groupPanel_, &NewGroupPanel::closeRequested, this, &ManagementProductsView::closeEditor);
+  groupEditorOpen_ = true;
+  rebuildBody();
+}
+
+QCoro::Task<> ManagementProductsView::runGroupSave(QPointer<ManagementProductsView> self,
+                                                   std::optional<QString> previous, NewGroupDraft draft) {
   if (!self || self->saving_) co_return;
-  auto* error = self->groupPanel_ ? self->groupPanel_->findChild<QLabel*>(QStringLiteral("groupNameError")) : nullptr;
-  auto* scaffold = qobject_cast<ManagementEditorScaffold*>(self->groupPanel_.data());
   self->saving_ = true;
-  if (scaffold) scaffold->setBusy(true);
   ProviderContainer* container = self->container_;
   std::exception_ptr failure;
-  QString problem;
   try {
-    if (name == kMgmtRootGroup) {
-      problem = productsText(QStringLiteral("group_dialog.name_reserved"));
-    } else if (co_await container->notifier(mgmtProductGroupsProvider).nameExists(name, previous)) {
-      problem = productsText(QStringLiteral("group_dialog.name_exists"));
-    }
-    if (problem.isEmpty() && self) {
-      co_await container->notifier(mgmtProductGroupsProvider).saveCategoryDetails(previous, std::nullopt, name);
-    }
+    co_await container->notifier(mgmtProductGroupsProvider).saveCategoryDetails(previous, draft.kotPrinterId, draft.name);
   } catch (...) {
     failure = std::current_exception();
   }
   if (!self) co_return;
   self->saving_ = false;
-  if (self->groupPanel_ && scaffold) scaffold->setBusy(false);
-  if (!problem.isEmpty() || failure) {
-    const QString text = problem.isEmpty() ? failureText(failure) : problem;
-    if (self->groupPanel_ && error) {
-      error->setText(text);
-      error->show();
-    }
-    if (failure) self->showMessage(text);
+  if (failure) {
+    self->showMessage(failureText(failure));
     co_return;
   }
-  self->selectedGroup_ = name;
+  // The list as saved (the page's copy follows on the next turn of the event loop).
+  if (const std::optional<QStringList> saved = container->read(mgmtProductGroupsProvider).valueOrNull()) {
+    self->groups_ = *saved;
+  }
+  self->selectedGroup_ = draft.name;
   self->groupEditorOpen_ = false;
   self->editedGroup_.reset();
   self->rebuildBody();
@@ -584,25 +666,19 @@ QCoro::Task<> ManagementProductsView::runGroupSave(QPointer<ManagementProductsVi
   Q_EMIT self->groupsChanged();
 }
 
-void ManagementProductsView::openNewGroup() {
-  productEditorOpen_ = false;
-  editedCode_.reset();
-  editedGroup_.reset();
-  if (groupPanel_) groupPanel_->deleteLater();
-  groupPanel_ = buildGroupPanel(std::nullopt);
-  groupEditorOpen_ = true;
-  rebuildBody();
-}
+void ManagementProductsView::openNewGroup() { showGroupPanel(std::nullopt, std::nullopt); }
 
 void ManagementProductsView::openEditGroup() {
   if (!childGroupSelected()) return;
-  productEditorOpen_ = false;
-  editedCode_.reset();
-  editedGroup_ = selectedGroup_;
-  if (groupPanel_) groupPanel_->deleteLater();
-  groupPanel_ = buildGroupPanel(selectedGroup_);
-  groupEditorOpen_ = true;
-  rebuildBody();
+  spawn(runOpenEditGroup(QPointer<ManagementProductsView>(this), selectedGroup_), "management groups edit");
+}
+
+QCoro::Task<> ManagementProductsView::runOpenEditGroup(QPointer<ManagementProductsView> self, QString name) {
+  ProviderContainer* container = self->container_;
+  const std::optional<PosCategory> category =
+      co_await container->notifier(mgmtProductGroupsProvider).findCategoryByName(name);
+  if (!self) co_return;
+  self->showGroupPanel(name, category ? category->kotPrinterId : std::nullopt);
 }
 
 void ManagementProductsView::toggleGroupActive() {
@@ -638,17 +714,19 @@ void ManagementProductsView::deleteSelectedGroup() {
   auto* dialog = new QDialog(this);
   dialog->setObjectName(QStringLiteral("deleteGroupDialog"));
   dialog->setAttribute(Qt::WA_DeleteOnClose);
-  dialog->setWindowTitle(productsText(QStringLiteral("delete_group_title")));
+  dialog->setWindowTitle(productsText(QStringLiteral("group_dialog.delete_title")));
   auto* l = new QVBoxLayout(dialog);
-  auto* text = new QLabel(orvo::tr(QStringLiteral("management.products.delete_group_message"), {{QStringLiteral("name"), name}}));
+  auto* text = new QLabel(
+      orvo::tr(QStringLiteral("management.products.group_dialog.delete_confirm"), {{QStringLiteral("name"), name}}));
   text->setWordWrap(true);
   l->addWidget(text);
   auto* buttons = new QDialogButtonBox;
   auto* cancel = buttons->addButton(commonLabel(QStringLiteral("cancel")), QDialogButtonBox::RejectRole);
-  auto* remove = buttons->addButton(commonLabel(QStringLiteral("delete")), QDialogButtonBox::AcceptRole);
+  auto* remove = buttons->addButton(toolbarLabel(QStringLiteral("products"), QStringLiteral("delete_group")),
+                                    QDialogButtonBox::AcceptRole);
   cancel->setObjectName(QStringLiteral("cancel"));
   remove->setObjectName(QStringLiteral("confirm"));
-  remove->setStyleSheet(QStringLiteral("QPushButton { background: #DC2626; color: white; padding: 6px 14px; }"));
+  remove->setProperty("variant", QStringLiteral("danger"));
   l->addWidget(buttons);
   connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
   connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);

@@ -3,6 +3,7 @@
 // ManagementProductsView: the "products" section. Products of the chosen group beside the group tree,
 // searched three ways, edited in the side product editor; groups created, renamed, disabled and deleted
 // from the toolbar. The page is the same in both looks; the shared parts draw the look.
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QSet>
@@ -16,11 +17,12 @@
 #include "core/models/mgmt_product.h"
 #include "core/models/new_product_draft.h"
 #include "core/search/product_search_mode.h"
+#include "features/management/widgets/products/new_group_panel.h"
 #include "features/management/widgets/products/new_product_panel.h"
+#include "features/management/widgets/products/product_group_tree.h"
 
 class QLabel;
 class QLineEdit;
-class QListWidget;
 class QStackedLayout;
 class QVBoxLayout;
 
@@ -33,24 +35,6 @@ class NewProductPanel;
 class ProductGroupSplit;
 class ProductSearchFilterButtons;
 class ProviderContainer;
-
-// The group list at the start of the page: "Products", every group (disabled ones muted), then the
-// ungrouped bucket. Emits the chosen value.
-class ProductGroupTree : public QWidget {
-  Q_OBJECT
-
-public:
-  explicit ProductGroupTree(QWidget* parent = nullptr);
-  void setGroups(const QStringList& groups, const QSet<QString>& disabled, const QString& selected);
-  QListWidget* list() const { return list_; }
-  QStringList values() const;
-
-Q_SIGNALS:
-  void selected(const QString& value);
-
-private:
-  QListWidget* list_;
-};
 
 class ManagementProductsView : public QWidget {
   Q_OBJECT
@@ -80,12 +64,21 @@ public:
   bool isSavingOrder() const { return savingOrder_; }
   // The same for the group tree's drop (the tree shows the provider's order).
   bool moveGroup(int oldIndex, int newIndex);
+  // A row drag from its handle in reorder mode: the dragged row, the pointer's y over the rows as it
+  // moves, the drop (which moves the product unless it stays in place). Refused while an order saves.
+  bool beginRowDrag(int row);
+  void dragRowTo(int viewportY);
+  bool endRowDrag(bool drop);
+  int rowDropIndexAt(int viewportY) const;
 
   ManagementToolbarRow* toolbar() const { return toolbar_; }
   ManagementTable* table() const { return table_; }
   ProductGroupTree* tree() const { return tree_; }
   NewProductPanel* productPanel() const { return productPanel_; }
-  QWidget* groupPanel() const { return groupPanel_; }
+  NewGroupPanel* groupPanel() const { return groupPanel_; }
+  // The page's name check of the group editor: reserved, then taken (the edited group aside).
+  QCoro::Task<std::optional<QString>> validateGroupName(QString name);
+  const QHash<QString, QString>& kotPrinterLabels() const { return kotLabels_; }
   QLabel* countLabel() const { return count_; }
   QLabel* messageBar() const { return messageBar_; }
   bool isSaving() const { return saving_; }
@@ -94,20 +87,28 @@ Q_SIGNALS:
   void productSaved(qint64 code);
   void groupsChanged();
 
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+  void applyReorderColumns();
   QCoro::Task<> saveProduct(NewProductDraft draft);
   static QCoro::Task<> runReorder(QPointer<ManagementProductsView> self, QList<MgmtProduct> products);
   static QCoro::Task<> runGroupReorder(QPointer<ManagementProductsView> self, QStringList names);
-  static QCoro::Task<> runGroupSave(QPointer<ManagementProductsView> self, std::optional<QString> previous, QString name);
+  static QCoro::Task<> runGroupSave(QPointer<ManagementProductsView> self, std::optional<QString> previous,
+                                    NewGroupDraft draft);
+  static QCoro::Task<std::optional<QString>> checkGroupName(QPointer<ManagementProductsView> self, QString name);
+  static QCoro::Task<> runOpenEditGroup(QPointer<ManagementProductsView> self, QString name);
   static QCoro::Task<> runGroupActive(QPointer<ManagementProductsView> self, QString name, bool active);
   static QCoro::Task<> runGroupDelete(QPointer<ManagementProductsView> self, QString name);
   void rebuildTools();
   void rebuildBody();
   void refreshRows();
+  void refreshTree();
   void showMessage(const QString& text);
   bool childGroupSelected() const;
   bool isUngrouped(const MgmtProduct& product) const;
-  QWidget* buildGroupPanel(const std::optional<QString>& editing);
+  void showGroupPanel(const std::optional<QString>& editing, const std::optional<QString>& kotPrinterId);
 
   ProviderContainer* container_;
   Consumer* consumer_;
@@ -125,9 +126,10 @@ private:
   QLabel* count_ = nullptr;
   QLabel* messageBar_ = nullptr;
   QPointer<NewProductPanel> productPanel_;
-  QPointer<QWidget> groupPanel_;
+  QPointer<NewGroupPanel> groupPanel_;
   QWidget* sideHost_ = nullptr;
 
+  QHash<QString, QString> kotLabels_;
   QList<MgmtProduct> products_;
   QStringList groups_;
   bool productsReady_ = false;
@@ -146,6 +148,9 @@ private:
   bool reorderMode_ = false;
   bool savingOrder_ = false;
   std::optional<QList<qint64>> pendingOrder_;
+  QWidget* rowDropMarker_ = nullptr;
+  int rowDragFrom_ = -1;
+  int rowDropAt_ = -1;
 };
 
 }  // namespace orvo

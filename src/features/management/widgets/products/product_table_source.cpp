@@ -56,6 +56,8 @@ QString ProductTableSource::cellText(int row, const QString& id) const {
   if (id == u"unit") return p.unit;
   if (id == u"created") return formatProductTime(p.createdAt);
   if (id == u"updated") return formatProductTime(p.updatedAt);
+  // The grip of a row's drag handle in reorder mode.
+  if (id == u"__handle") return QStringLiteral("\u2261");
   return {};
 }
 

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "core/localization/labels.h"
 #include "features/management/widgets/shared/management_table_parts.h"
@@ -216,5 +217,40 @@ void ManagementTable::endColumnResize() {
   resizingColumn_.clear();
   header_->viewport()->update();
 }
+
+void ManagementTable::moveColumn(const QString& draggedId, const QString& targetId) {
+  if (draggedId == targetId) return;
+  const int from = columnIndex(draggedId);
+  const int to = columnIndex(targetId);
+  if (from < 0 || to < 0) return;
+  QList<ManagementTableColumn> columns = model_->columns();
+  columns.move(from, to);
+  setColumns(std::move(columns));
+  header_->viewport()->update();
+}
+
+void ManagementTable::beginColumnDrag(const QString& columnId) {
+  if (!columnsMovable_ || columnIndex(columnId) < 0) return;
+  draggedColumn_ = columnId;
+  columnDropTarget_.clear();
+  header_->viewport()->update();
+}
+
+void ManagementTable::hoverColumnDrag(const QString& targetId) {
+  if (draggedColumn_.isEmpty()) return;
+  const QString target = targetId == draggedColumn_ ? QString() : targetId;
+  if (target == columnDropTarget_) return;
+  columnDropTarget_ = target;
+  header_->viewport()->update();
+}
+
+void ManagementTable::endColumnDrag(bool drop) {
+  const QString dragged = std::exchange(draggedColumn_, QString());
+  const QString target = std::exchange(columnDropTarget_, QString());
+  if (drop && !dragged.isEmpty() && !target.isEmpty()) moveColumn(dragged, target);
+  header_->viewport()->update();
+}
+
+void ManagementTable::setKeepSourceOrder(bool keep) { model_->setKeepSourceOrder(keep); }
 
 }  // namespace orvo

@@ -81,9 +81,26 @@ public:
   int pageCount() const { return model_->pageCount(); }
   int matchingRowCount() const { return model_->matchingRowCount(); }
 
+  // Long-press column moves: a header cell held for kColumnDragDelayMs starts dragging its column, and a
+  // drop on another cell moves it there (moveColumn). Off unless set; a shorter press still sorts.
+  static constexpr int kColumnDragDelayMs = 500;
+  void setColumnsMovable(bool movable) { columnsMovable_ = movable; }
+  bool columnsMovable() const { return columnsMovable_; }
+  // Takes the dragged column out and puts it in the target's place: after the target when it moved
+  // towards the end, before it when it moved towards the start. Nothing for equal or unknown ids.
+  void moveColumn(const QString& draggedId, const QString& targetId);
+  // The column being dragged and the cell it hovers over, or empty.
+  QString draggedColumn() const { return draggedColumn_; }
+  QString columnDropTarget() const { return columnDropTarget_; }
+  void beginColumnDrag(const QString& columnId);
+  void hoverColumnDrag(const QString& targetId);
+  void endColumnDrag(bool drop);
+
   // Sorting as a header tap does it.
   void toggleSort(const QString& columnId);
   const TableSortState& sortState() const { return model_->sort(); }
+  // See ManagementTableModel::setKeepSourceOrder.
+  void setKeepSourceOrder(bool keep);
 
   // The row drawn as selected; none for an empty key.
   void setSelectedKey(const QString& key);
@@ -141,6 +158,9 @@ private:
   QString selectedKey_;
   bool overflowing_ = false;
   QString resizingColumn_;
+  bool columnsMovable_ = false;
+  QString draggedColumn_;
+  QString columnDropTarget_;
   double resizeStartX_ = 0;
   double resizeStartWidth_ = 0;
 };

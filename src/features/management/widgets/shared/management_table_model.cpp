@@ -68,6 +68,16 @@ void ManagementTableModel::setSort(const TableSortState& state) {
   endResetModel();
 }
 
+void ManagementTableModel::setKeepSourceOrder(bool keep) {
+  if (keepSourceOrder_ == keep) return;
+  beginResetModel();
+  keepSourceOrder_ = keep;
+  recomputeOrder();
+  recomputeMatching();
+  showPage();
+  endResetModel();
+}
+
 void ManagementTableModel::setTextFilter(const QString& needle, const QStringList& columnIds) {
   beginResetModel();
   needle_ = needle.trimmed().toLower();
@@ -145,8 +155,8 @@ QVariant ManagementTableModel::data(const QModelIndex& index, int role) const {
     case kRowKeyRole: return source_->rowKey(row);
     case kEmphasisRole: {
       const ManagementCellEmphasis emphasis = source_->cellEmphasis(row, column.id);
-      QVariantList packed{emphasis.bold || column.bold, emphasis.muted || column.muted};
-      if (emphasis.tone) packed << *emphasis.tone;
+      QVariantList packed{emphasis.bold || column.bold, emphasis.muted || column.muted,
+                          emphasis.tone ? QVariant(*emphasis.tone) : QVariant(), emphasis.weight.value_or(0)};
       return packed;
     }
     case Qt::TextAlignmentRole: {
@@ -201,7 +211,7 @@ void ManagementTableModel::recomputeOrder() {
   const int rows = source_ ? source_->rowCount() : 0;
   ordered_.resize(rows);
   std::iota(ordered_.begin(), ordered_.end(), 0);
-  if (!sort_.column || rows < 2) return;
+  if (!sort_.column || rows < 2 || keepSourceOrder_) return;
   const std::vector<TableSortKey>& keys = sortKeys(*sort_.column);
   const bool descending = sort_.direction == SortDirection::descending;
   std::stable_sort(ordered_.begin(), ordered_.end(), [&keys, descending](int a, int b) {

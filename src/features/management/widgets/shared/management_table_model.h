@@ -44,6 +44,7 @@ struct ManagementCellEmphasis {
   bool bold = false;
   bool muted = false;
   std::optional<QColor> tone;  // a text colour of its own (e.g. a negative amount)
+  std::optional<int> weight;   // a font weight of its own (wins over bold)
 };
 
 // The rows of a table. Rows are addressed by their index in the source; the key identifies a row for
@@ -101,6 +102,10 @@ public:
 
   void setSort(const TableSortState& state);
   const TableSortState& sort() const { return sort_; }
+  // While set, rows keep the source's order; the sort state stays (the header keeps showing it) and
+  // applies again once this is cleared.
+  void setKeepSourceOrder(bool keep);
+  bool keepsSourceOrder() const { return keepSourceOrder_; }
 
   // Keeps rows whose text in one of `columnIds` (every column of the set when empty) contains `needle`,
   // ignoring case; an empty or blank needle keeps every row.
@@ -136,6 +141,7 @@ private:
   std::shared_ptr<const ManagementTableSource> source_;
   QList<ManagementTableColumn> columns_;
   TableSortState sort_;
+  bool keepSourceOrder_ = false;
   QString needle_;
   QStringList filterColumns_;
   std::function<bool(int)> rowFilter_;

@@ -5,7 +5,9 @@
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -137,6 +139,12 @@ void ManagementTableHeader::paintSection(QPainter* painter, const QRect& rect, i
     bottom.setAlphaF(0.9);
     painter->fillRect(QRect(cell.left(), cell.bottom(), cell.width(), 1), bottom);
   }
+  // A column dragged over this cell: an accent frame says where it lands.
+  if (!table_->columnDropTarget().isEmpty() && table_->columnDropTarget() == column.id) {
+    painter->setPen(QPen(style.sortIndicator, 2));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRect(cell.adjusted(1, 1, -1, -1));
+  }
   // The header divider under the row.
   painter->fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), style.headerDivider());
   painter->restore();
@@ -151,6 +159,16 @@ void ManagementTableHeader::mousePressEvent(QMouseEvent* event) {
     return;
   }
   pressed_ = logicalIndexAt(event->position().toPoint());
+  // Held long enough, the press picks the column up instead of sorting.
+  if (table_->columnsMovable() && pressed_ >= 0) {
+    const int held = pressed_;
+    QPointer<ManagementTableHeader> self(this);
+    QTimer::singleShot(ManagementTable::kColumnDragDelayMs, this, [self, held] {
+      if (!self || self->pressed_ != held || self->resizing_) return;
+      const QList<ManagementTableColumn>& columns = self->table_->model()->columns();
+      if (held < columns.size() && columns[held].sortable) self->table_->beginColumnDrag(columns[held].id);
+    });
+  }
 }
 
 void ManagementTableHeader::mouseMoveEvent(QMouseEvent* event) {
@@ -159,6 +177,12 @@ void ManagementTableHeader::mouseMoveEvent(QMouseEvent* event) {
     return;
   }
   const QPoint pos = event->position().toPoint();
+  if (!table_->draggedColumn().isEmpty()) {
+    const int over = logicalIndexAt(pos);
+    const QList<ManagementTableColumn>& columns = table_->model()->columns();
+    table_->hoverColumnDrag(over >= 0 && over < columns.size() && columns[over].sortable ? columns[over].id : QString());
+    return;
+  }
   setCursor(gripAt(pos) >= 0 ? Qt::SplitHCursor : Qt::ArrowCursor);
   const int hovered = logicalIndexAt(pos);
   if (hovered != hovered_) {
@@ -171,6 +195,14 @@ void ManagementTableHeader::mouseReleaseEvent(QMouseEvent* event) {
   if (resizing_) {
     resizing_ = false;
     table_->endColumnResize();
+    return;
+  }
+  if (!table_->draggedColumn().isEmpty()) {
+    pressed_ = -1;
+    const int over = logicalIndexAt(event->position().toPoint());
+    const QList<ManagementTableColumn>& columns = table_->model()->columns();
+    table_->hoverColumnDrag(over >= 0 && over < columns.size() && columns[over].sortable ? columns[over].id : QString());
+    table_->endColumnDrag(true);
     return;
   }
   const int released = logicalIndexAt(event->position().toPoint());
@@ -257,9 +289,11 @@ void ManagementCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem
   const QVariantList emphasis = index.data(ManagementTableModel::kEmphasisRole).toList();
   const bool bold = emphasis.value(0).toBool();
   const bool muted = emphasis.value(1).toBool();
-  const QFont font = style.cellFont(bold ? 600 : 400);
+  const int weight = emphasis.value(3).toInt();
+  const QFont font = style.cellFont(weight > 0 ? weight : (bold ? 600 : 400));
   painter->setFont(font);
-  painter->setPen(emphasis.size() > 2 ? emphasis[2].value<QColor>() : style.cellTextColor(muted));
+  const QVariant tone = emphasis.value(2);
+  painter->setPen(tone.isValid() ? tone.value<QColor>() : style.cellTextColor(muted));
   const int pad = style.cellHorizontalPadding;
   const QRect content = row.adjusted(pad, 0, -pad, 0);
   const QString text = index.data(Qt::DisplayRole).toString();

@@ -1,0 +1,538 @@
+#include "features/management/widgets/staff/waiters_section.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRegularExpressionValidator>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "core/localization/labels.h"
+#include "core/providers/app_providers.h"
+#include "core/settings/providers/app_settings_notifier.h"
+#include "core/widgets/pos_notifications.h"
+#include "features/management/providers/mgmt_staff_providers.h"
+#include "features/management/widgets/admin/management_section_frame.h"
+#include "features/management/widgets/shared/management_editor.h"
+#include "features/management/widgets/shared/management_table.h"
+#include "features/management/widgets/shared/management_table_style.h"
+#include "platform/async/spawn.h"
+#include "platform/l10n/translation_loader.h"
+#include "platform/reactive/consumer.h"
+#include "platform/reactive/provider_container.h"
+#include "platform/ui/line_icons.h"
+
+namespace orvo {
+namespace {
+
+const QString kWaitersSection = QStringLiteral("waiters");
+
+struct WaiterColumnDef {
+  const char* id;
+  double width;
+  bool centred;
+};
+
+const WaiterColumnDef kWaiterColumns[] = {
+    {"name", 200, false}, {"name_ar", 180, false}, {"code", 120, false}, {"sort_order", 80, true}, {"status", 90, true},
+};
+
+QString waiterStatusText(const PosWaiter& w) {
+  return orvo::tr(w.active ? QStringLiteral("management.waiters_view.status_active")
+                           : QStringLiteral("management.waiters_view.status_disabled"));
+}
+
+QString waiterCell(const PosWaiter& w, const QString& column) {
+  if (column == u"name") return w.name;
+  if (column == u"name_ar") return w.nameAr.value_or(QString());
+  if (column == u"code") return w.code;
+  if (column == u"sort_order") return QString::number(w.sortOrder);
+  if (column == u"status") return waiterStatusText(w);
+  return QString();
+}
+
+class WaiterRows final : public ManagementTableSource {
+public:
+  explicit WaiterRows(QList<PosWaiter> waiters) : waiters_(std::move(waiters)) {}
+  int rowCount() const override { return static_cast<int>(waiters_.size()); }
+  QString rowKey(int row) const override { return waiters_[row].id; }
+  QString cellText(int row, const QString& columnId) const override { return waiterCell(waiters_[row], columnId); }
+  ManagementCellEmphasis cellEmphasis(int row, const QString& columnId) const override {
+    ManagementCellEmphasis emphasis;
+    emphasis.bold = columnId == u"name";
+    emphasis.muted = columnId == u"status" && !waiters_[row].active;
+    return emphasis;
+  }
+
+private:
+  QList<PosWaiter> waiters_;
+};
+
+}  // namespace
+
+// ---- reorder list ---------------------------------------------------------------------------------
+
+WaiterReorderList::WaiterReorderList(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("waitersReorderList"));
+  setMouseTracking(false);
+}
+
+void WaiterReorderList::setWaiters(QList<PosWaiter> waiters, QString selectedId) {
+  waiters_ = std::move(waiters);
+  selectedId_ = std::move(selectedId);
+  dragging_ = -1;
+  gap_ = -1;
+  updateGeometry();
+  setMinimumHeight(static_cast<int>(waiters_.size()) * rowHeight());
+  update();
+}
+
+int WaiterReorderList::rowHeight() const { return ManagementTableStyle::of(this).rowHeight + 1; }
+
+QSize WaiterReorderList::sizeHint() const { return {600, static_cast<int>(waiters_.size()) * rowHeight()}; }
+
+QPoint WaiterReorderList::handleCentre(int row) const {
+  const int x = layoutDirection() == Qt::RightToLeft ? width() - kHandleWidth / 2 : kHandleWidth / 2;
+  return {x, row * rowHeight() + rowHeight() / 2};
+}
+
+int WaiterReorderList::gapAt(int y) const {
+  const int gap = (y + rowHeight() / 2) / rowHeight();
+  return std::clamp(gap, 0, static_cast<int>(waiters_.size()));
+}
+
+void WaiterReorderList::paintEvent(QPaintEvent*) {
+  const ManagementTableStyle& style = ManagementTableStyle::of(this);
+  QPainter painter(this);
+  painter.fillRect(rect(), Qt::white);
+  const bool rtl = layoutDirection() == Qt::RightToLeft;
+  const int h = rowHeight();
+  for (int i = 0; i < waiters_.size(); ++i) {
+    const PosWaiter& w = waiters_[i];
+    const QRect row(0, i * h, width(), h - 1);
+    const bool selected = w.id == selectedId_;
+    painter.fillRect(row, i == dragging_ ? style.rowHover : selected ? style.selectedRowBackground : style.rowBackground);
+    const QRect handle(rtl ? width() - kHandleWidth : 0, row.top(), kHandleWidth, row.height());
+    paintLineIcon(painter, LineIcon::menu, QRectF(handle.center().x() - 9, handle.center().y() - 9, 18, 18),
+                  QColor::fromRgba(0xFFB5B5B5));
+    int x = kHandleWidth;
+    for (const WaiterColumnDef& def : kWaiterColumns) {
+      const QString id = QString::fromLatin1(def.id);
+      const int cellWidth = static_cast<int>(def.width);
+      QRect cell(x + style.cellHorizontalPadding, row.top(), cellWidth - 2 * style.cellHorizontalPadding, row.height());
+      if (rtl) cell.moveRight(width() - x - style.cellHorizontalPadding);
+      painter.setFont(style.cellFont(id == u"name" ? 600 : 400));
+      painter.setPen(style.cellTextColor(id == u"status" && !w.active));
+      const Qt::Alignment align = def.centred ? Qt::AlignCenter : (Qt::AlignVCenter | Qt::AlignLeading);
+      painter.drawText(cell, static_cast<int>(QStyle::visualAlignment(layoutDirection(), align)),
+                       painter.fontMetrics().elidedText(waiterCell(w, id), Qt::ElideRight, cell.width()));
+      x += cellWidth;
+    }
+    painter.fillRect(QRect(0, row.bottom() + 1, width(), 1), QColor::fromRgba(0xFFDCDCDC));
+  }
+  if (dragging_ >= 0 && gap_ >= 0) {
+    painter.fillRect(QRect(0, gap_ * h - 1, width(), 2), style.accent);
+  }
+}
+
+void WaiterReorderList::mousePressEvent(QMouseEvent* event) {
+  const int row = static_cast<int>(event->position().y()) / rowHeight();
+  const int x = static_cast<int>(event->position().x());
+  const bool onHandle = layoutDirection() == Qt::RightToLeft ? x >= width() - kHandleWidth : x < kHandleWidth;
+  if (event->button() != Qt::LeftButton || !onHandle || row < 0 || row >= waiters_.size()) return;
+  dragging_ = row;
+  gap_ = row;
+  update();
+}
+
+void WaiterReorderList::mouseMoveEvent(QMouseEvent* event) {
+  if (dragging_ < 0) return;
+  gap_ = gapAt(static_cast<int>(event->position().y()));
+  update();
+}
+
+void WaiterReorderList::mouseReleaseEvent(QMouseEvent* event) {
+  if (dragging_ < 0) return;
+  const int from = dragging_;
+  const int to = gapAt(static_cast<int>(event->position().y()));
+  dragging_ = -1;
+  gap_ = -1;
+  update();
+  Q_EMIT moved(from, to);
+}
+
+// ---- editor ---------------------------------------------------------------------------------------
+
+NewWaiterPanel::NewWaiterPanel(ProviderContainer& container, std::optional<PosWaiter> waiter, QWidget* parent)
+    : QWidget(parent), container_(container), waiter_(std::move(waiter)) {
+  setObjectName(waiter_ ? QStringLiteral("edit-waiter-") + waiter_->id : QStringLiteral("new-waiter"));
+  waiterTitle_ = container_.read(appSettingsProvider).waiterTitle;
+  auto* form = new QWidget;
+  auto* layout = new QVBoxLayout(form);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(6);
+  const auto addField = [&](const char* name, const char* labelKey, int width = 0) {
+    layout->addWidget(new ManagementEditorFieldLabel(orvo::tr(QStringLiteral("management.waiters_view.") + QLatin1String(labelKey)), false));
+    auto* field = new QLineEdit(form);
+    field->setObjectName(QString::fromLatin1(name));
+    applyManagementEditorDecoration(field);
+    if (width > 0) {
+      field->setFixedWidth(width);
+      layout->addWidget(field, 0, Qt::AlignLeading);
+    } else {
+      layout->addWidget(field);
+    }
+    layout->addSpacing(6);
+    return field;
+  };
+  name_ = addField("waiterName", "name");
+  nameAr_ = addField("waiterNameAr", "name_ar");
+  code_ = addField("waiterCode", "code");
+  sortOrder_ = addField("waiterSortOrder", "sort_order", 120);
+  sortOrder_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), sortOrder_));
+  sortOrder_->setInputMethodHints(Qt::ImhDigitsOnly);
+  active_ = new ManagementSplitToggle(orvo::tr(QStringLiteral("management.waiters_view.active")), true, form);
+  active_->setObjectName(QStringLiteral("waiterActive"));
+  layout->addWidget(active_);
+  layout->addStretch(1);
+
+  if (waiter_) {
+    name_->setText(waiter_->name);
+    nameAr_->setText(waiter_->nameAr.value_or(QString()));
+    code_->setText(waiter_->code);
+    sortOrder_->setText(QString::number(waiter_->sortOrder));
+    active_->setValue(waiter_->active);
+  } else {
+    // One above the greatest sort order of the list (disabled waiters included), or 1.
+    qint64 next = 1;
+    const AsyncValue<QList<PosWaiter>> listed = container_.read(mgmtWaitersProvider);
+    if (const auto list = listed.valueOrNull(); list && !list->isEmpty()) {
+      next = std::max_element(list->begin(), list->end(), [](const PosWaiter& a, const PosWaiter& b) {
+               return a.sortOrder < b.sortOrder;
+             })->sortOrder + 1;
+    }
+    sortOrder_->setText(QString::number(next));
+  }
+
+  scaffold_ = new ManagementEditorScaffold(
+      waiterRoleTr(waiter_ ? QStringLiteral("management.waiters_view.edit_title") : QStringLiteral("management.waiters_view.new_title"),
+                   waiterTitle_),
+      form, this);
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->addWidget(scaffold_);
+  connect(scaffold_, &ManagementEditorScaffold::saveRequested, this, &NewWaiterPanel::save);
+  connect(scaffold_, &ManagementEditorScaffold::closeRequested, this, &NewWaiterPanel::closed);
+  connect(scaffold_, &ManagementEditorScaffold::cancelRequested, this, &NewWaiterPanel::closed);
+  connect(name_, &QLineEdit::textChanged, this, &NewWaiterPanel::refresh);
+  connect(active_, &ManagementSplitToggle::toggled, this, [this](bool value) {
+    if (saving_) active_->setValue(!value);  // no change while saving
+  });
+  refresh();
+}
+
+QLineEdit* NewWaiterPanel::field(const QString& name) const { return findChild<QLineEdit*>(name); }
+
+bool NewWaiterPanel::canSave() const { return !saving_ && !name_->text().trimmed().isEmpty(); }
+
+void NewWaiterPanel::refresh() {
+  if (!scaffold_) return;
+  applyManagementEditorDecoration(name_, QString(), submitted_ && name_->text().trimmed().isEmpty());
+  for (QLineEdit* f : {name_, nameAr_, code_, sortOrder_}) f->setEnabled(!saving_);
+  scaffold_->setCanSave(canSave());
+  scaffold_->setBusy(saving_);
+}
+
+// The editor goes on with a waiter the back end created: a further save edits him.
+void NewWaiterPanel::becomeEditorOf(const PosWaiter& waiter) {
+  waiter_ = waiter;
+  setObjectName(QStringLiteral("edit-waiter-") + waiter.id);
+  scaffold_->header()->setTitle(waiterRoleTr(QStringLiteral("management.waiters_view.edit_title"), waiterTitle_));
+}
+
+void NewWaiterPanel::save() {
+  if (saving_) return;
+  submitted_ = true;
+  refresh();
+  if (name_->text().trimmed().isEmpty()) {
+    showPosErrorNotification(this, waiterRoleTr(QStringLiteral("management.waiters_view.name_required"), waiterTitle_));
+    return;
+  }
+  WaiterPayload payload;
+  payload.name = name_->text().trimmed();
+  payload.nameAr = nameAr_->text().trimmed();
+  payload.code = code_->text().trimmed();
+  bool ok = false;
+  const qint64 order = sortOrder_->text().trimmed().toLongLong(&ok);
+  payload.sortOrder = ok ? order : 1;
+  saving_ = true;
+  refresh();
+  spawn(
+      [](QPointer<NewWaiterPanel> self, MgmtWaitersNotifier* notifier, std::optional<PosWaiter> editing,
+         WaiterPayload payload, bool active) -> QCoro::Task<> {
+        std::exception_ptr failure;
+        PosWaiter saved;
+        try {
+          if (!editing) {
+            saved = co_await notifier->create(payload);
+            if (self) {
+              self->becomeEditorOf(saved);
+              Q_EMIT self->created(saved.id);
+            }
+            if (!active) co_await notifier->disable(saved.id);
+          } else {
+            saved = co_await notifier->edit(editing->id, payload);
+            if (active != editing->active) {
+              if (active) {
+                co_await notifier->enable(editing->id);
+              } else {
+                co_await notifier->disable(editing->id);
+              }
+            }
+          }
+        } catch (...) {
+          failure = std::current_exception();
+        }
+        if (!self) co_return;
+        self->saving_ = false;
+        if (failure) {
+          // A waiter created before a failed step stays the one edited (becomeEditorOf), so saving again
+          // changes him instead of creating another.
+          self->refresh();
+          showStaffFailure(self, failure);
+          co_return;
+        }
+        self->refresh();
+        showPosSuccessNotification(self, waiterRoleTr(QStringLiteral("management.waiters_view.saved"), self->waiterTitle_));
+        Q_EMIT self->saved(saved.name);
+      }(QPointer<NewWaiterPanel>(this), &container_.notifier(mgmtWaitersProvider), waiter_, payload, active_->value()),
+      "waiter save");
+}
+
+// ---- section --------------------------------------------------------------------------------------
+
+ManagementWaitersView::ManagementWaitersView(ProviderContainer& container, QWidget* parent)
+    : StaffSectionBase(container, QStringLiteral("managementWaitersView"), parent) {
+  setProperty("sectionId", kWaitersSection);
+  QList<ManagementTableColumn> columns;
+  for (const WaiterColumnDef& def : kWaiterColumns) {
+    columns << ManagementTableColumn{.id = QString::fromLatin1(def.id),
+                                     .label = tableColumnLabel(kWaitersSection, QString::fromLatin1(def.id)),
+                                     .width = def.width,
+                                     .centred = def.centred};
+  }
+  table_->setObjectName(QStringLiteral("waitersTable"));
+  table_->setColumns(columns);
+  table_->setFillColumn(QStringLiteral("name"));
+  connect(table_, &ManagementTable::rowClicked, this, &ManagementWaitersView::select);
+  connect(table_, &ManagementTable::rowDoubleClicked, this, [this](const QString& id) {
+    select(id);
+    openEdit();
+  });
+  auto* scroll = new QScrollArea;
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  reorderList_ = new WaiterReorderList;
+  scroll->setWidget(reorderList_);
+  content_->addWidget(scroll);
+  connect(reorderList_, &WaiterReorderList::moved, this, &ManagementWaitersView::moveWaiter);
+
+  consumer_->watch(appSettingsProvider, [this](const AppSettings& settings) {
+    waiterTitle_ = settings.waiterTitle;
+    redraw();
+  });
+  consumer_->watch(isOnlineProvider, [this](const AsyncValue<bool>& online) { online_ = online.valueOrNull(); });
+  consumer_->watch(mgmtWaitersProvider, [this](const AsyncValue<QList<PosWaiter>>& state) {
+    loading_ = state.isLoading();
+    hasList_ = state.hasValue();
+    error_ = state.hasError() ? state.error() : nullptr;
+    if (const auto list = state.valueOrNull()) waiters_ = *list;
+    redraw();
+  });
+}
+
+QList<PosWaiter> ManagementWaitersView::shownWaiters() const {
+  if (!reorderMode_ || !snapshot_) return waiters_;
+  QList<PosWaiter> out;
+  for (const QString& id : *snapshot_) {
+    for (const PosWaiter& w : waiters_) {
+      if (w.id == id) {
+        out << w;
+        break;
+      }
+    }
+  }
+  return out;
+}
+
+std::optional<PosWaiter> ManagementWaitersView::selectedWaiter() const {
+  if (selectedId_.isEmpty()) return std::nullopt;
+  for (const PosWaiter& w : waiters_) {
+    if (w.id == selectedId_) return w;
+  }
+  return std::nullopt;
+}
+
+void ManagementWaitersView::redraw() {
+  if (reorderMode_ && !snapshot_ && !waiters_.isEmpty()) {
+    QStringList ids;
+    for (const PosWaiter& w : waiters_) ids << w.id;
+    snapshot_ = ids;
+  }
+  const QList<PosWaiter> shown = shownWaiters();
+  if (reorderMode_) {
+    reorderList_->setWaiters(shown, selectedId_);
+    content_->setCurrentIndex(1);
+  } else {
+    table_->setSource(std::make_shared<WaiterRows>(shown));
+    table_->setSelectedKey(selectedId_);
+    content_->setCurrentIndex(0);
+  }
+  showListState(loading_, hasList_, error_, shown.isEmpty(),
+                waiterRoleTr(QStringLiteral("management.waiters_view.empty"), waiterTitle_));
+  scheduleToolbar();
+}
+
+void ManagementWaitersView::rebuildToolbar() {
+  const std::optional<PosWaiter> selected = selectedWaiter();
+  const bool canAct = selected.has_value() && !reorderMode_;
+  const bool active = selected && selected->active;
+  QList<LocalizedToolDef> tools;
+  LocalizedToolDef refresh = tool(kWaitersSection, "refresh", LineIcon::refresh, true, [this] { refreshList(); });
+  refresh.busy = refreshing_;
+  tools << refresh;
+  tools << tool(kWaitersSection, "new", LineIcon::plus, true, [this] { openNew(); },
+                toolbarLabel(kWaitersSection, QStringLiteral("new"), waiterTitle_));
+  tools << tool(kWaitersSection, "edit", LineIcon::pencil, canAct, [this] { openEdit(); });
+  LocalizedToolDef status = tool(kWaitersSection, active ? "delete" : "enable", active ? LineIcon::ban : LineIcon::checkCircle,
+                                 canAct, [this] { toggleStatus(); });
+  status.busy = statusChanging_;
+  tools << status;
+  LocalizedToolDef order = tool(kWaitersSection, "sorting", LineIcon::swap, true, [this] { toggleReorderMode(); });
+  order.busy = savingOrders_ > 0;
+  order.active = reorderMode_;
+  tools << order;
+  tools << tool(kWaitersSection, "help", LineIcon::helpCircle, true, nullptr);
+  toolbar_->setTools(tools);
+}
+
+void ManagementWaitersView::select(const QString& waiterId) {
+  if (reorderMode_) return;
+  selectedId_ = waiterId;
+  table_->setSelectedKey(waiterId);
+  scheduleToolbar();
+}
+
+void ManagementWaitersView::openEditorFor(std::optional<PosWaiter> waiter) {
+  auto* panel = new NewWaiterPanel(container_, std::move(waiter));
+  editor_ = panel;
+  connect(panel, &NewWaiterPanel::closed, this, &ManagementWaitersView::closeEditor);
+  connect(panel, &NewWaiterPanel::created, this, [this](const QString& id) { select(id); });
+  connect(panel, &NewWaiterPanel::saved, this, [this] { closeEditor(); });
+  openEditorWidget(panel);
+  redraw();
+}
+
+void ManagementWaitersView::openNew() { openEditorFor(std::nullopt); }
+
+void ManagementWaitersView::openEdit() {
+  if (const std::optional<PosWaiter> selected = selectedWaiter()) openEditorFor(selected);
+}
+
+void ManagementWaitersView::closeEditor() {
+  closeEditorWidget();
+  redraw();
+}
+
+void ManagementWaitersView::refreshList() {
+  if (refreshing_) return;
+  refreshing_ = true;
+  scheduleToolbar();
+  spawn(
+      [](QPointer<ManagementWaitersView> self, MgmtWaitersNotifier* notifier) -> QCoro::Task<> {
+        co_await notifier->refresh();
+        if (!self) co_return;
+        self->refreshing_ = false;
+        self->scheduleToolbar();
+      }(QPointer<ManagementWaitersView>(this), &container_.notifier(mgmtWaitersProvider)),
+      "waiters reload");
+}
+
+void ManagementWaitersView::toggleStatus() {
+  const std::optional<PosWaiter> selected = selectedWaiter();
+  if (!selected || statusChanging_) return;
+  statusChanging_ = true;
+  scheduleToolbar();
+  spawn(
+      [](QPointer<ManagementWaitersView> self, MgmtWaitersNotifier* notifier, PosWaiter waiter) -> QCoro::Task<> {
+        std::exception_ptr failure;
+        try {
+          if (waiter.active) {
+            co_await notifier->disable(waiter.id);
+          } else {
+            co_await notifier->enable(waiter.id);
+          }
+        } catch (...) {
+          failure = std::current_exception();
+        }
+        if (!self) co_return;
+        self->statusChanging_ = false;
+        self->scheduleToolbar();
+        if (failure) {
+          showStaffFailure(self, failure);
+          co_return;
+        }
+        showPosSuccessNotification(self, waiterRoleTr(waiter.active ? QStringLiteral("management.waiters_view.disabled")
+                                                                    : QStringLiteral("management.waiters_view.enabled"),
+                                                      self->waiterTitle_));
+      }(QPointer<ManagementWaitersView>(this), &container_.notifier(mgmtWaitersProvider), *selected),
+      "waiter status");
+}
+
+void ManagementWaitersView::toggleReorderMode() {
+  if (!reorderMode_ && online_ == std::optional<bool>(false)) {
+    showPosNotification(this, waiterRoleTr(QStringLiteral("management.waiters_view.reorder_online_required"), waiterTitle_));
+    return;
+  }
+  reorderMode_ = !reorderMode_;
+  snapshot_.reset();
+  if (reorderMode_ && isEditorOpen()) closeEditorWidget();
+  redraw();
+}
+
+void ManagementWaitersView::moveWaiter(int oldIndex, int newIndex) {
+  if (!reorderMode_) return;
+  QList<PosWaiter> moved = shownWaiters();
+  const int n = static_cast<int>(moved.size());
+  if (oldIndex < 0 || oldIndex >= n || newIndex < 0 || newIndex > n) return;
+  const PosWaiter waiter = moved.takeAt(oldIndex);
+  moved.insert(oldIndex < newIndex ? newIndex - 1 : newIndex, waiter);
+  QStringList ids;
+  for (const PosWaiter& w : moved) ids << w.id;
+  snapshot_ = ids;
+  ++savingOrders_;
+  redraw();
+  spawn(
+      [](QPointer<ManagementWaitersView> self, MgmtWaitersNotifier* notifier, QList<PosWaiter> order) -> QCoro::Task<> {
+        std::exception_ptr failure;
+        try {
+          co_await notifier->reorderWaiters(order);
+        } catch (...) {
+          failure = std::current_exception();
+        }
+        if (!self) co_return;
+        --self->savingOrders_;
+        self->scheduleToolbar();
+        if (failure) {
+          showStaffFailure(self, failure);
+          co_return;
+        }
+        showPosSuccessNotification(self, orvo::tr(QStringLiteral("management.waiters_view.reorder_saved")));
+      }(QPointer<ManagementWaitersView>(this), &container_.notifier(mgmtWaitersProvider), moved),
+      "waiters reorder");
+}
+
+}  // namespace orvo

@@ -1,0 +1,35 @@
+#pragma once
+
+// The new-customer page the phone customer sheet opens from its "new customer" button: pushed as a
+// full-screen page, it answers the customer it created, or none when it was left without saving. The
+// program supplies the real page by overriding the provider; until then the stand-in opens the back
+// office's customers with the new-customer form and answers none (the sheet then stays as it was).
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
+
+#include "core/models/mgmt_customer.h"
+#include "features/pos/services/pos_view_context.h"
+#include "platform/reactive/provider.h"
+
+namespace orvo {
+
+class ProviderContainer;
+
+class PosNewCustomerPage {
+public:
+  virtual ~PosNewCustomerPage() = default;
+  virtual QCoro::Task<std::optional<MgmtCustomer>> open(std::shared_ptr<PosViewContext> view,
+                                                        ProviderContainer& container) = 0;
+};
+
+class PendingPosNewCustomerPage final : public PosNewCustomerPage {
+public:
+  QCoro::Task<std::optional<MgmtCustomer>> open(std::shared_ptr<PosViewContext> view,
+                                                ProviderContainer& container) override;
+};
+
+extern const Provider<std::shared_ptr<PosNewCustomerPage>> posNewCustomerPageProvider;
+
+}  // namespace orvo

@@ -1,0 +1,58 @@
+// The period dialog's choices without a window: start and end keep their order, month moves roll over the
+// year and leave the chosen days, presets count from today on the process clock, and the day grid starts
+// on Sunday.
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+
+#include "features/history/widgets/sales_history_period_dialog.h"
+#include "platform/async/fake_clock.h"
+#include "platform/async/scoped_clock_override.h"
+#include "support/scoped_time_zone.h"
+
+namespace orvo {
+namespace {
+
+TEST(PeriodDialogTest, ChoosingDaysKeepsStartBeforeEnd) {
+  SalesHistoryPeriodDialog dialog({QDate(2024, 3, 5), QDate(2024, 3, 10)}, nullptr, 1280);
+  dialog.selectStart(QDate(2024, 3, 20));
+  EXPECT_EQ(dialog.chosen(), (HistoryDateRange{QDate(2024, 3, 20), QDate(2024, 3, 20)}));
+  dialog.selectEnd(QDate(2024, 3, 2));
+  EXPECT_EQ(dialog.chosen(), (HistoryDateRange{QDate(2024, 3, 2), QDate(2024, 3, 2)}));
+  EXPECT_EQ(dialog.rangeLabel(), "02-03-2024 - 02-03-2024");
+}
+
+TEST(PeriodDialogTest, MonthMovesRollOverTheYearAndKeepTheDays) {
+  SalesHistoryPeriodDialog dialog({QDate(2024, 1, 15), QDate(2024, 1, 20)}, nullptr, 1280);
+  dialog.moveStartMonth(-1);
+  EXPECT_EQ(dialog.startMonth(), QDate(2023, 12, 1));
+  EXPECT_EQ(dialog.startCalendar()->month(), QDate(2023, 12, 1));
+  dialog.moveEndMonth(12);
+  EXPECT_EQ(dialog.endMonth(), QDate(2025, 1, 1));
+  EXPECT_EQ(dialog.chosen(), (HistoryDateRange{QDate(2024, 1, 15), QDate(2024, 1, 20)}));
+}
+
+TEST(PeriodDialogTest, APresetMovesBothCalendarsToIt) {
+  test::ScopedTimeZone zone("UTC");
+  FakeClock clock(QDateTime(QDate(2024, 3, 1), QTime(12, 0), Qt::UTC));
+  ScopedClockOverride override(clock);
+  SalesHistoryPeriodDialog dialog({QDate(2024, 3, 1), QDate(2024, 3, 1)}, nullptr, 1280);
+  dialog.applyPredefined(HistoryPredefinedPeriod::lastMonth);
+  EXPECT_EQ(dialog.chosen(), (HistoryDateRange{QDate(2024, 2, 1), QDate(2024, 2, 29)}));
+  EXPECT_EQ(dialog.startMonth(), QDate(2024, 2, 1));
+  EXPECT_EQ(dialog.endMonth(), QDate(2024, 2, 1));
+}
+
+TEST(PeriodDialogTest, TheGridStartsOnSundayAndNarrowDialogsPutThePresetsBelow) {
+  SalesHistoryPeriodDialog wide({QDate(2015, 2, 1), QDate(2015, 2, 1)}, nullptr, 1280);
+  EXPECT_FALSE(wide.predefinedBelow());
+  // February 2015 starts on a Sunday and has 28 days: no leading blank, exactly four lines.
+  EXPECT_EQ(wide.startCalendar()->leadingBlanks(), 0);
+  EXPECT_EQ(wide.startCalendar()->lineCount(), 4);
+  SalesHistoryPeriodDialog narrow({QDate(2024, 3, 1), QDate(2024, 3, 1)}, nullptr, 700);
+  EXPECT_TRUE(narrow.predefinedBelow());
+  EXPECT_EQ(narrow.startCalendar()->leadingBlanks(), 5);  // 1 March 2024 was a Friday
+}
+
+}  // namespace
+}  // namespace orvo

@@ -1,0 +1,64 @@
+// The sales history's state against the local back end, without the page: paging ends on a page that only
+// repeats known invoices, a load for the same period joins the one running, and no tenant means no request.
+#include "core/services/session_storage.h"
+#include "core/providers/global_providers.h"
+#include "history_ui_fixture.h"
+#include "support/qcoro_test.h"
+
+namespace orvo::test {
+namespace {
+
+class SalesHistoryStateTest : public HistoryUiFixture {
+protected:
+  SalesHistoryNotifier& history() { return container().notifier(salesHistoryProvider); }
+  SalesHistoryState state() { return container().read(salesHistoryProvider); }
+  SalesHistoryFilters today() const {
+    return SalesHistoryFilters{.dateRange = HistoryDateRange{QDate(2024, 3, 5), QDate(2024, 3, 5)}};
+  }
+};
+
+TEST_F(SalesHistoryStateTest, APageOfOnlyKnownInvoicesEndsThePaging) {
+  seedInvoices(97);  // with the owner's three: exactly 100 on 5 March
+  backend().clearRequests();
+  runTask(history().initialize(today()));
+  ASSERT_EQ(state().invoices.size(), 100);
+  EXPECT_TRUE(state().hasMore);
+  // The next page answers the first page's invoices again.
+  backend::Json rows = backend::Json::array();
+  for (const backend::Json& invoice : records("invoices")) {
+    if (rows.size() < 100) rows.push_back(invoice);
+  }
+  backend().failNext("GET", QString::fromLatin1(kInvoices), backend::HttpResponse::json(backend::Json{{"data", rows}}));
+  runTask(history().loadMore());
+  EXPECT_EQ(state().page, 2);
+  EXPECT_FALSE(state().hasMore);
+  EXPECT_EQ(state().invoices.size(), 100);
+  EXPECT_EQ(listRequests(), 2);
+}
+
+TEST_F(SalesHistoryStateTest, ALoadForTheSamePeriodJoinsTheOneRunning) {
+  seedInvoices();
+  backend().clearRequests();
+  backend().delayNext("GET", QString::fromLatin1(kInvoices), 300);
+  auto first = start(history().initialize(today()));
+  SalesHistoryFilters typed = today();
+  typed.documentNumber = QStringLiteral("R1");
+  auto second = start(history().initialize(typed));
+  ORVO_WAIT_TRUE(first.done() && second.done());
+  EXPECT_EQ(listRequests(), 1);
+  EXPECT_EQ(state().invoices.size(), 6);
+  EXPECT_EQ(state().filteredInvoices().size(), 3);
+}
+
+TEST_F(SalesHistoryStateTest, WithoutACompanyNothingIsAsked) {
+  seedInvoices();
+  container().read(sessionStorageProvider)->saveBranchId(QString());
+  backend().clearRequests();
+  runTask(history().initialize(today()));
+  EXPECT_EQ(state().invoicesError, QStringLiteral("Company and branch must be selected."));
+  EXPECT_TRUE(state().invoices.isEmpty());
+  EXPECT_EQ(listRequests(), 0);
+}
+
+}  // namespace
+}  // namespace orvo::test

@@ -1,0 +1,350 @@
+// The custom fields and business shifts sections against the local back end: a new field reaches the
+// selling screen's custom-fields dialog and invoice filter, a new shift its open-session dialog.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "core/device/business_shifts_local_first.h"
+#include "core/device/device_store_providers.h"
+#include "core/device/pos_operational_storage.h"
+#include "core/providers/global_providers.h"
+#include "core/providers/session_api_providers.h"
+#include "core/services/business_shifts_api.h"
+#include "core/services/session_storage.h"
+#include "features/management/providers/mgmt_staff_providers.h"
+#include "features/management/widgets/admin/management_section_frame.h"
+#include "features/management/widgets/shared/management_editor.h"
+#include "features/management/widgets/shared/management_table.h"
+#include "features/management/widgets/staff/custom_fields_section.h"
+#include "features/management/widgets/staff/shifts_section.h"
+#include "features/pos/session_ui/pos_open_session_dialog.h"
+#include "features/pos/session_ui/pos_session_dialog_entries.h"
+#include "features/pos/tables_ui/pos_custom_fields_dialog.h"
+#include "features/pos/transactions/pos_invoice_custom_fields_filter.h"
+#include "staff_fixture.h"
+#include "support/qcoro_test.h"
+
+namespace orvo::test {
+namespace {
+
+using backend::Json;
+
+const QString kFieldPath = QStringLiteral("/api/pos/v1/companies/{c}/branches/{b}/custom-fields");
+QCoro::Task<void> noOpening() { co_return; }
+
+const QString kShiftsPath = QStringLiteral("/api/pos/v1/companies/{c}/branches/{b}/business-shifts");
+
+// ---- options --------------------------------------------------------------------------------------
+
+TEST(CustomFieldOptions, AreSplitAtLinesAndCommasAndUnchangedOptionsStayWhole) {
+  struct Case {
+    const char* text;
+    QStringList stored;
+    QStringList expected;
+  };
+  const Case cases[] = {
+      {"Small, Medium\nLarge", {}, {"Small", "Medium", "Large"}},
+      {"a,,b\n\n  \n , ", {}, {"a", "b"}},
+      {",, ,\n", {}, {}},
+      {"A\nA\nB", {}, {"A", "A", "B"}},
+      {"Gate A, North\nSouth", {"Gate A, North", "South"}, {"Gate A, North", "South"}},
+      {"Gate A, North, East", {"Gate A, North"}, {"Gate A", "North", "East"}},  // changed: split again
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(parseCustomFieldOptions(QString::fromUtf8(c.text), c.stored), c.expected);
+  }
+}
+
+// ---- custom fields --------------------------------------------------------------------------------
+
+class CustomFieldsSectionTest : public StaffFixture {
+protected:
+  void SetUp() override {
+    StaffFixture::SetUp();
+    signIn();
+  }
+
+  ManagementCustomFieldsView* openFields(const QString& language = QStringLiteral("en"), bool modern = false) {
+    auto* view = show<ManagementCustomFieldsView>([&] { return new ManagementCustomFieldsView(container()); }, language, modern);
+    [&] { ORVO_WAIT_TRUE(view->table()->visibleKeys().size() >= 3); }();
+    return view;
+  }
+
+  std::optional<CustomField> fieldNamed(ManagementCustomFieldsView* view, const QString& name) {
+    for (const CustomField& f : view->fields()) {
+      if (f.name == name) return f;
+    }
+    return std::nullopt;
+  }
+};
+
+TEST_F(CustomFieldsSectionTest, ASelectFieldReachesTheCustomFieldsDialogAndTheInvoiceFilter) {
+  ManagementCustomFieldsView* view = openFields();
+  press(view->toolbar(), "new");
+  NewCustomFieldPanel* editor = view->fieldEditor();
+  ASSERT_TRUE(editor);
+  QTest::keyClicks(editor->nameField(), QStringLiteral("Gate"));
+  editor->typeButton(CustomFieldType::select)->click();
+  ASSERT_TRUE(editor->optionsField()->isVisible());
+  editor->optionsField()->setPlainText(QStringLiteral("A, B\n"));
+  saveWindowPicture(QStringLiteral("mgmt_staff/custom_fields_new_en_classic"));
+  backend().clearRequests();
+  editor->save();
+  ORVO_WAIT_TRUE(!view->fieldEditor());
+  EXPECT_EQ(toast(), QStringLiteral("Custom field saved."));
+  const auto posts = requestsWith("POST", branchPath("custom-fields"));
+  ASSERT_EQ(posts.size(), 1u);
+  EXPECT_EQ(posts[0].json->at("type"), "select");
+  EXPECT_EQ(posts[0].json->at("options"), Json::array({"A", "B"}));
+  ORVO_WAIT_TRUE(fieldNamed(view, QStringLiteral("Gate")).has_value());
+  const qint64 gate = fieldNamed(view, QStringLiteral("Gate"))->id;
+  EXPECT_EQ(view->selectedId(), std::optional<qint64>(gate));
+
+  // The selling screen's custom-fields dialog offers it with its options.
+  auto editing = start(showPosCustomFieldsDialog(screen_, container()));
+  ORVO_WAIT_TRUE(shown<PosCustomFieldsPanel>(QStringLiteral("customFieldsPanel")) != nullptr);
+  auto* panel = shown<PosCustomFieldsPanel>(QStringLiteral("customFieldsPanel"));
+  ORVO_WAIT_TRUE(panel->selectField(gate) != nullptr);
+  QStringList offered;
+  for (int i = 0; i < panel->selectField(gate)->count(); ++i) offered << panel->selectField(gate)->itemText(i);
+  EXPECT_TRUE(offered.contains(QStringLiteral("A")) && offered.contains(QStringLiteral("B"))) << offered.join(u'|').toStdString();
+  panel->cancel();
+  ORVO_WAIT_TRUE(editing.done());
+
+  // And the invoice list's filter.
+  auto* filter = new PosInvoiceCustomFieldsFilter(container(), {}, false, screen_);
+  bool inFilter = false;
+  ORVO_WAIT_TRUE([&] {
+    inFilter = false;
+    for (const CustomField& f : filter->fields()) inFilter = inFilter || (f.id == gate && f.options == QStringList{"A", "B"});
+    return inFilter;
+  }());
+  delete filter;
+}
+
+TEST_F(CustomFieldsSectionTest, ACreateWhoseDisableFailedGoesOnWithTheCreatedField) {
+  ManagementCustomFieldsView* view = openFields();
+  press(view->toolbar(), "new");
+  NewCustomFieldPanel* editor = view->fieldEditor();
+  QTest::keyClicks(editor->nameField(), QStringLiteral("Parking"));
+  editor->activeToggle()->setValue(false);
+  backend().failNext("DELETE", kFieldPath + QStringLiteral("/{id}"), 500, Json{{"message", "Disable refused."}});
+  backend().clearRequests();
+  editor->save();
+  ORVO_WAIT_EQ(toast(), QStringLiteral("Disable refused."));
+  ORVO_WAIT_TRUE(!editor->isSaving());
+  ASSERT_EQ(view->fieldEditor(), editor);
+  ASSERT_TRUE(editor->isEdit());
+  const qint64 parking = editor->field()->id;
+  EXPECT_EQ(view->selectedId(), std::optional<qint64>(parking));
+  editor->save();
+  ORVO_WAIT_TRUE(!view->fieldEditor());
+  EXPECT_EQ(requestsWith("POST", branchPath("custom-fields")).size(), 1u);
+  int named = 0;
+  for (const CustomField& f : view->fields()) named += f.name == u"Parking" ? 1 : 0;
+  EXPECT_EQ(named, 1);
+  ORVO_WAIT_TRUE(fieldNamed(view, QStringLiteral("Parking")) && !fieldNamed(view, QStringLiteral("Parking"))->active);
+}
+
+TEST_F(CustomFieldsSectionTest, AnOptionHoldingACommaIsSentWholeWhenSavedUnchanged) {
+  records("custom_fields").push_back(Json{{"id", 40}, {"name", "Pickup"}, {"type", "select"},
+                                         {"options", Json::array({"Gate A, North", "South"})}, {"disabled_at", nullptr}});
+  ManagementCustomFieldsView* view = openFields();
+  ORVO_WAIT_TRUE(fieldNamed(view, QStringLiteral("Pickup")).has_value());
+  view->select(40);
+  press(view->toolbar(), "edit");
+  NewCustomFieldPanel* editor = view->fieldEditor();
+  EXPECT_EQ(editor->optionsField()->toPlainText(), QStringLiteral("Gate A, North\nSouth"));
+  backend().clearRequests();
+  editor->save();
+  ORVO_WAIT_TRUE(!view->fieldEditor());
+  const auto patches = requestsWith("POST", branchPath("custom-fields/40"));
+  ASSERT_EQ(patches.size(), 1u);
+  EXPECT_EQ(patches[0].json->at("options"), Json::array({"Gate A, North", "South"}));
+  EXPECT_EQ(fieldNamed(view, QStringLiteral("Pickup"))->options, (QStringList{"Gate A, North", "South"}));
+}
+
+// Of two reloads the one started last decides the list, whichever answer comes last.
+TEST_F(CustomFieldsSectionTest, ALateAnswerNeverReplacesANewerList) {
+  runTask(container().future(mgmtCustomFieldsProvider));
+  backend().delayNext("GET", kFieldPath, 800);
+  backend().clearRequests();
+  auto first = start(container().notifier(mgmtCustomFieldsProvider).refresh());
+  ORVO_WAIT_EQ(requestsWith("GET", branchPath("custom-fields")).size(), 1u);
+  records("custom_fields").push_back(Json{{"id", 41}, {"name", "Latest"}, {"type", "text"}, {"disabled_at", nullptr}});
+  runTask(container().notifier(mgmtCustomFieldsProvider).refresh());
+  const auto hasLatest = [&] {
+    for (const CustomField& f : container().read(mgmtCustomFieldsProvider).valueOrNull().value_or(QList<CustomField>())) {
+      if (f.id == 41) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(hasLatest());
+  ORVO_WAIT_TRUE_FOR(first.done(), 5000);
+  EXPECT_TRUE(hasLatest());
+}
+
+TEST_F(CustomFieldsSectionTest, PicturesWithTheEditorOpen) {
+  for (const char* language : {"en", "ar"}) {
+    for (bool modern : {false, true}) {
+      SCOPED_TRACE(std::string(language) + (modern ? " modern" : " classic"));
+      delete page_.data();
+      ManagementCustomFieldsView* view = openFields(QString::fromLatin1(language), modern);
+      view->select(2);
+      press(view->toolbar(), "edit");
+      ASSERT_TRUE(view->fieldEditor());
+      settle();
+      saveWindowPicture(QStringLiteral("mgmt_staff/custom_fields_%1_%2").arg(QString::fromLatin1(language), modern ? "modern" : "classic"));
+    }
+  }
+}
+
+// ---- shifts ---------------------------------------------------------------------------------------
+
+class ShiftsSectionTest : public StaffFixture {
+protected:
+  void SetUp() override {
+    StaffFixture::SetUp();
+    signIn();
+  }
+
+  ManagementShiftsView* openShifts(const QString& language = QStringLiteral("en"), bool modern = false) {
+    auto* view = show<ManagementShiftsView>([&] { return new ManagementShiftsView(container()); }, language, modern);
+    [&] { ORVO_WAIT_TRUE(view->table()->visibleKeys().size() >= 3); }();
+    return view;
+  }
+
+  // The shifts the selling screen's open-session dialog offers, read as it reads them.
+  QStringList openSessionShiftNames() {
+    ProviderContainer* c = &container();
+    PosShiftLoader loader = [c] {
+      const std::shared_ptr<SessionStorage> session = c->read(sessionStorageProvider);
+      const std::shared_ptr<BusinessShiftsApi> api = c->read(businessShiftsApiProvider);
+      FetchBusinessShifts fetch = [api] { return api->fetchShifts(true); };
+      return loadBusinessShiftsLocalFirst(std::move(fetch), session->companyId(), session->branchId(),
+                                          *c->read(posOperationalStorageProvider));
+    };
+    PosOpenSessionStep open = [](double, std::optional<QString>) { return noOpening(); };
+    auto opening = start(showPosOpenSessionDialog(screen_, loader, open, QStringLiteral("Front Counter")));
+    PosOpenSessionDialog* dialog = nullptr;
+    const bool loaded = QTest::qWaitFor([&] {
+      dialog = shown<PosOpenSessionDialog>();
+      return dialog && !dialog->isLoadingShifts();
+    }, 5000);
+    EXPECT_TRUE(loaded);
+    QStringList names;
+    if (!dialog) return names;
+    for (const BusinessShift& s : dialog->shifts()) {
+      names << s.name + QLatin1Char(' ') + BusinessShift::fmt(s.startTime) + QLatin1Char('-') + BusinessShift::fmt(s.endTime);
+    }
+    saveWindowPicture(QStringLiteral("mgmt_staff/open_session_shifts"));
+    for (QWidget* open : host_->overlays(OverlayHost::Layer::Dialog)) host_->removeOverlay(open);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialogsOpen() == 0; }, 5000));
+    return names;
+  }
+};
+
+TEST_F(ShiftsSectionTest, AShiftPastMidnightIsSavedThroughAReloadThatKeepsTheEditorAndReachesTheOpenSessionDialog) {
+  ManagementShiftsView* view = openShifts();
+  EXPECT_FALSE(openSessionShiftNames().contains(QStringLiteral("Late 22:00-06:00")));
+  press(view->toolbar(), "new");
+  NewShiftPanel* editor = view->shiftEditor();
+  ASSERT_TRUE(editor);
+  EXPECT_EQ(editor->startTime(), QTime(9, 0));
+  EXPECT_EQ(editor->chosenDays().size(), 7);
+  EXPECT_FALSE(editor->canSave());
+  QTest::keyClicks(editor->nameField(), QStringLiteral(" Late "));
+  editor->setTime(true, QTime(22, 0));
+  editor->setTime(false, QTime(6, 0));
+  for (const char* day : {"saturday", "sunday", "tuesday", "wednesday", "thursday"}) editor->toggleDay(QString::fromLatin1(day));
+  saveWindowPicture(QStringLiteral("mgmt_staff/shifts_new_en_classic"));
+  backend().delayNext("GET", kShiftsPath, 800);
+  backend().clearRequests();
+  editor->save();
+  // The reload after the save keeps the table and the editor that saved.
+  ORVO_WAIT_EQ(requestsWith("GET", branchPath("business-shifts")).size(), 1u);
+  EXPECT_EQ(view->shiftEditor(), editor);
+  EXPECT_TRUE(view->table()->isVisible());
+  EXPECT_EQ(view->frame()->stateText(), QString());
+  ORVO_WAIT_TRUE(!view->shiftEditor());
+  EXPECT_EQ(toast(), QStringLiteral("Shift saved."));
+  const auto posts = requestsWith("POST", branchPath("business-shifts"));
+  ASSERT_EQ(posts.size(), 1u);
+  EXPECT_EQ(posts[0].json->at("name"), "Late");
+  EXPECT_EQ(posts[0].json->at("start_time"), "22:00");
+  EXPECT_EQ(posts[0].json->at("end_time"), "06:00");
+  EXPECT_EQ(posts[0].json->at("applicable_days"), Json::array({"monday", "friday"}));
+  EXPECT_TRUE(openSessionShiftNames().contains(QStringLiteral("Late 22:00-06:00")));
+}
+
+// A stored day name outside the week is kept but never counts: with no weekday chosen Save stays off.
+TEST_F(ShiftsSectionTest, AStoredUnknownDayNeitherEnablesSaveNorIsSent) {
+  records("business_shifts").push_back(Json{{"id", 30}, {"name", "Holiday"}, {"start_time", "10:00"},
+                                            {"end_time", "12:00"}, {"applicable_days", Json::array({"holiday"})}});
+  runTask(container().notifier(mgmtShiftsProvider).refresh());
+  ManagementShiftsView* view = openShifts();
+  view->select(QStringLiteral("30"));
+  press(view->toolbar(), "edit");
+  NewShiftPanel* editor = view->shiftEditor();
+  ASSERT_TRUE(editor);
+  EXPECT_TRUE(editor->chosenDays().contains(QStringLiteral("holiday")));
+  EXPECT_FALSE(editor->canSave());
+  EXPECT_FALSE(editor->scaffold()->footer()->canSave());
+  backend().clearRequests();
+  editor->save();
+  EXPECT_EQ(toast(), QStringLiteral("Choose at least one day."));
+  editor->toggleDay(QStringLiteral("monday"));
+  EXPECT_TRUE(editor->canSave());
+  editor->save();
+  ORVO_WAIT_TRUE(!view->shiftEditor());
+  const auto puts = requestsWith("PUT", branchPath("business-shifts/30"));
+  ASSERT_EQ(puts.size(), 1u);
+  EXPECT_EQ(puts[0].json->at("applicable_days"), Json::array({"monday"}));
+}
+
+TEST_F(ShiftsSectionTest, DeletingAsksFirstAndTheToolsFollowTheList) {
+  ManagementShiftsView* view = openShifts();
+  EXPECT_FALSE(pressable(view->toolbar(), "delete"));
+  view->select(QStringLiteral("2"));
+  int asked = 0;
+  bool answer = false;
+  view->setConfirm([&](QWidget*, const QString& title, const QString& message, const QString&) {
+    ++asked;
+    EXPECT_EQ(title, QStringLiteral("Delete shift"));
+    EXPECT_EQ(message, QStringLiteral("Delete the shift \"Evening\"?"));
+    return answer;
+  });
+  backend().clearRequests();
+  press(view->toolbar(), "delete");
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(requestsWith("DELETE", branchPath("business-shifts/2")).empty());
+  answer = true;
+  press(view->toolbar(), "delete");
+  ORVO_WAIT_EQ(toast(), QStringLiteral("Shift deleted."));
+  EXPECT_EQ(requestsWith("DELETE", branchPath("business-shifts/2")).size(), 1u);
+  ORVO_WAIT_TRUE(!view->table()->visibleKeys().contains(QStringLiteral("2")));
+  EXPECT_FALSE(pressable(view->toolbar(), "delete"));
+  EXPECT_FALSE(openSessionShiftNames().contains(QStringLiteral("Evening 14:00-22:00")));
+}
+
+TEST_F(ShiftsSectionTest, PicturesWithTheEditorOpen) {
+  for (const char* language : {"en", "ar"}) {
+    for (bool modern : {false, true}) {
+      SCOPED_TRACE(std::string(language) + (modern ? " modern" : " classic"));
+      delete page_.data();
+      ManagementShiftsView* view = openShifts(QString::fromLatin1(language), modern);
+      view->select(QStringLiteral("3"));
+      press(view->toolbar(), "edit");
+      ASSERT_TRUE(view->shiftEditor());
+      settle();
+      saveWindowPicture(QStringLiteral("mgmt_staff/shifts_%1_%2").arg(QString::fromLatin1(language), modern ? "modern" : "classic"));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace orvo::test

@@ -1,0 +1,150 @@
+// The void reasons tab of the company section: the device's list, kept in the preference store.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include "core/repositories/mgmt_local_stores.h"
+#include "core/widgets/pos_notifications.h"
+#include "features/management/providers/mgmt_staff_providers.h"
+#include "features/management/widgets/admin/company_section.h"
+#include "features/management/widgets/staff/void_reasons_tab.h"
+#include "staff_fixture.h"
+#include "support/qcoro_test.h"
+
+namespace orvo::test {
+namespace {
+
+class VoidReasonsTest : public StaffFixture {
+protected:
+  void SetUp() override {
+    // A preference file, so that a test can make its writes fail.
+    ASSERT_TRUE(dir_.isValid());
+    prefs_ = std::shared_ptr<PreferenceStore>(PreferenceStore::open(prefsFolder() + QStringLiteral("/prefs.json")));
+    StaffFixture::SetUp();
+    signIn();
+  }
+
+  QString prefsFolder() const { return dir_.path() + QStringLiteral("/prefs"); }
+
+  // Every later write of the preference file fails: its folder becomes a plain file.
+  void breakPreferenceWrites() {
+    ASSERT_TRUE(QDir(prefsFolder()).removeRecursively());
+    QFile blocker(prefsFolder());
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  }
+
+  ManagementCompanyView* openTab(const QString& language = QStringLiteral("en"), bool modern = false) {
+    auto* view = show<ManagementCompanyView>([&] { return new ManagementCompanyView(nullptr, &container()); }, language, modern);
+    view->setTab(CompanyTab::voidReasons);
+    return view;
+  }
+
+  static VoidReasonsTab* tab(ManagementCompanyView* view) { return qobject_cast<VoidReasonsTab*>(view->content()); }
+
+  static QStringList names(VoidReasonsTab* tab) {
+    QStringList out;
+    QList<VoidReasonRow*> rows = tab->rows();
+    std::sort(rows.begin(), rows.end(), [](QWidget* a, QWidget* b) { return a->y() < b->y(); });
+    for (VoidReasonRow* row : rows) {
+      if (row->isVisibleTo(tab)) out << row->reason().name;
+    }
+    return out;
+  }
+
+  QStringList stored() const {
+    QStringList out;
+    const std::optional<QString> text = prefs_->getString(QString::fromLatin1(VoidReasonRepository::kPreferenceKey));
+    if (!text) return out;
+    const QJsonArray array = QJsonDocument::fromJson(text->toUtf8()).array();
+    for (const QJsonValue& v : array) out << v.toObject().value(QStringLiteral("name")).toString();
+    return out;
+  }
+
+  QTemporaryDir dir_;
+};
+
+TEST_F(VoidReasonsTest, SamplesFirstThenATrimmedNewReasonFirstAndSelectedAndNoneAfterDeletingAllAndARestart) {
+  ManagementCompanyView* view = openTab();
+  ASSERT_TRUE(tab(view));
+  ORVO_WAIT_EQ(names(tab(view)), (QStringList{"new", "demp", "tetsing"}));
+  EXPECT_EQ(stored(), (QStringList{"new", "demp", "tetsing"}));
+  ORVO_WAIT_TRUE(view->toolbar()->button(QStringLiteral("delete")) != nullptr);
+  EXPECT_TRUE(pressable(view->toolbar(), "refresh"));
+
+  QTest::keyClicks(tab(view)->input(), QStringLiteral(" Spill "));
+  tab(view)->addButton()->click();
+  ORVO_WAIT_EQ(names(tab(view)), (QStringList{"Spill", "new", "demp", "tetsing"}));
+  EXPECT_TRUE(tab(view)->input()->text().isEmpty());
+  const QList<VoidReason> reasons = container().read(voidReasonsProvider).valueOrNull().value_or(QList<VoidReason>());
+  ASSERT_EQ(reasons.size(), 4);
+  EXPECT_TRUE(reasons[0].id.startsWith(QStringLiteral("vr-")));
+  EXPECT_EQ(view->selectedVoidReasonId(), reasons[0].id);
+  EXPECT_EQ(stored(), (QStringList{"Spill", "new", "demp", "tetsing"}));
+  saveWindowPicture(QStringLiteral("mgmt_staff/void_reasons_added_en_classic"));
+
+  // A blank text changes nothing and stays in the field.
+  QTest::keyClicks(tab(view)->input(), QStringLiteral("   "));
+  tab(view)->addReason();
+  EXPECT_EQ(tab(view)->input()->text(), QStringLiteral("   "));
+  EXPECT_EQ(names(tab(view)).size(), 4);
+
+  for (int left = 4; left > 0; --left) {
+    press(view->toolbar(), "delete");
+    ORVO_WAIT_EQ(names(tab(view)).size(), left - 1);
+  }
+  ORVO_WAIT_EQ(tab(view)->stateText(), QStringLiteral("No void reasons yet."));
+  EXPECT_TRUE(view->selectedVoidReasonId().isEmpty());
+  ORVO_WAIT_TRUE(!pressable(view->toolbar(), "delete"));
+  EXPECT_TRUE(stored().isEmpty());
+
+  // The emptied list stays empty after a restart.
+  delete page_.data();
+  restart();
+  view = openTab();
+  ORVO_WAIT_EQ(tab(view)->stateText(), QStringLiteral("No void reasons yet."));
+  EXPECT_TRUE(names(tab(view)).isEmpty());
+}
+
+TEST_F(VoidReasonsTest, AFailedWriteShowsAnErrorAndTheStoredList) {
+  ManagementCompanyView* view = openTab();
+  ORVO_WAIT_EQ(names(tab(view)), (QStringList{"new", "demp", "tetsing"}));
+  breakPreferenceWrites();
+  QTest::keyClicks(tab(view)->input(), QStringLiteral("Broken glass"));
+  tab(view)->addReason();
+  ORVO_WAIT_TRUE(!toast().isEmpty());
+  EXPECT_EQ(PosToast::current()->background(), kPosToastError);
+  ORVO_WAIT_EQ(names(tab(view)), (QStringList{"new", "demp", "tetsing"}));
+  EXPECT_EQ(tab(view)->input()->text(), QStringLiteral("Broken glass"));  // what was typed stays
+}
+
+TEST_F(VoidReasonsTest, TheFirstStartHoldsTheSamplePromotion) {
+  const QList<MgmtPromotion> promotions = runTask(container().future(mgmtPromotionsProvider));
+  ASSERT_EQ(promotions.size(), 1);
+  EXPECT_EQ(promotions[0].id, QStringLiteral("1"));
+  EXPECT_EQ(promotions[0].name, QStringLiteral("new"));
+  EXPECT_TRUE(promotions[0].enabled);
+}
+
+TEST_F(VoidReasonsTest, PicturesOfTheTab) {
+  for (const char* language : {"en", "ar"}) {
+    for (bool modern : {false, true}) {
+      SCOPED_TRACE(std::string(language) + (modern ? " modern" : " classic"));
+      delete page_.data();
+      ManagementCompanyView* view = openTab(QString::fromLatin1(language), modern);
+      ORVO_WAIT_EQ(names(tab(view)).size(), 3);
+      view->selectVoidReason(QStringLiteral("vr2"));
+      settle();
+      saveWindowPicture(QStringLiteral("mgmt_staff/void_reasons_%1_%2").arg(QString::fromLatin1(language), modern ? "modern" : "classic"));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace orvo::test

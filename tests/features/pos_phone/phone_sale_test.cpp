@@ -1,0 +1,225 @@
+// Whole phone sales against the local back end and a fake thermal printer: the checkout bar's count, the
+// cart sheet's edits, and each way the checkout sheet pays.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+
+#include "features/pos/providers/pos_payment_methods_provider.h"
+#include "features/pos/screens/pos_selling_actions.h"
+#include "support/esc_pos_decoder.h"
+#include "phone_screen_harness.h"
+
+namespace orvo {
+namespace {
+
+class PhoneSale : public test::PhoneScreenHarness {
+protected:
+  // Two plain products in the cart.
+  void fillCart() {
+    selectOrderWithoutTable();
+    const std::vector<int> cells = plainProductCells(2);
+    ASSERT_EQ(cells.size(), 2u);
+    for (int cell : cells) clickCell(cell);
+    ORVO_WAIT_EQ(container().read(cartProvider).lines.size(), 2);
+    ORVO_WAIT_TRUE(!container().read(posPaymentMethodsListProvider).isEmpty());
+  }
+  void choose(PosMobileCheckoutSheet* sheet, const QString& key) {
+    PosTileButton* chip = nullptr;
+    ORVO_WAIT_TRUE((chip = sheet->optionChip(key)) != nullptr);
+    tap(chip);
+    ORVO_WAIT_EQ(sheet->chosenKey(), key);
+  }
+};
+
+TEST_F(PhoneSale, LinesOfTwoAndAHalfAndOneShowFourItemsAndTheCartSheetEditsThem) {
+  PosMobileScreen* pos = openPhoneScreen();
+  ASSERT_NE(pos, nullptr);
+  selectOrderWithoutTable();
+  // Two lines without a packaging (which may take fractions): 2.5 and 1.
+  const std::vector<Product> products = container().read(posAllProductsProvider).value();
+  ASSERT_GE(products.size(), 2u);
+  auto& cartNotifier = container().notifier(cartProvider);
+  cartNotifier.addProduct(products.at(0));
+  cartNotifier.addProduct(products.at(1));
+  const QList<CartLine> lines = container().read(cartProvider).lines;
+  ASSERT_EQ(lines.size(), 2);
+  const QString half = lines.at(0).id;
+  const QString one = lines.at(1).id;
+  cartNotifier.updateLineQuantity(half, 2.5);
+  ASSERT_EQ(container().read(cartProvider).lines.at(0).quantity, 2.5);
+  const QString fourItems = orvo::tr(QStringLiteral("pos.mobile.items_count"), {{QStringLiteral("count"), QStringLiteral("4")}});
+  ORVO_WAIT_TRUE(pos->checkoutBar()->checkoutButton()->label().endsWith(fourItems));
+  EXPECT_EQ(pos->checkoutBar()->badge()->text(), QStringLiteral("4"));
+  EXPECT_TRUE(pos->checkoutBar()->badge()->isVisible());
+  saveScreenshot(QStringLiteral("phone-grid-en"));
+
+  tap(pos->checkoutBar()->cartTile());
+  PosMobileCartSheet* sheet = nullptr;
+  ORVO_WAIT_TRUE((sheet = onScreen<PosMobileCartSheet>()) != nullptr);
+  ORVO_WAIT_EQ(sheet->quantityTextOf(half), QStringLiteral("2.50"));
+  EXPECT_TRUE(sheet->proceedButton()->label().contains(QStringLiteral("4")));
+  saveScreenshot(QStringLiteral("phone-cart-sheet-en"));
+
+  // Plus on 2.5 makes 3.5; minus on a line of 1 removes it.
+  tap(sheet->plusOf(half));
+  ORVO_WAIT_EQ(container().read(cartProvider).lines.at(0).quantity, 3.5);
+  ORVO_WAIT_EQ(sheet->quantityTextOf(half), QStringLiteral("3.50"));
+  tap(sheet->minusOf(one));
+  ORVO_WAIT_EQ(container().read(cartProvider).lines.size(), 1);
+  ORVO_WAIT_TRUE(sheet->lineTile(one) == nullptr);
+  ORVO_WAIT_TRUE(pos->checkoutBar()->checkoutButton()->label().endsWith(
+      orvo::tr(QStringLiteral("pos.mobile.items_count"), {{QStringLiteral("count"), QStringLiteral("4")}})));
+
+  // Clear empties the sale at once; the sheet stays with nothing to pay.
+  tap(sheet->clearButton());
+  ORVO_WAIT_TRUE(container().read(cartProvider).lines.isEmpty());
+  ORVO_WAIT_TRUE(!sheet->proceedButton()->isEnabled());
+  EXPECT_TRUE(onScreen<QLabel>(QStringLiteral("posMobileCartEmpty")) != nullptr);
+  EXPECT_TRUE(sheet->clearButton()->isInert());
+}
+
+TEST_F(PhoneSale, AnEmptyCartOpensNoSheet) {
+  PosMobileScreen* pos = openPhoneScreen();
+  ASSERT_NE(pos, nullptr);
+  tap(pos->checkoutBar()->checkoutButton());
+  ORVO_WAIT_EQ(toastText(), orvo::tr(QStringLiteral("pos.cart.no_items")));
+  EXPECT_EQ(onScreen<PosMobileCartSheet>(), nullptr);
+}
+
+TEST_F(PhoneSale, CashSendsTheTotalAsPaidAndPrintsTheReceipt) {
+  PosMobileScreen* pos = openPhoneScreen();
+  ASSERT_NE(pos, nullptr);
+  fillCart();
+  const double total = container().read(cartProvider).total();
+  ASSERT_GT(total, 0);
+  PosMobileCheckoutSheet* sheet = openCheckout();
+  ASSERT_NE(sheet, nullptr);
+  choose(sheet, QStringLiteral("cash"));
+  saveScreenshot(QStringLiteral("phone-checkout-sheet-en"));
+  const std::size_t from = backend().requests().size();
+  tap(sheet->confirmButton());
+  ORVO_WAIT_TRUE_FOR(container().read(cartProvider).lines.isEmpty(), 15000);
+  const std::vector<Json> bodies = invoiceBodies(from);
+  ASSERT_EQ(bodies.size(), 1u);
+  EXPECT_EQ(bodies[0].value("payment_method", ""), "cash");
+  EXPECT_EQ(bodies[0].value("payment_status", ""), "close");
+  ASSERT_TRUE(bodies[0].contains("cash_paid"));
+  EXPECT_NEAR(bodies[0]["cash_paid"].get<double>(), total, 0.005);
+  ORVO_WAIT_TRUE(toastText().startsWith(QStringLiteral("Sale completed")));
+  ORVO_WAIT_TRUE_FOR(!receiptPrinter_.jobs().isEmpty(), 30000);
+  EXPECT_GT(receiptPrinter_.jobs().last().size(), 200);
+  test::saveEscPosPreview(receiptPrinter_.jobs().last(), 576, QStringLiteral("phone-sale-receipt"));
+  ORVO_WAIT_TRUE(!pos->actions()->checkoutBusy());
+}
+
+TEST_F(PhoneSale, KeepOpenSendsTheBranchsFirstMethodKeyAndACardSendsNoPaidAmount) {
+  PosMobileScreen* pos = openPhoneScreen();
+  ASSERT_NE(pos, nullptr);
+  fillCart();
+  const QString firstKey = container().read(posPaymentMethodsListProvider).first().methodKey;
+  PosMobileCheckoutSheet* sheet = openCheckout();
+  ASSERT_NE(sheet, nullptr);
+  choose(sheet, PosMobilePaymentOption::kOpenKey);
+  std::size_t from = backend().requests().size();
+  tap(sheet->confirmButton());
+  ORVO_WAIT_TRUE_FOR(container().read(cartProvider).lines.isEmpty(), 15000);
+  std::vector<Json> bodies = invoiceBodies(from);
+  ASSERT_EQ(bodies.size(), 1u);
+  EXPECT_EQ(QString::fromStdString(bodies[0].value("payment_method", "")), firstKey);
+  EXPECT_EQ(bodies[0].value("payment_status", ""), "open");
+  EXPECT_FALSE(bodies[0].contains("cash_paid"));
+  ORVO_WAIT_TRUE(!pos->actions()->checkoutBusy());
+
+  fillCart();
+  sheet = openCheckout();
+  ASSERT_NE(sheet, nullptr);
+  choose(sheet, QStringLiteral("card"));
+  from = backend().requests().size();
+  tap(sheet->confirmButton());
+  ORVO_WAIT_TRUE_FOR(container().read(cartProvider).lines.isEmpty(), 15000);
+  bodies = invoiceBodies(from);
+  ASSERT_EQ(bodies.size(), 1u);
+  // A card method (sent under the back end's name for it).
+  EXPECT_NE(bodies[0].value("payment_method", ""), "cash");
+  EXPECT_NE(bodies[0].value("payment_method", ""), "");
+  EXPECT_EQ(bodies[0].value("payment_status", ""), "close");
+  EXPECT_FALSE(bodies[0].contains("cash_paid"));
+}
+
+TEST_F(PhoneSale, ASplitReachesTheInvoice) {
+  PosMobileScreen* pos = openPhoneScreen();
+  ASSERT_NE(pos, nullptr);
+  fillCart();
+  const double total = container().read(cartProvider).total();
+  PosMobileCheckoutSheet* sheet = openCheckout();
+  ASSERT_NE(sheet, nullptr);
+  choose(sheet, PosMobilePaymentOption::kSplitKey);
+  tap(sheet->confirmButton());
+  QLineEdit* cash = nullptr;
+  ORVO_WAIT_TRUE((cash = onScreen<QLineEdit>(QStringLiteral("splitCashField"))) != nullptr);
+  QLineEdit* card = onScreen<QLineEdit>(QStringLiteral("splitCardField"));
+  ASSERT_NE(card, nullptr);
+  const double cashPart = std::floor(total / 2);
+  cash->setText(QString::number(cashPart, 'f', 2));
+  card->setText(QString::number(total - cashPart, 'f', 2));
+  saveScreenshot(QStringLiteral("phone-split-en"));
+  const std::size_t from = backend().requests().size();
+  tap(onScreen<QWidget>(QStringLiteral("dialogPrimary")));
+  ORVO_WAIT_TRUE_FOR(container().read(cartProvider).lines.isEmpty(), 15000);
+  const std::vector<Json> bodies = invoiceBodies(from);
+  ASSERT_EQ(bodies.size(), 1u);
+  ASSERT_TRUE(bodies[0].contains("payments"));
+  ASSERT_EQ(bodies[0]["payments"].size(), 2u);
+  EXPECT_EQ(bodies[0]["payments"][0].value("payment_method", ""), "cash");
+  EXPECT_NE(bodies[0]["payments"][1].value("payment_method", ""), "cash");
+  double paid = 0;
+  for (const Json& row : bodies[0]["payments"]) paid += row.value("amount", 0.0);
+  EXPECT_NEAR(paid, total, 0.011);
+  EXPECT_EQ(onScreen<PosMobileCheckoutSheet>(), nullptr);
+}
+
+TEST_F(PhoneSale, APercentDiscountSetElsewhereStaysWhenTheFieldIsLeftAlone) {
+  PosMobileScreen* pos = openPhoneScreen();
+  ASSERT_NE(pos, nullptr);
+  fillCart();
+  // Set in another layout (kept in an order tab): a percent the fixed-amount field cannot show.
+  container().notifier(cartProvider).applyCartDiscount(true, 10);
+  PosMobileCheckoutSheet* sheet = openCheckout();
+  ASSERT_NE(sheet, nullptr);
+  ASSERT_NE(sheet->discountField(), nullptr);
+  EXPECT_TRUE(sheet->discountField()->text().isEmpty());
+  choose(sheet, QStringLiteral("card"));
+  const std::size_t from = backend().requests().size();
+  tap(sheet->confirmButton());
+  ORVO_WAIT_TRUE_FOR(container().read(cartProvider).lines.isEmpty(), 15000);
+  const std::vector<Json> bodies = invoiceBodies(from);
+  ASSERT_EQ(bodies.size(), 1u);
+  ASSERT_TRUE(bodies[0].contains("items"));
+  for (const Json& item : bodies[0]["items"]) {
+    EXPECT_NEAR(QString::fromStdString(item.value("discount", "0")).toDouble(), 10.0, 1e-9) << item.dump();
+  }
+}
+
+TEST_F(PhoneSale, TheDiscountFieldShowsAFixedDiscountAndATypedAmountReplacesAPercent) {
+  PosMobileScreen* pos = openPhoneScreen();
+  ASSERT_NE(pos, nullptr);
+  fillCart();
+  container().notifier(cartProvider).applyCartDiscount(false, 5);
+  PosMobileCheckoutSheet* sheet = openCheckout();
+  ASSERT_NE(sheet, nullptr);
+  ORVO_WAIT_EQ(sheet->discountField()->text(), QStringLiteral("5.00"));
+  container().notifier(cartProvider).applyCartDiscount(true, 10);
+  sheet->discountField()->clear();
+  QTest::keyClicks(sheet->discountField(), QStringLiteral("12.345"));
+  EXPECT_EQ(sheet->discountField()->text(), QStringLiteral("12.34"));
+  const CartState cart = container().read(cartProvider);
+  EXPECT_EQ(cart.cartDiscountAmount, std::optional<double>(12.34));
+  EXPECT_FALSE(cart.cartDiscountPercent.has_value() && *cart.cartDiscountPercent > 0);
+  // Emptied by the cashier, the field removes the cart discount when confirmed.
+  sheet->discountField()->clear();
+  EXPECT_EQ(container().read(cartProvider).cartDiscountValue(), 0.0);
+}
+
+}  // namespace
+}  // namespace orvo

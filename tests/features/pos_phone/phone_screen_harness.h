@@ -1,0 +1,177 @@
+#pragma once
+
+// The program over the local back end and a fake thermal printer, signed in as the demo cashier and
+// opened on the phone selling screen (the stored layout "mobile") in a phone-sized window: the receipt
+// job prints on the fake printer.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+
+#include <functional>
+
+#include "app/app_harness.h"
+#include "app/app_pos_screen_routes.h"
+#include "core/printing/printer_facade.h"
+#include "core/providers/printing_providers.h"
+#include "core/settings/models/print_job_setting.h"
+#include "core/settings/printers/saved_printer_device.h"
+#include "fake_printer/fake_thermal_printer.h"
+#include "features/pos/checkout/pos_checkout_service.h"
+#include "features/pos/dialogs/pos_dialog_providers.h"
+#include "features/pos/phone/pos_mobile_cart_sheet.h"
+#include "features/pos/phone/pos_mobile_checkout_sheet.h"
+#include "features/pos/phone/pos_mobile_customer_sheet.h"
+#include "features/pos/phone/pos_mobile_screen.h"
+#include "features/pos/providers/cart_provider.h"
+#include "features/pos/providers/pos_catalog_providers.h"
+#include "features/pos/providers/pos_order_types_provider.h"
+#include "features/pos/screens/pos_screen.h"
+#include "features/pos/widgets/pos_product_grid.h"
+#include "features/pos/widgets/pos_tile_button.h"
+#include "features/pos/widgets/product_image_cache.h"
+#include "platform/ui/pos_toast.h"
+#include "support/qcoro_test.h"
+#include "support/wait_until.h"
+#include "support/widget_probe.h"
+
+namespace orvo::test {
+
+inline const QString kInvoicesPattern = QStringLiteral("/api/pos/v1/companies/{c}/branches/{b}/invoices");
+
+class PhoneScreenHarness : public AppHarness {
+protected:
+  void SetUp() override {
+    AppHarness::SetUp();
+    ProductImageCache::instance().clear();
+    ASSERT_NE(receiptPrinter_.start(), 0);
+  }
+
+  static SavedPrinterDevice printerAt(const QString& id, quint16 port) {
+    SavedPrinterDevice device;
+    device.id = id;
+    device.kind = PrinterConnectionKind::tcp;
+    device.displayName = id;
+    device.host = QStringLiteral("127.0.0.1");
+    device.port = port;
+    return device;
+  }
+
+  static AppSettings phoneSettings(const QString& language) {
+    QList<PrintJobSetting> jobs = PrintJobSetting::defaultJobs();
+    for (PrintJobSetting& job : jobs) {
+      if (job.id == QLatin1String(PrintJobSetting::kReceipt)) job = job.copyWith({.enabled = true});
+    }
+    return AppSettings::builtIn().copyWith(
+        {.languageCode = language, .layout = QStringLiteral("mobile"), .layoutSelected = true, .printJobs = jobs});
+  }
+
+  PosMobileScreen* openPhoneScreen(const QString& language = QStringLiteral("en"), QSize size = {400, 800},
+                                   std::function<void(AppSettings&)> adjust = {}) {
+    AppSettings settings = phoneSettings(language);
+    if (adjust) adjust(settings);
+    shell_.prefs()->setInt(QStringLiteral("pos_layout_onboarding_version"), 2);
+    storeSettings(settings);
+    ProviderContainer& c = shell_.start(extraOverrides());
+    auto facade = c.read(printerFacadeProvider);
+    runTask(facade->saveInvoicePrinters({printerAt(QStringLiteral("receipt"), receiptPrinter_.port())}));
+    showRoot(c, size);
+    if (QTest::qWaitFor([this] { return step() == QStringLiteral("login"); }, 10000)) signIn(kEmail, kPassword);
+    // Ready once the catalogue shows (or, with hide-until-search, the hint shows over a loaded catalogue).
+    EXPECT_TRUE(QTest::qWaitFor(
+        [this] {
+          return screen() && (screen()->grid()->cellCount() > 0 ||
+                              (screen()->productPage() == QStringLiteral("hint") &&
+                               container().read(posAllProductsProvider).hasValue()));
+        },
+        20000))
+        << "waited in vain";
+    return screen();
+  }
+
+  virtual std::vector<ProviderOverride> extraOverrides() {
+    return {posScreenRoutesProvider.overrideWith([this](Ref&) -> std::shared_ptr<PosScreenRoutes> {
+              return std::make_shared<AppPosScreenRoutes>(container());
+            }),
+            posScreenWidgetsProvider.overrideWith(
+                [](Ref&) -> std::shared_ptr<PosScreenWidgets> { return std::make_shared<AppPosScreenWidgets>(); }),
+            posCheckoutDialogsProvider.overrideWith(
+                [](Ref&) -> std::shared_ptr<PosCheckoutDialogs> { return std::make_shared<PosRealCheckoutDialogs>(); }),
+            posProductEntryDialogsProvider.overrideWith([this](Ref&) -> std::shared_ptr<PosProductEntryDialogs> {
+              return std::make_shared<PosRealProductEntryDialogs>(container());
+            }),
+            posMobileScreenFactoryProvider.overrideWithValue(
+                std::shared_ptr<PosMobileScreenFactory>(std::make_shared<PosMobileScreenMaker>()))};
+  }
+
+  PosScreen* posScreen() const { return find<PosScreen>(QStringLiteral("posScreen")); }
+  PosMobileScreen* screen() const {
+    return posScreen() ? qobject_cast<PosMobileScreen*>(posScreen()->mobileScreen()) : nullptr;
+  }
+  // The first shown widget of that type and name anywhere in the window (sheets and dialogs included).
+  template <typename T>
+  T* onScreen(const QString& name = {}) const {
+    return firstShown<T>(window_.get(), name);
+  }
+  void tap(QWidget* target) {
+    ASSERT_TRUE(QTest::qWaitFor([target] { return canTakeClick(target); }, 5000)) << "cannot click";
+    QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->rect().center());
+  }
+
+  // Cells of products that go straight into the cart (no add-ons, at most one packaging).
+  std::vector<int> plainProductCells(int count) const {
+    std::vector<int> cells;
+    PosProductGrid* grid = screen()->grid();
+    for (int cell = 0; cell < grid->cellCount() && static_cast<int>(cells.size()) < count; ++cell) {
+      const Product* product = grid->productAtCell(cell);
+      if (product && !product->hasAddonGroups() && product->packagings.size() <= 1) cells.push_back(cell);
+    }
+    return cells;
+  }
+  void clickCell(int cell) {
+    PosProductGrid* grid = screen()->grid();
+    grid->scrollToCell(cell);
+    QCoreApplication::processEvents();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, grid->cellRect(cell).center());
+  }
+
+  void selectOrderWithoutTable() {
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !container().read(posOrderTypesProvider).activeOrderTypes().isEmpty(); }, 10000));
+    for (const OrderType& type : container().read(posOrderTypesProvider).activeOrderTypes()) {
+      if (!type.requiresTable) {
+        container().notifier(posOrderTypesProvider).selectOrderType(type.id);
+        return;
+      }
+    }
+  }
+
+  // The invoice requests made since `from`.
+  std::vector<Json> invoiceBodies(std::size_t from = 0) {
+    std::vector<Json> bodies;
+    const auto& requests = backend().requests();
+    for (std::size_t i = from; i < requests.size(); ++i) {
+      if (requests[i].method == "POST" && requests[i].path.endsWith(QStringLiteral("/invoices")) && requests[i].json) {
+        bodies.push_back(*requests[i].json);
+      }
+    }
+    return bodies;
+  }
+
+  // Opens the cart sheet from the checkout bar and then the checkout sheet from its proceed button.
+  PosMobileCheckoutSheet* openCheckout() {
+    tap(screen()->checkoutBar()->checkoutButton());
+    PosMobileCartSheet* cart = nullptr;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (cart = onScreen<PosMobileCartSheet>()) != nullptr; }, 5000));
+    if (!cart) return nullptr;
+    tap(cart->proceedButton());
+    PosMobileCheckoutSheet* sheet = nullptr;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (sheet = onScreen<PosMobileCheckoutSheet>()) != nullptr; }, 5000));
+    return sheet;
+  }
+
+  QString toastText() const { return PosToast::current() ? PosToast::current()->message() : QString(); }
+
+  tools::FakeThermalPrinter receiptPrinter_;
+};
+
+}  // namespace orvo::test

@@ -1,0 +1,267 @@
+// The phone selling screen against the local back end: the layout routing, the scanner's search row and
+// queue, "print last", the customer sheet's search, and pictures in English and Arabic.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+
+#include "core/settings/providers/app_settings_notifier.h"
+#include "features/pos/checkout/pos_transactions_provider.h"
+#include "features/pos/providers/pos_session_provider.h"
+#include "platform/async/spawn.h"
+#include "platform/ui/tappable_frame.h"
+#include "features/pos/modern/pos_modern_screen.h"
+#include "features/pos/providers/customers_providers.h"
+#include "features/pos/screens/pos_classic_screen.h"
+#include "core/utils/invoice_readers.h"
+#include "features/pos/services/pos_barcode_scan_queue.h"
+#include "phone_screen_harness.h"
+
+namespace orvo {
+namespace {
+
+const QString kProductsPattern = QStringLiteral("/api/pos/v1/companies/{c}/branches/{b}/products");
+const QString kCustomersPattern = QStringLiteral("/api/pos/v1/companies/{c}/branches/{b}/customers");
+
+class PhoneScreen : public test::PhoneScreenHarness {};
+
+TEST_F(PhoneScreen, TheStoredLayoutPicksThePhoneScreenWhateverTheWindowWidth) {
+  // A wide window still shows the phone screen for "mobile"; another layout swaps it out.
+  PosMobileScreen* pos = openPhoneScreen(QStringLiteral("en"), {1280, 800});
+  ASSERT_NE(pos, nullptr);
+  AppSettings settings = container().read(appSettingsProvider);
+  test::runTask(container().notifier(appSettingsProvider).save(settings.copyWith({.layout = QStringLiteral("visual")})));
+  ORVO_WAIT_TRUE(posScreen()->classicScreen() != nullptr && screen() == nullptr);
+  settings = container().read(appSettingsProvider);
+  test::runTask(container().notifier(appSettingsProvider).save(settings.copyWith({.layout = QStringLiteral("MOBILE")})));
+  ORVO_WAIT_TRUE(screen() != nullptr && posScreen()->classicScreen() == nullptr);
+}
+
+TEST_F(PhoneScreen, ASearchCoversTheWholeCatalogueWhateverCategoryIsChosen) {
+  PosMobileScreen* pos = openPhoneScreen();
+  ASSERT_NE(pos, nullptr);
+  const int all = pos->grid()->productCount();
+  ORVO_WAIT_TRUE(pos->categoryStripShown() && pos->categoryChip(QString()) != nullptr);
+  const AsyncValue<std::vector<PosCategory>> categories = container().read(posCategoriesProvider);
+  ASSERT_TRUE(categories.hasValue() && !categories.value().empty());
+  const PosCategory first = categories.value().front();
+  PosTileButton* chip = nullptr;
+  ORVO_WAIT_TRUE((chip = pos->categoryChip(first.id)) != nullptr);
+  tap(chip);
+  ORVO_WAIT_TRUE(container().read(selectedPosCategoryIdProvider) == std::optional<QString>(first.id))
+      << chip->label().toStdString() << " / " << first.name.toStdString() << " / "
+      << container().read(selectedPosCategoryIdProvider).value_or(QStringLiteral("none")).toStdString();
+  ORVO_WAIT_TRUE(pos->grid()->productCount() < all && pos->grid()->productCount() > 0);
+  const int inCategory = pos->grid()->productCount();
+  QStringList listed;
+  for (int cell = 0; cell < inCategory; ++cell) listed.append(pos->grid()->productAtCell(cell)->id);
+  const Product* other = nullptr;
+  for (const Product& p : container().read(posAllProductsProvider).value()) {
+    if (!listed.contains(p.id)) {
+      other = &p;
+      break;
+    }
+  }
+  ASSERT_NE(other, nullptr);
+  const QString name = other->name;
+  container().notifier(posSearchQueryProvider).setState(name);
+  ORVO_WAIT_TRUE(pos->grid()->productCount() >= 1 && pos->grid()->productAtCell(0)->name == name);
+  container().notifier(posSearchQueryProvider).setState(QString());
+  ORVO_WAIT_EQ(pos->grid()->productCount(), inCategory);
+  EXPECT_EQ(pos->grid()->productAtCell(0)->id, listed.first());
+}
+
+TEST_F(PhoneScreen, HideUntilSearchHidesTheChipsAndShowsTheHint) {
+  PosMobileScreen* pos = openPhoneScreen(QStringLiteral("en"), {400, 800}, [](AppSettings& s) { s.hideProductsUntilSearch = true; });
+  ASSERT_NE(pos, nullptr);
+  ORVO_WAIT_EQ(pos->productPage(), QStringLiteral("hint"));
+  EXPECT_FALSE(pos->categoryStripShown());
+  container().notifier(posSearchQueryProvider).setState(QStringLiteral("a"));
+  ORVO_WAIT_EQ(pos->productPage(), QStringLiteral("grid"));
+  EXPECT_TRUE(pos->categoryStripShown());
+}
+
+TEST_F(PhoneScreen, TheHeaderShowsPrintOnlyWithTheReceiptJobAndCloseSessionOnlyWhileOpen) {
+  PosMobileScreen* pos = openPhoneScreen(QStringLiteral("en"), {400, 800}, [](AppSettings& s) {
+    for (PrintJobSetting& job : s.printJobs) {
+      if (job.id == QLatin1String(PrintJobSetting::kReceipt)) job = job.copyWith({.enabled = false});
+    }
+  });
+  ASSERT_NE(pos, nullptr);
+  ORVO_WAIT_TRUE(pos->headerButton(QStringLiteral("posMobilePrint"))->isHidden());
+  EXPECT_EQ(pos->headerButton(QStringLiteral("posMobileCloseSession"))->isHidden(),
+            !container().read(posSessionProvider).info.isOpen);
+  EXPECT_FALSE(pos->searchVisible());
+}
+
+TEST_F(PhoneScreen, ACodeScannedWhileAnotherIsLookedUpWaitsItsTurn) {
+  PosMobileScreen* pos =
+      openPhoneScreen(QStringLiteral("en"), {400, 800}, [](AppSettings& s) { s.barcodeScannerEnabled = true; });
+  ASSERT_NE(pos, nullptr);
+  // With the scanner on, the header is the search row from the start and keeps the focus.
+  ORVO_WAIT_TRUE(pos->searchVisible());
+  QLineEdit* field = pos->searchField();
+  ORVO_WAIT_TRUE(field->hasFocus());
+  const Product* product = pos->grid()->productAtCell(0);
+  ASSERT_NE(product, nullptr);
+  ASSERT_FALSE(product->barcode.isEmpty());
+  const QString known = product->barcode;
+  const QString id = product->id;
+  // An unknown code goes to the back end's packaging barcodes, which answer slowly.
+  backend().setDelay("GET", kProductsPattern, 700);
+  QTest::keyClicks(field, QStringLiteral("9990000000001"));
+  QTest::keyClick(field, Qt::Key_Return);
+  ORVO_WAIT_TRUE(pos->scanQueue()->isBusy());
+  QTest::keyClicks(field, known);
+  QTest::keyClick(field, Qt::Key_Return);
+  EXPECT_TRUE(field->text().isEmpty());
+  EXPECT_EQ(pos->scanQueue()->pendingCount(), 1);
+  ORVO_WAIT_EQ_FOR(container().read(cartProvider).lines.size(), 1, 10000);
+  EXPECT_EQ(container().read(cartProvider).lines.first().product.id, id);
+  backend().setDelay("GET", kProductsPattern, 0);
+  ORVO_WAIT_TRUE(!pos->scanQueue()->isBusy());
+  // Blanks do nothing; the close button empties the row and keeps it.
+  QTest::keyClicks(field, QStringLiteral("   "));
+  QTest::keyClick(field, Qt::Key_Return);
+  EXPECT_EQ(pos->scanQueue()->pendingCount(), 0);
+  EXPECT_FALSE(pos->scanQueue()->isBusy());
+  tap(pos->headerButton(QStringLiteral("posMobileSearchClose")));
+  EXPECT_TRUE(field->text().isEmpty());
+  EXPECT_TRUE(pos->searchVisible());
+}
+
+TEST_F(PhoneScreen, PrintLastPrintsTheNewestInvoiceEvenFromANarrowedList) {
+  PosMobileScreen* pos = openPhoneScreen();
+  ASSERT_NE(pos, nullptr);
+  ORVO_WAIT_TRUE_FOR(!container().read(posTransactionsProvider).invoices.isEmpty(), 15000);
+  // The list narrowed by a search whose first row is an older invoice.
+  auto& transactions = container().notifier(posTransactionsProvider);
+  QList<InvoiceRecord> listed = container().read(posTransactionsProvider).invoices;
+  ASSERT_GE(listed.size(), 2);
+  InvoiceRecord newest = listed.first();
+  for (const InvoiceRecord& record : listed) {
+    if (resolveInvoiceDateTime(record.raw) > resolveInvoiceDateTime(newest.raw)) newest = record;
+  }
+  InvoiceRecord older = listed.last().id == newest.id ? listed.first() : listed.last();
+  ASSERT_LT(resolveInvoiceDateTime(older.raw), resolveInvoiceDateTime(newest.raw));
+  PosTransactionsState narrowed = container().read(posTransactionsProvider);
+  narrowed.invoices = {older, newest};
+  transactions.setState(narrowed);
+
+  const std::size_t from = backend().requests().size();
+  PosToast::dismissCurrent();
+  tap(pos->headerButton(QStringLiteral("posMobilePrint")));
+  ORVO_WAIT_TRUE_FOR(!toastText().isEmpty(), 20000);
+  const auto names = [](const QString& path, const QString& id) {
+    return path.endsWith(QStringLiteral("/invoices/") + id) || path.contains(QStringLiteral("/invoices/") + id + QLatin1Char('/'));
+  };
+  QStringList printed;
+  for (std::size_t i = from; i < backend().requests().size(); ++i) {
+    const auto& request = backend().requests()[i];
+    if (request.method == "GET" && request.path.contains(QStringLiteral("/invoices/"))) printed.append(request.path);
+  }
+  ASSERT_FALSE(printed.isEmpty()) << toastText().toStdString();
+  EXPECT_TRUE(names(printed.first(), newest.id)) << printed.join(' ').toStdString();
+  for (const QString& path : printed) EXPECT_FALSE(names(path, older.id)) << path.toStdString();
+}
+
+TEST_F(PhoneScreen, AnOlderCustomerSearchAnsweringLateNeverReplacesTheNewerList) {
+  PosMobileScreen* pos = openPhoneScreen();
+  ASSERT_NE(pos, nullptr);
+  test::runTask(container().notifier(customersProvider).ensureLoaded());
+  auto& customers = container().notifier(customersProvider);
+  backend().delayNext("GET", kCustomersPattern, 900);
+  auto olderResult = std::make_shared<std::optional<QList<MgmtCustomer>>>();
+  spawn([](QCoro::Task<QList<MgmtCustomer>> task, std::shared_ptr<std::optional<QList<MgmtCustomer>>> out) -> QCoro::Task<> {
+          *out = co_await std::move(task);
+        }(customers.search(QStringLiteral("Sara")), olderResult),
+        "older search");
+  ORVO_WAIT_TRUE(backend().requests().size() > 0 && backend().requests().back().path.endsWith(QStringLiteral("/customers")));
+  QList<MgmtCustomer> newer = test::runTask(customers.search(QStringLiteral("Reem")));
+  ASSERT_EQ(newer.size(), 1);
+  ORVO_WAIT_TRUE_FOR(olderResult->has_value(), 10000);
+  EXPECT_EQ((*olderResult)->size(), 1);  // its caller still gets its answer
+  const AsyncValue<QList<MgmtCustomer>> state = container().read(customersProvider);
+  ASSERT_TRUE(state.hasValue());
+  ASSERT_EQ(state.value().size(), 1);
+  EXPECT_EQ(state.value().first().name, newer.first().name);
+}
+
+TEST_F(PhoneScreen, TheCustomerSheetFiltersAtOnceSearchesAfterTheLastKeyAndLinksTheCustomer) {
+  PosMobileScreen* pos = openPhoneScreen();
+  ASSERT_NE(pos, nullptr);
+  selectOrderWithoutTable();
+  for (int cell : plainProductCells(1)) clickCell(cell);
+  ORVO_WAIT_EQ(container().read(cartProvider).lines.size(), 1);
+  PosMobileCheckoutSheet* checkout = openCheckout();
+  ASSERT_NE(checkout, nullptr);
+  tap(checkout->customerRow());
+  PosMobileCustomerSheet* sheet = nullptr;
+  ORVO_WAIT_TRUE((sheet = onScreen<PosMobileCustomerSheet>()) != nullptr);
+  ORVO_WAIT_TRUE(sheet->shownNames().size() >= 6) << sheet->message().toStdString() << " / "
+                                                   << sheet->shownNames().join(',').toStdString();
+  const auto searches = [this] {
+    int count = 0;
+    for (const auto& request : backend().requests()) {
+      if (request.method == "GET" && request.path.endsWith(QStringLiteral("/customers")) &&
+          request.rawQuery.contains("search=")) {
+        ++count;
+      }
+    }
+    return count;
+  };
+  const int before = searches();
+  QTest::keyClicks(sheet->searchField(), QStringLiteral("0551"));
+  // The shown list follows each key at once; one back-end search follows the last key.
+  EXPECT_EQ(sheet->shownNames().size(), 1);
+  EXPECT_EQ(searches(), before);
+  ORVO_WAIT_EQ_FOR(searches(), before + 1, 5000);
+  ORVO_WAIT_EQ(sheet->shownNames().size(), 1);
+  saveScreenshot(QStringLiteral("phone-customer-sheet-en"));
+  sheet->selectRow(0);
+  ORVO_WAIT_TRUE(onScreen<PosMobileCustomerSheet>() == nullptr);
+  ASSERT_TRUE(container().read(selectedPosCustomerProvider).has_value());
+  EXPECT_EQ(container().read(selectedPosCustomerProvider)->phone, QStringLiteral("0551234567"));
+  // The checkout sheet shows the linked customer and can remove it.
+  QLabel* name = nullptr;
+  ORVO_WAIT_TRUE((name = onScreen<QLabel>(QStringLiteral("posMobileLinkCustomerName"))) != nullptr &&
+                 name->text() == container().read(selectedPosCustomerProvider)->name);
+  tap(onScreen<QWidget>(QStringLiteral("posMobileLinkCustomerClear")));
+  ORVO_WAIT_TRUE(!container().read(selectedPosCustomerProvider).has_value());
+}
+
+class PhonePictures : public test::PhoneScreenHarness, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(PhonePictures, TheScreenAndItsSheetsInEachLanguage) {
+  const QString language = QString::fromLatin1(GetParam());
+  PosMobileScreen* pos = openPhoneScreen(language);
+  ASSERT_NE(pos, nullptr);
+  selectOrderWithoutTable();
+  for (int cell : plainProductCells(3)) clickCell(cell);
+  ORVO_WAIT_EQ(container().read(cartProvider).lines.size(), 3);
+  test::settleEvents();
+  saveScreenshot(QStringLiteral("phone-screen-") + language);
+  tap(pos->checkoutBar()->cartTile());
+  PosMobileCartSheet* cart = nullptr;
+  ORVO_WAIT_TRUE((cart = onScreen<PosMobileCartSheet>()) != nullptr);
+  test::settleEvents();
+  saveScreenshot(QStringLiteral("phone-cart-") + language);
+  tap(cart->proceedButton());
+  ORVO_WAIT_TRUE(onScreen<PosMobileCheckoutSheet>() != nullptr);
+  test::settleEvents();
+  saveScreenshot(QStringLiteral("phone-checkout-") + language);
+  onScreen<PosMobileCheckoutSheet>()->findChild<PosTileButton*>(QStringLiteral("posMobileCheckoutCancel"))->click();
+  ORVO_WAIT_TRUE(onScreen<PosMobileCheckoutSheet>() == nullptr);
+  // The header's last buttons lie past the edge of a narrow phone; its row scrolls sideways.
+  pos->openTransactions();
+  ORVO_WAIT_TRUE(onScreen<QWidget>(QStringLiteral("posMobileTransactionsSheet")) != nullptr);
+  test::settleEvents();
+  QTest::qWait(0);
+  saveScreenshot(QStringLiteral("phone-invoices-") + language);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, PhonePictures, ::testing::Values("en", "ar"));
+
+}  // namespace
+}  // namespace orvo
