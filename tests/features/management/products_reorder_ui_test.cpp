@@ -205,6 +205,7 @@ TEST_F(ProductsReorderTest, InReorderModeRowsKeepThePageOrderIgnoreTapsAndDragBy
   EXPECT_EQ(page->table()->ownWidth(QStringLiteral("__handle")), 28);
   EXPECT_EQ(page->table()->visibleKeys(), pageOrder);
   EXPECT_EQ(page->table()->sortState().column, QStringLiteral("name"));  // the header keeps its sort
+  saveWindowPicture(QStringLiteral("catalogue/products_reorder_en_1280"));
 
   // A tap on a row's cell selects nothing.
   QTableView* view = page->table()->view();
