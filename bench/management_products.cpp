@@ -6,15 +6,22 @@
 //  - BM_ProductsSearchKeystroke: one keystroke of the wildcard search ("4" then "42", and back) over every
 //    product, the rows handed over and the viewport drawn.
 //  - BM_ProductsGroupSwitch: another group chosen (one of 40), the rows handed over and drawn.
-// The floor of opening the page (reading the scope's products from the catalogue cache) is measured by
-// bench_catalogue_cache.
+//  - BM_ProductsPageOpenFromCache: opening the page online: the scope's products read from a catalogue
+//    cache of 20,000 products, made into back-office records under their group names, handed to the table
+//    and the first viewport drawn; against the floor BM_CacheGetProductsFloor, the same cache's
+//    getProducts of the scope (goal: within 1.5x).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QTemporaryDir>
+#include <qcoro/qcorotask.h>
 
+#include "core/database/pos_catalog_database.h"
 #include "core/models/mgmt_product.h"
+#include "core/repositories/pos_catalog_repository.h"
+#include "features/management/providers/mgmt_products_provider.h"
 #include "core/search/product_search_mode.h"
 #include "features/management/widgets/products/product_table_source.h"
 #include "features/management/widgets/shared/management_table.h"
@@ -98,7 +105,70 @@ void BM_ProductsGroupSwitch(benchmark::State& state) {
   for (auto _ : state) page.show(listed(QStringLiteral("Group %1").arg(i++ % 40), {}));
 }
 
+const CatalogScope kScope{QStringLiteral("1"), QStringLiteral("1")};
+
+// A catalogue cache holding 40 categories and 20,000 products spread over them.
+struct FilledCache {
+  FilledCache() : database([this] { return folder.path(); }), repo(std::make_shared<PosCatalogRepository>(database)) {
+    for (int g = 0; g < 40; ++g) {
+      PosCategory category;
+      category.id = QString::number(g + 1);
+      category.name = QStringLiteral("Group %1").arg(g);
+      category.isActive = true;
+      QCoro::waitFor(repo->upsertCategory(kScope, category));
+    }
+    std::vector<Product> rows;
+    rows.reserve(kProducts);
+    for (const MgmtProduct& m : products()) {
+      Product p;
+      p.id = QString::number(m.code);
+      p.name = m.name;
+      p.nameEn = m.name;
+      p.price = m.salePrice;
+      p.priceExclVat = m.salePriceExTax;
+      p.vatRate = 15;
+      p.barcode = m.barcode;
+      p.categoryId = QString::number(m.group.mid(6).toInt() + 1);
+      p.unit = QStringLiteral("pc");
+      rows.push_back(std::move(p));
+    }
+    QCoro::waitFor(repo->upsertProducts(kScope, std::move(rows)));
+  }
+  QTemporaryDir folder;
+  PosCatalogDatabase database;
+  std::shared_ptr<PosCatalogRepository> repo;
+};
+
+FilledCache& filledCache() {
+  static FilledCache* shared = new FilledCache();
+  return *shared;
+}
+
+void BM_ProductsPageOpenFromCache(benchmark::State& state) {
+  FilledCache& cache = filledCache();
+  for (auto _ : state) {
+    Page page;
+    QList<MgmtProduct> list = QCoro::waitFor(loadMgmtProductsFromCatalog(cache.repo, kScope));
+    if (list.size() != kProducts) state.SkipWithError("not every product was listed");
+    page.show(std::move(list));
+  }
+  state.SetItemsProcessed(state.iterations() * kProducts);
+}
+
+// The floor: the cache's own read of the scope's products.
+void BM_CacheGetProductsFloor(benchmark::State& state) {
+  FilledCache& cache = filledCache();
+  for (auto _ : state) {
+    std::vector<Product> rows = QCoro::waitFor(cache.repo->getProducts(kScope));
+    if (rows.size() != kProducts) state.SkipWithError("not every product was read");
+    benchmark::DoNotOptimize(rows.data());
+  }
+  state.SetItemsProcessed(state.iterations() * kProducts);
+}
+
 BENCHMARK(BM_ProductsListOpen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProductsPageOpenFromCache)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CacheGetProductsFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ProductsSearchKeystroke)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProductsGroupSwitch)->Unit(benchmark::kMillisecond);
 

@@ -40,6 +40,11 @@ protected:
     ASSERT_NE(kitchenA_.start(), 0);
     ASSERT_NE(kitchenB_.start(), 0);
   }
+  void TearDown() override {
+    // The saved printers live in the device's settings database, which outlives the test.
+    runTask(container().read(printerFacadeProvider)->saveKitchenPrinters({}));
+    SellingUiFixture::TearDown();
+  }
 
   // Signed in with the catalogue, the kitchen job on and kitchen printers A and B saved.
   ManagementProductsView* openPage(bool kitchenJobOn = true) {

@@ -12,6 +12,7 @@
 #include "features/management/providers/mgmt_products_provider.h"
 #include "features/management/widgets/products/management_products_view.h"
 #include "features/management/widgets/products/new_product_panel.h"
+#include "features/management/widgets/products/product_group_split.h"
 #include "features/management/widgets/products/product_group_tree.h"
 #include "features/management/widgets/products/product_table_source.h"
 #include "features/management/widgets/shared/management_table.h"
@@ -204,6 +205,7 @@ TEST_F(ProductsReorderTest, InReorderModeRowsKeepThePageOrderIgnoreTapsAndDragBy
   EXPECT_EQ(page->table()->ownWidth(QStringLiteral("__handle")), 28);
   EXPECT_EQ(page->table()->visibleKeys(), pageOrder);
   EXPECT_EQ(page->table()->sortState().column, QStringLiteral("name"));  // the header keeps its sort
+  saveWindowPicture(QStringLiteral("catalogue/products_reorder_en_1280"));
 
   // A tap on a row's cell selects nothing.
   QTableView* view = page->table()->view();
@@ -268,6 +270,21 @@ TEST_F(ProductsReorderTest, EditingAProductOfADisabledGroupKeepsItsGroup) {
   EXPECT_EQ(saved->categoryId, dessertsId);
   EXPECT_EQ(saved->group, QStringLiteral("Desserts"));
   EXPECT_NEAR(saved->salePrice, 9.5, 0.005);
+}
+
+TEST_F(ProductsReorderTest, OnAPhoneTheGroupChipsStandInForTheTreeAndFollowTheChoice) {
+  signInWithCatalogue();
+  ManagementProductsView* page = openPage({600, 800});
+  ProductGroupChips* chips = nullptr;
+  ORVO_WAIT_TRUE((chips = shown<ProductGroupChips>()) != nullptr);
+  const QStringList groups = runTask(container().future(mgmtProductGroupsProvider));
+  EXPECT_EQ(chips->values(), QStringList{"Products"} + groups + QStringList{"__ungrouped__"});
+  EXPECT_EQ(chips->labels().last(), orvo::tr(QStringLiteral("management.products.ungrouped")));
+  const int salads = static_cast<int>(chips->values().indexOf(QStringLiteral("Salads")));
+  ASSERT_GE(salads, 0);
+  click(chips->chip(salads));
+  ORVO_WAIT_EQ(page->selectedGroup(), QStringLiteral("Salads"));
+  for (const MgmtProduct& p : page->listedProducts()) EXPECT_EQ(p.group, QStringLiteral("Salads"));
 }
 
 class OfflineProductsTest : public ProductsReorderTest {

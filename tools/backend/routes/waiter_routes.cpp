@@ -101,14 +101,17 @@ HttpResponse reorderWaiters(LocalBackend& backend, const HttpRequest& request) {
     return validationFailure(Json{{"waiters", Json::array({"The waiters field must be a list."})}});
   }
   std::vector<std::pair<Json*, qint64>> changes;
+  const auto unknown = [] {
+    return validationFailure(Json{{"waiters", Json::array({"The waiters list names an unknown waiter."})}});
+  };
   for (const Json& row : *rows) {
-    const std::optional<qint64> id = row.is_object() ? integerOf(row.value("id", Json())) : std::nullopt;
-    const std::optional<qint64> order = row.is_object() ? integerOf(row.value("sort_order", Json())) : std::nullopt;
-    Json* waiter = id ? branchRecord(backend, request, "waiters", QString::number(*id)) : nullptr;
-    if (!waiter || !order) {
-      return validationFailure(Json{{"waiters", Json::array({"The waiters list names an unknown waiter."})}});
-    }
-    changes.emplace_back(waiter, *order);
+    if (!row.is_object()) return unknown();
+    const std::optional<qint64> id = integerOf(row.value("id", Json()));
+    const std::optional<qint64> order = integerOf(row.value("sort_order", Json()));
+    if (!id || !order) return unknown();
+    Json* waiter = branchRecord(backend, request, "waiters", QString::number(*id));
+    if (!waiter) return unknown();
+    changes.emplace_back(waiter, order.value_or(0));
   }
   for (const auto& [waiter, order] : changes) (*waiter)["sort_order"] = order;
   return HttpResponse::message(200, QStringLiteral("Waiters reordered."));

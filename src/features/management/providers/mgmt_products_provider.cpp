@@ -27,19 +27,11 @@ namespace {
 using Products = QList<MgmtProduct>;
 
 QCoro::Task<Products> loadProductsFromCatalog(Ref ref, CatalogScope scope) {
-  const std::shared_ptr<PosCatalogRepository> cache = ref.read(posCatalogRepositoryProvider);
-  QHash<QString, QString> groupNames;
-  for (const PosCategory& c : co_await cache->getCategories(scope)) groupNames.insert(c.id, c.name);
-  Products out;
-  // A container that went away meanwhile wants nothing more (its cache may be gone with it).
-  if (!ref.containerAlive()) co_return out;
-  for (const Product& p : co_await cache->getProducts(scope)) {
-    const QString categoryId = p.categoryId.value_or(QString()).trimmed();
-    const QString group = !categoryId.isEmpty() && groupNames.contains(categoryId) ? groupNames.value(categoryId)
-                                                                                   : kMgmtRootGroup;
-    out.append(MgmtProductMapper::fromPosProduct(p, group));
-  }
-  co_return out;
+  // Named before the await: temporaries with owners inside an awaited call are not safe with every compiler.
+  std::function<bool()> stillWanted = [ref] { return ref.containerAlive(); };
+  std::shared_ptr<PosCatalogRepository> cache = ref.read(posCatalogRepositoryProvider);
+  auto loading = loadMgmtProductsFromCatalog(std::move(cache), scope, std::move(stillWanted));
+  co_return co_await std::move(loading);
 }
 
 std::optional<CatalogScope> scopeOf(Ref& ref) { return mgmtOnlineScope(*ref.read(sessionStorageProvider)); }
@@ -48,6 +40,23 @@ std::optional<CatalogScope> scopeOf(Ref& ref) { return mgmtOnlineScope(*ref.read
 void invalidateLists(Ref& ref) { invalidatePosCatalogLists(ref); }
 
 }  // namespace
+
+QCoro::Task<QList<MgmtProduct>> loadMgmtProductsFromCatalog(std::shared_ptr<PosCatalogRepository> cache,
+                                                            CatalogScope scope, std::function<bool()> stillWanted) {
+  QHash<QString, QString> groupNames;
+  for (const PosCategory& c : co_await cache->getCategories(scope)) groupNames.insert(c.id, c.name);
+  Products out;
+  // A caller that went away meanwhile wants nothing more (the cache may be gone with it).
+  if (stillWanted && !stillWanted()) co_return out;
+  const std::vector<Product> cached = co_await cache->getProducts(scope);
+  out.reserve(static_cast<qsizetype>(cached.size()));
+  for (const Product& p : cached) {
+    const QString categoryId = p.categoryId.value_or(QString()).trimmed();
+    const auto named = categoryId.isEmpty() ? groupNames.constEnd() : groupNames.constFind(categoryId);
+    out.append(MgmtProductMapper::fromPosProduct(p, named != groupNames.constEnd() ? *named : kMgmtRootGroup));
+  }
+  co_return out;
+}
 
 std::optional<CatalogScope> mgmtOnlineScope(const SessionStorage& session) {
   const std::optional<QString> companyId = session.companyId();

@@ -13,6 +13,8 @@
 #include <QStringList>
 #include <qcoro/qcorotask.h>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 #include "core/database/catalog_scope.h"
@@ -25,11 +27,17 @@
 
 namespace orvo {
 
+class PosCatalogRepository;
 class PrinterFacade;
 class SessionStorage;
 
 // The company and branch when online (see above), else nothing.
 std::optional<CatalogScope> mgmtOnlineScope(const SessionStorage& session);
+
+// The scope's cached products as back-office records, in the cache's order: each under the name of its
+// active category, else under the root. `stillWanted`, when given, is asked between the two reads.
+QCoro::Task<QList<MgmtProduct>> loadMgmtProductsFromCatalog(std::shared_ptr<PosCatalogRepository> cache,
+                                                            CatalogScope scope, std::function<bool()> stillWanted = {});
 
 inline const QString kMgmtRootGroup = QStringLiteral("Products");
 inline const QString kMgmtUngroupedKey = QStringLiteral("__ungrouped__");

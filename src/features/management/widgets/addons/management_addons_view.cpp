@@ -6,7 +6,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -17,6 +16,7 @@
 #include "features/management/providers/mgmt_addon_groups_provider.h"
 #include "features/management/widgets/products/new_product_panel.h"
 #include "features/management/widgets/products/product_group_split.h"
+#include "features/management/widgets/products/product_group_tree.h"
 #include "features/management/widgets/shared/management_editor.h"
 #include "features/management/widgets/shared/management_table.h"
 #include "features/management/widgets/shared/management_toolbar.h"
@@ -234,9 +234,8 @@ ManagementAddonsView::ManagementAddonsView(ProviderContainer& container, QWidget
   auto* contentLayout = new QHBoxLayout(content);
   contentLayout->setContentsMargins(0, 0, 0, 0);
   contentLayout->setSpacing(0);
-  tree_ = new QListWidget;
+  tree_ = new ProductGroupTree;
   tree_->setObjectName(QStringLiteral("addonTree"));
-  tree_->setFrameShape(QFrame::NoFrame);
   auto* right = new QWidget;
   auto* rightLayout = new QVBoxLayout(right);
   rightLayout->setContentsMargins(0, 0, 0, 0);
@@ -269,8 +268,7 @@ ManagementAddonsView::ManagementAddonsView(ProviderContainer& container, QWidget
   content->hide();
   browser_->setProperty("content", true);
 
-  connect(tree_, &QListWidget::itemClicked, this,
-          [this](QListWidgetItem* item) { selectNode(item->data(Qt::UserRole).toString()); });
+  connect(tree_, &ProductGroupTree::selected, this, &ManagementAddonsView::selectNode);
   connect(search_, &QLineEdit::textChanged, this, &ManagementAddonsView::setQuery);
   connect(table_, &ManagementTable::rowClicked, this, [this](const QString& key) {
     if (!childSelected()) {
@@ -332,18 +330,7 @@ void ManagementAddonsView::rebuildTools() {
 }
 
 void ManagementAddonsView::rebuild() {
-  tree_->clear();
-  auto* rootItem = new QListWidgetItem(kAddonRootNode, tree_);
-  rootItem->setData(Qt::UserRole, kAddonRootNode);
-  QFont bold = rootItem->font();
-  bold.setBold(true);
-  rootItem->setFont(bold);
-  rootItem->setSelected(!childSelected());
-  for (const QString& name : mgmtAddonChildGroupNames(groups_)) {
-    auto* item = new QListWidgetItem(QStringLiteral("    ") + name, tree_);
-    item->setData(Qt::UserRole, name);
-    item->setSelected(name == selectedNode_);
-  }
+  tree_->setState({.groups = mgmtAddonChildGroupNames(groups_), .selected = selectedNode_, .rootLabel = kAddonRootNode});
   rebuildTools();
   refreshRows();
 }

@@ -17,10 +17,11 @@
 
 class QLabel;
 class QLineEdit;
-class QListWidget;
 class QVBoxLayout;
 
 namespace orvo {
+
+class ProductGroupTree;
 
 class Consumer;
 class ManagementTable;
@@ -121,7 +122,7 @@ private:
   ProviderContainer* container_;
   Consumer* consumer_;
   ManagementToolbarRow* toolbar_;
-  QListWidget* tree_;
+  ProductGroupTree* tree_;
   QLineEdit* search_;
   QLabel* count_;
   ManagementTable* table_;

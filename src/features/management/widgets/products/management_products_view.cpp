@@ -115,8 +115,15 @@ ManagementProductsView::ManagementProductsView(ProviderContainer& container, boo
   rightLayout->addWidget(table_, 1);
   auto* mainLayout = new QVBoxLayout(main_);
   mainLayout->setContentsMargins(0, 0, 0, 0);
-  mainLayout->addWidget(new ProductGroupSplit(
-      tree_, right, {.initialLeftWidth = 142, .minLeftWidth = 100, .minRightWidth = 220, .maxLeftFraction = 0.35}));
+  groupSplit_ = new ProductGroupSplit(tree_, right,
+                                     {.initialLeftWidth = 142,
+                                      .minLeftWidth = 100,
+                                      .minRightWidth = 220,
+                                      .maxLeftFraction = 0.35,
+                                      .onSelect = [this](const QString& value) { selectGroup(value); },
+                                      .bucketKey = kMgmtUngroupedKey,
+                                      .bucketLabel = productsText(QStringLiteral("ungrouped"))});
+  mainLayout->addWidget(groupSplit_);
 
   body_ = new QWidget;
   bodyLayout_ = new QVBoxLayout(body_);
@@ -190,6 +197,8 @@ void ManagementProductsView::refreshTree() {
                    .inactive = inactive,
                    .reorderMode = reorderMode_,
                    .reorderable = true});
+  // On a phone the chips stand in for the tree.
+  groupSplit_->setChipGroups(groups_, selectedGroup_);
 }
 
 bool ManagementProductsView::childGroupSelected() const {

@@ -119,6 +119,7 @@ private:
   QWidget* status_ = nullptr;
   QWidget* main_ = nullptr;
   ProductGroupSplit* outer_ = nullptr;
+  ProductGroupSplit* groupSplit_ = nullptr;
   ProductGroupTree* tree_ = nullptr;
   ManagementTable* table_ = nullptr;
   ProductSearchFilterButtons* modes_ = nullptr;

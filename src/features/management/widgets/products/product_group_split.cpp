@@ -136,6 +136,20 @@ ProductGroupSplit::ProductGroupSplit(QWidget* left, QWidget* right, Options opti
   relayout();
 }
 
+void ProductGroupSplit::setChipGroups(const QStringList& groups, const QString& selected) {
+  if (!options_.onSelect) return;
+  if (chips_ && options_.groups == groups && options_.selected == selected) return;
+  options_.groups = groups;
+  options_.selected = selected;
+  if (chips_) {
+    chips_->hide();
+    chips_->deleteLater();
+  }
+  chips_ = new ProductGroupChips(groups, selected, options_.bucketKey, options_.bucketLabel, this);
+  connect(chips_, &ProductGroupChips::selected, this, [this](const QString& value) { options_.onSelect(value); });
+  relayout();
+}
+
 void ProductGroupSplit::setInitialLeftWidth(double width) {
   if (options_.initialLeftWidth == width) return;
   options_.initialLeftWidth = width;

@@ -74,6 +74,8 @@ public:
   // Takes both panes.
   ProductGroupSplit(QWidget* left, QWidget* right, Options options, QWidget* parent = nullptr);
 
+  // New groups and selection for the phone chips (only for a split given an on-select).
+  void setChipGroups(const QStringList& groups, const QString& selected);
   // The host's new initial width: taken as the current width unless a drag runs.
   void setInitialLeftWidth(double width);
   double currentLeftWidth() const { return leftWidth_; }

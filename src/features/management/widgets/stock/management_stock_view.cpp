@@ -12,6 +12,7 @@
 #include "core/search/product_search_filter_buttons.h"
 #include "features/management/providers/mgmt_products_provider.h"
 #include "features/management/widgets/products/product_group_split.h"
+#include "features/management/widgets/products/product_group_tree.h"
 #include "features/management/widgets/shared/management_editor.h"
 #include "features/management/widgets/shared/management_table.h"
 #include "features/management/widgets/shared/management_toolbar.h"
@@ -113,22 +114,15 @@ QList<MgmtPriceItem> MgmtPriceItem::samples() {
           {2, QStringLiteral("water"), QStringLiteral("Products"), 100.0, QStringLiteral("0%"), 100.0, true, {}}};
 }
 
-DemoGroupList::DemoGroupList(QWidget* parent) : QWidget(parent), list_(new QListWidget(this)) {
+DemoGroupList::DemoGroupList(QWidget* parent) : QWidget(parent), tree_(new ProductGroupTree(this)) {
   auto* l = new QVBoxLayout(this);
   l->setContentsMargins(0, 0, 0, 0);
-  l->addWidget(list_);
-  list_->setFrameShape(QFrame::NoFrame);
-  connect(list_, &QListWidget::itemClicked, this,
-          [this](QListWidgetItem* item) { Q_EMIT selected(item->data(Qt::UserRole).toString()); });
+  l->addWidget(tree_);
+  connect(tree_, &ProductGroupTree::selected, this, &DemoGroupList::selected);
 }
 
 void DemoGroupList::setGroups(const QStringList& groups, const QString& selected) {
-  list_->clear();
-  for (const QString& g : QStringList{kMgmtRootGroup} + groups) {
-    auto* item = new QListWidgetItem(g == kMgmtRootGroup ? g : QStringLiteral("    ") + g, list_);
-    item->setData(Qt::UserRole, g);
-    item->setSelected(g == selected);
-  }
+  tree_->setState({.groups = groups, .selected = selected});
 }
 
 ManagementStockView::ManagementStockView(ProviderContainer& container, QWidget* parent)

@@ -15,9 +15,10 @@
 
 class QLabel;
 class QLineEdit;
-class QListWidget;
 
 namespace orvo {
+
+class ProductGroupTree;
 
 class Consumer;
 class ManagementTable;
@@ -64,7 +65,7 @@ public:
 Q_SIGNALS:
   void selected(const QString& group);
 private:
-  QListWidget* list_;
+  ProductGroupTree* tree_;
 };
 
 class ManagementStockView : public QWidget {
