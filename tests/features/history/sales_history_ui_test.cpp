@@ -81,6 +81,7 @@ TEST_F(SalesHistoryUiTest, OpensOnTodayWithOnePageRequestAndTheCashiersAndOwners
   EXPECT_EQ(documents()->trailerText(), "All documents loaded");
   EXPECT_EQ(items()->shownEmptyText(), "Select a document to see its items");
   EXPECT_FALSE(page_->isModern());
+  EXPECT_EQ(documents()->table()->headerFontSize(), 11);  // classic look; the modern one keeps 12
 }
 
 TEST_F(SalesHistoryUiTest, NearTheEndThePageAfterLoadsOnceThenAllIsLoaded) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QScrollBar>
 #include <QTest>
@@ -289,6 +291,42 @@ TEST_F(TableEngineTest, FollowsTheLookOfItsPlace) {
   table_->show();
   EXPECT_EQ(table_->header()->height(), 41);
   EXPECT_EQ(table_->view()->verticalHeader()->defaultSectionSize(), 41);
+}
+
+// The width of the dark label pixels in the first header cell, short of its trailing edge.
+int firstLabelInkWidth(ManagementTable* table) {
+  QHeaderView* header = table->header();
+  const QImage image = header->viewport()->grab().toImage();
+  const int end = header->sectionViewportPosition(0) + header->sectionSize(0) - ManagementTableHeader::kGripWidth;
+  int first = image.width();
+  int last = -1;
+  for (int y = 2; y < image.height() - 3; ++y) {
+    for (int x = header->sectionViewportPosition(0); x < end; ++x) {
+      if (qGray(image.pixel(x, y)) < 128) {
+        first = std::min(first, x);
+        last = std::max(last, x);
+      }
+    }
+  }
+  return last - first + 1;
+}
+
+// Header labels are 12 in both looks unless the table asks for other sizes for each look.
+TEST_F(TableEngineTest, HeaderFontSizeFollowsTheTableAndItsLook) {
+  table_->setSource(rowsOf({{"Tea", "10"}}));
+  EXPECT_EQ(table_->headerFontSize(), 12);
+  const int at12 = firstLabelInkWidth(table_);
+  ASSERT_GT(at12, 0);
+  table_->setHeaderFontSizes(11, 12);
+  EXPECT_EQ(table_->headerFontSize(), 11);
+  const int at11 = firstLabelInkWidth(table_);
+  EXPECT_GT(at11, 0);
+  EXPECT_LT(at11, at12);
+  auto* modernHost = new QWidget(host_.get());
+  ManagementModernScope::install(modernHost);
+  table_->setParent(modernHost);
+  table_->show();
+  EXPECT_EQ(table_->headerFontSize(), 12);
 }
 
 TEST_F(TableEngineTest, AnEmptyListKeepsItsHeaderAndTrailingElement) {

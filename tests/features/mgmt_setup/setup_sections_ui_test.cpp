@@ -462,6 +462,7 @@ TEST_F(SetupSectionsTest, PaymentTypesAreThreeFixedRowsThatReachNothing) {
   auto* view = show<ManagementPaymentTypesView>([] { return new ManagementPaymentTypesView; });
   settle();
   EXPECT_EQ(view->table()->visibleKeys(), (QStringList{"Cash", "Card", "Check"}));
+  EXPECT_EQ(view->table()->headerFontSize(), 11);  // the other administration tables use 12
   for (const char* tool : {"refresh", "new", "edit", "delete", "help"}) EXPECT_FALSE(pressable(view->toolbar(), tool)) << tool;
   EXPECT_TRUE(view->toolbar()->button(QStringLiteral("refresh"))->tool().enabled);
   EXPECT_FALSE(view->toolbar()->button(QStringLiteral("edit"))->tool().enabled);

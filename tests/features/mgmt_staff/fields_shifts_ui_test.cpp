@@ -2,7 +2,15 @@
 // selling screen's custom-fields dialog and invoice filter, a new shift its open-session dialog.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <optional>
+
+#include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
+#include <QDialog>
+#include <QTimeEdit>
+#include <QTimer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -188,6 +196,74 @@ TEST_F(CustomFieldsSectionTest, ALateAnswerNeverReplacesANewerList) {
   EXPECT_TRUE(hasLatest());
 }
 
+// The editor opens beside a narrow table; a reload bringing a newer copy of the edited field (disabled
+// elsewhere meanwhile) keeps the editor and what was typed, and a save acts on the newer copy: the switch
+// still shows active, so the field is enabled again.
+TEST_F(CustomFieldsSectionTest, TheEditorFollowsANewerCopyOfItsFieldAndKeepsWhatWasTyped) {
+  records("custom_fields").push_back(Json{{"id", 42}, {"name", "Door"}, {"type", "text"}, {"disabled_at", nullptr}});
+  ManagementCustomFieldsView* view = openFields();
+  ORVO_WAIT_TRUE(fieldNamed(view, QStringLiteral("Door")).has_value());
+  view->select(42);
+  press(view->toolbar(), "edit");
+  NewCustomFieldPanel* editor = view->fieldEditor();
+  ASSERT_TRUE(editor);
+  ORVO_WAIT_TRUE(view->frame()->split() && view->frame()->split()->isVisible());
+  EXPECT_DOUBLE_EQ(view->frame()->split()->currentLeftWidth(), 142);
+  ORVO_WAIT_TRUE(std::abs(view->frame()->split()->shownLeftWidth() - 142) < 0.5);
+
+  editor->nameField()->clear();
+  QTest::keyClicks(editor->nameField(), QStringLiteral("Back door"));
+  for (Json& record : records("custom_fields")) {
+    if (record.at("id") == 42) record["disabled_at"] = "2026-12-15T10:00:00Z";
+  }
+  press(view->toolbar(), "refresh");
+  ORVO_WAIT_TRUE(fieldNamed(view, QStringLiteral("Door")) && !fieldNamed(view, QStringLiteral("Door"))->active);
+  ASSERT_EQ(view->fieldEditor(), editor);
+  EXPECT_EQ(editor->nameField()->text(), QStringLiteral("Back door"));
+  ASSERT_TRUE(editor->field());
+  EXPECT_FALSE(editor->field()->active);
+  EXPECT_TRUE(editor->activeToggle()->value());
+
+  backend().clearRequests();
+  editor->save();
+  ORVO_WAIT_TRUE(!view->fieldEditor());
+  EXPECT_EQ(requestsWith("POST", branchPath("custom-fields/42/enable")).size(), 1u);
+  ORVO_WAIT_TRUE(fieldNamed(view, QStringLiteral("Back door")) && fieldNamed(view, QStringLiteral("Back door"))->active);
+}
+
+TEST_F(CustomFieldsSectionTest, AnsweringNoToTheDisableQuestionLeavesTheFieldAlone) {
+  ManagementCustomFieldsView* view = openFields();
+  ASSERT_FALSE(view->fields().isEmpty());
+  const CustomField field = view->fields().first();
+  ASSERT_TRUE(field.active);
+  view->select(field.id);
+  int asked = 0;
+  bool answer = false;
+  view->setConfirm([&](QWidget*, const QString& title, const QString& message, const QString& yes) {
+    ++asked;
+    EXPECT_EQ(title, QStringLiteral("Disable custom field"));
+    EXPECT_TRUE(message.contains(field.name)) << message.toStdString();
+    EXPECT_EQ(yes, QStringLiteral("Disable"));
+    return answer;
+  });
+  backend().clearRequests();
+  press(view->toolbar(), "delete");
+  EXPECT_EQ(asked, 1);
+  const QByteArray resource = QStringLiteral("custom-fields/%1").arg(field.id).toUtf8();
+  const QString path = branchPath(resource.constData());
+  EXPECT_TRUE(requestsWith("DELETE", path).empty());
+  EXPECT_TRUE(toast().isEmpty()) << toast().toStdString();
+  EXPECT_TRUE(pressable(view->toolbar(), "delete"));
+  EXPECT_EQ(view->selectedId(), std::optional<qint64>(field.id));
+
+  // Yes goes on, which shows the question is what held the first tap back.
+  answer = true;
+  press(view->toolbar(), "delete");
+  ORVO_WAIT_EQ(toast(), QStringLiteral("Custom field disabled."));
+  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(requestsWith("DELETE", path).size(), 1u);
+}
+
 TEST_F(CustomFieldsSectionTest, PicturesWithTheEditorOpen) {
   for (const char* language : {"en", "ar"}) {
     for (bool modern : {false, true}) {
@@ -329,6 +405,76 @@ TEST_F(ShiftsSectionTest, DeletingAsksFirstAndTheToolsFollowTheList) {
   ORVO_WAIT_TRUE(!view->table()->visibleKeys().contains(QStringLiteral("2")));
   EXPECT_FALSE(pressable(view->toolbar(), "delete"));
   EXPECT_FALSE(openSessionShiftNames().contains(QStringLiteral("Evening 14:00-22:00")));
+}
+
+// Answers the time dialog the next tap on a time box opens: `pick` sets its time and presses Done, an
+// empty pick dismisses it. The dialog runs its own loop, so the answer polls for it from a timer.
+struct TimeDialogAnswer {
+  explicit TimeDialogAnswer(std::optional<QTime> pick) {
+    timer.setInterval(20);
+    QObject::connect(&timer, &QTimer::timeout, [this, pick] {
+      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      auto* edit = dialog ? dialog->findChild<QTimeEdit*>(QStringLiteral("shiftTimePicker")) : nullptr;
+      if (!edit) return;
+      timer.stop();
+      shown = edit->time();
+      title = dialog->windowTitle();
+      if (!pick) {
+        dialog->reject();
+        return;
+      }
+      edit->setTime(*pick);
+      for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>()) {
+        if (button->text() == QStringLiteral("Done")) button->click();
+      }
+    });
+    timer.start();
+  }
+  QTimer timer;
+  std::optional<QTime> shown;
+  QString title;
+};
+
+TEST_F(ShiftsSectionTest, TheTimeDialogShowsTheTimeAndOnlyAPickReplacesIt) {
+  ManagementShiftsView* view = openShifts();
+  press(view->toolbar(), "new");
+  NewShiftPanel* editor = view->shiftEditor();
+  ASSERT_TRUE(editor);
+  QTest::keyClicks(editor->nameField(), QStringLiteral("Brunch"));
+  ORVO_WAIT_TRUE(editor->timeBox(true)->isVisible() && editor->timeBox(true)->isEnabled());
+
+  struct Case {
+    const char* what;
+    bool start;
+    std::optional<QTime> pick;
+    QTime shownBefore;
+    QTime after;
+    const char* boxText;
+    const char* title;
+  };
+  const Case cases[] = {
+      {"start picked as 9:05", true, QTime(9, 5), QTime(9, 0), QTime(9, 5), "09:05", "Start time"},
+      {"end dismissed", false, std::nullopt, QTime(17, 0), QTime(17, 0), "17:00", "End time"},
+      {"end picked as 13:30", false, QTime(13, 30), QTime(17, 0), QTime(13, 30), "13:30", "End time"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TimeDialogAnswer answer(c.pick);
+    editor->timeBox(c.start)->click();
+    ORVO_WAIT_TRUE(answer.shown.has_value());
+    EXPECT_EQ(*answer.shown, c.shownBefore);
+    EXPECT_EQ(answer.title, QString::fromLatin1(c.title));
+    ORVO_WAIT_EQ(c.start ? editor->startTime() : editor->endTime(), c.after);
+    EXPECT_EQ(editor->timeBox(c.start)->text(), QString::fromLatin1(c.boxText));
+  }
+
+  backend().clearRequests();
+  editor->save();
+  ORVO_WAIT_TRUE(!view->shiftEditor());
+  const auto posts = requestsWith("POST", branchPath("business-shifts"));
+  ASSERT_EQ(posts.size(), 1u);
+  EXPECT_EQ(posts[0].json->at("start_time"), "09:05");
+  EXPECT_EQ(posts[0].json->at("end_time"), "13:30");
 }
 
 TEST_F(ShiftsSectionTest, PicturesWithTheEditorOpen) {

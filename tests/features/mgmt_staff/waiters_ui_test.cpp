@@ -1,6 +1,7 @@
 // The waiters section against the local back end, each change seen in the selling screen's waiter picker.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -252,6 +253,56 @@ TEST_F(WaitersSectionTest, OfflineTheOrderToolSaysSoAndTheModeStaysOff) {
   EXPECT_FALSE(view->reorderMode());
   EXPECT_EQ(toast(), QStringLiteral("Connect online to reorder the Waiter list."));
   EXPECT_EQ(PosToast::current()->background(), kPosToastNeutral);
+}
+
+// In reorder mode a header row stands over the rows: a blank cell over the handles, then the columns.
+// A tap on a label neither sorts nor reorders the rows; the grip still resizes, within 48..480, and the
+// widths and the sort chosen before stay with the table when the mode ends.
+TEST_F(WaitersSectionTest, TheReorderHeaderShowsTheColumnsResizesThemAndNeverSorts) {
+  for (const char* language : {"en", "ar"}) {
+    SCOPED_TRACE(language);
+    delete page_.data();
+    ManagementWaitersView* view = openWaiters(QString::fromLatin1(language));
+    const bool rtl = view->layoutDirection() == Qt::RightToLeft;
+    view->table()->toggleSort(QStringLiteral("sort_order"));
+    view->table()->toggleSort(QStringLiteral("sort_order"));  // descending
+    press(view->toolbar(), "sorting");
+    WaiterReorderHeader* header = view->reorderHeader();
+    ORVO_WAIT_TRUE(header->isVisible() && view->reorderList()->waiters().size() == 4);
+    const QList<PosWaiter> received = view->reorderList()->waiters();
+
+    const QRect name = header->cellRect(QStringLiteral("name"));
+    EXPECT_EQ(rtl ? header->width() - 1 - name.right() : name.left(), WaiterReorderList::kHandleWidth);
+    EXPECT_EQ(name.width(), 200);
+    EXPECT_EQ(header->cellRect(QStringLiteral("code")).width(), 120);
+
+    const auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+      QMouseEvent event(type, at, header->mapToGlobal(at), button, buttons, Qt::NoModifier);
+      QApplication::sendEvent(header, &event);
+    };
+    const QPoint label = header->cellRect(QStringLiteral("code")).center();
+    send(QEvent::MouseButtonPress, label, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, label, Qt::LeftButton, Qt::NoButton);
+    EXPECT_TRUE(view->table()->sortState().isSorted(QStringLiteral("sort_order")));
+    EXPECT_EQ(view->reorderList()->waiters(), received);
+
+    const int dir = rtl ? -1 : 1;
+    const QRect code = header->cellRect(QStringLiteral("code"));
+    const QPoint grip(rtl ? code.left() + 3 : code.right() - 3, code.center().y());
+    send(QEvent::MouseButtonPress, grip, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, grip + QPoint(dir * 500, 0), Qt::NoButton, Qt::LeftButton);
+    EXPECT_DOUBLE_EQ(view->table()->ownWidth(QStringLiteral("code")), 480);
+    send(QEvent::MouseMove, grip - QPoint(dir * 110, 0), Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, grip - QPoint(dir * 110, 0), Qt::LeftButton, Qt::NoButton);
+    EXPECT_DOUBLE_EQ(view->table()->ownWidth(QStringLiteral("code")), 48);
+    EXPECT_EQ(header->cellRect(QStringLiteral("code")).width(), 48);
+    saveWindowPicture(QStringLiteral("mgmt_staff/waiters_reorder_header_%1").arg(QString::fromLatin1(language)));
+
+    press(view->toolbar(), "sorting");
+    ORVO_WAIT_TRUE(!view->reorderMode() && view->table()->isVisible());
+    EXPECT_DOUBLE_EQ(view->table()->ownWidth(QStringLiteral("code")), 48);
+    EXPECT_TRUE(view->table()->sortState().isSorted(QStringLiteral("sort_order")));
+  }
 }
 
 TEST_F(WaitersSectionTest, PicturesWithTheEditorOpen) {

@@ -79,6 +79,7 @@ SalesHistoryDataTable::SalesHistoryDataTable(QWidget* parent) : QWidget(parent),
   layout->addWidget(table_);
   table_->setMinimumColumnWidth(kMinColumnWidth);
   table_->setShortenLabels(true);
+  table_->setHeaderFontSizes(11, 12);
 
   // The loading spinner and the empty text lie over the body, under the header.
   overlay_ = new QWidget(table_->view()->viewport());

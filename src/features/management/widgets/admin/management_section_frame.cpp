@@ -122,6 +122,7 @@ void ManagementSectionFrame::arrange() {
     options.minLeftWidth = 280;
     options.minRightWidth = 220;
     options.maxLeftFraction = 0.72;
+    if (splitOptions_) options = *splitOptions_;
     split_ = new ProductGroupSplit(list, editor_, options, area_);
     list->show();
     editor_->show();
@@ -144,7 +145,7 @@ void ManagementSectionFrame::arrange() {
 
 void ManagementSectionFrame::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  if (split_) split_->setInitialLeftWidth(editorListWidth(area_->width()));
+  if (split_ && !splitOptions_) split_->setInitialLeftWidth(editorListWidth(area_->width()));
   const bool phone = AppAdaptive::isMobile(this);
   const bool splitShown = !split_.isNull();
   if (editor_ && phone == splitShown) arrange();

@@ -16,6 +16,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <optional>
+
 #include "features/management/widgets/products/product_group_split.h"
 
 class QLabel;
@@ -44,6 +46,9 @@ public:
 
   void openEditor(QWidget* editor);
   void closeEditor();
+  // A section whose split keeps its own widths (a fixed start width and its own bounds) instead of the
+  // list width above, which follows the frame's width.
+  void setSplitOptions(ProductGroupSplit::Options options) { splitOptions_ = std::move(options); }
   bool isEditorOpen() const { return !editor_.isNull(); }
   QWidget* editor() const { return editor_; }
   ProductGroupSplit* split() const { return split_; }
@@ -67,6 +72,7 @@ private:
   QPointer<QWidget> content_;
   QPointer<QWidget> editor_;
   QPointer<ProductGroupSplit> split_;
+  std::optional<ProductGroupSplit::Options> splitOptions_;
 };
 
 }  // namespace orvo

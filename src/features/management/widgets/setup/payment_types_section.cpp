@@ -117,6 +117,7 @@ ManagementPaymentTypesView::ManagementPaymentTypesView(QWidget* parent) : QWidge
   table_->setColumns(paymentTypeTableColumns());
   table_->setMinimumColumnWidth(48);
   table_->setShortenLabels(true);
+  table_->setHeaderFontSizes(11, 11);
   table_->setSource(makePaymentTypeRows(builtInPaymentTypes()));
   layout->addWidget(table_, 1);
   connect(table_, &ManagementTable::rowClicked, this, &ManagementPaymentTypesView::select);

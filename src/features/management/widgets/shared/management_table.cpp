@@ -159,6 +159,16 @@ int ManagementTable::shownWidth(const QString& columnId) const {
   return index < 0 ? 0 : header_->sectionSize(index);
 }
 
+void ManagementTable::setHeaderFontSizes(int classic, int modern) {
+  classicHeaderFontSize_ = classic;
+  modernHeaderFontSize_ = modern;
+  header_->viewport()->update();
+}
+
+int ManagementTable::headerFontSize() const {
+  return ManagementTableStyle::of(this).modern ? modernHeaderFontSize_ : classicHeaderFontSize_;
+}
+
 double ManagementTable::ownWidth(const QString& columnId) const {
   const int index = columnIndex(columnId);
   return index < 0 ? 0 : model_->columns()[index].width;

@@ -69,6 +69,10 @@ public:
   // The header label of the column as drawn now.
   QString shownLabel(const QString& columnId) const;
   double minimumColumnWidth() const { return minimumColumnWidth_; }
+  // The header label's font size in the classic and in the modern look (12 in both unless set).
+  void setHeaderFontSizes(int classic, int modern);
+  // The header label's font size in the look drawn now.
+  int headerFontSize() const;
 
   void setSource(std::shared_ptr<const ManagementTableSource> source);
 
@@ -155,6 +159,8 @@ private:
   QString fillColumn_;
   double minimumColumnWidth_ = 48;
   bool shortenLabels_ = false;
+  int classicHeaderFontSize_ = 12;
+  int modernHeaderFontSize_ = 12;
   QString selectedKey_;
   bool overflowing_ = false;
   QString resizingColumn_;

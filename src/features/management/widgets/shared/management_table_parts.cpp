@@ -85,7 +85,7 @@ void ManagementTableHeader::paintSection(QPainter* painter, const QRect& rect, i
   // centred and end-aligned labels keep the arrow right after them.
   const int pad = style.cellHorizontalPadding;
   const QRect content = cell.adjusted(pad, 0, -pad, 0);
-  const QFont font = style.headerFont(12);
+  const QFont font = style.headerFont(table_->headerFontSize());
   painter->setFont(font);
   painter->setPen(column.sortable ? style.text : style.mutedText);
   const QFontMetrics metrics(font);

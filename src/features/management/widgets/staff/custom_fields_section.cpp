@@ -193,6 +193,11 @@ void NewCustomFieldPanel::refresh() {
   scaffold_->setBusy(saving_);
 }
 
+void NewCustomFieldPanel::followNewerCopy(const CustomField& field) {
+  if (!field_ || field_->id != field.id) return;
+  field_ = field;
+}
+
 void NewCustomFieldPanel::becomeEditorOf(const CustomField& field) {
   field_ = field;
   setObjectName(QStringLiteral("edit-field-") + QString::number(field.id));
@@ -267,6 +272,8 @@ ManagementCustomFieldsView::ManagementCustomFieldsView(ProviderContainer& contai
                                      .width = def.width,
                                      .centred = def.centred};
   }
+  // The table keeps a narrow start pane beside the editor: 142 wide at first, 100 to 35 % of the width.
+  frame_->setSplitOptions(ProductGroupSplit::Options{});
   table_->setObjectName(QStringLiteral("customFieldsTable"));
   table_->setColumns(columns);
   table_->setFillColumn(QStringLiteral("name"));
@@ -283,6 +290,11 @@ ManagementCustomFieldsView::ManagementCustomFieldsView(ProviderContainer& contai
       fields_.clear();
       for (const CustomField& f : *list) {
         if (f.id > 0) fields_ << f;
+      }
+      if (editor_ && editor_->field()) {
+        for (const CustomField& f : fields_) {
+          if (f.id == editor_->field()->id) editor_->followNewerCopy(f);
+        }
       }
     }
     redraw();

@@ -47,6 +47,8 @@ public:
   bool isSaving() const { return saving_; }
   QStringList parsedOptions() const;
   void save();
+  // The list's newer copy of the edited field: later saves act on it; what was typed stays.
+  void followNewerCopy(const CustomField& field);
 
 Q_SIGNALS:
   void saved(qint64 fieldId);

@@ -18,6 +18,7 @@
 #include "features/management/widgets/admin/management_section_frame.h"
 #include "features/management/widgets/shared/management_editor.h"
 #include "features/management/widgets/shared/management_table.h"
+#include "features/management/widgets/shared/management_table_parts.h"
 #include "features/management/widgets/shared/management_table_style.h"
 #include "platform/async/spawn.h"
 #include "platform/l10n/translation_loader.h"
@@ -90,6 +91,11 @@ void WaiterReorderList::setWaiters(QList<PosWaiter> waiters, QString selectedId)
   update();
 }
 
+void WaiterReorderList::setColumnWidths(QList<int> widths) {
+  columnWidths_ = std::move(widths);
+  update();
+}
+
 int WaiterReorderList::rowHeight() const { return ManagementTableStyle::of(this).rowHeight + 1; }
 
 QSize WaiterReorderList::sizeHint() const { return {600, static_cast<int>(waiters_.size()) * rowHeight()}; }
@@ -119,9 +125,11 @@ void WaiterReorderList::paintEvent(QPaintEvent*) {
     paintLineIcon(painter, LineIcon::menu, QRectF(handle.center().x() - 9, handle.center().y() - 9, 18, 18),
                   QColor::fromRgba(0xFFB5B5B5));
     int x = kHandleWidth;
+    int index = 0;
     for (const WaiterColumnDef& def : kWaiterColumns) {
       const QString id = QString::fromLatin1(def.id);
-      const int cellWidth = static_cast<int>(def.width);
+      const int cellWidth = index < columnWidths_.size() ? columnWidths_[index] : static_cast<int>(def.width);
+      ++index;
       QRect cell(x + style.cellHorizontalPadding, row.top(), cellWidth - 2 * style.cellHorizontalPadding, row.height());
       if (rtl) cell.moveRight(width() - x - style.cellHorizontalPadding);
       painter.setFont(style.cellFont(id == u"name" ? 600 : 400));
@@ -162,6 +170,90 @@ void WaiterReorderList::mouseReleaseEvent(QMouseEvent* event) {
   gap_ = -1;
   update();
   Q_EMIT moved(from, to);
+}
+
+// ---- reorder header -------------------------------------------------------------------------------
+
+WaiterReorderHeader::WaiterReorderHeader(ManagementTable* table, QWidget* parent) : QWidget(parent), table_(table) {
+  setObjectName(QStringLiteral("waitersReorderHeader"));
+  setFixedHeight(ManagementTableStyle::of(table_).headerHeight);
+  setMouseTracking(true);
+}
+
+QSize WaiterReorderHeader::sizeHint() const { return {600, ManagementTableStyle::of(table_).headerHeight}; }
+
+QRect WaiterReorderHeader::cellRect(const QString& columnId) const {
+  int x = WaiterReorderList::kHandleWidth;
+  for (const WaiterColumnDef& def : kWaiterColumns) {
+    const int w = static_cast<int>(table_->ownWidth(QString::fromLatin1(def.id)));
+    if (columnId == QLatin1String(def.id)) {
+      QRect cell(x, 0, w, height());
+      if (layoutDirection() == Qt::RightToLeft) cell.moveRight(width() - 1 - x);
+      return cell;
+    }
+    x += w;
+  }
+  return {};
+}
+
+QString WaiterReorderHeader::gripAt(const QPoint& pos) const {
+  for (const WaiterColumnDef& def : kWaiterColumns) {
+    const QString id = QString::fromLatin1(def.id);
+    const QRect cell = cellRect(id);
+    const int grip = ManagementTableHeader::kGripWidth;
+    const QRect edge = layoutDirection() == Qt::RightToLeft ? QRect(cell.left(), 0, grip, height())
+                                                            : QRect(cell.right() + 1 - grip, 0, grip, height());
+    if (edge.contains(pos)) return id;
+  }
+  return {};
+}
+
+void WaiterReorderHeader::paintEvent(QPaintEvent*) {
+  const ManagementTableStyle& style = ManagementTableStyle::of(table_);
+  QPainter painter(this);
+  painter.fillRect(rect(), style.headerBackground);
+  const QFont font = style.headerFont(table_->headerFontSize());
+  painter.setFont(font);
+  for (const WaiterColumnDef& def : kWaiterColumns) {
+    const QString id = QString::fromLatin1(def.id);
+    const QRect cell = cellRect(id).adjusted(0, 0, 0, -1);
+    const QRect content = cell.adjusted(style.cellHorizontalPadding, 0, -style.cellHorizontalPadding, 0);
+    const Qt::Alignment align = def.centred ? Qt::AlignCenter : (Qt::AlignVCenter | Qt::AlignLeading);
+    painter.setPen(style.text);
+    painter.drawText(content, static_cast<int>(QStyle::visualAlignment(layoutDirection(), align)),
+                     painter.fontMetrics().elidedText(table_->shownLabel(id), Qt::ElideRight, content.width()));
+    const bool resizing = resizing_ == id;
+    const int edgeWidth = resizing ? 2 : 1;
+    const int edgeX = layoutDirection() == Qt::RightToLeft ? cell.left() : cell.right() + 1 - edgeWidth;
+    painter.fillRect(QRect(edgeX, cell.top(), edgeWidth, cell.height()), resizing ? style.sortIndicator : style.border);
+  }
+  painter.fillRect(QRect(0, height() - 1, width(), 1), style.headerDivider());
+}
+
+void WaiterReorderHeader::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return;
+  resizing_ = gripAt(event->position().toPoint());
+  if (resizing_.isEmpty()) return;  // a tap on a label neither sorts nor selects here
+  table_->beginColumnResize(resizing_, event->globalPosition().x());
+  update();
+}
+
+void WaiterReorderHeader::mouseMoveEvent(QMouseEvent* event) {
+  if (resizing_.isEmpty()) {
+    setCursor(gripAt(event->position().toPoint()).isEmpty() ? Qt::ArrowCursor : Qt::SplitHCursor);
+    return;
+  }
+  table_->updateColumnResize(resizing_, event->globalPosition().x());
+  update();
+  Q_EMIT columnsResized();
+}
+
+void WaiterReorderHeader::mouseReleaseEvent(QMouseEvent*) {
+  if (resizing_.isEmpty()) return;
+  resizing_.clear();
+  table_->endColumnResize();
+  update();
+  Q_EMIT columnsResized();
 }
 
 // ---- editor ---------------------------------------------------------------------------------------
@@ -332,13 +424,21 @@ ManagementWaitersView::ManagementWaitersView(ProviderContainer& container, QWidg
     select(id);
     openEdit();
   });
+  auto* reorderPage = new QWidget;
+  auto* reorderLayout = new QVBoxLayout(reorderPage);
+  reorderLayout->setContentsMargins(0, 0, 0, 0);
+  reorderLayout->setSpacing(0);
+  reorderHeader_ = new WaiterReorderHeader(table_);
+  reorderLayout->addWidget(reorderHeader_);
   auto* scroll = new QScrollArea;
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   reorderList_ = new WaiterReorderList;
   scroll->setWidget(reorderList_);
-  content_->addWidget(scroll);
+  reorderLayout->addWidget(scroll, 1);
+  content_->addWidget(reorderPage);
   connect(reorderList_, &WaiterReorderList::moved, this, &ManagementWaitersView::moveWaiter);
+  connect(reorderHeader_, &WaiterReorderHeader::columnsResized, this, &ManagementWaitersView::syncReorderWidths);
 
   consumer_->watch(appSettingsProvider, [this](const AppSettings& settings) {
     waiterTitle_ = settings.waiterTitle;
@@ -368,6 +468,13 @@ QList<PosWaiter> ManagementWaitersView::shownWaiters() const {
   return out;
 }
 
+void ManagementWaitersView::syncReorderWidths() {
+  QList<int> widths;
+  for (const WaiterColumnDef& def : kWaiterColumns) widths << static_cast<int>(table_->ownWidth(QString::fromLatin1(def.id)));
+  reorderList_->setColumnWidths(widths);
+  reorderHeader_->update();
+}
+
 std::optional<PosWaiter> ManagementWaitersView::selectedWaiter() const {
   if (selectedId_.isEmpty()) return std::nullopt;
   for (const PosWaiter& w : waiters_) {
@@ -384,6 +491,7 @@ void ManagementWaitersView::redraw() {
   }
   const QList<PosWaiter> shown = shownWaiters();
   if (reorderMode_) {
+    syncReorderWidths();
     reorderList_->setWaiters(shown, selectedId_);
     content_->setCurrentIndex(1);
   } else {

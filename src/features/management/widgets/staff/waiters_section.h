@@ -21,6 +21,7 @@ namespace orvo {
 
 class ManagementEditorScaffold;
 class ManagementSplitToggle;
+class ManagementTable;
 
 // The rows of the reorder mode: each starts with a drag handle; pressing the handle and moving drags the
 // row, releasing drops it. A drop reports the old index and the new one, counted before the row is taken
@@ -32,6 +33,8 @@ public:
   explicit WaiterReorderList(QWidget* parent = nullptr);
   void setWaiters(QList<PosWaiter> waiters, QString selectedId);
   const QList<PosWaiter>& waiters() const { return waiters_; }
+  // The widths of the columns as the table has them, in column order.
+  void setColumnWidths(QList<int> widths);
   static constexpr int kHandleWidth = 28;
   int rowHeight() const;
   // The centre of the row's drag handle, for pointer events.
@@ -50,9 +53,37 @@ protected:
 private:
   int gapAt(int y) const;
   QList<PosWaiter> waiters_;
+  QList<int> columnWidths_;
   QString selectedId_;
   int dragging_ = -1;
   int gap_ = -1;
+};
+
+// The header row of the reorder mode: a blank cell over the drag handles, then the table's column labels
+// at the table's widths, without sort markers. A tap does nothing; the grip at a cell's trailing edge
+// resizes the column of the table as its own header does.
+class WaiterReorderHeader : public QWidget {
+  Q_OBJECT
+
+public:
+  explicit WaiterReorderHeader(ManagementTable* table, QWidget* parent = nullptr);
+  QSize sizeHint() const override;
+  // The cell of the column in this widget's coordinates (empty for an unknown id).
+  QRect cellRect(const QString& columnId) const;
+
+Q_SIGNALS:
+  void columnsResized();
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+  QString gripAt(const QPoint& pos) const;
+  ManagementTable* table_;
+  QString resizing_;
 };
 
 class NewWaiterPanel : public QWidget {
@@ -106,6 +137,7 @@ public:
   QString selectedId() const { return selectedId_; }
   NewWaiterPanel* waiterEditor() const { return editor_; }
   WaiterReorderList* reorderList() const { return reorderList_; }
+  WaiterReorderHeader* reorderHeader() const { return reorderHeader_; }
   bool reorderMode() const { return reorderMode_; }
   bool isSavingOrder() const { return savingOrders_ > 0; }
 
@@ -125,6 +157,7 @@ private:
   void redraw();
   void openEditorFor(std::optional<PosWaiter> waiter);
   void closeEditor();
+  void syncReorderWidths();
   std::optional<PosWaiter> selectedWaiter() const;
 
   QList<PosWaiter> waiters_;
@@ -134,6 +167,7 @@ private:
   QString selectedId_;
   QPointer<NewWaiterPanel> editor_;
   WaiterReorderList* reorderList_;
+  WaiterReorderHeader* reorderHeader_;
   std::optional<QString> waiterTitle_;
   std::optional<bool> online_;
   bool refreshing_ = false;
