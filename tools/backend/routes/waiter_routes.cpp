@@ -24,6 +24,15 @@ namespace {
 
 using namespace ops;
 
+// The row's member as an integer, into `out`; false when the row is not an object or the member no integer.
+bool readRowInteger(const Json& row, const char* key, qint64& out) {
+  if (!row.is_object()) return false;
+  const std::optional<qint64> value = integerOf(row.value(key, Json()));
+  if (!value) return false;
+  out = *value;
+  return true;
+}
+
 qint64 sortOrderOf(const Json& waiter) { return integerOf(waiter.value("sort_order", Json())).value_or(0); }
 
 HttpResponse listWaiters(LocalBackend& backend, const HttpRequest& request) {
@@ -102,13 +111,16 @@ HttpResponse reorderWaiters(LocalBackend& backend, const HttpRequest& request) {
   }
   std::vector<std::pair<Json*, qint64>> changes;
   for (const Json& row : *rows) {
-    const std::optional<qint64> id = row.is_object() ? integerOf(row.value("id", Json())) : std::nullopt;
-    const std::optional<qint64> order = row.is_object() ? integerOf(row.value("sort_order", Json())) : std::nullopt;
-    Json* waiter = id ? branchRecord(backend, request, "waiters", QString::number(*id)) : nullptr;
-    if (!waiter || !order) {
+    qint64 id = 0;
+    qint64 order = 0;
+    Json* waiter = nullptr;
+    if (readRowInteger(row, "id", id) && readRowInteger(row, "sort_order", order)) {
+      waiter = branchRecord(backend, request, "waiters", QString::number(id));
+    }
+    if (!waiter) {
       return validationFailure(Json{{"waiters", Json::array({"The waiters list names an unknown waiter."})}});
     }
-    changes.emplace_back(waiter, *order);
+    changes.emplace_back(waiter, order);
   }
   for (const auto& [waiter, order] : changes) (*waiter)["sort_order"] = order;
   return HttpResponse::message(200, QStringLiteral("Waiters reordered."));
