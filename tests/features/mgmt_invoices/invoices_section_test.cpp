@@ -292,49 +292,5 @@ TEST_F(InvoicesTableSortTest, DatesAndAmountsSortByValueAndMissingTextsComeFirst
   EXPECT_EQ(missing.data().toString(), QStringLiteral("—"));
 }
 
-// Sort values are kept by invoice across lists: a new list with a changed record sorts by its new values,
-// and invoices added by a further page take their place.
-TEST_F(InvoicesTableSortTest, ANewListSortsByTheRecordsItCarries) {
-  ScopedTimeZone zone("Asia/Riyadh");
-  const auto record = [](const char* id, const char* date, double total) {
-    return InvoiceRecord{QString::fromLatin1(id),
-                         invoiceJson(id, {{"created_at", date}, {"total", total}, {"payment_status", "close"}})};
-  };
-  auto* table = show<InvoicesTable>([&] { return new InvoicesTable(container(), {}); });
-  ManagementTable* grid = table->table();
-  const auto ascending = [grid](const char* column) {
-    const QString id = QString::fromLatin1(column);
-    if (!grid->sortState().isAscending(id)) grid->toggleSort(id);
-    if (!grid->sortState().isAscending(id)) grid->toggleSort(id);
-    return grid->visibleKeys();
-  };
-  table->setInvoices({record("1", "2026-01-01T09:00:00Z", 10.0), record("2", "2026-01-02T09:00:00Z", 20.0)});
-  ASSERT_EQ(ascending("date"), (QStringList{"1", "2"}));
-  ASSERT_EQ(ascending("amount"), (QStringList{"1", "2"}));
-
-  const struct {
-    const char* name;
-    QList<InvoiceRecord> list;
-    QStringList byDate;
-    QStringList byAmount;
-  } cases[] = {
-      {"changed amount", {record("1", "2026-01-01T09:00:00Z", 30.0), record("2", "2026-01-02T09:00:00Z", 20.0)},
-       {"1", "2"}, {"2", "1"}},
-      {"changed date", {record("1", "2026-01-03T09:00:00Z", 30.0), record("2", "2026-01-02T09:00:00Z", 20.0)},
-       {"2", "1"}, {"2", "1"}},
-      {"a further page",
-       {record("1", "2026-01-03T09:00:00Z", 30.0), record("2", "2026-01-02T09:00:00Z", 20.0),
-        record("3", "2025-12-31T09:00:00Z", 25.0)},
-       {"3", "2", "1"}, {"2", "3", "1"}},
-      {"back to the first records", {record("1", "2026-01-01T09:00:00Z", 10.0), record("2", "2026-01-02T09:00:00Z", 20.0)},
-       {"1", "2"}, {"1", "2"}},
-  };
-  for (const auto& c : cases) {
-    table->setInvoices(c.list);
-    EXPECT_EQ(ascending("date"), c.byDate) << c.name;
-    EXPECT_EQ(ascending("amount"), c.byAmount) << c.name;
-  }
-}
-
 }  // namespace
 }  // namespace orvo::test

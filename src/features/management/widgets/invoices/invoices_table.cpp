@@ -36,40 +36,6 @@
 #include "platform/ui/look.h"
 
 namespace orvo {
-
-// The date's and the amount's sort texts of one invoice record, each read the first time it is asked for.
-struct InvoiceSortValues {
-  Json raw;
-  std::optional<QString> date;
-  std::optional<QString> amount;
-};
-
-// The sort values of the listed invoices, kept by invoice id across lists so that a new list (a refresh,
-// a further page) reads only the invoices that are new or changed. An entry holds the record it was read
-// from and is read afresh when the record differs.
-class InvoiceSortValueCache {
-public:
-  std::shared_ptr<InvoiceSortValues> valuesOf(const InvoiceRecord& invoice) {
-    auto found = entries_.find(invoice.id);
-    if (found == entries_.end() || (*found)->raw != invoice.raw) {
-      found = entries_.insert(invoice.id, std::make_shared<InvoiceSortValues>(InvoiceSortValues{invoice.raw, {}, {}}));
-    }
-    return *found;
-  }
-  // Drops the invoices that are no longer listed.
-  void keepOnly(const QList<InvoiceRecord>& invoices) {
-    if (entries_.isEmpty()) return;
-    QSet<QString> listed;
-    listed.reserve(invoices.size());
-    for (const InvoiceRecord& invoice : invoices) listed.insert(invoice.id);
-    entries_.removeIf([&listed](Entries::iterator entry) { return !listed.contains(entry.key()); });
-  }
-
-private:
-  using Entries = QHash<QString, std::shared_ptr<InvoiceSortValues>>;
-  Entries entries_;
-};
-
 namespace {
 
 // The key of the lines row that follows an expanded invoice; no invoice id starts with a control character.
@@ -136,15 +102,12 @@ QString invoiceSortValue(const Json& raw, const QString& columnId) {
 
 class InvoiceRowsSource final : public ManagementTableSource {
 public:
-  InvoiceRowsSource(QList<InvoiceRecord> invoices, const QSet<QString>& expanded,
-                    std::shared_ptr<InvoiceSortValueCache> sortValues = nullptr)
-      : invoices_(std::move(invoices)), sortValues_(std::move(sortValues)) {
+  InvoiceRowsSource(QList<InvoiceRecord> invoices, const QSet<QString>& expanded) : invoices_(std::move(invoices)) {
     rows_.reserve(invoices_.size() + expanded.size());
     for (int i = 0; i < invoices_.size(); ++i) {
       rows_.push_back({i, false});
       if (!expanded.isEmpty() && expanded.contains(invoices_[i].id)) rows_.push_back({i, true});
     }
-    if (sortValues_) kept_.resize(invoices_.size());
   }
 
   int rowCount() const override { return static_cast<int>(rows_.size()); }
@@ -160,15 +123,7 @@ public:
   }
   // The lines row sorts with its invoice, so the two stay next to each other in either direction.
   QString sortText(int row, const QString& columnId) const override {
-    const int index = rows_[row].invoice;
-    if (!sortValues_ || (columnId != u"date" && columnId != u"amount")) {
-      return invoiceSortValue(invoices_[index].raw, columnId);
-    }
-    std::shared_ptr<InvoiceSortValues>& kept = kept_[static_cast<std::size_t>(index)];
-    if (!kept) kept = sortValues_->valuesOf(invoices_[index]);
-    std::optional<QString>& value = columnId == u"date" ? kept->date : kept->amount;
-    if (!value) value = invoiceSortValue(invoices_[index].raw, columnId);
-    return *value;
+    return invoiceSortValue(invoices_[rows_[row].invoice].raw, columnId);
   }
 
   const InvoiceRecord& invoiceOf(int row) const { return invoices_[rows_[row].invoice]; }
@@ -181,9 +136,6 @@ private:
   };
   QList<InvoiceRecord> invoices_;
   std::vector<Entry> rows_;
-  std::shared_ptr<InvoiceSortValueCache> sortValues_;
-  // Per invoice of this list, its kept values once asked for (checked against the record once per list).
-  mutable std::vector<std::shared_ptr<InvoiceSortValues>> kept_;
 };
 
 // A box of `width` × `height` at `offset` from the cell's start edge, centred vertically in `cell`.
@@ -452,10 +404,7 @@ QString invoiceTableDate(const Json& rawInvoice) {
 // ---- table ------------------------------------------------------------------------------------------
 
 InvoicesTable::InvoicesTable(ProviderContainer& container, Actions actions, QWidget* parent)
-    : QWidget(parent),
-      container_(container),
-      actions_(std::move(actions)),
-      sortValues_(std::make_shared<InvoiceSortValueCache>()) {
+    : QWidget(parent), container_(container), actions_(std::move(actions)) {
   setObjectName(QStringLiteral("invoicesTable"));
   table_ = new ManagementTable(this);
   table_->setObjectName(QStringLiteral("invoicesGrid"));
@@ -498,8 +447,7 @@ void InvoicesTable::setSelectedId(const QString& invoiceId) { table_->setSelecte
 void InvoicesTable::setFooter(QWidget* footer) { table_->setTrailing(footer); }
 
 void InvoicesTable::rebuildSource() {
-  sortValues_->keepOnly(invoices_);
-  auto source = std::make_shared<InvoiceRowsSource>(invoices_, expanded_, sortValues_);
+  auto source = std::make_shared<InvoiceRowsSource>(invoices_, expanded_);
   source_ = source;
   table_->setSource(std::move(source));
 }

@@ -30,7 +30,6 @@
 
 namespace orvo {
 
-class InvoiceSortValueCache;
 class ManagementTable;
 class PosInvoiceExpandLines;
 class ProviderContainer;
@@ -119,8 +118,6 @@ private:
   ManagementTable* table_;
   QList<InvoiceRecord> invoices_;
   std::shared_ptr<const ManagementTableSource> source_;
-  // The date's and amount's sort values, kept by invoice across lists.
-  std::shared_ptr<InvoiceSortValueCache> sortValues_;
   bool printAllowed_ = false;
   bool smsAllowed_ = true;
   bool whatsappAllowed_ = true;
