@@ -128,11 +128,24 @@ protected:
   // Sets a new value; when it differs from the old one the listeners get (old, new) and the dependents
   // are invalidated.
   void setValue(V next, Failures& failures) {
-    std::optional<V> previous = std::move(value_);
+    if (!value_) {
+      value_.emplace(std::move(next));
+      error_ = nullptr;
+      announceChange(std::nullopt, failures);
+      return;
+    }
+    // The old value is held as a plain value (not an optional moved out of value_), which also keeps
+    // GCC's -O2 flow analysis from seeing a disengaged optional's payload as read.
+    V previous = std::move(*value_);
     value_.emplace(std::move(next));
     error_ = nullptr;
-    if (previous && sameValue(*previous, *value_)) return;
+    if (sameValue(previous, *value_)) return;
+    announceChange(std::optional<V>(std::move(previous)), failures);
+  }
 
+  // The current value replaced `previous`: the listeners get (previous, current) and the dependents are
+  // invalidated.
+  void announceChange(std::optional<V> previous, Failures& failures) {
     std::function<void(Failures&)> deliver;
     if (!listeners_.empty()) {
       struct Change {

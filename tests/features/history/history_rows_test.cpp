@@ -215,7 +215,7 @@ TEST(SalesHistoryIndexTest, FiltersAsTheState) {
   test::ScopedTimeZone zone("UTC");
   SalesHistoryState state;
   for (int i = 0; i < 12; ++i) {
-    Json raw{{"ref", ("R" + std::to_string(100 + i))}, {"user_id", i % 3 == 0 ? 21 : 1}, {"total", 10 + i}};
+    Json raw{{"ref", (std::string("R").append(std::to_string(100 + i)))}, {"user_id", i % 3 == 0 ? 21 : 1}, {"total", 10 + i}};
     if (i % 4 != 0) raw["created_at"] = QStringLiteral("2024-03-0%1T10:00:00Z").arg(3 + i % 3).toStdString();
     if (i == 5) raw["order_number"] = "ORD-9";
     state.invoices.append(InvoiceRecord{QString::number(i + 1), raw});

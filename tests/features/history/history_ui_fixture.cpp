@@ -9,7 +9,7 @@ backend::Json invoiceJson(int id, const QDateTime& at, int userId, const char* u
   const double net = total / 1.15;
   return backend::Json{
       {"id", id},
-      {"ref", ("R" + std::to_string(id))},
+      {"ref", (std::string("R").append(std::to_string(id)))},
       {"draft", false},
       {"status", "issued"},
       {"payment_status", "close"},

@@ -34,7 +34,7 @@ const QString kReports = QStringLiteral("/api/pos/v1/companies/{c}/branches/{b}/
 // An issued invoice of `total` at the given UTC time, with its lines (product name, id, quantity).
 Json invoice(int id, double total, const char* createdAt, const Json& items, const char* customer = nullptr,
              const char* status = "issued") {
-  Json row{{"id", id},         {"ref", "R" + std::to_string(id)}, {"draft", false}, {"status", status},
+  Json row{{"id", id},         {"ref", std::string("R").append(std::to_string(id))}, {"draft", false}, {"status", status},
            {"created_at", createdAt}, {"total", total},                {"items", items}};
   if (customer) row["customer_name"] = customer;
   return row;
@@ -185,7 +185,7 @@ TEST_F(DashboardUiTest, ListsShowTheFirstSixAndEmptySharesDrawByLook) {
     SCOPED_TRACE(modern ? "modern" : "classic");
     Json products = Json::array();
     for (int i = 1; i <= 8; ++i) {
-      products.push_back(Json{{"product_name", "Item " + std::to_string(i)}, {"total_qty", i == 1 ? 3.0 : 2.5}});
+      products.push_back(Json{{"product_name", std::string("Item ").append(std::to_string(i))}, {"total_qty", i == 1 ? 3.0 : 2.5}});
     }
     backend().failNext("GET", QStringLiteral("/api/pos/v1/companies/{c}/branches/{b}/reports/top-selling-products"),
                        200, Json{{"data", products}});

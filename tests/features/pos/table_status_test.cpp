@@ -42,7 +42,9 @@ protected:
   void setOccupied(int occupied) {
     backend::Json tags = backend::Json::array();
     for (int i = 1; i <= 10; ++i) {
-      tags.push_back({{"id", i}, {"name", "T" + std::to_string(i)}, {"status", i <= occupied ? "occupied" : "available"}});
+      std::string name = "T";
+      name += std::to_string(i);
+      tags.push_back({{"id", i}, {"name", name}, {"status", i <= occupied ? "occupied" : "available"}});
     }
     records("tags") = tags;
   }

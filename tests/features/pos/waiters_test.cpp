@@ -90,7 +90,9 @@ TEST_F(WaitersTest, ANewWaiterTakesTheNextSortOrder) {
     backend::Json list = backend::Json::array();
     int id = 1;
     for (int order : c.sortOrders) {
-      list.push_back({{"id", id}, {"name", "W" + std::to_string(id)}, {"sort_order", order}, {"is_active", true}});
+      std::string name = "W";
+      name += std::to_string(id);
+      list.push_back({{"id", id}, {"name", name}, {"sort_order", order}, {"is_active", true}});
       ++id;
     }
     records("waiters") = list;

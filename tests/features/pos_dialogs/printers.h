@@ -15,7 +15,10 @@ namespace orvo {
 inline std::string describe(const QString& key, const QVariantMap& args) {
   std::string out = key.toStdString();
   for (auto it = args.begin(); it != args.end(); ++it) {
-    out += " " + it.key().toStdString() + "=" + it.value().toString().toStdString();
+    out += ' ';
+    out += it.key().toStdString();
+    out += '=';
+    out += it.value().toString().toStdString();
   }
   return out;
 }

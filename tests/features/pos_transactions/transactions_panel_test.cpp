@@ -155,7 +155,7 @@ TEST_P(TransactionsPanelTest, TheDraftsTabLoadsDraftsEachTimeItIsChosenAndSearch
   backend::Json& invoices = records("invoices");
   for (const auto& [id, name, table] : {std::tuple{101, "Alice", false}, std::tuple{102, "Bob", true}}) {
     invoices.push_back(backend::Json{{"id", id}, {"draft", true}, {"status", "draft"}, {"payment_status", "open"},
-                                     {"ref", "D" + std::to_string(id)}, {"tag_id", table ? backend::Json(3) : backend::Json()},
+                                     {"ref", std::string("D").append(std::to_string(id))}, {"tag_id", table ? backend::Json(3) : backend::Json()},
                                      {"customer_name", name}, {"customer_phone", "0551112233"},
                                      {"customer", {{"name", name}}}, {"created_at", "2025-01-01T10:00:00Z"},
                                      {"total", 23.0}, {"items", backend::Json::array()}});

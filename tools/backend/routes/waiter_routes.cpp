@@ -24,6 +24,15 @@ namespace {
 
 using namespace ops;
 
+// The row's member as an integer, into `out`; false when the row is not an object or the member no integer.
+bool readRowInteger(const Json& row, const char* key, qint64& out) {
+  if (!row.is_object()) return false;
+  const std::optional<qint64> value = integerOf(row.value(key, Json()));
+  if (!value) return false;
+  out = *value;
+  return true;
+}
+
 qint64 sortOrderOf(const Json& waiter) { return integerOf(waiter.value("sort_order", Json())).value_or(0); }
 
 HttpResponse listWaiters(LocalBackend& backend, const HttpRequest& request) {
@@ -101,17 +110,17 @@ HttpResponse reorderWaiters(LocalBackend& backend, const HttpRequest& request) {
     return validationFailure(Json{{"waiters", Json::array({"The waiters field must be a list."})}});
   }
   std::vector<std::pair<Json*, qint64>> changes;
-  const auto unknown = [] {
-    return validationFailure(Json{{"waiters", Json::array({"The waiters list names an unknown waiter."})}});
-  };
   for (const Json& row : *rows) {
-    if (!row.is_object()) return unknown();
-    const std::optional<qint64> id = integerOf(row.value("id", Json()));
-    const std::optional<qint64> order = integerOf(row.value("sort_order", Json()));
-    if (!id || !order) return unknown();
-    Json* waiter = branchRecord(backend, request, "waiters", QString::number(*id));
-    if (!waiter) return unknown();
-    changes.emplace_back(waiter, order.value_or(0));
+    qint64 id = 0;
+    qint64 order = 0;
+    Json* waiter = nullptr;
+    if (readRowInteger(row, "id", id) && readRowInteger(row, "sort_order", order)) {
+      waiter = branchRecord(backend, request, "waiters", QString::number(id));
+    }
+    if (!waiter) {
+      return validationFailure(Json{{"waiters", Json::array({"The waiters list names an unknown waiter."})}});
+    }
+    changes.emplace_back(waiter, order);
   }
   for (const auto& [waiter, order] : changes) (*waiter)["sort_order"] = order;
   return HttpResponse::message(200, QStringLiteral("Waiters reordered."));

@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <any>
+
 #include "core/layout/app_ui_zoom.h"
 #include "core/utils/fixed_decimals.h"
 #include "core/widgets/pos_blurred_dialog.h"
@@ -126,8 +128,9 @@ QWidget* tileRow(QWidget* first, QWidget* second, QWidget* parent) {
 QWidget* buildDialog(PosBlurredDialogShell& dialog, QSize area, bool canSplit, const std::vector<PosPaymentMethod>& methods,
                      double total) {
   QPointer<PosBlurredDialogShell> shell(&dialog);
-  const auto answer = [shell](PosPaymentModalAction action) {
-    if (shell) shell->finish(std::move(action));
+  // The chosen action is built in place as the dialog's answer (a PosPaymentModalAction in the std::any).
+  const auto answer = [shell](auto action) {
+    if (shell) shell->finish(std::any(std::in_place_type<PosPaymentModalAction>, std::move(action)));
   };
   auto* card = new QFrame;
   card->setObjectName(QStringLiteral("paymentMethodsDialog"));
