@@ -307,3 +307,34 @@ TEST_F(PhoneCheckout, InFuelModeATypedPhoneMakesAGuestAndDeletingItDropsOnlyTheG
 
 }  // namespace
 }  // namespace orvo
+
+namespace orvo {
+namespace {
+
+class PhoneCartEdit : public test::PhoneScreenHarness {};
+
+TEST_F(PhoneCartEdit, ATapOnALineEditsItThroughTheAddOnSheet) {
+  PosMobileScreen* pos = openPhoneScreen();
+  ASSERT_NE(pos, nullptr);
+  selectOrderWithoutTable();
+  for (int cell : plainProductCells(1)) clickCell(cell);
+  ORVO_WAIT_EQ(container().read(cartProvider).lines.size(), 1);
+  const QString id = container().read(cartProvider).lines.first().id;
+  tap(pos->checkoutBar()->cartTile());
+  PosMobileCartSheet* sheet = nullptr;
+  ORVO_WAIT_TRUE((sheet = onScreen<PosMobileCartSheet>()) != nullptr);
+  QWidget* tile = nullptr;
+  ORVO_WAIT_TRUE((tile = sheet->lineTile(id)) != nullptr);
+  // A tap beside the buttons, on the name.
+  QTest::mouseClick(tile, Qt::LeftButton, Qt::NoModifier, QPoint(20, 12));
+  QWidget* plus = nullptr;
+  ORVO_WAIT_TRUE((plus = onScreen<QWidget>(QStringLiteral("addonQtyPlus"))) != nullptr);
+  tap(plus);
+  tap(onScreen<QWidget>(QStringLiteral("dialogPrimary")));
+  ORVO_WAIT_EQ(container().read(cartProvider).lines.first().quantity, 2.0);
+  EXPECT_EQ(container().read(cartProvider).lines.first().id, id);
+  ORVO_WAIT_EQ(sheet->quantityTextOf(id), QStringLiteral("2"));
+}
+
+}  // namespace
+}  // namespace orvo
