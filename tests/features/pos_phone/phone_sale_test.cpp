@@ -5,8 +5,10 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "features/pos/providers/customers_providers.h"
 #include "features/pos/providers/pos_payment_methods_provider.h"
 #include "features/pos/screens/pos_selling_actions.h"
+#include "platform/async/spawn.h"
 #include "support/esc_pos_decoder.h"
 #include "phone_screen_harness.h"
 
@@ -219,6 +221,119 @@ TEST_F(PhoneSale, TheDiscountFieldShowsAFixedDiscountAndATypedAmountReplacesAPer
   // Emptied by the cashier, the field removes the cart discount when confirmed.
   sheet->discountField()->clear();
   EXPECT_EQ(container().read(cartProvider).cartDiscountValue(), 0.0);
+}
+
+}  // namespace
+}  // namespace orvo
+
+namespace orvo {
+namespace {
+
+class PhoneCheckout : public test::PhoneScreenHarness {};
+
+TEST_F(PhoneCheckout, WhileACheckoutRunsTheCheckoutButtonSpinsAndTakesNoTap) {
+  PosMobileScreen* pos = openPhoneScreen();
+  ASSERT_NE(pos, nullptr);
+  selectOrderWithoutTable();
+  for (int cell : plainProductCells(2)) clickCell(cell);
+  ORVO_WAIT_EQ(container().read(cartProvider).lines.size(), 2);
+  backend().setDelay("POST", test::kInvoicesPattern, 1500);
+  PosMobileCheckoutSheet* sheet = openCheckout();
+  ASSERT_NE(sheet, nullptr);
+  const std::size_t from = backend().requests().size();
+  tap(sheet->confirmButton());
+  ORVO_WAIT_TRUE(pos->actions()->checkoutBusy());
+  ORVO_WAIT_TRUE(pos->checkoutBar()->checkoutButton()->isBusy());
+  QTest::mouseClick(pos->checkoutBar()->checkoutButton(), Qt::LeftButton);
+  test::settleEvents();
+  EXPECT_EQ(onScreen<PosMobileCartSheet>(), nullptr);
+  ORVO_WAIT_TRUE_FOR(!pos->actions()->checkoutBusy(), 15000);
+  ORVO_WAIT_TRUE(!pos->checkoutBar()->checkoutButton()->isBusy());
+  EXPECT_EQ(invoiceBodies(from).size(), 1u);
+  backend().setDelay("POST", test::kInvoicesPattern, 0);
+}
+
+TEST_F(PhoneCheckout, ACancelledSplitLeavesTheSheetOpen) {
+  PosMobileScreen* pos = openPhoneScreen();
+  ASSERT_NE(pos, nullptr);
+  selectOrderWithoutTable();
+  for (int cell : plainProductCells(1)) clickCell(cell);
+  ORVO_WAIT_EQ(container().read(cartProvider).lines.size(), 1);
+  PosMobileCheckoutSheet* sheet = openCheckout();
+  ASSERT_NE(sheet, nullptr);
+  PosTileButton* split = nullptr;
+  ORVO_WAIT_TRUE((split = sheet->optionChip(PosMobilePaymentOption::kSplitKey)) != nullptr);
+  tap(split);
+  tap(sheet->confirmButton());
+  QWidget* cancel = nullptr;
+  ORVO_WAIT_TRUE((cancel = onScreen<QWidget>(QStringLiteral("dialogCancel"))) != nullptr);
+  tap(cancel);
+  ORVO_WAIT_TRUE(onScreen<QWidget>(QStringLiteral("splitPaymentDialog")) == nullptr);
+  EXPECT_EQ(onScreen<PosMobileCheckoutSheet>(), sheet);
+  EXPECT_EQ(container().read(cartProvider).lines.size(), 1);
+}
+
+TEST_F(PhoneCheckout, InFuelModeATypedPhoneMakesAGuestAndDeletingItDropsOnlyTheGuest) {
+  PosMobileScreen* pos = openPhoneScreen();
+  ASSERT_NE(pos, nullptr);
+  selectOrderWithoutTable();
+  for (int cell : plainProductCells(1)) clickCell(cell);
+  ORVO_WAIT_EQ(container().read(cartProvider).lines.size(), 1);
+  auto opening = PosMobileCheckoutSheet::show(pos, container(), false, [](const MobileCheckoutRequest&) {}, true);
+  spawn([](QCoro::Task<> task) -> QCoro::Task<> { co_await std::move(task); }(std::move(opening)), "fuel sheet");
+  PosMobileCheckoutSheet* sheet = nullptr;
+  ORVO_WAIT_TRUE((sheet = onScreen<PosMobileCheckoutSheet>()) != nullptr);
+  EXPECT_EQ(sheet->discountField(), nullptr);
+  ASSERT_NE(sheet->phoneField(), nullptr);
+  QTest::keyClicks(sheet->phoneField(), QStringLiteral("512345678"));
+  std::optional<MgmtCustomer> customer = container().read(selectedPosCustomerProvider);
+  ASSERT_TRUE(customer.has_value());
+  EXPECT_EQ(customer->name, QStringLiteral("Cash Customer"));
+  EXPECT_TRUE(customer->id.isEmpty());
+  EXPECT_TRUE(customer->phone.endsWith(QStringLiteral("512345678")));
+  for (int i = 0; i < 9; ++i) QTest::keyClick(sheet->phoneField(), Qt::Key_Backspace);
+  EXPECT_FALSE(container().read(selectedPosCustomerProvider).has_value());
+
+  // A registered customer stays when the field is emptied.
+  MgmtCustomer registered;
+  registered.id = QStringLiteral("3");
+  registered.name = QStringLiteral("Mohammed Al-Otaibi");
+  container().notifier(selectedPosCustomerProvider).setState(registered);
+  QTest::keyClicks(sheet->phoneField(), QStringLiteral("x"));
+  QTest::keyClick(sheet->phoneField(), Qt::Key_Backspace);
+  ASSERT_TRUE(container().read(selectedPosCustomerProvider).has_value());
+  EXPECT_EQ(container().read(selectedPosCustomerProvider)->id, QStringLiteral("3"));
+}
+
+}  // namespace
+}  // namespace orvo
+
+namespace orvo {
+namespace {
+
+class PhoneCartEdit : public test::PhoneScreenHarness {};
+
+TEST_F(PhoneCartEdit, ATapOnALineEditsItThroughTheAddOnSheet) {
+  PosMobileScreen* pos = openPhoneScreen();
+  ASSERT_NE(pos, nullptr);
+  selectOrderWithoutTable();
+  for (int cell : plainProductCells(1)) clickCell(cell);
+  ORVO_WAIT_EQ(container().read(cartProvider).lines.size(), 1);
+  const QString id = container().read(cartProvider).lines.first().id;
+  tap(pos->checkoutBar()->cartTile());
+  PosMobileCartSheet* sheet = nullptr;
+  ORVO_WAIT_TRUE((sheet = onScreen<PosMobileCartSheet>()) != nullptr);
+  QWidget* tile = nullptr;
+  ORVO_WAIT_TRUE((tile = sheet->lineTile(id)) != nullptr);
+  // A tap beside the buttons, on the name.
+  QTest::mouseClick(tile, Qt::LeftButton, Qt::NoModifier, QPoint(20, 12));
+  QWidget* plus = nullptr;
+  ORVO_WAIT_TRUE((plus = onScreen<QWidget>(QStringLiteral("addonQtyPlus"))) != nullptr);
+  tap(plus);
+  tap(onScreen<QWidget>(QStringLiteral("dialogPrimary")));
+  ORVO_WAIT_EQ(container().read(cartProvider).lines.first().quantity, 2.0);
+  EXPECT_EQ(container().read(cartProvider).lines.first().id, id);
+  ORVO_WAIT_EQ(sheet->quantityTextOf(id), QStringLiteral("2"));
 }
 
 }  // namespace

@@ -177,7 +177,14 @@ TEST_F(PhoneScreen, AnOlderCustomerSearchAnsweringLateNeverReplacesTheNewerList)
           *out = co_await std::move(task);
         }(customers.search(QStringLiteral("Sara")), olderResult),
         "older search");
-  ORVO_WAIT_TRUE(backend().requests().size() > 0 && backend().requests().back().path.endsWith(QStringLiteral("/customers")));
+  // The older search has reached the back end (which answers it late) before the newer one starts.
+  const auto sent = [this](const QByteArray& text) {
+    for (const auto& request : backend().requests()) {
+      if (request.path.endsWith(QStringLiteral("/customers")) && request.rawQuery.contains("search=" + text)) return true;
+    }
+    return false;
+  };
+  ORVO_WAIT_TRUE(sent("Sara"));
   QList<MgmtCustomer> newer = test::runTask(customers.search(QStringLiteral("Reem")));
   ASSERT_EQ(newer.size(), 1);
   ORVO_WAIT_TRUE_FOR(olderResult->has_value(), 10000);

@@ -161,6 +161,8 @@ PosMobileCartSheet::PosMobileCartSheet(ProviderContainer& container, PosBlurredD
   listLayout_->setSpacing(0);
   listLayout_->addStretch(1);
   scroll->setWidget(list_);
+  scroll->viewport()->setAutoFillBackground(false);
+  list_->setAutoFillBackground(false);
   column->addWidget(scroll, 1);
   emptyText_ = plainLabel(orvo::tr(QStringLiteral("pos.cart.no_items")), this, QStringLiteral("muted"));
   emptyText_->setObjectName(QStringLiteral("posMobileCartEmpty"));

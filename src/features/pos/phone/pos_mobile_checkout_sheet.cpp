@@ -181,6 +181,8 @@ PosMobileCheckoutSheet::PosMobileCheckoutSheet(ProviderContainer& container, Pos
   }
   list->addStretch(1);
   scroll->setWidget(body);
+  scroll->viewport()->setAutoFillBackground(false);
+  body->setAutoFillBackground(false);
   column->addWidget(scroll, 1);
 
   confirm_ = new PosTileButton(this);

@@ -34,6 +34,7 @@
 #include "features/pos/providers/cart_provider.h"
 #include "features/pos/providers/pos_catalog_providers.h"
 #include "features/pos/providers/pos_session_provider.h"
+#include "features/pos/realtime/pos_route_observer.h"
 #include "features/pos/screens/pos_indexed_products.h"
 #include "features/pos/screens/pos_screen_routes.h"
 #include "features/pos/screens/pos_selling_actions.h"
@@ -172,6 +173,8 @@ PosMobileScreen::PosMobileScreen(ProviderContainer& container, QWidget* parent)
   chipLayout_->setSpacing(6);
   chipLayout_->addStretch(1);
   chipScroll_->setWidget(chipRow_);
+  chipScroll_->viewport()->setAutoFillBackground(false);
+  chipRow_->setAutoFillBackground(false);
   column->addWidget(chipScroll_);
   chipBlank_ = new QWidget(this);
   chipBlank_->setFixedHeight(kChipStrip);
@@ -251,6 +254,10 @@ PosMobileScreen::PosMobileScreen(ProviderContainer& container, QWidget* parent)
   connect(qApp, &QGuiApplication::applicationStateChanged, this, [self](Qt::ApplicationState state) {
     if (self && state == Qt::ApplicationActive) self->ensureBarcodeSearchReady(80);
   });
+  // Back from a sheet, dialog or page over the screen: the scanner focus returns.
+  posRouteObserver().subscribe(this, [self] {
+    if (self) self->ensureBarcodeSearchReady(80);
+  });
   afterFirstFrame(this, [self, c] {
     if (!self) return;
     // Serves "print last"; not waited for.
@@ -262,6 +269,7 @@ PosMobileScreen::PosMobileScreen(ProviderContainer& container, QWidget* parent)
 }
 
 PosMobileScreen::~PosMobileScreen() {
+  posRouteObserver().unsubscribe(this);
   if (menu_) menu_->close();
   focusKeeper_->detach();
 }
@@ -308,6 +316,8 @@ QWidget* PosMobileScreen::buildHeader() {
   PosTileButton* menu = squareButton(QStringLiteral("posMobileMenu"), LineIcon::menu, buttons);
   for (PosTileButton* b : {closeSession, searchButton, refresh, print, invoices, menu}) buttonRow->addWidget(b);
   buttonsScroll->setWidget(buttons);
+  buttonsScroll->viewport()->setAutoFillBackground(false);
+  buttons->setAutoFillBackground(false);
   buttonsScroll->setMaximumWidth(6 * kHeaderButton + 5 * 4 + 2);
   buttonsScroll->setFixedHeight(kHeaderButton);
   row->addWidget(buttonsScroll);
