@@ -227,6 +227,8 @@ QCoro::Task<Customers> CustomersNotifier::search(QString query) {
     co_return toList(filterCustomers(toVector(ref.read(customerRepositoryProvider)->getCustomers()), query));
   }
   const QString text = query.trimmed();
+  const std::shared_ptr<Bookkeeping> books = books_;
+  const int searchNumber = ++books->lastSearch;
   std::exception_ptr failure;
   try {
     Customers found;
@@ -244,7 +246,7 @@ QCoro::Task<Customers> CustomersNotifier::search(QString query) {
         found = co_await std::move(waiting);
       }
     }
-    publish(ref, scope, found);
+    if (ref.mounted() && books == books_ && searchNumber == books->lastSearch) publish(ref, scope, found);
     co_return found;
   } catch (...) {
     failure = std::current_exception();

@@ -56,7 +56,8 @@ public:
   // With a tenant and no list yet: the cache, else a sync (on failure the cache again).
   QCoro::Task<> ensureLoaded();
   // The customers matching the query. A text goes to the back end (the answer is published); a blank one
-  // gives the cache or a sync. Any failure gives the local matches without publishing them.
+  // gives the cache or a sync. Any failure gives the local matches without publishing them. Only the
+  // newest search publishes: an older one that answers late leaves the newer one's list in place.
   QCoro::Task<QList<MgmtCustomer>> search(QString query);
   // Creates the customer on the back end, stores it locally and puts it first in the list. A refusal
   // reaches the caller and changes nothing.
@@ -74,6 +75,7 @@ private:
   struct Bookkeeping {
     QHash<QString, Sync> inFlight;  // by company id + ":" + branch id
     int nextId = 0;
+    int lastSearch = 0;  // the number of the newest search
   };
 
   std::optional<CatalogScope> currentTenant();

@@ -5,6 +5,7 @@
 
 #include "features/pos/checkout/pos_sale_in_flight_offer.h"
 #include "features/pos/checkout/pos_transactions_provider.h"
+#include "features/pos/fuel/pos_gas_station_screen.h"
 #include "features/pos/providers/cart_provider.h"
 #include "features/pos/providers/pos_order_types_provider.h"
 #include "features/pos/providers/pos_payment_methods_provider.h"
@@ -92,24 +93,31 @@ PosScreen::~PosScreen() {
 
 void PosScreen::followLayout() {
   layout_ = container_.read(appSettingsProvider).screenLayout();
-  const bool modern = layout_ == PosScreenLayout::modern;
-  if (modern && !modern_) {
-    if (classic_) {
-      layout()->removeWidget(classic_);
-      classic_->hide();
-      classic_->deleteLater();
-      classic_ = nullptr;
+  const auto drop = [this](auto& screen) {
+    if (!screen) return;
+    layout()->removeWidget(screen);
+    screen->hide();
+    screen->deleteLater();
+    screen = nullptr;
+  };
+  if (layout_ == PosScreenLayout::gasStation) {
+    if (!gasStation_) {
+      drop(classic_);
+      drop(modern_);
+      gasStation_ = new PosGasStationScreen(container_, this);
+      layout()->addWidget(gasStation_);
     }
-    modern_ = new PosModernScreen(container_, this);
-    layout()->addWidget(modern_);
-  } else if (!modern && !classic_) {
+  } else if (layout_ == PosScreenLayout::modern) {
+    if (!modern_) {
+      drop(classic_);
+      drop(gasStation_);
+      modern_ = new PosModernScreen(container_, this);
+      layout()->addWidget(modern_);
+    }
+  } else if (!classic_) {
     // The classic layout; it also stands in for the layouts whose screens do not exist yet.
-    if (modern_) {
-      layout()->removeWidget(modern_);
-      modern_->hide();
-      modern_->deleteLater();
-      modern_ = nullptr;
-    }
+    drop(modern_);
+    drop(gasStation_);
     classic_ = new PosClassicScreen(container_, this);
     layout()->addWidget(classic_);
   }

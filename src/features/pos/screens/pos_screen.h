@@ -2,8 +2,9 @@
 
 // PosScreen: the selling screen, shown once the workspace is ready; the one entry of every selling
 // layout. It reads the layout saved in the settings record (parsed) and shows that layout's screen: the
-// modern screen for the modern layout, the classic one otherwise (it stands in for the phone and
-// filling-station layouts until their own screens exist). A change of layout swaps the screen; the sale
+// filling-station screen for the filling-station layout, the modern screen for the modern layout, the
+// classic one otherwise (it stands in for the phone layout until its own screen exists). The window's
+// width never picks the layout. A change of layout swaps the screen; the sale
 // lives in the selling state and stays.
 //
 // Whatever the layout, while it is shown it keeps the cart's after-checkout switches following the print
@@ -14,6 +15,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "features/pos/fuel/pos_gas_station_screen.h"
 #include "features/pos/modern/pos_modern_screen.h"
 #include "features/pos/screens/pos_classic_screen.h"
 #include "core/settings/models/pos_screen_layout.h"
@@ -34,6 +36,7 @@ public:
   PosScreenLayout screenLayout() const { return layout_; }
   PosClassicScreen* classicScreen() const { return classic_; }
   PosModernScreen* modernScreen() const { return modern_; }
+  PosGasStationScreen* gasStationScreen() const { return gasStation_; }
 
 private:
   void followLayout();
@@ -44,6 +47,7 @@ private:
   PosScreenLayout layout_ = PosScreenLayout::visual;
   QPointer<PosClassicScreen> classic_;
   QPointer<PosModernScreen> modern_;
+  QPointer<PosGasStationScreen> gasStation_;
   bool followingTables_ = false;
 };
 
