@@ -9,8 +9,11 @@
 #include <QToolButton>
 
 #include "core/utils/invoice_readers.h"
+#include "core/utils/phone_numbers.h"
 #include "core/widgets/pos_notifications.h"
 #include "features/pos/checkout/pos_transactions_provider.h"
+#include "features/pos/customers/customer_selection_screen.h"
+#include "features/pos/customers/pos_customer_dialog_footer.h"
 #include "features/pos/fuel/fuel_sale_rules.h"
 #include "features/pos/fuel/gas_station_customer_phone_section.h"
 #include "features/pos/providers/cart_provider.h"
@@ -133,6 +136,32 @@ TEST_F(FuelScreen, ARegisteredCustomerShowsAsACardThatCanBeTakenOff) {
   ORVO_WAIT_TRUE(container().read(selectedPosCustomerProvider).has_value());
   QTest::keyClick(section->phoneField(), Qt::Key_Backspace);
   ORVO_WAIT_TRUE(!container().read(selectedPosCustomerProvider).has_value());
+}
+
+TEST_F(FuelScreen, TheFullCustomerButtonOpensTheSelectionAboveTheCheckoutAndFillsThePhone) {
+  PosGasStationScreen* screen = openFuelScreen();
+  ASSERT_NE(screen, nullptr);
+  chooseFuelAndAmount(screen);
+  click(screen->payButton());
+  ORVO_WAIT_TRUE(anywhere<GasStationCustomerPhoneSection>() != nullptr);
+  click(anywhere<GasStationCustomerPhoneSection>()->fullCustomerButton());
+  ORVO_WAIT_TRUE(anywhere<CustomerSelectionScreen>() != nullptr);
+  CustomerSelectionScreen* selection = anywhere<CustomerSelectionScreen>();
+  ORVO_WAIT_TRUE_FOR(!selection->listedCustomers().isEmpty(), 15000);
+  // The selection is in front: its rows take clicks.
+  ORVO_WAIT_TRUE(anywhere<QFrame>(QStringLiteral("customerRow")) != nullptr);
+  click(anywhere<QFrame>(QStringLiteral("customerRow")));
+  const MgmtCustomer first = selection->listedCustomers().first();
+  ORVO_WAIT_TRUE(selection->footer()->okButton()->isEnabled());
+  click(selection->footer()->okButton());
+  ORVO_WAIT_TRUE(anywhere<CustomerSelectionScreen>() == nullptr);
+  // Back on the checkout with the registered customer's card and phone.
+  ORVO_WAIT_TRUE(anywhere<GasStationCustomerPhoneSection>() != nullptr);
+  GasStationCustomerPhoneSection* section = anywhere<GasStationCustomerPhoneSection>();
+  ORVO_WAIT_TRUE(section->showsRegisteredCard());
+  EXPECT_EQ(container().read(selectedPosCustomerProvider).value_or(MgmtCustomer{}).id, first.id);
+  EXPECT_EQ(section->phoneField()->text(), saLocalPhoneDisplay(first.phone));
+  EXPECT_TRUE(canTakeClick(anywhere<QPushButton>(QStringLiteral("fuelCheckoutConfirm"))));
 }
 
 TEST_F(FuelScreen, TheChecksBeforePayingAnswerWithoutTouchingTheCart) {

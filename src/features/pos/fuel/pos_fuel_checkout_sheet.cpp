@@ -136,8 +136,12 @@ QWidget* buildSheet(PosBlurredDialogShell& sheet, ProviderContainer* container, 
     if (!sectionRef) return;
     spawn(
         [](ProviderContainer* container, QPointer<GasStationCustomerPhoneSection> section) -> QCoro::Task<> {
+          // Pages lie under the dialogs: the sheet steps aside while the selection is open.
+          QPointer<PosBlurredDialogShell> sheet(PosBlurredDialogShell::of(section));
+          if (sheet) sheet->hide();
           auto choosing = openCustomerSelectionPage(section, *container);
           co_await std::move(choosing);
+          if (sheet) sheet->show();
           if (!section) co_return;
           const std::optional<MgmtCustomer> chosen = container->read(selectedPosCustomerProvider);
           if (chosen && !chosen->phone.isEmpty()) {
