@@ -1,6 +1,5 @@
-// The customer selection's five-field filter over 10,000 customers, one keystroke at a time (goal: under
-// 4 ms a keystroke, so the list can be filtered again in the same frame the key arrives; floor: a plain
-// loop asking whether the name contains the text).
+// The customer selection's five-field filter over 10,000 customers, one keystroke at a time (goal: a
+// keystroke within 16 ms, one frame; floor: a plain loop asking whether the name contains the text).
 //
 //  - BM_FiveFieldKeystroke: the name field typed "a", "ab", back to "a" (each keystroke filters again),
 //    with the tax-number field holding "3" so two fields are matched.

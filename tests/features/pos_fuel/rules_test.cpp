@@ -116,6 +116,7 @@ TEST(CustomerFilter, EveryFilledFieldMustMatch) {
       {"name in any case", {.name = QStringLiteral(" SARA ")}, {"1"}},
       {"name field reaches the code", {.name = QStringLiteral("cust-200")}, {"3"}},
       {"name field reaches the phone", {.name = QStringLiteral("98765")}, {"2"}},
+      {"a text with a blank", {.name = QStringLiteral("sara al")}, {"1"}},
       {"name and tax number together", {.name = QStringLiteral("sa"), .taxNumber = QStringLiteral("31")}, {"2"}},
       {"e-mail", {.email = QStringLiteral("OMAR@")}, {"2"}},
       {"phone field alone", {.phone = QStringLiteral("0551")}, {"1"}},

@@ -9,7 +9,21 @@ namespace orvo {
 namespace {
 
 bool fieldMatches(const QString& needle, const QString& target) {
-  return target.toLower().contains(needle);
+  return target.contains(needle, Qt::CaseInsensitive);
+}
+
+// The name field's target is the name, English name, Arabic name, code and phone joined by blanks; a
+// text without a blank can only match inside one of them, so the joined text is built only for one with.
+bool nameFieldMatches(const QString& needle, const MgmtCustomer& c) {
+  if (!needle.contains(QLatin1Char(' '))) {
+    for (const QString* part : {&c.name, &c.nameEn, &c.nameAr, &c.code, &c.phone}) {
+      if (fieldMatches(needle, *part)) return true;
+    }
+    return false;
+  }
+  const QString target = c.name + QLatin1Char(' ') + c.nameEn + QLatin1Char(' ') + c.nameAr + QLatin1Char(' ') + c.code +
+                         QLatin1Char(' ') + c.phone;
+  return fieldMatches(needle, target);
 }
 
 std::optional<double> readDraftAmount(const QString& text) {
@@ -49,11 +63,7 @@ QList<MgmtCustomer> filterCustomersByFields(const QList<MgmtCustomer>& customers
   if (name.isEmpty() && tax.isEmpty() && email.isEmpty() && phone.isEmpty() && loyalty.isEmpty()) return customers;
   QList<MgmtCustomer> listed;
   for (const MgmtCustomer& c : customers) {
-    if (!name.isEmpty()) {
-      const QString target = c.name + QLatin1Char(' ') + c.nameEn + QLatin1Char(' ') + c.nameAr + QLatin1Char(' ') +
-                             c.code + QLatin1Char(' ') + c.phone;
-      if (!fieldMatches(name, target)) continue;
-    }
+    if (!name.isEmpty() && !nameFieldMatches(name, c)) continue;
     if (!tax.isEmpty() && !fieldMatches(tax, c.taxNumber)) continue;
     if (!email.isEmpty() && !fieldMatches(email, c.email)) continue;
     if (!phone.isEmpty() && !fieldMatches(phone, c.phone)) continue;
