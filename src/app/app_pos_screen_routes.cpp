@@ -3,6 +3,7 @@
 #include "features/history/screens/cashier_view_screen.h"
 #include "features/history/screens/sales_history_screen.h"
 #include "features/management/screens/management_shell.h"
+#include "features/pos/customers/customer_selection_screen.h"
 #include "features/pos/screens/user_profile_screen.h"
 #include "features/pos/services/pos_page_stack.h"
 #include "features/pos/services/pos_sales_report_actions.h"
@@ -84,11 +85,18 @@ QCoro::Task<> showModernCustomers(std::shared_ptr<PosViewContext> view, Provider
   co_await std::move(showing);
 }
 
+// The customer selection page over the view's window; it sets the sale's customer itself.
+QCoro::Task<> showCustomerSelection(std::shared_ptr<PosViewContext> view, ProviderContainer* container) {
+  if (!view || !view->isMounted() || !view->widget()) co_return;
+  auto choosing = openCustomerSelectionPage(view->widget(), *container);
+  co_await std::move(choosing);
+}
+
 }  // namespace
 
 QCoro::Task<> AppPosScreenRoutes::openCustomerSelection(std::shared_ptr<PosViewContext> view, bool modern) {
   if (modern) return showModernCustomers(std::move(view), container_);
-  return pending_.openCustomerSelection(std::move(view));
+  return showCustomerSelection(std::move(view), container_);
 }
 
 QCoro::Task<> AppPosScreenRoutes::openSettings(std::shared_ptr<PosViewContext> view) {

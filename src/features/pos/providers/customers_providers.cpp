@@ -272,7 +272,7 @@ QCoro::Task<Customers> CustomersNotifier::search(QString query) {
         found = co_await std::move(waiting);
       }
     }
-    if (generation == books->searchGeneration) {
+    if (ref.mounted() && books == books_ && generation == books->searchGeneration) {
       if (!text.isEmpty() && ref.mounted() && currentTenant() == scope) {
         ++books->searchesShown;
         books->lastSearchShown = found;

@@ -5,6 +5,7 @@
 
 #include "features/pos/checkout/pos_sale_in_flight_offer.h"
 #include "features/pos/checkout/pos_transactions_provider.h"
+#include "features/pos/fuel/pos_gas_station_screen.h"
 #include "features/pos/providers/cart_provider.h"
 #include "features/pos/providers/pos_order_types_provider.h"
 #include "features/pos/providers/pos_payment_methods_provider.h"
@@ -93,13 +94,13 @@ PosScreen::~PosScreen() {
 
 void PosScreen::followLayout() {
   layout_ = container_.read(appSettingsProvider).screenLayout();
-  const auto drop = [this](QWidget* screen) {
+  const auto drop = [this](auto& screen) {
     if (!screen) return;
     layout()->removeWidget(screen);
     screen->hide();
     screen->deleteLater();
+    screen = nullptr;
   };
-  const bool modern = layout_ == PosScreenLayout::modern;
   // The phone screen for the stored "mobile" layout (never by the window's width), when the program
   // supplies it.
   if (layout_ == PosScreenLayout::mobile && !mobile_) {
@@ -107,27 +108,32 @@ void PosScreen::followLayout() {
       if (QWidget* phone = factory->create(container_, this)) {
         drop(classic_);
         drop(modern_);
-        classic_ = nullptr;
-        modern_ = nullptr;
+        drop(gasStation_);
         mobile_ = phone;
         layout()->addWidget(mobile_);
       }
     }
   }
   const bool phone = layout_ == PosScreenLayout::mobile && mobile_;
-  if (!phone && mobile_) {
-    drop(mobile_);
-    mobile_ = nullptr;
-  }
-  if (modern && !modern_) {
-    drop(classic_);
-    classic_ = nullptr;
-    modern_ = new PosModernScreen(container_, this);
-    layout()->addWidget(modern_);
-  } else if (!modern && !phone && !classic_) {
-    // The classic layout; it also stands in for the layouts whose screens do not exist yet.
+  if (!phone) drop(mobile_);
+  if (layout_ == PosScreenLayout::gasStation) {
+    if (!gasStation_) {
+      drop(classic_);
+      drop(modern_);
+      gasStation_ = new PosGasStationScreen(container_, this);
+      layout()->addWidget(gasStation_);
+    }
+  } else if (layout_ == PosScreenLayout::modern) {
+    if (!modern_) {
+      drop(classic_);
+      drop(gasStation_);
+      modern_ = new PosModernScreen(container_, this);
+      layout()->addWidget(modern_);
+    }
+  } else if (!phone && !classic_) {
+    // The classic layout; it also stands in for the phone layout when the program supplies no phone screen.
     drop(modern_);
-    modern_ = nullptr;
+    drop(gasStation_);
     classic_ = new PosClassicScreen(container_, this);
     layout()->addWidget(classic_);
   }

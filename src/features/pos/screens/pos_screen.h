@@ -2,9 +2,10 @@
 
 // PosScreen: the selling screen, shown once the workspace is ready; the one entry of every selling
 // layout. It reads the layout saved in the settings record (parsed) and shows that layout's screen: the
-// modern screen for the modern layout, the phone screen for the "mobile" layout (when the program supplies
-// it), the classic one otherwise (it stands in for the filling-station layout until its screen exists).
-// A change of layout swaps the screen; the sale lives in the selling state and stays.
+// filling-station screen for the filling-station layout, the modern screen for the modern layout, the
+// phone screen for the "mobile" layout (when the program supplies it), the classic one otherwise. The
+// window's width never picks the layout. A change of layout swaps the screen; the sale lives in the
+// selling state and stays.
 //
 // Whatever the layout, while it is shown it keeps the cart's after-checkout switches following the print
 // settings (the drawer and kitchen switches follow their jobs; a receipt job switched off switches the
@@ -14,6 +15,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "features/pos/fuel/pos_gas_station_screen.h"
 #include "features/pos/modern/pos_modern_screen.h"
 #include "features/pos/screens/pos_classic_screen.h"
 #include "core/settings/models/pos_screen_layout.h"
@@ -36,6 +38,7 @@ public:
   PosModernScreen* modernScreen() const { return modern_; }
   // The phone screen while the stored layout is "mobile" and the program supplies it.
   QWidget* mobileScreen() const { return mobile_; }
+  PosGasStationScreen* gasStationScreen() const { return gasStation_; }
 
 private:
   void followLayout();
@@ -47,6 +50,7 @@ private:
   QPointer<PosClassicScreen> classic_;
   QPointer<PosModernScreen> modern_;
   QPointer<QWidget> mobile_;
+  QPointer<PosGasStationScreen> gasStation_;
   bool followingTables_ = false;
 };
 

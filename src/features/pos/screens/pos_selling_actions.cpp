@@ -193,6 +193,7 @@ QCoro::Task<> PosSellingActions::runCheckout(QPointer<PosSellingActions> self, C
       spawn(showResult(self, result), "selling.checkoutResult");
     }
   }
+  if (self && !failure) Q_EMIT self->checkoutAnswered(result);
   if (self) {
     self->setBusy(false, std::nullopt);
     Q_EMIT self->focusWanted(80);

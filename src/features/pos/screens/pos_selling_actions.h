@@ -109,6 +109,8 @@ Q_SIGNALS:
   void busyChanged();
   // A reprint started or ended.
   void reprintChanged();
+  // A checkout run got its answer (emitted before the busy flag clears; not for a run that threw).
+  void checkoutAnswered(const PosCheckoutResult& result);
   // A checkout run or a payment dialog has ended: the screen may take the scanner focus back after
   // `delayMs`.
   void focusWanted(int delayMs);

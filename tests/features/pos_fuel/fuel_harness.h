@@ -1,0 +1,157 @@
+#pragma once
+
+// The program over the local back end, signed in as the demo cashier, with the demo branch selling three
+// fuels (one at SAR 2.18 a litre including VAT, one without a price) and opened on the filling-station
+// layout; the receipt job prints on a fake thermal printer. Take-away is the order type, so no table is
+// asked for.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include "app/app_harness.h"
+#include "app/app_pos_screen_routes.h"
+#include "core/printing/printer_facade.h"
+#include "core/providers/printing_providers.h"
+#include "core/settings/models/print_job_setting.h"
+#include "core/settings/printers/saved_printer_device.h"
+#include "fake_printer/fake_thermal_printer.h"
+#include "features/pos/checkout/pos_checkout_service.h"
+#include "features/pos/fuel/pos_gas_station_screen.h"
+#include "features/pos/providers/pos_catalog_providers.h"
+#include "features/pos/providers/pos_order_types_provider.h"
+#include "features/pos/screens/pos_screen.h"
+#include "features/pos/widgets/product_image_cache.h"
+#include "platform/ui/pos_toast.h"
+#include "support/qcoro_test.h"
+#include "support/wait_until.h"
+
+namespace orvo::test {
+
+class FuelHarness : public AppHarness {
+protected:
+  void SetUp() override {
+    AppHarness::SetUp();
+    ProductImageCache::instance().clear();
+    ASSERT_NE(receiptPrinter_.start(), 0);
+    backend::Json fuels = backend::Json::array();
+    fuels.push_back(fuel(9001, "Unleaded 91", "بنزين 91", 2.18, 1));
+    fuels.push_back(fuel(9002, "Unleaded 95", "بنزين 95", 2.33, 2));
+    fuels.push_back(fuel(9003, "Diesel (no price)", "ديزل", 0, 3));
+    backend().data().records(QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("products")) = fuels;
+  }
+
+  static backend::Json fuel(int id, const char* nameEn, const char* nameAr, double priceInclVat, int order) {
+    const double exclVat = std::round(priceInclVat / 1.15 * 1e6) / 1e6;
+    return backend::Json{{"id", id},
+                         {"product_name", nameEn},
+                         {"name_en", nameEn},
+                         {"name_ar", nameAr},
+                         {"product_no", "F-" + std::to_string(id)},
+                         {"barcode", "62800" + std::to_string(id)},
+                         {"price", exclVat},
+                         {"price_incl_vat", priceInclVat},
+                         {"vat_rate", 15},
+                         {"tax_code", "S"},
+                         {"category_id", 1},
+                         {"unit", {{"name", "ltr"}, {"short_name", "ltr"}}},
+                         {"order_index", order},
+                         {"status", "active"},
+                         {"stock", 100000},
+                         {"narration", ""}};
+  }
+
+  static SavedPrinterDevice receiptDevice(quint16 port) {
+    SavedPrinterDevice device;
+    device.id = QStringLiteral("receipt");
+    device.kind = PrinterConnectionKind::tcp;
+    device.displayName = QStringLiteral("receipt");
+    device.host = QStringLiteral("127.0.0.1");
+    device.port = port;
+    return device;
+  }
+
+  // Starts the program on the filling-station layout (stored as `layoutName`) with the receipt job on.
+  PosGasStationScreen* openFuelScreen(const QString& language = QStringLiteral("en"), QSize size = {1280, 800},
+                                      const QString& layoutName = QStringLiteral("gas_station")) {
+    QList<PrintJobSetting> jobs = PrintJobSetting::defaultJobs();
+    for (PrintJobSetting& job : jobs) {
+      if (job.id == QLatin1String(PrintJobSetting::kReceipt)) job = job.copyWith({.enabled = true});
+    }
+    shell_.prefs()->setInt(QStringLiteral("pos_layout_onboarding_version"), 2);
+    storeSettings(AppSettings::builtIn().copyWith(
+        {.languageCode = language, .layout = layoutName, .layoutSelected = true, .printJobs = jobs}));
+    ProviderContainer& c = shell_.start(appRoutes());
+    runTask(c.read(printerFacadeProvider)->saveInvoicePrinters({receiptDevice(receiptPrinter_.port())}));
+    showRoot(c, size);
+    if (QTest::qWaitFor([this] { return step() == QStringLiteral("login"); }, 10000)) signIn(kEmail, kPassword);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return fuelScreen() != nullptr; }, 20000)) << "no filling-station screen";
+    if (!fuelScreen()) return nullptr;
+    // The catalogue cache outlives a test's back end: this back end's fuels are loaded afresh.
+    runTask(container().notifier(posCatalogSyncProvider).refreshFromApi());
+    EXPECT_TRUE(QTest::qWaitFor([this] { return fuelScreen() && fuelScreen()->productGrid()->cardCount() == 3; }, 20000))
+        << "the fuels never showed";
+    selectTakeAway();
+    return fuelScreen();
+  }
+
+  // The program's own routes of the selling screens (the customer pages, the transactions panel).
+  std::vector<ProviderOverride> appRoutes() {
+    return {posScreenRoutesProvider.overrideWith(
+        [this](Ref&) -> std::shared_ptr<PosScreenRoutes> { return std::make_shared<AppPosScreenRoutes>(container()); })};
+  }
+
+  PosGasStationScreen* fuelScreen() const {
+    auto* pos = find<PosScreen>(QStringLiteral("posScreen"));
+    return pos ? pos->gasStationScreen() : nullptr;
+  }
+
+  void selectTakeAway() {
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !container().read(posOrderTypesProvider).activeOrderTypes().isEmpty(); }, 10000));
+    for (const OrderType& type : container().read(posOrderTypesProvider).activeOrderTypes()) {
+      if (!type.requiresTable) {
+        container().notifier(posOrderTypesProvider).selectOrderType(type.id);
+        return;
+      }
+    }
+  }
+
+  // Clicks once the target can take it; fails the test otherwise.
+  void click(QWidget* target) {
+    ASSERT_NE(target, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([target] { return canTakeClick(target); }, 5000)) << target->objectName().toStdString();
+    QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->rect().center());
+  }
+
+  // Clicks a fuel card once it can take the click (cards are made again whenever the grid is laid out).
+  void clickCard(PosGasStationScreen* screen, int index) {
+    ASSERT_TRUE(QTest::qWaitFor(
+        [screen, index] {
+          QWidget* card = screen->productGrid()->card(index);
+          return card && canTakeClick(card);
+        },
+        5000))
+        << "fuel card " << index;
+    QWidget* card = screen->productGrid()->card(index);
+    QTest::mouseClick(card, Qt::LeftButton, Qt::NoModifier, card->rect().center());
+  }
+
+  // The first shown widget of that type and name anywhere in the window (pages and sheets included).
+  template <typename T>
+  T* anywhere(const QString& name = {}) const {
+    return firstShown<T>(window_.get(), name);
+  }
+
+  QString toastText() const { return PosToast::current() ? PosToast::current()->message() : QString(); }
+
+  std::vector<backend::HttpRequest> requests(const QByteArray& method, const QString& suffix) {
+    std::vector<backend::HttpRequest> found;
+    for (const backend::HttpRequest& request : backend().requests()) {
+      if (request.method == method && request.path.endsWith(suffix)) found.push_back(request);
+    }
+    return found;
+  }
+
+  tools::FakeThermalPrinter receiptPrinter_;
+};
+
+}  // namespace orvo::test
