@@ -7,6 +7,8 @@
 #include <QListWidget>
 
 #include "core/settings/providers/app_settings_notifier.h"
+#include "features/pos/customers/new_customer_screen.h"
+#include "features/pos/customers/pos_customer_dialog_footer.h"
 #include "features/pos/checkout/pos_transactions_provider.h"
 #include "features/pos/providers/pos_session_provider.h"
 #include "platform/async/spawn.h"
@@ -193,6 +195,29 @@ TEST_F(PhoneScreen, AnOlderCustomerSearchAnsweringLateNeverReplacesTheNewerList)
   ASSERT_TRUE(state.hasValue());
   ASSERT_EQ(state.value().size(), 1);
   EXPECT_EQ(state.value().first().name, newer.first().name);
+}
+
+// "New customer" opens the till's new-customer form as a page; the sheet steps aside while it is open and
+// comes back when it is closed unsaved, leaving the sale's customer as it was.
+TEST_F(PhoneScreen, TheCustomerSheetOpensTheNewCustomerFormAndComesBackWhenItCloses) {
+  PosMobileScreen* pos = openPhoneScreen();
+  ASSERT_NE(pos, nullptr);
+  selectOrderWithoutTable();
+  for (int cell : plainProductCells(1)) clickCell(cell);
+  ORVO_WAIT_EQ(container().read(cartProvider).lines.size(), 1);
+  PosMobileCheckoutSheet* checkout = openCheckout();
+  ASSERT_NE(checkout, nullptr);
+  tap(checkout->customerRow());
+  PosMobileCustomerSheet* sheet = nullptr;
+  ORVO_WAIT_TRUE((sheet = onScreen<PosMobileCustomerSheet>()) != nullptr);
+  tap(sheet->findChild<QWidget*>(QStringLiteral("posMobileCustomerAddNew")));
+  NewCustomerScreen* form = nullptr;
+  ORVO_WAIT_TRUE((form = onScreen<NewCustomerScreen>()) != nullptr);
+  EXPECT_EQ(onScreen<PosMobileCustomerSheet>(), nullptr);
+  ORVO_WAIT_TRUE(form->footer()->cancelButton()->isEnabled());
+  form->footer()->cancelButton()->click();
+  ORVO_WAIT_TRUE(onScreen<NewCustomerScreen>() == nullptr && onScreen<PosMobileCustomerSheet>() != nullptr);
+  EXPECT_FALSE(container().read(selectedPosCustomerProvider).has_value());
 }
 
 TEST_F(PhoneScreen, TheCustomerSheetFiltersAtOnceSearchesAfterTheLastKeyAndLinksTheCustomer) {

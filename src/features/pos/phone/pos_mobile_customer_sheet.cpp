@@ -21,6 +21,7 @@
 #include "platform/l10n/translation_loader.h"
 #include "platform/reactive/consumer.h"
 #include "platform/ui/look.h"
+#include "platform/ui/pos_blurred_dialog_shell.h"
 #include "platform/ui/pos_blur_scrim.h"
 #include "platform/ui/tappable_frame.h"
 
@@ -228,8 +229,12 @@ void PosMobileCustomerSheet::clearCustomer() {
 QCoro::Task<> PosMobileCustomerSheet::newCustomerFlow(QPointer<PosMobileCustomerSheet> self) {
   if (!self) co_return;
   ProviderContainer* c = &self->container_;
+  // Pages lie under the dialogs: the sheet steps aside while the form is open.
+  QPointer<PosBlurredDialogShell> sheet(PosBlurredDialogShell::of(self));
+  if (sheet) sheet->hide();
   auto opening = c->read(posNewCustomerPageProvider)->open(posViewContextOf(self), *c);
   const std::optional<MgmtCustomer> created = co_await std::move(opening);
+  if (sheet) sheet->show();
   if (!self || !created) co_return;
   self->selectCustomer(*created);
 }

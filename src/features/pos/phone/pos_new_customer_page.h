@@ -1,9 +1,8 @@
 #pragma once
 
 // The new-customer page the phone customer sheet opens from its "new customer" button: pushed as a
-// full-screen page, it answers the customer it created, or none when it was left without saving. The
-// program supplies the real page by overriding the provider; until then the stand-in opens the back
-// office's customers with the new-customer form and answers none (the sheet then stays as it was).
+// full-screen page, it answers the customer it created, or none when it was left without saving. Tests
+// override the provider to answer without a page.
 #include <qcoro/qcorotask.h>
 
 #include <memory>
@@ -24,7 +23,7 @@ public:
                                                         ProviderContainer& container) = 0;
 };
 
-class PendingPosNewCustomerPage final : public PosNewCustomerPage {
+class NewCustomerFormPage final : public PosNewCustomerPage {
 public:
   QCoro::Task<std::optional<MgmtCustomer>> open(std::shared_ptr<PosViewContext> view,
                                                 ProviderContainer& container) override;
