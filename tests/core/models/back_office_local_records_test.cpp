@@ -125,7 +125,7 @@ TEST(FloorPlanTest, ReadsTolerantTextsAndStrictNumbers) {
   EXPECT_THROW(FloorPlan::fromJson(parse(R"({"tables":[{"x":"12"}]})")), RecordFormatError);
 }
 
-TEST(FloorPlanTest, SeedRoundTripsAndWritesNullBills) {
+TEST(FloorPlanTest, StarterRoundTripsAndWritesNullBills) {
   const QList<FloorPlan> starters = FloorPlan::starterPlans();
   ASSERT_EQ(starters.size(), 2);
   EXPECT_TRUE(starters[0].tables[0].toJson().at("billAmount").is_null());

@@ -21,7 +21,7 @@ protected:
 };
 
 // Starter records go only into a key never written; a list the user emptied ("[]") stays empty, in every store.
-TEST_F(BackOfficeStoresTest, SeedsOnlyIntoAKeyNeverWritten) {
+TEST_F(BackOfficeStoresTest, StartersGoOnlyIntoAKeyNeverWritten) {
   {
     VoidReasonRepository fresh(source_);
     EXPECT_EQ(fresh.getReasons(), SampleVoidReasons::reasons());
@@ -137,7 +137,7 @@ TEST_F(BackOfficeStoresTest, SecurityLevelsDefaultWithoutWriting) {
   EXPECT_THROW(SecurityPermissionsRepository(source_).getPermissions(), StoredJsonError);
 }
 
-TEST_F(BackOfficeStoresTest, FloorPlanSeedIsWrittenAndReadsBackEqual) {
+TEST_F(BackOfficeStoresTest, FloorPlanStarterIsWrittenAndReadsBackEqual) {
   EXPECT_EQ(FloorPlanRepository(source_).getPlans(), FloorPlan::starterPlans());
   EXPECT_EQ(FloorPlanRepository(source_).getPlans(), FloorPlan::starterPlans());
 }

@@ -19,7 +19,7 @@ class CashierViewUiTest : public HistoryUiFixture {
 protected:
   void SetUp() override {
     HistoryUiFixture::SetUp();
-    seedSessions();
+    addSessions();
   }
 
   CashierViewState state() { return container().read(cashierViewProvider); }

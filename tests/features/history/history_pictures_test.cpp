@@ -13,8 +13,8 @@ namespace {
 class HistoryPicturesTest : public HistoryUiFixture {};
 
 TEST_F(HistoryPicturesTest, BothPagesInBothLanguagesLooksAndSizes) {
-  seedInvoices(12);
-  seedSessions();
+  addInvoices(12);
+  addSessions();
   struct Case {
     const char* language;
     bool modern;

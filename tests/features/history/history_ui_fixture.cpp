@@ -45,7 +45,7 @@ void HistoryUiFixture::TearDown() {
   zone_.reset();
 }
 
-void HistoryUiFixture::seedInvoices(int cashierInvoicesToday) {
+void HistoryUiFixture::addInvoices(int cashierInvoicesToday) {
   backend::Json& invoices = records("invoices");
   invoices = backend::Json::array();
   for (int i = 0; i < cashierInvoicesToday; ++i) {
@@ -56,7 +56,7 @@ void HistoryUiFixture::seedInvoices(int cashierInvoicesToday) {
 }
 
 // The back end lists sessions newest first (the last stored first): 7, 6, 5.
-void HistoryUiFixture::seedSessions() {
+void HistoryUiFixture::addSessions() {
   backend::Json& sessions = records("cashier_sessions");
   sessions = backend::Json::array();
   sessions.push_back(backend::Json{{"id", 5},

@@ -43,8 +43,8 @@ protected:
 
   // `count` invoices of 5 March by the cashier (ids from 1000), then three of the owner on 5 March and two
   // of the cashier on 4 March.
-  void seedInvoices(int cashierInvoicesToday = 3);
-  void seedSessions();
+  void addInvoices(int cashierInvoicesToday = 3);
+  void addSessions();
   void useLook(bool modern);
 
   SalesHistoryScreen* openSalesHistory(const QString& language = QStringLiteral("en"), QSize size = {1280, 800});

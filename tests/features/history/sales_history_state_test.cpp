@@ -18,7 +18,7 @@ protected:
 };
 
 TEST_F(SalesHistoryStateTest, APageOfOnlyKnownInvoicesEndsThePaging) {
-  seedInvoices(97);  // with the owner's three: exactly 100 on 5 March
+  addInvoices(97);  // with the owner's three: exactly 100 on 5 March
   backend().clearRequests();
   runTask(history().initialize(today()));
   ASSERT_EQ(state().invoices.size(), 100);
@@ -37,7 +37,7 @@ TEST_F(SalesHistoryStateTest, APageOfOnlyKnownInvoicesEndsThePaging) {
 }
 
 TEST_F(SalesHistoryStateTest, ALoadForTheSamePeriodJoinsTheOneRunning) {
-  seedInvoices();
+  addInvoices();
   backend().clearRequests();
   backend().delayNext("GET", QString::fromLatin1(kInvoices), 300);
   auto first = start(history().initialize(today()));
@@ -51,7 +51,7 @@ TEST_F(SalesHistoryStateTest, ALoadForTheSamePeriodJoinsTheOneRunning) {
 }
 
 TEST_F(SalesHistoryStateTest, WithoutACompanyNothingIsAsked) {
-  seedInvoices();
+  addInvoices();
   container().read(sessionStorageProvider)->saveBranchId(QString());
   backend().clearRequests();
   runTask(history().initialize(today()));

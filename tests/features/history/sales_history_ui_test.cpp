@@ -30,7 +30,7 @@ protected:
   SalesHistoryState state() { return container().read(salesHistoryProvider); }
 
   void open(int cashierInvoicesToday = 3) {
-    seedInvoices(cashierInvoicesToday);
+    addInvoices(cashierInvoicesToday);
     backend().clearRequests();
     page_ = openSalesHistory();
     ORVO_WAIT_TRUE(!state().loadingInvoices && state().page == 1);

@@ -1,4 +1,4 @@
-// The back office's dashboard in both looks against the local back end: the totals of seeded invoices,
+// The back office's dashboard in both looks against the local back end: the totals of stored invoices,
 // the period toggle, a kept report on a second visit, the failure view with its retry, answers that
 // arrive too late, the modern shell's loader, product thumbnails, the width breakpoints, and pictures in
 // both languages and looks.
@@ -54,7 +54,7 @@ protected:
       records("categories", "21", branch) = records("categories");
       records("products", "21", branch) = records("products");
     }
-    seedHarbor();
+    fillHarbor();
     records("invoices", "21", "22") =
         Json::array({invoice(31, 80, "2025-03-04T09:00:00Z", Json::array({line("Mixed Grill", 9, 1)}), "Lina")});
   }
@@ -67,7 +67,7 @@ protected:
   }
 
   // Harbor Market: 100.50 + 200.00 + 49.50 = 350.00 in sales; a draft and a cancelled invoice do not count.
-  void seedHarbor() {
+  void fillHarbor() {
     Json invoices = Json::array();
     invoices.push_back(invoice(11, 100.5, "2025-03-03T07:10:00Z",
                                Json::array({line("Chicken Shawarma", 2, 3), line("Mixed Grill", 9, 1)}), "Sara"));
@@ -154,7 +154,7 @@ protected:
   QPointer<ManagementShell> shell_;
 };
 
-TEST_F(DashboardUiTest, SeededInvoicesGiveTheTotalsAndTheTopLists) {
+TEST_F(DashboardUiTest, StoredInvoicesGiveTheTotalsAndTheTopLists) {
   signInAt("21", "21");
   for (bool modern : {false, true}) {
     SCOPED_TRACE(modern ? "modern" : "classic");

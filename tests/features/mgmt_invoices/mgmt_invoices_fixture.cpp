@@ -25,8 +25,8 @@ namespace orvo::test {
 void MgmtInvoicesFixture::SetUp() {
   SellingUiFixture::SetUp();
   ASSERT_NE(printer_.start(), 0);
-  backend().generateIssuedInvoices(QStringLiteral("1"), QStringLiteral("1"), kSeeded);
-  seedSessions(kSeeded);
+  backend().generateIssuedInvoices(QStringLiteral("1"), QStringLiteral("1"), kListed);
+  addSessions(kListed);
   connectivity_ = std::make_shared<FakeConnectivity>();
   extraOverrides_ = {
       posSessionDialogsProvider.overrideWithValue(std::make_shared<PosSessionUiDialogs>()),
@@ -47,7 +47,7 @@ void MgmtInvoicesFixture::TearDown() {
   SellingUiFixture::TearDown();
 }
 
-void MgmtInvoicesFixture::seedSessions(int count, bool newestOpen) {
+void MgmtInvoicesFixture::addSessions(int count, bool newestOpen) {
   backend::Json& sessions = records("cashier_sessions");
   sessions = backend::Json::array();
   const QDateTime now = QDateTime::currentDateTimeUtc();

@@ -21,14 +21,14 @@ namespace orvo::test {
 
 class MgmtInvoicesFixture : public SellingUiFixture {
 protected:
-  static constexpr int kSeeded = 45;
+  static constexpr int kListed = 45;
 
   void SetUp() override;
   void TearDown() override;
 
   // Replaces the demo branch's cashier sessions with `count` closed ones, ids 1..count, one a day back
   // from today (the newest, `count`, open when `newestOpen`).
-  void seedSessions(int count, bool newestOpen = true);
+  void addSessions(int count, bool newestOpen = true);
   // The receipt printer: the fake printer on 127.0.0.1, the receipt job on.
   void useReceiptPrinter();
   void setOnline(bool online);
