@@ -22,6 +22,7 @@
 #include "core/models/mgmt_product.h"
 #include "core/repositories/pos_catalog_repository.h"
 #include "features/management/providers/mgmt_products_provider.h"
+#include "core/search/product_search_index.h"
 #include "core/search/product_search_mode.h"
 #include "features/management/widgets/products/product_table_source.h"
 #include "features/management/widgets/shared/management_table.h"
@@ -55,14 +56,13 @@ const QList<MgmtProduct>& products() {
   return list;
 }
 
-QList<MgmtProduct> listed(const QString& group, const QString& query) {
-  QList<MgmtProduct> out;
-  for (const MgmtProduct& p : products()) {
-    if (!group.isEmpty() && p.group != group) continue;
-    if (!matchesProductSearch(QString::number(p.code), ProductSearchMode::wildcard, p.name, query, {}, p.barcode, p.group)) {
-      continue;
-    }
-    out.append(p);
+// As the products page lists them: the positions the search finds (its index kept from keystroke to
+// keystroke), narrowed to the group.
+std::vector<int> listed(const QString& group, const QString& query, std::shared_ptr<const ProductSearchIndex>& index) {
+  std::vector<int> out;
+  for (const int at : searchedProductRows(products(), query, ProductSearchMode::wildcard, index)) {
+    if (!group.isEmpty() && products().at(at).group != group) continue;
+    out.push_back(at);
   }
   return out;
 }
@@ -75,8 +75,16 @@ struct Page {
     table.setColumns(productTableColumns());
     table.setFillColumn(QStringLiteral("name"));
   }
-  void show(QList<MgmtProduct> rows) {
-    table.setSource(std::make_shared<ProductTableSource>(std::move(rows), QHash<QString, QString>(), QStringLiteral("All")));
+  void show(QList<MgmtProduct> all) {
+    table.setSource(std::make_shared<ProductTableSource>(std::move(all), QHash<QString, QString>(), QStringLiteral("All")));
+    draw();
+  }
+  void show(std::vector<int> rows) {
+    table.setSource(std::make_shared<ProductTableSource>(products(), std::move(rows), QHash<QString, QString>(),
+                                                         QStringLiteral("All")));
+    draw();
+  }
+  void draw() {
     QPainter painter(&canvas);
     table.view()->viewport()->render(&painter);
   }
@@ -94,15 +102,18 @@ void BM_ProductsSearchKeystroke(benchmark::State& state) {
   Page page;
   page.show(products());
   const QStringList steps{QStringLiteral("4"), QStringLiteral("42"), QStringLiteral("4"), QString()};
+  std::shared_ptr<const ProductSearchIndex> index;
+  (void)listed({}, steps[0], index);  // the index is made on the page's first search
   int i = 0;
-  for (auto _ : state) page.show(listed({}, steps[i++ % steps.size()]));
+  for (auto _ : state) page.show(listed({}, steps[i++ % steps.size()], index));
 }
 
 void BM_ProductsGroupSwitch(benchmark::State& state) {
   Page page;
   page.show(products());
+  std::shared_ptr<const ProductSearchIndex> index;
   int i = 0;
-  for (auto _ : state) page.show(listed(QStringLiteral("Group %1").arg(i++ % 40), {}));
+  for (auto _ : state) page.show(listed(QStringLiteral("Group %1").arg(i++ % 40), {}, index));
 }
 
 const CatalogScope kScope{QStringLiteral("1"), QStringLiteral("1")};

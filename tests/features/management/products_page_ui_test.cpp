@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/search/product_search_filter_buttons.h"
 #include "features/management/providers/mgmt_addon_groups_provider.h"
 #include "features/management/providers/mgmt_products_provider.h"
 #include "features/management/widgets/products/management_products_view.h"
@@ -172,6 +173,64 @@ TEST_F(ProductsPageTest, ProductsTimesSortByTimeNotByTheirDayFirstText) {
   EXPECT_EQ(page->table()->visibleKeys(), (QStringList{"10", "11"}));
   EXPECT_EQ(page->table()->model()->data(page->table()->model()->index(0, 11), Qt::DisplayRole).toString(),
             QStringLiteral("05-03-2024 09:07"));
+}
+
+TEST_F(ProductsPageTest, TheSearchFindsByModeWithinTheGroupAndFollowsANewList) {
+  signInWithCatalogue();
+  ManagementProductsView* page = openPage(QStringLiteral("en"));
+  ORVO_WAIT_TRUE(listed(page, QStringLiteral("Fattoush")).has_value());
+  const qint64 fattoush = listed(page, QStringLiteral("Fattoush"))->code;
+  auto names = [page] {
+    QStringList out;
+    for (const MgmtProduct& p : page->listedProducts()) out << p.name;
+    return out;
+  };
+  struct Case {
+    const char* what;
+    QString group;
+    ProductSearchMode mode;
+    QString query;
+    QStringList found;
+    QStringList notFound;
+  };
+  const std::vector<Case> cases = {
+      {"a name, any case, in every group", QStringLiteral("Products"), ProductSearchMode::wildcard, QStringLiteral("  SHAWARMA "),
+       {"Chicken Shawarma", "Beef Shawarma", "Family Shawarma Platter"}, {"Fattoush"}},
+      {"the barcode", QStringLiteral("Products"), ProductSearchMode::wildcard, QStringLiteral("6281000000175"),
+       {"Fattoush"}, {"Tabbouleh"}},
+      {"the group's name", QStringLiteral("Products"), ProductSearchMode::wildcard, QStringLiteral("salads"),
+       {"Fattoush", "Hummus", "Greek Salad"}, {"Chicken Shawarma"}},
+      {"names only: not the group", QStringLiteral("Products"), ProductSearchMode::name, QStringLiteral("salads"),
+       {}, {"Fattoush", "Greek Salad"}},
+      {"the code only", QStringLiteral("Products"), ProductSearchMode::code, QString::number(fattoush),
+       {"Fattoush"}, {"Tabbouleh"}},
+      {"within the chosen group", QStringLiteral("Salads"), ProductSearchMode::wildcard, QStringLiteral("a"),
+       {"Fattoush", "Tabbouleh", "Hummus"}, {"Chicken Shawarma", "Kunafa"}},
+  };
+  for (const Case& c : cases) {
+    page->selectGroup(c.group);
+    page->findChild<ProductSearchFilterButtons*>()->modeChosen(c.mode);
+    page->setSearchText(c.query);
+    const QStringList shown = names();
+    for (const QString& name : c.found) EXPECT_TRUE(shown.contains(name)) << c.what << ": " << name.toStdString();
+    for (const QString& name : c.notFound) EXPECT_FALSE(shown.contains(name)) << c.what << ": " << name.toStdString();
+    EXPECT_EQ(page->table()->visibleKeys().size(), shown.size()) << c.what;
+  }
+
+  // A search typed before the list changes searches the new list.
+  page->selectGroup(QStringLiteral("Products"));
+  page->findChild<ProductSearchFilterButtons*>()->modeChosen(ProductSearchMode::wildcard);
+  page->setSearchText(QStringLiteral("falafel"));
+  ASSERT_EQ(names(), QStringList{QStringLiteral("Falafel Wrap")});
+  MgmtProduct renamed = *listed(page, QStringLiteral("Falafel Wrap"));
+  renamed.name = QStringLiteral("Veggie Wrap");
+  MgmtProduct added;
+  added.code = 9001;
+  added.name = QStringLiteral("Falafel Bites");
+  container().notifier(mgmtProductsProvider).setState(AsyncValue<QList<MgmtProduct>>::data({renamed, added}));
+  ORVO_WAIT_EQ(names(), QStringList{QStringLiteral("Falafel Bites")});
+  page->setSearchText(QStringLiteral("veggie"));
+  EXPECT_EQ(names(), QStringList{QStringLiteral("Veggie Wrap")});
 }
 
 class ProductsPagePictures : public ProductsPageTest, public ::testing::WithParamInterface<std::tuple<const char*, int>> {};

@@ -161,7 +161,10 @@ ManagementProductsView::ManagementProductsView(ProviderContainer& container, boo
   consumer_->watch(mgmtProductsProvider, [this](const AsyncValue<QList<MgmtProduct>>& value) {
     productsReady_ = value.hasValue();
     if (value.hasError() && !value.hasValue()) loadError_ = failureText(value.error());
-    if (value.hasValue()) products_ = value.value();
+    if (value.hasValue()) {
+      products_ = value.value();
+      searchIndex_.reset();
+    }
     rebuildBody();
   });
   consumer_->watch(mgmtProductGroupsProvider, [this](const AsyncValue<QStringList>& value) {
@@ -210,25 +213,34 @@ bool ManagementProductsView::isUngrouped(const MgmtProduct& p) const {
   return g.isEmpty() || g == kMgmtRootGroup || !groups_.contains(p.group);
 }
 
-QList<MgmtProduct> ManagementProductsView::listedProducts() const {
-  QList<MgmtProduct> out;
-  for (const MgmtProduct& p : products_) {
+std::vector<int> ManagementProductsView::listedRows() const {
+  // The search index of the list is made on the first search after the list changed.
+  const std::vector<int> found = searchedProductRows(products_, searchText_, searchMode_, searchIndex_);
+  std::vector<int> out;
+  out.reserve(found.size());
+  for (const int at : found) {
+    const MgmtProduct& p = products_.at(at);
     if (selectedGroup_ == kMgmtUngroupedKey && !isUngrouped(p)) continue;
     if (childGroupSelected() && p.group != selectedGroup_) continue;
-    if (!matchesProductSearch(QString::number(p.code), searchMode_, p.name, searchText_, {}, p.barcode, p.group)) continue;
-    out.append(p);
+    out.push_back(at);
   }
   if (!reorderMode_ || !pendingOrder_) return out;
-  QList<MgmtProduct> ordered;
+  QHash<qint64, int> byCode;
+  for (const int at : out) {
+    if (!byCode.contains(products_.at(at).code)) byCode.insert(products_.at(at).code, at);
+  }
+  std::vector<int> ordered;
   for (const qint64 code : *pendingOrder_) {
-    for (const MgmtProduct& p : out) {
-      if (p.code == code) {
-        ordered.append(p);
-        break;
-      }
-    }
+    const auto it = byCode.constFind(code);
+    if (it != byCode.constEnd()) ordered.push_back(*it);
   }
   return ordered;
+}
+
+QList<MgmtProduct> ManagementProductsView::listedProducts() const {
+  QList<MgmtProduct> out;
+  for (const int at : listedRows()) out.append(products_.at(at));
+  return out;
 }
 
 void ManagementProductsView::toggleReorderMode() {
@@ -499,12 +511,14 @@ void ManagementProductsView::rebuildBody() {
 }
 
 void ManagementProductsView::refreshRows() {
-  const QList<MgmtProduct> listed = listedProducts();
+  std::vector<int> listed = listedRows();
+  const int count = static_cast<int>(listed.size());
   table_->setSource(std::make_shared<ProductTableSource>(
-      listed, kotLabels_, orvo::tr(QStringLiteral("management.products.group_dialog.kot_printer_default"))));
+      products_, std::move(listed), kotLabels_,
+      orvo::tr(QStringLiteral("management.products.group_dialog.kot_printer_default"))));
   table_->setSelectedKey(selectedCode_ ? QString::number(*selectedCode_) : QString());
   count_->setText(orvo::tr(QStringLiteral("management.products.product_count"),
-                           {{QStringLiteral("count"), static_cast<int>(listed.size())}}));
+                           {{QStringLiteral("count"), count}}));
 }
 
 void ManagementProductsView::selectGroup(const QString& group) {

@@ -12,7 +12,9 @@
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "core/models/mgmt_product.h"
 #include "core/models/new_product_draft.h"
@@ -34,6 +36,7 @@ class ManagementToolbarRow;
 class NewProductPanel;
 class ProductGroupSplit;
 class ProductSearchFilterButtons;
+class ProductSearchIndex;
 class ProviderContainer;
 
 class ManagementProductsView : public QWidget {
@@ -44,6 +47,8 @@ public:
 
   // The products listed now (group and search applied), in table order before sorting.
   QList<MgmtProduct> listedProducts() const;
+  // The same, as positions in the page's whole product list.
+  std::vector<int> listedRows() const;
   QString selectedGroup() const { return selectedGroup_; }
   void selectGroup(const QString& group);
   void setSearchText(const QString& text);
@@ -132,6 +137,7 @@ private:
 
   QHash<QString, QString> kotLabels_;
   QList<MgmtProduct> products_;
+  mutable std::shared_ptr<const ProductSearchIndex> searchIndex_;  // of products_, made on the first search
   QStringList groups_;
   bool productsReady_ = false;
   bool groupsReady_ = false;

@@ -1,6 +1,9 @@
 #include "features/management/widgets/products/product_table_source.h"
 
+#include <numeric>
+
 #include "core/localization/labels.h"
+#include "core/search/product_search_index.h"
 #include "features/management/providers/mgmt_products_provider.h"
 
 namespace orvo {
@@ -37,12 +40,44 @@ QString formatProductTime(const std::optional<QDateTime>& time) {
   return time->toString(QStringLiteral("dd-MM-yyyy HH:mm"));
 }
 
+std::vector<int> searchedProductRows(const QList<MgmtProduct>& products, const QString& query, ProductSearchMode mode,
+                                     std::shared_ptr<const ProductSearchIndex>& index) {
+  std::vector<int> rows;
+  if (query.trimmed().isEmpty()) {
+    rows.resize(static_cast<std::size_t>(products.size()));
+    std::iota(rows.begin(), rows.end(), 0);
+    return rows;
+  }
+  if (!index) {
+    std::vector<ProductSearchRecord> records;
+    records.reserve(static_cast<std::size_t>(products.size()));
+    for (const MgmtProduct& p : products) {
+      records.push_back({.code = QString::number(p.code), .name = p.name, .barcode = p.barcode, .group = p.group});
+    }
+    index = std::make_shared<const ProductSearchIndex>(std::move(records));
+  }
+  const std::vector<std::size_t> found = index->matching(query, mode);
+  rows.reserve(found.size());
+  for (const std::size_t at : found) rows.push_back(static_cast<int>(at));
+  return rows;
+}
+
 ProductTableSource::ProductTableSource(QList<MgmtProduct> products, QHash<QString, QString> kotLabels,
                                        QString kotDefaultLabel)
-    : products_(std::move(products)), kotLabels_(std::move(kotLabels)), kotDefault_(std::move(kotDefaultLabel)) {}
+    : ProductTableSource(products, std::vector<int>(), std::move(kotLabels), std::move(kotDefaultLabel)) {
+  rows_.resize(static_cast<std::size_t>(products_.size()));
+  std::iota(rows_.begin(), rows_.end(), 0);
+}
+
+ProductTableSource::ProductTableSource(QList<MgmtProduct> products, std::vector<int> rows,
+                                       QHash<QString, QString> kotLabels, QString kotDefaultLabel)
+    : products_(std::move(products)),
+      rows_(std::move(rows)),
+      kotLabels_(std::move(kotLabels)),
+      kotDefault_(std::move(kotDefaultLabel)) {}
 
 QString ProductTableSource::cellText(int row, const QString& id) const {
-  const MgmtProduct& p = products_[row];
+  const MgmtProduct& p = product(row);
   if (id == u"code") return QString::number(p.code);
   if (id == u"name") return p.name;
   if (id == u"group") return p.group;
@@ -62,7 +97,7 @@ QString ProductTableSource::cellText(int row, const QString& id) const {
 }
 
 QString ProductTableSource::sortText(int row, const QString& id) const {
-  const MgmtProduct& p = products_[row];
+  const MgmtProduct& p = product(row);
   if (id == u"created") return p.createdAt ? p.createdAt->toString(Qt::ISODateWithMs) : QString();
   if (id == u"updated") return p.updatedAt ? p.updatedAt->toString(Qt::ISODateWithMs) : QString();
   return cellText(row, id);
