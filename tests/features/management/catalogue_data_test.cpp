@@ -4,6 +4,7 @@
 #include "core/models/api_exception.h"
 #include "core/providers/mgmt_store_providers.h"
 #include "core/repositories/mgmt_product_stores.h"
+#include "core/repositories/pos_catalog_repository.h"
 #include "features/management/providers/mgmt_addon_groups_provider.h"
 #include "features/management/providers/mgmt_products_provider.h"
 #include "features/pos/providers/pos_catalog_providers.h"
@@ -117,6 +118,57 @@ TEST_F(CatalogueDataTest, AnOnlineSaveFetchesOnlyThatProductAndTheSellingListsSh
     if (p.id == shawarma.id) inSellingList = p.name == QStringLiteral("Chicken Shawarma Deluxe");
   }
   EXPECT_TRUE(inSellingList);
+}
+
+TEST_F(CatalogueDataTest, AfterEachKindOfSaveTheListIsWhatAFreshReadOfTheCacheGives) {
+  signInWithCatalogue();
+  const CatalogScope scope{QStringLiteral("1"), QStringLiteral("1")};
+  const auto fresh = [&] {
+    return runTask(loadMgmtProductsFromCatalog(container().read(posCatalogRepositoryProvider), scope));
+  };
+  const auto listed = [&](const QString& name) {
+    for (const MgmtProduct& p : products()) {
+      if (p.name == name) return p;
+    }
+    ADD_FAILURE() << "not listed: " << name.toStdString();
+    return MgmtProduct();
+  };
+  std::optional<QString> drinks;
+  for (const PosCategory& c : runTask(container().future(posCategoriesProvider))) {
+    if (c.name == QStringLiteral("Drinks")) drinks = c.id;
+  }
+  ASSERT_TRUE(drinks);
+  struct Case {
+    const char* what;
+    QString product;  // empty: a new product
+    std::function<void(NewProductDraft&)> change;
+    QString listedAs;
+    double price;
+    QString group;
+  };
+  const std::vector<Case> cases = {
+      {"the price", "Hummus", [](NewProductDraft& d) { d.salePrice = 23; }, "Hummus", 23, "Salads"},
+      {"the group", "Kunafa", [&](NewProductDraft& d) { d.categoryId = drinks; d.groupName = "Drinks"; }, "Kunafa", 11.5,
+       "Drinks"},
+      {"the name", "Laban", [](NewProductDraft& d) { d.name = "Ayran"; }, "Ayran", 11.5, "Drinks"},
+      {"a new product", "", [](NewProductDraft& d) { d.name = "Mint Tea"; }, "Mint Tea", 11.5, "Products"},
+  };
+  for (const Case& c : cases) {
+    NewProductDraft d = draft(c.product, QString(), 11.5);  // 10 before VAT
+    std::optional<qint64> edited;
+    if (!c.product.isEmpty()) {
+      const MgmtProduct before = listed(c.product);
+      edited = before.code;
+      d.categoryId = before.categoryId;
+      d.groupName = before.group;
+    }
+    c.change(d);
+    (void)runTask(productsNotifier().saveProduct(d, edited));
+    const MgmtProduct after = listed(c.listedAs);
+    EXPECT_DOUBLE_EQ(after.salePrice, c.price) << c.what;
+    EXPECT_EQ(after.group, c.group) << c.what;
+    EXPECT_EQ(products(), fresh()) << c.what;
+  }
 }
 
 AddonGroupDraft sauces() {

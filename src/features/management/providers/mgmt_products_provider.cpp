@@ -94,6 +94,54 @@ QCoro::Task<> MgmtProductsNotifier::reloadList() {
   if (failure) std::rethrow_exception(failure);
 }
 
+QCoro::Task<> MgmtProductsNotifier::reloadSavedProduct(CatalogScope scope, qint64 savedCode,
+                                                       std::optional<qint64> editedCode) {
+  // An edit that keeps the product's name and its code changes nothing of the list's order (the cache's: sort
+  // order, then name), so only that product is read again, in its place; anything else reloads the list.
+  const std::optional<Products> held = state().valueOrNull();
+  qsizetype at = -1;
+  if (held && editedCode && *editedCode == savedCode) {
+    for (qsizetype i = 0; i < held->size(); ++i) {
+      if (held->at(i).code != savedCode) continue;
+      if (at >= 0) {
+        at = -1;  // listed twice: the whole list is read again
+        break;
+      }
+      at = i;
+    }
+  }
+  if (at < 0) co_return co_await reloadList();
+  const int mine = ++generation_;
+  Ref current = ref();
+  std::exception_ptr failure;
+  std::optional<MgmtProduct> reread;
+  try {
+    const std::shared_ptr<PosCatalogRepository> cache = current.read(posCatalogRepositoryProvider);
+    std::optional<Product> cached = co_await cache->getProductById(scope, QString::number(savedCode));
+    if (cached && current.containerAlive()) {
+      QString group = kMgmtRootGroup;
+      const QString categoryId = cached->categoryId.value_or(QString()).trimmed();
+      if (!categoryId.isEmpty()) {
+        for (const PosCategory& c : co_await cache->getCategories(scope)) {
+          if (c.id == categoryId) group = c.name;
+        }
+      }
+      reread = MgmtProductMapper::fromPosProduct(*cached, group);
+    }
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!current.containerAlive() || mine != generation_) co_return;
+  const MgmtProduct& before = held->at(at);
+  if (failure || !reread || reread->code != savedCode || reread->name != before.name ||
+      reread->sortOrder != before.sortOrder) {
+    co_return co_await reloadList();
+  }
+  Products next = *held;
+  next[at] = std::move(*reread);
+  setState(AsyncValue<Products>::data(std::move(next)));
+}
+
 QCoro::Task<> MgmtProductsNotifier::refresh() {
   Ref current = ref();
   setState(AsyncValue<Products>::loading());
@@ -141,7 +189,7 @@ QCoro::Task<MgmtProduct> MgmtProductsNotifier::saveProduct(NewProductDraft draft
     if (!current.containerAlive()) co_return saved;
     invalidateLists(current);
     current.invalidate(mgmtProductGroupsProvider);
-    co_await reloadList();
+    co_await reloadSavedProduct(*scope, saved.code, editedCode);
     co_return saved;
   }
   const std::shared_ptr<MgmtProductRepository> store = current.read(mgmtProductRepositoryProvider);

@@ -55,6 +55,8 @@ public:
 
 private:
   QCoro::Task<> reloadList();
+  // The list after one product was saved and fetched again into the cache.
+  QCoro::Task<> reloadSavedProduct(CatalogScope scope, qint64 savedCode, std::optional<qint64> editedCode);
   int generation_ = 0;
 };
 extern const AsyncNotifierProvider<MgmtProductsNotifier> mgmtProductsProvider;
