@@ -19,6 +19,7 @@
 #include <variant>
 #include <vector>
 
+#include "offscreen_benchmark_main.h"
 #include "backend/local_backend.h"
 #include "core/config/api_config.h"
 #include "core/config/deployment_config.h"
@@ -238,11 +239,4 @@ BENCHMARK(BM_BareSelect20kRows)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+ORVO_OFFSCREEN_BENCHMARK_MAIN()

@@ -17,6 +17,7 @@
 
 #include <memory>
 
+#include "offscreen_benchmark_main.h"
 #include "features/management/widgets/admin/customers_section.h"
 #include "features/management/widgets/shared/management_table.h"
 
@@ -148,11 +149,4 @@ BENCHMARK(BM_PlainHeaderTap)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+ORVO_OFFSCREEN_BENCHMARK_MAIN()

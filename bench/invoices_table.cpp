@@ -23,6 +23,7 @@
 #include <numeric>
 #include <vector>
 
+#include "offscreen_benchmark_main.h"
 #include "backend/data/invoice_generator.h"
 #include "core/utils/invoice_readers.h"
 #include "features/management/widgets/invoices/invoices_table.h"
@@ -150,11 +151,4 @@ BENCHMARK(BM_PlainReadValues)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+ORVO_OFFSCREEN_BENCHMARK_MAIN()

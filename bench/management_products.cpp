@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <qcoro/qcorotask.h>
 
+#include "offscreen_benchmark_main.h"
 #include "core/database/pos_catalog_database.h"
 #include "core/models/mgmt_product.h"
 #include "core/repositories/pos_catalog_repository.h"
@@ -185,11 +186,4 @@ BENCHMARK(BM_ProductsGroupSwitch)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+ORVO_OFFSCREEN_BENCHMARK_MAIN()

@@ -25,6 +25,7 @@
 #include <memory>
 #include <vector>
 
+#include "offscreen_benchmark_main.h"
 #include "features/management/widgets/shared/management_table.h"
 
 namespace {
@@ -209,11 +210,4 @@ BENCHMARK(BM_PlainFilterKeystroke)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+ORVO_OFFSCREEN_BENCHMARK_MAIN()

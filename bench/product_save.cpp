@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "offscreen_benchmark_main.h"
 #include "backend/local_backend.h"
 #include "core/config/api_config.h"
 #include "core/config/deployment_config.h"
@@ -143,11 +144,4 @@ BENCHMARK(BM_BareUpdateRequestFloor)->Unit(benchmark::kMillisecond)->UseRealTime
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+ORVO_OFFSCREEN_BENCHMARK_MAIN()

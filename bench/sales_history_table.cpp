@@ -24,6 +24,7 @@
 
 #include <vector>
 
+#include "offscreen_benchmark_main.h"
 #include "features/history/models/sales_history_columns.h"
 #include "features/history/providers/sales_history_index.h"
 #include "features/history/providers/sales_history_provider.h"
@@ -233,11 +234,4 @@ BENCHMARK(BM_PlainNumberKeystroke)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HistoryScroll)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainScroll)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+ORVO_OFFSCREEN_BENCHMARK_MAIN()

@@ -22,6 +22,7 @@
 #include <memory>
 #include <vector>
 
+#include "offscreen_benchmark_main.h"
 #include "core/models/product.h"
 #include "core/search/product_search_index.h"
 #include "core/search/product_search_mode.h"
@@ -170,11 +171,4 @@ BENCHMARK(BM_FloorPlainRule20k)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond)
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+ORVO_OFFSCREEN_BENCHMARK_MAIN()
