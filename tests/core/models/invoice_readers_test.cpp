@@ -178,5 +178,37 @@ TEST(IsoDateTimeText, FormsThatParseAndFormsThatDoNot) {
   }
 }
 
+TEST(IsoDateTimeText, TheBackEndsOwnFormReadsAsEveryOtherForm) {
+  struct Case {
+    const char* text;
+    std::optional<IsoDateTime> read;
+  };
+  const QDate day(2024, 3, 1);
+  const std::vector<Case> cases = {
+      {"2024-03-01T10:15:30Z", IsoDateTime{day, QTime(10, 15, 30), 0}},
+      {"2024-03-01t10:15:30z", IsoDateTime{day, QTime(10, 15, 30), 0}},
+      {"2024-03-01 10:15:30", IsoDateTime{day, QTime(10, 15, 30), std::nullopt}},
+      {"2024-03-01T10:15:30.25+03:00", IsoDateTime{day, QTime(10, 15, 30, 250), 10800}},
+      {"2024-03-01T10:15:30,123456-01:30", IsoDateTime{day, QTime(10, 15, 30, 123), -5400}},
+      {"2024-03-01T10:15:30.000000Z", IsoDateTime{day, QTime(10, 15, 30), 0}},
+      {"2024-03-01", IsoDateTime{day, QTime(0, 0), std::nullopt}},
+      // Close to the form but read by the general rule.
+      {"2024-03-01T10:15:30 Z", IsoDateTime{day, QTime(10, 15, 30), 0}},
+      {"2024-03-01T10:15:30+0300", IsoDateTime{day, QTime(10, 15, 30), 10800}},
+      {"2024-03-01T10:15", IsoDateTime{day, QTime(10, 15), std::nullopt}},
+      {"+2024-03-01T10:15:30Z", IsoDateTime{day, QTime(10, 15, 30), 0}},
+      // Out of range or malformed.
+      {"2024-02-30T10:15:30Z", std::nullopt},
+      {"2024-03-01T24:00:00Z", std::nullopt},
+      {"2024-03-01T10:60:00Z", std::nullopt},
+      {"2024-03-01T10:15:30+24:00", std::nullopt},
+      {"2024-03-01T10:15:30.Z", std::nullopt},
+      {"2024-03-01T10:15:30Zx", std::nullopt},
+      {"2024-03-01T10:15:3a", std::nullopt},
+      {"2024-13-01", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(parseIsoDateTime(QString::fromUtf8(c.text)), c.read) << c.text;
+}
+
 }  // namespace
 }  // namespace orvo

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <QApplication>
 #include <QHeaderView>
 #include <QImage>
@@ -56,6 +58,12 @@ TEST(CompareCellValuesTest, KeepsTheTablesOrders) {
   EXPECT_EQ(parseSortableNumber(QStringLiteral("15%")), 15.0);
   EXPECT_FALSE(parseSortableNumber(QStringLiteral("NaN")));
   EXPECT_FALSE(parseSortableNumber(QStringLiteral("1e")));
+  const std::vector<std::pair<const char*, double>> plain = {
+      {"-12.5", -12.5}, {"+3", 3}, {".5", 0.5}, {"5.", 5}, {"1e3", 1000}, {"1714550400000", 1714550400000.0},
+      {"1e400", std::numeric_limits<double>::infinity()}, {"-1e400", -std::numeric_limits<double>::infinity()}};
+  for (const auto& [text, value] : plain) EXPECT_EQ(parseSortableNumber(QString::fromLatin1(text)), value) << text;
+  EXPECT_FALSE(parseSortableNumber(QStringLiteral("1.2.3")));
+  EXPECT_FALSE(parseSortableNumber(QStringLiteral("+-1")));
 }
 
 // 9 < 10 and 10 < "1a" (number against text) and "1a" < "9" (as texts) made a cycle, which a sort may not

@@ -2,6 +2,7 @@
 
 #include <QLocale>
 
+#include <charconv>
 #include <limits>
 
 namespace orvo {
@@ -10,7 +11,7 @@ namespace {
 bool isDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
 
 // An optional sign, digits with an optional fraction (at least one digit in all), an optional exponent.
-bool isFloatLiteral(const QString& text) {
+bool isFloatLiteral(QStringView text) {
   qsizetype i = 0;
   const qsizetype n = text.size();
   if (i < n && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-'))) ++i;
@@ -31,6 +32,22 @@ bool isFloatLiteral(const QString& text) {
   return i == n;
 }
 
+// The number a plain literal (no "%", "," or surrounding blanks; ASCII) reads as, without copying it;
+// nothing when the text is not such a literal or does not read exactly (the general reading then decides).
+std::optional<double> plainNumber(QStringView text) {
+  constexpr qsizetype kLongest = 64;
+  if (text.isEmpty() || text.size() > kLongest || !isFloatLiteral(text)) return std::nullopt;
+  char ascii[kLongest];
+  qsizetype n = 0;
+  for (const QChar c : text) {
+    if (c != QLatin1Char('+') || n > 0) ascii[n++] = static_cast<char>(c.unicode());
+  }
+  double value = 0;
+  const auto [end, error] = std::from_chars(ascii, ascii + n, value);
+  if (error != std::errc() || end != ascii + n) return std::nullopt;
+  return value;
+}
+
 }  // namespace
 
 void TableSortState::toggle(const QString& columnId) {
@@ -43,6 +60,8 @@ void TableSortState::toggle(const QString& columnId) {
 }
 
 std::optional<double> parseSortableNumber(const QString& text) {
+  // Most cells of a numeric column are plain literals: those are read in place.
+  if (const std::optional<double> plain = plainNumber(text)) return plain;
   QString cleaned = text;
   cleaned.remove(QLatin1Char('%'));
   cleaned.remove(QLatin1Char(','));
