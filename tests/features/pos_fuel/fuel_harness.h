@@ -73,6 +73,17 @@ protected:
   // Starts the program signed in as the pump attendant on the filling-station layout, with this back
   // end's catalogue loaded.
   PosGasStationScreen* startOnFuelLayout(const QString& language, QSize size, const QString& layoutName) {
+    startProgram(language, size, layoutName);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return fuelScreen() != nullptr; }, 20000)) << "no filling-station screen";
+    if (!fuelScreen()) return nullptr;
+    // The catalogue cache outlives a test's back end: this back end's fuels are loaded afresh.
+    runTask(container().notifier(posCatalogSyncProvider).refreshFromApi());
+    return fuelScreen();
+  }
+
+  // Starts the program with the receipt job on and the layout stored as `layoutName`, and signs the pump
+  // attendant in.
+  void startProgram(const QString& language, QSize size, const QString& layoutName) {
     QList<PrintJobSetting> jobs = PrintJobSetting::defaultJobs();
     for (PrintJobSetting& job : jobs) {
       if (job.id == QLatin1String(PrintJobSetting::kReceipt)) job = job.copyWith({.enabled = true});
@@ -84,17 +95,12 @@ protected:
     runTask(c.read(printerFacadeProvider)->saveInvoicePrinters({receiptDevice(receiptPrinter_.port())}));
     showRoot(c, size);
     if (QTest::qWaitFor([this] { return step() == QStringLiteral("login"); }, 10000)) signIn(kPumpEmail, kPumpPassword);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return fuelScreen() != nullptr; }, 20000)) << "no filling-station screen";
-    if (!fuelScreen()) return nullptr;
-    // The catalogue cache outlives a test's back end: this back end's fuels are loaded afresh.
-    runTask(container().notifier(posCatalogSyncProvider).refreshFromApi());
-    return fuelScreen();
   }
 
   // What the program puts in place at start for the selling screens: its routes (the customer pages, the
   // management pages), its dialogs, and the maker of the phone and filling-station screens.
   std::vector<ProviderOverride> appRoutes() {
-    return {posScreenRoutesProvider.overrideWith(
+    std::vector<ProviderOverride> overrides{posScreenRoutesProvider.overrideWith(
                 [this](Ref&) -> std::shared_ptr<PosScreenRoutes> { return std::make_shared<AppPosScreenRoutes>(container()); }),
             posScreenWidgetsProvider.overrideWith(
                 [](Ref&) -> std::shared_ptr<PosScreenWidgets> { return std::make_shared<AppPosScreenWidgets>(); }),
@@ -102,9 +108,12 @@ protected:
                 [](Ref&) -> std::shared_ptr<PosCheckoutDialogs> { return std::make_shared<PosRealCheckoutDialogs>(); }),
             posProductEntryDialogsProvider.overrideWith([this](Ref&) -> std::shared_ptr<PosProductEntryDialogs> {
               return std::make_shared<PosRealProductEntryDialogs>(container());
-            }),
-            posMobileScreenFactoryProvider.overrideWithValue(
-                std::shared_ptr<PosMobileScreenFactory>(std::make_shared<PosMobileScreenMaker>()))};
+            })};
+    if (withScreenMaker_) {
+      overrides.push_back(posMobileScreenFactoryProvider.overrideWithValue(
+          std::shared_ptr<PosMobileScreenFactory>(std::make_shared<PosMobileScreenMaker>())));
+    }
+    return overrides;
   }
 
   PosGasStationScreen* fuelScreen() const {
@@ -159,6 +168,8 @@ protected:
   }
 
   tools::FakeThermalPrinter receiptPrinter_;
+  // Whether the program hands PosScreen the maker of the phone and filling-station screens.
+  bool withScreenMaker_ = true;
 };
 
 }  // namespace orvo::test

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include "core/settings/providers/app_settings_notifier.h"
 #include "core/utils/invoice_readers.h"
 #include "core/utils/phone_numbers.h"
 #include "core/widgets/pos_notifications.h"
@@ -190,6 +191,8 @@ TEST_F(FuelScreen, TheFullCustomerButtonOpensTheCustomerSheetAboveTheCheckoutAnd
   PosMobileCustomerSheet* customers = nullptr;
   ORVO_WAIT_TRUE((customers = anywhere<PosMobileCustomerSheet>()) != nullptr);
   ORVO_WAIT_TRUE_FOR(!customers->shownNames().isEmpty(), 15000);
+  // The customer sheet lies above the checkout: it takes the cashier's taps.
+  ORVO_WAIT_TRUE(canTakeClick(customers->searchField()));
   customers->selectRow(0);
   ORVO_WAIT_TRUE(anywhere<PosMobileCustomerSheet>() == nullptr);
   // Back on the checkout with the registered customer's card and phone.
@@ -233,6 +236,27 @@ TEST_F(FuelScreen, TheChecksBeforePayingAnswerWithoutTouchingTheCart) {
   click(screen->payButton());
   ORVO_WAIT_EQ(toastText(), orvo::tr(QStringLiteral("pos.gas_station.invalid_price")));
   EXPECT_TRUE(container().read(cartProvider).lines.isEmpty());
+}
+
+TEST_F(FuelScreen, TheStoredLayoutPicksTheFuelScreenAndAnotherLayoutSwapsItOut) {
+  ASSERT_NE(openFuelScreen(), nullptr);
+  auto* pos = find<PosScreen>(QStringLiteral("posScreen"));
+  ASSERT_NE(pos, nullptr);
+  AppSettings settings = container().read(appSettingsProvider);
+  test::runTask(container().notifier(appSettingsProvider).save(settings.copyWith({.layout = QStringLiteral("visual")})));
+  ORVO_WAIT_TRUE(pos->classicScreen() != nullptr && pos->gasStationScreen() == nullptr);
+  settings = container().read(appSettingsProvider);
+  test::runTask(container().notifier(appSettingsProvider).save(settings.copyWith({.layout = QStringLiteral("gas_station")})));
+  ORVO_WAIT_TRUE(fuelScreen() != nullptr && pos->classicScreen() == nullptr);
+}
+
+TEST_F(FuelScreen, WithoutTheProgramsMakerTheClassicScreenStandsIn) {
+  withScreenMaker_ = false;
+  startProgram(QStringLiteral("en"), {1280, 800}, QStringLiteral("gas_station"));
+  PosScreen* pos = nullptr;
+  ORVO_WAIT_TRUE_FOR((pos = find<PosScreen>(QStringLiteral("posScreen"))) != nullptr && pos->classicScreen() != nullptr, 20000);
+  EXPECT_EQ(pos->screenLayout(), PosScreenLayout::gasStation);
+  EXPECT_EQ(pos->gasStationScreen(), nullptr);
 }
 
 TEST_F(FuelScreen, ColumnsFollowTheAvailableWidthNotTheStoredLayoutSpelling) {
