@@ -394,6 +394,20 @@ TEST_F(FuelScreen, AnEmptyStationOffersTheWayIntoProductManagement) {
 TEST_F(FuelScreen, AtPhoneWidthTheTitleSharesTheHeaderWithTheSessionBlock) {
   PosGasStationScreen* screen = openFuelScreen(QStringLiteral("en"), {400, 800});
   ASSERT_NE(screen, nullptr);
+  // The header's icons are drawn at full size: the menu's three bars span 16 of the icon's 24 units, at
+  // 22 pixels about 14 pixels.
+  const QImage menu = screen->menuButton()->grab().toImage();
+  int left = menu.width();
+  int right = -1;
+  for (int y = 0; y < menu.height(); ++y) {
+    for (int x = 0; x < menu.width(); ++x) {
+      if (qRed(menu.pixel(x, y)) > 150) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+    }
+  }
+  EXPECT_GE(right - left + 1, 13);
   expectTitleSharesTheHeader(screen);
   saveScreenshot(QStringLiteral("pos_fuel/fuel_screen_400_en"));
 }

@@ -169,14 +169,38 @@ private:
   std::function<void()> onTap_;
 };
 
+// A button of the dark header: a light line icon of 22 pixels, a faint fill under the pointer.
+class FuelHeaderButton : public QToolButton {
+public:
+  FuelHeaderButton(LineIcon icon, QWidget* parent) : QToolButton(parent), icon_(icon) {}
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (underMouse() || isDown()) {
+      p.setPen(Qt::NoPen);
+      p.setBrush(QColor(255, 255, 255, isDown() ? 48 : 30));
+      p.drawRoundedRect(QRectF(rect()), 4, 4);
+    }
+    constexpr qreal kSide = 22;
+    const QRectF box((width() - kSide) / 2.0, (height() - kSide) / 2.0, kSide, kSide);
+    const bool mirrored = layoutDirection() == Qt::RightToLeft && isDirectionalLineIcon(icon_);
+    if (mirrored) {
+      p.translate(width(), 0);
+      p.scale(-1, 1);
+    }
+    paintLineIcon(p, icon_, box, isEnabled() ? QColor(Qt::white) : QColor(255, 255, 255, 110));
+  }
+
+private:
+  LineIcon icon_;
+};
+
 QToolButton* headerButton(LineIcon icon, const QString& name, const QString& tip, QWidget* parent) {
-  auto* button = new QToolButton(parent);
+  auto* button = new FuelHeaderButton(icon, parent);
   button->setObjectName(name);
-  button->setIcon(lineIconSet(icon, Qt::white, 22));
-  button->setIconSize(QSize(22, 22));
   button->setAutoRaise(true);
-  button->setStyleSheet(QStringLiteral("QToolButton { background: transparent; border: none; border-radius: 4px; }"
-                                       " QToolButton:hover { background: rgba(255, 255, 255, 0.12); }"));
   button->setCursor(Qt::PointingHandCursor);
   if (!tip.isEmpty()) button->setToolTip(tip);
   button->setFixedSize(40, 40);
