@@ -121,6 +121,35 @@ TEST_F(LocalBackendTest, TenantRouteChecksCompanyBranchAndMembership) {
   }
 }
 
+// The demo company's cashier works at its restaurant and its pump attendant at its filling station: each
+// is listed, and let into, only their own branch.
+TEST_F(LocalBackendTest, AUserWithListedBranchesSeesAndReachesOnlyThose) {
+  addEcho("GET", QString::fromLatin1(kTenantPattern), Access::Protected);
+  const QByteArray cashier = "Bearer " + backend().issueToken(QStringLiteral("1")).toLatin1();
+  const QByteArray pump = "Bearer " + backend().issueToken(QStringLiteral("11")).toLatin1();
+  struct Case {
+    QByteArray authorization;
+    const char* branch;
+    int status;
+  };
+  const Case cases[] = {{cashier, "1", 200}, {cashier, "2", 403}, {pump, "2", 200}, {pump, "1", 403}};
+  for (const Case& c : cases) {
+    const QString path = QStringLiteral("/api/pos/v1/companies/1/branches/%1/things").arg(QLatin1String(c.branch));
+    const HttpResult result = call(manager_, "GET", url(path), {}, {{"Authorization", c.authorization}});
+    EXPECT_EQ(result.status, c.status) << path.toStdString();
+  }
+  const auto listed = [&](const QByteArray& authorization) {
+    const HttpResult result =
+        call(manager_, "GET", url(QStringLiteral("/api/pos/v1/companies/1/branches")), {}, {{"Authorization", authorization}});
+    const Json answer = result.json();
+    std::vector<std::string> names;
+    for (const Json& branch : answer["data"]) names.push_back(branch.value("name_en", std::string()));
+    return names;
+  };
+  EXPECT_EQ(listed(cashier), std::vector<std::string>{"Olive Court Restaurant"});
+  EXPECT_EQ(listed(pump), std::vector<std::string>{"Olive Court Fuel Station"});
+}
+
 TEST_F(LocalBackendTest, PathParametersAndQueryAreDecoded) {
   addEcho("GET", QStringLiteral("/api/pos/v1/items/{id}/notes/{note}"), Access::Public);
   const HttpResult result = call(

@@ -103,7 +103,7 @@ HttpResponse LocalBackend::route(HttpRequest& request) {
     const QString companyId = request.param(QLatin1String(Router::kCompanyParam));
     const QString branchId = request.param(QLatin1String(Router::kBranchParam));
     if (!data_.hasBranch(companyId, branchId)) return HttpResponse::message(404, QStringLiteral("Not found."));
-    if (!request.userId.isEmpty() && !data_.belongsTo(request.userId, companyId)) {
+    if (!request.userId.isEmpty() && !data_.mayUseBranch(request.userId, companyId, branchId)) {
       return HttpResponse::message(403, QStringLiteral("This action is unauthorized."));
     }
   }

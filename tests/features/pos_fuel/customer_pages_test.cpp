@@ -100,7 +100,7 @@ TEST_F(CustomerPages, AnOlderSearchAnsweringLateNeverReplacesTheNewerList) {
   ASSERT_NE(openFuelScreen(), nullptr);
   // An empty cache: the list loads by a sync that is waited for, so no sync runs behind the searches.
   test::runTask(container().read(posCustomersRepositoryProvider)
-                    ->replaceLocal(CatalogScope{QStringLiteral("1"), QStringLiteral("1")}, {}));
+                    ->replaceLocal(CatalogScope{kCompany, kStation}, {}));
   CustomersNotifier& customers = container().notifier(customersProvider);
   test::runTask(customers.ensureLoaded());
   // The first search answers late; the second, typed after it, answers at once.

@@ -1,9 +1,9 @@
 #pragma once
 
-// The program over the local back end, signed in as the demo cashier, with the demo branch selling three
-// fuels (one at SAR 2.18 a litre including VAT, one without a price) and opened on the filling-station
-// layout; the receipt job prints on a fake thermal printer. Take-away is the order type, so no table is
-// asked for.
+// The program over the local back end, signed in as the demo pump attendant, who works at the demo
+// company's filling station (its fuels: Gasoline 91 at SAR 2.18 a litre including VAT, Gasoline 95 and
+// Diesel), opened on the filling-station layout; the receipt job prints on a fake thermal printer. The
+// station sells take-away only, so no table is asked for.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -16,7 +16,9 @@
 #include "core/settings/printers/saved_printer_device.h"
 #include "fake_printer/fake_thermal_printer.h"
 #include "features/pos/checkout/pos_checkout_service.h"
+#include "features/pos/dialogs/pos_dialog_providers.h"
 #include "features/pos/fuel/pos_gas_station_screen.h"
+#include "features/pos/phone/pos_mobile_screen.h"
 #include "features/pos/providers/pos_catalog_providers.h"
 #include "features/pos/providers/pos_order_types_provider.h"
 #include "features/pos/screens/pos_screen.h"
@@ -33,31 +35,16 @@ protected:
     AppHarness::SetUp();
     ProductImageCache::instance().clear();
     ASSERT_NE(receiptPrinter_.start(), 0);
-    backend::Json fuels = backend::Json::array();
-    fuels.push_back(fuel(9001, "Unleaded 91", "بنزين 91", 2.18, 1));
-    fuels.push_back(fuel(9002, "Unleaded 95", "بنزين 95", 2.33, 2));
-    fuels.push_back(fuel(9003, "Diesel (no price)", "ديزل", 0, 3));
-    backend().data().records(QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("products")) = fuels;
   }
 
-  static backend::Json fuel(int id, const char* nameEn, const char* nameAr, double priceInclVat, int order) {
-    const double exclVat = std::round(priceInclVat / 1.15 * 1e6) / 1e6;
-    return backend::Json{{"id", id},
-                         {"product_name", nameEn},
-                         {"name_en", nameEn},
-                         {"name_ar", nameAr},
-                         {"product_no", "F-" + std::to_string(id)},
-                         {"barcode", "62800" + std::to_string(id)},
-                         {"price", exclVat},
-                         {"price_incl_vat", priceInclVat},
-                         {"vat_rate", 15},
-                         {"tax_code", "S"},
-                         {"category_id", 1},
-                         {"unit", {{"name", "ltr"}, {"short_name", "ltr"}}},
-                         {"order_index", order},
-                         {"status", "active"},
-                         {"stock", 100000},
-                         {"narration", ""}};
+  // The demo filling station of the demo company.
+  static inline const QString kCompany = QStringLiteral("1");
+  static inline const QString kStation = QStringLiteral("2");
+  static inline const QString kPumpEmail = QStringLiteral("pump@orvo.test");
+  static inline const QString kPumpPassword = QStringLiteral("pump1234");
+
+  backend::Json& stationRecords(const char* resource) {
+    return backend().data().records(kCompany, kStation, QString::fromLatin1(resource));
   }
 
   static SavedPrinterDevice receiptDevice(quint16 port) {
@@ -70,9 +57,33 @@ protected:
     return device;
   }
 
-  // Starts the program on the filling-station layout (stored as `layoutName`) with the receipt job on.
+  // Starts the program on the filling-station layout (stored as `layoutName`) with the receipt job on, and
+  // waits for the station's fuels.
   PosGasStationScreen* openFuelScreen(const QString& language = QStringLiteral("en"), QSize size = {1280, 800},
                                       const QString& layoutName = QStringLiteral("gas_station")) {
+    if (!startOnFuelLayout(language, size, layoutName)) return nullptr;
+    const int fuels = static_cast<int>(stationRecords("products").size());
+    EXPECT_TRUE(QTest::qWaitFor([this, fuels] { return fuelScreen() && fuelScreen()->productGrid()->cardCount() == fuels; },
+                                20000))
+        << "the fuels never showed";
+    selectTakeAway();
+    return fuelScreen();
+  }
+
+  // Starts the program signed in as the pump attendant on the filling-station layout, with this back
+  // end's catalogue loaded.
+  PosGasStationScreen* startOnFuelLayout(const QString& language, QSize size, const QString& layoutName) {
+    startProgram(language, size, layoutName);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return fuelScreen() != nullptr; }, 20000)) << "no filling-station screen";
+    if (!fuelScreen()) return nullptr;
+    // The catalogue cache outlives a test's back end: this back end's fuels are loaded afresh.
+    runTask(container().notifier(posCatalogSyncProvider).refreshFromApi());
+    return fuelScreen();
+  }
+
+  // Starts the program with the receipt job on and the layout stored as `layoutName`, and signs the pump
+  // attendant in.
+  void startProgram(const QString& language, QSize size, const QString& layoutName) {
     QList<PrintJobSetting> jobs = PrintJobSetting::defaultJobs();
     for (PrintJobSetting& job : jobs) {
       if (job.id == QLatin1String(PrintJobSetting::kReceipt)) job = job.copyWith({.enabled = true});
@@ -83,26 +94,31 @@ protected:
     ProviderContainer& c = shell_.start(appRoutes());
     runTask(c.read(printerFacadeProvider)->saveInvoicePrinters({receiptDevice(receiptPrinter_.port())}));
     showRoot(c, size);
-    if (QTest::qWaitFor([this] { return step() == QStringLiteral("login"); }, 10000)) signIn(kEmail, kPassword);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return fuelScreen() != nullptr; }, 20000)) << "no filling-station screen";
-    if (!fuelScreen()) return nullptr;
-    // The catalogue cache outlives a test's back end: this back end's fuels are loaded afresh.
-    runTask(container().notifier(posCatalogSyncProvider).refreshFromApi());
-    EXPECT_TRUE(QTest::qWaitFor([this] { return fuelScreen() && fuelScreen()->productGrid()->cardCount() == 3; }, 20000))
-        << "the fuels never showed";
-    selectTakeAway();
-    return fuelScreen();
+    if (QTest::qWaitFor([this] { return step() == QStringLiteral("login"); }, 10000)) signIn(kPumpEmail, kPumpPassword);
   }
 
-  // The program's own routes of the selling screens (the customer pages, the transactions panel).
+  // What the program puts in place at start for the selling screens: its routes (the customer pages, the
+  // management pages), its dialogs, and the maker of the phone and filling-station screens.
   std::vector<ProviderOverride> appRoutes() {
-    return {posScreenRoutesProvider.overrideWith(
-        [this](Ref&) -> std::shared_ptr<PosScreenRoutes> { return std::make_shared<AppPosScreenRoutes>(container()); })};
+    std::vector<ProviderOverride> overrides{posScreenRoutesProvider.overrideWith(
+                [this](Ref&) -> std::shared_ptr<PosScreenRoutes> { return std::make_shared<AppPosScreenRoutes>(container()); }),
+            posScreenWidgetsProvider.overrideWith(
+                [](Ref&) -> std::shared_ptr<PosScreenWidgets> { return std::make_shared<AppPosScreenWidgets>(); }),
+            posCheckoutDialogsProvider.overrideWith(
+                [](Ref&) -> std::shared_ptr<PosCheckoutDialogs> { return std::make_shared<PosRealCheckoutDialogs>(); }),
+            posProductEntryDialogsProvider.overrideWith([this](Ref&) -> std::shared_ptr<PosProductEntryDialogs> {
+              return std::make_shared<PosRealProductEntryDialogs>(container());
+            })};
+    if (withScreenMaker_) {
+      overrides.push_back(posMobileScreenFactoryProvider.overrideWithValue(
+          std::shared_ptr<PosMobileScreenFactory>(std::make_shared<PosMobileScreenMaker>())));
+    }
+    return overrides;
   }
 
   PosGasStationScreen* fuelScreen() const {
     auto* pos = find<PosScreen>(QStringLiteral("posScreen"));
-    return pos ? pos->gasStationScreen() : nullptr;
+    return pos ? qobject_cast<PosGasStationScreen*>(pos->gasStationScreen()) : nullptr;
   }
 
   void selectTakeAway() {
@@ -152,6 +168,8 @@ protected:
   }
 
   tools::FakeThermalPrinter receiptPrinter_;
+  // Whether the program hands PosScreen the maker of the phone and filling-station screens.
+  bool withScreenMaker_ = true;
 };
 
 }  // namespace orvo::test

@@ -1,5 +1,6 @@
-// The filling-station screen against the local back end and a fake thermal printer: a fuel is chosen, an
-// amount typed, the litres shown, and the sale paid through the fuel checkout with a customer phone.
+// The filling-station screen against the local back end's demo filling station and a fake thermal printer:
+// a fuel is chosen, an amount typed, the litres shown, and the sale paid through the phone checkout sheet
+// in its fuel mode with a customer phone.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -8,14 +9,19 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include "core/settings/providers/app_settings_notifier.h"
 #include "core/utils/invoice_readers.h"
 #include "core/utils/phone_numbers.h"
 #include "core/widgets/pos_notifications.h"
 #include "features/pos/checkout/pos_transactions_provider.h"
-#include "features/pos/customers/customer_selection_screen.h"
-#include "features/pos/customers/pos_customer_dialog_footer.h"
 #include "features/pos/fuel/fuel_sale_rules.h"
 #include "features/pos/fuel/gas_station_customer_phone_section.h"
+#include "features/pos/phone/pos_mobile_checkout_sheet.h"
+#include "features/pos/phone/pos_mobile_customer_sheet.h"
+#include "features/pos/phone/pos_mobile_rules.h"
+#include "features/pos/widgets/pos_catalog_empty_state.h"
+#include "features/pos/widgets/pos_tile_button.h"
+#include "platform/ui/elided_label.h"
 #include "features/pos/providers/cart_provider.h"
 #include "features/pos/providers/customers_providers.h"
 #include "features/pos/providers/pos_custom_fields_providers.h"
@@ -37,6 +43,40 @@ protected:
     QTest::keyClicks(screen->amountField(), QStringLiteral("100"));
     ORVO_WAIT_TRUE(screen->canPay());
   }
+
+  // At phone width the title gets the room the buttons and the session block leave, cut with an ellipsis
+  // rather than drawn under the session block.
+  void expectTitleSharesTheHeader(PosGasStationScreen* screen) {
+    ElidedLabel* title = screen->title();
+    QWidget* session = screen->sessionBlock();
+    ORVO_WAIT_TRUE(title->isVisible() && session->isVisible() && session->width() > 0);
+    const QRect titleBox(title->mapTo(screen, QPoint(0, 0)), title->size());
+    const QRect sessionBox(session->mapTo(screen, QPoint(0, 0)), session->size());
+    EXPECT_FALSE(titleBox.intersects(sessionBox));
+    const QString full = orvo::tr(QStringLiteral("pos.gas_station.title"));
+    const QString shown = title->shownText();
+    EXPECT_TRUE(shown == full || shown.endsWith(QChar(0x2026))) << shown.toStdString();
+  }
+
+  // Pays the chosen fuel: the checkout sheet opens in its fuel mode.
+  PosMobileCheckoutSheet* openCheckout(PosGasStationScreen* screen) {
+    click(screen->payButton());
+    PosMobileCheckoutSheet* sheet = nullptr;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (sheet = anywhere<PosMobileCheckoutSheet>()) != nullptr; }, 5000));
+    return sheet;
+  }
+
+  // The invoices the checkout posted from the `from`-th request on.
+  std::vector<backend::Json> invoiceBodies(std::size_t from) {
+    std::vector<backend::Json> bodies;
+    const auto all = backend().requests();
+    for (std::size_t i = from; i < all.size(); ++i) {
+      if (all[i].method == "POST" && all[i].path.endsWith(QStringLiteral("/invoices")) && all[i].json) {
+        bodies.push_back(*all[i].json);
+      }
+    }
+    return bodies;
+  }
 };
 
 TEST_F(FuelScreen, AHundredAtTwoEighteenSellsFortyFiveLitresToAPhoneGuestWithTheSms) {
@@ -50,8 +90,10 @@ TEST_F(FuelScreen, AHundredAtTwoEighteenSellsFortyFiveLitresToAPhoneGuestWithThe
   EXPECT_EQ(screen->payButton()->text(), QStringLiteral("Pay SAR 100.00"));
   saveScreenshot(QStringLiteral("pos_fuel/fuel_screen_en"));
 
-  click(screen->payButton());
-  ORVO_WAIT_TRUE(anywhere<QLineEdit>(QStringLiteral("gasPhoneField")) != nullptr);
+  PosMobileCheckoutSheet* sheet = openCheckout(screen);
+  ASSERT_NE(sheet, nullptr);
+  ASSERT_NE(sheet->phoneSection(), nullptr);
+  EXPECT_EQ(sheet->discountField(), nullptr);
   // The cart is one fuel line of the litres.
   const CartState cart = container().read(cartProvider);
   ASSERT_EQ(cart.lines.size(), 1);
@@ -71,7 +113,7 @@ TEST_F(FuelScreen, AHundredAtTwoEighteenSellsFortyFiveLitresToAPhoneGuestWithThe
   saveScreenshot(QStringLiteral("pos_fuel/fuel_checkout_en"));
 
   const size_t invoicesBefore = requests("POST", QStringLiteral("/invoices")).size();
-  click(anywhere<QPushButton>(QStringLiteral("fuelCheckoutConfirm")));
+  click(sheet->confirmButton());
   ORVO_WAIT_EQ_FOR(requests("POST", QStringLiteral("/invoices")).size(), invoicesBefore + 1, 15000);
   // Success empties the form.
   ORVO_WAIT_TRUE_FOR(!screen->selectedProduct().has_value() && screen->amountField()->text().isEmpty(), 15000);
@@ -83,7 +125,7 @@ TEST_F(FuelScreen, AHundredAtTwoEighteenSellsFortyFiveLitresToAPhoneGuestWithThe
   ASSERT_EQ(body["items"].size(), 1u);
   EXPECT_NEAR(body["items"][0]["quantity"].get<double>(), 45.87, 0.01);
   // The back end texted the invoice to that phone.
-  const backend::Json& invoices = backend().data().records(QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("invoices"));
+  const backend::Json& invoices = stationRecords("invoices");
   const backend::Json& issued = invoices.back();
   ASSERT_TRUE(issued.contains("messages")) << issued.dump();
   EXPECT_EQ(issued["messages"][0].value("phone", std::string()), "0512345678");
@@ -97,13 +139,14 @@ TEST_F(FuelScreen, AFailedSaleKeepsTheFuelAndTheAmount) {
   ASSERT_NE(screen, nullptr);
   chooseFuelAndAmount(screen);
   backend().failNext("POST", kInvoicesPattern, 422, backend::Json{{"message", "The pump is offline."}});
-  click(screen->payButton());
-  click(anywhere<QPushButton>(QStringLiteral("fuelCheckoutConfirm")));
+  PosMobileCheckoutSheet* sheet = openCheckout(screen);
+  ASSERT_NE(sheet, nullptr);
+  click(sheet->confirmButton());
   ORVO_WAIT_TRUE_FOR(toastText().contains(QStringLiteral("The pump is offline.")), 15000);
   EXPECT_EQ(PosToast::current()->background(), kPosToastError);
   ORVO_WAIT_TRUE(!screen->paying());
   ASSERT_TRUE(screen->selectedProduct().has_value());
-  EXPECT_EQ(screen->selectedProduct()->id, QStringLiteral("9001"));
+  EXPECT_EQ(screen->selectedProduct()->id, QStringLiteral("9101"));
   EXPECT_EQ(screen->amountField()->text(), QStringLiteral("100"));
   EXPECT_TRUE(screen->payButton()->isEnabled());
 }
@@ -138,33 +181,40 @@ TEST_F(FuelScreen, ARegisteredCustomerShowsAsACardThatCanBeTakenOff) {
   ORVO_WAIT_TRUE(!container().read(selectedPosCustomerProvider).has_value());
 }
 
-TEST_F(FuelScreen, TheFullCustomerButtonOpensTheSelectionAboveTheCheckoutAndFillsThePhone) {
+TEST_F(FuelScreen, TheFullCustomerButtonOpensTheCustomerSheetAboveTheCheckoutAndFillsThePhone) {
   PosGasStationScreen* screen = openFuelScreen();
   ASSERT_NE(screen, nullptr);
   chooseFuelAndAmount(screen);
-  click(screen->payButton());
-  ORVO_WAIT_TRUE(anywhere<GasStationCustomerPhoneSection>() != nullptr);
-  click(anywhere<GasStationCustomerPhoneSection>()->fullCustomerButton());
-  ORVO_WAIT_TRUE(anywhere<CustomerSelectionScreen>() != nullptr);
-  CustomerSelectionScreen* selection = anywhere<CustomerSelectionScreen>();
-  ORVO_WAIT_TRUE_FOR(!selection->listedCustomers().isEmpty(), 15000);
-  // The selection is in front: its rows take clicks.
-  ORVO_WAIT_TRUE(anywhere<QFrame>(QStringLiteral("customerRow")) != nullptr);
-  click(anywhere<QFrame>(QStringLiteral("customerRow")));
-  const MgmtCustomer first = selection->listedCustomers().first();
-  ORVO_WAIT_TRUE(selection->footer()->okButton()->isEnabled());
-  click(selection->footer()->okButton());
-  ORVO_WAIT_TRUE(anywhere<CustomerSelectionScreen>() == nullptr);
+  PosMobileCheckoutSheet* checkout = openCheckout(screen);
+  ASSERT_NE(checkout, nullptr);
+  click(checkout->phoneSection()->fullCustomerButton());
+  PosMobileCustomerSheet* customers = nullptr;
+  ORVO_WAIT_TRUE((customers = anywhere<PosMobileCustomerSheet>()) != nullptr);
+  ORVO_WAIT_TRUE_FOR(!customers->shownNames().isEmpty(), 15000);
+  // The customer sheet lies above the checkout: it takes the cashier's taps.
+  ORVO_WAIT_TRUE(canTakeClick(customers->searchField()));
+  customers->selectRow(0);
+  ORVO_WAIT_TRUE(anywhere<PosMobileCustomerSheet>() == nullptr);
   // Back on the checkout with the registered customer's card and phone.
-  ORVO_WAIT_TRUE(anywhere<GasStationCustomerPhoneSection>() != nullptr);
-  GasStationCustomerPhoneSection* section = anywhere<GasStationCustomerPhoneSection>();
+  const std::optional<MgmtCustomer> chosen = container().read(selectedPosCustomerProvider);
+  ASSERT_TRUE(chosen.has_value());
+  ASSERT_FALSE(chosen->phone.isEmpty());
+  GasStationCustomerPhoneSection* section = checkout->phoneSection();
   ORVO_WAIT_TRUE(section->showsRegisteredCard());
-  EXPECT_EQ(container().read(selectedPosCustomerProvider).value_or(MgmtCustomer{}).id, first.id);
-  EXPECT_EQ(section->phoneField()->text(), saLocalPhoneDisplay(first.phone));
-  EXPECT_TRUE(canTakeClick(anywhere<QPushButton>(QStringLiteral("fuelCheckoutConfirm"))));
+  ORVO_WAIT_EQ(section->phoneField()->text(), saLocalPhoneDisplay(chosen->phone));
+  EXPECT_TRUE(canTakeClick(checkout->confirmButton()));
 }
 
 TEST_F(FuelScreen, TheChecksBeforePayingAnswerWithoutTouchingTheCart) {
+  // A fuel whose price was never set, after the station's three.
+  backend::Json unpriced = stationRecords("products").back();
+  unpriced["id"] = 9199;
+  unpriced["product_name"] = unpriced["name_en"] = "Kerosene (no price)";
+  unpriced["name_ar"] = "كيروسين";
+  unpriced["price"] = 0;
+  unpriced["price_incl_vat"] = 0;
+  unpriced["order_index"] = 9;
+  stationRecords("products").push_back(unpriced);
   PosGasStationScreen* screen = openFuelScreen();
   ASSERT_NE(screen, nullptr);
   // A lone point is no amount.
@@ -180,12 +230,33 @@ TEST_F(FuelScreen, TheChecksBeforePayingAnswerWithoutTouchingTheCart) {
   screen->amountField()->setText(QStringLiteral("149.99"));
   EXPECT_FALSE(screen->quickChip(2)->property("chosen").toBool());
   // The fuel without a price: no summary, and paying says so.
-  clickCard(screen, 2);
-  ORVO_WAIT_TRUE(screen->selectedProduct() && screen->selectedProduct()->id == QStringLiteral("9003"));
+  clickCard(screen, 3);
+  ORVO_WAIT_TRUE(screen->selectedProduct() && screen->selectedProduct()->id == QStringLiteral("9199"));
   EXPECT_TRUE(screen->summaryBox()->isHidden());
   click(screen->payButton());
   ORVO_WAIT_EQ(toastText(), orvo::tr(QStringLiteral("pos.gas_station.invalid_price")));
   EXPECT_TRUE(container().read(cartProvider).lines.isEmpty());
+}
+
+TEST_F(FuelScreen, TheStoredLayoutPicksTheFuelScreenAndAnotherLayoutSwapsItOut) {
+  ASSERT_NE(openFuelScreen(), nullptr);
+  auto* pos = find<PosScreen>(QStringLiteral("posScreen"));
+  ASSERT_NE(pos, nullptr);
+  AppSettings settings = container().read(appSettingsProvider);
+  test::runTask(container().notifier(appSettingsProvider).save(settings.copyWith({.layout = QStringLiteral("visual")})));
+  ORVO_WAIT_TRUE(pos->classicScreen() != nullptr && pos->gasStationScreen() == nullptr);
+  settings = container().read(appSettingsProvider);
+  test::runTask(container().notifier(appSettingsProvider).save(settings.copyWith({.layout = QStringLiteral("gas_station")})));
+  ORVO_WAIT_TRUE(fuelScreen() != nullptr && pos->classicScreen() == nullptr);
+}
+
+TEST_F(FuelScreen, WithoutTheProgramsMakerTheClassicScreenStandsIn) {
+  withScreenMaker_ = false;
+  startProgram(QStringLiteral("en"), {1280, 800}, QStringLiteral("gas_station"));
+  PosScreen* pos = nullptr;
+  ORVO_WAIT_TRUE_FOR((pos = find<PosScreen>(QStringLiteral("posScreen"))) != nullptr && pos->classicScreen() != nullptr, 20000);
+  EXPECT_EQ(pos->screenLayout(), PosScreenLayout::gasStation);
+  EXPECT_EQ(pos->gasStationScreen(), nullptr);
 }
 
 TEST_F(FuelScreen, ColumnsFollowTheAvailableWidthNotTheStoredLayoutSpelling) {
@@ -209,18 +280,19 @@ TEST_F(FuelScreen, ReadsRightToLeftInArabicOnAPhoneSizedWindow) {
   ASSERT_NE(screen, nullptr);
   EXPECT_TRUE(screen->isRightToLeft());
   EXPECT_EQ(screen->productGrid()->columns(), 3);
+  expectTitleSharesTheHeader(screen);
   chooseFuelAndAmount(screen);
   EXPECT_EQ(screen->litresValue()->text(), QStringLiteral("45.871560 L"));
   EXPECT_EQ(screen->payButton()->text(),
             orvo::tr(QStringLiteral("pos.gas_station.pay"), {{QStringLiteral("amount"), QStringLiteral("100.00")}}));
   saveScreenshot(QStringLiteral("pos_fuel/fuel_screen_ar"));
-  click(screen->payButton());
+  ASSERT_NE(openCheckout(screen), nullptr);
   ORVO_WAIT_TRUE(anywhere<QLineEdit>(QStringLiteral("gasPhoneField")) != nullptr);
   QTest::keyClicks(anywhere<QLineEdit>(QStringLiteral("gasPhoneField")), QStringLiteral("5123-4567 89"));
   // Letters, blanks and dashes do not stay, nor a tenth digit.
   ORVO_WAIT_EQ(anywhere<QLineEdit>(QStringLiteral("gasPhoneField"))->text(), QStringLiteral("512345678"));
   saveScreenshot(QStringLiteral("pos_fuel/fuel_checkout_ar"));
-  click(anywhere<QPushButton>(QStringLiteral("fuelCheckoutCancel")));
+  click(anywhere<QWidget>(QStringLiteral("posMobileCheckoutCancel")));
   ORVO_WAIT_TRUE(anywhere<QLineEdit>(QStringLiteral("gasPhoneField")) == nullptr);
   // Leaving the checkout without paying keeps the fuel line and the form.
   EXPECT_EQ(container().read(cartProvider).lines.size(), 1);
@@ -255,6 +327,121 @@ TEST_F(FuelScreen, PrintLastPrintsTheNewestInvoiceEvenWhileASearchNarrowsTheList
       << "the newest invoice was not the one printed";
   EXPECT_TRUE(requests("GET", QStringLiteral("/invoices/") + older.id + QStringLiteral("/print-json")).empty());
 }
+
+TEST_F(FuelScreen, ASplitPaymentReachesTheInvoiceWithTheTypedPhonesGuest) {
+  PosGasStationScreen* screen = openFuelScreen();
+  ASSERT_NE(screen, nullptr);
+  chooseFuelAndAmount(screen);
+  PosMobileCheckoutSheet* sheet = openCheckout(screen);
+  ASSERT_NE(sheet, nullptr);
+  QTest::keyClicks(sheet->phoneField(), QStringLiteral("512345678"));
+  ORVO_WAIT_TRUE(container().read(selectedPosCustomerProvider).has_value());
+  PosTileButton* split = nullptr;
+  ORVO_WAIT_TRUE((split = sheet->optionChip(PosMobilePaymentOption::kSplitKey)) != nullptr);
+  click(split);
+  ORVO_WAIT_EQ(sheet->chosenKey(), PosMobilePaymentOption::kSplitKey);
+  click(sheet->confirmButton());
+  QLineEdit* cash = nullptr;
+  ORVO_WAIT_TRUE((cash = anywhere<QLineEdit>(QStringLiteral("splitCashField"))) != nullptr);
+  QLineEdit* card = anywhere<QLineEdit>(QStringLiteral("splitCardField"));
+  ASSERT_NE(card, nullptr);
+  cash->setText(QStringLiteral("60.00"));
+  card->setText(QStringLiteral("40.00"));
+  const std::size_t from = backend().requests().size();
+  click(anywhere<QWidget>(QStringLiteral("dialogPrimary")));
+  // Success empties the form.
+  ORVO_WAIT_TRUE_FOR(!screen->selectedProduct().has_value() && screen->amountField()->text().isEmpty(), 15000);
+  const std::vector<backend::Json> bodies = invoiceBodies(from);
+  ASSERT_EQ(bodies.size(), 1u);
+  const backend::Json& body = bodies.front();
+  ASSERT_TRUE(body.contains("payments")) << body.dump();
+  ASSERT_EQ(body["payments"].size(), 2u) << body.dump();
+  EXPECT_EQ(body["payments"][0].value("payment_method", std::string()), "cash");
+  EXPECT_NEAR(body["payments"][0].value("amount", 0.0), 60.0, 0.001);
+  EXPECT_NE(body["payments"][1].value("payment_method", std::string()), "cash");
+  EXPECT_NEAR(body["payments"][1].value("amount", 0.0), 40.0, 0.001);
+  // The guest goes as a consumer with the typed phone and no id (its placeholder name is sent blank).
+  EXPECT_EQ(body["customer"].value("phone", std::string()), "0512345678") << body.dump();
+  EXPECT_EQ(body["customer"].value("type", std::string()), "c") << body.dump();
+  EXPECT_FALSE(body["customer"].contains("id")) << body.dump();
+  ASSERT_EQ(body["items"].size(), 1u);
+  EXPECT_NEAR(body["items"][0]["quantity"].get<double>(), 45.87, 0.01);
+  // The station's issued invoice carries the guest.
+  const backend::Json& issued = stationRecords("invoices").back();
+  EXPECT_EQ(issued.value("customer_phone", std::string()), "0512345678") << issued.dump();
+}
+
+TEST_F(FuelScreen, TheTransactionsButtonOpensThePhoneInvoiceSheet) {
+  PosGasStationScreen* screen = openFuelScreen();
+  ASSERT_NE(screen, nullptr);
+  click(screen->transactionsButton());
+  ORVO_WAIT_TRUE(anywhere<QWidget>(QStringLiteral("posMobileTransactionsSheet")) != nullptr);
+}
+
+TEST_F(FuelScreen, AnEmptyStationOffersTheWayIntoProductManagement) {
+  stationRecords("products") = backend::Json::array();
+  PosGasStationScreen* screen = startOnFuelLayout(QStringLiteral("en"), {400, 800}, QStringLiteral("gas_station"));
+  ASSERT_NE(screen, nullptr);
+  ORVO_WAIT_TRUE_FOR(screen->emptyState()->isVisible(), 15000);
+  // The attendant may open the back office: the link shows and opens product management.
+  PosTileButton* link = screen->emptyState()->addProductLink();
+  ORVO_WAIT_TRUE(link->isVisible());
+  saveScreenshot(QStringLiteral("pos_fuel/fuel_empty_en"));
+  click(link);
+  ORVO_WAIT_TRUE_FOR(anywhere<QWidget>(QStringLiteral("managementScreen")) != nullptr, 15000);
+}
+
+TEST_F(FuelScreen, AtPhoneWidthTheTitleSharesTheHeaderWithTheSessionBlock) {
+  PosGasStationScreen* screen = openFuelScreen(QStringLiteral("en"), {400, 800});
+  ASSERT_NE(screen, nullptr);
+  // The header's icons are drawn at full size: the menu's three bars span 16 of the icon's 24 units, at
+  // 22 pixels about 14 pixels.
+  const QImage menu = screen->menuButton()->grab().toImage();
+  int left = menu.width();
+  int right = -1;
+  for (int y = 0; y < menu.height(); ++y) {
+    for (int x = 0; x < menu.width(); ++x) {
+      if (qRed(menu.pixel(x, y)) > 150) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+    }
+  }
+  EXPECT_GE(right - left + 1, 13);
+  expectTitleSharesTheHeader(screen);
+  saveScreenshot(QStringLiteral("pos_fuel/fuel_screen_400_en"));
+}
+
+// Pictures of the screen and its checkout sheet for a person to look at, in both languages at phone and
+// desktop sizes.
+struct PictureCase {
+  const char* language;
+  int width;
+};
+
+class FuelPictures : public FuelScreen, public ::testing::WithParamInterface<PictureCase> {};
+
+TEST_P(FuelPictures, OfTheScreenAndItsCheckout) {
+  const QString language = QString::fromLatin1(GetParam().language);
+  const QString name = language + QLatin1Char('_') + QString::number(GetParam().width);
+  PosGasStationScreen* screen = openFuelScreen(language, {GetParam().width, 800});
+  ASSERT_NE(screen, nullptr);
+  EXPECT_EQ(screen->isRightToLeft(), language == QLatin1String("ar"));
+  chooseFuelAndAmount(screen);
+  saveScreenshot(QStringLiteral("pos_fuel/look_screen_") + name);
+  PosMobileCheckoutSheet* sheet = openCheckout(screen);
+  ASSERT_NE(sheet, nullptr);
+  QTest::keyClicks(sheet->phoneField(), QStringLiteral("512345678"));
+  ORVO_WAIT_TRUE(sheet->phoneSection()->showsLinkedHint());
+  saveScreenshot(QStringLiteral("pos_fuel/look_checkout_") + name);
+}
+
+INSTANTIATE_TEST_SUITE_P(LanguagesAndSizes, FuelPictures,
+                         ::testing::Values(PictureCase{"en", 400}, PictureCase{"ar", 400}, PictureCase{"en", 1280},
+                                           PictureCase{"ar", 1280}),
+                         [](const ::testing::TestParamInfo<PictureCase>& info) {
+                           return std::string(info.param.language) + "_" + std::to_string(info.param.width);
+                         });
 
 }  // namespace
 }  // namespace orvo

@@ -34,9 +34,13 @@ std::optional<BackendUser> readUser(const Json& entry, const QString& where, QSt
   const Json companies = entry.value("company_ids", Json::array());
   if (!companies.is_array()) return fail(QStringLiteral("company_ids is not a list"));
   for (const Json& companyId : companies) companyIds.append(DataStore::idText(companyId));
+  QStringList branchIds;
+  const Json branches = entry.value("branch_ids", Json::array());
+  if (!branches.is_array()) return fail(QStringLiteral("branch_ids is not a list"));
+  for (const Json& branchId : branches) branchIds.append(DataStore::idText(branchId));
   Json record = entry;
   record.erase("password_hash");
-  return BackendUser{id, email, companyIds, std::move(record), *hash};
+  return BackendUser{id, email, companyIds, branchIds, std::move(record), *hash};
 }
 
 }  // namespace
@@ -158,6 +162,11 @@ bool DataStore::belongsTo(const QString& userId, const QString& companyId) const
   return user && user->companyIds.contains(companyId);
 }
 
+bool DataStore::mayUseBranch(const QString& userId, const QString& companyId, const QString& branchId) const {
+  const BackendUser* user = userById(userId);
+  return user && user->companyIds.contains(companyId) && (user->branchIds.isEmpty() || user->branchIds.contains(branchId));
+}
+
 const BackendUser& DataStore::addUser(Json record, const QString& password, int iterations) {
   record["password_hash"] = PasswordHash::create(password, iterations).encoded().toStdString();
   QString error;
@@ -186,6 +195,14 @@ Json DataStore::branches(const QString& companyId) const {
   for (const Company& company : companies_) {
     if (company.id != companyId) continue;
     for (const Branch& branch : company.branches) list.push_back(branch.record);
+  }
+  return list;
+}
+
+Json DataStore::branchesFor(const QString& userId, const QString& companyId) const {
+  Json list = Json::array();
+  for (const Json& branch : branches(companyId)) {
+    if (mayUseBranch(userId, companyId, idText(branch.value("id", Json())))) list.push_back(branch);
   }
   return list;
 }

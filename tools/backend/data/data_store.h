@@ -16,6 +16,7 @@ struct BackendUser {
   QString id;
   QString email;
   QStringList companyIds;
+  QStringList branchIds;  // the only branches the user may work in; empty: every branch of the companies
   Json record;  // the user's fields as stored, without the password hash
   PasswordHash password;
 };
@@ -25,7 +26,8 @@ struct BackendUser {
 // branch's "resources", or a route creates them on first use through records().
 //
 // Data file shape:
-//   {"users": [{"id": 1, "email": "...", "password_hash": "pbkdf2-sha256$...", "company_ids": [1], ...}],
+//   {"users": [{"id": 1, "email": "...", "password_hash": "pbkdf2-sha256$...", "company_ids": [1],
+//               "branch_ids": [1] (optional), ...}],
 //    "companies": [{"id": 1, ..., "branches": [{"id": 1, ..., "resources": {"products": [...]}}]}]}
 // Ids may be numbers or text; lookups compare their text form.
 class DataStore {
@@ -44,6 +46,8 @@ class DataStore {
   // The user when the email and password match; nullptr otherwise.
   const BackendUser* authenticate(const QString& email, const QString& password) const;
   bool belongsTo(const QString& userId, const QString& companyId) const;
+  // The user belongs to the company and, when the user's branches are listed, the branch is one of them.
+  bool mayUseBranch(const QString& userId, const QString& companyId, const QString& branchId) const;
   // Adds a user (record with "id", "email" and optionally "company_ids"); the password is stored hashed.
   // Throws std::invalid_argument when the id or email is missing or taken.
   const BackendUser& addUser(Json record, const QString& password,
@@ -53,6 +57,7 @@ class DataStore {
   Json companies() const;
   const Json* company(const QString& companyId) const;
   Json branches(const QString& companyId) const;  // empty array for an unknown company
+  Json branchesFor(const QString& userId, const QString& companyId) const;  // those the user may work in
   const Json* branch(const QString& companyId, const QString& branchId) const;
   bool hasBranch(const QString& companyId, const QString& branchId) const { return branch(companyId, branchId); }
 

@@ -33,11 +33,12 @@ QString textMember(const Json& body, const char* key) {
 Json publicUser(const DataStore& data, const BackendUser& user) {
   Json record = user.record;
   record.erase("company_ids");
+  record.erase("branch_ids");
   if (user.companyIds.size() == 1) {
     const QString companyId = user.companyIds.first();
     const Json* company = data.company(companyId);
     if (company) record["company_id"] = company->value("id", Json());
-    const Json branches = data.branches(companyId);
+    const Json branches = data.branchesFor(user.id, companyId);
     if (branches.size() == 1) record["branch_id"] = branches[0].value("id", Json());
   }
   return record;

@@ -128,7 +128,7 @@ HttpResponse authorizeChannel(LocalBackend& backend, const HttpRequest& request)
     for (const Json& company : backend.data().companies()) {
       const QString companyId = DataStore::idText(company.value("id", Json()));
       if (!companyHeader.isEmpty() && companyHeader != companyId) continue;
-      if (backend.data().hasBranch(companyId, branchId) && backend.data().belongsTo(request.userId, companyId)) {
+      if (backend.data().hasBranch(companyId, branchId) && backend.data().mayUseBranch(request.userId, companyId, branchId)) {
         allowed = true;
       }
     }

@@ -1,8 +1,9 @@
 // The companies a user may work in and their branches.
 //
 //   GET /api/pos/v1/companies                          {"data": [company, ...]}: the signed-in user's companies
-//   GET /api/pos/v1/companies/{companyId}/branches     {"data": [branch, ...]}; 404 for an unknown company,
-//                                                      403 for a company the user does not belong to
+//   GET /api/pos/v1/companies/{companyId}/branches     {"data": [branch, ...]}: the branches the user may work
+//                                                      in; 404 for an unknown company, 403 for a company the
+//                                                      user does not belong to
 #include <QString>
 
 #include "backend/data/data_store.h"
@@ -32,7 +33,7 @@ HttpResponse branches(LocalBackend& backend, const HttpRequest& request) {
     return HttpResponse::message(403, QStringLiteral("This action is unauthorized."));
   }
   Json list = Json::array();
-  for (Json branch : data.branches(companyId)) {
+  for (Json branch : data.branchesFor(request.userId, companyId)) {
     if (!branch.contains("company_id")) branch["company_id"] = company->value("id", Json());
     list.push_back(std::move(branch));
   }

@@ -26,10 +26,12 @@
 #include "core/utils/api_json.h"
 #include "core/widgets/pos_notifications.h"
 #include "core/widgets/pos_soft_keyboard.h"
+#include "features/auth/providers/user_access_provider.h"
 #include "features/pos/checkout/pos_checkout_service.h"
 #include "features/pos/checkout/pos_transactions_provider.h"
 #include "features/pos/fuel/fuel_sale_rules.h"
-#include "features/pos/fuel/pos_fuel_checkout_sheet.h"
+#include "features/pos/phone/pos_mobile_checkout_sheet.h"
+#include "features/pos/phone/pos_mobile_customer_sheet.h"
 #include "features/pos/providers/cart_provider.h"
 #include "features/pos/providers/pos_catalog_providers.h"
 #include "features/pos/providers/pos_session_provider.h"
@@ -46,6 +48,7 @@
 #include "platform/l10n/translation_loader.h"
 #include "platform/reactive/consumer.h"
 #include "platform/ui/busy_spinner.h"
+#include "platform/ui/elided_label.h"
 #include "platform/ui/line_icons.h"
 #include "platform/ui/look.h"
 
@@ -166,14 +169,38 @@ private:
   std::function<void()> onTap_;
 };
 
+// A button of the dark header: a light line icon of 22 pixels, a faint fill under the pointer.
+class FuelHeaderButton : public QToolButton {
+public:
+  FuelHeaderButton(LineIcon icon, QWidget* parent) : QToolButton(parent), icon_(icon) {}
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (underMouse() || isDown()) {
+      p.setPen(Qt::NoPen);
+      p.setBrush(QColor(255, 255, 255, isDown() ? 48 : 30));
+      p.drawRoundedRect(QRectF(rect()), 4, 4);
+    }
+    constexpr qreal kSide = 22;
+    const QRectF box((width() - kSide) / 2.0, (height() - kSide) / 2.0, kSide, kSide);
+    const bool mirrored = layoutDirection() == Qt::RightToLeft && isDirectionalLineIcon(icon_);
+    if (mirrored) {
+      p.translate(width(), 0);
+      p.scale(-1, 1);
+    }
+    paintLineIcon(p, icon_, box, isEnabled() ? QColor(Qt::white) : QColor(255, 255, 255, 110));
+  }
+
+private:
+  LineIcon icon_;
+};
+
 QToolButton* headerButton(LineIcon icon, const QString& name, const QString& tip, QWidget* parent) {
-  auto* button = new QToolButton(parent);
+  auto* button = new FuelHeaderButton(icon, parent);
   button->setObjectName(name);
-  button->setIcon(lineIconSet(icon, Qt::white, 22));
-  button->setIconSize(QSize(22, 22));
   button->setAutoRaise(true);
-  button->setStyleSheet(QStringLiteral("QToolButton { background: transparent; border: none; border-radius: 4px; }"
-                                       " QToolButton:hover { background: rgba(255, 255, 255, 0.12); }"));
   button->setCursor(Qt::PointingHandCursor);
   if (!tip.isEmpty()) button->setToolTip(tip);
   button->setFixedSize(40, 40);
@@ -363,6 +390,7 @@ PosGasStationScreen::PosGasStationScreen(ProviderContainer& container, QWidget* 
     showProducts();
   });
   consumer_->watch(posCatalogSyncProvider, [this](const PosCatalogSyncState&) { showProducts(); });
+  consumer_->watch(effectiveUserAccessProvider, [this](const auto&) { showProducts(); });
   consumer_->watch(appSettingsProvider, [this](const AppSettings& settings) {
     print_->setVisible(isPrintJobEnabled(settings.printJobs, QLatin1String(PrintJobSetting::kReceipt)));
   });
@@ -401,16 +429,18 @@ void PosGasStationScreen::buildHeader(QWidget* bar) {
   transactions_ = headerButton(LineIcon::longReceipt, QStringLiteral("gasTransactions"),
                                orvo::tr(QStringLiteral("pos.toolbar.transactions")), bar);
   connect(transactions_, &QToolButton::clicked, this, [c, self] {
-    if (self) spawn(c->read(posScreenRoutesProvider)->showTransactions(posViewContextOf(self)), "fuel.transactions");
+    if (self) spawn(showPosMobileTransactionsSheet(self, *c), "fuel.transactions");
   });
   row->addWidget(transactions_);
-  auto* title = new QLabel(orvo::tr(QStringLiteral("pos.gas_station.title")), bar);
-  title->setObjectName(QStringLiteral("gasTitle"));
-  title->setAlignment(Qt::AlignCenter);
-  title->setStyleSheet(QStringLiteral("color: white; font-weight: 700; font-size: 16px;"));
-  title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  row->addWidget(title, 1);
-  row->addWidget(PosSessionNavSection::forSellingScreen(container_, true, false, bar));
+  // The title takes the room the buttons and the session block leave, cut with an ellipsis when short.
+  title_ = new ElidedLabel(orvo::tr(QStringLiteral("pos.gas_station.title")), bar);
+  title_->setObjectName(QStringLiteral("gasTitle"));
+  title_->setAlignment(Qt::AlignCenter);
+  title_->setStyleSheet(QStringLiteral("color: white; font-weight: 700; font-size: 16px;"));
+  title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  row->addWidget(title_, 1);
+  sessionBlock_ = PosSessionNavSection::forSellingScreen(container_, true, false, bar);
+  row->addWidget(sessionBlock_);
   closeSession_ = headerButton(LineIcon::logout, QStringLiteral("gasCloseSession"),
                                orvo::tr(QStringLiteral("pos.session.close_action")), bar);
   connect(closeSession_, &QToolButton::clicked, this, [c, self] {
@@ -523,6 +553,9 @@ void PosGasStationScreen::showProducts() {
       retry_->show();
       area_->setCurrentIndex(1);
     } else {
+      // The link into product management shows for a user who may open the back office.
+      emptyState_->setCanOpenManagement(
+          UserAccessWidgetRef{container_.read(effectiveUserAccessProvider)}.canAccessManagementNav());
       area_->setCurrentIndex(2);
     }
     return;
@@ -593,17 +626,23 @@ QCoro::Task<> PosGasStationScreen::payFlow(QPointer<PosGasStationScreen> self) {
   }
   ProviderContainer* container = &self->container_;
   container->notifier(cartProvider).setFuelSaleLine(product, litres, amount);
-  auto asking = showPosFuelCheckoutSheet(self, *container, self->paying());
-  const std::optional<FuelCheckoutRequest> request = co_await std::move(asking);
-  if (!self || !request) co_return;
-  PosSellingActions::CheckoutRun run;
-  run.actionId = request->paymentStatus == QLatin1String("open") ? QStringLiteral("open")
-                                                                  : QStringLiteral("pay:") + request->paymentMethod;
-  run.kind = PosSellingActions::CheckoutKind::sale;
-  run.paymentMethod = request->paymentMethod;
-  run.paymentStatus = request->paymentStatus;
-  run.cashPaid = request->cashPaid;
-  self->actions_->startCheckout(run);
+  const QPointer<PosSellingActions> actions(self->actions_);
+  auto asking = PosMobileCheckoutSheet::show(
+      self, *container, self->paying(),
+      [actions](const MobileCheckoutRequest& request) {
+        if (!actions) return;
+        PosSellingActions::CheckoutRun run;
+        run.actionId = request.paymentStatus == QLatin1String("open") ? QStringLiteral("open")
+                                                                      : QStringLiteral("pay:") + request.paymentMethod;
+        run.kind = PosSellingActions::CheckoutKind::sale;
+        run.paymentMethod = request.paymentMethod;
+        run.paymentStatus = request.paymentStatus;
+        run.cashPaid = request.cashPaid;
+        run.payments = request.payments;
+        actions->startCheckout(run);
+      },
+      true);
+  co_await std::move(asking);
 }
 
 void PosGasStationScreen::onCheckoutAnswered(bool success) {

@@ -2,9 +2,10 @@
 
 // The selling screen of a filling station: the cashier picks one fuel from a grid, types a money amount
 // or taps a quick amount, sees the litres that amount buys at the fuel's price, and pays. Paying makes
-// the cart one fuel line (the litres, priced by the amount) and opens the fuel checkout sheet; the sale
-// runs through the shared selling actions. The dark header holds the side menu, a catalogue refresh, a
-// reprint of the newest issued invoice (while the receipt job is on), the issued invoices and the
+// the cart one fuel line (the litres, priced by the amount) and opens the phone checkout sheet in its
+// fuel mode; the sale runs through the shared selling actions. The dark header holds the side menu, a
+// catalogue refresh, a reprint of the newest issued invoice (while the receipt job is on), the phone
+// sheet of the issued invoices, the title (cut with an ellipsis when the room is short) and the
 // cashier-session block with its close button.
 #include <QList>
 #include <QPointer>
@@ -29,6 +30,8 @@ class QToolButton;
 namespace orvo {
 
 class BusySpinner;
+class ElidedLabel;
+class PosCatalogEmptyState;
 class Consumer;
 class PosSellingActions;
 class ProviderContainer;
@@ -84,6 +87,10 @@ public:
   QToolButton* printButton() const { return print_; }
   QToolButton* closeSessionButton() const { return closeSession_; }
   QToolButton* menuButton() const { return menu_; }
+  QToolButton* transactionsButton() const { return transactions_; }
+  ElidedLabel* title() const { return title_; }
+  QWidget* sessionBlock() const { return sessionBlock_; }
+  PosCatalogEmptyState* emptyState() const { return emptyState_; }
   std::optional<Product> selectedProduct() const { return selected_; }
   double amount() const;
   std::optional<double> computedLitres() const;
@@ -123,11 +130,13 @@ private:
   QToolButton* print_ = nullptr;
   QToolButton* transactions_ = nullptr;
   QToolButton* closeSession_ = nullptr;
+  ElidedLabel* title_ = nullptr;
+  QWidget* sessionBlock_ = nullptr;
   QStackedWidget* area_ = nullptr;
   BusySpinner* areaSpinner_ = nullptr;
   QLabel* areaMessage_ = nullptr;
   QPushButton* retry_ = nullptr;
-  QWidget* emptyState_ = nullptr;
+  PosCatalogEmptyState* emptyState_ = nullptr;
   FuelProductGrid* grid_ = nullptr;
   QLineEdit* amount_ = nullptr;
   QList<QPushButton*> chips_;

@@ -10,12 +10,14 @@
 #include <QVBoxLayout>
 
 #include "core/mappers/pos_customer_mapper.h"
+#include "core/repositories/catalog_names.h"
 #include "core/utils/money.h"
 #include "core/utils/phone_numbers.h"
 #include "core/widgets/pos_notifications.h"
 #include "core/widgets/pos_soft_keyboard.h"
 #include "features/pos/dialogs/pos_dialog_parts.h"
 #include "features/pos/dialogs/pos_flow_layout.h"
+#include "features/pos/fuel/gas_station_customer_phone_section.h"
 #include "features/pos/phone/pos_mobile_customer_sheet.h"
 #include "features/pos/phone/pos_mobile_sheet.h"
 #include "features/pos/phone/pos_mobile_theme.h"
@@ -79,6 +81,8 @@ PosMobileCheckoutSheet::PosMobileCheckoutSheet(ProviderContainer& container, Pos
   header->addWidget(title, 0, 0, 1, 3);
   header->addWidget(cancel, 0, 0, Qt::AlignLeading);
   header->setColumnStretch(1, 1);
+  // The title spans the whole row: the button lies above it, so a tap on it reaches the button.
+  cancel->raise();
   column->addLayout(header);
 
   auto* scroll = new QScrollArea(this);
@@ -169,15 +173,21 @@ PosMobileCheckoutSheet::PosMobileCheckoutSheet(ProviderContainer& container, Pos
     connect(customerRow_, &TappableFrame::tapped, this, [self] { spawn(customerFlow(self), "phone.linkCustomer"); });
     connect(customerClear_, &PosTileButton::tapped, this, [this] { container_.notifier(selectedPosCustomerProvider).clear(); });
   } else {
-    // The customer's phone of a fuel sale: a typed number makes a guest the sale's customer.
-    phone_ = new QLineEdit(body);
-    phone_->setObjectName(QStringLiteral("posMobileCustomerPhone"));
-    phone_->setPlaceholderText(QStringLiteral("5XXXXXXXX"));
-    phone_->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-    list->addWidget(phone_);
-    connect(phone_, &QLineEdit::textEdited, this, &PosMobileCheckoutSheet::syncGuestFromPhone);
+    // The customer's phone of a fuel sale: a typed number makes a guest the sale's customer; the field starts
+    // with the phone of a customer already on the sale.
     const std::optional<MgmtCustomer> customer = container_.read(selectedPosCustomerProvider);
-    if (customer && !customer->phone.isEmpty()) phone_->setText(saLocalPhoneDisplay(customer->phone));
+    const QString startPhone = customer && !customer->phone.isEmpty() ? saLocalPhoneDisplay(customer->phone) : QString();
+    const QPointer<PosMobileCheckoutSheet> self(this);
+    phoneSection_ = new GasStationCustomerPhoneSection(
+        container_, startPhone,
+        [self](const QString& apiPhone) {
+          if (self) self->syncGuestFromPhone(apiPhone);
+        },
+        [self] {
+          if (self) spawn(customerFlow(self), "fuel.fullCustomer");
+        },
+        body);
+    list->addWidget(phoneSection_);
   }
   list->addStretch(1);
   scroll->setWidget(body);
@@ -220,6 +230,8 @@ QCoro::Task<> PosMobileCheckoutSheet::show(const QWidget* context, ProviderConta
   co_await std::move(showing);
 }
 
+QLineEdit* PosMobileCheckoutSheet::phoneField() const { return phoneSection_ ? phoneSection_->phoneField() : nullptr; }
+
 PosTileButton* PosMobileCheckoutSheet::optionChip(const QString& key) const {
   return chips_->findChild<PosTileButton*>(QStringLiteral("posMobilePay_") + key);
 }
@@ -256,7 +268,9 @@ void PosMobileCheckoutSheet::render() {
     row->setObjectName(QStringLiteral("posMobileOrderLine"));
     auto* rowLayout = new QHBoxLayout(row);
     rowLayout->setContentsMargins(0, 6, 0, 6);
-    QLabel* name = sheetLabel(line.product.name + QStringLiteral(" ×") + formatCartQuantity(line.quantity), row);
+    // The product's name in the screen's language, as the grids show it.
+    const QString shownName = productDisplayName(line.product, TranslationLoader::instance().language());
+    QLabel* name = sheetLabel(shownName + QStringLiteral(" ×") + formatCartQuantity(line.quantity), row);
     name->setWordWrap(true);
     rowLayout->addWidget(name, 1);
     rowLayout->addWidget(sheetLabel(formatSar(line.lineTotal()), row, QStringLiteral("strong")));
@@ -409,12 +423,13 @@ QCoro::Task<> PosMobileCheckoutSheet::customerFlow(QPointer<PosMobileCheckoutShe
   if (!self) co_return;
   auto showing = PosMobileCustomerSheet::show(self, self->container_);
   co_await std::move(showing);
-  if (!self || !self->phone_) co_return;
+  if (!self || !self->phoneSection_) co_return;
+  // Fuel mode: the phone field follows the customer picked there.
   const std::optional<MgmtCustomer> customer = self->container_.read(selectedPosCustomerProvider);
   if (customer && !customer->phone.isEmpty()) {
-    self->phone_->setText(saLocalPhoneDisplay(customer->phone));
+    self->phoneSection_->setPhoneText(saLocalPhoneDisplay(customer->phone));
   } else if (!PosCustomerMapper::hasRegisteredId(customer)) {
-    self->phone_->clear();
+    self->phoneSection_->setPhoneText(QString());
   }
 }
 

@@ -9,8 +9,10 @@
 // The discount field shows fixed amounts only, so it reaches the cart only once the cashier changed it:
 // a percent discount set in another layout stays as it is when the field was left alone.
 //
-// Fuel mode (`gasStationMode`) hides the discount field and takes the customer's phone instead of the
-// link-customer row; a typed phone makes a "Cash Customer" guest the sale's customer.
+// Fuel mode (`gasStationMode`) hides the discount field and holds the fuel sale's customer phone block
+// instead of the link-customer row: a typed phone makes a "Cash Customer" guest the sale's customer,
+// emptying it drops that guest (a registered customer stays), and its full-customer button opens the
+// customer sheet. Split payment works as in normal mode.
 #include <QPointer>
 #include <QWidget>
 
@@ -29,6 +31,7 @@ class QVBoxLayout;
 namespace orvo {
 
 class Consumer;
+class GasStationCustomerPhoneSection;
 class PosBlurredDialogShell;
 class PosMobileSurface;
 class PosTileButton;
@@ -50,7 +53,9 @@ public:
                             bool gasStationMode = false);
 
   QLineEdit* discountField() const { return discount_; }
-  QLineEdit* phoneField() const { return phone_; }
+  // Fuel mode only (nullptr otherwise).
+  GasStationCustomerPhoneSection* phoneSection() const { return phoneSection_; }
+  QLineEdit* phoneField() const;
   PosTileButton* confirmButton() const { return confirm_; }
   PosTileButton* optionChip(const QString& key) const;
   QString chosenKey() const;
@@ -92,7 +97,7 @@ private:
   QLabel* customerPhone_ = nullptr;
   PosTileButton* customerClear_ = nullptr;
   QLabel* customerChevron_ = nullptr;
-  QLineEdit* phone_ = nullptr;
+  GasStationCustomerPhoneSection* phoneSection_ = nullptr;
   PosTileButton* confirm_ = nullptr;
   QString chipSignature_;
 };

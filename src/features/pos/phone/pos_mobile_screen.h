@@ -156,14 +156,18 @@ private:
 
 }  // namespace orvo
 
+#include "features/pos/fuel/pos_gas_station_screen.h"
 #include "features/pos/screens/pos_mobile_screen_factory.h"
 
 namespace orvo {
 
-// What the program hands PosScreen for the "mobile" layout.
+// What the program hands PosScreen for the "mobile" and the filling-station layouts.
 class PosMobileScreenMaker final : public PosMobileScreenFactory {
 public:
   QWidget* create(ProviderContainer& container, QWidget* parent) override { return new PosMobileScreen(container, parent); }
+  QWidget* createGasStation(ProviderContainer& container, QWidget* parent) override {
+    return new PosGasStationScreen(container, parent);
+  }
 };
 
 }  // namespace orvo

@@ -5,7 +5,6 @@
 
 #include "features/pos/checkout/pos_sale_in_flight_offer.h"
 #include "features/pos/checkout/pos_transactions_provider.h"
-#include "features/pos/fuel/pos_gas_station_screen.h"
 #include "features/pos/providers/cart_provider.h"
 #include "features/pos/providers/pos_order_types_provider.h"
 #include "features/pos/providers/pos_payment_methods_provider.h"
@@ -101,39 +100,43 @@ void PosScreen::followLayout() {
     screen->deleteLater();
     screen = nullptr;
   };
-  // The phone screen for the stored "mobile" layout (never by the window's width), when the program
-  // supplies it.
-  if (layout_ == PosScreenLayout::mobile && !mobile_) {
-    if (const auto factory = container_.read(posMobileScreenFactoryProvider)) {
-      if (QWidget* phone = factory->create(container_, this)) {
-        drop(classic_);
-        drop(modern_);
-        drop(gasStation_);
-        mobile_ = phone;
-        layout()->addWidget(mobile_);
-      }
+  // The phone screen for the stored "mobile" layout (never by the window's width) and the filling-station
+  // screen for the "gas_station" layout, when the program supplies them.
+  const auto factory = container_.read(posMobileScreenFactoryProvider);
+  if (layout_ == PosScreenLayout::mobile && !mobile_ && factory) {
+    if (QWidget* phone = factory->create(container_, this)) {
+      drop(classic_);
+      drop(modern_);
+      drop(gasStation_);
+      mobile_ = phone;
+      layout()->addWidget(mobile_);
+    }
+  }
+  if (layout_ == PosScreenLayout::gasStation && !gasStation_ && factory) {
+    if (QWidget* fuel = factory->createGasStation(container_, this)) {
+      drop(classic_);
+      drop(modern_);
+      drop(mobile_);
+      gasStation_ = fuel;
+      layout()->addWidget(gasStation_);
     }
   }
   const bool phone = layout_ == PosScreenLayout::mobile && mobile_;
+  const bool fuel = layout_ == PosScreenLayout::gasStation && gasStation_;
   if (!phone) drop(mobile_);
-  if (layout_ == PosScreenLayout::gasStation) {
-    if (!gasStation_) {
-      drop(classic_);
-      drop(modern_);
-      gasStation_ = new PosGasStationScreen(container_, this);
-      layout()->addWidget(gasStation_);
-    }
+  if (!fuel) drop(gasStation_);
+  if (phone || fuel) {
+    // The program's screen for this layout is shown.
   } else if (layout_ == PosScreenLayout::modern) {
     if (!modern_) {
       drop(classic_);
-      drop(gasStation_);
       modern_ = new PosModernScreen(container_, this);
       layout()->addWidget(modern_);
     }
-  } else if (!phone && !classic_) {
-    // The classic layout; it also stands in for the phone layout when the program supplies no phone screen.
+  } else if (!classic_) {
+    // The classic layout; it also stands in for the phone and filling-station layouts when the program
+    // supplies no screen for them.
     drop(modern_);
-    drop(gasStation_);
     classic_ = new PosClassicScreen(container_, this);
     layout()->addWidget(classic_);
   }

@@ -15,7 +15,6 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "features/pos/fuel/pos_gas_station_screen.h"
 #include "features/pos/modern/pos_modern_screen.h"
 #include "features/pos/screens/pos_classic_screen.h"
 #include "core/settings/models/pos_screen_layout.h"
@@ -38,7 +37,8 @@ public:
   PosModernScreen* modernScreen() const { return modern_; }
   // The phone screen while the stored layout is "mobile" and the program supplies it.
   QWidget* mobileScreen() const { return mobile_; }
-  PosGasStationScreen* gasStationScreen() const { return gasStation_; }
+  // The filling-station screen while the stored layout is "gas_station" and the program supplies it.
+  QWidget* gasStationScreen() const { return gasStation_; }
 
 private:
   void followLayout();
@@ -50,7 +50,7 @@ private:
   QPointer<PosClassicScreen> classic_;
   QPointer<PosModernScreen> modern_;
   QPointer<QWidget> mobile_;
-  QPointer<PosGasStationScreen> gasStation_;
+  QPointer<QWidget> gasStation_;
   bool followingTables_ = false;
 };
 
