@@ -24,6 +24,7 @@
 #include "features/pos/screens/pos_screen.h"
 #include "features/pos/widgets/product_image_cache.h"
 #include "platform/ui/pos_toast.h"
+#include "support/app_selling_overrides.h"
 #include "support/qcoro_test.h"
 #include "support/wait_until.h"
 
@@ -100,20 +101,7 @@ protected:
   // What the program puts in place at start for the selling screens: its routes (the customer pages, the
   // management pages), its dialogs, and the maker of the phone and filling-station screens.
   std::vector<ProviderOverride> appRoutes() {
-    std::vector<ProviderOverride> overrides{posScreenRoutesProvider.overrideWith(
-                [this](Ref&) -> std::shared_ptr<PosScreenRoutes> { return std::make_shared<AppPosScreenRoutes>(container()); }),
-            posScreenWidgetsProvider.overrideWith(
-                [](Ref&) -> std::shared_ptr<PosScreenWidgets> { return std::make_shared<AppPosScreenWidgets>(); }),
-            posCheckoutDialogsProvider.overrideWith(
-                [](Ref&) -> std::shared_ptr<PosCheckoutDialogs> { return std::make_shared<PosRealCheckoutDialogs>(); }),
-            posProductEntryDialogsProvider.overrideWith([this](Ref&) -> std::shared_ptr<PosProductEntryDialogs> {
-              return std::make_shared<PosRealProductEntryDialogs>(container());
-            })};
-    if (withScreenMaker_) {
-      overrides.push_back(posMobileScreenFactoryProvider.overrideWithValue(
-          std::shared_ptr<PosMobileScreenFactory>(std::make_shared<PosMobileScreenMaker>())));
-    }
-    return overrides;
+    return appSellingOverrides([this]() -> ProviderContainer& { return container(); }, withScreenMaker_);
   }
 
   PosGasStationScreen* fuelScreen() const {

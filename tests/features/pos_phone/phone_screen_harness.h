@@ -31,6 +31,7 @@
 #include "features/pos/widgets/pos_tile_button.h"
 #include "features/pos/widgets/product_image_cache.h"
 #include "platform/ui/pos_toast.h"
+#include "support/app_selling_overrides.h"
 #include "support/qcoro_test.h"
 #include "support/wait_until.h"
 #include "support/widget_probe.h"
@@ -90,18 +91,7 @@ protected:
   }
 
   virtual std::vector<ProviderOverride> extraOverrides() {
-    return {posScreenRoutesProvider.overrideWith([this](Ref&) -> std::shared_ptr<PosScreenRoutes> {
-              return std::make_shared<AppPosScreenRoutes>(container());
-            }),
-            posScreenWidgetsProvider.overrideWith(
-                [](Ref&) -> std::shared_ptr<PosScreenWidgets> { return std::make_shared<AppPosScreenWidgets>(); }),
-            posCheckoutDialogsProvider.overrideWith(
-                [](Ref&) -> std::shared_ptr<PosCheckoutDialogs> { return std::make_shared<PosRealCheckoutDialogs>(); }),
-            posProductEntryDialogsProvider.overrideWith([this](Ref&) -> std::shared_ptr<PosProductEntryDialogs> {
-              return std::make_shared<PosRealProductEntryDialogs>(container());
-            }),
-            posMobileScreenFactoryProvider.overrideWithValue(
-                std::shared_ptr<PosMobileScreenFactory>(std::make_shared<PosMobileScreenMaker>()))};
+    return appSellingOverrides([this]() -> ProviderContainer& { return container(); });
   }
 
   PosScreen* posScreen() const { return find<PosScreen>(QStringLiteral("posScreen")); }
