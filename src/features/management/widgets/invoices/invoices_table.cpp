@@ -4,14 +4,12 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QHelpEvent>
-#include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
 #include <QTableView>
 #include <QToolTip>
-#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -21,6 +19,8 @@
 #include "core/utils/json_readers.h"
 #include "core/utils/money.h"
 #include "core/widgets/pos_notifications.h"
+#include "features/management/widgets/shared/management_list_body.h"
+#include "features/management/widgets/shared/management_painted_cells.h"
 #include "features/management/widgets/shared/management_table.h"
 #include "features/management/widgets/shared/management_table_parts.h"
 #include "features/management/widgets/shared/management_table_style.h"
@@ -48,14 +48,7 @@ const QColor kWhatsappGreen = QColor(0x25, 0xD3, 0x66);
 const QColor kCancelRed = QColor(0xD3, 0x2F, 0x2F);
 const QColor kPayGreen = QColor(0x5C, 0xB8, 0x5C);
 
-struct InvoiceColumnDef {
-  const char* id;
-  double width;
-  bool centred;
-  bool sortable;
-};
-
-const InvoiceColumnDef kInvoiceColumns[] = {
+const ManagementColumnDef kInvoiceColumns[] = {
     {"irn", 140, false, true},   {"ref", 100, false, true},    {"date", 150, false, true},
     {"amount", 90, true, true},  {"status", 90, true, true},   {"actions", 156, true, false},
 };
@@ -138,13 +131,6 @@ private:
   std::vector<Entry> rows_;
 };
 
-// A box of `width` × `height` at `offset` from the cell's start edge, centred vertically in `cell`.
-QRect startPlace(const QRect& cell, int offset, int width, int height, bool rtl) {
-  const int y = cell.y() + (cell.height() - height) / 2;
-  const int x = rtl ? cell.right() + 1 - offset - width : cell.x() + offset;
-  return QRect(x, y, width, height);
-}
-
 LineIcon iconOf(InvoiceTableAction action) {
   switch (action) {
     case InvoiceTableAction::sms: return LineIcon::message;
@@ -210,8 +196,8 @@ public:
     }
     const InvoiceRecord* invoice = owner_->invoiceAtDisplayRow(index.row());
     if (!invoice) return;
-    paintFrame(painter, option, index, style);
-    const QRect cell(option.rect.x(), option.rect.y(), option.rect.width(), option.rect.height() - 1);
+    paintManagementCellFrame(painter, table_, option, index, style);
+    const QRect cell = paintedCellRect(option.rect);
     painter->save();
     painter->setClipRect(cell);
     painter->setRenderHint(QPainter::Antialiasing);
@@ -232,7 +218,7 @@ public:
     if (!invoice) return false;
     const QString column = table_->model()->columns().value(index.column()).id;
     const QPoint at = mouse->position().toPoint();
-    const QRect cell(option.rect.x(), option.rect.y(), option.rect.width(), option.rect.height() - 1);
+    const QRect cell = paintedCellRect(option.rect);
     if (column == u"irn" && owner_->togglePlace(cell).contains(at)) {
       const InvoiceRecord copy = *invoice;
       owner_->toggleExpand(copy);
@@ -267,28 +253,6 @@ public:
   }
 
 private:
-  void paintFrame(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
-                  const ManagementTableStyle& style) const {
-    auto* view = static_cast<ManagementTableView*>(table_->view());
-    const QRect full = option.rect;
-    const QRect row(full.x(), full.y(), full.width(), full.height() - 1);
-    const QString key = index.data(ManagementTableModel::kRowKeyRole).toString();
-    const bool selected = !table_->selectedKey().isEmpty() && key == table_->selectedKey();
-    const bool hovered = view->hoveredRow() == index.row();
-    const bool rtl = option.direction == Qt::RightToLeft;
-    painter->fillRect(row, selected ? style.selectedRowBackground : (hovered ? style.rowHover : style.rowBackground));
-    painter->fillRect(QRect(rtl ? row.left() : row.right(), row.top(), 1, row.height()), style.cellSeparator());
-    painter->fillRect(QRect(full.left(), full.bottom(), full.width(), 1), style.rowDivider());
-    if (selected && style.outlineSelectedRow) {
-      const bool first = index.column() == 0;
-      const bool last = index.column() == index.model()->columnCount() - 1;
-      painter->fillRect(QRect(row.left(), row.top(), row.width(), 1), style.accent);
-      painter->fillRect(QRect(row.left(), row.bottom(), row.width(), 1), style.accent);
-      if (first) painter->fillRect(QRect(rtl ? row.right() : row.left(), row.top(), 1, row.height()), style.accent);
-      if (last) painter->fillRect(QRect(rtl ? row.left() : row.right(), row.top(), 1, row.height()), style.accent);
-    }
-  }
-
   void paintIrn(QPainter* painter, const QRect& cell, const InvoiceRecord& invoice, bool rtl,
                 const ManagementTableStyle& style) const {
     const QRect toggle = owner_->togglePlace(cell);
@@ -317,12 +281,12 @@ private:
     const QFontMetrics metrics(font);
     const QString shown = metrics.elidedText(irn, Qt::ElideRight, textRoom);
     const int textWidth = std::min(textRoom, metrics.horizontalAdvance(shown));
-    const QRect textBox = startPlace(cell, textStart, textWidth, cell.height(), rtl);
+    const QRect textBox = cellStartPlace(cell, textStart, textWidth, cell.height(), rtl);
     painter->drawText(textBox, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), shown);
     if (badgeWidth > 0) {
       const LookTokens tokens = tokensOf(table_);
       const bool full = state == InvoiceReturnState::full;
-      const QRect pill = startPlace(cell, textStart + textWidth + 6, std::min(badgeWidth, std::max(0, room - textWidth - 6)), 16, rtl);
+      const QRect pill = cellStartPlace(cell, textStart + textWidth + 6, std::min(badgeWidth, std::max(0, room - textWidth - 6)), 16, rtl);
       QPainterPath path;
       path.addRoundedRect(QRectF(pill), 8, 8);
       painter->fillPath(path, full ? tokens.colors.errorSubtle : tokens.colors.warningSubtle);
@@ -380,13 +344,7 @@ QList<InvoiceTableAction> invoiceTableActions(const Json& rawInvoice, bool print
 }
 
 QList<ManagementTableColumn> invoiceTableColumns() {
-  QList<ManagementTableColumn> columns;
-  for (const InvoiceColumnDef& def : kInvoiceColumns) {
-    const QString id = QString::fromLatin1(def.id);
-    columns << ManagementTableColumn{.id = id, .label = tableColumnLabel(QStringLiteral("invoices"), id),
-                                     .width = def.width, .centred = def.centred, .sortable = def.sortable};
-  }
-  return columns;
+  return managementColumnsFrom(QStringLiteral("invoices"), kInvoiceColumns);
 }
 
 std::shared_ptr<ManagementTableSource> makeInvoiceRows(QList<InvoiceRecord> invoices, QSet<QString> expanded) {
@@ -396,9 +354,7 @@ std::shared_ptr<ManagementTableSource> makeInvoiceRows(QList<InvoiceRecord> invo
 QString invoiceTableDate(const Json& rawInvoice) {
   const std::optional<QDateTime> at = resolveInvoiceDateTime(rawInvoice);
   if (!at || !at->isValid()) return QString();
-  const bool arabic = TranslationLoader::instance().isRightToLeft();
-  const QLocale locale(arabic ? QLocale::Arabic : QLocale::English, arabic ? QLocale::SaudiArabia : QLocale::UnitedStates);
-  return withLatinDigits(locale.toString(at->toLocalTime(), QStringLiteral("d MMM yyyy, HH:mm")));
+  return managementLocalTime(*at);
 }
 
 // ---- table ------------------------------------------------------------------------------------------
@@ -406,14 +362,8 @@ QString invoiceTableDate(const Json& rawInvoice) {
 InvoicesTable::InvoicesTable(ProviderContainer& container, Actions actions, QWidget* parent)
     : QWidget(parent), container_(container), actions_(std::move(actions)) {
   setObjectName(QStringLiteral("invoicesTable"));
-  table_ = new ManagementTable(this);
-  table_->setObjectName(QStringLiteral("invoicesGrid"));
-  table_->setColumns(invoiceTableColumns());
-  table_->setMinimumColumnWidth(48);
+  table_ = fillWithManagementGrid(this, QStringLiteral("invoicesGrid"), invoiceTableColumns());
   table_->view()->setItemDelegate(new InvoiceCellDelegate(table_, this));
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(table_);
   connect(table_->model(), &QAbstractItemModel::modelReset, this, &InvoicesTable::placeLines);
   connect(table_, &ManagementTable::rowClicked, this, [this](const QString& key) {
     if (key.startsWith(kLinesKeyPrefix)) return;
@@ -473,27 +423,14 @@ QList<QPair<InvoiceTableAction, QRect>> InvoicesTable::actionPlaces(const Invoic
   const int start = (cell.width() - total) / 2;
   const bool rtl = layoutDirection() == Qt::RightToLeft;
   for (int i = 0; i < count; ++i) {
-    places.append({actions[i], startPlace(cell, start + i * (kIconBox + kIconGap), kIconBox, kIconBox, rtl)});
+    places.append({actions[i], cellStartPlace(cell, start + i * (kIconBox + kIconGap), kIconBox, kIconBox, rtl)});
   }
   return places;
 }
 
 QRect InvoicesTable::togglePlace(const QRect& cell) const {
   const ManagementTableStyle& style = ManagementTableStyle::of(table_);
-  return startPlace(cell, style.cellHorizontalPadding, kToggleBox, kToggleBox, layoutDirection() == Qt::RightToLeft);
-}
-
-int InvoicesTable::cellIndexOf(const QString& invoiceId, const QString& columnId, QRect* rect) const {
-  const int row = table_->model()->displayRowOf(invoiceId);
-  if (row < 0) return -1;
-  const QList<ManagementTableColumn>& columns = table_->model()->columns();
-  for (int column = 0; column < columns.size(); ++column) {
-    if (columns[column].id != columnId) continue;
-    const QRect full = table_->view()->visualRect(table_->model()->index(row, column));
-    *rect = QRect(full.x(), full.y(), full.width(), full.height() - 1);
-    return row;
-  }
-  return -1;
+  return cellStartPlace(cell, style.cellHorizontalPadding, kToggleBox, kToggleBox, layoutDirection() == Qt::RightToLeft);
 }
 
 QList<InvoiceTableAction> InvoicesTable::actionsOf(const QString& invoiceId) const {
@@ -505,7 +442,7 @@ QList<InvoiceTableAction> InvoicesTable::actionsOf(const QString& invoiceId) con
 
 QRect InvoicesTable::actionRect(const QString& invoiceId, InvoiceTableAction action) const {
   QRect cell;
-  const int row = cellIndexOf(invoiceId, QStringLiteral("actions"), &cell);
+  const int row = managementCellRect(table_, invoiceId, QStringLiteral("actions"), &cell);
   const InvoiceRecord* invoice = row < 0 ? nullptr : invoiceAtDisplayRow(row);
   if (!invoice) return {};
   for (const auto& [which, place] : actionPlaces(*invoice, cell)) {
@@ -516,7 +453,7 @@ QRect InvoicesTable::actionRect(const QString& invoiceId, InvoiceTableAction act
 
 QRect InvoicesTable::toggleRect(const QString& invoiceId) const {
   QRect cell;
-  if (cellIndexOf(invoiceId, QStringLiteral("irn"), &cell) < 0) return {};
+  if (managementCellRect(table_, invoiceId, QStringLiteral("irn"), &cell) < 0) return {};
   return togglePlace(cell);
 }
 
@@ -598,14 +535,7 @@ QCoro::Task<> InvoicesTable::runReturn(QPointer<InvoicesTable> self, ProviderCon
   if (failure) std::rethrow_exception(failure);
 }
 
-void InvoicesTable::showMessage(const QString& text, bool isError) {
-  if (text.isEmpty()) return;
-  if (isError) {
-    showPosErrorNotification(this, text);
-  } else {
-    showPosNotification(this, text);
-  }
-}
+void InvoicesTable::showMessage(const QString& text, bool isError) { showListMessage(this, text, isError); }
 
 // Puts the lines of every expanded invoice in the row after it: across the table, as tall as they need.
 void InvoicesTable::placeLines() {

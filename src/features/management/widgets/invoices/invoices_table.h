@@ -111,7 +111,6 @@ private:
   void showMessage(const QString& text, bool isError);
   void rebuildSource();
   void placeLines();
-  int cellIndexOf(const QString& invoiceId, const QString& columnId, QRect* rect) const;
 
   ProviderContainer& container_;
   Actions actions_;

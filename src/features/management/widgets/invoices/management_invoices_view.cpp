@@ -6,8 +6,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QTimer>
+
+#include <tuple>
 
 #include "core/layout/app_adaptive.h"
 #include "core/localization/labels.h"
@@ -18,7 +19,7 @@
 #include "core/widgets/pos_notifications.h"
 #include "features/management/widgets/admin/management_section_frame.h"
 #include "features/management/widgets/invoices/invoices_table.h"
-#include "features/management/widgets/shared/management_table.h"
+#include "features/management/widgets/shared/management_list_body.h"
 #include "features/management/widgets/shared/management_toolbar.h"
 #include "features/pos/orders/pos_invoice_actions.h"
 #include "features/pos/services/pos_view_context.h"
@@ -28,7 +29,6 @@
 #include "platform/l10n/translation_loader.h"
 #include "platform/reactive/consumer.h"
 #include "platform/reactive/provider_container.h"
-#include "platform/ui/busy_spinner.h"
 #include "platform/ui/line_icons.h"
 
 namespace orvo {
@@ -65,13 +65,7 @@ QFrame* filterDivider(QWidget* parent) {
 ManagementInvoicesView::ManagementInvoicesView(ProviderContainer& container, QWidget* parent)
     : QWidget(parent), container_(container) {
   setObjectName(QStringLiteral("managementInvoicesView"));
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  frame_ = new ManagementSectionFrame(this);
-  layout->addWidget(frame_);
-  toolbar_ = new ManagementToolbarRow({}, 76, 88);
-  toolbar_->setObjectName(QStringLiteral("invoicesToolbar"));
-  frame_->setToolbar(toolbar_);
+  std::tie(frame_, toolbar_) = fillWithListFrame(this, QStringLiteral("invoicesToolbar"));
 
   // Under the toolbar: the three search fields with the row count, then the custom-field filter.
   auto* top = new QWidget;
@@ -113,7 +107,7 @@ ManagementInvoicesView::ManagementInvoicesView(ProviderContainer& container, QWi
   frame_->setNote(top);
 
   // The body: the table, or the load error with its retry button.
-  content_ = new QStackedWidget;
+  body_ = new ManagementListBody(frame_, QStringLiteral("invoices"), QStringLiteral("management.invoices"));
   InvoicesTable::Actions actions;
   const auto callback = [self = QPointer<ManagementInvoicesView>(this)](const QString& message, bool isError) {
     if (self) self->showMessage(message, isError);
@@ -134,47 +128,17 @@ ManagementInvoicesView::ManagementInvoicesView(ProviderContainer& container, QWi
     spawn(sendInvoiceWhatsappTransaction(posViewContextOf(this), container_, invoice, callback, false),
           "invoices.whatsapp");
   };
-  table_ = new InvoicesTable(container_, std::move(actions), content_);
-  content_->addWidget(table_);
+  table_ = new InvoicesTable(container_, std::move(actions), body_);
+  body_->setTable(table_);
   connect(table_, &InvoicesTable::selected, this, [this](const QString& id) {
     selectedId_ = id;
     table_->setSelectedId(id);
   });
-
-  loadMoreBox_ = new QWidget;
-  loadMoreBox_->setObjectName(QStringLiteral("invoicesLoadMoreBox"));
-  auto* loadMoreLayout = new QHBoxLayout(loadMoreBox_);
-  loadMoreLayout->setContentsMargins(0, 12, 0, 12);
-  loadMore_ = new QPushButton(loadMoreBox_);
-  loadMore_->setObjectName(QStringLiteral("invoicesLoadMore"));
-  loadMoreLayout->addStretch(1);
-  loadMoreLayout->addWidget(loadMore_);
-  loadMoreLayout->addStretch(1);
-  connect(loadMore_, &QPushButton::clicked, this, [this] {
+  connect(body_->loadMoreButton(), &QPushButton::clicked, this, [this] {
     spawn(container_.notifier(posTransactionsProvider).loadMore(), "invoices.load_more");
   });
-  table_->setFooter(loadMoreBox_);
-
-  errorBox_ = new QWidget;
-  auto* errorLayout = new QVBoxLayout(errorBox_);
-  errorLayout->setContentsMargins(24, 24, 24, 24);
-  errorLayout->addStretch(1);
-  errorText_ = new QLabel(errorBox_);
-  errorText_->setObjectName(QStringLiteral("invoicesError"));
-  errorText_->setAlignment(Qt::AlignCenter);
-  errorText_->setWordWrap(true);
-  errorText_->setTextFormat(Qt::PlainText);
-  QPalette errorPalette = errorText_->palette();
-  errorPalette.setColor(QPalette::WindowText, QColor(0x77, 0x77, 0x77));
-  errorText_->setPalette(errorPalette);
-  errorLayout->addWidget(errorText_);
-  errorLayout->addSpacing(12);
-  retry_ = new QPushButton(commonLabel(QStringLiteral("retry")), errorBox_);
-  retry_->setObjectName(QStringLiteral("invoicesRetry"));
-  connect(retry_, &QPushButton::clicked, this, &ManagementInvoicesView::refresh);
-  errorLayout->addWidget(retry_, 0, Qt::AlignCenter);
-  errorLayout->addStretch(1);
-  content_->addWidget(errorBox_);
+  table_->setFooter(body_->loadMoreBox());
+  connect(body_->retryButton(), &QPushButton::clicked, this, &ManagementInvoicesView::refresh);
 
   searchTimer_ = new QTimer(this);
   searchTimer_->setObjectName(QStringLiteral("invoicesSearchTimer"));
@@ -252,55 +216,22 @@ void ManagementInvoicesView::redraw() {
                            {{QStringLiteral("count"), static_cast<int>(visible_.size())}}));
   if (refreshing_ != state.isRefreshing || toolbar_->buttons().isEmpty()) {
     refreshing_ = state.isRefreshing;
-    const auto tool = [](const char* id, LineIcon icon, bool busy, std::function<void()> action) {
-      return LocalizedToolDef{.id = QString::fromLatin1(id), .icon = icon,
-                              .label = toolbarLabel(QStringLiteral("invoices"), QString::fromLatin1(id)),
-                              .busy = busy, .onPressed = std::move(action)};
-    };
-    toolbar_->setTools({tool("refresh", LineIcon::refresh, refreshing_, [this] { refresh(); }),
-                        tool("help", LineIcon::helpCircle, false, nullptr)});
+    toolbar_->setTools(managementListTools(QStringLiteral("invoices"), refreshing_, [this] { refresh(); }));
   }
 
   const bool listEmpty = state.invoices.isEmpty();
-  if ((state.initialLoading || state.isRefreshing) && listEmpty && !state.error) {
-    frame_->showLoading();
-    return;
-  }
-  if (state.error && listEmpty) {
-    errorText_->setText(*state.error == u"load_failed" ? orvo::tr(QStringLiteral("pos.transactions.load_failed"))
-                                                       : *state.error);
-    content_->setCurrentWidget(errorBox_);
-    frame_->showContent(content_);
+  if (body_->showLoadingOrError(state.initialLoading || state.isRefreshing, listEmpty, state.error,
+                                QStringLiteral("pos.transactions.load_failed"))) {
     return;
   }
   if (!visible_.isEmpty()) {
     table_->setInvoices(visible_);
     table_->setSelectedId(selectedId_);
-    updateLoadMore();
-    content_->setCurrentWidget(table_);
-    frame_->showContent(content_);
+    body_->showTable(state.hasMore, state.isLoadingMore);
     return;
   }
   frame_->showEmpty(orvo::tr(!listEmpty || state.filters.hasApiSearch() ? QStringLiteral("management.invoices.no_matches")
                                                                         : QStringLiteral("management.invoices.empty")));
-}
-
-void ManagementInvoicesView::updateLoadMore() {
-  loadMoreBox_->setVisible(state_.hasMore);
-  if (!state_.hasMore) return;
-  const bool loading = state_.isLoadingMore;
-  loadMore_->setEnabled(!loading);
-  loadMore_->setText(orvo::tr(loading ? QStringLiteral("management.invoices.loading_more")
-                                      : QStringLiteral("management.invoices.load_more")));
-  loadMore_->setIcon(loading ? QIcon() : lineIconSet(LineIcon::chevronDown, QColor(0x00, 0xA1, 0xE4), 18));
-  auto* spinner = loadMore_->findChild<BusySpinner*>();
-  if (loading && !spinner) {
-    spinner = new BusySpinner(16, QColor(0x77, 0x77, 0x77), 2.0, loadMore_);
-    spinner->move(8, (loadMore_->height() - 16) / 2);
-    spinner->show();
-  } else if (!loading && spinner) {
-    spinner->deleteLater();
-  }
 }
 
 void ManagementInvoicesView::refresh() {
@@ -319,13 +250,6 @@ void ManagementInvoicesView::runSearch() {
   spawn(container_.notifier(posTransactionsProvider).applyFilters(filters), "invoices.search");
 }
 
-void ManagementInvoicesView::showMessage(const QString& text, bool isError) {
-  if (text.isEmpty()) return;
-  if (isError) {
-    showPosErrorNotification(this, text);
-  } else {
-    showPosNotification(this, text);
-  }
-}
+void ManagementInvoicesView::showMessage(const QString& text, bool isError) { showListMessage(this, text, isError); }
 
 }  // namespace orvo

@@ -12,13 +12,13 @@
 
 #include "core/models/invoice_custom_field_filter.h"
 #include "core/models/invoice_record.h"
+#include "features/management/widgets/shared/management_list_body.h"
 #include "features/pos/checkout/pos_transactions_provider.h"
 
 class QBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QStackedWidget;
 class QTimer;
 
 namespace orvo {
@@ -45,9 +45,9 @@ public:
   QLineEdit* phoneField() const { return phone_; }
   QLineEdit* irnField() const { return irn_; }
   QLabel* countLabel() const { return count_; }
-  QPushButton* loadMoreButton() const { return loadMore_; }
-  QPushButton* retryButton() const { return retry_; }
-  QLabel* errorLabel() const { return errorText_; }
+  QPushButton* loadMoreButton() const { return body_->loadMoreButton(); }
+  QPushButton* retryButton() const { return body_->retryButton(); }
+  QLabel* errorLabel() const { return body_->errorLabel(); }
   PosInvoiceCustomFieldsFilter* customFieldsFilter() const { return customFields_; }
   // The pending search (active while a change waits for its pause).
   const QTimer* searchTimer() const { return searchTimer_; }
@@ -63,7 +63,6 @@ protected:
 
 private:
   void redraw();
-  void updateLoadMore();
   void updateSwitches();
   void arrangeFilterBar();
   void runSearch();
@@ -80,13 +79,8 @@ private:
   QLineEdit* irn_;
   QLabel* count_;
   PosInvoiceCustomFieldsFilter* customFields_;
-  QStackedWidget* content_;
+  ManagementListBody* body_;
   InvoicesTable* table_;
-  QWidget* errorBox_;
-  QLabel* errorText_;
-  QPushButton* retry_;
-  QWidget* loadMoreBox_;
-  QPushButton* loadMore_;
   QTimer* searchTimer_;
   CustomFieldValueList customValues_;
   PosTransactionsState state_;

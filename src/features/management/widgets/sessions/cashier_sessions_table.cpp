@@ -1,17 +1,16 @@
 #include "features/management/widgets/sessions/cashier_sessions_table.h"
 
 #include <QEvent>
-#include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTableView>
 #include <QTimer>
-#include <QVBoxLayout>
 
 #include <cmath>
 
 #include "core/localization/labels.h"
+#include "features/management/widgets/shared/management_painted_cells.h"
 #include "features/management/widgets/shared/management_table.h"
 #include "features/management/widgets/shared/management_table_parts.h"
 #include "features/management/widgets/shared/management_table_style.h"
@@ -23,14 +22,7 @@ namespace {
 
 const QString kNoTime = QStringLiteral("—");
 
-struct SessionColumnDef {
-  const char* id;
-  double width;
-  bool centred;
-  bool sortable;
-};
-
-const SessionColumnDef kSessionColumns[] = {
+const ManagementColumnDef kSessionColumns[] = {
     {"session", 90, false, true}, {"status", 90, true, true},   {"opened", 160, false, true},
     {"closed", 160, false, true}, {"actions", 120, true, false},
 };
@@ -64,12 +56,6 @@ private:
   QList<CashierSession> sessions_;
 };
 
-QRect startPlace(const QRect& cell, int offset, int width, int height, bool rtl) {
-  const int y = cell.y() + (cell.height() - height) / 2;
-  const int x = rtl ? cell.right() + 1 - offset - width : cell.x() + offset;
-  return QRect(x, y, width, height);
-}
-
 QFont buttonFont() {
   QFont font;
   font.setPixelSize(11);
@@ -96,10 +82,8 @@ public:
       return;
     }
     // The frame (background, separators, selection) as every cell draws it, without the text.
-    QStyleOptionViewItem frame = option;
-    frame.rect = option.rect;
-    paintFrameOnly(painter, frame, index);
-    const QRect cell(option.rect.x(), option.rect.y(), option.rect.width(), option.rect.height() - 1);
+    paintManagementCellFrame(painter, table_, option, index, ManagementTableStyle::of(table_));
+    const QRect cell = paintedCellRect(option.rect);
     painter->save();
     painter->setClipRect(cell);
     painter->setRenderHint(QPainter::Antialiasing);
@@ -119,7 +103,7 @@ public:
     if (table_->model()->columns().value(index.column()).id != u"actions") return false;
     const CashierSession* session = owner_->sessionAtDisplayRow(index.row());
     if (!session) return false;
-    const QRect cell(option.rect.x(), option.rect.y(), option.rect.width(), option.rect.height() - 1);
+    const QRect cell = paintedCellRect(option.rect);
     for (const auto& [action, place] : owner_->actionPlaces(cell)) {
       if (!place.contains(mouse->position().toPoint())) continue;
       const CashierSession copy = *session;
@@ -130,26 +114,6 @@ public:
   }
 
 private:
-  void paintFrameOnly(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
-    const ManagementTableStyle& style = ManagementTableStyle::of(table_);
-    auto* view = static_cast<ManagementTableView*>(table_->view());
-    const QRect full = option.rect;
-    const QRect row(full.x(), full.y(), full.width(), full.height() - 1);
-    const QString key = index.data(ManagementTableModel::kRowKeyRole).toString();
-    const bool selected = !table_->selectedKey().isEmpty() && key == table_->selectedKey();
-    const bool hovered = view->hoveredRow() == index.row();
-    const bool rtl = option.direction == Qt::RightToLeft;
-    painter->fillRect(row, selected ? style.selectedRowBackground : (hovered ? style.rowHover : style.rowBackground));
-    painter->fillRect(QRect(rtl ? row.left() : row.right(), row.top(), 1, row.height()), style.cellSeparator());
-    painter->fillRect(QRect(full.left(), full.bottom(), full.width(), 1), style.rowDivider());
-    if (selected && style.outlineSelectedRow) {
-      const bool last = index.column() == index.model()->columnCount() - 1;
-      painter->fillRect(QRect(row.left(), row.top(), row.width(), 1), style.accent);
-      painter->fillRect(QRect(row.left(), row.bottom(), row.width(), 1), style.accent);
-      if (last) painter->fillRect(QRect(rtl ? row.left() : row.right(), row.top(), 1, row.height()), style.accent);
-    }
-  }
-
   void paintStatus(QPainter* painter, const QRect& cell, const CashierSession& session) const {
     const bool open = session.isOpen();
     const QString text = cashierSessionCellValue(session, QStringLiteral("status"));
@@ -202,10 +166,7 @@ QString cashierSessionNumber(const CashierSession& session) {
 
 QString cashierSessionTime(const std::optional<QDateTime>& at) {
   if (!at || !at->isValid()) return kNoTime;
-  const bool arabic = TranslationLoader::instance().isRightToLeft();
-  const QLocale locale(arabic ? QLocale::Arabic : QLocale::English, arabic ? QLocale::SaudiArabia : QLocale::UnitedStates);
-  // A time sent with an offset (or in UTC) is shown as the clock on the wall here reads it.
-  return withLatinDigits(locale.toString(at->toLocalTime(), QStringLiteral("d MMM yyyy, HH:mm")));
+  return managementLocalTime(*at);
 }
 
 QString cashierSessionCellValue(const CashierSession& session, const QString& columnId) {
@@ -220,13 +181,7 @@ QString cashierSessionCellValue(const CashierSession& session, const QString& co
 }
 
 QList<ManagementTableColumn> cashierSessionColumns() {
-  QList<ManagementTableColumn> columns;
-  for (const SessionColumnDef& def : kSessionColumns) {
-    const QString id = QString::fromLatin1(def.id);
-    columns << ManagementTableColumn{.id = id, .label = tableColumnLabel(QStringLiteral("cashier_sessions"), id),
-                                     .width = def.width, .centred = def.centred, .sortable = def.sortable};
-  }
-  return columns;
+  return managementColumnsFrom(QStringLiteral("cashier_sessions"), kSessionColumns);
 }
 
 std::shared_ptr<ManagementTableSource> makeCashierSessionRows(QList<CashierSession> sessions) {
@@ -236,14 +191,8 @@ std::shared_ptr<ManagementTableSource> makeCashierSessionRows(QList<CashierSessi
 CashierSessionsTable::CashierSessionsTable(Action view, Action print, QWidget* parent)
     : QWidget(parent), view_(std::move(view)), print_(std::move(print)), spinner_(new QTimer(this)) {
   setObjectName(QStringLiteral("cashierSessionsTable"));
-  table_ = new ManagementTable(this);
-  table_->setObjectName(QStringLiteral("cashierSessionsGrid"));
-  table_->setColumns(cashierSessionColumns());
-  table_->setMinimumColumnWidth(48);
+  table_ = fillWithManagementGrid(this, QStringLiteral("cashierSessionsGrid"), cashierSessionColumns());
   table_->view()->setItemDelegate(new SessionCellDelegate(table_, this));
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(table_);
   connect(table_, &ManagementTable::rowClicked, this, &CashierSessionsTable::selected);
   spinner_->setInterval(40);
   connect(spinner_, &QTimer::timeout, this, [this] {
@@ -299,23 +248,17 @@ QList<QPair<CashierSessionAction, QRect>> CashierSessionsTable::actionPlaces(con
   int offset = (cell.width() - total) / 2;
   QList<QPair<CashierSessionAction, QRect>> places;
   for (int i = 0; i < actions.size(); ++i) {
-    places.append({actions[i], startPlace(cell, offset, widths[i], height, rtl)});
+    places.append({actions[i], cellStartPlace(cell, offset, widths[i], height, rtl)});
     offset += widths[i] + 4;
   }
   return places;
 }
 
 QRect CashierSessionsTable::actionRect(const QString& sessionId, CashierSessionAction action) const {
-  const int row = table_->model()->displayRowOf(sessionId);
-  if (row < 0) return {};
-  const QList<ManagementTableColumn>& columns = table_->model()->columns();
-  for (int column = 0; column < columns.size(); ++column) {
-    if (columns[column].id != u"actions") continue;
-    const QRect full = table_->view()->visualRect(table_->model()->index(row, column));
-    const QRect cell(full.x(), full.y(), full.width(), full.height() - 1);
-    for (const auto& [which, place] : actionPlaces(cell)) {
-      if (which == action) return place;
-    }
+  QRect cell;
+  if (managementCellRect(table_, sessionId, QStringLiteral("actions"), &cell) < 0) return {};
+  for (const auto& [which, place] : actionPlaces(cell)) {
+    if (which == action) return place;
   }
   return {};
 }

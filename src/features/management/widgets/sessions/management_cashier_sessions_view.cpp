@@ -1,10 +1,9 @@
 #include "features/management/widgets/sessions/management_cashier_sessions_view.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QStackedWidget>
-#include <QVBoxLayout>
+
+#include <tuple>
 
 #include "core/localization/labels.h"
 #include "core/models/api_exception.h"
@@ -21,7 +20,7 @@
 #include "core/widgets/pos_notifications.h"
 #include "features/management/widgets/admin/management_section_frame.h"
 #include "features/management/widgets/sessions/cashier_sessions_table.h"
-#include "features/management/widgets/shared/management_table.h"
+#include "features/management/widgets/shared/management_list_body.h"
 #include "features/management/widgets/shared/management_toolbar.h"
 #include "features/pos/session_ui/pos_session_dialog_entries.h"
 #include "platform/async/after_first_frame.h"
@@ -29,8 +28,6 @@
 #include "platform/l10n/translation_loader.h"
 #include "platform/reactive/consumer.h"
 #include "platform/reactive/provider_container.h"
-#include "platform/ui/busy_spinner.h"
-#include "platform/ui/line_icons.h"
 
 namespace orvo {
 namespace {
@@ -53,13 +50,7 @@ QString printFailureText(const std::exception_ptr& error) {
 ManagementCashierSessionsView::ManagementCashierSessionsView(ProviderContainer& container, QWidget* parent)
     : QWidget(parent), container_(container) {
   setObjectName(QStringLiteral("managementCashierSessionsView"));
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  frame_ = new ManagementSectionFrame(this);
-  layout->addWidget(frame_);
-  toolbar_ = new ManagementToolbarRow({}, 76, 88);
-  toolbar_->setObjectName(QStringLiteral("cashierSessionsToolbar"));
-  frame_->setToolbar(toolbar_);
+  std::tie(frame_, toolbar_) = fillWithListFrame(this, QStringLiteral("cashierSessionsToolbar"));
 
   offlineNote_ = new QLabel(orvo::tr(QStringLiteral("management.cashier_sessions.offline_cache")));
   offlineNote_->setObjectName(QStringLiteral("cashierSessionsOfflineNote"));
@@ -74,49 +65,20 @@ ManagementCashierSessionsView::ManagementCashierSessionsView(ProviderContainer& 
   offlineNote_->setVisible(false);
   frame_->setNote(offlineNote_);
 
-  content_ = new QStackedWidget;
+  body_ = new ManagementListBody(frame_, QStringLiteral("cashierSessions"),
+                                 QStringLiteral("management.cashier_sessions"));
   table_ = new CashierSessionsTable([this](const CashierSession& session) { viewSession(session); },
-                                    [this](const CashierSession& session) { printSession(session); }, content_);
-  content_->addWidget(table_);
+                                    [this](const CashierSession& session) { printSession(session); }, body_);
+  body_->setTable(table_);
   connect(table_, &CashierSessionsTable::selected, this, [this](const QString& id) {
     selectedId_ = id;
     table_->setSelectedId(id);
   });
-
-  loadMoreBox_ = new QWidget;
-  loadMoreBox_->setObjectName(QStringLiteral("cashierSessionsLoadMoreBox"));
-  auto* loadMoreLayout = new QHBoxLayout(loadMoreBox_);
-  loadMoreLayout->setContentsMargins(0, 12, 0, 12);
-  loadMore_ = new QPushButton(loadMoreBox_);
-  loadMore_->setObjectName(QStringLiteral("cashierSessionsLoadMore"));
-  loadMoreLayout->addStretch(1);
-  loadMoreLayout->addWidget(loadMore_);
-  loadMoreLayout->addStretch(1);
-  connect(loadMore_, &QPushButton::clicked, this, [this] {
+  connect(body_->loadMoreButton(), &QPushButton::clicked, this, [this] {
     spawn(container_.notifier(mgmtCashierSessionsProvider).loadMore(), "cashier_sessions.load_more");
   });
-  table_->setFooter(loadMoreBox_);
-
-  errorBox_ = new QWidget;
-  auto* errorLayout = new QVBoxLayout(errorBox_);
-  errorLayout->setContentsMargins(24, 24, 24, 24);
-  errorLayout->addStretch(1);
-  errorText_ = new QLabel(errorBox_);
-  errorText_->setObjectName(QStringLiteral("cashierSessionsError"));
-  errorText_->setAlignment(Qt::AlignCenter);
-  errorText_->setWordWrap(true);
-  errorText_->setTextFormat(Qt::PlainText);
-  QPalette errorPalette = errorText_->palette();
-  errorPalette.setColor(QPalette::WindowText, QColor(0x77, 0x77, 0x77));
-  errorText_->setPalette(errorPalette);
-  errorLayout->addWidget(errorText_);
-  errorLayout->addSpacing(12);
-  retry_ = new QPushButton(commonLabel(QStringLiteral("retry")), errorBox_);
-  retry_->setObjectName(QStringLiteral("cashierSessionsRetry"));
-  connect(retry_, &QPushButton::clicked, this, &ManagementCashierSessionsView::refresh);
-  errorLayout->addWidget(retry_, 0, Qt::AlignCenter);
-  errorLayout->addStretch(1);
-  content_->addWidget(errorBox_);
+  table_->setFooter(body_->loadMoreBox());
+  connect(body_->retryButton(), &QPushButton::clicked, this, &ManagementCashierSessionsView::refresh);
 
   consumer_ = new Consumer(this, container_);
   consumer_->watch(appSettingsProvider, [this](const AppSettings& settings) {
@@ -146,25 +108,12 @@ void ManagementCashierSessionsView::redraw() {
   if (!toolbarBuilt_ || toolbarBusy_ != state.isRefreshing) {
     toolbarBuilt_ = true;
     toolbarBusy_ = state.isRefreshing;
-    const auto tool = [](const char* id, LineIcon icon, bool busy, std::function<void()> action) {
-      return LocalizedToolDef{.id = QString::fromLatin1(id), .icon = icon,
-                              .label = toolbarLabel(QStringLiteral("cashier_sessions"), QString::fromLatin1(id)),
-                              .busy = busy, .onPressed = std::move(action)};
-    };
-    toolbar_->setTools({tool("refresh", LineIcon::refresh, toolbarBusy_, [this] { refresh(); }),
-                        tool("help", LineIcon::helpCircle, false, nullptr)});
+    toolbar_->setTools(managementListTools(QStringLiteral("cashier_sessions"), toolbarBusy_, [this] { refresh(); }));
   }
 
   const bool empty = state.sessions.isEmpty();
-  if ((state.initialLoading || state.isRefreshing) && empty && !state.error) {
-    frame_->showLoading();
-    return;
-  }
-  if (state.error && empty) {
-    errorText_->setText(*state.error == u"load_failed" ? orvo::tr(QStringLiteral("management.cashier_sessions.load_failed"))
-                                                       : *state.error);
-    content_->setCurrentWidget(errorBox_);
-    frame_->showContent(content_);
+  if (body_->showLoadingOrError(state.initialLoading || state.isRefreshing, empty, state.error,
+                                QStringLiteral("management.cashier_sessions.load_failed"))) {
     return;
   }
   if (empty) {
@@ -174,24 +123,7 @@ void ManagementCashierSessionsView::redraw() {
   table_->setSessions(state.sessions);
   table_->setSelectedId(selectedId_);
   table_->setPrintingId(printingId_);
-  loadMoreBox_->setVisible(state.hasMore);
-  if (state.hasMore) {
-    const bool loading = state.isLoadingMore;
-    loadMore_->setEnabled(!loading);
-    loadMore_->setText(orvo::tr(loading ? QStringLiteral("management.cashier_sessions.loading_more")
-                                        : QStringLiteral("management.cashier_sessions.load_more")));
-    loadMore_->setIcon(loading ? QIcon() : lineIconSet(LineIcon::chevronDown, QColor(0x00, 0xA1, 0xE4), 18));
-    auto* spinner = loadMore_->findChild<BusySpinner*>();
-    if (loading && !spinner) {
-      spinner = new BusySpinner(16, QColor(0x77, 0x77, 0x77), 2.0, loadMore_);
-      spinner->move(8, (loadMore_->height() - 16) / 2);
-      spinner->show();
-    } else if (!loading && spinner) {
-      spinner->deleteLater();
-    }
-  }
-  content_->setCurrentWidget(table_);
-  frame_->showContent(content_);
+  body_->showTable(state.hasMore, state.isLoadingMore);
 }
 
 void ManagementCashierSessionsView::refresh() {
@@ -252,13 +184,6 @@ QCoro::Task<> ManagementCashierSessionsView::runPrint(QPointer<ManagementCashier
   self->table_->setPrintingId(QString());
 }
 
-void ManagementCashierSessionsView::showMessage(const QString& text, bool isError) {
-  if (text.isEmpty()) return;
-  if (isError) {
-    showPosErrorNotification(this, text);
-  } else {
-    showPosNotification(this, text);
-  }
-}
+void ManagementCashierSessionsView::showMessage(const QString& text, bool isError) { showListMessage(this, text, isError); }
 
 }  // namespace orvo

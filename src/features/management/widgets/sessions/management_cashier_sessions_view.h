@@ -12,10 +12,10 @@
 
 #include "core/models/cashier_session.h"
 #include "features/management/providers/mgmt_cashier_sessions_provider.h"
+#include "features/management/widgets/shared/management_list_body.h"
 
 class QLabel;
 class QPushButton;
-class QStackedWidget;
 
 namespace orvo {
 
@@ -36,9 +36,9 @@ public:
   CashierSessionsTable* table() const { return table_; }
   QLabel* offlineNote() const { return offlineNote_; }
   bool showsOfflineNote() const;
-  QPushButton* loadMoreButton() const { return loadMore_; }
-  QPushButton* retryButton() const { return retry_; }
-  QLabel* errorLabel() const { return errorText_; }
+  QPushButton* loadMoreButton() const { return body_->loadMoreButton(); }
+  QPushButton* retryButton() const { return body_->retryButton(); }
+  QLabel* errorLabel() const { return body_->errorLabel(); }
   QString printingId() const { return printingId_; }
   QString selectedId() const { return selectedId_; }
 
@@ -60,13 +60,8 @@ private:
   ManagementSectionFrame* frame_;
   ManagementToolbarRow* toolbar_;
   QLabel* offlineNote_;
-  QStackedWidget* content_;
+  ManagementListBody* body_;
   CashierSessionsTable* table_;
-  QWidget* errorBox_;
-  QLabel* errorText_;
-  QPushButton* retry_;
-  QWidget* loadMoreBox_;
-  QPushButton* loadMore_;
   MgmtCashierSessionsState state_;
   bool offline_ = false;
   bool toolbarBusy_ = false;
