@@ -1,6 +1,7 @@
 // How the two history lists order what arrives: the sales history keeps invoices unique by id (a later
 // copy takes the earlier one's place), drops those without an id and puts the newest first and the undated
-// last; the cashier view does the same with its sessions and merges the terminal's own session in.
+// last; the cashier view keeps its sessions unique the same way (dropping none) and merges the terminal's own
+// session in, newest first.
 #include <gtest/gtest.h>
 
 #include <QStringList>
@@ -11,18 +12,20 @@
 namespace orvo::test {
 namespace {
 
+// "id:tag" of each record, in list order.
+template <typename Record>
+QStringList idsAndTags(const QList<Record>& records) {
+  QStringList shown;
+  for (const Record& record : records) {
+    shown << record.id + QLatin1Char(':') + QString::fromStdString(record.raw.value("tag", std::string()));
+  }
+  return shown;
+}
+
 InvoiceRecord invoice(const QString& id, const char* date, const char* tag) {
   Json raw = Json{{"tag", tag}};
   if (date) raw["created_at"] = date;
   return InvoiceRecord{.id = id, .raw = raw};
-}
-
-QStringList idsAndTags(const QList<InvoiceRecord>& invoices) {
-  QStringList shown;
-  for (const InvoiceRecord& record : invoices) {
-    shown << record.id + QLatin1Char(':') + QString::fromStdString(record.raw.value("tag", std::string()));
-  }
-  return shown;
 }
 
 TEST(HistoryOrderTest, InvoicesAreUniqueNewestFirstAndUndatedLast) {
@@ -60,14 +63,6 @@ CashierSession session(const QString& id, const char* openedAt, const char* tag,
   if (openedAt) made.openedAt = QDateTime::fromString(QString::fromLatin1(openedAt), Qt::ISODate);
   made.raw = raw;
   return made;
-}
-
-QStringList idsAndTags(const QList<CashierSession>& sessions) {
-  QStringList shown;
-  for (const CashierSession& record : sessions) {
-    shown << record.id + QLatin1Char(':') + QString::fromStdString(record.raw.value("tag", std::string()));
-  }
-  return shown;
 }
 
 TEST(HistoryOrderTest, TheTerminalsSessionIsMergedIntoTheListed) {
