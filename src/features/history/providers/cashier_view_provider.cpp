@@ -1,35 +1,21 @@
 #include "features/history/providers/cashier_view_provider.h"
 
 #include <QDebug>
-#include <QHash>
 #include <QStringList>
 
 #include <algorithm>
 #include <cmath>
 #include <exception>
 
-#include "core/models/api_exception.h"
 #include "core/providers/global_providers.h"
 #include "core/providers/session_api_providers.h"
 #include "core/services/cashier_sessions_api.h"
 #include "core/services/session_storage.h"
-#include "core/utils/api_json.h"
+#include "features/history/providers/history_loading.h"
 #include "features/pos/providers/pos_session_provider.h"
 
 namespace orvo {
 namespace {
-
-QString ledgerFailureText(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const ApiException& api) {
-    return api.message();
-  } catch (const std::exception& other) {
-    return ApiJson::messageFor(other, QStringLiteral("load_failed"));
-  } catch (...) {
-    return QStringLiteral("load_failed");
-  }
-}
 
 bool inRange(const CashierSession& session, const std::optional<HistoryDateRange>& range) {
   return !range || SalesHistoryMapper::sessionInDateRange(session, range->start, range->end);
@@ -76,26 +62,16 @@ QList<CashierSession> CashierViewNotifier::mergeActiveSession(const QList<Cashie
                                                               const std::optional<HistoryDateRange>& range) {
   if (!local || local->id.isEmpty()) return listed;
   if (!inRange(*local, range)) return listed;
-  QList<CashierSession> merged;
-  QHash<QString, qsizetype> placeOf;
-  for (const CashierSession& session : listed) {
-    const auto found = placeOf.constFind(session.id);
-    if (found != placeOf.cend()) {
-      merged[*found] = session;
-    } else {
-      placeOf.insert(session.id, merged.size());
-      merged.append(session);
-    }
-  }
-  const auto found = placeOf.constFind(local->id);
-  if (found == placeOf.cend()) {
+  QList<CashierSession> merged = uniqueById(listed, false);
+  const auto found = std::find_if(merged.begin(), merged.end(),
+                                  [&local](const CashierSession& session) { return session.id == local->id; });
+  if (found == merged.end()) {
     merged.append(*local);
-  } else if (carriesLedger(*local) || !carriesLedger(merged[*found])) {
-    merged[*found] = *local;
+  } else if (carriesLedger(*local) || !carriesLedger(*found)) {
+    *found = *local;
   }
   std::stable_sort(merged.begin(), merged.end(), [](const CashierSession& a, const CashierSession& b) {
-    if (!a.openedAt || !b.openedAt) return a.openedAt.has_value() && !b.openedAt.has_value();
-    return *a.openedAt > *b.openedAt;
+    return newerFirst(a.openedAt, b.openedAt);
   });
   return merged;
 }
@@ -124,13 +100,11 @@ QCoro::Task<> CashierViewNotifier::applyDateRange(HistoryDateRange range) {
 QCoro::Task<> CashierViewNotifier::loadSessions() {
   Ref ref = this->ref();
   const std::shared_ptr<SessionStorage> storage = ref.read(sessionStorageProvider);
-  const std::optional<QString> company = storage->companyId();
-  const std::optional<QString> branch = storage->branchId();
-  if (!company || company->isEmpty() || !branch || branch->isEmpty()) {
+  if (const std::optional<QString> missing = historyTenantError(*storage)) {
     CashierViewState next = state();
     next.sessions.clear();
     next.loadingSessions = false;
-    next.sessionsError = QStringLiteral("Company and branch must be selected.");
+    next.sessionsError = missing;
     setState(std::move(next));
     co_return;
   }
@@ -146,13 +120,8 @@ QCoro::Task<> CashierViewNotifier::loadSessions() {
   QList<CashierSession> listed;
   try {
     const std::shared_ptr<CashierSessionsApi> api = ref.read(cashierSessionsApiProvider);
-    std::optional<QString> from;
-    std::optional<QString> to;
-    if (range) {
-      from = historyQueryDate(range->start);
-      to = historyQueryDate(range->end);
-    }
-    listed = co_await api->listSessions(1, CashierViewState::kPageSize, from, to);
+    const HistoryQueryPeriod period = historyQueryPeriod(range);
+    listed = co_await api->listSessions(1, CashierViewState::kPageSize, period.from, period.to);
   } catch (...) {
     failure = std::current_exception();
   }
@@ -161,7 +130,7 @@ QCoro::Task<> CashierViewNotifier::loadSessions() {
   CashierViewState next = state();
   next.loadingSessions = false;
   if (failure) {
-    next.sessionsError = ledgerFailureText(failure);
+    next.sessionsError = historyLoadFailureText(failure);
     setState(std::move(next));
     co_return;
   }
@@ -218,7 +187,7 @@ QCoro::Task<> CashierViewNotifier::selectSession(QString id, bool forceReload) {
   CashierViewState next = state();
   next.loadingMovements = false;
   if (failure) {
-    next.movementsError = ledgerFailureText(failure);
+    next.movementsError = historyLoadFailureText(failure);
     next.detailLoaded = false;
     setState(std::move(next));
     co_return;

@@ -1,6 +1,5 @@
 #include "features/history/providers/sales_history_provider.h"
 
-#include <QHash>
 #include <QSet>
 
 #include <algorithm>
@@ -8,42 +7,22 @@
 #include <utility>
 #include <vector>
 
-#include "core/models/api_exception.h"
 #include "core/providers/global_providers.h"
 #include "core/providers/invoices_api_provider.h"
 #include "core/services/invoices_api.h"
 #include "core/services/session_storage.h"
-#include "core/utils/api_json.h"
 #include "core/utils/invoice_readers.h"
+#include "features/history/providers/history_loading.h"
 
 namespace orvo {
 namespace {
 
-QString failureText(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const ApiException& api) {
-    return api.message();
-  } catch (const std::exception& other) {
-    return ApiJson::messageFor(other, QStringLiteral("load_failed"));
-  } catch (...) {
-    return QStringLiteral("load_failed");
-  }
-}
-
 InvoicesApi::ListFilters queryOf(const SalesHistoryFilters& filters) {
+  const HistoryQueryPeriod period = historyQueryPeriod(filters.dateRange);
   InvoicesApi::ListFilters query;
-  if (filters.dateRange) {
-    query.fromDate = historyQueryDate(filters.dateRange->start);
-    query.toDate = historyQueryDate(filters.dateRange->end);
-  }
+  query.fromDate = period.from;
+  query.toDate = period.to;
   return query;
-}
-
-bool hasTenant(const SessionStorage& session) {
-  const std::optional<QString> company = session.companyId();
-  const std::optional<QString> branch = session.branchId();
-  return company && !company->isEmpty() && branch && !branch->isEmpty();
 }
 
 bool sameRange(const std::optional<HistoryDateRange>& a, const std::optional<HistoryDateRange>& b) {
@@ -101,25 +80,13 @@ double SalesHistoryState::invoicesTotal() const {
 SalesHistoryState SalesHistoryNotifier::build(Ref&) { return SalesHistoryState{}; }
 
 QString SalesHistoryNotifier::loadKey(const SalesHistoryFilters& filters) {
-  const QString start = filters.dateRange ? historyQueryDate(filters.dateRange->start) : QString();
-  const QString end = filters.dateRange ? historyQueryDate(filters.dateRange->end) : QString();
-  return start + QLatin1Char('|') + end + QLatin1Char('|') +
+  const HistoryQueryPeriod period = historyQueryPeriod(filters.dateRange);
+  return period.from.value_or(QString()) + QLatin1Char('|') + period.to.value_or(QString()) + QLatin1Char('|') +
          (filters.showAllUsers ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
 QList<InvoiceRecord> SalesHistoryNotifier::sortedUnique(const QList<InvoiceRecord>& invoices) {
-  QList<InvoiceRecord> unique;
-  QHash<QString, qsizetype> placeOf;
-  for (const InvoiceRecord& invoice : invoices) {
-    if (invoice.id.isEmpty()) continue;
-    const auto found = placeOf.constFind(invoice.id);
-    if (found != placeOf.cend()) {
-      unique[*found] = invoice;
-    } else {
-      placeOf.insert(invoice.id, unique.size());
-      unique.append(invoice);
-    }
-  }
+  const QList<InvoiceRecord> unique = uniqueById(invoices, true);
   // Times are read once per invoice, then compared.
   std::vector<std::pair<std::optional<qint64>, qsizetype>> keyed;
   keyed.reserve(unique.size());
@@ -127,10 +94,8 @@ QList<InvoiceRecord> SalesHistoryNotifier::sortedUnique(const QList<InvoiceRecor
     const std::optional<QDateTime> time = resolveInvoiceDateTime(unique[i].raw);
     keyed.emplace_back(time ? std::optional<qint64>(time->toMSecsSinceEpoch()) : std::nullopt, i);
   }
-  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
-    if (!a.first || !b.first) return a.first.has_value() && !b.first.has_value();
-    return *a.first > *b.first;
-  });
+  std::stable_sort(keyed.begin(), keyed.end(),
+                   [](const auto& a, const auto& b) { return newerFirst(a.first, b.first); });
   QList<InvoiceRecord> sorted;
   sorted.reserve(unique.size());
   for (const auto& entry : keyed) sorted.append(unique[entry.second]);
@@ -165,14 +130,14 @@ QCoro::Task<> SalesHistoryNotifier::loadInvoices() {
 QCoro::Task<> SalesHistoryNotifier::loadFirstPage(int generation) {
   Ref ref = this->ref();
   const std::shared_ptr<SessionStorage> session = ref.read(sessionStorageProvider);
-  if (!hasTenant(*session)) {
+  if (const std::optional<QString> missing = historyTenantError(*session)) {
     SalesHistoryState next = state();
     next.invoices.clear();
     next.page = 0;
     next.hasMore = false;
     next.loadingInvoices = false;
     next.loadingMore = false;
-    next.invoicesError = QStringLiteral("Company and branch must be selected.");
+    next.invoicesError = missing;
     setState(std::move(next));
     co_return;
   }
@@ -199,7 +164,7 @@ QCoro::Task<> SalesHistoryNotifier::loadFirstPage(int generation) {
   next.loadingInvoices = false;
   if (failure) {
     next.hasMore = false;
-    next.invoicesError = failureText(failure);
+    next.invoicesError = historyLoadFailureText(failure);
     setState(std::move(next));
     co_return;
   }
@@ -246,7 +211,7 @@ QCoro::Task<> SalesHistoryNotifier::loadMoreBody(int generation, int page) {
   SalesHistoryState next = state();
   next.loadingMore = false;
   if (failure) {
-    next.invoicesError = failureText(failure);
+    next.invoicesError = historyLoadFailureText(failure);
     setState(std::move(next));
     co_return;
   }
@@ -294,7 +259,7 @@ QCoro::Task<> SalesHistoryNotifier::selectInvoice(QString id) {
   SalesHistoryState next = state();
   next.loadingItems = false;
   if (failure) {
-    next.itemsError = failureText(failure);
+    next.itemsError = historyLoadFailureText(failure);
     setState(std::move(next));
     co_return;
   }

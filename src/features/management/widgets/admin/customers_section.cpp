@@ -710,32 +710,15 @@ void ManagementCustomersView::applySearch() {
   frame_->showContent(content_);
 }
 
-// A tool's action runs inside its button: the row is rebuilt once the action has returned.
-std::function<void()> ManagementCustomersView::toolAction(std::function<void()> action) {
-  return [this, action = std::move(action)] {
-    ++toolDepth_;
-    action();
-    --toolDepth_;
-  };
-}
-
 void ManagementCustomersView::rebuildToolbar() {
-  if (toolDepth_ > 0) {
-    if (!toolbarQueued_) {
-      toolbarQueued_ = true;
-      QMetaObject::invokeMethod(this, [this] {
-        toolbarQueued_ = false;
-        rebuildToolbar();
-      }, Qt::QueuedConnection);
-    }
-    return;
-  }
+  // A tool's action runs inside its button: the row is rebuilt once the action has returned.
+  if (toolbarRebuild_.deferWhileRunning()) return;
   const bool canEdit = loaded_ && !selectedId_.isEmpty();
   const auto tool = [this](const char* id, LineIcon icon, bool enabled, std::function<void()> action) {
     return LocalizedToolDef{.id = QString::fromLatin1(id), .icon = icon,
                             .label = toolbarLabel(QStringLiteral("customers"), QString::fromLatin1(id)),
                             .enabled = enabled,
-                            .onPressed = action ? toolAction(std::move(action)) : std::function<void()>()};
+                            .onPressed = toolbarRebuild_.wrap(std::move(action))};
   };
   toolbar_->setTools({
       tool("refresh", LineIcon::refresh, true, [this] { refreshList(); }),
@@ -757,14 +740,7 @@ void ManagementCustomersView::select(const QString& customerId) {
 void ManagementCustomersView::openNew() {
   auto* panel = new NewCustomerPanel(container_, std::nullopt);
   panel->setObjectName(QStringLiteral("new-customer"));
-  editor_ = panel;
-  connect(panel, &NewCustomerPanel::closed, this, &ManagementCustomersView::closeEditor);
-  connect(panel, &NewCustomerPanel::saved, this, [this](const QString& id) {
-    closeEditor();
-    select(id);
-  });
-  frame_->openEditor(panel);
-  updateOfflineNote();
+  showEditor(panel);
 }
 
 void ManagementCustomersView::openEdit() {
@@ -774,16 +750,21 @@ void ManagementCustomersView::openEdit() {
     if (c.id.trimmed().isEmpty()) return;
     auto* panel = new NewCustomerPanel(container_, c);
     panel->setObjectName(QStringLiteral("edit-customer-") + c.id);
-    editor_ = panel;
-    connect(panel, &NewCustomerPanel::closed, this, &ManagementCustomersView::closeEditor);
-    connect(panel, &NewCustomerPanel::saved, this, [this](const QString& id) {
-      closeEditor();
-      select(id);
-    });
-    frame_->openEditor(panel);
-    updateOfflineNote();
+    showEditor(panel);
     return;
   }
+}
+
+// A saved customer is selected once its editor has closed.
+void ManagementCustomersView::showEditor(NewCustomerPanel* panel) {
+  editor_ = panel;
+  connect(panel, &NewCustomerPanel::closed, this, &ManagementCustomersView::closeEditor);
+  connect(panel, &NewCustomerPanel::saved, this, [this](const QString& id) {
+    closeEditor();
+    select(id);
+  });
+  frame_->openEditor(panel);
+  updateOfflineNote();
 }
 
 void ManagementCustomersView::closeEditor() {

@@ -16,6 +16,7 @@
 
 #include "core/models/customer_discount.h"
 #include "core/models/mgmt_customer.h"
+#include "features/management/widgets/shared/deferred_toolbar_rebuild.h"
 #include "features/management/widgets/shared/management_table_model.h"
 
 class QComboBox;
@@ -132,9 +133,8 @@ private:
   void redraw();
   void applySearch();
   void rebuildToolbar();
-  std::function<void()> toolAction(std::function<void()> action);
-  int toolDepth_ = 0;
-  bool toolbarQueued_ = false;
+  DeferredToolbarRebuild toolbarRebuild_{this, [this] { rebuildToolbar(); }};
+  void showEditor(NewCustomerPanel* panel);
   void closeEditor();
   void updateOfflineNote();
 

@@ -785,26 +785,9 @@ void ManagementUsersSecurityView::rebuildTabBar() {
   static_cast<QHBoxLayout*>(bar)->addStretch(1);
 }
 
-// A tool's action runs inside its button: the row is rebuilt once the action has returned.
-std::function<void()> ManagementUsersSecurityView::toolAction(std::function<void()> action) {
-  return [this, action = std::move(action)] {
-    ++toolDepth_;
-    action();
-    --toolDepth_;
-  };
-}
-
 void ManagementUsersSecurityView::rebuildToolbar() {
-  if (toolDepth_ > 0) {
-    if (!toolbarQueued_) {
-      toolbarQueued_ = true;
-      QMetaObject::invokeMethod(this, [this] {
-        toolbarQueued_ = false;
-        rebuildToolbar();
-      }, Qt::QueuedConnection);
-    }
-    return;
-  }
+  // A tool's action runs inside its button: the row is rebuilt once the action has returned.
+  if (toolbarRebuild_.deferWhileRunning()) return;
   const bool usersTab = tab_ == Tab::users;
   const bool busy = refreshing_ || usersLoading_ || rolesLoading_;
   bool canAdd = false;
@@ -826,14 +809,15 @@ void ManagementUsersSecurityView::rebuildToolbar() {
   const auto label = [](const char* tool) { return toolbarLabel(QStringLiteral("users"), QString::fromLatin1(tool)); };
   toolbar_->setTools({
       {.id = "refresh", .icon = LineIcon::refresh, .label = label("refresh"), .busy = busy,
-       .onPressed = toolAction([this] { refreshCurrentTab(); })},
+       .onPressed = toolbarRebuild_.wrap([this] { refreshCurrentTab(); })},
       {.id = "add", .icon = usersTab ? LineIcon::personPlus : LineIcon::plus,
        .label = usersTab ? label("add") : usersSecurityLabel(QStringLiteral("new_role")), .enabled = canAdd,
-       .onPressed = toolAction([this] { openNew(); })},
-      {.id = "edit", .icon = LineIcon::pencil, .label = label("edit"), .enabled = canEdit, .onPressed = toolAction([this] { openEdit(); })},
+       .onPressed = toolbarRebuild_.wrap([this] { openNew(); })},
+      {.id = "edit", .icon = LineIcon::pencil, .label = label("edit"), .enabled = canEdit,
+       .onPressed = toolbarRebuild_.wrap([this] { openEdit(); })},
       {.id = "delete", .icon = LineIcon::trash,
        .label = usersTab ? usersSecurityLabel(QStringLiteral("revoke_confirm")) : commonLabel(QStringLiteral("delete")),
-       .enabled = canDelete, .onPressed = toolAction([this] { removeSelected(); })},
+       .enabled = canDelete, .onPressed = toolbarRebuild_.wrap([this] { removeSelected(); })},
       {.id = "help", .icon = LineIcon::helpCircle, .label = label("help")},
   });
 }

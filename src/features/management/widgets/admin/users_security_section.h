@@ -21,6 +21,7 @@
 #include "core/models/branch_role.h"
 #include "core/models/branch_user.h"
 #include "core/models/user_access.h"
+#include "features/management/widgets/shared/deferred_toolbar_rebuild.h"
 
 class QCheckBox;
 class QComboBox;
@@ -206,9 +207,7 @@ private:
   void redraw();
   void rebuildTabBar();
   void rebuildToolbar();
-  std::function<void()> toolAction(std::function<void()> action);
-  int toolDepth_ = 0;
-  bool toolbarQueued_ = false;
+  DeferredToolbarRebuild toolbarRebuild_{this, [this] { rebuildToolbar(); }};
   void subscribe();
   void bootstrap();
   std::optional<BranchUser> findUser(const QString& id) const;

@@ -507,32 +507,15 @@ std::optional<OrderType> ManagementOrderTypesView::findSelected() const {
   return std::nullopt;
 }
 
-// A tool's action runs inside its button: the row is rebuilt once the action has returned.
-std::function<void()> ManagementOrderTypesView::toolAction(std::function<void()> action) {
-  return [this, action = std::move(action)] {
-    ++toolDepth_;
-    action();
-    --toolDepth_;
-  };
-}
-
 void ManagementOrderTypesView::rebuildToolbar() {
-  if (toolDepth_ > 0) {
-    if (!toolbarQueued_) {
-      toolbarQueued_ = true;
-      QMetaObject::invokeMethod(this, [this] {
-        toolbarQueued_ = false;
-        rebuildToolbar();
-      }, Qt::QueuedConnection);
-    }
-    return;
-  }
+  // A tool's action runs inside its button: the row is rebuilt once the action has returned.
+  if (toolbarRebuild_.deferWhileRunning()) return;
   const bool chosen = findSelected().has_value();
   const auto tool = [this](const char* id, LineIcon icon, bool enabled, bool busy, std::function<void()> action) {
     return LocalizedToolDef{.id = QString::fromLatin1(id), .icon = icon,
                             .label = toolbarLabel(QStringLiteral("order_types"), QString::fromLatin1(id)),
                             .enabled = enabled, .busy = busy,
-                            .onPressed = action ? toolAction(std::move(action)) : std::function<void()>()};
+                            .onPressed = toolbarRebuild_.wrap(std::move(action))};
   };
   toolbar_->setTools({
       tool("refresh", LineIcon::refresh, true, refreshing_, [this] { reload(); }),

@@ -18,6 +18,7 @@
 #include <optional>
 
 #include "core/models/order_type.h"
+#include "features/management/widgets/shared/deferred_toolbar_rebuild.h"
 #include "features/management/widgets/shared/management_table_model.h"
 
 
@@ -137,7 +138,6 @@ private:
   void closeEditor();
   void redraw();
   void rebuildToolbar();
-  std::function<void()> toolAction(std::function<void()> action);
 
   ProviderContainer& container_;
   Consumer* consumer_;
@@ -151,8 +151,7 @@ private:
   bool loaded_ = false;
   bool refreshing_ = false;
   bool disabling_ = false;
-  int toolDepth_ = 0;
-  bool toolbarQueued_ = false;
+  DeferredToolbarRebuild toolbarRebuild_{this, [this] { rebuildToolbar(); }};
 };
 
 }  // namespace orvo
