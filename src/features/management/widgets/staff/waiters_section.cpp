@@ -478,8 +478,7 @@ void ManagementWaitersView::redraw() {
     table_->setSelectedKey(selectedId_);
     content_->setCurrentIndex(0);
   }
-  showListState(shown.isEmpty(),
-                waiterRoleTr(QStringLiteral("management.waiters_view.empty"), waiterTitle_));
+  showListState(shown.isEmpty(), waiterRoleTr(QStringLiteral("management.waiters_view.empty"), waiterTitle_));
   scheduleToolbar();
 }
 
