@@ -4,6 +4,7 @@
 #include <QLoggingCategory>
 
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 #include "core/database/catalog_scope.h"
@@ -56,6 +57,23 @@ void publishLatest(AsyncNotifier<QList<T>>* notifier, int mine, int latest, std:
     notifier->setState(AsyncValue<QList<T>>::error(failure));
   } else {
     qCDebug(lcStaff).noquote() << "[staff] reload failed, the last list stays:" << ApiJson::messageFor(failure);
+  }
+}
+
+// Makes a change through the list's API (held until the change has ended), then loads the list again while
+// the notifier's container lives; hands back the change's own answer.
+template <typename Notifier, typename Api, typename R, typename... Params, typename... Args>
+QCoro::Task<R> changeThenRefresh(Notifier* notifier, Ref ref, const ValueProvider<std::shared_ptr<Api>>& apiProvider,
+                                 QCoro::Task<R> (Api::*change)(Params...), Args... args) {
+  const std::shared_ptr<Api> api = ref.read(apiProvider);
+  QCoro::Task<R> changing = (api.get()->*change)(std::move(args)...);
+  if constexpr (std::is_void_v<R>) {
+    co_await std::move(changing);
+    if (ref.mounted()) co_await notifier->refresh();
+  } else {
+    R answer = co_await std::move(changing);
+    if (ref.mounted()) co_await notifier->refresh();
+    co_return answer;
   }
 }
 
@@ -256,23 +274,16 @@ QCoro::Task<> MgmtShiftsNotifier::refresh() {
 }
 
 QCoro::Task<BusinessShift> MgmtShiftsNotifier::create(BusinessShiftPayload payload) {
-  Ref ref = this->ref();
-  const BusinessShift created = co_await ref.read(businessShiftsApiProvider)->createShift(std::move(payload));
-  if (ref.mounted()) co_await refresh();
-  co_return created;
+  return changeThenRefresh(this, ref(), businessShiftsApiProvider, &BusinessShiftsApi::createShift, std::move(payload));
 }
 
 QCoro::Task<BusinessShift> MgmtShiftsNotifier::edit(QString id, BusinessShiftPayload payload) {
-  Ref ref = this->ref();
-  const BusinessShift saved = co_await ref.read(businessShiftsApiProvider)->updateShift(id, std::move(payload));
-  if (ref.mounted()) co_await refresh();
-  co_return saved;
+  return changeThenRefresh(this, ref(), businessShiftsApiProvider, &BusinessShiftsApi::updateShift, std::move(id),
+                           std::move(payload));
 }
 
 QCoro::Task<> MgmtShiftsNotifier::remove(QString id) {
-  Ref ref = this->ref();
-  co_await ref.read(businessShiftsApiProvider)->deleteShift(id);
-  if (ref.mounted()) co_await refresh();
+  return changeThenRefresh(this, ref(), businessShiftsApiProvider, &BusinessShiftsApi::deleteShift, std::move(id));
 }
 
 // ---- custom fields --------------------------------------------------------------------------------
@@ -299,29 +310,19 @@ QCoro::Task<> MgmtCustomFieldsNotifier::refresh() {
 }
 
 QCoro::Task<CustomField> MgmtCustomFieldsNotifier::create(CustomFieldPayload payload) {
-  Ref ref = this->ref();
-  const CustomField created = co_await ref.read(customFieldsApiProvider)->create(std::move(payload));
-  if (ref.mounted()) co_await refresh();
-  co_return created;
+  return changeThenRefresh(this, ref(), customFieldsApiProvider, &CustomFieldsApi::create, std::move(payload));
 }
 
 QCoro::Task<CustomField> MgmtCustomFieldsNotifier::edit(qint64 id, CustomFieldPayload payload) {
-  Ref ref = this->ref();
-  const CustomField saved = co_await ref.read(customFieldsApiProvider)->update(id, std::move(payload));
-  if (ref.mounted()) co_await refresh();
-  co_return saved;
+  return changeThenRefresh(this, ref(), customFieldsApiProvider, &CustomFieldsApi::update, id, std::move(payload));
 }
 
 QCoro::Task<> MgmtCustomFieldsNotifier::enable(qint64 id) {
-  Ref ref = this->ref();
-  co_await ref.read(customFieldsApiProvider)->enable(id);
-  if (ref.mounted()) co_await refresh();
+  return changeThenRefresh(this, ref(), customFieldsApiProvider, &CustomFieldsApi::enable, id);
 }
 
 QCoro::Task<> MgmtCustomFieldsNotifier::disable(qint64 id) {
-  Ref ref = this->ref();
-  co_await ref.read(customFieldsApiProvider)->disable(id);
-  if (ref.mounted()) co_await refresh();
+  return changeThenRefresh(this, ref(), customFieldsApiProvider, &CustomFieldsApi::disable, id);
 }
 
 // ---- void reasons ---------------------------------------------------------------------------------

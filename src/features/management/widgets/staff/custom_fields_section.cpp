@@ -23,13 +23,7 @@ namespace {
 const QString kFieldsSection = QStringLiteral("custom_fields");
 const QString kFieldsNone = QStringLiteral("—");
 
-struct FieldColumnDef {
-  const char* id;
-  double width;
-  bool centred;
-};
-
-const FieldColumnDef kFieldColumns[] = {
+const StaffColumnDef kFieldColumns[] = {
     {"name", 180, false}, {"name_ar", 160, false}, {"type", 100, true}, {"options", 220, false}, {"status", 100, true},
 };
 
@@ -265,27 +259,12 @@ void NewCustomFieldPanel::save() {
 ManagementCustomFieldsView::ManagementCustomFieldsView(ProviderContainer& container, QWidget* parent)
     : StaffSectionBase(container, QStringLiteral("managementCustomFieldsView"), parent) {
   setProperty("sectionId", kFieldsSection);
-  QList<ManagementTableColumn> columns;
-  for (const FieldColumnDef& def : kFieldColumns) {
-    columns << ManagementTableColumn{.id = QString::fromLatin1(def.id),
-                                     .label = tableColumnLabel(kFieldsSection, QString::fromLatin1(def.id)),
-                                     .width = def.width,
-                                     .centred = def.centred};
-  }
   // The table keeps a narrow start pane beside the editor: 142 wide at first, 100 to 35 % of the width.
   frame_->setSplitOptions(ProductGroupSplit::Options{});
-  table_->setObjectName(QStringLiteral("customFieldsTable"));
-  table_->setColumns(columns);
-  table_->setFillColumn(QStringLiteral("name"));
-  connect(table_, &ManagementTable::rowClicked, this, [this](const QString& key) { select(key.toLongLong()); });
-  connect(table_, &ManagementTable::rowDoubleClicked, this, [this](const QString& key) {
-    select(key.toLongLong());
-    openEdit();
-  });
+  setUpTable(kFieldsSection, QStringLiteral("customFieldsTable"), kFieldColumns);
+  connectRows([this](const QString& key) { select(key.toLongLong()); });
   consumer_->watch(mgmtCustomFieldsProvider, [this](const AsyncValue<QList<CustomField>>& state) {
-    loading_ = state.isLoading();
-    hasList_ = state.hasValue();
-    error_ = state.hasError() ? state.error() : nullptr;
+    takeListState(state);
     if (const auto list = state.valueOrNull()) {
       fields_.clear();
       for (const CustomField& f : *list) {
@@ -312,23 +291,12 @@ std::optional<CustomField> ManagementCustomFieldsView::selectedField() const {
 void ManagementCustomFieldsView::redraw() {
   table_->setSource(std::make_shared<FieldRows>(fields_));
   table_->setSelectedKey(selectedId_ ? QString::number(*selectedId_) : QString());
-  showListState(loading_, hasList_, error_, fields_.isEmpty(), fieldsViewText("empty"));
+  showListState(fields_.isEmpty(), fieldsViewText("empty"));
   scheduleToolbar();
 }
 
 void ManagementCustomFieldsView::rebuildToolbar() {
-  const bool canAct = selectedField().has_value();
-  QList<LocalizedToolDef> tools;
-  LocalizedToolDef refresh = tool(kFieldsSection, "refresh", LineIcon::refresh, true, [this] { refreshList(); });
-  refresh.busy = refreshing_;
-  tools << refresh;
-  tools << tool(kFieldsSection, "new", LineIcon::plus, true, [this] { openNew(); });
-  tools << tool(kFieldsSection, "edit", LineIcon::pencil, canAct, [this] { openEdit(); });
-  LocalizedToolDef disable = tool(kFieldsSection, "delete", LineIcon::trash, canAct, [this] { disableSelected(); });
-  disable.busy = disabling_;
-  tools << disable;
-  tools << tool(kFieldsSection, "help", LineIcon::helpCircle, true, nullptr);
-  toolbar_->setTools(tools);
+  toolbar_->setTools(listTools(kFieldsSection, selectedField().has_value(), [this] { disableSelected(); }));
 }
 
 void ManagementCustomFieldsView::select(qint64 fieldId) {
@@ -346,8 +314,7 @@ void ManagementCustomFieldsView::openEditorFor(std::optional<CustomField> field)
     closeEditor();
     if (id > 0) select(id);
   });
-  openEditorWidget(panel);
-  redraw();
+  openEditor(panel);
 }
 
 void ManagementCustomFieldsView::openNew() { openEditorFor(std::nullopt); }
@@ -356,53 +323,20 @@ void ManagementCustomFieldsView::openEdit() {
   if (const std::optional<CustomField> selected = selectedField()) openEditorFor(selected);
 }
 
-void ManagementCustomFieldsView::closeEditor() {
-  closeEditorWidget();
-  redraw();
-}
-
 void ManagementCustomFieldsView::refreshList() {
-  if (refreshing_) return;
-  refreshing_ = true;
-  scheduleToolbar();
-  spawn(
-      [](QPointer<ManagementCustomFieldsView> self, MgmtCustomFieldsNotifier* notifier) -> QCoro::Task<> {
-        co_await notifier->refresh();
-        if (!self) co_return;
-        self->refreshing_ = false;
-        self->scheduleToolbar();
-      }(QPointer<ManagementCustomFieldsView>(this), &container_.notifier(mgmtCustomFieldsProvider)),
-      "custom fields reload");
+  reloadList([this] { return container_.notifier(mgmtCustomFieldsProvider).refresh(); }, "custom fields reload");
 }
 
 void ManagementCustomFieldsView::disableSelected() {
   const std::optional<CustomField> selected = selectedField();
-  if (!selected || disabling_) return;
+  if (!selected || changing_) return;
   if (!ask(fieldsViewText("disable_title"),
            orvo::tr(QStringLiteral("management.custom_fields_view.disable_confirm"), {{QStringLiteral("name"), selected->name}}),
            fieldsViewText("disable"))) {
     return;
   }
-  disabling_ = true;
-  scheduleToolbar();
-  spawn(
-      [](QPointer<ManagementCustomFieldsView> self, MgmtCustomFieldsNotifier* notifier, qint64 id) -> QCoro::Task<> {
-        std::exception_ptr failure;
-        try {
-          co_await notifier->disable(id);
-        } catch (...) {
-          failure = std::current_exception();
-        }
-        if (!self) co_return;
-        self->disabling_ = false;
-        self->scheduleToolbar();
-        if (failure) {
-          showStaffFailure(self, failure);
-          co_return;
-        }
-        showPosSuccessNotification(self, fieldsViewText("disabled"));
-      }(QPointer<ManagementCustomFieldsView>(this), &container_.notifier(mgmtCustomFieldsProvider), selected->id),
-      "custom field disable");
+  changeRow([this, id = selected->id] { return container_.notifier(mgmtCustomFieldsProvider).disable(id); },
+            [] { return fieldsViewText("disabled"); }, "custom field disable");
 }
 
 }  // namespace orvo

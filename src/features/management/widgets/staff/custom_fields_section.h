@@ -86,28 +86,22 @@ public:
   NewCustomFieldPanel* fieldEditor() const { return editor_; }
 
   void select(qint64 fieldId);
-  void openNew();
-  void openEdit();
-  void refreshList();
+  void openNew() override;
+  void openEdit() override;
+  void refreshList() override;
   void disableSelected();
 
 protected:
   void rebuildToolbar() override;
+  void redraw() override;
 
 private:
-  void redraw();
   void openEditorFor(std::optional<CustomField> field);
-  void closeEditor();
   std::optional<CustomField> selectedField() const;
 
   QList<CustomField> fields_;
-  bool hasList_ = false;
-  bool loading_ = false;
-  std::exception_ptr error_;
   std::optional<qint64> selectedId_;
   QPointer<NewCustomFieldPanel> editor_;
-  bool refreshing_ = false;
-  bool disabling_ = false;
 };
 
 }  // namespace orvo

@@ -30,13 +30,7 @@ QString shiftsViewText(const char* key) { return orvo::tr(QStringLiteral("manage
 
 const char* const kShiftDayLabels[] = {"Sat", "Sun", "Mon", "Tue", "Wed", "Thu", "Fri"};
 
-struct ShiftColumnDef {
-  const char* id;
-  double width;
-  bool centred;
-};
-
-const ShiftColumnDef kShiftColumns[] = {{"name", 220, false}, {"start", 110, true}, {"end", 110, true}, {"days", 280, false}};
+const StaffColumnDef kShiftColumns[] = {{"name", 220, false}, {"start", 110, true}, {"end", 110, true}, {"days", 280, false}};
 
 QString shiftCell(const BusinessShift& s, const QString& column) {
   if (column == u"name") return s.name;
@@ -269,25 +263,10 @@ void NewShiftPanel::save() {
 ManagementShiftsView::ManagementShiftsView(ProviderContainer& container, QWidget* parent)
     : StaffSectionBase(container, QStringLiteral("managementShiftsView"), parent) {
   setProperty("sectionId", kShiftsSection);
-  QList<ManagementTableColumn> columns;
-  for (const ShiftColumnDef& def : kShiftColumns) {
-    columns << ManagementTableColumn{.id = QString::fromLatin1(def.id),
-                                     .label = tableColumnLabel(kShiftsSection, QString::fromLatin1(def.id)),
-                                     .width = def.width,
-                                     .centred = def.centred};
-  }
-  table_->setObjectName(QStringLiteral("shiftsTable"));
-  table_->setColumns(columns);
-  table_->setFillColumn(QStringLiteral("name"));
-  connect(table_, &ManagementTable::rowClicked, this, &ManagementShiftsView::select);
-  connect(table_, &ManagementTable::rowDoubleClicked, this, [this](const QString& id) {
-    select(id);
-    openEdit();
-  });
+  setUpTable(kShiftsSection, QStringLiteral("shiftsTable"), kShiftColumns);
+  connectRows([this](const QString& id) { select(id); });
   consumer_->watch(mgmtShiftsProvider, [this](const AsyncValue<QList<BusinessShift>>& state) {
-    loading_ = state.isLoading();
-    hasList_ = state.hasValue();
-    error_ = state.hasError() ? state.error() : nullptr;
+    takeListState(state);
     if (const auto list = state.valueOrNull()) shifts_ = *list;
     redraw();
   });
@@ -304,23 +283,12 @@ std::optional<BusinessShift> ManagementShiftsView::selectedShift() const {
 void ManagementShiftsView::redraw() {
   table_->setSource(std::make_shared<ShiftRows>(shifts_));
   table_->setSelectedKey(selectedId_);
-  showListState(loading_, hasList_, error_, shifts_.isEmpty(), shiftsViewText("empty"));
+  showListState(shifts_.isEmpty(), shiftsViewText("empty"));
   scheduleToolbar();
 }
 
 void ManagementShiftsView::rebuildToolbar() {
-  const bool canAct = selectedShift().has_value();
-  QList<LocalizedToolDef> tools;
-  LocalizedToolDef refresh = tool(kShiftsSection, "refresh", LineIcon::refresh, true, [this] { refreshList(); });
-  refresh.busy = refreshing_;
-  tools << refresh;
-  tools << tool(kShiftsSection, "new", LineIcon::plus, true, [this] { openNew(); });
-  tools << tool(kShiftsSection, "edit", LineIcon::pencil, canAct, [this] { openEdit(); });
-  LocalizedToolDef remove = tool(kShiftsSection, "delete", LineIcon::trash, canAct, [this] { deleteSelected(); });
-  remove.busy = deleting_;
-  tools << remove;
-  tools << tool(kShiftsSection, "help", LineIcon::helpCircle, true, nullptr);
-  toolbar_->setTools(tools);
+  toolbar_->setTools(listTools(kShiftsSection, selectedShift().has_value(), [this] { deleteSelected(); }));
 }
 
 void ManagementShiftsView::select(const QString& shiftId) {
@@ -334,8 +302,7 @@ void ManagementShiftsView::openEditorFor(std::optional<BusinessShift> shift) {
   editor_ = panel;
   connect(panel, &NewShiftPanel::closed, this, &ManagementShiftsView::closeEditor);
   connect(panel, &NewShiftPanel::saved, this, [this] { closeEditor(); });
-  openEditorWidget(panel);
-  redraw();
+  openEditor(panel);
 }
 
 void ManagementShiftsView::openNew() { openEditorFor(std::nullopt); }
@@ -344,53 +311,20 @@ void ManagementShiftsView::openEdit() {
   if (const std::optional<BusinessShift> selected = selectedShift()) openEditorFor(selected);
 }
 
-void ManagementShiftsView::closeEditor() {
-  closeEditorWidget();
-  redraw();
-}
-
 void ManagementShiftsView::refreshList() {
-  if (refreshing_) return;
-  refreshing_ = true;
-  scheduleToolbar();
-  spawn(
-      [](QPointer<ManagementShiftsView> self, MgmtShiftsNotifier* notifier) -> QCoro::Task<> {
-        co_await notifier->refresh();
-        if (!self) co_return;
-        self->refreshing_ = false;
-        self->scheduleToolbar();
-      }(QPointer<ManagementShiftsView>(this), &container_.notifier(mgmtShiftsProvider)),
-      "shifts reload");
+  reloadList([this] { return container_.notifier(mgmtShiftsProvider).refresh(); }, "shifts reload");
 }
 
 void ManagementShiftsView::deleteSelected() {
   const std::optional<BusinessShift> selected = selectedShift();
-  if (!selected || deleting_) return;
+  if (!selected || changing_) return;
   if (!ask(shiftsViewText("delete_title"),
            orvo::tr(QStringLiteral("management.shifts_view.delete_confirm"), {{QStringLiteral("name"), selected->name}}),
            commonLabel(QStringLiteral("delete")))) {
     return;
   }
-  deleting_ = true;
-  scheduleToolbar();
-  spawn(
-      [](QPointer<ManagementShiftsView> self, MgmtShiftsNotifier* notifier, QString id) -> QCoro::Task<> {
-        std::exception_ptr failure;
-        try {
-          co_await notifier->remove(id);
-        } catch (...) {
-          failure = std::current_exception();
-        }
-        if (!self) co_return;
-        self->deleting_ = false;
-        self->scheduleToolbar();
-        if (failure) {
-          showStaffFailure(self, failure);
-          co_return;
-        }
-        showPosSuccessNotification(self, shiftsViewText("deleted"));
-      }(QPointer<ManagementShiftsView>(this), &container_.notifier(mgmtShiftsProvider), selected->id),
-      "shift delete");
+  changeRow([this, id = selected->id] { return container_.notifier(mgmtShiftsProvider).remove(id); },
+            [] { return shiftsViewText("deleted"); }, "shift delete");
 }
 
 }  // namespace orvo

@@ -80,28 +80,22 @@ public:
   NewShiftPanel* shiftEditor() const { return editor_; }
 
   void select(const QString& shiftId);
-  void openNew();
-  void openEdit();
-  void refreshList();
+  void openNew() override;
+  void openEdit() override;
+  void refreshList() override;
   void deleteSelected();
 
 protected:
   void rebuildToolbar() override;
+  void redraw() override;
 
 private:
-  void redraw();
   void openEditorFor(std::optional<BusinessShift> shift);
-  void closeEditor();
   std::optional<BusinessShift> selectedShift() const;
 
   QList<BusinessShift> shifts_;
-  bool hasList_ = false;
-  bool loading_ = false;
-  std::exception_ptr error_;
   QString selectedId_;
   QPointer<NewShiftPanel> editor_;
-  bool refreshing_ = false;
-  bool deleting_ = false;
 };
 
 }  // namespace orvo

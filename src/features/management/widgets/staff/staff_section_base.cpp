@@ -10,6 +10,7 @@
 #include "core/widgets/pos_notifications.h"
 #include "features/management/widgets/admin/management_section_frame.h"
 #include "features/management/widgets/shared/management_table.h"
+#include "platform/async/spawn.h"
 #include "platform/reactive/consumer.h"
 
 namespace orvo {
@@ -56,11 +57,32 @@ QWidget* StaffSectionBase::editor() const { return frame_->editor(); }
 
 bool StaffSectionBase::isEditorOpen() const { return frame_->isEditorOpen(); }
 
-void StaffSectionBase::showListState(bool loading, bool hasList, const std::exception_ptr& error, bool empty,
-                                     const QString& emptyText) {
-  if (!hasList) {
-    if (error && !loading) {
-      frame_->showError(ApiJson::messageFor(error));
+void StaffSectionBase::setUpTable(const QString& section, const QString& tableName,
+                                  std::span<const StaffColumnDef> columns) {
+  QList<ManagementTableColumn> tableColumns;
+  for (const StaffColumnDef& def : columns) {
+    tableColumns << ManagementTableColumn{.id = QString::fromLatin1(def.id),
+                                          .label = tableColumnLabel(section, QString::fromLatin1(def.id)),
+                                          .width = def.width,
+                                          .centred = def.centred};
+  }
+  table_->setObjectName(tableName);
+  table_->setColumns(tableColumns);
+  table_->setFillColumn(QStringLiteral("name"));
+}
+
+void StaffSectionBase::connectRows(std::function<void(const QString& key)> select) {
+  connect(table_, &ManagementTable::rowClicked, this, [select](const QString& key) { select(key); });
+  connect(table_, &ManagementTable::rowDoubleClicked, this, [this, select](const QString& key) {
+    select(key);
+    openEdit();
+  });
+}
+
+void StaffSectionBase::showListState(bool empty, const QString& emptyText) {
+  if (!hasList_) {
+    if (error_ && !loading_) {
+      frame_->showError(ApiJson::messageFor(error_));
     } else {
       frame_->showLoading();
     }
@@ -71,6 +93,61 @@ void StaffSectionBase::showListState(bool loading, bool hasList, const std::exce
     return;
   }
   frame_->showContent(content_);
+}
+
+QList<LocalizedToolDef> StaffSectionBase::listTools(const QString& section, bool canAct, std::function<void()> remove) {
+  QList<LocalizedToolDef> tools;
+  LocalizedToolDef refresh = tool(section, "refresh", LineIcon::refresh, true, [this] { refreshList(); });
+  refresh.busy = refreshing_;
+  tools << refresh;
+  tools << tool(section, "new", LineIcon::plus, true, [this] { openNew(); });
+  tools << tool(section, "edit", LineIcon::pencil, canAct, [this] { openEdit(); });
+  LocalizedToolDef removeTool = tool(section, "delete", LineIcon::trash, canAct, std::move(remove));
+  removeTool.busy = changing_;
+  tools << removeTool;
+  tools << tool(section, "help", LineIcon::helpCircle, true, nullptr);
+  return tools;
+}
+
+void StaffSectionBase::reloadList(std::function<QCoro::Task<>()> reload, const char* eventName) {
+  if (refreshing_) return;
+  refreshing_ = true;
+  scheduleToolbar();
+  spawn(
+      [](QPointer<StaffSectionBase> self, std::function<QCoro::Task<>()> reload) -> QCoro::Task<> {
+        QCoro::Task<> reloading = reload();
+        co_await std::move(reloading);
+        if (!self) co_return;
+        self->refreshing_ = false;
+        self->scheduleToolbar();
+      }(QPointer<StaffSectionBase>(this), std::move(reload)),
+      eventName);
+}
+
+void StaffSectionBase::changeRow(std::function<QCoro::Task<>()> change, std::function<QString()> doneText,
+                                 const char* eventName) {
+  changing_ = true;
+  scheduleToolbar();
+  spawn(
+      [](QPointer<StaffSectionBase> self, std::function<QCoro::Task<>()> change,
+         std::function<QString()> doneText) -> QCoro::Task<> {
+        std::exception_ptr failure;
+        try {
+          QCoro::Task<> changing = change();
+          co_await std::move(changing);
+        } catch (...) {
+          failure = std::current_exception();
+        }
+        if (!self) co_return;
+        self->changing_ = false;
+        self->scheduleToolbar();
+        if (failure) {
+          showStaffFailure(self, failure);
+          co_return;
+        }
+        showPosSuccessNotification(self, doneText());
+      }(QPointer<StaffSectionBase>(this), std::move(change), std::move(doneText)),
+      eventName);
 }
 
 std::function<void()> StaffSectionBase::toolAction(std::function<void()> action) {
@@ -114,8 +191,16 @@ bool StaffSectionBase::ask(const QString& title, const QString& message, const Q
   return confirm_(this, title, message, yes);
 }
 
-void StaffSectionBase::openEditorWidget(QWidget* editor) { frame_->openEditor(editor); }
+void StaffSectionBase::openEditor(QWidget* editor) {
+  frame_->openEditor(editor);
+  redraw();
+}
 
 void StaffSectionBase::closeEditorWidget() { frame_->closeEditor(); }
+
+void StaffSectionBase::closeEditor() {
+  closeEditorWidget();
+  redraw();
+}
 
 }  // namespace orvo

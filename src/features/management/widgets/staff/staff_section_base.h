@@ -2,8 +2,9 @@
 
 // What the waiters, custom fields and shifts sections share: the section frame with its toolbar, a
 // table kept through reloads (a held list stays shown, with an open editor beside it, while the list loads
-// again), failure toasts, and the yes-or-no question asked before a destructive step (replaceable by
-// tests).
+// again), the reload and the change of the selected row with their busy tools, failure toasts, and the
+// yes-or-no question asked before a destructive step (replaceable by tests).
+#include <QList>
 #include <QPointer>
 #include <QString>
 #include <QStackedWidget>
@@ -11,8 +12,12 @@
 
 #include <exception>
 #include <functional>
+#include <span>
+
+#include <qcoro/qcorotask.h>
 
 #include "features/management/widgets/shared/management_toolbar.h"
+#include "platform/reactive/async_value.h"
 
 namespace orvo {
 
@@ -27,6 +32,13 @@ void showStaffFailure(const QWidget* context, const std::exception_ptr& failure)
 
 using StaffConfirm = std::function<bool(QWidget* parent, const QString& title, const QString& message, const QString& yes)>;
 
+// A column of a section's table; its label comes from the section's table texts.
+struct StaffColumnDef {
+  const char* id;
+  double width;
+  bool centred;
+};
+
 class StaffSectionBase : public QWidget {
   Q_OBJECT
 
@@ -39,10 +51,34 @@ public:
   QWidget* editor() const;
   void setConfirm(StaffConfirm confirm) { confirm_ = std::move(confirm); }
 
+  virtual void openNew() = 0;
+  // Opens the editor on the selected row (nothing without one).
+  virtual void openEdit() = 0;
+  virtual void refreshList() = 0;
+
 protected:
+  // The table's columns labelled from the section's texts, its object name, and the name column taking
+  // the spare width.
+  void setUpTable(const QString& section, const QString& tableName, std::span<const StaffColumnDef> columns);
+  // A click on a row selects it; a double click selects it and opens its editor.
+  void connectRows(std::function<void(const QString& key)> select);
+  // Keeps the list's loading, held and error state for showListState.
+  template <typename T>
+  void takeListState(const AsyncValue<T>& state) {
+    loading_ = state.isLoading();
+    hasList_ = state.hasValue();
+    error_ = state.hasError() ? state.error() : nullptr;
+  }
   // The list area by the list's state: loading or an error only while no list is held; else the content
   // (also for an empty list while the editor is open), or the empty text.
-  void showListState(bool loading, bool hasList, const std::exception_ptr& error, bool empty, const QString& emptyText);
+  void showListState(bool empty, const QString& emptyText);
+  // The tools of a plain list: reload, new, edit and `remove` (both for a selected row only), and help.
+  QList<LocalizedToolDef> listTools(const QString& section, bool canAct, std::function<void()> remove);
+  // Runs `reload` once at a time, the reload tool busy meanwhile.
+  void reloadList(std::function<QCoro::Task<>()> reload, const char* eventName);
+  // Runs a change of the selected row (one at a time), its tool busy meanwhile; then the failure's red
+  // toast, or a green one with `doneText()` (asked for when the change has ended).
+  void changeRow(std::function<QCoro::Task<>()> change, std::function<QString()> doneText, const char* eventName);
   // A tool's action runs inside its button; the toolbar is rebuilt once the action has returned.
   std::function<void()> toolAction(std::function<void()> action);
   LocalizedToolDef tool(const QString& section, const char* id, LineIcon icon, bool enabled,
@@ -50,9 +86,13 @@ protected:
   void scheduleToolbar();
   virtual void rebuildToolbar() = 0;
   bool ask(const QString& title, const QString& message, const QString& yes);
-  void openEditorWidget(QWidget* editor);
+  // Opens `editor` beside the list, or closes it, and redraws the list.
+  void openEditor(QWidget* editor);
+  void closeEditor();
+  // Closes the editor without a redraw.
   void closeEditorWidget();
   bool isEditorOpen() const;
+  virtual void redraw() = 0;
 
   ProviderContainer& container_;
   Consumer* consumer_;
@@ -60,6 +100,11 @@ protected:
   ManagementToolbarRow* toolbar_;
   QStackedWidget* content_;  // what the frame shows as the list: the table first, other views of the list after it
   ManagementTable* table_;
+  bool loading_ = false;
+  bool hasList_ = false;
+  std::exception_ptr error_;
+  bool refreshing_ = false;
+  bool changing_ = false;  // a change of the selected row runs
 
 private:
   int toolDepth_ = 0;

@@ -31,13 +31,7 @@ namespace {
 
 const QString kWaitersSection = QStringLiteral("waiters");
 
-struct WaiterColumnDef {
-  const char* id;
-  double width;
-  bool centred;
-};
-
-const WaiterColumnDef kWaiterColumns[] = {
+const StaffColumnDef kWaiterColumns[] = {
     {"name", 200, false}, {"name_ar", 180, false}, {"code", 120, false}, {"sort_order", 80, true}, {"status", 90, true},
 };
 
@@ -126,7 +120,7 @@ void WaiterReorderList::paintEvent(QPaintEvent*) {
                   QColor::fromRgba(0xFFB5B5B5));
     int x = kHandleWidth;
     int index = 0;
-    for (const WaiterColumnDef& def : kWaiterColumns) {
+    for (const StaffColumnDef& def : kWaiterColumns) {
       const QString id = QString::fromLatin1(def.id);
       const int cellWidth = index < columnWidths_.size() ? columnWidths_[index] : static_cast<int>(def.width);
       ++index;
@@ -184,7 +178,7 @@ QSize WaiterReorderHeader::sizeHint() const { return {600, ManagementTableStyle:
 
 QRect WaiterReorderHeader::cellRect(const QString& columnId) const {
   int x = WaiterReorderList::kHandleWidth;
-  for (const WaiterColumnDef& def : kWaiterColumns) {
+  for (const StaffColumnDef& def : kWaiterColumns) {
     const int w = static_cast<int>(table_->ownWidth(QString::fromLatin1(def.id)));
     if (columnId == QLatin1String(def.id)) {
       QRect cell(x, 0, w, height());
@@ -197,7 +191,7 @@ QRect WaiterReorderHeader::cellRect(const QString& columnId) const {
 }
 
 QString WaiterReorderHeader::gripAt(const QPoint& pos) const {
-  for (const WaiterColumnDef& def : kWaiterColumns) {
+  for (const StaffColumnDef& def : kWaiterColumns) {
     const QString id = QString::fromLatin1(def.id);
     const QRect cell = cellRect(id);
     const int grip = ManagementTableHeader::kGripWidth;
@@ -214,7 +208,7 @@ void WaiterReorderHeader::paintEvent(QPaintEvent*) {
   painter.fillRect(rect(), style.headerBackground);
   const QFont font = style.headerFont(table_->headerFontSize());
   painter.setFont(font);
-  for (const WaiterColumnDef& def : kWaiterColumns) {
+  for (const StaffColumnDef& def : kWaiterColumns) {
     const QString id = QString::fromLatin1(def.id);
     const QRect cell = cellRect(id).adjusted(0, 0, 0, -1);
     const QRect content = cell.adjusted(style.cellHorizontalPadding, 0, -style.cellHorizontalPadding, 0);
@@ -409,21 +403,8 @@ void NewWaiterPanel::save() {
 ManagementWaitersView::ManagementWaitersView(ProviderContainer& container, QWidget* parent)
     : StaffSectionBase(container, QStringLiteral("managementWaitersView"), parent) {
   setProperty("sectionId", kWaitersSection);
-  QList<ManagementTableColumn> columns;
-  for (const WaiterColumnDef& def : kWaiterColumns) {
-    columns << ManagementTableColumn{.id = QString::fromLatin1(def.id),
-                                     .label = tableColumnLabel(kWaitersSection, QString::fromLatin1(def.id)),
-                                     .width = def.width,
-                                     .centred = def.centred};
-  }
-  table_->setObjectName(QStringLiteral("waitersTable"));
-  table_->setColumns(columns);
-  table_->setFillColumn(QStringLiteral("name"));
-  connect(table_, &ManagementTable::rowClicked, this, &ManagementWaitersView::select);
-  connect(table_, &ManagementTable::rowDoubleClicked, this, [this](const QString& id) {
-    select(id);
-    openEdit();
-  });
+  setUpTable(kWaitersSection, QStringLiteral("waitersTable"), kWaiterColumns);
+  connectRows([this](const QString& id) { select(id); });
   auto* reorderPage = new QWidget;
   auto* reorderLayout = new QVBoxLayout(reorderPage);
   reorderLayout->setContentsMargins(0, 0, 0, 0);
@@ -446,9 +427,7 @@ ManagementWaitersView::ManagementWaitersView(ProviderContainer& container, QWidg
   });
   consumer_->watch(isOnlineProvider, [this](const AsyncValue<bool>& online) { online_ = online.valueOrNull(); });
   consumer_->watch(mgmtWaitersProvider, [this](const AsyncValue<QList<PosWaiter>>& state) {
-    loading_ = state.isLoading();
-    hasList_ = state.hasValue();
-    error_ = state.hasError() ? state.error() : nullptr;
+    takeListState(state);
     if (const auto list = state.valueOrNull()) waiters_ = *list;
     redraw();
   });
@@ -470,7 +449,7 @@ QList<PosWaiter> ManagementWaitersView::shownWaiters() const {
 
 void ManagementWaitersView::syncReorderWidths() {
   QList<int> widths;
-  for (const WaiterColumnDef& def : kWaiterColumns) widths << static_cast<int>(table_->ownWidth(QString::fromLatin1(def.id)));
+  for (const StaffColumnDef& def : kWaiterColumns) widths << static_cast<int>(table_->ownWidth(QString::fromLatin1(def.id)));
   reorderList_->setColumnWidths(widths);
   reorderHeader_->update();
 }
@@ -499,8 +478,7 @@ void ManagementWaitersView::redraw() {
     table_->setSelectedKey(selectedId_);
     content_->setCurrentIndex(0);
   }
-  showListState(loading_, hasList_, error_, shown.isEmpty(),
-                waiterRoleTr(QStringLiteral("management.waiters_view.empty"), waiterTitle_));
+  showListState(shown.isEmpty(), waiterRoleTr(QStringLiteral("management.waiters_view.empty"), waiterTitle_));
   scheduleToolbar();
 }
 
@@ -517,7 +495,7 @@ void ManagementWaitersView::rebuildToolbar() {
   tools << tool(kWaitersSection, "edit", LineIcon::pencil, canAct, [this] { openEdit(); });
   LocalizedToolDef status = tool(kWaitersSection, active ? "delete" : "enable", active ? LineIcon::ban : LineIcon::checkCircle,
                                  canAct, [this] { toggleStatus(); });
-  status.busy = statusChanging_;
+  status.busy = changing_;
   tools << status;
   LocalizedToolDef order = tool(kWaitersSection, "sorting", LineIcon::swap, true, [this] { toggleReorderMode(); });
   order.busy = savingOrders_ > 0;
@@ -540,8 +518,7 @@ void ManagementWaitersView::openEditorFor(std::optional<PosWaiter> waiter) {
   connect(panel, &NewWaiterPanel::closed, this, &ManagementWaitersView::closeEditor);
   connect(panel, &NewWaiterPanel::created, this, [this](const QString& id) { select(id); });
   connect(panel, &NewWaiterPanel::saved, this, [this] { closeEditor(); });
-  openEditorWidget(panel);
-  redraw();
+  openEditor(panel);
 }
 
 void ManagementWaitersView::openNew() { openEditorFor(std::nullopt); }
@@ -550,53 +527,24 @@ void ManagementWaitersView::openEdit() {
   if (const std::optional<PosWaiter> selected = selectedWaiter()) openEditorFor(selected);
 }
 
-void ManagementWaitersView::closeEditor() {
-  closeEditorWidget();
-  redraw();
-}
-
 void ManagementWaitersView::refreshList() {
-  if (refreshing_) return;
-  refreshing_ = true;
-  scheduleToolbar();
-  spawn(
-      [](QPointer<ManagementWaitersView> self, MgmtWaitersNotifier* notifier) -> QCoro::Task<> {
-        co_await notifier->refresh();
-        if (!self) co_return;
-        self->refreshing_ = false;
-        self->scheduleToolbar();
-      }(QPointer<ManagementWaitersView>(this), &container_.notifier(mgmtWaitersProvider)),
-      "waiters reload");
+  reloadList([this] { return container_.notifier(mgmtWaitersProvider).refresh(); }, "waiters reload");
 }
 
 void ManagementWaitersView::toggleStatus() {
   const std::optional<PosWaiter> selected = selectedWaiter();
-  if (!selected || statusChanging_) return;
-  statusChanging_ = true;
-  scheduleToolbar();
-  spawn(
-      [](QPointer<ManagementWaitersView> self, MgmtWaitersNotifier* notifier, PosWaiter waiter) -> QCoro::Task<> {
-        std::exception_ptr failure;
-        try {
-          if (waiter.active) {
-            co_await notifier->disable(waiter.id);
-          } else {
-            co_await notifier->enable(waiter.id);
-          }
-        } catch (...) {
-          failure = std::current_exception();
-        }
-        if (!self) co_return;
-        self->statusChanging_ = false;
-        self->scheduleToolbar();
-        if (failure) {
-          showStaffFailure(self, failure);
-          co_return;
-        }
-        showPosSuccessNotification(self, waiterRoleTr(waiter.active ? QStringLiteral("management.waiters_view.disabled")
-                                                                    : QStringLiteral("management.waiters_view.enabled"),
-                                                      self->waiterTitle_));
-      }(QPointer<ManagementWaitersView>(this), &container_.notifier(mgmtWaitersProvider), *selected),
+  if (!selected || changing_) return;
+  const PosWaiter waiter = *selected;
+  changeRow(
+      [this, waiter] {
+        MgmtWaitersNotifier& notifier = container_.notifier(mgmtWaitersProvider);
+        return waiter.active ? notifier.disable(waiter.id) : notifier.enable(waiter.id);
+      },
+      [this, active = waiter.active] {
+        return waiterRoleTr(active ? QStringLiteral("management.waiters_view.disabled")
+                                   : QStringLiteral("management.waiters_view.enabled"),
+                            waiterTitle_);
+      },
       "waiter status");
 }
 

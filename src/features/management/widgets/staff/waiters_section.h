@@ -142,9 +142,9 @@ public:
   bool isSavingOrder() const { return savingOrders_ > 0; }
 
   void select(const QString& waiterId);
-  void openNew();
-  void openEdit();
-  void refreshList();
+  void openNew() override;
+  void openEdit() override;
+  void refreshList() override;
   void toggleStatus();
   void toggleReorderMode();
   // What a drop in reorder mode does: moves the row and saves the new order.
@@ -152,26 +152,20 @@ public:
 
 protected:
   void rebuildToolbar() override;
+  void redraw() override;
 
 private:
-  void redraw();
   void openEditorFor(std::optional<PosWaiter> waiter);
-  void closeEditor();
   void syncReorderWidths();
   std::optional<PosWaiter> selectedWaiter() const;
 
   QList<PosWaiter> waiters_;
-  bool hasList_ = false;
-  bool loading_ = false;
-  std::exception_ptr error_;
   QString selectedId_;
   QPointer<NewWaiterPanel> editor_;
   WaiterReorderList* reorderList_;
   WaiterReorderHeader* reorderHeader_;
   std::optional<QString> waiterTitle_;
   std::optional<bool> online_;
-  bool refreshing_ = false;
-  bool statusChanging_ = false;
   bool reorderMode_ = false;
   int savingOrders_ = 0;
   std::optional<QStringList> snapshot_;
