@@ -58,15 +58,15 @@ TEST_F(PhoneScreen, ASearchCoversTheWholeCatalogueWhateverCategoryIsChosen) {
   const int inCategory = pos->grid()->productCount();
   QStringList listed;
   for (int cell = 0; cell < inCategory; ++cell) listed.append(pos->grid()->productAtCell(cell)->id);
-  const Product* other = nullptr;
+  std::optional<QString> other;
   for (const Product& p : container().read(posAllProductsProvider).value()) {
     if (!listed.contains(p.id)) {
-      other = &p;
+      other = p.name;
       break;
     }
   }
-  ASSERT_NE(other, nullptr);
-  const QString name = other->name;
+  ASSERT_TRUE(other.has_value());
+  const QString name = *other;
   container().notifier(posSearchQueryProvider).setState(name);
   ORVO_WAIT_TRUE(pos->grid()->productCount() >= 1 && pos->grid()->productAtCell(0)->name == name);
   container().notifier(posSearchQueryProvider).setState(QString());
