@@ -461,10 +461,13 @@ void PosSellingActions::refreshCatalogue() {
 QCoro::Task<> PosSellingActions::refreshCatalogueFlow(QPointer<PosSellingActions> self) {
   if (!self) co_return;
   ProviderContainer* container = &self->container_;
+  // Each step goes on only while the screen is still there: the providers' container may be gone with it.
   auto syncing = container->notifier(posCatalogSyncProvider).refreshFromApi();
   const bool ok = co_await std::move(syncing);
+  if (!self) co_return;
   auto orderTypes = container->notifier(posOrderTypesProvider).syncFromApi();
   co_await std::move(orderTypes);
+  if (!self) co_return;
   auto methods = container->notifier(posPaymentMethodsProvider).refreshFromApi();
   co_await std::move(methods);
   if (!self || !self->view_) co_return;
