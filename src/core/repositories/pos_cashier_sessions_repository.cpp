@@ -61,8 +61,10 @@ CashierSession sessionFromRow(SQLite::Statement& query) {
 
 QCoro::Task<> PosCashierSessionsRepository::syncFromApi(std::shared_ptr<CashierSessionsApi> sessions,
                                                          CatalogScope scope) {
-  const QList<CashierSession> fetched = co_await sessions->listSessions(1, kLimit);
+  // The database is taken before the list is fetched: whoever owns it may be gone by the time the answer
+  // comes, and the connection held here stays usable.
   const std::shared_ptr<SqliteDatabase> db = co_await database_->database();
+  const QList<CashierSession> fetched = co_await sessions->listSessions(1, kLimit);
   auto call = db->transaction([scope, fetched](SQLite::Database& c) {
     catalog_queries::deleteScopeRows(c, "pos_cashier_sessions", scope);
     SQLite::Statement insert(c, kInsertSession);

@@ -92,8 +92,10 @@ InvoiceRecord enrichInvoiceForLocalCache(const InvoiceRecord& invoice,
 }
 
 QCoro::Task<> PosRecentInvoicesRepository::syncFromApi(std::shared_ptr<InvoicesApi> invoices, CatalogScope scope) {
-  const QList<InvoiceRecord> fetched = co_await invoices->listInvoices(1, kLimit);
+  // The database is taken before the list is fetched: whoever owns it may be gone by the time the answer
+  // comes, and the connection held here stays usable.
   const std::shared_ptr<SqliteDatabase> db = co_await database_->database();
+  const QList<InvoiceRecord> fetched = co_await invoices->listInvoices(1, kLimit);
   auto call = db->transaction([scope, fetched](SQLite::Database& c) {
     catalog_queries::deleteScopeRows(c, "pos_recent_invoices", scope);
     SQLite::Statement insert(c, kInsertInvoice);

@@ -106,7 +106,7 @@ bool DataStore::load(const Json& document, QString* error) {
           return fail(branchWhere + QStringLiteral(": resource \"%1\" is not a list").arg(QString::fromStdString(name)));
         }
       }
-      branch.resources = resources;
+      for (const auto& [name, list] : resources.items()) branch.resources[name] = list;
       company.branches.push_back(std::move(branch));
     }
     companies.push_back(std::move(company));
@@ -244,7 +244,7 @@ Json* DataStore::findRecord(const QString& companyId, const QString& branchId, c
 QStringList DataStore::resourceNames(const QString& companyId, const QString& branchId) const {
   QStringList names;
   if (const Branch* found = findBranch(companyId, branchId)) {
-    for (const auto& [name, list] : found->resources.items()) names.append(QString::fromStdString(name));
+    for (const auto& [name, list] : found->resources) names.append(QString::fromStdString(name));
   }
   return names;
 }

@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <optional>
+#include <map>
 #include <vector>
 
 #include "backend/auth/password_hash.h"
@@ -72,7 +73,9 @@ class DataStore {
   struct Branch {
     QString id;
     Json record;
-    Json resources = Json::object();
+    // Kept in a std::map so that a list stays where it is when another is added: a route may hold a
+    // reference to one list while records() creates the next on first use.
+    std::map<std::string, Json> resources;
   };
   struct Company {
     QString id;

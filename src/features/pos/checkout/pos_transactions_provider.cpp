@@ -115,6 +115,8 @@ QCoro::Task<void> PosTransactionsNotifier::runLoad(Ref ref) {
       setState(state().copyWith({.initialLoading = true, .isRefreshing = true}));
       auto syncing = cache->syncFromApi(ref.read(invoicesApiProvider), *scope);
       co_await std::move(syncing);
+      // The cache's database goes with the providers' container.
+      if (!ref.mounted() || !isCurrentLoad(generation)) co_return;
       auto again = cache->getInvoices(*scope);
       cached = co_await std::move(again);
       if (!ref.mounted() || !isCurrentLoad(generation)) co_return;
