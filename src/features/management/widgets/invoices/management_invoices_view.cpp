@@ -107,7 +107,9 @@ ManagementInvoicesView::ManagementInvoicesView(ProviderContainer& container, QWi
   frame_->setNote(top);
 
   // The body: the table, or the load error with its retry button.
-  body_ = new ManagementListBody(frame_, QStringLiteral("invoices"), QStringLiteral("management.invoices"));
+  body_ = new ManagementListBody(frame_, QStringLiteral("invoices"),
+                                 {QStringLiteral("management.invoices.load_more"),
+                                  QStringLiteral("management.invoices.loading_more")});
   InvoicesTable::Actions actions;
   const auto callback = [self = QPointer<ManagementInvoicesView>(this)](const QString& message, bool isError) {
     if (self) self->showMessage(message, isError);

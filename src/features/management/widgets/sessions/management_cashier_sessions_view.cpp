@@ -66,7 +66,8 @@ ManagementCashierSessionsView::ManagementCashierSessionsView(ProviderContainer& 
   frame_->setNote(offlineNote_);
 
   body_ = new ManagementListBody(frame_, QStringLiteral("cashierSessions"),
-                                 QStringLiteral("management.cashier_sessions"));
+                                 {QStringLiteral("management.cashier_sessions.load_more"),
+                                  QStringLiteral("management.cashier_sessions.loading_more")});
   table_ = new CashierSessionsTable([this](const CashierSession& session) { viewSession(session); },
                                     [this](const CashierSession& session) { printSession(session); }, body_);
   body_->setTable(table_);

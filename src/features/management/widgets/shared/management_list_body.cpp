@@ -34,9 +34,9 @@ void showListMessage(const QWidget* context, const QString& text, bool isError) 
   }
 }
 
-ManagementListBody::ManagementListBody(ManagementSectionFrame* frame, const QString& name, const QString& textKeys,
+ManagementListBody::ManagementListBody(ManagementSectionFrame* frame, const QString& name, LoadMoreKeys loadMoreKeys,
                                        QWidget* parent)
-    : QStackedWidget(parent), frame_(frame), textKeys_(textKeys) {
+    : QStackedWidget(parent), frame_(frame), loadMoreKeys_(std::move(loadMoreKeys)) {
   loadMoreBox_ = new QWidget;
   loadMoreBox_->setObjectName(name + QStringLiteral("LoadMoreBox"));
   auto* loadMoreLayout = new QHBoxLayout(loadMoreBox_);
@@ -99,7 +99,7 @@ void ManagementListBody::updateLoadMore(bool hasMore, bool loadingMore) {
   loadMoreBox_->setVisible(hasMore);
   if (!hasMore) return;
   loadMore_->setEnabled(!loadingMore);
-  loadMore_->setText(orvo::tr(textKeys_ + (loadingMore ? QStringLiteral(".loading_more") : QStringLiteral(".load_more"))));
+  loadMore_->setText(orvo::tr(loadingMore ? loadMoreKeys_.loading : loadMoreKeys_.idle));
   loadMore_->setIcon(loadingMore ? QIcon() : lineIconSet(LineIcon::chevronDown, QColor(0x00, 0xA1, 0xE4), 18));
   auto* spinner = loadMore_->findChild<BusySpinner*>();
   if (loadingMore && !spinner) {

@@ -5,7 +5,9 @@
 // and the section frame's loading, error and table states that go with them.
 //
 //   std::tie(frame_, toolbar_) = fillWithListFrame(this, QStringLiteral("invoicesToolbar"));
-//   body_ = new ManagementListBody(frame_, QStringLiteral("invoices"), QStringLiteral("management.invoices"));
+//   body_ = new ManagementListBody(frame_, QStringLiteral("invoices"),
+//                                  {QStringLiteral("management.invoices.load_more"),
+//                                   QStringLiteral("management.invoices.loading_more")});
 //   table_ = new InvoicesTable(..., body_);
 //   body_->setTable(table_);
 //   table_->setFooter(body_->loadMoreBox());
@@ -41,8 +43,12 @@ class ManagementListBody : public QStackedWidget {
 
 public:
   // `name` starts the parts' object names (nameError, nameRetry, nameLoadMoreBox, nameLoadMore);
-  // `textKeys` starts the load-more button's translation keys (textKeys.load_more, textKeys.loading_more).
-  ManagementListBody(ManagementSectionFrame* frame, const QString& name, const QString& textKeys,
+  // The load-more button's translation keys: while idle, and while a page loads.
+  struct LoadMoreKeys {
+    QString idle;
+    QString loading;
+  };
+  ManagementListBody(ManagementSectionFrame* frame, const QString& name, LoadMoreKeys loadMoreKeys,
                      QWidget* parent = nullptr);
 
   // The list's table: the page the body shows when the list has rows.
@@ -66,7 +72,7 @@ private:
   void updateLoadMore(bool hasMore, bool loadingMore);
 
   ManagementSectionFrame* frame_;
-  QString textKeys_;
+  LoadMoreKeys loadMoreKeys_;
   QWidget* table_ = nullptr;
   QWidget* errorBox_;
   QLabel* errorText_;
