@@ -65,7 +65,7 @@ AppEntry::AppEntry(const QString& programFolder, const QStringList& /*arguments*
 
   checkSqliteLoads();
 
-  spawn(ExternalKeyboard::prewarm(), "external keyboard");
+  spawn(QCoreApplication::instance(), [&] { return ExternalKeyboard::prewarm(); }, "external keyboard");
   // The runner serves the touch keyboard on Windows; elsewhere a recording stand-in answers.
   if (touchKeyboard) {
     PosSoftKeyboard::setChannel(std::move(touchKeyboard));

@@ -64,7 +64,7 @@ void LocaleSwitcher::refresh() {
 void LocaleSwitcher::choose(int index) {
   const QString code = choice_->itemData(index).toString();
   if (code.isEmpty()) return;
-  spawn(applyAndPersistLocale(container_, code), "language switch");
+  spawn(container_, [&] { return applyAndPersistLocale(container_, code); }, "language switch");
 }
 
 }  // namespace orvo

@@ -117,13 +117,13 @@ void PosTemplateSectionsPreview::fetchImages() {
   for (const QString& url : TemplateRenderer::imageAddresses(items_)) {
     if (preloaded_.contains(url) || screenImages_.contains(url)) continue;
     screenImages_.insert(url, TemplateScreenImage{});
-    spawn(fetchInto(QPointer<PosTemplateSectionsPreview>(this), url,
+    spawn(this, [&] { return fetchInto(QPointer<PosTemplateSectionsPreview>(this), url,
                     [this](const QString& address, std::optional<QImage> image) {
                       screenImages_[address] = image ? TemplateScreenImage{TemplateScreenImage::Status::ready, *image}
                                                      : TemplateScreenImage{TemplateScreenImage::Status::failed, {}};
                       rebuild();
                       Q_EMIT imagesChanged();
-                    }),
+                    }); },
           "template preview image");
   }
 }

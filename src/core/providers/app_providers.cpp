@@ -51,7 +51,7 @@ void startOnlineStream(Ref& ref, StreamEmitter<bool> emitter) {
         emitter.add(Connectivity::isConnected(kinds));  // Wi-Fi listed beside `none` is still offline
       });
   ref.onDispose([connection] { QObject::disconnect(connection); });
-  spawn(emitFirstAnswer(service, emitter, changeSeen), "isOnlineProvider first answer");
+  spawn(ref, [&] { return emitFirstAnswer(service, emitter, changeSeen); }, "isOnlineProvider first answer");
 }
 
 std::shared_ptr<DeviceIdentity> buildDeviceIdentity(Ref&) {

@@ -196,10 +196,10 @@ QCoro::Task<void> PosSoftKeyboard::suppressSoftKeyboardOnly() {
 void PosSoftKeyboard::suppressAfterScannerFocus() {
   imeWanted = false;
   setInset(0);
-  spawn(hideWindowsKeyboard(), "touch keyboard hide");
+  spawn(QCoreApplication::instance(), [&] { return hideWindowsKeyboard(); }, "touch keyboard hide");
   for (const int ms : kScannerRechecks) {
     schedule(ms, [] {
-      if (!imeWanted) spawn(hideWindowsKeyboard(), "touch keyboard hide");
+      if (!imeWanted) spawn(QCoreApplication::instance(), [&] { return hideWindowsKeyboard(); }, "touch keyboard hide");
     });
   }
 }
@@ -211,13 +211,13 @@ void PosSoftKeyboard::allowIme(QWidget* context) {
   }
   if (virtualKeyboardEnabled) {
     imeWanted = true;
-    spawn(showSequence(QPointer<QWidget>(context), context != nullptr), "touch keyboard show");
+    spawn(QCoreApplication::instance(), [&] { return showSequence(QPointer<QWidget>(context), context != nullptr); }, "touch keyboard show");
     return;
   }
-  spawn(blockOnScreenKeyboardOnly(), "touch keyboard block");
+  spawn(QCoreApplication::instance(), [&] { return blockOnScreenKeyboardOnly(); }, "touch keyboard block");
   for (const int ms : kHideRechecks) {
     schedule(ms, [] {
-      if (!virtualKeyboardEnabled) spawn(blockOnScreenKeyboardOnly(), "touch keyboard block");
+      if (!virtualKeyboardEnabled) spawn(QCoreApplication::instance(), [&] { return blockOnScreenKeyboardOnly(); }, "touch keyboard block");
     });
   }
 }
@@ -235,7 +235,7 @@ QCoro::Task<void> PosSoftKeyboard::hide() {
   co_await hideWindowsKeyboard();
   if (sinkCanTakeFocus()) keyboardSink->setFocus(Qt::OtherFocusReason);
   for (const int ms : kHideRechecks) {
-    schedule(ms, [generation] { spawn(hideRecheck(generation), "touch keyboard hide"); });
+    schedule(ms, [generation] { spawn(QCoreApplication::instance(), [&] { return hideRecheck(generation); }, "touch keyboard hide"); });
   }
 }
 

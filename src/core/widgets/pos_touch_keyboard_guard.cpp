@@ -110,21 +110,21 @@ void PosTouchKeyboardGuard::onPointerDown(QWidget* target, const QPoint& globalP
     return;
   }
   if (!PosSoftKeyboard::virtualKeyboardEnabled) {
-    spawn(PosSoftKeyboard::blockOnScreenKeyboardOnly(), "touch keyboard block");
+    spawn(this, [&] { return PosSoftKeyboard::blockOnScreenKeyboardOnly(); }, "touch keyboard block");
   } else if (PosSoftKeyboard::editableHasFocus()) {
-    spawn(PosSoftKeyboard::suppressSoftKeyboardOnly(), "touch keyboard suppress");
+    spawn(this, [&] { return PosSoftKeyboard::suppressSoftKeyboardOnly(); }, "touch keyboard suppress");
   } else {
-    spawn(PosSoftKeyboard::hide(), "touch keyboard hide");
+    spawn(this, [&] { return PosSoftKeyboard::hide(); }, "touch keyboard hide");
   }
 }
 
 void PosTouchKeyboardGuard::onFocusChanged(QWidget*, QWidget* now) {
-  if (!now && PosSoftKeyboard::imeWanted) spawn(PosSoftKeyboard::hide(), "touch keyboard hide");
+  if (!now && PosSoftKeyboard::imeWanted) spawn(this, [&] { return PosSoftKeyboard::hide(); }, "touch keyboard hide");
 }
 
 void PosTouchKeyboardGuard::onWindowMetricsChanged() {
   if (PosSoftKeyboard::imeWanted) {
-    spawn(PosSoftKeyboard::refreshInset(QPointer<QWidget>(this)), "touch keyboard inset");
+    spawn(this, [&] { return PosSoftKeyboard::refreshInset(QPointer<QWidget>(this)); }, "touch keyboard inset");
   }
   followInset();
 }
@@ -150,9 +150,9 @@ void PosKeyboardRouteObserver::didPop() { dismiss(); }
 
 void PosKeyboardRouteObserver::dismiss() {
   if (PosSoftKeyboard::virtualKeyboardEnabled) {
-    spawn(PosSoftKeyboard::hide(), "touch keyboard hide");
+    spawn(this, [&] { return PosSoftKeyboard::hide(); }, "touch keyboard hide");
   } else {
-    spawn(PosSoftKeyboard::blockOnScreenKeyboardOnly(), "touch keyboard block");
+    spawn(this, [&] { return PosSoftKeyboard::blockOnScreenKeyboardOnly(); }, "touch keyboard block");
   }
 }
 

@@ -3,17 +3,19 @@
 // A value that arrives later, set from outside a coroutine: a dialog that closes, a user's choice.
 // complete() stores the value once (later calls are ignored); every coroutine awaiting future() resumes
 // on the next turn of the event loop, never inside complete(), so the code that completes goes on
-// undisturbed. Copies share one state.
+// undisturbed; a waiter whose owner is gone meanwhile is dropped instead (see task_chain.h). Copies share
+// one state.
 #include <qcoro/qcorotask.h>
 
 #include <QCoreApplication>
 #include <QMetaObject>
-
 #include <coroutine>
 #include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
+
+#include "platform/async/task_chain.h"
 
 namespace orvo {
 
@@ -21,7 +23,7 @@ template <typename T>
 class Completer {
   struct State {
     std::optional<T> value;
-    std::vector<std::coroutine_handle<>> waiters;
+    std::vector<detail::SuspendedCoroutine> waiters;
   };
 
   // Kept behind the shared state (never inside the awaiter), as GCC 12 copies awaiters. The awaiter holds
@@ -30,7 +32,7 @@ class Completer {
   struct Awaiter {
     State* state;
     bool await_ready() const noexcept { return state->value.has_value(); }
-    void await_suspend(std::coroutine_handle<> handle) { state->waiters.push_back(handle); }
+    void await_suspend(std::coroutine_handle<> handle) { state->waiters.emplace_back(handle); }
     void await_resume() const noexcept {}
   };
 
@@ -42,8 +44,9 @@ public:
     if (state_->value) return;
     state_->value.emplace(std::move(value));
     auto waiters = std::exchange(state_->waiters, {});
-    for (auto handle : waiters) {
-      QMetaObject::invokeMethod(QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
+    for (auto& waiter : waiters) {
+      QMetaObject::invokeMethod(
+          QCoreApplication::instance(), [waiter = std::move(waiter)] { waiter.resume(); }, Qt::QueuedConnection);
     }
   }
 

@@ -1,7 +1,5 @@
 #include "platform/async/delay.h"
 
-#include <qcoro/qcorotimer.h>
-
 #include <QTimer>
 #include <algorithm>
 #include <coroutine>
@@ -9,45 +7,48 @@
 #include <utility>
 
 #include "platform/async/clock.h"
-
-namespace orvo {
-
-QCoro::Task<> delay(std::chrono::milliseconds duration) {
-  QTimer timer;
-  timer.setSingleShot(true);
-  // Retry and focus delays are short and meant exactly; a coarse timer may fire a few percent early.
-  timer.setTimerType(Qt::PreciseTimer);
-  timer.start(std::max(duration, std::chrono::milliseconds{0}));
-  co_await timer;
-}
-
-}  // namespace orvo
+#include "platform/async/task_chain.h"
 
 namespace orvo {
 
 namespace {
 
-struct _ClockWait {
-  std::coroutine_handle<> waiter;
+struct _Wait {
+  detail::SuspendedCoroutine waiter;
   bool fired = false;
+
+  void fire() {
+    fired = true;
+    if (waiter) std::exchange(waiter, {}).resume();
+  }
 };
 
-struct _ClockWaitAwaiter {
-  _ClockWait* wait;
+struct _WaitAwaiter {
+  _Wait *wait;
   bool await_ready() const noexcept { return wait->fired; }
-  void await_suspend(std::coroutine_handle<> handle) noexcept { wait->waiter = handle; }
+  void await_suspend(std::coroutine_handle<> handle) { wait->waiter = detail::SuspendedCoroutine(handle); }
   void await_resume() const noexcept {}
 };
 
 }  // namespace
 
-QCoro::Task<> delay(std::chrono::milliseconds duration, const Clock& clock) {
-  auto wait = std::make_shared<_ClockWait>();
-  const std::unique_ptr<ClockTimer> timer = clock.startTimer(duration, [raw = wait.get()] {
-    raw->fired = true;
-    if (auto handle = std::exchange(raw->waiter, {})) handle.resume();
-  });
-  co_await _ClockWaitAwaiter{wait.get()};
+QCoro::Task<> delay(std::chrono::milliseconds duration) {
+  _Wait wait;
+  // Lives in this frame: a dropped frame stops it.
+  QTimer timer;
+  timer.setSingleShot(true);
+  // Retry and focus delays are short and meant exactly; a coarse timer may fire
+  // a few percent early.
+  timer.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&timer, &QTimer::timeout, &timer, [raw = &wait] { raw->fire(); });
+  timer.start(std::max(duration, std::chrono::milliseconds{0}));
+  co_await _WaitAwaiter{&wait};
+}
+
+QCoro::Task<> delay(std::chrono::milliseconds duration, const Clock &clock) {
+  auto wait = std::make_shared<_Wait>();
+  const std::unique_ptr<ClockTimer> timer = clock.startTimer(duration, [raw = wait.get()] { raw->fire(); });
+  co_await _WaitAwaiter{wait.get()};
 }
 
 }  // namespace orvo

@@ -2,9 +2,13 @@
 
 // Work that several callers await. The work runs once; every awaiter, whether it arrives before or after
 // the work finished, gets a copy of the same result or the same exception. Copies of a SharedTask share
-// one state, and the work runs to its end even when no copy and no awaiter is left.
+// one state, and the work runs to its end even when no copy and no awaiter is left. The work belongs to
+// the owners of the chain that started it (see task_chain.h): when one of them goes first, the work is
+// dropped and the awaiters still waiting get a WorkAbandonedError on the next turn of the event loop.
 #include <qcoro/qcorotask.h>
 
+#include <QCoreApplication>
+#include <QMetaObject>
 #include <coroutine>
 #include <exception>
 #include <memory>
@@ -15,7 +19,15 @@
 #include <variant>
 #include <vector>
 
+#include "platform/async/task_chain.h"
+
 namespace orvo {
+
+// The work a SharedTask shares was dropped because an owner of the chain that started it is gone.
+class WorkAbandonedError : public std::runtime_error {
+ public:
+  WorkAbandonedError() : std::runtime_error("the work was abandoned: its owner is gone") {}
+};
 
 template <typename T = void>
 class SharedTask {
@@ -28,13 +40,28 @@ class SharedTask {
     std::optional<Stored> value;
     std::exception_ptr error;
     bool done = false;
-    std::vector<std::coroutine_handle<>> waiters;
+    std::vector<detail::SuspendedCoroutine> waiters;
 
     void finish() {
       done = true;
       // Resume from a local list: a resumed awaiter may run arbitrary code, including awaiting again.
       auto ready = std::exchange(waiters, {});
-      for (auto handle : ready) handle.resume();
+      for (auto& waiter : ready) waiter.resume();
+    }
+  };
+
+  // Lives in the frame of the work's driver: a driver dropped before it finished fails the awaiters.
+  struct AbandonGuard {
+    std::shared_ptr<State> state;
+    ~AbandonGuard() {
+      if (state->done) return;
+      state->error = std::make_exception_ptr(WorkAbandonedError());
+      state->done = true;
+      // Never from inside the frame being destroyed: the awaiters go on at the next turn of the loop.
+      for (auto& waiter : std::exchange(state->waiters, {})) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [waiter = std::move(waiter)] { waiter.resume(); }, Qt::QueuedConnection);
+      }
     }
   };
 
@@ -57,7 +84,7 @@ public:
       std::shared_ptr<State> state;
 
       bool await_ready() const noexcept { return !state || state->done; }
-      void await_suspend(std::coroutine_handle<> awaiting) { state->waiters.push_back(awaiting); }
+      void await_suspend(std::coroutine_handle<> awaiting) { state->waiters.emplace_back(awaiting); }
       T await_resume() const {
         if (!state) throw std::logic_error("awaiting an empty SharedTask");
         if (state->error) std::rethrow_exception(state->error);
@@ -69,6 +96,7 @@ public:
 
 private:
   static QCoro::Task<> drive(std::shared_ptr<State> state, QCoro::Task<T> work) {
+    const AbandonGuard abandon{state};
     try {
       if constexpr (std::is_void_v<T>) {
         co_await std::move(work);

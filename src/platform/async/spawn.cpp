@@ -5,7 +5,7 @@
 #include <QString>
 #include <exception>
 
-namespace orvo {
+namespace orvo::detail {
 
 namespace {
 
@@ -16,25 +16,37 @@ QString _oneLine(QString text) {
   return text;
 }
 
-void _logEscaped(const QByteArray& eventName, const QString& message) {
+void _logEscaped(const QByteArray &eventName, const QString &message) {
   qCWarning(_asyncLog).noquote().nospace() << eventName << " failed: " << _oneLine(message);
 }
 
-QCoro::Task<> _guard(QCoro::Task<> task, QByteArray eventName) {
+void _logError(const QByteArray &eventName, std::exception_ptr error) {
   try {
-    co_await std::move(task);
-  } catch (const std::exception& e) {
+    std::rethrow_exception(error);
+  } catch (const std::exception &e) {
     _logEscaped(eventName, QString::fromUtf8(e.what()));
   } catch (...) {
     _logEscaped(eventName, QStringLiteral("unknown exception"));
   }
 }
 
-}  // namespace
-
-void spawn(QCoro::Task<> task, const char* eventName) {
-  // The name is copied: the guard outlives this call.
-  _guard(std::move(task), QByteArray(eventName ? eventName : "task"));
+QCoro::Task<> _guard(QCoro::Task<> task, QByteArray eventName) {
+  try {
+    co_await std::move(task);
+  } catch (...) {
+    _logError(eventName, std::current_exception());
+  }
 }
 
-}  // namespace orvo
+QByteArray _name(const char *eventName) { return QByteArray(eventName ? eventName : "task"); }
+
+}  // namespace
+
+void guardSpawned(QCoro::Task<> task, const char *eventName) {
+  // The name is copied: the guard outlives this call.
+  _guard(std::move(task), _name(eventName));
+}
+
+void logSpawnFailure(const char *eventName, std::exception_ptr error) { _logError(_name(eventName), error); }
+
+}  // namespace orvo::detail

@@ -27,6 +27,7 @@
 #include <variant>
 
 #include "platform/async/clock.h"
+#include "platform/async/task_chain.h"
 #include "platform/async/timeout_exception.h"
 
 namespace orvo {
@@ -55,16 +56,16 @@ struct TimeoutRace {
   std::exception_ptr error;
   bool settled = false;   // the work answered, or the caller gave up
   bool timedOut = false;
-  std::coroutine_handle<> waiter;
+  SuspendedCoroutine waiter;
 
   void wake() {
-    if (auto handle = std::exchange(waiter, {})) handle.resume();
+    if (waiter) std::exchange(waiter, {}).resume();
   }
 
   struct Wait {
     TimeoutRace* race;
     bool await_ready() const noexcept { return race->settled; }
-    void await_suspend(std::coroutine_handle<> awaiting) noexcept { race->waiter = awaiting; }
+    void await_suspend(std::coroutine_handle<> awaiting) { race->waiter = SuspendedCoroutine(awaiting); }
     void await_resume() const noexcept {}
   };
 };

@@ -8,13 +8,11 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QUrlQuery>
-
-#include <qcoro/qcorosignal.h>
-
 #include <algorithm>
 #include <stdexcept>
 #include <utility>
 
+#include "platform/async/next_signal.h"
 #include "platform/net/http_error.h"
 #include "platform/net/reply_watch.h"
 
@@ -376,7 +374,7 @@ QCoro::Task<HttpResponse> runExchange(ExchangeContext context, HttpRequest reque
     if (hop.cancelToken) flight.watch->watchCancel(*hop.cancelToken);
     sink->attach(flight.reply, flight.watch);
 
-    if (!flight.watch->isSettled()) co_await qCoro(flight.watch.data(), &ReplyWatch::settled);
+    if (!flight.watch->isSettled()) co_await nextSignal(flight.watch.data(), &ReplyWatch::settled);
 
     if (flight.watch->abortKind()) {
       throw HttpError(*flight.watch->abortKind(), flight.watch->abortMessage(), hop.url);

@@ -20,7 +20,7 @@ ProviderContainer::ProviderContainer(std::vector<ProviderOverride> overrides) {
 
 ProviderContainer::~ProviderContainer() {
   disposing_ = true;
-  *alive_ = false;
+  alive_.end();
   rebuildQueue_.clear();
   notifications_.clear();
 
@@ -88,9 +88,11 @@ void ProviderContainer::build(Element& element, Failures& failures) {
   }
   element.phase_ = Element::Phase::Building;
   element.staleBuild_ = false;
-  element.ref_ = Ref(std::make_shared<detail::RefState>(detail::RefState{this, &element, alive_}));
+  element.ref_ = Ref(std::make_shared<detail::RefState>(detail::RefState{this, &element, alive_.lifetime()}));
   Ref ref = element.ref_;
   buildStack_.push_back(&element);
+  // A build and what it starts belong to this container, whoever asked for the value.
+  const detail::ChainScope chain(std::make_shared<detail::ChainContext>(lifetime()));
   try {
     element.performBuild(ref, failures);
   } catch (...) {

@@ -22,7 +22,6 @@
 #include <qcoro/qcorotask.h>
 
 #include <QString>
-
 #include <deque>
 #include <functional>
 #include <memory>
@@ -32,6 +31,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/async/lifetime.h"
+#include "platform/async/task_chain.h"
 #include "platform/reactive/async_element.h"
 #include "platform/reactive/provider_base.h"
 #include "platform/reactive/provider_element.h"
@@ -88,6 +89,11 @@ public:
   // the new build's result; ProviderDisposedError when the container goes away first.
   template <typename T>
   QCoro::Task<T> future(const AsyncProviderBase<T>& provider);
+
+  // Asynchronous work owned by this container is never resumed once it is destroyed: the loads of its
+  // providers, and a chain that reached one of its notifiers through notifier() (see
+  // platform/async/task_chain.h). Also an owner for spawn().
+  Lifetime lifetime() const { return alive_.lifetime(); }
 
   // Whether `provider` was built in this container (also when it now waits for a rebuild).
   bool exists(const ProviderBase& provider) const;
@@ -147,8 +153,9 @@ private:
   std::deque<Notification> notifications_;
   bool draining_ = false;
   bool disposing_ = false;
-  // Read by the refs of this container's builds (Ref::containerAlive).
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  // Ends first thing in the destructor. Read by the refs of this container's builds (Ref::containerAlive)
+  // and by the asynchronous work bound to this container (see lifetime()).
+  LifetimeSource alive_;
 };
 
 // --- ProviderContainer templates ---
@@ -225,6 +232,8 @@ typename P::NotifierType& ProviderContainer::notifier(const P& provider) {
   ensureBuilt(element, failures);
   drain(failures);
   logFailures(failures);
+  // The caller is about to run the notifier's code: a chain doing so goes no further than this container.
+  detail::bindCurrentChain(lifetime());
   return element.notifier();
 }
 

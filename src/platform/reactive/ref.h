@@ -13,13 +13,13 @@
 #include <qcoro/qcorotask.h>
 
 #include <QString>
-
 #include <functional>
 #include <memory>
 #include <optional>
 #include <type_traits>
 #include <vector>
 
+#include "platform/async/lifetime.h"
 #include "platform/reactive/provider_base.h"
 #include "platform/reactive/provider_subscription.h"
 
@@ -38,7 +38,7 @@ struct RefState {
   ProviderElementBase* element = nullptr;  // cleared when the build it belongs to ends
   // Shared by every ref of one container; false once the container is being destroyed (its notifiers
   // go with it).
-  std::shared_ptr<const bool> containerAlive;
+  Lifetime containerAlive;
 };
 
 }  // namespace detail
@@ -102,9 +102,11 @@ public:
   // The container (and so the provider's notifier) still exists, even if this build has ended. A
   // notifier method that awaits keeps a copy of its ref and tests this before it touches the notifier
   // again: a container destroyed meanwhile took the notifier with it.
-  bool containerAlive() const { return state_ && state_->containerAlive && *state_->containerAlive; }
+  bool containerAlive() const { return state_ && state_->containerAlive.owned() && state_->containerAlive.alive(); }
+  // The container's lifetime: a notifier's detached work is spawned with its ref as the owner.
+  Lifetime lifetime() const { return state_ ? state_->containerAlive : Lifetime(); }
 
-private:
+ private:
   friend class ProviderContainer;
   friend class detail::ProviderElementBase;
   friend struct detail::RefAccess;

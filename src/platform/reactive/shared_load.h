@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/async/task_chain.h"
+
 namespace orvo::detail {
 
 // Runs `resume` on the next event-loop turn (at once when there is no application object).
@@ -41,7 +43,7 @@ public:
   public:
     explicit Awaiter(std::shared_ptr<SharedLoad> load) : load_(std::move(load)) {}
     bool await_ready() const noexcept { return load_->settled_; }
-    void await_suspend(std::coroutine_handle<> waiter) { load_->waiters_.push_back(waiter); }
+    void await_suspend(std::coroutine_handle<> waiter) { load_->waiters_.emplace_back(waiter); }
     T await_resume() const {
       if (load_->error_) std::rethrow_exception(load_->error_);
       return *load_->value_;
@@ -56,14 +58,14 @@ private:
     settled_ = true;
     if (waiters_.empty()) return;
     postResume([waiters = std::exchange(waiters_, {})] {
-      for (auto waiter : waiters) waiter.resume();
+      for (auto& waiter : waiters) waiter.resume();
     });
   }
 
   bool settled_ = false;
   std::optional<T> value_;
   std::exception_ptr error_;
-  std::vector<std::coroutine_handle<>> waiters_;
+  std::vector<SuspendedCoroutine> waiters_;
 };
 
 // Awaits `load`, keeping it alive meanwhile; touches nothing else, so it is safe after the

@@ -302,7 +302,7 @@ void PusherClient::subscribe(PusherChannel* channel) {
   if (!channel || disposed_) return;
   channel->wanted_ = true;
   if (!isConnected()) return;
-  spawn(authoriseAndSubscribe(QPointer<PusherClient>(this), QPointer<PusherChannel>(channel), connection_, socketId_),
+  spawn(this, [&] { return authoriseAndSubscribe(QPointer<PusherClient>(this), QPointer<PusherChannel>(channel), connection_, socketId_); },
         "realtime subscribe");
 }
 

@@ -18,7 +18,7 @@ void CallerResumer::post() { QCoreApplication::postEvent(this, new QEvent(resume
 
 bool CallerResumer::event(QEvent* event) {
   if (event->type() != resumeEventType()) return QObject::event(event);
-  const std::coroutine_handle<> awaiting = awaiting_;
+  const SuspendedCoroutine awaiting = awaiting_;
   deleteLater();
   awaiting.resume();
   return true;

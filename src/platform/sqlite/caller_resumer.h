@@ -1,13 +1,15 @@
 #pragma once
 
 #include <QObject>
-
 #include <coroutine>
+
+#include "platform/async/task_chain.h"
 
 namespace orvo::detail {
 
 // Resumes a suspended coroutine on the thread that created the resumer, through that thread's event loop.
-// post() may be called from any thread, once; the resumer deletes itself after resuming.
+// post() may be called from any thread, once; the resumer deletes itself after resuming. The coroutine is
+// resumed only while the owners of its chain live (see task_chain.h).
 class CallerResumer final : public QObject {
  public:
   explicit CallerResumer(std::coroutine_handle<> awaiting) : awaiting_(awaiting) {}
@@ -18,7 +20,7 @@ class CallerResumer final : public QObject {
   bool event(QEvent* event) override;
 
  private:
-  std::coroutine_handle<> awaiting_;
+  SuspendedCoroutine awaiting_;
 };
 
 }  // namespace orvo::detail

@@ -1,11 +1,9 @@
 #include "platform/system/system_process_launcher.h"
 
 #include <QProcess>
-
-#include <qcoro/qcorosignal.h>
-
 #include <memory>
 
+#include "platform/async/next_signal.h"
 #include "platform/system/platform_error.h"
 
 namespace orvo {
@@ -55,7 +53,7 @@ QCoro::Task<int> SystemProcessLauncher::run(QString program, QStringList argumen
   process->start();
   // Starting and finishing both end in NotRunning; a failed start never reports "finished".
   while (process->state() != QProcess::NotRunning) {
-    co_await qCoro(process.get(), &QProcess::stateChanged);
+    co_await nextSignal(process.get(), &QProcess::stateChanged);
   }
   if (process->error() == QProcess::FailedToStart) {
     throw PlatformError(QStringLiteral("Could not start %1: %2").arg(program, process->errorString()));

@@ -3,12 +3,10 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QtConcurrent/QtConcurrentRun>
-
-#include <qcoro/qcorofuture.h>
-
 #include <string>
 #include <vector>
 
+#include "platform/async/next_signal.h"
 #include "platform/system/platform_error.h"
 #include "platform/system/png_page_painter.h"
 #include "platform/system/windows_spooler.h"
@@ -70,21 +68,21 @@ QString pngOnWorker(const QString& queue, const QList<QByteArray>& pages) {
 QCoro::Task<QStringList> WindowsPrintQueues::queueNames() {
   auto error = std::make_shared<QString>();
   QFuture<QStringList> listing = QtConcurrent::run([error] { return listOnWorker(error.get()); });
-  QStringList names = co_await listing;
+  QStringList names = co_await awaitFuture(listing);
   if (!error->isEmpty()) throw PlatformError(*error);
   co_return names;
 }
 
 QCoro::Task<void> WindowsPrintQueues::submitRaw(QString queue, QByteArray bytes) {
   QFuture<QString> job = QtConcurrent::run([queue, bytes] { return rawOnWorker(queue, bytes); });
-  const QString error = co_await job;
+  const QString error = co_await awaitFuture(job);
   if (!error.isEmpty()) throw PlatformError(error);
 }
 
 QCoro::Task<void> WindowsPrintQueues::submitPng(QString queue, QList<QByteArray> pngPages) {
   if (pngPages.isEmpty()) throw PlatformError(QStringLiteral("No page to print."));
   QFuture<QString> job = QtConcurrent::run([queue, pngPages] { return pngOnWorker(queue, pngPages); });
-  const QString error = co_await job;
+  const QString error = co_await awaitFuture(job);
   if (!error.isEmpty()) throw PlatformError(error);
 }
 

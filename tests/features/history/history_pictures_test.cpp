@@ -36,7 +36,8 @@ TEST_F(HistoryPicturesTest, BothPagesInBothLanguagesLooksAndSizes) {
     SalesHistoryScreen* history = openSalesHistory(QString::fromLatin1(c.language), c.size);
     ORVO_WAIT_TRUE(listRequests() == lists + 1 && !container().read(salesHistoryProvider).loadingInvoices);
     EXPECT_EQ(history->isModern(), c.modern);
-    spawn(container().notifier(salesHistoryProvider).selectInvoice(QStringLiteral("1003")), "picture select");
+    spawn(Lifetime(), [&] { return container().notifier(salesHistoryProvider).selectInvoice(QStringLiteral("1003")); },
+          "picture select");
     ORVO_WAIT_TRUE(container().read(salesHistoryProvider).selectedInvoiceDetail.has_value());
     ASSERT_TRUE(waitUntilStill(window_.get()));
     saveWindowPicture(name + QStringLiteral("_sales"));
@@ -62,7 +63,8 @@ TEST_F(HistoryPicturesTest, BothPagesInBothLanguagesLooksAndSizes) {
     ORVO_WAIT_TRUE(countRequests(QString::fromLatin1(kSessions)) == sessionLists + 1 &&
                    !container().read(cashierViewProvider).loadingSessions);
     EXPECT_EQ(cashier->isModern(), c.modern);
-    spawn(container().notifier(cashierViewProvider).selectSession(QStringLiteral("7"), true), "picture session");
+    spawn(Lifetime(), [&] { return container().notifier(cashierViewProvider).selectSession(QStringLiteral("7"), true); },
+          "picture session");
     ORVO_WAIT_TRUE(container().read(cashierViewProvider).detailLoaded);
     ASSERT_TRUE(waitUntilStill(window_.get()));
     saveWindowPicture(name + QStringLiteral("_cashier"));

@@ -101,10 +101,10 @@ TEST_F(UsersRolesDataTest, TheLatestStartedRefreshWins) {
   ASSERT_EQ(roles().size(), 2);
   backend().delayNext("GET", kRolesPattern, 500);
   auto slow = std::make_shared<std::optional<bool>>();
-  spawn([](MgmtBranchRolesNotifier* n, std::shared_ptr<std::optional<bool>> done) -> QCoro::Task<> {
+  spawn(Lifetime(), [&] { return [](MgmtBranchRolesNotifier* n, std::shared_ptr<std::optional<bool>> done) -> QCoro::Task<> {
     co_await n->refresh();
     *done = true;
-  }(&rolesNotifier(), slow), "slow refresh");
+  }(&rolesNotifier(), slow); }, "slow refresh");
   ORVO_WAIT_EQ(requestCount("GET", "roles"), std::size_t{2});
   // The slow answer still lists both roles; the back end now holds one.
   auto& stored = records("roles", "21", "21");

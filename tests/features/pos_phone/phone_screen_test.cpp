@@ -175,9 +175,9 @@ TEST_F(PhoneScreen, AnOlderCustomerSearchAnsweringLateNeverReplacesTheNewerList)
   auto& customers = container().notifier(customersProvider);
   backend().delayNext("GET", kCustomersPattern, 900);
   auto olderResult = std::make_shared<std::optional<QList<MgmtCustomer>>>();
-  spawn([](QCoro::Task<QList<MgmtCustomer>> task, std::shared_ptr<std::optional<QList<MgmtCustomer>>> out) -> QCoro::Task<> {
+  spawn(Lifetime(), [&] { return [](QCoro::Task<QList<MgmtCustomer>> task, std::shared_ptr<std::optional<QList<MgmtCustomer>>> out) -> QCoro::Task<> {
           *out = co_await std::move(task);
-        }(customers.search(QStringLiteral("Sara")), olderResult),
+        }(customers.search(QStringLiteral("Sara")), olderResult); },
         "older search");
   // The older search has reached the back end (which answers it late) before the newer one starts.
   const auto sent = [this](const QByteArray& text) {

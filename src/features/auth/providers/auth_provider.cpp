@@ -220,7 +220,7 @@ void AuthNotifier::sessionRefused(const QString& token) {
     qCWarning(lcAuthState) << "auth.refusal_check_failed" << e.what();
     return;
   }
-  spawn(endRefusedSession(), "refused session sign-out");
+  spawn(ref(), [&] { return endRefusedSession(); }, "refused session sign-out");
 }
 
 QCoro::Task<> AuthNotifier::refreshProfile() {

@@ -216,7 +216,7 @@ QCoro::Task<Resolution> resolve(TenantServices services, bool forceSelection) {
 // Signs out after the back end refused the stored token, so the sign-in screen replaces a dead end.
 void endRefusedSession(Ref& ref) {
   qCInfo(lcTenant) << "tenant.session_refused";
-  spawn(ref.notifier(authProvider).endRefusedSession(), "refused session sign-out");
+  spawn(ref, [&] { return ref.notifier(authProvider).endRefusedSession(); }, "refused session sign-out");
 }
 
 // Takes a resolution's state, ending the session first when it was refused.

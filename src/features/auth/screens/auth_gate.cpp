@@ -197,8 +197,8 @@ void AuthGate::rebuild() {
     const QString message = ApiJson::messageFor(tenant.error());
     show(QStringLiteral("tenantError"), message, [this, message] {
       return new TenantErrorView(
-          message, [this] { spawn(retryTenant(&container_), "tenant retry"); },
-          [this] { spawn(signOutFromApp(&container_, QPointer<QWidget>(this)), "sign out"); });
+          message, [this] { spawn(container_, [&] { return retryTenant(&container_); }, "tenant retry"); },
+          [this] { spawn(container_, [&] { return signOutFromApp(&container_, QPointer<QWidget>(this)); }, "sign out"); });
     });
     return;
   }

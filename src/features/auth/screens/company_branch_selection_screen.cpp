@@ -406,7 +406,8 @@ void CompanyBranchSelectionScreen::syncFromTenant() {
   if (loadBranches) loadingBranches_ = true;
   render();
   if (loadBranches) {
-    spawn(loadBranchesOf(QPointer<CompanyBranchSelectionScreen>(this), &container_, *company_), "load branches");
+    spawn(container_, [&] { return loadBranchesOf(QPointer<CompanyBranchSelectionScreen>(this), &container_, *company_); },
+          "load branches");
   }
 }
 
@@ -444,15 +445,16 @@ void CompanyBranchSelectionScreen::retry() {
     // The branches of the company on screen failed to load: ask for them again.
     loadingBranches_ = true;
     render();
-    spawn(loadBranchesOf(QPointer<CompanyBranchSelectionScreen>(this), &container_, *company_), "load branches");
+    spawn(container_, [&] { return loadBranchesOf(QPointer<CompanyBranchSelectionScreen>(this), &container_, *company_); },
+          "load branches");
     return;
   }
-  spawn(retryResolution(&container_), "tenant retry");
+  spawn(container_, [&] { return retryResolution(&container_); }, "tenant retry");
 }
 
 void CompanyBranchSelectionScreen::signOut() {
   if (confirming_) return;
-  spawn(signOutFromApp(&container_, QPointer<QWidget>(this)), "sign out");
+  spawn(container_, [&] { return signOutFromApp(&container_, QPointer<QWidget>(this)); }, "sign out");
 }
 
 void CompanyBranchSelectionScreen::pickCompany(const Company& company) {
@@ -461,7 +463,8 @@ void CompanyBranchSelectionScreen::pickCompany(const Company& company) {
   branch_.reset();
   loadingBranches_ = true;
   render();
-  spawn(loadBranchesOf(QPointer<CompanyBranchSelectionScreen>(this), &container_, company), "load branches");
+  spawn(container_, [&] { return loadBranchesOf(QPointer<CompanyBranchSelectionScreen>(this), &container_, company); },
+        "load branches");
 }
 
 void CompanyBranchSelectionScreen::pickBranch(const Branch& branch) {
@@ -490,7 +493,8 @@ void CompanyBranchSelectionScreen::confirm() {
   if (!canConfirm()) return;
   confirming_ = true;
   render();
-  spawn(confirmPair(QPointer<CompanyBranchSelectionScreen>(this), &container_, *company_, *branch_), "confirm tenant");
+  spawn(container_, [&] { return confirmPair(QPointer<CompanyBranchSelectionScreen>(this), &container_, *company_, *branch_); },
+        "confirm tenant");
 }
 
 void CompanyBranchSelectionScreen::confirmationEnded() {
@@ -500,7 +504,7 @@ void CompanyBranchSelectionScreen::confirmationEnded() {
 
 void CompanyBranchSelectionScreen::goBack() {
   if (confirming_ || !tenant().switchingWorkspace) return;
-  spawn(cancelSwitch(&container_), "cancel switch");
+  spawn(container_, [&] { return cancelSwitch(&container_); }, "cancel switch");
 }
 
 void CompanyBranchSelectionScreen::render() {

@@ -254,7 +254,8 @@ void LayoutSelectionScreen::select(PosScreenLayout layout) {
 void LayoutSelectionScreen::continueWithSelection() {
   if (saving_) return;
   setSaving(true);
-  spawn(saveLayout(QPointer<LayoutSelectionScreen>(this), &container_, selected_), "layout choice save");
+  spawn(container_, [&] { return saveLayout(QPointer<LayoutSelectionScreen>(this), &container_, selected_); },
+        "layout choice save");
 }
 
 void LayoutSelectionScreen::setSaving(bool saving) {

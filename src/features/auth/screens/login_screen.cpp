@@ -447,11 +447,11 @@ void LoginScreen::refreshChips() {
 void LoginScreen::chooseEnvironment(const QString& id) {
   const QString current = ApiConfig::environmentById(container_.read(appSettingsProvider).apiEnvironment).id;
   if (id == current) return;
-  spawn(saveEnvironment(&container_, id), "api environment switch");
+  spawn(container_, [&] { return saveEnvironment(&container_, id); }, "api environment switch");
 }
 
 void LoginScreen::chooseLanguage(const QString& code) {
-  spawn(applyAndPersistLocale(container_, code), "language switch");
+  spawn(container_, [&] { return applyAndPersistLocale(container_, code); }, "language switch");
 }
 
 void LoginScreen::resizeEvent(QResizeEvent*) { arrange(); }
@@ -552,7 +552,8 @@ void LoginScreen::login() {
   if (!validate() || signingIn_) return;
   setSigningIn(true);
   setError(std::nullopt);
-  spawn(signIn(QPointer<LoginScreen>(this), &container_, email_->text().trimmed(), password_->text()), "sign in");
+  spawn(container_, [&] { return signIn(QPointer<LoginScreen>(this), &container_, email_->text().trimmed(), password_->text()); },
+        "sign in");
 }
 
 void LoginScreen::finishSignIn(const std::optional<QString>& error) {

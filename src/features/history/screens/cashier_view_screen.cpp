@@ -51,7 +51,7 @@ CashierViewScreen::CashierViewScreen(ProviderContainer& container, QWidget* pare
   row->addWidget(periodLabel);
   period_ = new SalesHistoryFilterButton(LineIcon::calendar, dateRangeLabel(),
                                          qRound(AppAdaptive::scale(body, 210, 180)),
-                                         [this] { spawn(pickDateRange(), "cashier view period"); }, body);
+                                         [this] { spawn(this, [&] { return pickDateRange(); }, "cashier view period"); }, body);
   period_->setParent(line);
   period_->setObjectName(QStringLiteral("cashierViewPeriodButton"));
   period_->setStyleSheet(SalesHistoryFilterControls::borderDecoration(body, period_->objectName()));
@@ -71,7 +71,8 @@ CashierViewScreen::CashierViewScreen(ProviderContainer& container, QWidget* pare
   refreshSpinner_->move(10, (refresh_->height() - 16) / 2);
   refreshSpinner_->hide();
   connect(refresh_, &QPushButton::clicked, this,
-          [this] { spawn(container_->notifier(cashierViewProvider).refresh(), "cashier view refresh"); });
+          [this] { spawn(container_, [&] { return container_->notifier(cashierViewProvider).refresh(); },
+                         "cashier view refresh"); });
   row->addWidget(refresh_);
   row->addStretch(1);
   column->addWidget(salesHistoryFilterBand(line, body));
@@ -104,7 +105,8 @@ CashierViewScreen::CashierViewScreen(ProviderContainer& container, QWidget* pare
 
   consumer_->watch(cashierViewProvider, [this](const CashierViewState& state) { render(state); });
   afterFirstFrame(this, [this] {
-    spawn(container_->notifier(cashierViewProvider).initialize(dateRange_), "cashier view start");
+    spawn(container_, [&] { return container_->notifier(cashierViewProvider).initialize(dateRange_); },
+          "cashier view start");
   });
 }
 
@@ -130,7 +132,8 @@ void CashierViewScreen::render(const CashierViewState& state) {
   sessions.onRowTap = [self](const HistoryRow& row) {
     if (!self) return;
     const QString id = SalesHistoryMapper::sessionRowId(row);
-    if (!id.isEmpty()) spawn(self->container_->notifier(cashierViewProvider).selectSession(id), "cashier view select");
+    if (!id.isEmpty()) spawn(self->container_, [&] { return self->container_->notifier(cashierViewProvider).selectSession(id); },
+                             "cashier view select");
   };
   sessions.loading = state.loadingSessions;
   sessions.emptyText = cashierViewLabel(QStringLiteral("no_sessions"));

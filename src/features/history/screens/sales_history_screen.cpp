@@ -48,11 +48,13 @@ SalesHistoryScreen::SalesHistoryScreen(ProviderContainer& container, QWidget* pa
   column->setSpacing(0);
 
   SalesHistoryToolbarActions actions;
-  actions.onShowAllUsersChanged = [this](bool value) { spawn(onShowAllUsersChanged(value), "sales history users"); };
+  actions.onShowAllUsersChanged = [this](bool value) { spawn(this, [&] { return onShowAllUsersChanged(value); },
+                                                             "sales history users"); };
   actions.onRefresh = [this] {
-    spawn(container_->notifier(salesHistoryProvider).refresh(currentFilters()), "sales history refresh");
+    spawn(container_, [&] { return container_->notifier(salesHistoryProvider).refresh(currentFilters()); },
+          "sales history refresh");
   };
-  actions.onPickPeriod = [this] { spawn(pickDateRange(), "sales history period"); };
+  actions.onPickPeriod = [this] { spawn(this, [&] { return pickDateRange(); }, "sales history period"); };
   actions.onDocumentNumberChanged = [this](const QString&) { onDocumentNumberChanged(); };
   toolbar_ = new SalesHistoryToolbar(std::move(actions), body);
   column->addWidget(toolbar_);
@@ -87,7 +89,8 @@ SalesHistoryScreen::SalesHistoryScreen(ProviderContainer& container, QWidget* pa
   afterFirstFrame(this, [this] {
     if (started_) return;
     started_ = true;
-    spawn(container_->notifier(salesHistoryProvider).initialize(currentFilters()), "sales history start");
+    spawn(container_, [&] { return container_->notifier(salesHistoryProvider).initialize(currentFilters()); },
+          "sales history start");
   });
 }
 
@@ -126,13 +129,15 @@ void SalesHistoryScreen::render(const SalesHistoryState& state) {
   documents.onRowTap = [self](const HistoryRow& row) {
     if (!self) return;
     const QString id = SalesHistoryMapper::invoiceRowId(row);
-    if (!id.isEmpty()) spawn(self->container_->notifier(salesHistoryProvider).selectInvoice(id), "sales history select");
+    if (!id.isEmpty()) spawn(self->container_, [&] { return self->container_->notifier(salesHistoryProvider).selectInvoice(id); },
+                             "sales history select");
   };
   documents.loading = state.loadingInvoices;
   documents.loadingMore = state.loadingMore;
   documents.hasMore = state.hasMore;
   documents.onLoadMore = [self] {
-    if (self) spawn(self->container_->notifier(salesHistoryProvider).loadMore(), "sales history more");
+    if (self) spawn(self->container_, [&] { return self->container_->notifier(salesHistoryProvider).loadMore(); },
+                    "sales history more");
   };
   if (!state.invoices.isEmpty()) documents.endText = salesHistoryLabel(QStringLiteral("all_loaded"));
   documents.emptyText = salesHistoryLabel(QStringLiteral("no_invoices"));

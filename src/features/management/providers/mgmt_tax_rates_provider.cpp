@@ -106,7 +106,7 @@ QCoro::Task<Rates> MgmtTaxRatesNotifier::runSync(CatalogScope scope) {
   for (const TaxCode& code : codes) rates << MgmtTaxRate::fromTaxCode(code);
   if (ref.mounted()) {
     setState(AsyncValue<Rates>::data(rates));
-    spawn(persistInBackground(repository, scope, std::move(codes)), "taxRates.persist");
+    spawn(ref, [&] { return persistInBackground(repository, scope, std::move(codes)); }, "taxRates.persist");
   }
   co_return rates;
 }

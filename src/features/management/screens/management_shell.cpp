@@ -106,7 +106,7 @@ void ManagementShell::chooseStart() {
   if (askCashierSessions) {
     QPointer<ManagementShell> self(this);
     afterFirstFrame(this, [self] {
-      if (self) spawn(openInitialCashierSessions(self), "management initial cashier sessions");
+      if (self) spawn(self.data(), [&] { return openInitialCashierSessions(self); }, "management initial cashier sessions");
     });
   }
 }
@@ -128,7 +128,7 @@ QCoro::Task<> ManagementShell::openInitialCashierSessions(QPointer<ManagementShe
 }
 
 void ManagementShell::selectSection(const QString& sectionId) {
-  spawn(switchTo(QPointer<ManagementShell>(this), sectionId), "management section switch");
+  spawn(this, [&] { return switchTo(QPointer<ManagementShell>(this), sectionId); }, "management section switch");
 }
 
 QCoro::Task<> ManagementShell::switchTo(QPointer<ManagementShell> shell, QString sectionId) {
@@ -257,7 +257,7 @@ void ManagementShell::rebuildChrome() {
       connect(modernSidebar_, &ManagementModernSidebarCard::toggleRequested, this,
               [this] { setSidebarCollapsed(!collapsed_); });
       connect(modernSidebar_, &ManagementModernSidebarCard::languageRequested, this, [this](const QString& code) {
-        spawn(applyAndPersistLocale(container_, code), "management language");
+        spawn(container_, [&] { return applyAndPersistLocale(container_, code); }, "management language");
       });
       outer->addWidget(modernSidebar_);
     }
@@ -284,7 +284,7 @@ void ManagementShell::rebuildChrome() {
       connect(overlay, &ManagementModernSidebarCard::sectionChosen, this, &ManagementShell::selectSection);
       connect(overlay, &ManagementModernSidebarCard::closeRequested, this, &ManagementShell::closeNavigation);
       connect(overlay, &ManagementModernSidebarCard::languageRequested, this, [this](const QString& code) {
-        spawn(applyAndPersistLocale(container_, code), "management language");
+        spawn(container_, [&] { return applyAndPersistLocale(container_, code); }, "management language");
       });
       overlayPanel_ = overlay;
     }

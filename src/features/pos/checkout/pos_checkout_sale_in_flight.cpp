@@ -136,8 +136,8 @@ void PosCheckoutService::closeEarlierSale(const SaleInFlight& sale, const Invoic
       ref_.notifier(posOrderTypesProvider).setDraftInvoiceId(std::nullopt);
     }
   }
-  spawn(whileServiceLives(weak_from_this().lock(), persistSaleLocally(record, sale.draftId, sale.paymentMethod,
-                                                                       sale.paymentStatus, sale.cashPaid, jobs_)),
+  spawn(ref_, [&] { return whileServiceLives(weak_from_this().lock(), persistSaleLocally(record, sale.draftId, sale.paymentMethod,
+                                                                       sale.paymentStatus, sale.cashPaid, jobs_)); },
         "checkout local bookkeeping");
   forgetSaleInFlight(sale);
 }

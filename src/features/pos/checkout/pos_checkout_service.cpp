@@ -502,7 +502,7 @@ QCoro::Task<KitchenPrintAnswer> PosCheckoutService::deltasNow(QString snapshotKe
 
 SharedTask<KitchenPrintAnswer> PosCheckoutService::startKitchenJob(QCoro::Task<KitchenPrintAnswer> work) {
   SharedTask<KitchenPrintAnswer> job(boundKitchenJob(std::move(work), jobs_));
-  spawn(keepingAlive(weak_from_this().lock(), settle(job)), "checkout kitchen job");
+  spawn(ref_, [&] { return keepingAlive(weak_from_this().lock(), settle(job)); }, "checkout kitchen job");
   return job;
 }
 
@@ -852,7 +852,8 @@ QCoro::Task<PosCheckoutResult> PosCheckoutService::completeSale(QString paymentM
       work.kitchenWanted = kitchenWanted;
       work.kitchenJob = kitchenJob;
       work.cartRemainder = cartRemainder;
-      spawn(keepingAlive(weak_from_this().lock(), runPostSaleWork(std::move(work), jobs_)), "checkout print");
+      spawn(ref_, [&] { return keepingAlive(weak_from_this().lock(), runPostSaleWork(std::move(work), jobs_)); },
+            "checkout print");
     }
 
     if (!invoiceId.isEmpty()) {
@@ -862,17 +863,17 @@ QCoro::Task<PosCheckoutResult> PosCheckoutService::completeSale(QString paymentM
         logLine(QStringLiteral("[checkout] last invoice: ") + QString::fromUtf8(e.what()));
       }
     }
-    spawn(keepingAlive(weak_from_this().lock(), syncPackagingStockAfterSale(lines, jobs_)),
+    spawn(ref_, [&] { return keepingAlive(weak_from_this().lock(), syncPackagingStockAfterSale(lines, jobs_)); },
           "checkout packaging stock");
-    spawn(keepingAlive(weak_from_this().lock(), persistSaleLocally(record, draftId, paymentMethod,
-                                                             options.paymentStatus, options.cashPaid, jobs_)),
+    spawn(ref_, [&] { return keepingAlive(weak_from_this().lock(), persistSaleLocally(record, draftId, paymentMethod,
+                                                             options.paymentStatus, options.cashPaid, jobs_)); },
           "checkout local bookkeeping");
 
     // The body asked the back end to text the invoice when it carried the choice with the customer: a
     // second request would send the customer a second message.
     const bool smsWithInvoice = customerSent.is_object() && customerSent.value("send_sms", false) == true;
     if (smsChoice && !smsWithInvoice) {
-      spawn(sendCheckoutInvoiceSms(invoices, country, invoiceId, customerPhone.value_or(QString()), jobs_),
+      spawn(ref_, [&] { return sendCheckoutInvoiceSms(invoices, country, invoiceId, customerPhone.value_or(QString()), jobs_); },
             "checkout sms");
     }
 

@@ -191,7 +191,8 @@ CustomerSelectionScreen::CustomerSelectionScreen(ProviderContainer& container, Q
                          detailsHalf);
   add_->setObjectName(QStringLiteral("customerAddNew"));
   add_->setCursor(Qt::PointingHandCursor);
-  connect(add_, &QPushButton::clicked, this, [this] { spawn(addNewCustomer(QPointer(this)), "customers.addNew"); });
+  connect(add_, &QPushButton::clicked, this, [this] { spawn(this, [&] { return addNewCustomer(QPointer(this)); },
+                                                            "customers.addNew"); });
   detailsHeader->addWidget(add_);
   detailsColumn->addLayout(detailsHeader);
   auto* detailsScroll = new QScrollArea(detailsHalf);
@@ -215,7 +216,8 @@ CustomerSelectionScreen::CustomerSelectionScreen(ProviderContainer& container, Q
   rebuildDetails();
   const QPointer<CustomerSelectionScreen> self(this);
   afterFirstFrame(this, [self] {
-    if (self) spawn(self->container_.notifier(customersProvider).ensureLoaded(), "customers.ensureLoaded");
+    if (self) spawn(self->container_, [&] { return self->container_.notifier(customersProvider).ensureLoaded(); },
+                    "customers.ensureLoaded");
   });
 }
 
@@ -232,7 +234,7 @@ void CustomerSelectionScreen::onNameChanged() {
     // Dropped only after reading: the timer is this call's owner.
     QMetaObject::invokeMethod(
         self.data(), [self] { if (self) self->searchTimer_.reset(); }, Qt::QueuedConnection);
-    spawn(c->notifier(customersProvider).search(text), "customers.search");
+    spawn(self.data(), [&] { return c->notifier(customersProvider).search(text); }, "customers.search");
   });
 }
 

@@ -316,7 +316,7 @@ void NewCustomerScreen::setDiscountFixed(int index, bool fixed) {
 
 void NewCustomerScreen::pickDiscountDate(int index, int which) {
   if (saving_ || index < 0 || index >= drafts_.size()) return;
-  spawn(runDatePick(QPointer(this), index, which), "customers.pickDate");
+  spawn(this, [&] { return runDatePick(QPointer(this), index, which); }, "customers.pickDate");
 }
 
 QCoro::Task<> NewCustomerScreen::runDatePick(QPointer<NewCustomerScreen> self, int index, int which) {
@@ -455,7 +455,8 @@ void NewCustomerScreen::save() {
   saving_ = true;
   refresh();
   rebuildDiscounts();
-  spawn(runSave(QPointer(this), newCustomerValuesToSend(current), newCustomerDiscounts(current)), "customers.create");
+  spawn(this, [&] { return runSave(QPointer(this), newCustomerValuesToSend(current), newCustomerDiscounts(current)); },
+        "customers.create");
 }
 
 QCoro::Task<> NewCustomerScreen::runSave(QPointer<NewCustomerScreen> self, CustomerFormValues values,

@@ -252,7 +252,7 @@ bool PosDiscountDialog::eventFilter(QObject* watched, QEvent* event) {
     if (watched == field_) {
       PosSoftKeyboard::allowIme(field_);
     } else if (watched == this) {
-      spawn(PosSoftKeyboard::hide(), "discount keypad keyboard");
+      spawn(this, [&] { return PosSoftKeyboard::hide(); }, "discount keypad keyboard");
     }
   }
   return false;

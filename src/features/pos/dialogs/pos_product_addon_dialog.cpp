@@ -563,7 +563,8 @@ void PosProductAddonSheet::ensureTaxRatesReady() {
     if (state_.taxRates().isEmpty() && container_) {
       state_.setTaxRatesLoading(true);
       refresh();
-      spawn(awaitTaxRates(QPointer<PosProductAddonSheet>(this), container_), "add-on sheet tax rates");
+      spawn(container_, [&] { return awaitTaxRates(QPointer<PosProductAddonSheet>(this), container_); },
+            "add-on sheet tax rates");
       return;
     }
   } else {

@@ -332,7 +332,7 @@ PosGasStationScreen::PosGasStationScreen(ProviderContainer& container, QWidget* 
   retry_->setObjectName(QStringLiteral("gasRetry"));
   ProviderContainer* c = &container_;
   connect(retry_, &QPushButton::clicked, this,
-          [c] { spawn(c->notifier(posCatalogSyncProvider).refreshFromApi(), "fuel.retryCatalog"); });
+          [c] { spawn(c, [&] { return c->notifier(posCatalogSyncProvider).refreshFromApi(); }, "fuel.retryCatalog"); });
   messageBox->addWidget(retry_, 0, Qt::AlignCenter);
   messageBox->addStretch(1);
   area_->addWidget(messagePage);
@@ -340,8 +340,8 @@ PosGasStationScreen::PosGasStationScreen(ProviderContainer& container, QWidget* 
   emptyState_ = emptyState;
   area_->addWidget(emptyState);
   connect(emptyState, &PosCatalogEmptyState::openManagementProducts, this, [this] {
-    spawn(container_.read(posScreenRoutesProvider)
-              ->openManagement(posViewContextOf(this), QStringLiteral("products"), true, false, false),
+    spawn(container_, [&] { return container_.read(posScreenRoutesProvider)
+              ->openManagement(posViewContextOf(this), QStringLiteral("products"), true, false, false); },
           "fuel.addProduct");
   });
   auto* gridPage = new QWidget(area_);
@@ -400,7 +400,8 @@ PosGasStationScreen::PosGasStationScreen(ProviderContainer& container, QWidget* 
 
   const QPointer<PosGasStationScreen> self(this);
   afterFirstFrame(this, [self] {
-    if (self) spawn(self->container_.notifier(posTransactionsProvider).load(), "fuel.transactions");
+    if (self) spawn(self->container_, [&] { return self->container_.notifier(posTransactionsProvider).load(); },
+                    "fuel.transactions");
   });
 }
 
@@ -429,7 +430,7 @@ void PosGasStationScreen::buildHeader(QWidget* bar) {
   transactions_ = headerButton(LineIcon::longReceipt, QStringLiteral("gasTransactions"),
                                orvo::tr(QStringLiteral("pos.toolbar.transactions")), bar);
   connect(transactions_, &QToolButton::clicked, this, [c, self] {
-    if (self) spawn(showPosMobileTransactionsSheet(self, *c), "fuel.transactions");
+    if (self) spawn(self.data(), [&] { return showPosMobileTransactionsSheet(self, *c); }, "fuel.transactions");
   });
   row->addWidget(transactions_);
   // The title takes the room the buttons and the session block leave, cut with an ellipsis when short.
@@ -444,7 +445,8 @@ void PosGasStationScreen::buildHeader(QWidget* bar) {
   closeSession_ = headerButton(LineIcon::logout, QStringLiteral("gasCloseSession"),
                                orvo::tr(QStringLiteral("pos.session.close_action")), bar);
   connect(closeSession_, &QToolButton::clicked, this, [c, self] {
-    if (self) spawn(c->read(posScreenRoutesProvider)->closeSession(posViewContextOf(self), *c), "fuel.closeSession");
+    if (self) spawn(self.data(), [&] { return c->read(posScreenRoutesProvider)->closeSession(posViewContextOf(self), *c); },
+                    "fuel.closeSession");
   });
   row->addWidget(closeSession_);
 }
@@ -601,7 +603,7 @@ void PosGasStationScreen::selectProduct(const Product& product) {
 
 void PosGasStationScreen::error(const QString& key) { showPosNotification(this, orvo::tr(key), kPosToastError); }
 
-void PosGasStationScreen::pay() { spawn(payFlow(QPointer(this)), "fuel.pay"); }
+void PosGasStationScreen::pay() { spawn(this, [&] { return payFlow(QPointer(this)); }, "fuel.pay"); }
 
 QCoro::Task<> PosGasStationScreen::payFlow(QPointer<PosGasStationScreen> self) {
   if (!self || self->paying()) co_return;
@@ -656,7 +658,8 @@ void PosGasStationScreen::onCheckoutAnswered(bool success) {
 
 void PosGasStationScreen::refreshCatalog() { actions_->refreshCatalogue(); }
 
-void PosGasStationScreen::printLastInvoice() { spawn(printLastFlow(QPointer(this)), "fuel.printLast"); }
+void PosGasStationScreen::printLastInvoice() { spawn(this, [&] { return printLastFlow(QPointer(this)); },
+                                                     "fuel.printLast"); }
 
 QCoro::Task<> PosGasStationScreen::printLastFlow(QPointer<PosGasStationScreen> self) {
   if (!self || self->printing_) co_return;
@@ -701,7 +704,7 @@ bool PosGasStationScreen::eventFilter(QObject* watched, QEvent* event) {
 
 void PosGasStationScreen::mousePressEvent(QMouseEvent* event) {
   // A tap outside the amount field puts the on-screen keyboard away.
-  spawn(PosSoftKeyboard::hide(), "fuel.keyboard");
+  spawn(this, [&] { return PosSoftKeyboard::hide(); }, "fuel.keyboard");
   QWidget::mousePressEvent(event);
 }
 

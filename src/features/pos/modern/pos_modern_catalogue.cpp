@@ -166,7 +166,7 @@ PosModernCatalogue::PosModernCatalogue(ProviderContainer& container, QWidget* pa
   connect(tabs_, &PosModernOrderTabsBar::addTab, this, [c] { c->notifier(posOrderTabsProvider).addTab(); });
   connect(tabs_, &PosModernOrderTabsBar::tabLimitReached, this, &PosModernCatalogue::tabLimitReached);
   connect(empty_, &PosCatalogEmptyState::openManagementProducts, this, [c, this] {
-    spawn(c->read(posScreenRoutesProvider)->openManagement(posViewContextOf(this), QStringLiteral("products"), true, false, true),
+    spawn(this, [&] { return c->read(posScreenRoutesProvider)->openManagement(posViewContextOf(this), QStringLiteral("products"), true, false, true); },
           "selling.openProducts");
   });
 
@@ -208,7 +208,7 @@ bool PosModernCatalogue::eventFilter(QObject* watched, QEvent* event) {
     } else if (container_.read(appSettingsProvider).enableVirtualKeyboard) {
       PosSoftKeyboard::allowIme(field_);
     } else {
-      spawn(PosSoftKeyboard::suppressSoftKeyboardOnly(), "selling.keyboard");
+      spawn(this, [&] { return PosSoftKeyboard::suppressSoftKeyboardOnly(); }, "selling.keyboard");
     }
   }
   return QWidget::eventFilter(watched, event);

@@ -118,16 +118,20 @@ PosModernScreen::PosModernScreen(ProviderContainer& container, QWidget* parent)
   connect(topBar_, &PosModernTopBar::menuRequested, this, &PosModernScreen::openMenu);
   connect(topBar_, &PosModernTopBar::chipRequested, this, &PosModernScreen::onChip);
   connect(topBar_, &PosModernTopBar::printSummaryRequested, this, [c, self] {
-    spawn(c->read(posScreenRoutesProvider)->printDailySummary(posViewContextOf(self), *c), "selling.dailySummary");
+    spawn(self.data(), [&] { return c->read(posScreenRoutesProvider)->printDailySummary(posViewContextOf(self), *c); },
+          "selling.dailySummary");
   });
   connect(topBar_, &PosModernTopBar::openSessionRequested, this, [c, self] {
-    spawn(c->read(posScreenRoutesProvider)->openSession(posViewContextOf(self), *c, true), "selling.openSession");
+    spawn(self.data(), [&] { return c->read(posScreenRoutesProvider)->openSession(posViewContextOf(self), *c, true); },
+          "selling.openSession");
   });
   connect(topBar_, &PosModernTopBar::closeSessionRequested, this, [c, self] {
-    spawn(c->read(posScreenRoutesProvider)->closeSession(posViewContextOf(self), *c, true), "selling.closeSession");
+    spawn(self.data(), [&] { return c->read(posScreenRoutesProvider)->closeSession(posViewContextOf(self), *c, true); },
+          "selling.closeSession");
   });
   connect(topBar_, &PosModernTopBar::sessionSummaryRequested, this, [c, self] {
-    spawn(c->read(posScreenRoutesProvider)->showSessionSummary(posViewContextOf(self), *c, true), "selling.sessionSummary");
+    spawn(self.data(), [&] { return c->read(posScreenRoutesProvider)->showSessionSummary(posViewContextOf(self), *c, true); },
+          "selling.sessionSummary");
   });
 
   // Catalogue.
@@ -145,7 +149,8 @@ PosModernScreen::PosModernScreen(ProviderContainer& container, QWidget* parent)
           [c](const QString& id, double quantity) { c->notifier(cartProvider).updateLineQuantity(id, quantity); });
   connect(cart_, &PosModernCartPanel::editLine, actions_, &PosSellingActions::editLine);
   connect(cart_, &PosModernCartPanel::deleteLine, this, [c](const QString& id) { c->notifier(cartProvider).deleteLine(id); });
-  connect(cart_, &PosModernCartPanel::voidRequested, this, [self, c] { spawn(runVoid(self, c), "selling.void"); });
+  connect(cart_, &PosModernCartPanel::voidRequested, this, [self, c] { spawn(self.data(), [&] { return runVoid(self, c); },
+                                                                             "selling.void"); });
   connect(cart_, &PosModernCartPanel::printKot, actions_, &PosSellingActions::printKot);
   connect(cart_, &PosModernCartPanel::payWithMethod, actions_, &PosSellingActions::payWithMethod);
   connect(cart_, &PosModernCartPanel::paymentRequested, actions_, &PosSellingActions::openPayment);
@@ -201,7 +206,7 @@ PosModernScreen::PosModernScreen(ProviderContainer& container, QWidget* parent)
     self->requestBarcodeFocus(80);
     auto& tables = c->notifier(posTableStatusProvider);
     if (c->read(posOrderTypesProvider).showTableButton()) {
-      spawn(tables.startPolling(), "selling.tablePolling");
+      spawn(self.data(), [&] { return tables.startPolling(); }, "selling.tablePolling");
     } else {
       tables.stopPolling();
     }
@@ -212,7 +217,7 @@ PosModernScreen::PosModernScreen(ProviderContainer& container, QWidget* parent)
   afterFirstFrame(this, [self, c] {
     if (!self) return;
     if (c->read(posPaymentMethodsListProvider).isEmpty()) {
-      spawn(c->notifier(posPaymentMethodsProvider).refreshFromApi(), "selling.methods");
+      spawn(self.data(), [&] { return c->notifier(posPaymentMethodsProvider).refreshFromApi(); }, "selling.methods");
     }
     self->requestBarcodeFocus(0);
     // Built again for a language chosen in the menu: the menu shows again, in the new language.
@@ -365,13 +370,15 @@ void PosModernScreen::onChip(const QString& id) {
   ProviderContainer* c = &container_;
   const std::shared_ptr<PosViewContext> view = posViewContextOf(this);
   if (id == QLatin1String("customer")) {
-    spawn(c->read(posScreenRoutesProvider)->openCustomerSelection(view, true), "selling.customer");
+    spawn(this, [&] { return c->read(posScreenRoutesProvider)->openCustomerSelection(view, true); },
+          "selling.customer");
   } else if (id == QLatin1String("waiter")) {
-    spawn(c->read(posScreenRoutesProvider)->pickWaiter(view, c->read(selectedPosWaiterProvider), true), "selling.waiter");
+    spawn(this, [&] { return c->read(posScreenRoutesProvider)->pickWaiter(view, c->read(selectedPosWaiterProvider), true); },
+          "selling.waiter");
   } else if (id == QLatin1String("discount")) {
     actions_->openDiscount();
   } else if (id == QLatin1String("transactions")) {
-    spawn(c->read(posScreenRoutesProvider)->showTransactions(view, true), "selling.transactions");
+    spawn(this, [&] { return c->read(posScreenRoutesProvider)->showTransactions(view, true); }, "selling.transactions");
   } else if (id == QLatin1String("cash_drawer")) {
     actions_->openCashDrawer();
   } else if (id == QLatin1String("last_order")) {
@@ -387,9 +394,9 @@ void PosModernScreen::onChip(const QString& id) {
 
 void PosModernScreen::openMenu() {
   const QPointer<PosModernScreen> self(this);
-  spawn(PosModernSideMenu::open(container_, this, [self] {
+  spawn(container_, [&] { return PosModernSideMenu::open(container_, this, [self] {
           if (self) self->actions()->openTablePicker();
-        }),
+        }); },
         "selling.menu");
 }
 
@@ -398,22 +405,24 @@ QCoro::Task<> PosModernScreen::voidOrder() { return runVoid(QPointer<PosModernSc
 void PosModernScreen::tapProduct(const Product& product) {
   if (actions_->checkoutBusy()) return;
   if (container_.read(appSettingsProvider).barcodeScannerEnabled) {
-    spawn(PosSoftKeyboard::suppressSoftKeyboardOnly(), "selling.keyboard");
+    spawn(this, [&] { return PosSoftKeyboard::suppressSoftKeyboardOnly(); }, "selling.keyboard");
   } else {
-    spawn(PosSoftKeyboard::hide(), "selling.keyboard");
+    spawn(this, [&] { return PosSoftKeyboard::hide(); }, "selling.keyboard");
   }
-  spawn(quickAddPosProduct(posViewContextOf(this), container_, product, false, true), "selling.tapProduct");
+  spawn(container_, [&] { return quickAddPosProduct(posViewContextOf(this), container_, product, false, true); },
+        "selling.tapProduct");
   requestBarcodeFocus(40);
 }
 
 void PosModernScreen::customiseProduct(const Product& product) {
   if (actions_->checkoutBusy()) return;
   if (container_.read(appSettingsProvider).barcodeScannerEnabled) {
-    spawn(PosSoftKeyboard::suppressSoftKeyboardOnly(), "selling.keyboard");
+    spawn(this, [&] { return PosSoftKeyboard::suppressSoftKeyboardOnly(); }, "selling.keyboard");
   } else {
-    spawn(PosSoftKeyboard::hide(), "selling.keyboard");
+    spawn(this, [&] { return PosSoftKeyboard::hide(); }, "selling.keyboard");
   }
-  spawn(addPosProductViaCustomizeDialog(posViewContextOf(this), container_, product, true), "selling.customiseProduct");
+  spawn(container_, [&] { return addPosProductViaCustomizeDialog(posViewContextOf(this), container_, product, true); },
+        "selling.customiseProduct");
   requestBarcodeFocus(80);
 }
 

@@ -159,7 +159,8 @@ PosModernSideMenu::PosModernSideMenu(ProviderContainer& container, QWidget* view
   ProviderContainer* c = &container_;
   changeBranch_ = addEntry(branchCard->entries(), QStringLiteral("posModernMenuChangeBranch"), LineIcon::swap,
                            orvo::tr(QStringLiteral("pos.menu.change_branch")), [this, c] {
-                             closeThen([c] { spawn(c->notifier(tenantProvider).requestSelection(), "menu.changeBranch"); });
+                             closeThen([c] { spawn(c, [&] { return c->notifier(tenantProvider).requestSelection(); },
+                                                   "menu.changeBranch"); });
                            });
   addEntry(branchCard->entries(), QStringLiteral("posModernMenuTables"), LineIcon::table,
            orvo::tr(QStringLiteral("pos.menu.tables")), [this] {
@@ -175,7 +176,8 @@ PosModernSideMenu::PosModernSideMenu(ProviderContainer& container, QWidget* view
     return [this, c, open] {
       QPointer<QWidget> view = view_;
       closeThen([c, view, open] {
-        if (view) spawn(open(c->read(posScreenRoutesProvider), posViewContextOf(view)), "menu.openPage");
+        if (view) spawn(c, [&] { return open(c->read(posScreenRoutesProvider), posViewContextOf(view)); },
+                        "menu.openPage");
       });
     };
   };
@@ -221,7 +223,8 @@ PosModernSideMenu::PosModernSideMenu(ProviderContainer& container, QWidget* view
   connect(language_, &QPushButton::clicked, this, [c] {
     const bool arabic = TranslationLoader::instance().language() == TranslationLoader::kArabic;
     reopenRequested() = true;
-    spawn(applyAndPersistLocale(*c, arabic ? QStringLiteral("en") : QStringLiteral("ar")), "menu.language");
+    spawn(c, [&] { return applyAndPersistLocale(*c, arabic ? QStringLiteral("en") : QStringLiteral("ar")); },
+          "menu.language");
   });
   localeRow->addWidget(language_);
   cards->addWidget(localeCard);
@@ -235,7 +238,7 @@ PosModernSideMenu::PosModernSideMenu(ProviderContainer& container, QWidget* view
            }));
   const auto signOut = [this, c] {
     QPointer<QWidget> view = view_;
-    closeThen([c, view] { spawn(signOutFromApp(c, view), "menu.signOut"); });
+    closeThen([c, view] { spawn(c, [&] { return signOutFromApp(c, view); }, "menu.signOut"); });
   };
   addEntry(userCard->entries(), QStringLiteral("posModernMenuSignOut"), LineIcon::logout,
            orvo::tr(QStringLiteral("pos.menu.sign_out")), signOut, false, true);
@@ -275,7 +278,8 @@ PosModernSideMenu::PosModernSideMenu(ProviderContainer& container, QWidget* view
   connect(settings, &PosTileButton::tapped, this, [this, c] {
     QPointer<QWidget> view = view_;
     closeThen([c, view] {
-      if (view) spawn(c->read(posScreenRoutesProvider)->openSettings(posViewContextOf(view)), "menu.settings");
+      if (view) spawn(c, [&] { return c->read(posScreenRoutesProvider)->openSettings(posViewContextOf(view)); },
+                      "menu.settings");
     });
   });
   PosTileButton* power = footerButton(QStringLiteral("posModernMenuPower"), LineIcon::power,

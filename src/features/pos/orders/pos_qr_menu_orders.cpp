@@ -80,8 +80,10 @@ bool PosQrMenuOrders::remember(const QString& invoiceId) {
 
 void PosQrMenuOrders::handleQrMenuPaidOrder(std::optional<Json> eventInvoice, QString invoiceId,
                                             std::optional<QString> tableName) {
-  auto handling = handleQrMenuPaidOrderAsync(std::move(eventInvoice), std::move(invoiceId), std::move(tableName));
-  spawn(std::move(handling), "qr-menu paid order");
+  spawn(
+      ref_,
+      [&] { return handleQrMenuPaidOrderAsync(std::move(eventInvoice), std::move(invoiceId), std::move(tableName)); },
+      "qr-menu paid order");
 }
 
 QCoro::Task<> PosQrMenuOrders::handleQrMenuPaidOrderAsync(std::optional<Json>, QString invoiceId,
@@ -122,7 +124,7 @@ QCoro::Task<> PosQrMenuOrders::handleQrMenuPaidOrderAsync(std::optional<Json>, Q
     co_return;
   }
 
-  spawn(listInvoice(ref, *invoice), "qr-menu list invoice");
+  spawn(ref_, [&] { return listInvoice(ref, *invoice); }, "qr-menu list invoice");
 
   const AppSettings settings = ref.read(appSettingsProvider);
   const bool receiptWanted = isPrintJobEnabled(settings.printJobs, QLatin1String(PrintJobSetting::kReceipt));

@@ -170,7 +170,8 @@ PosMobileCheckoutSheet::PosMobileCheckoutSheet(ProviderContainer& container, Pos
     row->addWidget(customerChevron_);
     list->addWidget(customerRow_);
     const QPointer<PosMobileCheckoutSheet> self(this);
-    connect(customerRow_, &TappableFrame::tapped, this, [self] { spawn(customerFlow(self), "phone.linkCustomer"); });
+    connect(customerRow_, &TappableFrame::tapped, this, [self] { spawn(self.data(), [&] { return customerFlow(self); },
+                                                                       "phone.linkCustomer"); });
     connect(customerClear_, &PosTileButton::tapped, this, [this] { container_.notifier(selectedPosCustomerProvider).clear(); });
   } else {
     // The customer's phone of a fuel sale: a typed number makes a guest the sale's customer; the field starts
@@ -184,7 +185,7 @@ PosMobileCheckoutSheet::PosMobileCheckoutSheet(ProviderContainer& container, Pos
           if (self) self->syncGuestFromPhone(apiPhone);
         },
         [self] {
-          if (self) spawn(customerFlow(self), "fuel.fullCustomer");
+          if (self) spawn(self.data(), [&] { return customerFlow(self); }, "fuel.fullCustomer");
         },
         body);
     list->addWidget(phoneSection_);
@@ -386,7 +387,7 @@ void PosMobileCheckoutSheet::confirmPayment() {
       showPosNotification(this, orvo::tr(QStringLiteral("pos.checkout.split_unavailable")));
       return;
     }
-    spawn(splitFlow(QPointer<PosMobileCheckoutSheet>(this), *pair, cart.total()), "phone.split");
+    spawn(this, [&] { return splitFlow(QPointer<PosMobileCheckoutSheet>(this), *pair, cart.total()); }, "phone.split");
     return;
   }
   finishWith(posMobileRequestFor(key, methods, cart.total()));

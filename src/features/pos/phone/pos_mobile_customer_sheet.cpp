@@ -117,8 +117,8 @@ PosMobileCustomerSheet::PosMobileCustomerSheet(ProviderContainer& container, Pos
     scheduleSearch();
   });
   connect(debounce_, &QTimer::timeout, this, [this] {
-    spawn([](QCoro::Task<QList<MgmtCustomer>> searching) -> QCoro::Task<> { co_await std::move(searching); }(
-              container_.notifier(customersProvider).search(search_->text())),
+    spawn(this, [&] { return [](QCoro::Task<QList<MgmtCustomer>> searching) -> QCoro::Task<> { co_await std::move(searching); }(
+              container_.notifier(customersProvider).search(search_->text())); },
           "phone.customerSearch");
   });
   connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { selectRow(list_->row(item)); });
@@ -127,7 +127,8 @@ PosMobileCustomerSheet::PosMobileCustomerSheet(ProviderContainer& container, Pos
   });
   connect(remove_, &PosTileButton::tapped, this, &PosMobileCustomerSheet::clearCustomer);
   const QPointer<PosMobileCustomerSheet> self(this);
-  connect(addNew_, &PosTileButton::tapped, this, [self] { spawn(newCustomerFlow(self), "phone.newCustomer"); });
+  connect(addNew_, &PosTileButton::tapped, this, [self] { spawn(self.data(), [&] { return newCustomerFlow(self); },
+                                                                "phone.newCustomer"); });
 
   const auto later = [this](const auto&) {
     if (renderScheduled_) return;
@@ -140,7 +141,8 @@ PosMobileCustomerSheet::PosMobileCustomerSheet(ProviderContainer& container, Pos
   consumer_->watch(customersProvider, later);
   consumer_->watch(selectedPosCustomerProvider, later);
   ProviderContainer* c = &container_;
-  QTimer::singleShot(0, this, [c] { spawn(c->notifier(customersProvider).ensureLoaded(), "phone.customers"); });
+  QTimer::singleShot(0, this, [c] { spawn(c, [&] { return c->notifier(customersProvider).ensureLoaded(); },
+                                          "phone.customers"); });
   render();
 }
 

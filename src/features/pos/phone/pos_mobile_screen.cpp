@@ -211,7 +211,7 @@ PosMobileScreen::PosMobileScreen(ProviderContainer& container, QWidget* parent)
   connect(bar_, &PosMobileCheckoutBar::cartTapped, this, &PosMobileScreen::openCartSheet);
   connect(bar_, &PosMobileCheckoutBar::checkoutTapped, this, &PosMobileScreen::openCartSheet);
   connect(empty_, &PosCatalogEmptyState::openManagementProducts, this, [c, self] {
-    spawn(c->read(posScreenRoutesProvider)->openManagement(posViewContextOf(self), QStringLiteral("products"), true, false, false),
+    spawn(self.data(), [&] { return c->read(posScreenRoutesProvider)->openManagement(posViewContextOf(self), QStringLiteral("products"), true, false, false); },
           "selling.openProducts");
   });
   connect(actions_, &PosSellingActions::busyChanged, this, &PosMobileScreen::scheduleRefresh);
@@ -261,7 +261,7 @@ PosMobileScreen::PosMobileScreen(ProviderContainer& container, QWidget* parent)
   afterFirstFrame(this, [self, c] {
     if (!self) return;
     // Serves "print last"; not waited for.
-    spawn(c->notifier(posTransactionsProvider).load(), "phone.transactions");
+    spawn(self.data(), [&] { return c->notifier(posTransactionsProvider).load(); }, "phone.transactions");
     self->ensureBarcodeSearchReady();
   });
   rebuildIndexes();
@@ -347,7 +347,8 @@ QWidget* PosMobileScreen::buildHeader() {
     });
   });
   connect(closeSession, &PosTileButton::tapped, this, [c, self] {
-    spawn(c->read(posScreenRoutesProvider)->closeSession(posViewContextOf(self), *c), "phone.closeSession");
+    spawn(self.data(), [&] { return c->read(posScreenRoutesProvider)->closeSession(posViewContextOf(self), *c); },
+          "phone.closeSession");
   });
   connect(searchButton, &PosTileButton::tapped, this, [self] {
     if (!self) return;
@@ -416,7 +417,7 @@ void PosMobileScreen::closeSearch() {
     return;
   }
   setSearchVisible(false);
-  spawn(PosSoftKeyboard::hide(), "phone.keyboard");
+  spawn(this, [&] { return PosSoftKeyboard::hide(); }, "phone.keyboard");
 }
 
 void PosMobileScreen::ensureBarcodeSearchReady(int delayMs) {
@@ -555,21 +556,22 @@ void PosMobileScreen::refreshProducts() {
 
 void PosMobileScreen::tapProduct(const Product& product) {
   if (scannerMode()) {
-    spawn(PosSoftKeyboard::suppressSoftKeyboardOnly(), "phone.keyboard");
+    spawn(this, [&] { return PosSoftKeyboard::suppressSoftKeyboardOnly(); }, "phone.keyboard");
   } else {
-    spawn(PosSoftKeyboard::hide(), "phone.keyboard");
+    spawn(this, [&] { return PosSoftKeyboard::hide(); }, "phone.keyboard");
   }
-  spawn(quickAddPosProduct(posViewContextOf(this), container_, product), "phone.tapProduct");
+  spawn(container_, [&] { return quickAddPosProduct(posViewContextOf(this), container_, product); }, "phone.tapProduct");
   ensureBarcodeSearchReady(40);
 }
 
 void PosMobileScreen::customiseProduct(const Product& product) {
   if (scannerMode()) {
-    spawn(PosSoftKeyboard::suppressSoftKeyboardOnly(), "phone.keyboard");
+    spawn(this, [&] { return PosSoftKeyboard::suppressSoftKeyboardOnly(); }, "phone.keyboard");
   } else {
-    spawn(PosSoftKeyboard::hide(), "phone.keyboard");
+    spawn(this, [&] { return PosSoftKeyboard::hide(); }, "phone.keyboard");
   }
-  spawn(addPosProductViaCustomizeDialog(posViewContextOf(this), container_, product), "phone.customiseProduct");
+  spawn(container_, [&] { return addPosProductViaCustomizeDialog(posViewContextOf(this), container_, product); },
+        "phone.customiseProduct");
   ensureBarcodeSearchReady(80);
 }
 
@@ -597,7 +599,8 @@ void PosMobileScreen::openCartSheet() {
   sheetActions.editLine = [self](const CartLine& line) {
     if (self) self->actions_->editLine(line);
   };
-  spawn(PosMobileCartSheet::show(this, container_, actions_->checkoutBusy(), std::move(sheetActions)), "phone.cartSheet");
+  spawn(container_, [&] { return PosMobileCartSheet::show(this, container_, actions_->checkoutBusy(), std::move(sheetActions)); },
+        "phone.cartSheet");
 }
 
 void PosMobileScreen::openCheckoutSheet() {
@@ -606,7 +609,7 @@ void PosMobileScreen::openCheckoutSheet() {
     return;
   }
   const QPointer<PosSellingActions> actions(actions_);
-  spawn(PosMobileCheckoutSheet::show(this, container_, actions_->checkoutBusy(),
+  spawn(container_, [&] { return PosMobileCheckoutSheet::show(this, container_, actions_->checkoutBusy(),
                                      [actions](const MobileCheckoutRequest& request) {
                                        if (!actions) return;
                                        PosSellingActions::CheckoutRun run;
@@ -616,11 +619,12 @@ void PosMobileScreen::openCheckoutSheet() {
                                        run.cashPaid = request.cashPaid;
                                        run.payments = request.payments;
                                        actions->startCheckout(run);
-                                     }),
+                                     }); },
         "phone.checkoutSheet");
 }
 
-void PosMobileScreen::printLastInvoice() { spawn(printLastFlow(QPointer<PosMobileScreen>(this)), "phone.printLast"); }
+void PosMobileScreen::printLastInvoice() { spawn(this, [&] { return printLastFlow(QPointer<PosMobileScreen>(this)); },
+                                                 "phone.printLast"); }
 
 QCoro::Task<> PosMobileScreen::printLastFlow(QPointer<PosMobileScreen> self) {
   if (!self || self->printingLast_) co_return;
@@ -667,7 +671,7 @@ QCoro::Task<> PosMobileScreen::printLastFlow(QPointer<PosMobileScreen> self) {
 }
 
 void PosMobileScreen::openTransactions() {
-  spawn(transactionsFlow(QPointer<PosMobileScreen>(this)), "phone.transactions");
+  spawn(this, [&] { return transactionsFlow(QPointer<PosMobileScreen>(this)); }, "phone.transactions");
 }
 
 QCoro::Task<> PosMobileScreen::transactionsFlow(QPointer<PosMobileScreen> self) {

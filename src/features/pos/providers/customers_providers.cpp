@@ -97,7 +97,7 @@ QCoro::Task<Customers> CustomersNotifier::build(Ref& ref) {
   const Customers cached = toList(co_await cache->getCustomers(*scope));
   if (!ref.mounted()) co_return cached;
   if (!cached.isEmpty()) {
-    spawn(syncInBackground(syncAndPublish(*scope)), "customers.backgroundSync");
+    spawn(ref, [&] { return syncInBackground(syncAndPublish(*scope)); }, "customers.backgroundSync");
     co_return cached;
   }
   std::exception_ptr failure;

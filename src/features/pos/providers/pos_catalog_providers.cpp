@@ -32,7 +32,7 @@ std::optional<CatalogScope> currentScope(Ref ref) {
 std::optional<CatalogScope> prepareCatalogScope(Ref& ref, const std::optional<QString>& key) {
   const std::optional<CatalogScope> scope = catalogScopeFromSessionKey(key);
   if (!scope) return std::nullopt;
-  spawn(ref.notifier(posCatalogSyncProvider).ensureCachedFor(scope->companyId, scope->branchId),
+  spawn(ref, [&] { return ref.notifier(posCatalogSyncProvider).ensureCachedFor(scope->companyId, scope->branchId); },
         "catalog.ensureCached");
   return scope;
 }

@@ -141,7 +141,7 @@ PosOrderTypesState PosOrderTypesNotifier::build(Ref& ref) {
   const auto scheduleRefresh = [this, self = ref] {
     postToEventLoop(QCoreApplication::instance(), [this, self] {
       if (!self.mounted() || (chain_->last.isValid() && !chain_->last.isDone())) return;
-      spawn(refresh(), "orderTypes.refresh");
+      spawn(self, [&] { return refresh(); }, "orderTypes.refresh");
     });
   };
   ref.listenSelect(tenantProvider, selectedBranchIdOf,

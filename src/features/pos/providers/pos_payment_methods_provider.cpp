@@ -142,7 +142,7 @@ QCoro::Task<Methods> PosPaymentMethodsNotifier::runFetch(CatalogScope scope) {
   if (ref.mounted()) {
     books_->fetched.insert(keyOf(scope), methods);
     publishFor(scope, methods);
-    spawn(persistInBackground(repository, scope, methods), "paymentMethods.persist");
+    spawn(ref, [&] { return persistInBackground(repository, scope, methods); }, "paymentMethods.persist");
   }
   co_return methods;
 }

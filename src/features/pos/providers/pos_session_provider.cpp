@@ -99,7 +99,7 @@ PosSessionState PosSessionNotifier::build(Ref& ref) {
   (void)watchDistinct(ref, posCatalogSessionKeyProvider);
   inFlight_ = {};
   postToEventLoop(QCoreApplication::instance(), [this, self = ref] {
-    if (self.mounted()) spawn(refresh(), "session.refresh");
+    if (self.mounted()) spawn(self, [&] { return refresh(); }, "session.refresh");
   });
   return PosSessionState::loadingValue();
 }

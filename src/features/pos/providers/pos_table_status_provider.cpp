@@ -61,7 +61,7 @@ PosTableStatusState PosTableStatusNotifier::build(Ref& ref) {
                      setState(board);
                      if (!board.pollingEnabled) return;
                      postToEventLoop(QCoreApplication::instance(), [this, self] {
-                       if (self.mounted()) spawn(beginPolling(), "tables.beginPolling");
+                       if (self.mounted()) spawn(self, [&] { return beginPolling(); }, "tables.beginPolling");
                      });
                    });
   return {};
@@ -172,7 +172,7 @@ void PosTableStatusNotifier::scheduleNextPoll() {
   const std::chrono::seconds wait = tablePollInterval(current.occupiedCount(), static_cast<int>(current.tables.size()));
   pollTimer_ = systemClock().startTimer(wait, [this, self = ref()] {
     pollTimer_.reset();  // fired: nothing is armed until the refresh arms the next poll
-    if (self.mounted()) spawn(refreshNow(), "tables poll");
+    if (self.mounted()) spawn(self, [&] { return refreshNow(); }, "tables poll");
   });
 }
 

@@ -21,7 +21,7 @@ QCoro::Task<> prepareNotifications() {
 
 PosQrMenuIntake::PosQrMenuIntake(ProviderContainer& container, QObject* parent)
     : QObject(parent), container_(container) {
-  spawn(prepareNotifications(), "local notifications");
+  spawn(this, [&] { return prepareNotifications(); }, "local notifications");
   // Listening keeps the sync provider built: the connection follows the user and branch while this lives.
   sync_ = container_.listen(posQrMenuPusherSyncProvider, [](const std::optional<bool>&, const bool&) {});
   const std::shared_ptr<PosQrMenuPusherService> service = container_.read(posQrMenuPusherServiceProvider);
@@ -42,7 +42,7 @@ void PosQrMenuIntake::take(const WaiterCallRequest& request) {
       container_.read(posQrMenuOrdersProvider)->handleQrMenuPaidOrder(request.invoice, *request.invoiceId, tableName);
     }
   } else {
-    spawn(PosLocalNotifications::showWaiterCall(), "waiter call notification");
+    spawn(this, [&] { return PosLocalNotifications::showWaiterCall(); }, "waiter call notification");
   }
   Q_EMIT requestArrived(request);
 }

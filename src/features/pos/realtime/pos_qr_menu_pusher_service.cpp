@@ -127,8 +127,8 @@ QUrl PosQrMenuPusherService::realtimeUrl() {
 }
 
 void PosQrMenuPusherService::sync(QString branchId, std::optional<QString> companyId, QString token) {
-  auto task = syncAsync(std::move(branchId), std::move(companyId), std::move(token));
-  spawn(std::move(task), "realtime sync");
+  spawn(this, [&] { return syncAsync(std::move(branchId), std::move(companyId), std::move(token)); },
+        "realtime sync");
 }
 
 QCoro::Task<> PosQrMenuPusherService::syncAsync(QString branchId, std::optional<QString> companyId, QString token) {

@@ -122,15 +122,17 @@ PosClassicScreen::PosClassicScreen(ProviderContainer& container, QWidget* parent
   const QPointer<PosClassicScreen> self(this);
   connect(toolbar_, &PosTopToolbar::menuRequested, this, &PosClassicScreen::openSideMenu);
   connect(toolbar_, &PosTopToolbar::customerRequested, this, [c, self] {
-    spawn(c->read(posScreenRoutesProvider)->openCustomerSelection(posViewContextOf(self)), "selling.customer");
+    spawn(self.data(), [&] { return c->read(posScreenRoutesProvider)->openCustomerSelection(posViewContextOf(self)); },
+          "selling.customer");
   });
   connect(toolbar_, &PosTopToolbar::waiterRequested, this, [c, self] {
-    spawn(c->read(posScreenRoutesProvider)->pickWaiter(posViewContextOf(self), c->read(selectedPosWaiterProvider)),
+    spawn(self.data(), [&] { return c->read(posScreenRoutesProvider)->pickWaiter(posViewContextOf(self), c->read(selectedPosWaiterProvider)); },
           "selling.waiter");
   });
   connect(toolbar_, &PosTopToolbar::discountRequested, actions_, &PosSellingActions::openDiscount);
   connect(toolbar_, &PosTopToolbar::transactionsRequested, this, [c, self] {
-    spawn(c->read(posScreenRoutesProvider)->showTransactions(posViewContextOf(self)), "selling.transactions");
+    spawn(self.data(), [&] { return c->read(posScreenRoutesProvider)->showTransactions(posViewContextOf(self)); },
+          "selling.transactions");
   });
   connect(toolbar_, &PosTopToolbar::cashDrawerRequested, actions_, &PosSellingActions::openCashDrawer);
   connect(toolbar_, &PosTopToolbar::lastOrderRequested, actions_, &PosSellingActions::reprintLastOrder);
@@ -140,16 +142,20 @@ PosClassicScreen::PosClassicScreen(ProviderContainer& container, QWidget* parent
   connect(toolbar_, &PosTopToolbar::clearTableRequested, this,
           [c] { c->notifier(posOrderTypesProvider).clearTableSession(); });
   connect(toolbar_, &PosTopToolbar::openSessionRequested, this, [c, self] {
-    spawn(c->read(posScreenRoutesProvider)->openSession(posViewContextOf(self), *c), "selling.openSession");
+    spawn(self.data(), [&] { return c->read(posScreenRoutesProvider)->openSession(posViewContextOf(self), *c); },
+          "selling.openSession");
   });
   connect(toolbar_, &PosTopToolbar::closeSessionRequested, this, [c, self] {
-    spawn(c->read(posScreenRoutesProvider)->closeSession(posViewContextOf(self), *c), "selling.closeSession");
+    spawn(self.data(), [&] { return c->read(posScreenRoutesProvider)->closeSession(posViewContextOf(self), *c); },
+          "selling.closeSession");
   });
   connect(toolbar_, &PosTopToolbar::sessionSummaryRequested, this, [c, self] {
-    spawn(c->read(posScreenRoutesProvider)->showSessionSummary(posViewContextOf(self), *c), "selling.sessionSummary");
+    spawn(self.data(), [&] { return c->read(posScreenRoutesProvider)->showSessionSummary(posViewContextOf(self), *c); },
+          "selling.sessionSummary");
   });
   connect(toolbar_, &PosTopToolbar::salesSummaryRequested, this, [c, self] {
-    spawn(c->read(posScreenRoutesProvider)->printDailySummary(posViewContextOf(self), *c), "selling.dailySummary");
+    spawn(self.data(), [&] { return c->read(posScreenRoutesProvider)->printDailySummary(posViewContextOf(self), *c); },
+          "selling.dailySummary");
   });
 
   // Cart panel.
@@ -246,7 +252,7 @@ void PosClassicScreen::buildProductArea() {
   emptyState_ = new PosCatalogEmptyState(content_);
   connect(emptyState_, &PosCatalogEmptyState::openManagementProducts, this, [c, this] {
     const bool modern = container_.read(appSettingsProvider).screenLayout() == PosScreenLayout::modern;
-    spawn(c->read(posScreenRoutesProvider)->openManagement(posViewContextOf(this), QStringLiteral("products"), true, false, modern),
+    spawn(this, [&] { return c->read(posScreenRoutesProvider)->openManagement(posViewContextOf(this), QStringLiteral("products"), true, false, modern); },
           "selling.openProducts");
   });
   hint_ = new PosSearchProductsHint(false, content_);
@@ -546,22 +552,23 @@ void PosClassicScreen::openSideMenu() {
 
 void PosClassicScreen::calmKeyboard() {
   if (container_.read(appSettingsProvider).barcodeScannerEnabled) {
-    spawn(PosSoftKeyboard::suppressSoftKeyboardOnly(), "selling.keyboard");
+    spawn(this, [&] { return PosSoftKeyboard::suppressSoftKeyboardOnly(); }, "selling.keyboard");
   } else {
-    spawn(PosSoftKeyboard::hide(), "selling.keyboard");
+    spawn(this, [&] { return PosSoftKeyboard::hide(); }, "selling.keyboard");
   }
 }
 
 void PosClassicScreen::tapProduct(const Product& product) {
   if (actions_->checkoutBusy()) return;
   calmKeyboard();
-  spawn(quickAddPosProduct(posViewContextOf(this), container_, product), "selling.tapProduct");
+  spawn(container_, [&] { return quickAddPosProduct(posViewContextOf(this), container_, product); }, "selling.tapProduct");
 }
 
 void PosClassicScreen::customiseProduct(const Product& product) {
   if (actions_->checkoutBusy()) return;
   calmKeyboard();
-  spawn(addPosProductViaCustomizeDialog(posViewContextOf(this), container_, product), "selling.customiseProduct");
+  spawn(container_, [&] { return addPosProductViaCustomizeDialog(posViewContextOf(this), container_, product); },
+        "selling.customiseProduct");
 }
 
 void PosClassicScreen::addTab() {

@@ -41,7 +41,7 @@ bool receiptJobEnabled(const AppSettings& settings) {
 void followTablePolling(ProviderContainer& container, bool showTables) {
   auto& tables = container.notifier(posTableStatusProvider);
   if (showTables) {
-    spawn(tables.startPolling(), "selling.tablePolling");
+    spawn(container, [&] { return tables.startPolling(); }, "selling.tablePolling");
   } else {
     tables.stopPolling();
   }
@@ -71,7 +71,8 @@ PosScreen::PosScreen(ProviderContainer& container, QWidget* parent)
     if (previous->screenLayout() != next.screenLayout()) {
       QMetaObject::invokeMethod(
           self, [c, self] {
-            if (self) spawn(c->notifier(posPaymentMethodsProvider).refreshFromApi(), "selling.layoutMethods");
+            if (self) spawn(self.data(), [&] { return c->notifier(posPaymentMethodsProvider).refreshFromApi(); },
+                            "selling.layoutMethods");
           },
           Qt::QueuedConnection);
     }
@@ -153,9 +154,9 @@ void PosScreen::followLayout() {
 }
 
 void PosScreen::startAfterFirstFrame() {
-  spawn(container_.notifier(posTransactionsProvider).load(), "selling.transactions");
+  spawn(container_, [&] { return container_.notifier(posTransactionsProvider).load(); }, "selling.transactions");
   // A sale whose answer never came before the program stopped: what became of it is told first.
-  spawn(offerSaleInFlightOutcome(posViewContextOf(this), &container_), "selling.saleInFlight");
+  spawn(container_, [&] { return offerSaleInFlightOutcome(posViewContextOf(this), &container_); }, "selling.saleInFlight");
   followTablePolling(container_, container_.read(posOrderTypesProvider).showTableButton());
   const AppSettings settings = container_.read(appSettingsProvider);
   auto& cart = container_.notifier(cartProvider);

@@ -135,7 +135,7 @@ void PosSellingActions::completeSplit(const SplitPaymentResult& split) {
 void PosSellingActions::startCheckout(CheckoutRun run) {
   // A second press while a run is in flight is dropped silently.
   if (checkoutBusy_) return;
-  spawn(runCheckout(QPointer<PosSellingActions>(this), std::move(run)), "selling.checkout");
+  spawn(this, [&] { return runCheckout(QPointer<PosSellingActions>(this), std::move(run)); }, "selling.checkout");
 }
 
 QCoro::Task<> PosSellingActions::runCheckout(QPointer<PosSellingActions> self, CheckoutRun run) {
@@ -190,7 +190,7 @@ QCoro::Task<> PosSellingActions::runCheckout(QPointer<PosSellingActions> self, C
         failure = std::current_exception();
       }
     } else {
-      spawn(showResult(self, result), "selling.checkoutResult");
+      spawn(self.data(), [&] { return showResult(self, result); }, "selling.checkoutResult");
     }
   }
   if (self && !failure) Q_EMIT self->checkoutAnswered(result);
@@ -214,7 +214,8 @@ QCoro::Task<> PosSellingActions::showResult(QPointer<PosSellingActions> self, Po
   co_await std::move(offering);
 }
 
-void PosSellingActions::splitPayment() { spawn(splitFlow(QPointer<PosSellingActions>(this)), "selling.split"); }
+void PosSellingActions::splitPayment() { spawn(this, [&] { return splitFlow(QPointer<PosSellingActions>(this)); },
+                                               "selling.split"); }
 
 QCoro::Task<> PosSellingActions::splitFlow(QPointer<PosSellingActions> self) {
   if (!self || self->checkoutBusy_ || !self->view_) co_return;
@@ -234,7 +235,8 @@ QCoro::Task<> PosSellingActions::splitFlow(QPointer<PosSellingActions> self) {
   self->completeSplit(*split);
 }
 
-void PosSellingActions::openPayment() { spawn(paymentFlow(QPointer<PosSellingActions>(this)), "selling.payment"); }
+void PosSellingActions::openPayment() { spawn(this, [&] { return paymentFlow(QPointer<PosSellingActions>(this)); },
+                                              "selling.payment"); }
 
 QCoro::Task<> PosSellingActions::paymentFlow(QPointer<PosSellingActions> self) {
   if (!self || self->checkoutBusy_ || !self->view_) co_return;
@@ -274,7 +276,7 @@ QCoro::Task<> PosSellingActions::paymentFlow(QPointer<PosSellingActions> self) {
 // --- the flows around the sale ---
 
 void PosSellingActions::editLine(const CartLine& line) {
-  spawn(editLineFlow(QPointer<PosSellingActions>(this), line), "selling.editLine");
+  spawn(this, [&] { return editLineFlow(QPointer<PosSellingActions>(this), line); }, "selling.editLine");
 }
 
 QCoro::Task<> PosSellingActions::editLineFlow(QPointer<PosSellingActions> self, CartLine line) {
@@ -304,7 +306,8 @@ QCoro::Task<> PosSellingActions::editLineFlow(QPointer<PosSellingActions> self, 
   }
 }
 
-void PosSellingActions::openDiscount() { spawn(discountFlow(QPointer<PosSellingActions>(this)), "selling.discount"); }
+void PosSellingActions::openDiscount() { spawn(this, [&] { return discountFlow(QPointer<PosSellingActions>(this)); },
+                                               "selling.discount"); }
 
 QCoro::Task<> PosSellingActions::discountFlow(QPointer<PosSellingActions> self) {
   if (!self || !self->view_) co_return;
@@ -338,7 +341,8 @@ QCoro::Task<> PosSellingActions::discountFlow(QPointer<PosSellingActions> self) 
   co_await std::move(showing);
 }
 
-void PosSellingActions::openCashDrawer() { spawn(cashDrawerFlow(QPointer<PosSellingActions>(this)), "selling.drawer"); }
+void PosSellingActions::openCashDrawer() { spawn(this, [&] { return cashDrawerFlow(QPointer<PosSellingActions>(this)); },
+                                                 "selling.drawer"); }
 
 QCoro::Task<> PosSellingActions::cashDrawerFlow(QPointer<PosSellingActions> self) {
   if (!self) co_return;
@@ -359,10 +363,11 @@ QCoro::Task<> PosSellingActions::cashDrawerFlow(QPointer<PosSellingActions> self
 }
 
 void PosSellingActions::reprintLastOrder() {
-  spawn(reprintFlow(QPointer<PosSellingActions>(this), false), "selling.reprint");
+  spawn(this, [&] { return reprintFlow(QPointer<PosSellingActions>(this), false); }, "selling.reprint");
 }
 
-void PosSellingActions::reprintLastKot() { spawn(reprintFlow(QPointer<PosSellingActions>(this), true), "selling.reprintKot"); }
+void PosSellingActions::reprintLastKot() { spawn(this, [&] { return reprintFlow(QPointer<PosSellingActions>(this), true); },
+                                                 "selling.reprintKot"); }
 
 QCoro::Task<> PosSellingActions::reprintFlow(QPointer<PosSellingActions> self, bool kitchen) {
   if (!self) co_return;
@@ -400,7 +405,8 @@ QCoro::Task<> PosSellingActions::reprintFlow(QPointer<PosSellingActions> self, b
   if (failure) std::rethrow_exception(failure);
 }
 
-void PosSellingActions::pickOrderType() { spawn(orderTypeFlow(QPointer<PosSellingActions>(this)), "selling.orderType"); }
+void PosSellingActions::pickOrderType() { spawn(this, [&] { return orderTypeFlow(QPointer<PosSellingActions>(this)); },
+                                                "selling.orderType"); }
 
 QCoro::Task<> PosSellingActions::orderTypeFlow(QPointer<PosSellingActions> self) {
   if (!self || !self->view_) co_return;
@@ -428,7 +434,8 @@ QCoro::Task<> PosSellingActions::orderTypeFlow(QPointer<PosSellingActions> self)
   }
 }
 
-void PosSellingActions::openTablePicker() { spawn(tablePickerFlow(QPointer<PosSellingActions>(this)), "selling.tables"); }
+void PosSellingActions::openTablePicker() { spawn(this, [&] { return tablePickerFlow(QPointer<PosSellingActions>(this)); },
+                                                  "selling.tables"); }
 
 QCoro::Task<> PosSellingActions::tablePickerFlow(QPointer<PosSellingActions> self) {
   // One picker at a time: a tap on Table while the picker opens (Dine In opens it by itself) or shows
@@ -440,7 +447,7 @@ QCoro::Task<> PosSellingActions::tablePickerFlow(QPointer<PosSellingActions> sel
     if (self) self->setBusy(busy, std::nullopt);
   };
   const std::function<void(const PosCheckoutResult&)> onResult = [self](const PosCheckoutResult& result) {
-    if (self) spawn(showResult(self, result), "selling.tableResult");
+    if (self) spawn(self.data(), [&] { return showResult(self, result); }, "selling.tableResult");
   };
   std::exception_ptr failure;
   try {
@@ -455,7 +462,7 @@ QCoro::Task<> PosSellingActions::tablePickerFlow(QPointer<PosSellingActions> sel
 }
 
 void PosSellingActions::refreshCatalogue() {
-  spawn(refreshCatalogueFlow(QPointer<PosSellingActions>(this)), "selling.refresh");
+  spawn(this, [&] { return refreshCatalogueFlow(QPointer<PosSellingActions>(this)); }, "selling.refresh");
 }
 
 QCoro::Task<> PosSellingActions::refreshCatalogueFlow(QPointer<PosSellingActions> self) {

@@ -166,7 +166,7 @@ void UserProfileScreen::buildFrame() {
                                                    "border-radius: 20px; } QToolButton:hover { background: "
                                                    "rgba(255, 255, 255, 40); }"));
   spinner_ = BusySpinner::centredIn(refresh_, 18, modern_ ? kProfileIcon : QColor(Qt::white));
-  connect(refresh_, &QToolButton::clicked, this, [this] { spawn(refresh(), "profile.refresh"); });
+  connect(refresh_, &QToolButton::clicked, this, [this] { spawn(this, [&] { return refresh(); }, "profile.refresh"); });
 
   auto* scroll = new QScrollArea;
   scroll->setObjectName(QStringLiteral("userProfileScroll"));

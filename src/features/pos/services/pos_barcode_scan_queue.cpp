@@ -15,7 +15,7 @@ void PosBarcodeScanQueue::submit(const QString& code) {
   pending_.push_back(trimmed);
   if (running_) return;
   running_ = true;
-  spawn(drain(QPointer<PosBarcodeScanQueue>(this)), "selling.barcodeScan");
+  spawn(this, [&] { return drain(QPointer<PosBarcodeScanQueue>(this)); }, "selling.barcodeScan");
 }
 
 QCoro::Task<> PosBarcodeScanQueue::drain(QPointer<PosBarcodeScanQueue> self) {

@@ -162,7 +162,7 @@ void PosCloseSessionOpenInvoicesDialog::runRowAction(int row, bool release) {
   rowBusy_ = true;
   setError(QString());
   refresh();
-  spawn(rowAction(this, action, rows_.at(row)), "session blocker row");
+  spawn(this, [&] { return rowAction(this, action, rows_.at(row)); }, "session blocker row");
 }
 
 QCoro::Task<void> PosCloseSessionOpenInvoicesDialog::rowAction(QPointer<PosCloseSessionOpenInvoicesDialog> self,
@@ -201,7 +201,7 @@ void PosCloseSessionOpenInvoicesDialog::runClose() {
   closing_ = true;
   setError(QString());
   refresh();
-  spawn(closeAction(this, action), "session blocker close");
+  spawn(this, [&] { return closeAction(this, action); }, "session blocker close");
 }
 
 QCoro::Task<void> PosCloseSessionOpenInvoicesDialog::closeAction(QPointer<PosCloseSessionOpenInvoicesDialog> self,

@@ -41,7 +41,7 @@ void PosCloseSessionDialog::submit() {
   }
   setBusy(true);
   setError(QString());
-  spawn(runClose(this, close_, *amount), "close session");
+  spawn(this, [&] { return runClose(this, close_, *amount); }, "close session");
 }
 
 QCoro::Task<void> PosCloseSessionDialog::runClose(QPointer<PosCloseSessionDialog> self, PosCloseSessionStep close,

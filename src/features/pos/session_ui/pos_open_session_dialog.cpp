@@ -78,7 +78,7 @@ PosOpenSessionDialog::PosOpenSessionDialog(const QWidget* context, const QString
 
   frame_.addButtons([this] { submit(); });
 
-  spawn(loadShifts(this, std::move(loadShiftsStep)), "open-session shifts");
+  spawn(this, [&] { return loadShifts(this, std::move(loadShiftsStep)); }, "open-session shifts");
 }
 
 QString PosOpenSessionDialog::errorText() const { return frame_.errorText(); }
@@ -162,7 +162,7 @@ void PosOpenSessionDialog::submit() {
   }
   setBusy(true);
   setError(QString());
-  spawn(runOpen(this, open_, *amount, selectedShiftId_), "open session");
+  spawn(this, [&] { return runOpen(this, open_, *amount, selectedShiftId_); }, "open session");
 }
 
 QCoro::Task<void> PosOpenSessionDialog::runOpen(QPointer<PosOpenSessionDialog> self, PosOpenSessionStep open,

@@ -391,7 +391,7 @@ void PosSessionMovementsPanel::addMovement() {
             panel.note_->clear();
           },
   };
-  spawn(change(this, &container_, std::move(adding)), "cash movement add");
+  spawn(container_, [&] { return change(this, &container_, std::move(adding)); }, "cash movement add");
 }
 
 // ---- inline edit -----------------------------------------------------------------------------------
@@ -430,7 +430,7 @@ void PosSessionMovementsPanel::saveEdit(const CashMovement& movement) {
             panel.editText_.clear();
           },
   };
-  spawn(change(this, &container_, std::move(updating)), "cash movement update");
+  spawn(container_, [&] { return change(this, &container_, std::move(updating)); }, "cash movement update");
 }
 
 void PosSessionMovementsPanel::cancelEdit() {
@@ -443,7 +443,7 @@ void PosSessionMovementsPanel::cancelEdit() {
 // ---- delete ----------------------------------------------------------------------------------------
 
 void PosSessionMovementsPanel::confirmDelete(const CashMovement& movement) {
-  spawn(remove(this, &container_, movement, true), "cash movement delete");
+  spawn(container_, [&] { return remove(this, &container_, movement, true); }, "cash movement delete");
 }
 
 QCoro::Task<void> PosSessionMovementsPanel::remove(QPointer<PosSessionMovementsPanel> self, ProviderContainer* container,

@@ -99,13 +99,17 @@ PosSessionNavSection* PosSessionNavSection::forSellingScreen(ProviderContainer& 
   QPointer<PosSessionNavSection> self(section);
   section->onSummary_ = [scope, self, modern] {
     if (!self) return;
-    auto flow = scope->read(posSessionActionsProvider)->showSummary(posViewContextOf(self), *scope, modern);
-    spawn(std::move(flow), "session summary");
+    spawn(
+        self.data(),
+        [&] { return scope->read(posSessionActionsProvider)->showSummary(posViewContextOf(self), *scope, modern); },
+        "session summary");
   };
   section->onOpen_ = [scope, self, modern] {
     if (!self) return;
-    auto flow = scope->read(posSessionActionsProvider)->openSession(posViewContextOf(self), *scope, modern);
-    spawn(std::move(flow), "open session");
+    spawn(
+        self.data(),
+        [&] { return scope->read(posSessionActionsProvider)->openSession(posViewContextOf(self), *scope, modern); },
+        "open session");
   };
   section->consumer_ = new Consumer(section, container);
   section->consumer_->watch(posSessionProvider, [self](const PosSessionState& state) {

@@ -167,7 +167,8 @@ void PosSessionSummaryDialog::load(bool showLoading) {
     pages_->setCurrentIndex(0);
     refreshFooter();
   }
-  spawn(runLoad(this, inputs_.refreshSession, inputs_.loadMovements, inputs_.session, showLoading), "session summary load");
+  spawn(this, [&] { return runLoad(this, inputs_.refreshSession, inputs_.loadMovements, inputs_.session, showLoading); },
+        "session summary load");
 }
 
 QCoro::Task<void> PosSessionSummaryDialog::reloadSilently(QPointer<PosSessionSummaryDialog> self) {
@@ -364,7 +365,7 @@ void PosSessionSummaryDialog::printSummary() {
   if (loading_ || printing_) return;
   printing_ = true;
   refreshFooter();
-  spawn(runPrint(this, &container_, active(), movements_), "session summary print");
+  spawn(container_, [&] { return runPrint(this, &container_, active(), movements_); }, "session summary print");
 }
 
 QCoro::Task<void> PosSessionSummaryDialog::runPrint(QPointer<PosSessionSummaryDialog> self, ProviderContainer* container,

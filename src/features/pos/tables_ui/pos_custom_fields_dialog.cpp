@@ -87,7 +87,8 @@ PosCustomFieldsSummary::PosCustomFieldsSummary(ProviderContainer& container, boo
   column->addWidget(empty_);
 
   ProviderContainer* c = &container_;
-  connect(this, &TappableFrame::tapped, this, [this, c] { spawn(showPosCustomFieldsDialog(this, *c), "custom fields"); });
+  connect(this, &TappableFrame::tapped, this, [this, c] { spawn(this, [&] { return showPosCustomFieldsDialog(this, *c); },
+                                                                "custom fields"); });
   consumer_ = new Consumer(this, container);
   consumer_->watch(posCustomFieldsProvider, [this](const AsyncValue<QList<CustomField>>& fields) {
     fields_ = fields;

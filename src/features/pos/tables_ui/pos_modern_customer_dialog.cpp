@@ -112,7 +112,8 @@ PosModernCustomerPanel::PosModernCustomerPanel(ProviderContainer& container, Pos
     rebuild();
   });
   ProviderContainer* c = &container_;
-  afterFirstFrame(this, [c] { spawn(c->notifier(customersProvider).ensureLoaded(), "customers.ensureLoaded"); });
+  afterFirstFrame(this, [c] { spawn(c, [&] { return c->notifier(customersProvider).ensureLoaded(); },
+                                    "customers.ensureLoaded"); });
 }
 
 PosModernCustomerPanel::~PosModernCustomerPanel() = default;
@@ -128,7 +129,7 @@ void PosModernCustomerPanel::onSearch(const QString& text) {
   QPointer<PosModernCustomerPanel> self(this);
   searchTimer_ = systemClock().startTimer(kCustomerSearchDebounce, [self, c, text] {
     if (!self) return;
-    spawn(c->notifier(customersProvider).search(text), "customers.search");
+    spawn(self.data(), [&] { return c->notifier(customersProvider).search(text); }, "customers.search");
   });
 }
 

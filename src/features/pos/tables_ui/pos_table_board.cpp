@@ -84,24 +84,25 @@ void PosTableBoard::setRunning(const QString& tableId, std::optional<TableAction
 void PosTableBoard::refreshIfIdle() {
   const PosTableStatusState status = container_.read(posTableStatusProvider);
   if (status.loading || status.refreshing) return;
-  spawn(container_.notifier(posTableStatusProvider).refreshNow(), "tables refresh");
+  spawn(container_, [&] { return container_.notifier(posTableStatusProvider).refreshNow(); }, "tables refresh");
 }
 
-void PosTableBoard::refresh() { spawn(container_.notifier(posTableStatusProvider).refreshNow(), "tables refresh"); }
+void PosTableBoard::refresh() { spawn(container_, [&] { return container_.notifier(posTableStatusProvider).refreshNow(); },
+                                      "tables refresh"); }
 
 void PosTableBoard::printDraftBill(const PosTable& table) {
   if (running_.contains(table.id)) return;
-  spawn(runAction(this, &container_, TableActionKind::draft, table), "tables.printDraftBill");
+  spawn(container_, [&] { return runAction(this, &container_, TableActionKind::draft, table); }, "tables.printDraftBill");
 }
 
 void PosTableBoard::printKitchenOrder(const PosTable& table) {
   if (running_.contains(table.id)) return;
-  spawn(runAction(this, &container_, TableActionKind::print, table), "tables.printKitchenOrder");
+  spawn(container_, [&] { return runAction(this, &container_, TableActionKind::print, table); }, "tables.printKitchenOrder");
 }
 
 void PosTableBoard::release(const PosTable& table) {
   if (running_.contains(table.id)) return;
-  spawn(releaseFlow(this, &container_, table), "tables release");
+  spawn(container_, [&] { return releaseFlow(this, &container_, table); }, "tables release");
 }
 
 QCoro::Task<> PosTableBoard::releaseFlow(QPointer<PosTableBoard> self, ProviderContainer* container, PosTable table) {

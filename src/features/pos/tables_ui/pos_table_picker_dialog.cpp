@@ -41,8 +41,10 @@ void storeTablePickerPanelWidth(ProviderContainer& container, double width) {
   const double rounded = std::round(width * 10.0) / 10.0;
   const AppSettings settings = container.read(appSettingsProvider);
   if (std::abs(settings.tablePickerPanelWidth - rounded) < 0.5) return;
-  spawn(container.notifier(appSettingsProvider).save(settings.copyWith({.tablePickerPanelWidth = rounded})),
-        "tables.storePanelWidth");
+  spawn(
+      container,
+      [&] { return container.notifier(appSettingsProvider).save(settings.copyWith({.tablePickerPanelWidth = rounded})); },
+      "tables.storePanelWidth");
 }
 
 // ---- PosClassicTableTile ---------------------------------------------------------------------------------

@@ -250,7 +250,8 @@ void PosWaiterCallAlerts::onRequest(const WaiterCallRequest& request) {
 void PosWaiterCallAlerts::openDialog(const QString& message, const QString& titleKey) {
   if (dialogOpen_) return;
   dialogOpen_ = true;
-  spawn(runDialog(QPointer<PosWaiterCallAlerts>(this), host_, message, titleKey), "waiter call dialog");
+  spawn(this, [&] { return runDialog(QPointer<PosWaiterCallAlerts>(this), host_, message, titleKey); },
+        "waiter call dialog");
 }
 
 QCoro::Task<> PosWaiterCallAlerts::runDialog(QPointer<PosWaiterCallAlerts> self, QPointer<QWidget> host, QString message,

@@ -258,7 +258,7 @@ PosWaiterNotificationsButton::PosWaiterNotificationsButton(ProviderContainer& co
     status_ = currentStatus(container_, status);
     update();
   });
-  connect(this, &QAbstractButton::clicked, this, [this] { spawn(openInbox(), "waiter inbox"); });
+  connect(this, &QAbstractButton::clicked, this, [this] { spawn(this, [&] { return openInbox(); }, "waiter inbox"); });
 }
 
 QColor PosWaiterNotificationsButton::bellColor() const { return waiterBellColor(Look::Classic, unread_, status_); }
@@ -318,7 +318,7 @@ PosModernWaiterNotificationsButton::PosModernWaiterNotificationsButton(ProviderC
     status_ = currentStatus(container_, status);
     update();
   });
-  connect(this, &QAbstractButton::clicked, this, [this] { spawn(openInbox(), "waiter inbox"); });
+  connect(this, &QAbstractButton::clicked, this, [this] { spawn(this, [&] { return openInbox(); }, "waiter inbox"); });
 }
 
 QColor PosModernWaiterNotificationsButton::bellColor() const { return waiterBellColor(Look::Modern, unread_, status_); }

@@ -218,7 +218,7 @@ void PosWaiterPickerPanel::choose(const std::optional<PosWaiter>& waiter) {
 
 void PosWaiterPickerPanel::refresh() {
   if (refreshing_) return;
-  spawn(runRefresh(this, &container_), "waiters.refresh");
+  spawn(container_, [&] { return runRefresh(this, &container_); }, "waiters.refresh");
 }
 
 QCoro::Task<> PosWaiterPickerPanel::runRefresh(QPointer<PosWaiterPickerPanel> self, ProviderContainer* container) {
@@ -266,7 +266,8 @@ void PosWaiterPickerPanel::saveWaiter() {
   saving_ = true;
   error_.reset();
   rebuild();
-  spawn(runSave(this, &container_, name, nameAr_->text().trimmed(), code_->text().trimmed()), "waiters.create");
+  spawn(container_, [&] { return runSave(this, &container_, name, nameAr_->text().trimmed(), code_->text().trimmed()); },
+        "waiters.create");
 }
 
 QCoro::Task<> PosWaiterPickerPanel::runSave(QPointer<PosWaiterPickerPanel> self, ProviderContainer* container,

@@ -259,7 +259,8 @@ private:
     state_.loading = true;
     state_.error.reset();
     panel_->setState(state_);
-    spawn(loadInto(QPointer<MobilePreviewSheet>(this), container_, invoiceId_), "transactions.preview_sheet");
+    spawn(container_, [&] { return loadInto(QPointer<MobilePreviewSheet>(this), container_, invoiceId_); },
+          "transactions.preview_sheet");
   }
 
   static QCoro::Task<> loadInto(QPointer<MobilePreviewSheet> self, ProviderContainer* container, QString invoiceId) {

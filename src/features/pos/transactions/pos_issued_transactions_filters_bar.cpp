@@ -165,7 +165,8 @@ void PosIssuedTransactionsFiltersBar::pickRange() {
   const QDate start = filters_.customRange ? filters_.customRange->start.date() : today;
   const QDate end = filters_.customRange ? filters_.customRange->end.date() : today;
   picking_ = true;
-  spawn(pickInto(QPointer<PosIssuedTransactionsFiltersBar>(this), start, end, pill_), "transactions.date_range");
+  spawn(this, [&] { return pickInto(QPointer<PosIssuedTransactionsFiltersBar>(this), start, end, pill_); },
+        "transactions.date_range");
 }
 
 QCoro::Task<> PosIssuedTransactionsFiltersBar::pickInto(QPointer<PosIssuedTransactionsFiltersBar> self, QDate start,

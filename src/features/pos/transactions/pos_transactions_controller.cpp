@@ -125,7 +125,7 @@ PosTransactionsController::PosTransactionsController(ProviderContainer& containe
 PosTransactionsController::~PosTransactionsController() { debounce_->stop(); }
 
 void PosTransactionsController::start() {
-  spawn(container_->notifier(posTransactionsProvider).load(), "transactions.load");
+  spawn(container_, [&] { return container_->notifier(posTransactionsProvider).load(); }, "transactions.load");
 }
 
 void PosTransactionsController::selectTab(PosTransactionsListTab tab) {
@@ -190,7 +190,7 @@ PosIssuedInvoiceFilters PosTransactionsController::issuedFilters() const {
 }
 
 void PosTransactionsController::applyIssuedFilters(const PosIssuedInvoiceFilters& changed) {
-  spawn(container_->notifier(posTransactionsProvider).applyFilters(issuedSearchFilters(changed)),
+  spawn(container_, [&] { return container_->notifier(posTransactionsProvider).applyFilters(issuedSearchFilters(changed)); },
         "transactions.apply_filters");
 }
 
@@ -215,7 +215,8 @@ void PosTransactionsController::fireReload() {
 }
 
 void PosTransactionsController::loadDrafts() {
-  spawn(container_->notifier(posDraftInvoicesProvider).load(draftFilters()), "transactions.drafts");
+  spawn(container_, [&] { return container_->notifier(posDraftInvoicesProvider).load(draftFilters()); },
+        "transactions.drafts");
 }
 
 PosIssuedInvoiceFilters PosTransactionsController::issuedSearchFilters(const PosIssuedInvoiceFilters& filters) const {
@@ -231,17 +232,20 @@ PosDraftInvoiceFilters PosTransactionsController::draftFilters() const {
 
 void PosTransactionsController::reloadActive() {
   if (tab_ == PosTransactionsListTab::drafts) {
-    spawn(container_->notifier(posDraftInvoicesProvider).refreshFromApi(), "transactions.drafts_refresh");
+    spawn(container_, [&] { return container_->notifier(posDraftInvoicesProvider).refreshFromApi(); },
+          "transactions.drafts_refresh");
   } else {
-    spawn(container_->notifier(posTransactionsProvider).refreshFromApi(), "transactions.refresh");
+    spawn(container_, [&] { return container_->notifier(posTransactionsProvider).refreshFromApi(); },
+          "transactions.refresh");
   }
 }
 
 void PosTransactionsController::loadMore() {
   if (tab_ == PosTransactionsListTab::drafts) {
-    spawn(container_->notifier(posDraftInvoicesProvider).loadMore(), "transactions.drafts_more");
+    spawn(container_, [&] { return container_->notifier(posDraftInvoicesProvider).loadMore(); },
+          "transactions.drafts_more");
   } else {
-    spawn(container_->notifier(posTransactionsProvider).loadMore(), "transactions.more");
+    spawn(container_, [&] { return container_->notifier(posTransactionsProvider).loadMore(); }, "transactions.more");
   }
 }
 
@@ -395,7 +399,7 @@ void PosTransactionsController::trigger(InvoiceRowAction action, const InvoiceRe
       work = [self = QPointer<PosTransactionsController>(this), invoice] { return previewAction(self, invoice); };
       break;
   }
-  spawn(run(key, std::move(work)), "transactions.action");
+  spawn(this, [&] { return run(key, std::move(work)); }, "transactions.action");
 }
 
 QCoro::Task<> PosTransactionsController::openDraft(QPointer<PosTransactionsController> self, ProviderContainer* container,
@@ -418,7 +422,8 @@ void PosTransactionsController::toggleExpand(const InvoiceRecord& invoice) {
   expanded_.insert(invoice.id);
   if (fetch) linesLoading_.insert(invoice.id);
   Q_EMIT changed();
-  if (fetch) spawn(fetchLines(QPointer<PosTransactionsController>(this), container_, tab_, invoice.id), "transactions.lines");
+  if (fetch) spawn(container_, [&] { return fetchLines(QPointer<PosTransactionsController>(this), container_, tab_, invoice.id); },
+                   "transactions.lines");
 }
 
 QCoro::Task<> PosTransactionsController::fetchLines(QPointer<PosTransactionsController> self,
@@ -445,7 +450,7 @@ void PosTransactionsController::onReturnLine(const InvoiceRecord& invoice, const
   if (returningLines_.contains(line.lineId)) return;
   returningLines_.insert(line.lineId);
   Q_EMIT changed();
-  spawn(returnLine(QPointer<PosTransactionsController>(this), container_, viewContext(), invoice, line, modern_),
+  spawn(container_, [&] { return returnLine(QPointer<PosTransactionsController>(this), container_, viewContext(), invoice, line, modern_); },
         "transactions.return_line");
 }
 
@@ -515,7 +520,8 @@ void PosTransactionsController::reloadPreview() {
   preview_.loading = true;
   preview_.error.reset();
   Q_EMIT changed();
-  spawn(loadPreview(QPointer<PosTransactionsController>(this), container_, *preview_.invoiceId), "transactions.preview");
+  spawn(container_, [&] { return loadPreview(QPointer<PosTransactionsController>(this), container_, *preview_.invoiceId); },
+        "transactions.preview");
 }
 
 }  // namespace orvo

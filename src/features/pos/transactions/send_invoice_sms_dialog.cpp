@@ -229,8 +229,8 @@ void SendInvoiceSmsDialog::send() {
   }
   setSending(true);
   showError(std::nullopt);
-  spawn(sendRequest(QPointer<SendInvoiceSmsDialog>(this), container_, form_.channel(), form_.attachPdf(),
-                    form_.resolvedCountry(), invoiceId_, phone, orvo::tr(form_.failureKey())),
+  spawn(container_, [&] { return sendRequest(QPointer<SendInvoiceSmsDialog>(this), container_, form_.channel(), form_.attachPdf(),
+                    form_.resolvedCountry(), invoiceId_, phone, orvo::tr(form_.failureKey())); },
         "invoices.send");
 }
 

@@ -821,7 +821,7 @@ bool PosCartPanel::eventFilter(QObject* watched, QEvent* event) {
     if (target && isVisible() && target->window() == window() && !qobject_cast<PosCartQtyEditor*>(target)) {
       if (auto* focused = qobject_cast<PosCartQtyEditor*>(QApplication::focusWidget());
           focused && isAncestorOf(focused) && !PosSoftKeyboard::isEditableText(target)) {
-        spawn(PosSoftKeyboard::hide(), "selling.cart.hideKeyboard");
+        spawn(this, [&] { return PosSoftKeyboard::hide(); }, "selling.cart.hideKeyboard");
       }
     }
   }

@@ -247,8 +247,10 @@ void PosSearchBar::saveTabsPanelWidth() {
   const double rounded = std::round(tabsPanelWidth_ * 10) / 10;
   const AppSettings settings = container_.read(appSettingsProvider);
   if (std::abs(rounded - settings.orderTabsPanelWidth) < 0.5) return;
-  auto saving = container_.notifier(appSettingsProvider).save(settings.copyWith({.orderTabsPanelWidth = rounded}));
-  spawn(std::move(saving), "selling.search.saveTabsWidth");
+  spawn(
+      container_,
+      [&] { return container_.notifier(appSettingsProvider).save(settings.copyWith({.orderTabsPanelWidth = rounded})); },
+      "selling.search.saveTabsWidth");
 }
 
 void PosSearchBar::submitScan() {
@@ -311,7 +313,7 @@ bool PosSearchBar::eventFilter(QObject* watched, QEvent* event) {
       if (scannerMode()) {
         requestScannerFocus(kTapOutsideMs);
       } else if (field_->hasFocus() && !PosSoftKeyboard::isEditableText(target)) {
-        spawn(PosSoftKeyboard::hide(), "selling.search.hideKeyboard");
+        spawn(this, [&] { return PosSoftKeyboard::hide(); }, "selling.search.hideKeyboard");
       }
     }
   }

@@ -132,7 +132,8 @@ PosSideMenu::PosSideMenu(ProviderContainer& container, std::function<void()> onT
   addEntry(branchList, QStringLiteral("posMenuChangeBranch"), LineIcon::swap, orvo::tr(QStringLiteral("pos.menu.change_branch")),
            [this] {
              ProviderContainer* container = &container_;
-             closeThen([container] { spawn(container->notifier(tenantProvider).requestSelection(), "menu.changeBranch"); });
+             closeThen([container] { spawn(container, [&] { return container->notifier(tenantProvider).requestSelection(); },
+                                           "menu.changeBranch"); });
            });
   branchList->addWidget(divider(branchEntries_));
   list->addWidget(branchEntries_);
@@ -152,7 +153,8 @@ PosSideMenu::PosSideMenu(ProviderContainer& container, std::function<void()> onT
     return [this, container, context, open] {
       closeThen([container, context, open] {
         if (!context) return;
-        spawn(open(container->read(posScreenRoutesProvider), posViewContextOf(context)), "menu.openPage");
+        spawn(container, [&] { return open(container->read(posScreenRoutesProvider), posViewContextOf(context)); },
+              "menu.openPage");
       });
     };
   };
@@ -206,7 +208,7 @@ PosSideMenu::PosSideMenu(ProviderContainer& container, std::function<void()> onT
   const auto signOut = [this] {
     ProviderContainer* container = &container_;
     QPointer<QWidget> context = parentWidget() ? parentWidget() : this;
-    closeThen([container, context] { spawn(signOutFromApp(container, context), "menu.signOut"); });
+    closeThen([container, context] { spawn(container, [&] { return signOutFromApp(container, context); }, "menu.signOut"); });
   };
   addEntry(list, QStringLiteral("posMenuSignOut"), LineIcon::logout, orvo::tr(QStringLiteral("pos.menu.sign_out")), signOut);
   list->addStretch(1);
@@ -247,7 +249,8 @@ PosSideMenu::PosSideMenu(ProviderContainer& container, std::function<void()> onT
     QPointer<QWidget> context = parentWidget() ? parentWidget() : this;
     closeThen([container, context] {
       if (!context) return;
-      spawn(container->read(posScreenRoutesProvider)->openSettings(posViewContextOf(context)), "menu.settings");
+      spawn(container, [&] { return container->read(posScreenRoutesProvider)->openSettings(posViewContextOf(context)); },
+            "menu.settings");
     });
   });
   bottomButton(QStringLiteral("posMenuFullscreen"), LineIcon::fullscreen, orvo::tr(QStringLiteral("pos.menu.fullscreen")));

@@ -104,7 +104,7 @@ void ProductImageCache::startNext() {
     auto done = [self, url, generation](const QImage& image, bool ok) {
       if (self) self->finish(url, image, ok, generation);
     };
-    spawn(fetchInto(self, url, generation, done), "selling.productImage");
+    spawn(this, [&] { return fetchInto(self, url, generation, done); }, "selling.productImage");
   }
 }
 

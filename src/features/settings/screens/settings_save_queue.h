@@ -25,7 +25,8 @@ public:
     Completer<bool> mine;
     tail_ = mine;
     ++pending_;
-    spawn(run(shared_from_this(), previous, mine, std::move(write)), "settings save");
+    // A save outlives the page that asked for it: the queue keeps itself alive until its writes end.
+    spawn(Lifetime(), [&] { return run(shared_from_this(), previous, mine, std::move(write)); }, "settings save");
   }
 
   // Completes once every write queued so far has ended.

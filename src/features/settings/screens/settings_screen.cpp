@@ -52,7 +52,7 @@ SettingsScreen::SettingsScreen(ProviderContainer& container, std::optional<QStri
   setAttribute(Qt::WA_StyledBackground, true);
   selectedId_ = resolveNavId(initialSection.value_or(QStringLiteral("general")));
   rebuild();
-  afterFirstFrame(this, [this] { spawn(hydrate(), "settings hydrate"); });
+  afterFirstFrame(this, [this] { spawn(this, [&] { return hydrate(); }, "settings hydrate"); });
 }
 
 SettingsScreen::~SettingsScreen() = default;
@@ -309,7 +309,7 @@ QCoro::Task<> SettingsScreen::runSave(AppSettings draft) {
   }
 }
 
-void SettingsScreen::cancel() { spawn(runCancel(), "settings cancel"); }
+void SettingsScreen::cancel() { spawn(this, [&] { return runCancel(); }, "settings cancel"); }
 
 QCoro::Task<> SettingsScreen::runCancel() {
   QPointer<SettingsScreen> self(this);

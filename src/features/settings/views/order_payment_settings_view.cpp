@@ -57,7 +57,8 @@ DefaultServiceTypeDropdown::DefaultServiceTypeDropdown(ProviderContainer& contai
   line->setContentsMargins(0, 0, 0, 0);
   // The back office's list is asked for again each time the control is made.
   QMetaObject::invokeMethod(this, [this] {
-    spawn(container_.notifier(mgmtOrderTypesProvider).refresh(), "settings order types refresh");
+    spawn(container_, [&] { return container_.notifier(mgmtOrderTypesProvider).refresh(); },
+          "settings order types refresh");
   }, Qt::QueuedConnection);
   consumer_.watch(mgmtOrderTypesProvider, [this](const AsyncValue<QList<OrderType>>& types) {
     types_ = types;
@@ -199,7 +200,7 @@ void OrderPaymentMethodsSyncRow::load() {
   if (loading_) return;
   loading_ = true;
   button_->setBusy(true);
-  spawn(runLoad(), "settings payment methods reload");
+  spawn(this, [&] { return runLoad(); }, "settings payment methods reload");
 }
 
 QCoro::Task<> OrderPaymentMethodsSyncRow::runLoad() {

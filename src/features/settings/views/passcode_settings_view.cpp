@@ -124,7 +124,7 @@ QCoro::Task<bool> PasscodeSettingsView::confirmPasscode() {
 
 void PasscodeSettingsView::setLock(bool on) {
   if (busy_) return;
-  spawn(runSetLock(on), "settings passcode lock");
+  spawn(this, [&] { return runSetLock(on); }, "settings passcode lock");
 }
 
 QCoro::Task<> PasscodeSettingsView::runSetLock(bool on) {
@@ -173,7 +173,7 @@ QCoro::Task<> PasscodeSettingsView::runSetLock(bool on) {
 
 void PasscodeSettingsView::changePasscode() {
   if (busy_ || !lockEnabled()) return;
-  spawn(runChangePasscode(), "settings.passcode.change");
+  spawn(this, [&] { return runChangePasscode(); }, "settings.passcode.change");
 }
 
 QCoro::Task<> PasscodeSettingsView::runChangePasscode() {
@@ -202,7 +202,7 @@ QCoro::Task<> PasscodeSettingsView::runChangePasscode() {
 
 void PasscodeSettingsView::setGuard(bool AppSettings::*field, bool requested) {
   if (busy_ || draft().*field == requested) return;
-  spawn(runSetGuard(field, requested), "settings passcode guard");
+  spawn(this, [&] { return runSetGuard(field, requested); }, "settings passcode guard");
 }
 
 QCoro::Task<> PasscodeSettingsView::runSetGuard(bool AppSettings::*field, bool requested) {
@@ -225,7 +225,7 @@ void PasscodeSettingsView::setCashInOut(bool on) {
     return;
   }
   if (!draft().enableCashInOut) return;
-  spawn(runSetCashInOut(), "settings passcode cash in out");
+  spawn(this, [&] { return runSetCashInOut(); }, "settings passcode cash in out");
 }
 
 QCoro::Task<> PasscodeSettingsView::runSetCashInOut() {

@@ -50,7 +50,7 @@ PosTerminalSettingsView::PosTerminalSettingsView(ProviderContainer& container, Q
   // Registered or not follows the stored record; the list is watched so the view follows its reloads.
   consumer_->watch(hasPosTerminalProvider, [this](const bool&) { render(); });
   consumer_->watch(mgmtTerminalsProvider, [this](const auto&) { render(); });
-  afterFirstFrame(this, [this] { spawn(bootstrap(), "settings terminal bootstrap"); });
+  afterFirstFrame(this, [this] { spawn(this, [&] { return bootstrap(); }, "settings terminal bootstrap"); });
 }
 
 bool PosTerminalSettingsView::ready() const {
@@ -233,7 +233,7 @@ void PosTerminalSettingsView::render() {
 
 void PosTerminalSettingsView::save() {
   if (isBusy()) return;
-  spawn(runSave(), "settings terminal save");
+  spawn(this, [&] { return runSave(); }, "settings terminal save");
 }
 
 QCoro::Task<> PosTerminalSettingsView::runSave() {
@@ -306,7 +306,7 @@ QCoro::Task<> PosTerminalSettingsView::runSave() {
 
 void PosTerminalSettingsView::refresh() {
   if (refreshing_ || isBusy()) return;
-  spawn(runRefresh(), "settings terminal refresh");
+  spawn(this, [&] { return runRefresh(); }, "settings terminal refresh");
 }
 
 QCoro::Task<> PosTerminalSettingsView::runRefresh() {

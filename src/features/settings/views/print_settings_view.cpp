@@ -78,7 +78,7 @@ PrintSettingsView::PrintSettingsView(ProviderContainer& container, AppSettings d
                               static_cast<int>(padding.right()), static_cast<int>(padding.bottom()));
   column_->setSpacing(6);
   render();
-  afterFirstFrame(this, [this] { spawn(reloadSavedPrinters(), "settings print load"); });
+  afterFirstFrame(this, [this] { spawn(this, [&] { return reloadSavedPrinters(); }, "settings print load"); });
 }
 
 PrintJobSetting PrintSettingsView::job(const QString& id) const {
@@ -161,7 +161,7 @@ void PrintSettingsView::render() {
     options.device = panelDevice_;
     const QString jobId = *panelJob_;
     options.onConnected = [this, jobId](SavedPrinterDevice, int copies, bool drawer) {
-      spawn(onPrinterConnected(jobId, copies, drawer), "settings print connected");
+      spawn(this, [&] { return onPrinterConnected(jobId, copies, drawer); }, "settings print connected");
     };
     options.onCancel = [this] { closePanel(); };
     auto* dialog = new PrinterConnectDialog(container(), options, content_);
@@ -424,13 +424,13 @@ void PrintSettingsView::connectPrinter(const QString& jobId, std::optional<Saved
   QPointer<PrintSettingsView> self(this);
   options.onConnected = [self, page, jobId](SavedPrinterDevice, int copies, bool drawer) {
     PosPageStack::close(page);
-    if (self) spawn(self->onPrinterConnected(jobId, copies, drawer), "settings print connected");
+    if (self) spawn(self.data(), [&] { return self->onPrinterConnected(jobId, copies, drawer); }, "settings print connected");
   };
   options.onCancel = [page] { PosPageStack::close(page); };
   auto* dialog = new PrinterConnectDialog(container(), options, page);
   dialog_ = dialog;
   layout->addWidget(dialog);
-  spawn(stack->push(page), "settings print page");
+  spawn(this, [&] { return stack->push(page); }, "settings print page");
 }
 
 void PrintSettingsView::closePanel() {
@@ -463,7 +463,7 @@ QCoro::Task<> PrintSettingsView::onPrinterConnected(QString jobId, int copies, b
 }
 
 void PrintSettingsView::removePrinter(const QString& jobId, const SavedPrinterDevice& printer) {
-  spawn(runRemovePrinter(jobId, printer), "settings print remove");
+  spawn(this, [&] { return runRemovePrinter(jobId, printer); }, "settings print remove");
 }
 
 QCoro::Task<> PrintSettingsView::runRemovePrinter(QString jobId, SavedPrinterDevice printer) {

@@ -160,7 +160,7 @@ void PrintTemplatesTab::loadPreview(const std::optional<QString>& id) {
   previewError_.reset();
   requestedId_ = *id;
   renderPreview();
-  spawn(runLoadPreview(*id), "settings templates preview");
+  spawn(this, [&] { return runLoadPreview(*id); }, "settings templates preview");
 }
 
 QCoro::Task<> PrintTemplatesTab::runLoadPreview(QString id) {
@@ -193,7 +193,7 @@ void PrintTemplatesTab::selectTemplate(const PosTemplate& entry) {
 
 void PrintTemplatesTab::reload() {
   if (reloading_) return;
-  spawn(runReload(), "settings templates reload");
+  spawn(this, [&] { return runReload(); }, "settings templates reload");
 }
 
 QCoro::Task<> PrintTemplatesTab::runReload() {

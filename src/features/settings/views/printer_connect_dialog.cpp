@@ -106,7 +106,7 @@ PrinterConnectDialog::PrinterConnectDialog(ProviderContainer& container, Options
   scroll->setWidget(page);
   column->addWidget(scroll, 1);
   render();
-  afterFirstFrame(this, [this] { spawn(start(), "settings printer open"); });
+  afterFirstFrame(this, [this] { spawn(this, [&] { return start(); }, "settings printer open"); });
 }
 
 QCoro::Task<> PrinterConnectDialog::start() {
@@ -190,7 +190,8 @@ void PrinterConnectDialog::render() {
     discover->setProperty("variant", QStringLiteral("ghost"));
     discover->setToolTip(orvo::tr(QStringLiteral("settings.print.conn_discover")));
     discover->setEnabled(!busy_);
-    connect(discover, &QPushButton::clicked, this, [this] { spawn(discoverQueues(), "settings printer discover"); });
+    connect(discover, &QPushButton::clicked, this, [this] { spawn(this, [&] { return discoverQueues(); },
+                                                                  "settings printer discover"); });
     headerRow->addWidget(discover);
   }
   auto* cancel = new IconPushButton(LineIcon::close, &ColorTokens::onSurface, 18, {}, header_);
@@ -290,7 +291,7 @@ void PrinterConnectDialog::render() {
   paperLayout->setSpacing(6);
   for (ThermalPaperWidth width : {ThermalPaperWidth::mm50, ThermalPaperWidth::mm70, ThermalPaperWidth::mm80}) {
     QPushButton* chip = squareChip(thermal_paper_width::chipLabel(width), width == paperWidth_, modern_, [this, width] {
-      spawn(storePaperWidth(width), "settings printer paper");
+      spawn(this, [&] { return storePaperWidth(width); }, "settings printer paper");
     }, paperRow);
     chip->setObjectName(QStringLiteral("paperWidth_") + thermal_paper_width::chipLabel(width));
     paperLayout->addWidget(chip);
@@ -321,7 +322,7 @@ void PrinterConnectDialog::render() {
     const QString key = mode == ArabicPrintMode::text ? QStringLiteral("settings.print.conn_arabic_text")
                                                       : QStringLiteral("settings.print.conn_arabic_image");
     QPushButton* chip = squareChip(orvo::tr(key), mode == arabicMode_, modern_, [this, mode] {
-      spawn(storeArabicMode(mode), "settings printer arabic");
+      spawn(this, [&] { return storeArabicMode(mode); }, "settings printer arabic");
     }, arabicRow);
     chip->setObjectName(QStringLiteral("arabicMode_") + arabic_print_mode::storageKey(mode));
     arabicLayout->addWidget(chip);
@@ -335,10 +336,12 @@ void PrinterConnectDialog::render() {
   testLayout->setContentsMargins(0, 0, 0, 0);
   testLayout->setSpacing(8);
   auto* testText = new SettingsButton(SettingsButton::Kind::outline, orvo::tr(QStringLiteral("settings.print.conn_test_arabic_text")),
-                                      LineIcon::formList, [this] { spawn(testArabicPrint(ArabicPrintMode::text), "settings printer test"); }, tests);
+                                      LineIcon::formList, [this] { spawn(this, [&] { return testArabicPrint(ArabicPrintMode::text); },
+                                                                         "settings printer test"); }, tests);
   testText->setObjectName(QStringLiteral("printerTestText"));
   auto* testImage = new SettingsButton(SettingsButton::Kind::outline, orvo::tr(QStringLiteral("settings.print.conn_test_arabic_image")),
-                                       LineIcon::brokenImage, [this] { spawn(testArabicPrint(ArabicPrintMode::image), "settings printer test"); }, tests);
+                                       LineIcon::brokenImage, [this] { spawn(this, [&] { return testArabicPrint(ArabicPrintMode::image); },
+                                                                             "settings printer test"); }, tests);
   testImage->setObjectName(QStringLiteral("printerTestImage"));
   for (SettingsButton* button : {testText, testImage}) {
     button->setEnabled(!busy_);
@@ -383,7 +386,8 @@ void PrinterConnectDialog::render() {
   auto* save = new SettingsButton(SettingsButton::Kind::primary,
                                   orvo::tr(options_.kitchen ? QStringLiteral("settings.print.conn_save_kitchen")
                                                             : QStringLiteral("settings.print.conn_save_invoice")),
-                                  LineIcon::check, [this] { spawn(connectPrinter(), "settings printer save"); }, footer_);
+                                  LineIcon::check, [this] { spawn(this, [&] { return connectPrinter(); },
+                                                                  "settings printer save"); }, footer_);
   save->setObjectName(QStringLiteral("printerSaveButton"));
   save->setFullWidth(true);
   save->setBusy(busy_);

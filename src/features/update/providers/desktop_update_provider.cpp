@@ -189,7 +189,8 @@ QCoro::Task<> DesktopUpdateNotifier::checkForUpdate(bool force) {
   }
 }
 
-void DesktopUpdateNotifier::checkForUpdateManually() { spawn(checkForUpdate(true), "update.check"); }
+void DesktopUpdateNotifier::checkForUpdateManually() { spawn(ref(), [&] { return checkForUpdate(true); },
+                                                             "update.check"); }
 
 QCoro::Task<> DesktopUpdateNotifier::downloadUpdate() {
   const DesktopUpdateState current = state();

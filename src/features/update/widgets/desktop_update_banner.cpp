@@ -77,10 +77,10 @@ DesktopUpdateBanner::DesktopUpdateBanner(ProviderContainer& container, QWidget* 
     auto& notifier = container_.notifier(desktopUpdateProvider);
     switch (actionKind_) {
       case 1:
-        spawn(notifier.downloadUpdate(), "update.download");
+        spawn(this, [&] { return notifier.downloadUpdate(); }, "update.download");
         break;
       case 2:
-        spawn(notifier.installUpdate(), "update.install");
+        spawn(this, [&] { return notifier.installUpdate(); }, "update.install");
         break;
       case 3:
         notifier.checkForUpdateManually();

@@ -89,7 +89,8 @@ void DesktopUpdateHost::follow() {
     // Once per run, at the first moment a user is signed in; after this turn, not inside the change.
     checkStarted_ = true;
     QTimer::singleShot(0, this, [this] {
-      spawn(container_.notifier(desktopUpdateProvider).checkForUpdate(false), "update.autoCheck");
+      spawn(container_, [&] { return container_.notifier(desktopUpdateProvider).checkForUpdate(false); },
+            "update.autoCheck");
     });
   }
   const bool installing = container_.read(desktopUpdateProvider).phase == DesktopUpdatePhase::installing;

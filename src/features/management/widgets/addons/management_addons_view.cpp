@@ -317,7 +317,8 @@ void ManagementAddonsView::rebuildTools() {
   const bool groupChosen = childSelected() && selectedGroupId_.has_value();
   QList<LocalizedToolDef> tools{
       tool("refresh", LineIcon::refresh, true,
-           [this] { spawn(container_->notifier(mgmtAddonGroupsProvider).syncWithCloud(), "management addons refresh"); }),
+           [this] { spawn(container_, [&] { return container_->notifier(mgmtAddonGroupsProvider).syncWithCloud(); },
+                          "management addons refresh"); }),
       tool("new_group", LineIcon::folderOpen, true, [this] { openNewGroup(); }),
       tool("edit_group", LineIcon::pencil, groupChosen, [this] { openEditGroup(); }),
       tool("delete_group", LineIcon::trash, groupChosen, [this] { deleteSelectedGroup(); })};
@@ -472,7 +473,8 @@ void ManagementAddonsView::saveFromPanel() {
   }
   std::optional<QString> exclusion;
   if (const std::optional<AddonGroup> g = groupById(id)) exclusion = g->name;
-  spawn(runSave(QPointer<ManagementAddonsView>(this), panel_->buildDraft(), id, exclusion), "management addons save");
+  spawn(this, [&] { return runSave(QPointer<ManagementAddonsView>(this), panel_->buildDraft(), id, exclusion); },
+        "management addons save");
 }
 
 QCoro::Task<> ManagementAddonsView::runSave(QPointer<ManagementAddonsView> self, AddonGroupDraft draft,
@@ -530,7 +532,7 @@ void ManagementAddonsView::deleteSelectedGroup() {
   QPointer<ManagementAddonsView> self(this);
   const qint64 id = group->id;
   connect(dialog, &QDialog::accepted, this, [self, id] {
-    if (self) spawn(runDelete(self, id), "management addons delete");
+    if (self) spawn(self.data(), [&] { return runDelete(self, id); }, "management addons delete");
   });
   dialog->open();
 }

@@ -556,8 +556,7 @@ void NewCustomerPanel::save() {
   QPointer<NewCustomerPanel> self(this);
   CustomersNotifier& notifier = container_.notifier(customersProvider);
   const std::optional<QString> editedId = customer_ ? std::optional<QString>(customer_->id) : std::nullopt;
-  spawn(
-      [](QPointer<NewCustomerPanel> self, CustomersNotifier* notifier, std::optional<QString> editedId,
+  spawn(this, [&] { return [](QPointer<NewCustomerPanel> self, CustomersNotifier* notifier, std::optional<QString> editedId,
          CustomerFormValues values, QList<CustomerDiscount> discounts) -> QCoro::Task<> {
         std::exception_ptr failure;
         MgmtCustomer saved;
@@ -579,7 +578,7 @@ void NewCustomerPanel::save() {
           co_return;
         }
         Q_EMIT self->saved(saved.id);
-      }(self, &notifier, editedId, values, discounts),
+      }(self, &notifier, editedId, values, discounts); },
       "customer save");
 }
 
@@ -777,7 +776,7 @@ bool ManagementCustomersView::showsOfflineNote() const { return offlineNote_->is
 void ManagementCustomersView::updateOfflineNote() { offlineNote_->setVisible(offline_ && !frame_->isEditorOpen()); }
 
 void ManagementCustomersView::refreshList() {
-  spawn(container_.notifier(customersProvider).refresh(), "customers reload");
+  spawn(container_, [&] { return container_.notifier(customersProvider).refresh(); }, "customers reload");
 }
 
 }  // namespace orvo

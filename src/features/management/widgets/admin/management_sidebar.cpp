@@ -178,7 +178,7 @@ void ManagementSidebar::rebuild() {
       compactChoice_->setCurrentIndex(TranslationLoader::instance().language() == QStringLiteral("ar") ? 1 : 0);
       connect(compactChoice_, &QComboBox::activated, this, [this](int index) {
         const QString code = compactChoice_->itemData(index).toString();
-        spawn(applyAndPersistLocale(container_, code), "management compact language");
+        spawn(container_, [&] { return applyAndPersistLocale(container_, code); }, "management compact language");
       });
       rowLayout->addWidget(icon);
       rowLayout->addWidget(compactChoice_, 1);

@@ -279,8 +279,7 @@ BranchUserPanel::BranchUserPanel(ProviderContainer& container, std::optional<Bra
       if (!self) return;
       self->loading_ = true;
       self->redraw();
-      spawn(
-          [](QPointer<BranchUserPanel> self, std::shared_ptr<AuthorizationApi> api, QString id) -> QCoro::Task<> {
+      spawn(self.data(), [&] { return [](QPointer<BranchUserPanel> self, std::shared_ptr<AuthorizationApi> api, QString id) -> QCoro::Task<> {
             std::optional<BranchUser> fetched;
             try {
               fetched = co_await api->getUser(id);
@@ -296,7 +295,7 @@ BranchUserPanel::BranchUserPanel(ProviderContainer& container, std::optional<Bra
             }
             self->loading_ = false;
             self->redraw();
-          }(self, self->container_.read(authorizationApiProvider), id),
+          }(self, self->container_.read(authorizationApiProvider), id); },
           "branch user details");
     });
   }
@@ -406,8 +405,7 @@ void BranchUserPanel::save() {
                                      .authorization = authorization};
   }
   const QString id = user_ ? user_->id : QString();
-  spawn(
-      [](QPointer<BranchUserPanel> self, MgmtBranchUsersNotifier* notifier, std::optional<BranchUserCreatePayload> create,
+  spawn(this, [&] { return [](QPointer<BranchUserPanel> self, MgmtBranchUsersNotifier* notifier, std::optional<BranchUserCreatePayload> create,
          QString id, BranchUserUpdatePayload update) -> QCoro::Task<> {
         std::exception_ptr failure;
         try {
@@ -429,7 +427,7 @@ void BranchUserPanel::save() {
         }
         self->redraw();
         Q_EMIT self->saved();
-      }(self, notifier, create, id, BranchUserUpdatePayload{authorization}),
+      }(self, notifier, create, id, BranchUserUpdatePayload{authorization}); },
       "branch user save");
 }
 
@@ -489,8 +487,7 @@ BranchRolePanel::BranchRolePanel(ProviderContainer& container, std::optional<Bra
       if (!self) return;
       self->loading_ = true;
       self->redraw();
-      spawn(
-          [](QPointer<BranchRolePanel> self, std::shared_ptr<AuthorizationApi> api, QString id) -> QCoro::Task<> {
+      spawn(self.data(), [&] { return [](QPointer<BranchRolePanel> self, std::shared_ptr<AuthorizationApi> api, QString id) -> QCoro::Task<> {
             std::optional<BranchRole> fetched;
             try {
               fetched = co_await api->getRole(id);
@@ -500,7 +497,7 @@ BranchRolePanel::BranchRolePanel(ProviderContainer& container, std::optional<Bra
             if (fetched) self->keys_ = PermissionKeysParser::withCatalogKeys(fetched->permissionKeys, self->catalog_);
             self->loading_ = false;
             self->redraw();
-          }(self, self->container_.read(authorizationApiProvider), id),
+          }(self, self->container_.read(authorizationApiProvider), id); },
           "branch role details");
     });
   }
@@ -550,8 +547,7 @@ void BranchRolePanel::save() {
   QPointer<BranchRolePanel> self(this);
   const BranchRolePayload payload{name, keys_};
   const std::optional<QString> id = role_ ? std::optional<QString>(role_->id) : std::nullopt;
-  spawn(
-      [](QPointer<BranchRolePanel> self, MgmtBranchRolesNotifier* notifier, std::optional<QString> id,
+  spawn(container_, [&] { return [](QPointer<BranchRolePanel> self, MgmtBranchRolesNotifier* notifier, std::optional<QString> id,
          BranchRolePayload payload) -> QCoro::Task<> {
         std::exception_ptr failure;
         try {
@@ -572,7 +568,7 @@ void BranchRolePanel::save() {
           co_return;
         }
         Q_EMIT self->saved();
-      }(self, &container_.notifier(mgmtBranchRolesProvider), id, payload),
+      }(self, &container_.notifier(mgmtBranchRolesProvider), id, payload); },
       "branch role save");
 }
 
@@ -684,8 +680,7 @@ void ManagementUsersSecurityView::subscribe() {
 
 void ManagementUsersSecurityView::bootstrap() {
   QPointer<ManagementUsersSecurityView> self(this);
-  spawn(
-      [](QPointer<ManagementUsersSecurityView> self, ProviderContainer* container, bool users) -> QCoro::Task<> {
+  spawn(container_, [&] { return [](QPointer<ManagementUsersSecurityView> self, ProviderContainer* container, bool users) -> QCoro::Task<> {
         // Each step runs only while the view (and so its container) is still there.
         try {
           if (users) co_await container->notifier(mgmtBranchUsersProvider).refresh();
@@ -697,7 +692,7 @@ void ManagementUsersSecurityView::bootstrap() {
           co_return;  // not shown
         }
         if (self && !self->usersGate_ && self->rolesGate_) self->setTab(Tab::roles);
-      }(self, &container_, usersGate_),
+      }(self, &container_, usersGate_); },
       "users and roles start");
 }
 
@@ -878,8 +873,7 @@ void ManagementUsersSecurityView::refreshCurrentTab() {
   refreshing_ = true;
   redraw();
   QPointer<ManagementUsersSecurityView> self(this);
-  spawn(
-      [](QPointer<ManagementUsersSecurityView> self, ProviderContainer* container, bool users) -> QCoro::Task<> {
+  spawn(container_, [&] { return [](QPointer<ManagementUsersSecurityView> self, ProviderContainer* container, bool users) -> QCoro::Task<> {
         std::exception_ptr failure;
         try {
           if (users) {
@@ -895,7 +889,7 @@ void ManagementUsersSecurityView::refreshCurrentTab() {
         self->refreshing_ = false;
         if (failure) self->fail(failure);
         self->redraw();
-      }(self, &container_, tab_ == Tab::users && usersGate_),
+      }(self, &container_, tab_ == Tab::users && usersGate_); },
       "users and roles reload");
 }
 
@@ -971,8 +965,7 @@ void ManagementUsersSecurityView::removeSelected() {
   removing_ = true;
   redraw();
   QPointer<ManagementUsersSecurityView> self(this);
-  spawn(
-      [](QPointer<ManagementUsersSecurityView> self, ProviderContainer* container, bool users, QString id) -> QCoro::Task<> {
+  spawn(container_, [&] { return [](QPointer<ManagementUsersSecurityView> self, ProviderContainer* container, bool users, QString id) -> QCoro::Task<> {
         std::exception_ptr failure;
         try {
           if (users) {
@@ -993,7 +986,7 @@ void ManagementUsersSecurityView::removeSelected() {
           self->selectedRole_.clear();
         }
         self->redraw();
-      }(self, &container_, usersTab, id),
+      }(self, &container_, usersTab, id); },
       "users and roles remove");
 }
 

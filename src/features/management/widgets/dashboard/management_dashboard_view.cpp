@@ -440,9 +440,9 @@ void DashboardView::fillTopCategories(const QList<DashboardTopCategory>& categor
 
 void DashboardView::refresh() {
   if (modern_) {
-    spawn(refreshUnderLoader(&container_), "dashboard.refresh");
+    spawn(container_, [&] { return refreshUnderLoader(&container_); }, "dashboard.refresh");
   } else {
-    spawn(container_.notifier(dashboardReportProvider).refresh(), "dashboard.refresh");
+    spawn(container_, [&] { return container_.notifier(dashboardReportProvider).refresh(); }, "dashboard.refresh");
   }
 }
 

@@ -491,7 +491,7 @@ void InvoicesTable::toggleExpand(const InvoiceRecord& invoice) {
   if (fetch) loadingLines_.insert(invoice.id);
   rebuildSource();
   if (fetch) {
-    spawn(fetchLines(QPointer<InvoicesTable>(this), &container_, invoice.id, invoiceRawHasLineItems(invoice.raw)),
+    spawn(container_, [&] { return fetchLines(QPointer<InvoicesTable>(this), &container_, invoice.id, invoiceRawHasLineItems(invoice.raw)); },
           "invoices.lines");
   }
 }
@@ -513,7 +513,8 @@ void InvoicesTable::onReturnLine(const InvoiceRecord& invoice, const InvoiceRetu
   if (returningLines_.contains(line.lineId)) return;
   returningLines_.insert(line.lineId);
   placeLines();
-  spawn(runReturn(QPointer<InvoicesTable>(this), &container_, invoice, line), "invoices.return_line");
+  spawn(container_, [&] { return runReturn(QPointer<InvoicesTable>(this), &container_, invoice, line); },
+        "invoices.return_line");
 }
 
 QCoro::Task<> InvoicesTable::runReturn(QPointer<InvoicesTable> self, ProviderContainer* container,

@@ -115,19 +115,23 @@ ManagementInvoicesView::ManagementInvoicesView(ProviderContainer& container, QWi
     if (self) self->showMessage(message, isError);
   };
   actions.print = [this, callback](const InvoiceRecord& invoice) {
-    spawn(printInvoiceTransaction(posViewContextOf(this), container_, invoice.id, callback), "invoices.print");
+    spawn(container_, [&] { return printInvoiceTransaction(posViewContextOf(this), container_, invoice.id, callback); },
+          "invoices.print");
   };
   actions.cancel = [this, callback](const InvoiceRecord& invoice) {
-    spawn(cancelInvoiceTransaction(posViewContextOf(this), container_, invoice, callback), "invoices.cancel");
+    spawn(container_, [&] { return cancelInvoiceTransaction(posViewContextOf(this), container_, invoice, callback); },
+          "invoices.cancel");
   };
   actions.pay = [this, callback](const InvoiceRecord& invoice) {
-    spawn(payInvoiceTransaction(posViewContextOf(this), container_, invoice, callback), "invoices.pay");
+    spawn(container_, [&] { return payInvoiceTransaction(posViewContextOf(this), container_, invoice, callback); },
+          "invoices.pay");
   };
   actions.sms = [this, callback](const InvoiceRecord& invoice) {
-    spawn(sendInvoiceSmsTransaction(posViewContextOf(this), container_, invoice, callback, false), "invoices.sms");
+    spawn(container_, [&] { return sendInvoiceSmsTransaction(posViewContextOf(this), container_, invoice, callback, false); },
+          "invoices.sms");
   };
   actions.whatsapp = [this, callback](const InvoiceRecord& invoice) {
-    spawn(sendInvoiceWhatsappTransaction(posViewContextOf(this), container_, invoice, callback, false),
+    spawn(container_, [&] { return sendInvoiceWhatsappTransaction(posViewContextOf(this), container_, invoice, callback, false); },
           "invoices.whatsapp");
   };
   table_ = new InvoicesTable(container_, std::move(actions), body_);
@@ -137,7 +141,7 @@ ManagementInvoicesView::ManagementInvoicesView(ProviderContainer& container, QWi
     table_->setSelectedId(id);
   });
   connect(body_->loadMoreButton(), &QPushButton::clicked, this, [this] {
-    spawn(container_.notifier(posTransactionsProvider).loadMore(), "invoices.load_more");
+    spawn(container_, [&] { return container_.notifier(posTransactionsProvider).loadMore(); }, "invoices.load_more");
   });
   table_->setFooter(body_->loadMoreBox());
   connect(body_->retryButton(), &QPushButton::clicked, this, &ManagementInvoicesView::refresh);
@@ -164,7 +168,8 @@ ManagementInvoicesView::ManagementInvoicesView(ProviderContainer& container, QWi
     redraw();
   });
   afterFirstFrame(this, [self = QPointer<ManagementInvoicesView>(this)] {
-    if (self) spawn(self->container_.notifier(posTransactionsProvider).load(), "invoices.load");
+    if (self) spawn(self->container_, [&] { return self->container_.notifier(posTransactionsProvider).load(); },
+                    "invoices.load");
   });
 }
 
@@ -237,7 +242,7 @@ void ManagementInvoicesView::redraw() {
 }
 
 void ManagementInvoicesView::refresh() {
-  spawn(container_.notifier(posTransactionsProvider).refreshFromApi(), "invoices.refresh");
+  spawn(container_, [&] { return container_.notifier(posTransactionsProvider).refreshFromApi(); }, "invoices.refresh");
 }
 
 void ManagementInvoicesView::scheduleSearch() { searchTimer_->start(); }
@@ -249,7 +254,8 @@ void ManagementInvoicesView::runSearch() {
   filters.customerPhone = phone_->text();
   filters.irn = irn_->text();
   filters.customFieldValues = customValues_;
-  spawn(container_.notifier(posTransactionsProvider).applyFilters(filters), "invoices.search");
+  spawn(container_, [&] { return container_.notifier(posTransactionsProvider).applyFilters(filters); },
+        "invoices.search");
 }
 
 void ManagementInvoicesView::showMessage(const QString& text, bool isError) { showListMessage(this, text, isError); }

@@ -357,7 +357,8 @@ bool ManagementProductsView::moveListedProduct(int oldIndex, int newIndex) {
   savingOrder_ = true;
   rebuildTools();
   refreshRows();
-  spawn(runReorder(QPointer<ManagementProductsView>(this), listed), "management products reorder");
+  spawn(this, [&] { return runReorder(QPointer<ManagementProductsView>(this), listed); },
+        "management products reorder");
   return true;
 }
 
@@ -370,7 +371,8 @@ bool ManagementProductsView::moveGroup(int oldIndex, int newIndex) {
   names.insert(oldIndex < newIndex ? newIndex - 1 : newIndex, moved);
   savingOrder_ = true;
   rebuildTools();
-  spawn(runGroupReorder(QPointer<ManagementProductsView>(this), names), "management groups reorder");
+  spawn(this, [&] { return runGroupReorder(QPointer<ManagementProductsView>(this), names); },
+        "management groups reorder");
   return true;
 }
 
@@ -425,7 +427,8 @@ void ManagementProductsView::rebuildTools() {
   };
   QList<LocalizedToolDef> tools{
       tool("refresh", LineIcon::refresh, true,
-           [this] { spawn(container_->notifier(mgmtProductsProvider).syncWithCloud(), "management products refresh"); }),
+           [this] { spawn(container_, [&] { return container_->notifier(mgmtProductsProvider).syncWithCloud(); },
+                          "management products refresh"); }),
       tool("new_group", LineIcon::folderOpen, true, [this] { openNewGroup(); }),
       tool("edit_group", LineIcon::pencil, groupTools && !reorderMode_, [this] { openEditGroup(); }),
       tool("delete_group", LineIcon::trash, groupTools && !reorderMode_, [this] { deleteSelectedGroup(); }),
@@ -651,7 +654,7 @@ void ManagementProductsView::showGroupPanel(const std::optional<QString>& editin
   groupPanel_ = new NewGroupPanel(
       *container_, parents, defaultParent,
       [self, editing](NewGroupDraft draft) {
-        if (self) spawn(runGroupSave(self, editing, std::move(draft)), "management groups save");
+        if (self) spawn(self.data(), [&] { return runGroupSave(self, editing, std::move(draft)); }, "management groups save");
       },
       [self](QString name) { return checkGroupName(self, std::move(name)); },
       editing, kotPrinterId, body_);
@@ -693,7 +696,8 @@ void ManagementProductsView::openNewGroup() { showGroupPanel(std::nullopt, std::
 
 void ManagementProductsView::openEditGroup() {
   if (!childGroupSelected()) return;
-  spawn(runOpenEditGroup(QPointer<ManagementProductsView>(this), selectedGroup_), "management groups edit");
+  spawn(this, [&] { return runOpenEditGroup(QPointer<ManagementProductsView>(this), selectedGroup_); },
+        "management groups edit");
 }
 
 QCoro::Task<> ManagementProductsView::runOpenEditGroup(QPointer<ManagementProductsView> self, QString name) {
@@ -707,7 +711,8 @@ QCoro::Task<> ManagementProductsView::runOpenEditGroup(QPointer<ManagementProduc
 void ManagementProductsView::toggleGroupActive() {
   if (!childGroupSelected() || saving_) return;
   const bool active = container_->notifier(mgmtProductGroupsProvider).isGroupActive(selectedGroup_);
-  spawn(runGroupActive(QPointer<ManagementProductsView>(this), selectedGroup_, !active), "management groups active");
+  spawn(this, [&] { return runGroupActive(QPointer<ManagementProductsView>(this), selectedGroup_, !active); },
+        "management groups active");
 }
 
 QCoro::Task<> ManagementProductsView::runGroupActive(QPointer<ManagementProductsView> self, QString name, bool active) {
@@ -755,7 +760,7 @@ void ManagementProductsView::deleteSelectedGroup() {
   connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
   QPointer<ManagementProductsView> self(this);
   connect(dialog, &QDialog::accepted, this, [self, name] {
-    if (self) spawn(runGroupDelete(self, name), "management groups delete");
+    if (self) spawn(self.data(), [&] { return runGroupDelete(self, name); }, "management groups delete");
   });
   dialog->open();
 }

@@ -151,10 +151,10 @@ NewGroupPanel::NewGroupPanel(ProviderContainer& container, QStringList parentGro
   QPointer<NewGroupPanel> self(this);
   afterFirstFrame(this, [self] {
     if (!self) return;
-    spawn([](QPointer<NewGroupPanel> panel, std::shared_ptr<PrinterFacade> printers) -> QCoro::Task<> {
+    spawn(self.data(), [&] { return [](QPointer<NewGroupPanel> panel, std::shared_ptr<PrinterFacade> printers) -> QCoro::Task<> {
       co_await printers->ensureLoaded();
       if (panel) panel->refreshKotPrinters();
-    }(self, self->container_->read(printerFacadeProvider)),
+    }(self, self->container_->read(printerFacadeProvider)); },
           "management group panel printers");
   });
 }
@@ -195,7 +195,8 @@ void NewGroupPanel::onNameChanged() {
 void NewGroupPanel::handleSave() {
   if (!canSave() || checking_) return;
   checking_ = true;
-  spawn(runSave(QPointer<NewGroupPanel>(this), validateName_, name_->text().trimmed()), "management group panel save");
+  spawn(this, [&] { return runSave(QPointer<NewGroupPanel>(this), validateName_, name_->text().trimmed()); },
+        "management group panel save");
 }
 
 QCoro::Task<> NewGroupPanel::runSave(QPointer<NewGroupPanel> self, NameCheck check, QString name) {

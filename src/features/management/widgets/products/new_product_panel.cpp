@@ -161,7 +161,7 @@ NewProductPanel::NewProductPanel(ProviderContainer& container, QString initialGr
   });
   refreshGroupBox();
   refreshState();
-  afterFirstFrame(this, [this] { spawn(loadFormMeta(), "management product panel load"); });
+  afterFirstFrame(this, [this] { spawn(this, [&] { return loadFormMeta(); }, "management product panel load"); });
 }
 
 QWidget* NewProductPanel::buildDetails() {
@@ -504,7 +504,8 @@ void NewProductPanel::handleSave() {
   if (saving_ || !canSave()) return;
   saving_ = true;
   refreshState();
-  spawn(runSave(QPointer<NewProductPanel>(this), onSave_, buildDraft()), "management product panel save");
+  spawn(this, [&] { return runSave(QPointer<NewProductPanel>(this), onSave_, buildDraft()); },
+        "management product panel save");
 }
 
 QCoro::Task<> NewProductPanel::runSave(QPointer<NewProductPanel> self, SaveHandler handler, NewProductDraft draft) {
@@ -518,7 +519,8 @@ QCoro::Task<> NewProductPanel::runSave(QPointer<NewProductPanel> self, SaveHandl
   self->refreshState();
 }
 
-void NewProductPanel::pickImage() { spawn(runPick(QPointer<NewProductPanel>(this), productImagePicker()), "management product panel pick"); }
+void NewProductPanel::pickImage() { spawn(this, [&] { return runPick(QPointer<NewProductPanel>(this), productImagePicker()); },
+                                          "management product panel pick"); }
 
 QCoro::Task<> NewProductPanel::runPick(QPointer<NewProductPanel> self, std::shared_ptr<ProductImagePicker> picker) {
   if (!self || !picker) co_return;

@@ -76,7 +76,8 @@ ManagementCashierSessionsView::ManagementCashierSessionsView(ProviderContainer& 
     table_->setSelectedId(id);
   });
   connect(body_->loadMoreButton(), &QPushButton::clicked, this, [this] {
-    spawn(container_.notifier(mgmtCashierSessionsProvider).loadMore(), "cashier_sessions.load_more");
+    spawn(container_, [&] { return container_.notifier(mgmtCashierSessionsProvider).loadMore(); },
+          "cashier_sessions.load_more");
   });
   table_->setFooter(body_->loadMoreBox());
   connect(body_->retryButton(), &QPushButton::clicked, this, &ManagementCashierSessionsView::refresh);
@@ -95,7 +96,8 @@ ManagementCashierSessionsView::ManagementCashierSessionsView(ProviderContainer& 
     redraw();
   });
   afterFirstFrame(this, [self = QPointer<ManagementCashierSessionsView>(this)] {
-    if (self) spawn(self->container_.notifier(mgmtCashierSessionsProvider).load(), "cashier_sessions.load");
+    if (self) spawn(self->container_, [&] { return self->container_.notifier(mgmtCashierSessionsProvider).load(); },
+                    "cashier_sessions.load");
   });
 }
 
@@ -128,11 +130,13 @@ void ManagementCashierSessionsView::redraw() {
 }
 
 void ManagementCashierSessionsView::refresh() {
-  spawn(container_.notifier(mgmtCashierSessionsProvider).refreshFromApi(), "cashier_sessions.refresh");
+  spawn(container_, [&] { return container_.notifier(mgmtCashierSessionsProvider).refreshFromApi(); },
+        "cashier_sessions.refresh");
 }
 
 void ManagementCashierSessionsView::viewSession(const CashierSession& session) {
-  spawn(runView(QPointer<ManagementCashierSessionsView>(this), &container_, session), "cashier_sessions.view");
+  spawn(container_, [&] { return runView(QPointer<ManagementCashierSessionsView>(this), &container_, session); },
+        "cashier_sessions.view");
 }
 
 QCoro::Task<> ManagementCashierSessionsView::runView(QPointer<ManagementCashierSessionsView> self,
@@ -151,7 +155,8 @@ void ManagementCashierSessionsView::printSession(const CashierSession& session) 
   if (!printingId_.isEmpty()) return;
   printingId_ = session.id;
   table_->setPrintingId(printingId_);
-  spawn(runPrint(QPointer<ManagementCashierSessionsView>(this), &container_, session), "cashier_sessions.print");
+  spawn(container_, [&] { return runPrint(QPointer<ManagementCashierSessionsView>(this), &container_, session); },
+        "cashier_sessions.print");
 }
 
 QCoro::Task<> ManagementCashierSessionsView::runPrint(QPointer<ManagementCashierSessionsView> self,

@@ -297,7 +297,8 @@ NewOrderTypePanel::NewOrderTypePanel(ProviderContainer& container, std::optional
   connect(scaffold_, &ManagementEditorScaffold::closeRequested, this, &NewOrderTypePanel::closed);
   connect(scaffold_, &ManagementEditorScaffold::cancelRequested, this, &NewOrderTypePanel::closed);
   refresh();
-  if (orderType_) spawn(loadLocalPrefs(QPointer<NewOrderTypePanel>(this), &container_, orderType_->id), "order type choices");
+  if (orderType_) spawn(container_, [&] { return loadLocalPrefs(QPointer<NewOrderTypePanel>(this), &container_, orderType_->id); },
+                        "order type choices");
 }
 
 void NewOrderTypePanel::showEvent(QShowEvent* event) {
@@ -397,7 +398,8 @@ void NewOrderTypePanel::save() {
   input.scope = selectedOrderTypeScope(container_);
   saving_ = true;
   refresh();
-  spawn(runSave(QPointer<NewOrderTypePanel>(this), &container_, std::move(input)), "order type save");
+  spawn(container_, [&] { return runSave(QPointer<NewOrderTypePanel>(this), &container_, std::move(input)); },
+        "order type save");
 }
 
 // The back end first; this device's choices only once it has accepted the order type.
@@ -561,7 +563,7 @@ void ManagementOrderTypesView::reload() {
   if (refreshing_) return;
   refreshing_ = true;
   rebuildToolbar();
-  spawn(runReload(QPointer<ManagementOrderTypesView>(this), &container_), "order types reload");
+  spawn(container_, [&] { return runReload(QPointer<ManagementOrderTypesView>(this), &container_); }, "order types reload");
 }
 
 QCoro::Task<> ManagementOrderTypesView::runReload(QPointer<ManagementOrderTypesView> self, ProviderContainer* container) {
@@ -603,7 +605,8 @@ void ManagementOrderTypesView::disableSelected() {
     if (disabling_) return;
     disabling_ = true;
     rebuildToolbar();
-    spawn(runDisable(QPointer<ManagementOrderTypesView>(this), &container_, id), "order type disable");
+    spawn(container_, [&] { return runDisable(QPointer<ManagementOrderTypesView>(this), &container_, id); },
+          "order type disable");
   });
   disableDialog_ = dialog;
   dialog->open();

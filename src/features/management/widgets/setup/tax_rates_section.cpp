@@ -117,7 +117,7 @@ void ManagementTaxRatesView::select(const QString& code) {
 }
 
 void ManagementTaxRatesView::reload() {
-  spawn(container_.notifier(mgmtTaxRatesProvider).syncWithCloud(), "tax rates reload");
+  spawn(container_, [&] { return container_.notifier(mgmtTaxRatesProvider).syncWithCloud(); }, "tax rates reload");
 }
 
 }  // namespace orvo

@@ -218,8 +218,7 @@ void NewCustomFieldPanel::save() {
   payload.options = type_ == CustomFieldType::select ? options : QStringList();
   saving_ = true;
   refresh();
-  spawn(
-      [](QPointer<NewCustomFieldPanel> self, MgmtCustomFieldsNotifier* notifier, std::optional<CustomField> editing,
+  spawn(container_, [&] { return [](QPointer<NewCustomFieldPanel> self, MgmtCustomFieldsNotifier* notifier, std::optional<CustomField> editing,
          CustomFieldPayload payload, bool active) -> QCoro::Task<> {
         std::exception_ptr failure;
         CustomField saved;
@@ -250,7 +249,7 @@ void NewCustomFieldPanel::save() {
         const qint64 id = saved.id >= 1 ? saved.id : editing ? editing->id : 0;
         Q_EMIT self->saved(id);
       }(QPointer<NewCustomFieldPanel>(this), &container_.notifier(mgmtCustomFieldsProvider), field_, payload,
-        active_->value()),
+        active_->value()); },
       "custom field save");
 }
 

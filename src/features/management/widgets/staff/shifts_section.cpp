@@ -230,8 +230,7 @@ void NewShiftPanel::save() {
   }
   saving_ = true;
   refresh();
-  spawn(
-      [](QPointer<NewShiftPanel> self, MgmtShiftsNotifier* notifier, std::optional<QString> editingId,
+  spawn(container_, [&] { return [](QPointer<NewShiftPanel> self, MgmtShiftsNotifier* notifier, std::optional<QString> editingId,
          BusinessShiftPayload payload) -> QCoro::Task<> {
         std::exception_ptr failure;
         BusinessShift saved;
@@ -254,7 +253,7 @@ void NewShiftPanel::save() {
         showPosSuccessNotification(self, shiftsViewText("saved"));
         Q_EMIT self->saved(saved.name);
       }(QPointer<NewShiftPanel>(this), &container_.notifier(mgmtShiftsProvider),
-        shift_ ? std::optional<QString>(shift_->id) : std::nullopt, payload),
+        shift_ ? std::optional<QString>(shift_->id) : std::nullopt, payload); },
       "shift save");
 }
 

@@ -113,14 +113,13 @@ void StaffSectionBase::reloadList(std::function<QCoro::Task<>()> reload, const c
   if (refreshing_) return;
   refreshing_ = true;
   scheduleToolbar();
-  spawn(
-      [](QPointer<StaffSectionBase> self, std::function<QCoro::Task<>()> reload) -> QCoro::Task<> {
+  spawn(this, [&] { return [](QPointer<StaffSectionBase> self, std::function<QCoro::Task<>()> reload) -> QCoro::Task<> {
         QCoro::Task<> reloading = reload();
         co_await std::move(reloading);
         if (!self) co_return;
         self->refreshing_ = false;
         self->scheduleToolbar();
-      }(QPointer<StaffSectionBase>(this), std::move(reload)),
+      }(QPointer<StaffSectionBase>(this), std::move(reload)); },
       eventName);
 }
 
@@ -128,8 +127,7 @@ void StaffSectionBase::changeRow(std::function<QCoro::Task<>()> change, std::fun
                                  const char* eventName) {
   changing_ = true;
   scheduleToolbar();
-  spawn(
-      [](QPointer<StaffSectionBase> self, std::function<QCoro::Task<>()> change,
+  spawn(this, [&] { return [](QPointer<StaffSectionBase> self, std::function<QCoro::Task<>()> change,
          std::function<QString()> doneText) -> QCoro::Task<> {
         std::exception_ptr failure;
         try {
@@ -146,7 +144,7 @@ void StaffSectionBase::changeRow(std::function<QCoro::Task<>()> change, std::fun
           co_return;
         }
         showPosSuccessNotification(self, doneText());
-      }(QPointer<StaffSectionBase>(this), std::move(change), std::move(doneText)),
+      }(QPointer<StaffSectionBase>(this), std::move(change), std::move(doneText)); },
       eventName);
 }
 

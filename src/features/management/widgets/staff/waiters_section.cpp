@@ -356,8 +356,7 @@ void NewWaiterPanel::save() {
   payload.sortOrder = ok ? order : 1;
   saving_ = true;
   refresh();
-  spawn(
-      [](QPointer<NewWaiterPanel> self, MgmtWaitersNotifier* notifier, std::optional<PosWaiter> editing,
+  spawn(container_, [&] { return [](QPointer<NewWaiterPanel> self, MgmtWaitersNotifier* notifier, std::optional<PosWaiter> editing,
          WaiterPayload payload, bool active) -> QCoro::Task<> {
         std::exception_ptr failure;
         PosWaiter saved;
@@ -394,7 +393,7 @@ void NewWaiterPanel::save() {
         self->refresh();
         showPosSuccessNotification(self, waiterRoleTr(QStringLiteral("management.waiters_view.saved"), self->waiterTitle_));
         Q_EMIT self->saved(saved.name);
-      }(QPointer<NewWaiterPanel>(this), &container_.notifier(mgmtWaitersProvider), waiter_, payload, active_->value()),
+      }(QPointer<NewWaiterPanel>(this), &container_.notifier(mgmtWaitersProvider), waiter_, payload, active_->value()); },
       "waiter save");
 }
 
@@ -571,8 +570,7 @@ void ManagementWaitersView::moveWaiter(int oldIndex, int newIndex) {
   snapshot_ = ids;
   ++savingOrders_;
   redraw();
-  spawn(
-      [](QPointer<ManagementWaitersView> self, MgmtWaitersNotifier* notifier, QList<PosWaiter> order) -> QCoro::Task<> {
+  spawn(container_, [&] { return [](QPointer<ManagementWaitersView> self, MgmtWaitersNotifier* notifier, QList<PosWaiter> order) -> QCoro::Task<> {
         std::exception_ptr failure;
         try {
           co_await notifier->reorderWaiters(order);
@@ -587,7 +585,7 @@ void ManagementWaitersView::moveWaiter(int oldIndex, int newIndex) {
           co_return;
         }
         showPosSuccessNotification(self, orvo::tr(QStringLiteral("management.waiters_view.reorder_saved")));
-      }(QPointer<ManagementWaitersView>(this), &container_.notifier(mgmtWaitersProvider), moved),
+      }(QPointer<ManagementWaitersView>(this), &container_.notifier(mgmtWaitersProvider), moved); },
       "waiters reorder");
 }
 
