@@ -20,14 +20,9 @@
 #include <vector>
 
 #include "platform/async/task_chain.h"
+#include "platform/async/work_abandoned_error.h"
 
 namespace orvo {
-
-// The work a SharedTask shares was dropped because an owner of the chain that started it is gone.
-class WorkAbandonedError : public std::runtime_error {
- public:
-  WorkAbandonedError() : std::runtime_error("the work was abandoned: its owner is gone") {}
-};
 
 template <typename T = void>
 class SharedTask {

@@ -14,6 +14,8 @@
 // walking away on time-out would have the work resume the caller a second time when it ends.
 #include <qcoro/qcorotask.h>
 
+#include <QCoreApplication>
+#include <QMetaObject>
 #include <QString>
 #include <QTimer>
 #include <algorithm>
@@ -29,6 +31,7 @@
 #include "platform/async/clock.h"
 #include "platform/async/task_chain.h"
 #include "platform/async/timeout_exception.h"
+#include "platform/async/work_abandoned_error.h"
 
 namespace orvo {
 
@@ -70,9 +73,23 @@ struct TimeoutRace {
   };
 };
 
+// Lives in the relay's frame: a relay dropped before the work answered (its owner went) wakes the caller on
+// the next turn of the loop, whose chain, having the same owners, is then dropped too.
+template <typename T>
+struct RelayAbandonGuard {
+  std::shared_ptr<TimeoutRace<T>> race;
+  ~RelayAbandonGuard() {
+    if (race->settled) return;
+    race->settled = true;
+    race->error = std::make_exception_ptr(WorkAbandonedError());
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [race = race] { race->wake(); }, Qt::QueuedConnection);
+  }
+};
+
 // Awaits the work on behalf of the caller. Runs detached and never lets anything escape.
 template <typename T, typename A>
 QCoro::Task<> relayOutcome(std::shared_ptr<TimeoutRace<T>> race, A awaitable) {
+  const RelayAbandonGuard<T> abandon{race};
   std::optional<typename TimeoutRace<T>::Stored> value;
   std::exception_ptr error;
   try {

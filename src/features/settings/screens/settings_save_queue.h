@@ -4,6 +4,7 @@
 // ended, so that the stored record follows the order of the user's changes (never an older job list
 // last), and Cancel can wait until nothing is being written before it reloads the stored record. A write
 // reports its own failures; whatever still escapes is logged, never thrown out of the detached run.
+#include <QCoreApplication>
 #include <qcoro/qcorotask.h>
 
 #include <functional>
@@ -25,8 +26,9 @@ public:
     Completer<bool> mine;
     tail_ = mine;
     ++pending_;
-    // A save outlives the page that asked for it: the queue keeps itself alive until its writes end.
-    spawn(Lifetime(), [&] { return run(shared_from_this(), previous, mine, std::move(write)); }, "settings save");
+    // A save outlives the page that asked for it (the queue keeps itself alive until its writes end): it
+    // belongs to the program.
+    spawn(QCoreApplication::instance(), [&] { return run(shared_from_this(), previous, mine, std::move(write)); }, "settings save");
   }
 
   // Completes once every write queued so far has ended.

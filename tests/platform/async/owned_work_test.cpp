@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include <QObject>
+#include <QTimer>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+#include "platform/async/completer.h"
+#include "platform/async/delay.h"
+#include "platform/async/fake_clock.h"
+#include "platform/async/lifetime.h"
+#include "platform/async/next_signal.h"
+#include "platform/async/shared_task.h"
+#include "platform/async/spawn.h"
+#include "platform/async/with_timeout.h"
+#include "support/event_loop.h"
+#include "support/message_recorder.h"
+
+namespace orvo {
+namespace {
+
+using namespace std::chrono_literals;
+
+// What the work did, and which of its frames were released.
+struct Trace {
+  bool innerWentOn = false;
+  bool outerWentOn = false;
+  int framesReleased = 0;
+};
+
+// A local of a coroutine: destroyed when its frame is, whether the coroutine ended or was dropped.
+struct FrameMarker {
+  std::shared_ptr<Trace> trace;
+  ~FrameMarker() { ++trace->framesReleased; }
+};
+
+// The things work can wait on, each with a way to make it answer.
+struct Waits {
+  Completer<int> completer;
+  QTimer sender;
+  FakeClock clock;
+  Completer<int> shared;
+  SharedTask<int> sharedWork;
+};
+
+struct LeafCase {
+  const char* name;
+  std::function<QCoro::Task<>(Waits&)> await;
+  std::function<void(Waits&)> answer;
+};
+
+QCoro::Task<int> sharedSource(Completer<int> source) { co_return co_await source.future(); }
+
+const LeafCase kLeaves[] = {
+    {"Completer", [](Waits& w) -> QCoro::Task<> { co_await w.completer.future(); },
+     [](Waits& w) { w.completer.complete(1); }},
+    {"Delay", [](Waits&) -> QCoro::Task<> { co_await delay(20ms); }, [](Waits&) {}},
+    {"DelayOnAClock", [](Waits& w) -> QCoro::Task<> { co_await delay(1s, w.clock); },
+     [](Waits& w) { w.clock.advance(2s); }},
+    {"Signal", [](Waits& w) -> QCoro::Task<> { co_await nextSignal(&w.sender, &QTimer::timeout); },
+     [](Waits& w) {
+       w.sender.setSingleShot(true);
+       w.sender.start(0);
+     }},
+    {"WithTimeout",
+     [](Waits& w) -> QCoro::Task<> { co_await withTimeout(w.completer.future(), 10s, QStringLiteral("answer")); },
+     [](Waits& w) { w.completer.complete(1); }},
+    {"SharedTask",
+     [](Waits& w) -> QCoro::Task<> {
+       w.sharedWork = SharedTask<int>(sharedSource(w.shared));
+       co_await w.sharedWork;
+     },
+     [](Waits& w) { w.shared.complete(1); }},
+};
+
+QCoro::Task<> inner(std::shared_ptr<Trace> trace, const LeafCase* leaf, Waits* waits) {
+  const FrameMarker marker{trace};
+  co_await leaf->await(*waits);
+  trace->innerWentOn = true;
+}
+
+QCoro::Task<> outer(std::shared_ptr<Trace> trace, const LeafCase* leaf, Waits* waits) {
+  const FrameMarker marker{trace};
+  co_await inner(trace, leaf, waits);
+  trace->outerWentOn = true;
+}
+
+class OwnedWorkTest : public ::testing::TestWithParam<LeafCase> {};
+
+TEST_P(OwnedWorkTest, GoesOnWhileItsOwnerLives) {
+  const LeafCase& leaf = GetParam();
+  Waits waits;
+  QObject owner;
+  auto trace = std::make_shared<Trace>();
+  spawn(&owner, [&] { return outer(trace, &leaf, &waits); }, "test work");
+  leaf.answer(waits);
+  ASSERT_TRUE(test::waitUntil([&] { return trace->outerWentOn; }));
+  EXPECT_TRUE(trace->innerWentOn);
+  ASSERT_TRUE(test::runUntilIdle());
+  EXPECT_EQ(trace->framesReleased, 2);
+}
+
+TEST_P(OwnedWorkTest, NothingAfterThePendingAwaitRunsOnceItsOwnerIsGone) {
+  const LeafCase& leaf = GetParam();
+  Waits waits;
+  auto owner = std::make_unique<QObject>();
+  auto trace = std::make_shared<Trace>();
+  test::MessageRecorder messages;
+  spawn(owner.get(), [&] { return outer(trace, &leaf, &waits); }, "test work");
+  ASSERT_TRUE(test::runUntilIdle());
+  ASSERT_FALSE(trace->innerWentOn);
+
+  owner.reset();
+  leaf.answer(waits);
+  ASSERT_TRUE(test::runUntilIdle());
+  // Drain the timer of the plain delay too: it fires after its own time.
+  ASSERT_FALSE(test::waitUntil([&] { return trace->innerWentOn || trace->outerWentOn; }, 100ms));
+
+  EXPECT_FALSE(trace->innerWentOn);
+  EXPECT_FALSE(trace->outerWentOn);
+  // The dropped frames are destroyed, not left behind.
+  EXPECT_EQ(trace->framesReleased, 2);
+  EXPECT_TRUE(test::MessageRecorder::lines().isEmpty()) << test::MessageRecorder::lines().join('\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Waits, OwnedWorkTest, ::testing::ValuesIn(kLeaves),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(OwnedWorkStartTest, NothingStartsForAnOwnerAlreadyGone) {
+  LifetimeSource source;
+  source.end();
+  bool started = false;
+  spawn(source.lifetime(), [&]() -> QCoro::Task<> {
+    started = true;
+    return []() -> QCoro::Task<> { co_return; }();
+  }, "test work");
+  EXPECT_FALSE(started);
+}
+
+TEST(OwnedWorkStartTest, AQObjectsLifetimeEndsWithIt) {
+  auto object = std::make_unique<QObject>();
+  const Lifetime first = lifetimeOf(object.get());
+  EXPECT_EQ(lifetimeOf(object.get()), first);  // one per object
+  EXPECT_TRUE(first.alive());
+  object.reset();
+  EXPECT_FALSE(first.alive());
+  EXPECT_FALSE(lifetimeOf(nullptr).alive());
+}
+
+QCoro::Task<> awaitShared(SharedTask<int> work, std::shared_ptr<QString> outcome) {
+  try {
+    co_await work;
+    *outcome = QStringLiteral("value");
+  } catch (const WorkAbandonedError&) {
+    *outcome = QStringLiteral("abandoned");
+  }
+}
+
+// Work shared by several owners belongs to the one that started it: when that one goes, the others are told
+// instead of waiting for ever.
+TEST(OwnedWorkSharingTest, AnotherAwaiterHearsThatTheSharedWorkWasAbandoned) {
+  Completer<int> source;
+  auto starter = std::make_unique<QObject>();
+  QObject other;
+  SharedTask<int> work;
+  spawn(starter.get(), [&]() -> QCoro::Task<> {
+    work = SharedTask<int>(sharedSource(source));
+    return awaitShared(work, std::make_shared<QString>());
+  }, "starter");
+  auto outcome = std::make_shared<QString>();
+  spawn(&other, [&] { return awaitShared(work, outcome); }, "other");
+
+  starter.reset();
+  source.complete(5);
+  ASSERT_TRUE(test::waitUntil([&] { return !outcome->isEmpty(); }));
+  EXPECT_EQ(*outcome, QStringLiteral("abandoned"));
+  EXPECT_TRUE(work.isDone());
+}
+
+}  // namespace
+}  // namespace orvo
