@@ -81,13 +81,14 @@ Environment& environment() {
 
 // A cache holding the synchronised catalogue, and its products as the repository reads them.
 struct FilledCache {
-  FilledCache() : database([this] { return folder.path(); }), repo(database) {
+  FilledCache()
+      : database(std::make_shared<PosCatalogDatabase>([path = folder.path()] { return path; })), repo(database) {
     wait(repo.syncFromApi(kScope, environment().products, environment().addonGroups));
     products = wait(repo.getProducts(kScope));
   }
 
   QTemporaryDir folder;
-  PosCatalogDatabase database;
+  std::shared_ptr<PosCatalogDatabase> database;
   PosCatalogRepository repo;
   std::vector<Product> products;
 };
@@ -99,13 +100,13 @@ FilledCache& filledCache() {
 
 // An empty cache file with the whole schema, in its own folder.
 struct EmptyCache {
-  EmptyCache() : database(std::make_unique<PosCatalogDatabase>([this] { return folder.path(); })) {
+  EmptyCache() : database(std::make_shared<PosCatalogDatabase>([path = folder.path()] { return path; })) {
     wait(database->database());
   }
   QString file() const { return QDir(folder.path()).filePath(PosCatalogDatabase::fileName()); }
 
   QTemporaryDir folder;
-  std::unique_ptr<PosCatalogDatabase> database;
+  std::shared_ptr<PosCatalogDatabase> database;
 };
 
 void BM_FullSync20kProducts(benchmark::State& state) {
@@ -113,11 +114,12 @@ void BM_FullSync20kProducts(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     auto cache = std::make_unique<EmptyCache>();
-    PosCatalogRepository repo(*cache->database);
+    auto repo = std::make_unique<PosCatalogRepository>(cache->database);
     state.ResumeTiming();
-    wait(repo.syncFromApi(kScope, env.products, env.addonGroups));
+    wait(repo->syncFromApi(kScope, env.products, env.addonGroups));
     state.PauseTiming();
-    if (wait(repo.countProductsForCategory(kScope, QStringLiteral("1"))) == 0) state.SkipWithError("nothing synced");
+    if (wait(repo->countProductsForCategory(kScope, QStringLiteral("1"))) == 0) state.SkipWithError("nothing synced");
+    repo.reset();  // the repository shares the database: let go of it first, so the cache closes here
     cache.reset();
     state.ResumeTiming();
   }
@@ -131,11 +133,12 @@ void BM_WritePhase20kProducts(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     auto cache = std::make_unique<EmptyCache>();
-    PosCatalogRepository repo(*cache->database);
+    auto repo = std::make_unique<PosCatalogRepository>(cache->database);
     std::vector<Product> batch = products;  // a synchronisation hands its collected products over
     state.ResumeTiming();
-    wait(repo.upsertProducts(kScope, std::move(batch)));
+    wait(repo->upsertProducts(kScope, std::move(batch)));
     state.PauseTiming();
+    repo.reset();  // the repository shares the database: let go of it first, so the cache closes here
     cache.reset();
     state.ResumeTiming();
   }

@@ -121,7 +121,9 @@ const CatalogScope kScope{QStringLiteral("1"), QStringLiteral("1")};
 
 // A catalogue cache holding 40 categories and 20,000 products spread over them.
 struct FilledCache {
-  FilledCache() : database([this] { return folder.path(); }), repo(std::make_shared<PosCatalogRepository>(database)) {
+  FilledCache()
+      : database(std::make_shared<PosCatalogDatabase>([path = folder.path()] { return path; })),
+        repo(std::make_shared<PosCatalogRepository>(database)) {
     for (int g = 0; g < 40; ++g) {
       PosCategory category;
       category.id = QString::number(g + 1);
@@ -147,7 +149,7 @@ struct FilledCache {
     QCoro::waitFor(repo->upsertProducts(kScope, std::move(rows)));
   }
   QTemporaryDir folder;
-  PosCatalogDatabase database;
+  std::shared_ptr<PosCatalogDatabase> database;
   std::shared_ptr<PosCatalogRepository> repo;
 };
 

@@ -50,7 +50,7 @@ void wait(QCoro::Task<>&& task) { QCoro::waitFor(std::move(task)); }
 // The local back end with the generated catalogue, and a program's providers signed in at its demo
 // branch with the catalogue cached and one group chosen on the selling screen.
 struct Environment {
-  Environment() : database([this] { return folder.path(); }) {
+  Environment() : database(std::make_shared<PosCatalogDatabase>([path = folder.path()] { return path; })) {
     backend.generateCatalogue(QStringLiteral("1"), QStringLiteral("1"), kProducts);
     backend.start(0);
     DeploymentConfig deployment = DeploymentConfig::current();
@@ -60,7 +60,7 @@ struct Environment {
     container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
         sharedPreferencesProvider.overrideWithValue(PreferenceStore::inMemory()),
         secretStoreProvider.overrideWithValue(std::make_shared<InMemorySecretStore>()),
-        posCatalogDatabaseProvider.overrideWithValue(&database)});
+        posCatalogDatabaseProvider.overrideWithValue(database)});
     wait(container->future(authProvider));
     wait(container->notifier(authProvider).login(QStringLiteral("cashier@orvo.test"), QStringLiteral("demo1234")));
     wait(container->future(tenantProvider));
@@ -92,7 +92,7 @@ struct Environment {
 
   backend::LocalBackend backend;
   QTemporaryDir folder;
-  PosCatalogDatabase database;
+  std::shared_ptr<PosCatalogDatabase> database;
   std::unique_ptr<ProviderContainer> container;
   MgmtProduct product;
 };

@@ -59,8 +59,8 @@ TEST_F(CatalogueCacheKill, DISABLED_ChildSynchronisesALargeCatalogue) {
   const QString folder = qEnvironmentVariable(kFolderVariable);
   ASSERT_FALSE(folder.isEmpty());
   backend().generateCatalogue(kDemoBranch.companyId, kDemoBranch.branchId, kLargeCatalogue);
-  PosCatalogDatabase database([folder] { return folder; });
-  const std::shared_ptr<SqliteDatabase> db = runTask(database.database());
+  const auto database = std::make_shared<PosCatalogDatabase>([folder] { return folder; });
+  const std::shared_ptr<SqliteDatabase> db = runTask(database->database());
   runTask(db->run([](SQLite::Database& c) {
     c.createFunction("orvo_hold_still", 0, false, nullptr, holdStillMidWrite, nullptr, nullptr, nullptr);
     c.exec(
@@ -78,8 +78,7 @@ TEST_F(CatalogueCacheKill, KillingTheWriterHalfWayLeavesThePreviousCatalogueWhol
   std::vector<Product> previous;
   std::optional<QDateTime> stamped;
   {
-    PosCatalogDatabase database([&folder] { return folder.path(); });
-    PosCatalogRepository repo(database);
+    PosCatalogRepository repo(std::make_shared<PosCatalogDatabase>([path = folder.path()] { return path; }));
     runTask(repo.syncFromApi(kDemoBranch, products_, addonGroups_));
     previous = runTask(repo.getProducts(kDemoBranch));
     stamped = runTask(repo.lastSyncedAt(kDemoBranch));
@@ -106,12 +105,12 @@ TEST_F(CatalogueCacheKill, KillingTheWriterHalfWayLeavesThePreviousCatalogueWhol
   child.kill();
   ASSERT_TRUE(child.waitForFinished(30000));
 
-  PosCatalogDatabase reopened([&folder] { return folder.path(); });
+  const auto reopened = std::make_shared<PosCatalogDatabase>([path = folder.path()] { return path; });
   PosCatalogRepository repo(reopened);
   EXPECT_EQ(runTask(repo.getProducts(kDemoBranch)), previous);
   EXPECT_EQ(runTask(repo.lastSyncedAt(kDemoBranch)), stamped);
   EXPECT_EQ(runTask(repo.getCategories(kDemoBranch)).size(), 5u);
-  const std::shared_ptr<SqliteDatabase> db = runTask(reopened.database());
+  const std::shared_ptr<SqliteDatabase> db = runTask(reopened->database());
   EXPECT_EQ(runTask(db->run([](SQLite::Database& c) { return c.execAndGet("PRAGMA integrity_check").getString(); })),
             "ok");
 }

@@ -46,7 +46,7 @@ protected:
 TEST_F(CatalogueCacheSignOutTest, SignOutEmptiesEveryCacheTable) {
   signIn(kDemoEmail, kDemoPassword);
   const CatalogScope branch{QStringLiteral("1"), QStringLiteral("1")};
-  PosCatalogDatabase& database = *container().read(posCatalogDatabaseProvider);
+  const std::shared_ptr<PosCatalogDatabase> database = container().read(posCatalogDatabaseProvider);
   const auto http = container().read(apiClientProvider)->http();
   const auto session = container().read(sessionStorageProvider);
 
@@ -73,15 +73,15 @@ TEST_F(CatalogueCacheSignOutTest, SignOutEmptiesEveryCacheTable) {
   PosOrderTypesRepository orderTypes(database, container().read(sharedPreferencesProvider));
   runTask(orderTypes.replaceOrderTypes(branch, {dineIn}));
   runTask(orderTypes.setTableSelectionOptional(branch, QStringLiteral("1"), true));
-  auto db = runTask(database.database());
+  auto db = runTask(database->database());
   runTask(db->run([](SQLite::Database& c) { c.exec("INSERT INTO pos_order_type_local_prefs VALUES ('3', '7', '9', 1)"); }));
-  for (const char* table : catalog_schema::kClearedTables) EXPECT_GT(rowsIn(database, table), 0) << table;
+  for (const char* table : catalog_schema::kClearedTables) EXPECT_GT(rowsIn(*database, table), 0) << table;
   ASSERT_FALSE(container().read(productsApiProvider)->cachedCategories().empty());
 
   runTask(container().notifier(authProvider).logout());
 
-  for (const char* table : catalog_schema::kClearedTables) EXPECT_EQ(rowsIn(database, table), 0) << table;
-  EXPECT_EQ(rowsIn(database, "pos_order_type_local_prefs"), 1);
+  for (const char* table : catalog_schema::kClearedTables) EXPECT_EQ(rowsIn(*database, table), 0) << table;
+  EXPECT_EQ(rowsIn(*database, "pos_order_type_local_prefs"), 1);
   EXPECT_TRUE(container().read(productsApiProvider)->cachedCategories().empty());
   // The device's own order-type flags are no cache: they stay.
   EXPECT_TRUE(runTask(orderTypes.isTableSelectionOptional(branch, QStringLiteral("1"))));

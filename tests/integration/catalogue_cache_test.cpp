@@ -43,8 +43,8 @@ class CatalogueCacheTest : public ApiFixture {
 protected:
   void SetUp() override {
     ApiFixture::SetUp();
-    database_ = std::make_unique<PosCatalogDatabase>([this] { return dir_.path(); });
-    repo_ = std::make_unique<PosCatalogRepository>(*database_);
+    database_ = std::make_shared<PosCatalogDatabase>([path = dir_.path()] { return path; });
+    repo_ = std::make_unique<PosCatalogRepository>(database_);
     signInAtDemoBranch();
     products_ = std::make_shared<ProductsApi>(client_->http(), session_);
     addonGroups_ = std::make_shared<AddonGroupsApi>(client_->http(), session_);
@@ -83,7 +83,7 @@ protected:
   }
 
   QTemporaryDir dir_;
-  std::unique_ptr<PosCatalogDatabase> database_;
+  std::shared_ptr<PosCatalogDatabase> database_;
   std::unique_ptr<PosCatalogRepository> repo_;
   std::shared_ptr<ProductsApi> products_;
   std::shared_ptr<AddonGroupsApi> addonGroups_;
@@ -94,7 +94,7 @@ TEST_F(CatalogueCacheTest, AFirstSyncFillsTheCacheAndTheSellingScreenReadsItWith
   backend::Json* platter = backendProduct("Family Shawarma Platter");
   ASSERT_TRUE(platter);
   (*platter)["vat_rate"] = 5;
-  PosTaxCodesRepository taxCodes(*database_);
+  PosTaxCodesRepository taxCodes(database_);
   runTask(taxCodes.replaceLocal(kCachedBranch, runTask(TaxCodesApi(client_->http(), session_).fetchTaxCodes())));
   const std::vector<AddonGroup> groups = runTask(addonGroups_->fetchAllGroups());
 
@@ -176,7 +176,7 @@ TEST_F(CatalogueCacheTest, AFailedFetchLeavesThePreviousCatalogueWhole) {
 }
 
 TEST_F(CatalogueCacheTest, AFailedWaitersFetchDoesNotMarkTheBranchCached) {
-  PosWaitersRepository waiters(*database_);
+  PosWaitersRepository waiters(database_);
   const auto api = std::make_shared<WaitersApi>(client_->http(), session_);
   backend().failNext("GET", kWaitersPattern, 500);
   EXPECT_THROW(runTask(waiters.syncFromApi(api, kCachedBranch)), std::exception);
@@ -193,8 +193,8 @@ TEST_F(CatalogueCacheTest, AFailedWaitersFetchDoesNotMarkTheBranchCached) {
 }
 
 TEST_F(CatalogueCacheTest, SessionsAndInvoicesComeFromTheFirstPage) {
-  PosCashierSessionsRepository sessions(*database_);
-  PosRecentInvoicesRepository invoices(*database_);
+  PosCashierSessionsRepository sessions(database_);
+  PosRecentInvoicesRepository invoices(database_);
   const auto sessionsApi = std::make_shared<CashierSessionsApi>(client_->http(), session_);
   const auto invoicesApi = std::make_shared<InvoicesApi>(client_->http(), session_);
   const QList<InvoiceRecord> listed = runTask(invoicesApi->listInvoices(1, 20));

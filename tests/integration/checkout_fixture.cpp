@@ -102,7 +102,7 @@ void CheckoutFixture::startProgram() {
   std::vector<ProviderOverride> overrides{
       sharedPreferencesProvider.overrideWithValue(prefs_),
       secretStoreProvider.overrideWithValue(secrets_),
-      posCatalogDatabaseProvider.overrideWithValue(&cache_->database()),
+      posCatalogDatabaseProvider.overrideWithValue(cache_->database()),
       printerSettingsStoreProvider.overrideWithValue(
           std::make_shared<PrinterSettingsStore>(prefs_, settingsDb_.database())),
       posReceiptTransportProvider.overrideWithValue(std::make_shared<PosReceiptTransport>(

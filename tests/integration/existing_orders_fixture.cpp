@@ -91,7 +91,7 @@ void ExistingOrdersFixture::TearDown() { ShellFixture::TearDown(); }
 
 std::vector<ProviderOverride> ExistingOrdersFixture::extraOverrides() {
   return {
-      posCatalogDatabaseProvider.overrideWithValue(&cache_.database()),
+      posCatalogDatabaseProvider.overrideWithValue(cache_.database()),
       printerSettingsStoreProvider.overrideWithValue(
           std::make_shared<PrinterSettingsStore>(prefs_, settingsDb_.database())),
       posReceiptTransportProvider.overrideWithValue(std::make_shared<PosReceiptTransport>(

@@ -61,7 +61,7 @@ ProviderContainer& SellingFixture::restart() {
   std::vector<ProviderOverride> overrides{
       sharedPreferencesProvider.overrideWithValue(prefs_),
       secretStoreProvider.overrideWithValue(secrets_),
-      posCatalogDatabaseProvider.overrideWithValue(&cache_->database()),
+      posCatalogDatabaseProvider.overrideWithValue(cache_->database()),
       posProductEntryDialogsProvider.overrideWithValue(dialogs_),
   };
   overrides.insert(overrides.end(), extraOverrides_.begin(), extraOverrides_.end());

@@ -20,9 +20,10 @@ Q_LOGGING_CATEGORY(lcCatalogDatabase, "orvo.catalog")
 
 QString PosCatalogDatabase::fileName() { return QStringLiteral("pos_catalog_v1.db"); }
 
-PosCatalogDatabase& PosCatalogDatabase::instance() {
-  // Never destroyed: the database stays open to the end of the run.
-  static auto* database = new PosCatalogDatabase([] { return AppDirectories::current().documentsDir(); });
+std::shared_ptr<PosCatalogDatabase> PosCatalogDatabase::instance() {
+  // Never released: the database stays open to the end of the run.
+  static auto* database = new std::shared_ptr<PosCatalogDatabase>(
+      std::make_shared<PosCatalogDatabase>([] { return AppDirectories::current().documentsDir(); }));
   return *database;
 }
 

@@ -27,8 +27,8 @@ public:
   static QString fileName();  // "pos_catalog_v1.db"
 
   // The process-wide database, in the documents folder of AppDirectories::current() as it is when the
-  // first opening starts.
-  static PosCatalogDatabase& instance();
+  // first opening starts. Whoever reaches it after an await holds it by this shared handle.
+  static std::shared_ptr<PosCatalogDatabase> instance();
 
   // A database in the folder that `documentsFolder` answers at each opening (tests use temporary ones).
   explicit PosCatalogDatabase(std::function<QString()> documentsFolder);

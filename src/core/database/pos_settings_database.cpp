@@ -89,9 +89,10 @@ void upgradeSchema(SQLite::Database& db, int /*oldVersion*/, int /*newVersion*/)
 
 QString PosSettingsDatabase::fileName() { return QStringLiteral("pos_local_settings_v1.db"); }
 
-PosSettingsDatabase& PosSettingsDatabase::instance() {
-  // Never destroyed: the database stays open to the end of the run.
-  static auto* database = new PosSettingsDatabase([] { return AppDirectories::current().documentsDir(); });
+std::shared_ptr<PosSettingsDatabase> PosSettingsDatabase::instance() {
+  // Never released: the database stays open to the end of the run.
+  static auto* database = new std::shared_ptr<PosSettingsDatabase>(
+      std::make_shared<PosSettingsDatabase>([] { return AppDirectories::current().documentsDir(); }));
   return *database;
 }
 

@@ -30,8 +30,8 @@ public:
   static QString fileName();  // "pos_local_settings_v1.db"
 
   // The process-wide database, in the documents folder of AppDirectories::current() as it is when the
-  // first opening starts.
-  static PosSettingsDatabase& instance();
+  // first opening starts. Whoever reaches it after an await holds it by this shared handle.
+  static std::shared_ptr<PosSettingsDatabase> instance();
 
   // A database in the folder that `documentsFolder` answers at each opening (tests use temporary ones).
   explicit PosSettingsDatabase(std::function<QString()> documentsFolder);

@@ -12,21 +12,21 @@ QCoro::Task<> clearCatalogCacheOnSignOut(Ref ref) { co_await ref.read(posCatalog
 
 namespace orvo::providers {
 
-PosCatalogDatabase* buildPosCatalogDatabase(Ref&) { return &PosCatalogDatabase::instance(); }
+std::shared_ptr<PosCatalogDatabase> buildPosCatalogDatabase(Ref&) { return PosCatalogDatabase::instance(); }
 
 std::shared_ptr<PosCustomersRepository> buildPosCustomersRepository(Ref& ref) {
-  return std::make_shared<PosCustomersRepository>(*ref.read(posCatalogDatabaseProvider));
+  return std::make_shared<PosCustomersRepository>(ref.read(posCatalogDatabaseProvider));
 }
 
 std::shared_ptr<PosCashierSessionsRepository> buildPosCashierSessionsRepository(Ref& ref) {
-  return std::make_shared<PosCashierSessionsRepository>(*ref.read(posCatalogDatabaseProvider));
+  return std::make_shared<PosCashierSessionsRepository>(ref.read(posCatalogDatabaseProvider));
 }
 
 }  // namespace orvo::providers
 
 namespace orvo {
 
-const Provider<PosCatalogDatabase*> posCatalogDatabaseProvider{
+const Provider<std::shared_ptr<PosCatalogDatabase>> posCatalogDatabaseProvider{
     providers::buildPosCatalogDatabase, {.name = QStringLiteral("posCatalogDatabaseProvider")}};
 const Provider<std::shared_ptr<PosCustomersRepository>> posCustomersRepositoryProvider{
     providers::buildPosCustomersRepository, {.name = QStringLiteral("posCustomersRepositoryProvider")}};

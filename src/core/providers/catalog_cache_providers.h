@@ -16,13 +16,15 @@ class PosCatalogDatabase;
 class PosCustomersRepository;
 
 namespace providers {
-PosCatalogDatabase* buildPosCatalogDatabase(Ref& ref);
+std::shared_ptr<PosCatalogDatabase> buildPosCatalogDatabase(Ref& ref);
 std::shared_ptr<PosCustomersRepository> buildPosCustomersRepository(Ref& ref);
 std::shared_ptr<PosCashierSessionsRepository> buildPosCashierSessionsRepository(Ref& ref);
 }  // namespace providers
 
 // The process-wide catalogue cache (PosCatalogDatabase::instance()); tests put one in a temporary folder.
-extern const Provider<PosCatalogDatabase*> posCatalogDatabaseProvider;
+// Shared: a repository built over it keeps it for as long as its calls need it, even when this provider or
+// its container is disposed first.
+extern const Provider<std::shared_ptr<PosCatalogDatabase>> posCatalogDatabaseProvider;
 
 extern const Provider<std::shared_ptr<PosCustomersRepository>> posCustomersRepositoryProvider;
 

@@ -43,8 +43,10 @@ AppSettings AppSettingsRepository::load() {
 }
 
 QCoro::Task<AppSettings> AppSettingsRepository::loadAsync() {
+  // The preference is read after the row through a copy: the repository may be released meanwhile.
+  AppSettingsRepository self = *this;
   try {
-    if (const std::optional<Json> document = co_await settingsKv_->readJson()) {
+    if (const std::optional<Json> document = co_await self.settingsKv_->readJson()) {
       AppSettings settings = AppSettings::fromJson(*document);
       ApiConfig::applyEnvironment(settings.apiEnvironment);
       co_return settings;
@@ -52,7 +54,7 @@ QCoro::Task<AppSettings> AppSettingsRepository::loadAsync() {
   } catch (const std::exception& e) {
     qCWarning(lcSettings) << "settings database copy unreadable, using the preference:" << e.what();
   }
-  co_return load();
+  co_return self.load();
 }
 
 QCoro::Task<bool> AppSettingsRepository::save(AppSettings settings) {

@@ -60,8 +60,8 @@ QString OrderTypeLocalPrefsStore::scopeKey(const CatalogScope& scope) {
 }
 
 OrderTypeLocalPrefsStore::OrderTypeLocalPrefsStore(std::shared_ptr<PreferenceStore> preferences,
-                                                   PosCatalogDatabase& database)
-    : preferences_(std::move(preferences)), database_(&database) {}
+                                                   std::shared_ptr<PosCatalogDatabase> database)
+    : preferences_(std::move(preferences)), database_(std::move(database)) {}
 
 QCoro::Task<> OrderTypeLocalPrefsStore::migrateFromSqliteIfNeeded(CatalogScope scope) {
   LocalDataSource source(preferences_);
@@ -94,8 +94,10 @@ QCoro::Task<> OrderTypeLocalPrefsStore::migrateFromSqliteIfNeeded(CatalogScope s
 }
 
 QCoro::Task<QHash<QString, bool>> OrderTypeLocalPrefsStore::getOptionalTableMap(CatalogScope scope) {
-  co_await migrateFromSqliteIfNeeded(scope);
-  co_return readBoolMap(LocalDataSource(preferences_), tableOptionalKey(), scope);
+  // The preferences are read after the import through a copy: the store may be gone by then.
+  OrderTypeLocalPrefsStore self = *this;
+  co_await self.migrateFromSqliteIfNeeded(scope);
+  co_return readBoolMap(LocalDataSource(self.preferences_), tableOptionalKey(), scope);
 }
 
 QCoro::Task<QHash<QString, bool>> OrderTypeLocalPrefsStore::getShowUnpaidBillMap(CatalogScope scope) {
@@ -139,9 +141,10 @@ void OrderTypeLocalPrefsStore::setBoolFlag(const QString& key, const CatalogScop
 QCoro::Task<> OrderTypeLocalPrefsStore::setTableSelectionOptional(CatalogScope scope, QString orderTypeId,
                                                                   bool optional) {
   // The old flags are imported first, so this change applies on top of them and they are not imported
-  // again later.
-  co_await migrateFromSqliteIfNeeded(scope);
-  setBoolFlag(tableOptionalKey(), scope, orderTypeId, optional, true);
+  // again later. The flag is stored through a copy: the store may be gone once the import is done.
+  OrderTypeLocalPrefsStore self = *this;
+  co_await self.migrateFromSqliteIfNeeded(scope);
+  self.setBoolFlag(tableOptionalKey(), scope, orderTypeId, optional, true);
 }
 
 QCoro::Task<> OrderTypeLocalPrefsStore::setShowUnpaidBill(CatalogScope scope, QString orderTypeId, bool show) {

@@ -37,7 +37,7 @@ public:
   // The company id and the branch id, each trimmed, joined by "_".
   static QString scopeKey(const CatalogScope& scope);
 
-  OrderTypeLocalPrefsStore(std::shared_ptr<PreferenceStore> preferences, PosCatalogDatabase& database);
+  OrderTypeLocalPrefsStore(std::shared_ptr<PreferenceStore> preferences, std::shared_ptr<PosCatalogDatabase> database);
 
   // Order-type id to flag; the table-optional map after the one-time import of the scope's old rows.
   QCoro::Task<QHash<QString, bool>> getOptionalTableMap(CatalogScope scope);
@@ -62,7 +62,7 @@ private:
                    bool storedValue);
 
   std::shared_ptr<PreferenceStore> preferences_;
-  PosCatalogDatabase* database_;
+  std::shared_ptr<PosCatalogDatabase> database_;
 };
 
 }  // namespace orvo

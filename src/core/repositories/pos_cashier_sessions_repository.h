@@ -7,6 +7,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "core/database/catalog_scope.h"
@@ -21,7 +22,8 @@ class PosCashierSessionsRepository {
 public:
   static constexpr int kLimit = 20;
 
-  explicit PosCashierSessionsRepository(PosCatalogDatabase& database) : database_(&database) {}
+  explicit PosCashierSessionsRepository(std::shared_ptr<PosCatalogDatabase> database)
+      : database_(std::move(database)) {}
 
   // Replaces the scope's sessions with the back end's first page of twenty, in one transaction after the
   // fetch; a failed fetch changes nothing.
@@ -33,7 +35,7 @@ public:
   QCoro::Task<std::vector<CashierSession>> getSessions(CatalogScope scope);
 
 private:
-  PosCatalogDatabase* database_;
+  std::shared_ptr<PosCatalogDatabase> database_;
 };
 
 }  // namespace orvo

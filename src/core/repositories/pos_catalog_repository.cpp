@@ -63,7 +63,8 @@ qint64 countForCategory(SQLite::Database& db, const CatalogScope& scope, const Q
 
 }  // namespace
 
-PosCatalogRepository::PosCatalogRepository(PosCatalogDatabase& database) : database_(&database) {}
+PosCatalogRepository::PosCatalogRepository(std::shared_ptr<PosCatalogDatabase> database)
+    : database_(std::move(database)) {}
 
 QCoro::Task<std::vector<Product>> PosCatalogRepository::getProducts(CatalogScope scope,
                                                                     std::optional<QString> categoryId,

@@ -43,9 +43,12 @@ struct ProductSortOrder {
 // (product_completion.h). The scope is always the caller's; the back-end clients fetch for the company
 // and branch selected in the session, which the callers pass as that scope. Database failures reach the
 // caller; nothing here holds state between calls.
+//
+// The repository is a handle on the shared database. A call that goes on after an await works through a
+// copy of it (`self`), so it finishes even when the repository it was called on is released meanwhile.
 class PosCatalogRepository {
 public:
-  explicit PosCatalogRepository(PosCatalogDatabase& database);
+  explicit PosCatalogRepository(std::shared_ptr<PosCatalogDatabase> database);
 
   // Reads.
 
@@ -119,7 +122,7 @@ private:
                                                            std::vector<PosCategory> categories);
   QCoro::Task<std::pair<AddonGroupsById, TaxRatesByCode>> completionData(CatalogScope scope);
 
-  PosCatalogDatabase* database_;
+  std::shared_ptr<PosCatalogDatabase> database_;
 };
 
 }  // namespace orvo

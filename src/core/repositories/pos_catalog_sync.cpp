@@ -167,13 +167,14 @@ QCoro::Task<> PosCatalogRepository::syncProductsOnly(CatalogScope scope, std::sh
 
 QCoro::Task<> PosCatalogRepository::syncProducts(CatalogScope scope, std::shared_ptr<ProductsApi> products,
                                                  std::shared_ptr<AddonGroupsApi> addonGroups, SyncKind kind) {
+  PosCatalogRepository self = *this;
   const bool full = kind == SyncKind::full;
   std::vector<PosCategory> categories;
   if (full) {
     products->clearCache();
     categories = co_await products->fetchCategories();
   } else {
-    categories = co_await getCategories(scope);
+    categories = co_await self.getCategories(scope);
   }
 
   // The add-on catalogue replaces the cached one only when it was fetched; when the fetch fails, the
@@ -188,14 +189,14 @@ QCoro::Task<> PosCatalogRepository::syncProducts(CatalogScope scope, std::shared
       qCWarning(lcCatalogSync) << "catalog.addon_groups_fetch_failed" << e.what();
     }
   }
-  std::pair<AddonGroupsById, TaxRatesByCode> cached = co_await completionData(scope);
+  std::pair<AddonGroupsById, TaxRatesByCode> cached = co_await self.completionData(scope);
   if (!replaceGroups) catalogue = std::move(cached.first);
 
-  std::vector<Product> collected = co_await collectProductsForSync(products, catalogue, categories);
+  std::vector<Product> collected = co_await self.collectProductsForSync(products, catalogue, categories);
   const std::size_t count = collected.size();
   auto completion = std::make_shared<const CompletionData>(std::move(catalogue), std::move(cached.second));
 
-  const std::shared_ptr<SqliteDatabase> db = co_await database_->database();
+  const std::shared_ptr<SqliteDatabase> db = co_await self.database_->database();
   const QString stamp = cacheStampNow();
   auto fetchedCategories = std::make_shared<const std::vector<PosCategory>>(std::move(categories));
   auto call = db->transaction([scope, full, replaceGroups, completion, fetchedCategories,
@@ -237,9 +238,10 @@ QCoro::Task<> PosCatalogRepository::syncProducts(CatalogScope scope, std::shared
 
 QCoro::Task<> PosCatalogRepository::syncAddonGroupsOnly(CatalogScope scope,
                                                         std::shared_ptr<AddonGroupsApi> addonGroups) {
+  PosCatalogRepository self = *this;
   auto groups =
       std::make_shared<const AddonGroupsById>(AddonGroupsApi::byId(co_await addonGroups->fetchAllGroups(true)));
-  const std::shared_ptr<SqliteDatabase> db = co_await database_->database();
+  const std::shared_ptr<SqliteDatabase> db = co_await self.database_->database();
   const QString stamp = cacheStampNow();
   auto call = db->transaction([scope, groups, stamp](SQLite::Database& c) {
     deleteScopeRows(c, "pos_addon_groups", scope);
@@ -251,8 +253,9 @@ QCoro::Task<> PosCatalogRepository::syncAddonGroupsOnly(CatalogScope scope,
 
 QCoro::Task<> PosCatalogRepository::upsertProducts(CatalogScope scope, std::vector<Product> products) {
   if (products.empty()) co_return;
-  auto completion = std::make_shared<const CompletionData>(co_await completionData(scope));
-  const std::shared_ptr<SqliteDatabase> db = co_await database_->database();
+  PosCatalogRepository self = *this;
+  auto completion = std::make_shared<const CompletionData>(co_await self.completionData(scope));
+  const std::shared_ptr<SqliteDatabase> db = co_await self.database_->database();
   auto call = db->transaction([scope, products = std::move(products), completion](SQLite::Database& c) mutable {
     insertProducts(c, scope, std::move(products), completion);
   });
@@ -271,7 +274,8 @@ QCoro::Task<int> PosCatalogRepository::refreshProductsByIds(CatalogScope scope, 
   }
   if (ids.empty()) co_return 0;
 
-  const AddonGroupsById catalogue = co_await getAddonCatalog(scope);
+  PosCatalogRepository self = *this;
+  const AddonGroupsById catalogue = co_await self.getAddonCatalog(scope);
   std::vector<Product> fetched;
   for (const QString& id : ids) {
     try {
@@ -284,14 +288,15 @@ QCoro::Task<int> PosCatalogRepository::refreshProductsByIds(CatalogScope scope, 
   }
   if (fetched.empty()) co_return 0;
   const int count = static_cast<int>(fetched.size());
-  co_await upsertProducts(scope, std::move(fetched));
+  co_await self.upsertProducts(scope, std::move(fetched));
   co_return count;
 }
 
 QCoro::Task<Product> PosCatalogRepository::resolveProductForPos(CatalogScope scope,
                                                                 std::shared_ptr<ProductsApi> products, Product product,
                                                                 bool refreshPackagingsIfEmpty) {
-  const std::pair<AddonGroupsById, TaxRatesByCode> completion = co_await completionData(scope);
+  PosCatalogRepository self = *this;
+  const std::pair<AddonGroupsById, TaxRatesByCode> completion = co_await self.completionData(scope);
   const AddonGroupsById& catalogue = completion.first;
   const TaxRatesByCode& rates = completion.second;
   const Product local = completeProduct(product, catalogue, rates);
@@ -314,7 +319,7 @@ QCoro::Task<Product> PosCatalogRepository::resolveProductForPos(CatalogScope sco
     if (remote->hasAddonGroups() || !remote->taxCode.isEmpty() || !remote->packagings.empty()) {
       std::vector<Product> stored(1, *remote);
       stored.front().matchedPackaging.reset();
-      co_await upsertProducts(scope, std::move(stored));
+      co_await self.upsertProducts(scope, std::move(stored));
     }
   } catch (const std::exception& e) {
     qCInfo(lcCatalogSync) << "catalog.product_resolve_failed" << product.id << e.what();
@@ -325,9 +330,10 @@ QCoro::Task<Product> PosCatalogRepository::resolveProductForPos(CatalogScope sco
 QCoro::Task<> PosCatalogRepository::deductPackagingStockAfterSale(
     CatalogScope scope, std::vector<std::pair<QString, std::vector<SoldPackaging>>> sold) {
   if (sold.empty()) co_return;
+  PosCatalogRepository self = *this;
   std::vector<Product> changed;
   for (const auto& [productId, records] : sold) {
-    std::optional<Product> product = co_await getProductById(scope, productId);
+    std::optional<Product> product = co_await self.getProductById(scope, productId);
     if (!product || product->packagings.empty()) continue;
     std::vector<ProductPackaging> packagings = product->packagings;
     for (const SoldPackaging& record : records) {
@@ -336,7 +342,7 @@ QCoro::Task<> PosCatalogRepository::deductPackagingStockAfterSale(
     product->packagings = std::move(packagings);
     changed.push_back(std::move(*product));
   }
-  if (!changed.empty()) co_await upsertProducts(scope, std::move(changed));
+  if (!changed.empty()) co_await self.upsertProducts(scope, std::move(changed));
 }
 
 QCoro::Task<> PosCatalogRepository::upsertCategory(CatalogScope scope, PosCategory category, bool replaceKotPrinter) {

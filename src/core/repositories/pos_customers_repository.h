@@ -9,6 +9,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "core/database/catalog_scope.h"
@@ -20,7 +22,7 @@ class PosCatalogDatabase;
 
 class PosCustomersRepository {
 public:
-  explicit PosCustomersRepository(PosCatalogDatabase& database) : database_(&database) {}
+  explicit PosCustomersRepository(std::shared_ptr<PosCatalogDatabase> database) : database_(std::move(database)) {}
 
   // Stores the customers that have a name and stamps the scope. A customer is kept under its id, else
   // its code, else its name (each trimmed).
@@ -32,7 +34,7 @@ public:
   QCoro::Task<std::vector<MgmtCustomer>> getCustomers(CatalogScope scope);
 
 private:
-  PosCatalogDatabase* database_;
+  std::shared_ptr<PosCatalogDatabase> database_;
 };
 
 // The customers whose field, chosen by `searchField` ("Code", "Tax number", "Email", otherwise the

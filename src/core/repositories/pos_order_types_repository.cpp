@@ -37,9 +37,9 @@ OrderType orderTypeFromRow(SQLite::Statement& query) {
 
 }  // namespace
 
-PosOrderTypesRepository::PosOrderTypesRepository(PosCatalogDatabase& database,
+PosOrderTypesRepository::PosOrderTypesRepository(std::shared_ptr<PosCatalogDatabase> database,
                                                  std::shared_ptr<PreferenceStore> preferences)
-    : database_(&database), preferences_(std::move(preferences)) {}
+    : database_(std::move(database)), preferences_(std::move(preferences)) {}
 
 QCoro::Task<> PosOrderTypesRepository::replaceOrderTypes(CatalogScope scope, std::vector<OrderType> orderTypes) {
   const std::shared_ptr<SqliteDatabase> db = co_await database_->database();
@@ -83,13 +83,16 @@ QCoro::Task<std::vector<OrderType>> PosOrderTypesRepository::getOrderTypes(Catal
 }
 
 QCoro::Task<std::vector<OrderType>> PosOrderTypesRepository::getOrderTypesWithLocalPrefs(CatalogScope scope) {
-  std::vector<OrderType> cached = co_await getOrderTypes(scope);
-  co_return co_await mergeLocalPrefs(std::move(scope), std::move(cached));
+  // The flags are merged through a copy: the repository this was called on may be released while the
+  // read is out, and the copy holds the database and the preferences as well.
+  PosOrderTypesRepository self = *this;
+  std::vector<OrderType> cached = co_await self.getOrderTypes(scope);
+  co_return co_await self.mergeLocalPrefs(std::move(scope), std::move(cached));
 }
 
 QCoro::Task<std::vector<OrderType>> PosOrderTypesRepository::mergeLocalPrefs(CatalogScope scope,
                                                                             std::vector<OrderType> orderTypes) {
-  OrderTypeLocalPrefsStore store(preferences_, *database_);
+  OrderTypeLocalPrefsStore store(preferences_, database_);
   const QHash<QString, bool> optionalTable = co_await store.getOptionalTableMap(scope);
   const QHash<QString, bool> showUnpaidBill = co_await store.getShowUnpaidBillMap(scope);
   co_return OrderTypeLocalPrefsStore::mergeLocalPrefs(orderTypes, optionalTable, showUnpaidBill);
@@ -97,22 +100,22 @@ QCoro::Task<std::vector<OrderType>> PosOrderTypesRepository::mergeLocalPrefs(Cat
 
 QCoro::Task<> PosOrderTypesRepository::setTableSelectionOptional(CatalogScope scope, QString orderTypeId,
                                                                  bool optional) {
-  OrderTypeLocalPrefsStore store(preferences_, *database_);
+  OrderTypeLocalPrefsStore store(preferences_, database_);
   co_await store.setTableSelectionOptional(std::move(scope), std::move(orderTypeId), optional);
 }
 
 QCoro::Task<> PosOrderTypesRepository::setShowUnpaidBill(CatalogScope scope, QString orderTypeId, bool show) {
-  OrderTypeLocalPrefsStore store(preferences_, *database_);
+  OrderTypeLocalPrefsStore store(preferences_, database_);
   co_await store.setShowUnpaidBill(std::move(scope), std::move(orderTypeId), show);
 }
 
 QCoro::Task<bool> PosOrderTypesRepository::isTableSelectionOptional(CatalogScope scope, QString orderTypeId) {
-  OrderTypeLocalPrefsStore store(preferences_, *database_);
+  OrderTypeLocalPrefsStore store(preferences_, database_);
   co_return co_await store.isTableSelectionOptional(std::move(scope), std::move(orderTypeId));
 }
 
 QCoro::Task<bool> PosOrderTypesRepository::isShowUnpaidBill(CatalogScope scope, QString orderTypeId) {
-  OrderTypeLocalPrefsStore store(preferences_, *database_);
+  OrderTypeLocalPrefsStore store(preferences_, database_);
   co_return co_await store.isShowUnpaidBill(std::move(scope), std::move(orderTypeId));
 }
 

@@ -19,7 +19,7 @@ class PreferenceStore;
 
 class PosOrderTypesRepository {
 public:
-  PosOrderTypesRepository(PosCatalogDatabase& database, std::shared_ptr<PreferenceStore> preferences);
+  PosOrderTypesRepository(std::shared_ptr<PosCatalogDatabase> database, std::shared_ptr<PreferenceStore> preferences);
 
   // Replaces the scope's order types in one transaction; a failure leaves the previous ones.
   QCoro::Task<> replaceOrderTypes(CatalogScope scope, std::vector<OrderType> orderTypes);
@@ -36,7 +36,7 @@ public:
   QCoro::Task<bool> isShowUnpaidBill(CatalogScope scope, QString orderTypeId);
 
 private:
-  PosCatalogDatabase* database_;
+  std::shared_ptr<PosCatalogDatabase> database_;
   std::shared_ptr<PreferenceStore> preferences_;
 };
 

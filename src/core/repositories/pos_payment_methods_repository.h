@@ -9,6 +9,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "core/database/catalog_scope.h"
@@ -20,7 +22,7 @@ class PosCatalogDatabase;
 
 class PosPaymentMethodsRepository {
 public:
-  explicit PosPaymentMethodsRepository(PosCatalogDatabase& database) : database_(&database) {}
+  explicit PosPaymentMethodsRepository(std::shared_ptr<PosCatalogDatabase> database) : database_(std::move(database)) {}
 
   // Stores the methods in the order given (their position is their stored sort order); no meta row.
   QCoro::Task<> replaceLocal(CatalogScope scope, std::vector<PosPaymentMethod> methods);
@@ -30,7 +32,7 @@ public:
   QCoro::Task<bool> hasCache(CatalogScope scope);
 
 private:
-  PosCatalogDatabase* database_;
+  std::shared_ptr<PosCatalogDatabase> database_;
 };
 
 }  // namespace orvo

@@ -131,7 +131,10 @@ QCoro::Task<std::vector<InvoiceRecord>> PosRecentInvoicesRepository::getInvoices
 
 QCoro::Task<> PosRecentInvoicesRepository::patchInvoiceRaw(CatalogScope scope, QString invoiceId) {
   if (invoiceId.isEmpty()) co_return;
-  const std::shared_ptr<SqliteDatabase> db = co_await database_->database();
+  // The write below goes through a copy: the repository this was called on may be released while the read
+  // is out, and the copy holds the database as well.
+  PosRecentInvoicesRepository self = *this;
+  const std::shared_ptr<SqliteDatabase> db = co_await self.database_->database();
   auto call = db->run([scope, invoiceId](SQLite::Database& c) -> std::optional<InvoiceRecord> {
     SQLite::Statement query(c,
                             "SELECT id, raw_json FROM pos_recent_invoices "
@@ -145,7 +148,7 @@ QCoro::Task<> PosRecentInvoicesRepository::patchInvoiceRaw(CatalogScope scope, Q
   if (!cached) co_return;
   cached->raw["payment_status"] = "cancelled";
   cached->raw["status"] = "cancelled";
-  co_await upsertInvoice(std::move(scope), std::move(*cached));
+  co_await self.upsertInvoice(std::move(scope), std::move(*cached));
 }
 
 }  // namespace orvo

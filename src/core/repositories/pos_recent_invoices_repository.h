@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "core/database/catalog_scope.h"
@@ -22,7 +23,7 @@ class PosRecentInvoicesRepository {
 public:
   static constexpr int kLimit = 20;
 
-  explicit PosRecentInvoicesRepository(PosCatalogDatabase& database) : database_(&database) {}
+  explicit PosRecentInvoicesRepository(std::shared_ptr<PosCatalogDatabase> database) : database_(std::move(database)) {}
 
   // Replaces the scope's invoices with the back end's twenty newest, in one transaction after the fetch;
   // a failed fetch changes nothing.
@@ -38,7 +39,7 @@ public:
   QCoro::Task<> patchInvoiceRaw(CatalogScope scope, QString invoiceId);
 
 private:
-  PosCatalogDatabase* database_;
+  std::shared_ptr<PosCatalogDatabase> database_;
 };
 
 // The record as the cache hands it out: with the checkout's payment merged in when a payment status is

@@ -9,6 +9,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "core/database/catalog_scope.h"
@@ -21,7 +23,7 @@ class PosCatalogDatabase;
 
 class PosTaxCodesRepository {
 public:
-  explicit PosTaxCodesRepository(PosCatalogDatabase& database) : database_(&database) {}
+  explicit PosTaxCodesRepository(std::shared_ptr<PosCatalogDatabase> database) : database_(std::move(database)) {}
 
   // Stores the codes in the order given and stamps the scope.
   QCoro::Task<> replaceLocal(CatalogScope scope, std::vector<TaxCode> taxCodes);
@@ -30,7 +32,7 @@ public:
   QCoro::Task<bool> hasCache(CatalogScope scope);
 
 private:
-  PosCatalogDatabase* database_;
+  std::shared_ptr<PosCatalogDatabase> database_;
 };
 
 }  // namespace orvo

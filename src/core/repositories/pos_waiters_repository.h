@@ -10,6 +10,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "core/database/catalog_scope.h"
@@ -28,7 +29,7 @@ public:
     qint64 sortOrder = 0;
   };
 
-  explicit PosWaitersRepository(PosCatalogDatabase& database) : database_(&database) {}
+  explicit PosWaitersRepository(std::shared_ptr<PosCatalogDatabase> database) : database_(std::move(database)) {}
 
   // Fetches the branch's waiters (disabled ones too with `withDisabled`) and replaces the scope's list,
   // stamped with the instant taken before the fetch. A failed fetch changes nothing, the stamp included
@@ -44,7 +45,7 @@ public:
   QCoro::Task<> updateSortOrders(CatalogScope scope, std::vector<SortOrder> orders);
 
 private:
-  PosCatalogDatabase* database_;
+  std::shared_ptr<PosCatalogDatabase> database_;
 };
 
 }  // namespace orvo

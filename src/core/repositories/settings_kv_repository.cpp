@@ -24,8 +24,8 @@ QString keyText() { return QString::fromLatin1(SettingsKvRepository::kKey); }
 }  // namespace
 
 SettingsKvRepository::SettingsKvRepository(std::shared_ptr<PreferenceStore> preferences,
-                                           PosSettingsDatabase& database)
-    : preferences_(std::move(preferences)), database_(&database) {}
+                                           std::shared_ptr<PosSettingsDatabase> database)
+    : preferences_(std::move(preferences)), database_(std::move(database)) {}
 
 QCoro::Task<std::optional<Json>> SettingsKvRepository::readRow() {
   std::shared_ptr<SqliteDatabase> db = co_await database_->database();
@@ -43,28 +43,32 @@ QCoro::Task<std::optional<Json>> SettingsKvRepository::readRow() {
 }
 
 QCoro::Task<std::optional<Json>> SettingsKvRepository::readJson() {
-  if (!preferences_->getBool(QString::fromLatin1(kRowStaleKey)).value_or(false)) {
+  // What follows a read goes through a copy: the repository this was called on may be released while the
+  // read is out, and the copy holds the database and the preferences as well.
+  SettingsKvRepository self = *this;
+  if (!self.preferences_->getBool(QString::fromLatin1(kRowStaleKey)).value_or(false)) {
     try {
-      std::optional<Json> row = co_await readRow();
+      std::optional<Json> row = co_await self.readRow();
       if (row) co_return row;
     } catch (const std::exception& e) {
       qCWarning(lcSettingsKv) << "settings row unreadable, using the preference:" << e.what();
     }
   }
 
-  const std::optional<QString> text = preferences_->getString(keyText());
+  const std::optional<QString> text = self.preferences_->getString(keyText());
   if (!text || text->isEmpty()) co_return std::nullopt;
   Json document = orvo::readJson(text->toStdString());
   if (document.is_discarded()) throw StoredJsonError(keyText(), "not JSON, or nested too deep");
   if (!document.is_object()) co_return std::nullopt;
-  co_await writeJson(document);
+  co_await self.writeJson(document);
   co_return document;
 }
 
 QCoro::Task<bool> SettingsKvRepository::writeJson(Json document) {
+  SettingsKvRepository self = *this;  // the row's state is recorded after the write, through the copy
   bool written = false;
   try {
-    std::shared_ptr<SqliteDatabase> db = co_await database_->database();
+    std::shared_ptr<SqliteDatabase> db = co_await self.database_->database();
     const QString text = QString::fromStdString(document.dump());
     // Named first: GCC 12 destroys a capturing lambda written inside a co_await expression twice.
     auto write = db->run([text](SQLite::Database& connection) {
@@ -75,7 +79,7 @@ QCoro::Task<bool> SettingsKvRepository::writeJson(Json document) {
   } catch (const std::exception& e) {
     qCWarning(lcSettingsKv) << "settings row not written:" << e.what();
   }
-  markRowStale(!written);
+  self.markRowStale(!written);
   co_return written;
 }
 

@@ -26,7 +26,7 @@ public:
   static constexpr auto kKey = "app_settings_v1";
   static constexpr auto kRowStaleKey = "app_settings_row_stale_v1";
 
-  SettingsKvRepository(std::shared_ptr<PreferenceStore> preferences, PosSettingsDatabase& database);
+  SettingsKvRepository(std::shared_ptr<PreferenceStore> preferences, std::shared_ptr<PosSettingsDatabase> database);
 
   // The row's document when the row holds the text of a JSON object (and is not stale). Otherwise the
   // preference's document: nothing when the preference is absent, empty or not an object; an object
@@ -42,7 +42,7 @@ private:
   void markRowStale(bool stale);
 
   std::shared_ptr<PreferenceStore> preferences_;
-  PosSettingsDatabase* database_;
+  std::shared_ptr<PosSettingsDatabase> database_;
 };
 
 }  // namespace orvo

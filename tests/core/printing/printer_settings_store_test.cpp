@@ -11,6 +11,7 @@
 #include "platform/sqlite/sqlite_database.h"
 #include "printing_test_helpers.h"
 #include "support/qcoro_test.h"
+#include "support/quarantine.h"
 
 namespace orvo {
 namespace {
@@ -64,7 +65,7 @@ protected:
     prefs_->setInt(QString::fromLatin1(Store::kKitchenQtyKey), 3);
   }
 
-  std::shared_ptr<SqliteDatabase> handle() { return runTask(db_.database().database()); }
+  std::shared_ptr<SqliteDatabase> handle() { return runTask(db_.database()->database()); }
 
   std::optional<QString> kv(const char* key) {
     const std::string name = key;
@@ -153,7 +154,7 @@ TEST_F(PrinterSettingsStoreTest, RemovedPrintersStayRemovedAtTheNextStart) {
 
   // The next start of the program: the older preferences are still there.
   auto reopened = db_.reopen();
-  Store next(prefs_, *reopened);
+  Store next(prefs_, reopened);
   runTask(next.ensureLoaded());
   EXPECT_TRUE(next.invoicePrinters().isEmpty());
   EXPECT_TRUE(next.kitchenPrinters().isEmpty());
@@ -195,7 +196,7 @@ TEST_F(PrinterSettingsStoreTest, StoredOptionsLoadWithinTheirRules) {
   };
   for (const Case& c : cases) {
     test::SettingsDatabaseFixture db;
-    auto handle = runTask(db.database().database());
+    auto handle = runTask(db.database()->database());
     runTask(handle->run([&c](SQLite::Database& conn) {
       // Marked as imported, so only these rows count.
       conn.exec("INSERT INTO settings_kv (key, value) VALUES ('printer_prefs_imported_v1', '1')");
@@ -260,7 +261,7 @@ TEST_F(PrinterSettingsStoreTest, RowsRoundTripWithEveryField) {
   device.kotFonts = device.kotFonts.copyWith({.total = KotLineStyle{6, false}});
   runTask(newStore()->setKitchenPrinters({device}));
   auto reopened = db_.reopen();
-  Store next(prefs_, *reopened);
+  Store next(prefs_, reopened);
   runTask(next.ensureLoaded());
   ASSERT_EQ(next.kitchenPrinters().size(), 1);
   EXPECT_EQ(next.kitchenPrinters().first(), device);
@@ -287,6 +288,42 @@ TEST_F(PrinterSettingsStoreTest, AFailedLoadIsTriedAgain) {
   QFile::remove(db_.folder());
   runTask(store->ensureLoaded());
   EXPECT_TRUE(store->isLoaded());
+}
+
+// The store may go (its provider disposed at sign-out, a container rebuilt) while a change it started is
+// still loading or writing on the worker. The change goes on without it: it lands in the file, and what the
+// load and the write bring back goes into memory the change holds itself, never into the store that went.
+TEST_F(PrinterSettingsStoreTest, AChangeGoesOnWhenItsStoreIsGone) {
+  struct Case {
+    const char* name;
+    QCoro::Task<void> (*change)(Store& store);
+    bool (*holdsTheChange)(const Store& next);  // a store loaded afterwards
+  };
+  const Case cases[] = {
+      {"receipt printers",
+       [](Store& store) {
+         return store.setInvoicePrinters({storedTcpPrinter(QStringLiteral("t"), QStringLiteral("10.0.0.5"))});
+       },
+       [](const Store& next) { return storedIdsOf(next.invoicePrinters()) == QStringList{QStringLiteral("t")}; }},
+      {"paper width", [](Store& store) { return store.setPaperWidth(ThermalPaperWidth::mm50); },
+       [](const Store& next) { return next.paperWidth() == ThermalPaperWidth::mm50; }},
+      {"arabic print mode", [](Store& store) { return store.setArabicPrintMode(ArabicPrintMode::text); },
+       [](const Store& next) { return next.arabicPrintMode() == ArabicPrintMode::text; }},
+  };
+  for (const Case& c : cases) {
+    test::SettingsDatabaseFixture db;
+    const std::shared_ptr<PreferenceStore> prefs = PreferenceStore::inMemory();
+    const auto quarantine = std::make_shared<test::Quarantine>();
+    auto store = test::makeQuarantined<Store>(quarantine, prefs, db.database());
+    QCoro::Task<void> changing = c.change(*store);
+    ASSERT_FALSE(changing.isReady()) << c.name << ": the first load is out on the worker";
+
+    store.reset();
+    runTask(std::move(changing));
+    Store next(prefs, db.database());
+    runTask(next.ensureLoaded());
+    EXPECT_TRUE(c.holdsTheChange(next)) << c.name;
+  }
 }
 
 }  // namespace

@@ -30,7 +30,8 @@ protected:
     ApiConfig::applyEnvironment(QStringLiteral("www"));
   }
 
-  AppSettingsRepository repository(const std::shared_ptr<PreferenceStore>& prefs, PosSettingsDatabase& db) {
+  AppSettingsRepository repository(const std::shared_ptr<PreferenceStore>& prefs,
+                                   const std::shared_ptr<PosSettingsDatabase>& db) {
     return AppSettingsRepository(std::make_shared<LocalDataSource>(prefs),
                                  std::make_shared<SettingsKvRepository>(prefs, db));
   }
@@ -71,7 +72,7 @@ TEST_F(AppSettingsRepositoryTest, ASavedRecordIsInBothPlacesAndSurvivesARestart)
 
   ApiConfig::applyEnvironment(QStringLiteral("www"));
   auto nextRunDatabase = db_.reopen();
-  AppSettingsRepository nextRun = repository(prefs_.reopen(), *nextRunDatabase);
+  AppSettingsRepository nextRun = repository(prefs_.reopen(), nextRunDatabase);
   EXPECT_EQ(nextRun.load(), edited());
   EXPECT_EQ(ApiConfig::baseUrl(), kDunelBase);
   EXPECT_EQ(runTask(nextRun.loadAsync()), edited());

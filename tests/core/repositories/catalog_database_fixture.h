@@ -24,9 +24,10 @@ inline const CatalogScope kScopeB{QStringLiteral("21"), QStringLiteral("22")};
 
 class CatalogDatabaseFixture {
 public:
-  CatalogDatabaseFixture() : database_(std::make_unique<PosCatalogDatabase>([this] { return folder(); })) {}
+  // The folder is taken by value: a repository or a container may keep the database after the fixture.
+  CatalogDatabaseFixture() : database_(std::make_shared<PosCatalogDatabase>([folder = folder()] { return folder; })) {}
 
-  PosCatalogDatabase& database() { return *database_; }
+  const std::shared_ptr<PosCatalogDatabase>& database() { return database_; }
   QString folder() const { return dir_.filePath(QStringLiteral("Documents")); }
 
   // Runs statements as they stand (test text only).
@@ -61,7 +62,7 @@ public:
 
 private:
   QTemporaryDir dir_;
-  std::unique_ptr<PosCatalogDatabase> database_;
+  std::shared_ptr<PosCatalogDatabase> database_;
 };
 
 }  // namespace orvo::test

@@ -137,7 +137,7 @@ TEST_F(OrderTypesRepositoryTest, OldTableFlagsAreImportedOncePerScope) {
   EXPECT_EQ(stored(*prefs_.store(), key)["21_22"], (Json{{"9", true}, {"8", true}}));
 
   // The whole-cache clear of a sign-out keeps the old rows and the preference.
-  runTask(db_.database().clearAllData());
+  runTask(db_.database()->clearAllData());
   EXPECT_EQ(db_.value("SELECT COUNT(*) FROM pos_order_type_local_prefs"), "4");
   EXPECT_TRUE(runTask(repo_.isTableSelectionOptional(kScopeB, QStringLiteral("9"))));
 }

@@ -20,14 +20,16 @@ namespace orvo::test {
 
 class SettingsDatabaseFixture {
 public:
-  SettingsDatabaseFixture() : database_(std::make_unique<PosSettingsDatabase>([this] { return folder(); })) {}
+  // The folder is taken by value: a repository or a container may keep the database after the fixture.
+  SettingsDatabaseFixture()
+      : database_(std::make_shared<PosSettingsDatabase>([folder = folder()] { return folder; })) {}
 
-  PosSettingsDatabase& database() { return *database_; }
+  const std::shared_ptr<PosSettingsDatabase>& database() { return database_; }
   QString folder() const { return dir_.filePath(QStringLiteral("Documents")); }
 
   // A fresh PosSettingsDatabase over the same folder, as the next run of the program would open it.
-  std::unique_ptr<PosSettingsDatabase> reopen() {
-    return std::make_unique<PosSettingsDatabase>([this] { return folder(); });
+  std::shared_ptr<PosSettingsDatabase> reopen() {
+    return std::make_shared<PosSettingsDatabase>([folder = folder()] { return folder; });
   }
 
   // The database cannot be opened: a file stands where its folder should be.
@@ -67,7 +69,7 @@ private:
   std::shared_ptr<SqliteDatabase> handle() { return runTask(database_->database()); }
 
   QTemporaryDir dir_;
-  std::unique_ptr<PosSettingsDatabase> database_;
+  std::shared_ptr<PosSettingsDatabase> database_;
 };
 
 }  // namespace orvo::test

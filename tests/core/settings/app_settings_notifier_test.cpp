@@ -77,7 +77,7 @@ protected:
     auto prefs = nextRun ? prefs_.reopen() : prefs_.store();
     if (nextRun) nextRunDatabase_ = db_.reopen();
     auto secrets = secrets_;
-    auto kv = std::make_shared<SettingsKvRepository>(prefs, nextRun ? *nextRunDatabase_ : db_.database());
+    auto kv = std::make_shared<SettingsKvRepository>(prefs, nextRun ? nextRunDatabase_ : db_.database());
     auto log = log_;
     container_ = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
         sharedPreferencesProvider.overrideWithValue(prefs),
@@ -102,7 +102,7 @@ protected:
   test::SettingsDatabaseFixture db_;
   std::shared_ptr<InMemorySecretStore> secrets_ = std::make_shared<InMemorySecretStore>();
   std::shared_ptr<QStringList> log_ = std::make_shared<QStringList>();
-  std::unique_ptr<PosSettingsDatabase> nextRunDatabase_;
+  std::shared_ptr<PosSettingsDatabase> nextRunDatabase_;
   std::unique_ptr<ProviderContainer> container_;
 };
 

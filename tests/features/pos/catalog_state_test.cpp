@@ -8,6 +8,8 @@
 #include "core/search/product_search_mode.h"
 #include "features/auth/providers/auth_provider.h"
 #include "features/pos/providers/pos_catalog_providers.h"
+#include "platform/async/spawn.h"
+#include "support/event_loop.h"
 #include "support/selling_fixture.h"
 #include "support/qcoro_test.h"
 #include "support/wait_until.h"
@@ -135,6 +137,35 @@ TEST_F(CatalogStateTest, AFailedLoadKeepsTheCacheAndTellsWhy) {
   };
   const Case refused[] = {{"no company", QString(), QStringLiteral("1")}, {"no branch", QStringLiteral("1"), QString()}};
   for (const Case& c : refused) EXPECT_FALSE(runTask(sync().refreshFromApiFor(c.company, c.branch))) << c.name;
+}
+
+// Signing out while a reload is out leaves it nothing to reach: its answer arrives after the session's
+// cache was closed and emptied, and is dropped without touching what went with the session.
+TEST_F(CatalogStateTest, AReloadCutOffBySignOutLeavesTheNextSessionAlone) {
+  signInWithCatalogue();
+  (void)runTask(container().future(posAllProductsProvider));
+  backend().clearRequests();
+  backend().delayNext("GET", productsPattern, 600);
+
+  auto reloaded = std::make_shared<std::optional<bool>>();
+  QObject screen;
+  spawn(&screen, [&]() -> QCoro::Task<> {
+    return [](PosCatalogSyncNotifier* sync, std::shared_ptr<std::optional<bool>> into) -> QCoro::Task<> {
+      *into = co_await sync->refreshFromApi();
+    }(&sync(), reloaded);
+  }, "test reload");
+  ORVO_WAIT_TRUE(!requestsTo(branchPath("products")).empty());
+  runTask(container().notifier(authProvider).logout());
+  ASSERT_FALSE(container().read(sessionStorageProvider)->token().has_value());
+
+  // The delayed answer comes back and everything it sets off is delivered.
+  ORVO_WAIT_TRUE_FOR(reloaded->has_value(), 20000);
+  ASSERT_TRUE(runUntilIdle());
+
+  // The next session starts from its own cache.
+  signInWithCatalogue();
+  EXPECT_EQ(runTask(container().future(posAllProductsProvider)).size(), 40u);
+  EXPECT_FALSE(container().read(posCatalogSyncProvider).isSyncing);
 }
 
 TEST_F(CatalogStateTest, SearchAndCategoryNarrowTheLists) {

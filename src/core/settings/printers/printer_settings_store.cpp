@@ -147,11 +147,15 @@ void importOnce(SQLite::Database& db, const LegacyPreferences& legacy) {
 
 }  // namespace
 
-PrinterSettingsStore::PrinterSettingsStore(std::shared_ptr<PreferenceStore> preferences, PosSettingsDatabase& database)
-    : preferences_(std::move(preferences)), database_(&database) {}
+PrinterSettingsStore::PrinterSettingsStore(std::shared_ptr<PreferenceStore> preferences,
+                                           std::shared_ptr<PosSettingsDatabase> database)
+    : preferences_(std::move(preferences)), database_(std::move(database)) {}
+
+// After an await the coroutines below touch only what they took before the first one (the preferences,
+// the database and the memory, all shared): the store itself may be gone by then.
 
 QCoro::Task<void> PrinterSettingsStore::ensureLoaded() {
-  if (loaded_) co_return;
+  if (memory_->loaded) co_return;
   // A finished load that left the store unloaded failed: start anew.
   if (!loading_.isValid() || loading_.isDone()) loading_ = SharedTask<void>(load());
   const SharedTask<void> pending = loading_;
@@ -159,13 +163,15 @@ QCoro::Task<void> PrinterSettingsStore::ensureLoaded() {
 }
 
 QCoro::Task<void> PrinterSettingsStore::load() {
+  const std::shared_ptr<PreferenceStore> preferences = preferences_;
+  const std::shared_ptr<Memory> memory = memory_;
   LegacyPreferences legacy;
-  legacy.invoicePrinters = SavedPrinterDevice::listFromJsonString(preferences_->getString(key(kLegacyInvoicePrintersPref)));
-  legacy.kitchenPrinters = SavedPrinterDevice::listFromJsonString(preferences_->getString(key(kLegacyKitchenPrintersPref)));
-  legacy.paperWidth = preferences_->getString(key(kPaperWidthKey));
-  legacy.kitchenQty = preferences_->getInt(key(kKitchenQtyKey));
+  legacy.invoicePrinters = SavedPrinterDevice::listFromJsonString(preferences->getString(key(kLegacyInvoicePrintersPref)));
+  legacy.kitchenPrinters = SavedPrinterDevice::listFromJsonString(preferences->getString(key(kLegacyKitchenPrintersPref)));
+  legacy.paperWidth = preferences->getString(key(kPaperWidthKey));
+  legacy.kitchenQty = preferences->getInt(key(kKitchenQtyKey));
   if (!legacy.kitchenQty) {
-    if (const std::optional<QString> text = preferences_->getString(key(kKitchenQtyKey))) {
+    if (const std::optional<QString> text = preferences->getString(key(kKitchenQtyKey))) {
       legacy.kitchenQty = parseWholeNumber(text->trimmed());
     }
   }
@@ -185,41 +191,44 @@ QCoro::Task<void> PrinterSettingsStore::load() {
   const LoadedRows rows = co_await std::move(reading);
 
   // An option without a row falls back to the preference of the same name.
-  const auto orPreference = [this](const std::optional<QString>& row, const char* name) {
-    return row ? row : preferences_->getString(key(name));
+  const auto orPreference = [&preferences](const std::optional<QString>& row, const char* name) {
+    return row ? row : preferences->getString(key(name));
   };
   std::optional<qint64> qty;
   if (rows.kitchenQty) {
     qty = parseWholeNumber(rows.kitchenQty->trimmed());
   } else {
-    qty = preferences_->getInt(key(kKitchenQtyKey));
+    qty = preferences->getInt(key(kKitchenQtyKey));
     if (!qty) {
-      if (const std::optional<QString> text = preferences_->getString(key(kKitchenQtyKey))) {
+      if (const std::optional<QString> text = preferences->getString(key(kKitchenQtyKey))) {
         qty = parseWholeNumber(text->trimmed());
       }
     }
   }
 
-  invoicePrinters_ = rows.invoicePrinters;
-  kitchenPrinters_ = rows.kitchenPrinters;
-  paperWidth_ = thermal_paper_width::fromLabel(orPreference(rows.paperWidth, kPaperWidthKey)).value_or(ThermalPaperWidth::mm80);
-  arabicPrintMode_ = arabic_print_mode::fromStorageKey(orPreference(rows.arabicMode, kArabicModeKey));
-  kitchenPrintQty_ = static_cast<int>(clampSafe<qint64>(qty.value_or(1), 1, 99));
-  loaded_ = true;
+  memory->invoicePrinters = rows.invoicePrinters;
+  memory->kitchenPrinters = rows.kitchenPrinters;
+  memory->paperWidth =
+      thermal_paper_width::fromLabel(orPreference(rows.paperWidth, kPaperWidthKey)).value_or(ThermalPaperWidth::mm80);
+  memory->arabicPrintMode = arabic_print_mode::fromStorageKey(orPreference(rows.arabicMode, kArabicModeKey));
+  memory->kitchenPrintQty = static_cast<int>(clampSafe<qint64>(qty.value_or(1), 1, 99));
+  memory->loaded = true;
 }
 
 QCoro::Task<void> PrinterSettingsStore::saveRole(QString role, QList<SavedPrinterDevice> printers) {
+  const std::shared_ptr<PosSettingsDatabase> database = database_;
+  const std::shared_ptr<Memory> memory = memory_;
   co_await ensureLoaded();
-  std::shared_ptr<SqliteDatabase> db = co_await database_->database();
+  std::shared_ptr<SqliteDatabase> db = co_await database->database();
   const std::string roleName = role.toStdString();
   auto writing = db->transaction([roleName, printers](SQLite::Database& connection) {
     rewriteRole(connection, roleName.c_str(), printers);
   });
   co_await std::move(writing);
   if (role == QLatin1String(kKitchenRole)) {
-    kitchenPrinters_ = std::move(printers);
+    memory->kitchenPrinters = std::move(printers);
   } else {
-    invoicePrinters_ = std::move(printers);
+    memory->invoicePrinters = std::move(printers);
   }
 }
 
@@ -235,33 +244,37 @@ QCoro::Task<void> PrinterSettingsStore::setKitchenPrinters(QList<SavedPrinterDev
 }
 
 QCoro::Task<void> PrinterSettingsStore::setPaperWidth(ThermalPaperWidth width) {
+  const std::shared_ptr<PosSettingsDatabase> database = database_;
+  const std::shared_ptr<Memory> memory = memory_;
   co_await ensureLoaded();
   const auto withWidth = [width](QList<SavedPrinterDevice> printers) {
     for (SavedPrinterDevice& printer : printers) printer = printer.copyWith({.paperWidth = width});
     return printers;
   };
-  QList<SavedPrinterDevice> invoice = withWidth(invoicePrinters_);
-  QList<SavedPrinterDevice> kitchen = withWidth(kitchenPrinters_);
-  std::shared_ptr<SqliteDatabase> db = co_await database_->database();
+  QList<SavedPrinterDevice> invoice = withWidth(memory->invoicePrinters);
+  QList<SavedPrinterDevice> kitchen = withWidth(memory->kitchenPrinters);
+  std::shared_ptr<SqliteDatabase> db = co_await database->database();
   auto writing = db->transaction([width, invoice, kitchen](SQLite::Database& connection) {
     writeMeta(connection, kPaperWidthKey, thermal_paper_width::storageLabel(width));
     rewriteRole(connection, kInvoiceRole, invoice);
     rewriteRole(connection, kKitchenRole, kitchen);
   });
   co_await std::move(writing);
-  paperWidth_ = width;
-  invoicePrinters_ = std::move(invoice);
-  kitchenPrinters_ = std::move(kitchen);
+  memory->paperWidth = width;
+  memory->invoicePrinters = std::move(invoice);
+  memory->kitchenPrinters = std::move(kitchen);
 }
 
 QCoro::Task<void> PrinterSettingsStore::setArabicPrintMode(ArabicPrintMode mode) {
+  const std::shared_ptr<PosSettingsDatabase> database = database_;
+  const std::shared_ptr<Memory> memory = memory_;
   co_await ensureLoaded();
-  std::shared_ptr<SqliteDatabase> db = co_await database_->database();
+  std::shared_ptr<SqliteDatabase> db = co_await database->database();
   auto writing = db->run([mode](SQLite::Database& connection) {
     writeMeta(connection, kArabicModeKey, arabic_print_mode::storageKey(mode));
   });
   co_await std::move(writing);
-  arabicPrintMode_ = mode;
+  memory->arabicPrintMode = mode;
 }
 
 }  // namespace orvo

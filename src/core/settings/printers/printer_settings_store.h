@@ -45,20 +45,20 @@ public:
   static constexpr auto kLegacyInvoicePrintersPref = "thermal_invoice_receipt_printers_v1";
   static constexpr auto kLegacyKitchenPrintersPref = "thermal_kitchen_printers_v1";
 
-  PrinterSettingsStore(std::shared_ptr<PreferenceStore> preferences, PosSettingsDatabase& database);
+  PrinterSettingsStore(std::shared_ptr<PreferenceStore> preferences, std::shared_ptr<PosSettingsDatabase> database);
 
   // Loads once per process; callers during a load share it. A failed load is not remembered: the next
   // call loads again from the start. Database failures reach the caller.
   QCoro::Task<void> ensureLoaded();
-  bool isLoaded() const { return loaded_; }
+  bool isLoaded() const { return memory_->loaded; }
 
   // Copies of the lists in memory, in saved order (empty before the first load).
-  QList<SavedPrinterDevice> invoicePrinters() const { return invoicePrinters_; }
-  QList<SavedPrinterDevice> kitchenPrinters() const { return kitchenPrinters_; }
+  QList<SavedPrinterDevice> invoicePrinters() const { return memory_->invoicePrinters; }
+  QList<SavedPrinterDevice> kitchenPrinters() const { return memory_->kitchenPrinters; }
   // The options as they stand in memory (80 mm, image and 1 before the first load).
-  ThermalPaperWidth paperWidth() const { return paperWidth_; }
-  ArabicPrintMode arabicPrintMode() const { return arabicPrintMode_; }
-  int kitchenPrintQty() const { return kitchenPrintQty_; }
+  ThermalPaperWidth paperWidth() const { return memory_->paperWidth; }
+  ArabicPrintMode arabicPrintMode() const { return memory_->arabicPrintMode; }
+  int kitchenPrintQty() const { return memory_->kitchenPrintQty; }
 
   // Replace a role's printers (rows rewritten in list order, in one transaction). For the receipt
   // printers the first one is also kept under the legacy keys.
@@ -69,19 +69,24 @@ public:
   QCoro::Task<void> setArabicPrintMode(ArabicPrintMode mode);
 
 private:
+  // What the store holds in memory, kept apart from the object: a load or a change still out when the
+  // store goes (its provider disposed) finishes into this, never into freed memory.
+  struct Memory {
+    QList<SavedPrinterDevice> invoicePrinters;
+    QList<SavedPrinterDevice> kitchenPrinters;
+    ThermalPaperWidth paperWidth = ThermalPaperWidth::mm80;
+    ArabicPrintMode arabicPrintMode = ArabicPrintMode::image;
+    int kitchenPrintQty = 1;
+    bool loaded = false;
+  };
+
   QCoro::Task<void> load();
   QCoro::Task<void> saveRole(QString role, QList<SavedPrinterDevice> printers);
 
   std::shared_ptr<PreferenceStore> preferences_;
-  PosSettingsDatabase* database_;
+  std::shared_ptr<PosSettingsDatabase> database_;
+  std::shared_ptr<Memory> memory_ = std::make_shared<Memory>();
   SharedTask<void> loading_;
-
-  QList<SavedPrinterDevice> invoicePrinters_;
-  QList<SavedPrinterDevice> kitchenPrinters_;
-  ThermalPaperWidth paperWidth_ = ThermalPaperWidth::mm80;
-  ArabicPrintMode arabicPrintMode_ = ArabicPrintMode::image;
-  int kitchenPrintQty_ = 1;
-  bool loaded_ = false;
 };
 
 }  // namespace orvo

@@ -51,7 +51,7 @@ QCoro::Task<> persistInBackground(std::shared_ptr<PosTaxCodesRepository> reposit
 namespace providers {
 
 std::shared_ptr<PosTaxCodesRepository> buildPosTaxCodesRepository(Ref& ref) {
-  return std::make_shared<PosTaxCodesRepository>(*ref.read(posCatalogDatabaseProvider));
+  return std::make_shared<PosTaxCodesRepository>(ref.read(posCatalogDatabaseProvider));
 }
 
 }  // namespace providers

@@ -333,7 +333,7 @@ QCoro::Task<> PosTransactionsNotifier::markInvoiceCancelled(QString invoiceId) {
 
 namespace providers {
 std::shared_ptr<PosRecentInvoicesRepository> buildPosRecentInvoicesRepository(Ref& ref) {
-  return std::make_shared<PosRecentInvoicesRepository>(*ref.watch(posCatalogDatabaseProvider));
+  return std::make_shared<PosRecentInvoicesRepository>(ref.watch(posCatalogDatabaseProvider));
 }
 }  // namespace providers
 

@@ -42,7 +42,7 @@ std::optional<CatalogScope> prepareCatalogScope(Ref& ref, const std::optional<QS
 namespace providers {
 
 std::shared_ptr<PosCatalogRepository> buildPosCatalogRepository(Ref& ref) {
-  return std::make_shared<PosCatalogRepository>(*ref.watch(posCatalogDatabaseProvider));
+  return std::make_shared<PosCatalogRepository>(ref.watch(posCatalogDatabaseProvider));
 }
 
 AsyncValue<std::vector<Product>> filterPosProductsOf(Ref& ref, const AsyncProviderBase<std::vector<Product>>& source) {

@@ -51,7 +51,7 @@ std::optional<QString> selectedBranchIdOf(const AsyncValue<TenantState>& tenant)
 namespace providers {
 
 std::shared_ptr<PosOrderTypesRepository> buildPosOrderTypesRepository(Ref& ref) {
-  return std::make_shared<PosOrderTypesRepository>(*ref.read(posCatalogDatabaseProvider),
+  return std::make_shared<PosOrderTypesRepository>(ref.read(posCatalogDatabaseProvider),
                                                    ref.watch(sharedPreferencesProvider));
 }
 

@@ -66,7 +66,7 @@ std::shared_ptr<PaymentMethodsApi> buildPaymentMethodsApi(Ref& ref) {
 }
 
 std::shared_ptr<PosPaymentMethodsRepository> buildPosPaymentMethodsRepository(Ref& ref) {
-  return std::make_shared<PosPaymentMethodsRepository>(*ref.read(posCatalogDatabaseProvider));
+  return std::make_shared<PosPaymentMethodsRepository>(ref.read(posCatalogDatabaseProvider));
 }
 
 QList<PosPaymentMethod> currentPosPaymentMethods(Ref& ref) {

@@ -38,7 +38,7 @@ namespace providers {
 std::optional<QString> computePosWaitersSessionKey(Ref& ref) { return computePosSessionKey(ref); }
 
 std::shared_ptr<PosWaitersRepository> buildPosWaitersRepository(Ref& ref) {
-  return std::make_shared<PosWaitersRepository>(*ref.watch(posCatalogDatabaseProvider));
+  return std::make_shared<PosWaitersRepository>(ref.watch(posCatalogDatabaseProvider));
 }
 
 QList<PosWaiter> currentPosWaiters(Ref& ref) {
