@@ -2,6 +2,8 @@
 
 #include <QHash>
 
+#include <exception>
+
 #include "core/providers/global_providers.h"
 #include "core/settings/providers/app_settings_notifier.h"
 #include "platform/l10n/translation_loader.h"
@@ -49,12 +51,21 @@ void syncLocaleFromSettings(ProviderContainer& container) {
 QCoro::Task<void> applyAndPersistLocale(ProviderContainer& container, QString chosen) {
   const QString code = canonicalLanguageCode(chosen);
   if (!isSupportedLanguage(code)) co_return;
-  if (TranslationLoader::instance().language() != code) setLoaderLanguage(container, code);
+  // Stored first, shown then: screens rebuilt for the new language read the stored one back, and would
+  // switch back to the earlier language (and rebuild again) if the save were still on its way.
+  std::exception_ptr failure;
   const AppSettings settings = container.read(appSettingsProvider);
-  if (settings.languageCode == code) co_return;
-  AppSettingsNotifier& notifier = container.notifier(appSettingsProvider);
-  auto saving = notifier.save(settings.copyWith({.languageCode = code}));
-  co_await std::move(saving);
+  if (settings.languageCode != code) {
+    try {
+      AppSettingsNotifier& notifier = container.notifier(appSettingsProvider);
+      auto saving = notifier.save(settings.copyWith({.languageCode = code}));
+      co_await std::move(saving);
+    } catch (...) {
+      failure = std::current_exception();  // shown all the same; the failure still reaches the caller
+    }
+  }
+  if (TranslationLoader::instance().language() != code) setLoaderLanguage(container, code);
+  if (failure) std::rethrow_exception(failure);
 }
 
 }  // namespace orvo

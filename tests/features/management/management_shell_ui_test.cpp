@@ -5,12 +5,15 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <deque>
 
+#include "core/localization/labels.h"
 #include "core/providers/global_providers.h"
 #include "core/services/session_storage.h"
 #include "core/settings/providers/app_settings_notifier.h"
@@ -29,6 +32,9 @@
 
 namespace orvo::test {
 namespace {
+
+// How long a test waits for the program to answer a language switch; generous for a loaded machine.
+constexpr int kSwitchMs = 20000;
 
 inline const QString kClerkEmail = QStringLiteral("clerk@orvo.test");
 inline const QString kClerkPassword = QStringLiteral("clerk1234");
@@ -281,19 +287,32 @@ TEST_F(ManagementShellTest, ArabicFromTheSidebarPersistsAndMirrors) {
   openShell({.modern = true});
   window_->setAttribute(Qt::WA_SetLayoutDirection, false);
   ORVO_WAIT_EQ(shell_->selectedSection(), QStringLiteral("dashboard"));
-  auto* language = shell_->findChild<QPushButton*>(QStringLiteral("languageButton"));
-  ASSERT_TRUE(language);
-  EXPECT_EQ(language->text(), QStringLiteral("AR"));
-  click(language);
-  ORVO_WAIT_EQ(container().read(appSettingsProvider).languageCode, QStringLiteral("ar"));
-  EXPECT_EQ(TranslationLoader::instance().language(), QStringLiteral("ar"));
-  ORVO_WAIT_TRUE(shell_->isRightToLeft());
-  ORVO_WAIT_EQ(shell_->findChild<QPushButton*>(QStringLiteral("languageButton"))->text(), QStringLiteral("EN"));
-  EXPECT_EQ(shell_->headerTitle(), QStringLiteral("لوحة المعلومات"));
-  // The sidebar stands at the start edge, now the right.
-  auto* sidebar = shell_->findChild<QWidget*>(QStringLiteral("modernSidebar"));
+  const QPointer<ManagementModernSidebarCard> sidebar =
+      shell_->findChild<ManagementModernSidebarCard*>(QStringLiteral("modernSidebar"));
   ASSERT_TRUE(sidebar);
-  EXPECT_GT(sidebar->mapTo(shell_, QPoint(0, 0)).x(), shell_->width() / 2);
+  EXPECT_EQ(sidebar->languageButton()->text(), QStringLiteral("AR"));
+  ASSERT_TRUE(clickWhenReady(sidebar->languageButton(), kSwitchMs));
+  ORVO_WAIT_EQ_FOR(container().read(appSettingsProvider).languageCode, QStringLiteral("ar"), kSwitchMs);
+  EXPECT_EQ(TranslationLoader::instance().language(), QStringLiteral("ar"));
+  EXPECT_EQ(shell_->headerTitle(), QStringLiteral("لوحة المعلومات"));
+  // The shell reads in Arabic, right to left: the button offers English, the header shows the Arabic
+  // title, every tile of the sidebar carries its Arabic label, and the sidebar stands at the start edge,
+  // now the right.
+  const auto readsArabic = [this, &sidebar] {
+    if (!shell_ || !sidebar || !shell_->isRightToLeft()) return false;
+    if (sidebar->languageButton()->text() != QStringLiteral("EN")) return false;
+    const auto* title = firstShown<QLabel>(shell_, QStringLiteral("headerTitle"));
+    if (!title || title->text() != QStringLiteral("لوحة المعلومات")) return false;
+    const QStringList listed = shell_->listedSections();
+    if (listed.isEmpty() || sidebar->listedSections() != listed) return false;
+    for (const QString& id : listed) {
+      const ManagementModernNavTile* tile = sidebar->tile(id);
+      if (!tile || tile->label() != managementNavLabel(id, std::nullopt)) return false;
+    }
+    return sidebar->mapTo(shell_, QPoint(0, 0)).x() > shell_->width() / 2;
+  };
+  ORVO_WAIT_TRUE_FOR(readsArabic(), kSwitchMs);
+  EXPECT_NE(managementNavLabel(QStringLiteral("products"), std::nullopt), QStringLiteral("Products"));
   // A new run of the program starts in Arabic.
   restart();
   EXPECT_EQ(container().read(appSettingsProvider).languageCode, QStringLiteral("ar"));
@@ -348,7 +367,7 @@ TEST_F(ManagementShellTest, TheCompactSwitchStoresArabicAndTheCollapsedModernSid
   ASSERT_TRUE(choice);
   choice->setCurrentIndex(1);
   Q_EMIT choice->activated(1);
-  ORVO_WAIT_EQ(container().read(appSettingsProvider).languageCode, QStringLiteral("ar"));
+  ORVO_WAIT_EQ_FOR(container().read(appSettingsProvider).languageCode, QStringLiteral("ar"), kSwitchMs);
   EXPECT_EQ(TranslationLoader::instance().language(), QStringLiteral("ar"));
   delete shell_.data();
   TranslationLoader::instance().setLanguage(QStringLiteral("en"));

@@ -145,7 +145,8 @@ TEST_F(CatalogStateTest, AReloadCutOffBySignOutLeavesTheNextSessionAlone) {
   signInWithCatalogue();
   (void)runTask(container().future(posAllProductsProvider));
   backend().clearRequests();
-  backend().delayNext("GET", productsPattern, 600);
+  // Long enough for the sign-out to happen first on a loaded machine.
+  backend().delayNext("GET", productsPattern, 5000);
 
   auto reloaded = std::make_shared<std::optional<bool>>();
   QObject screen;

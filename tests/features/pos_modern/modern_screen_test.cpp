@@ -2,6 +2,8 @@
 // two window sizes.
 #include <gtest/gtest.h>
 
+#include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 
@@ -23,9 +25,55 @@
 namespace orvo {
 namespace {
 
+// How long a test waits for the program to answer a click with a rebuilt screen; generous, since a loaded
+// machine builds a whole selling screen slowly.
+constexpr int kRebuildMs = 20000;
+
 class ModernScreen : public test::ModernScreenHarness {
 protected:
-  PosModernSideMenu* menu() const { return test::firstShown<PosModernSideMenu>(window_.get()); }
+  // The side menu shown, once it is the only one and every text on it reads in `language`: the entries
+  // built with the menu, the name of the language and the button that offers the other one. A menu built
+  // in the earlier language (its entries keep their texts) or none at all answers nullptr.
+  PosModernSideMenu* menuReadingIn(const QString& language) const {
+    if (TranslationLoader::instance().language() != language) return nullptr;
+    PosModernSideMenu* shown = nullptr;
+    for (PosModernSideMenu* candidate : window_->findChildren<PosModernSideMenu*>()) {
+      if (!candidate->isVisible()) continue;
+      if (shown) return nullptr;  // the earlier menu still shows
+      shown = candidate;
+    }
+    if (!shown) return nullptr;
+    const bool arabic = language == QStringLiteral("ar");
+    if (shown->languageButton()->text() != (arabic ? QStringLiteral("EN") : QStringLiteral("AR"))) return nullptr;
+    const auto* languageName = shown->findChild<QLabel*>(QStringLiteral("posModernMenuLanguageName"));
+    if (!languageName ||
+        languageName->text() != orvo::tr(arabic ? QStringLiteral("pos.menu.arabic") : QStringLiteral("pos.menu.english"))) {
+      return nullptr;
+    }
+    const std::pair<const char*, const char*> entries[] = {
+        {"posModernMenuChangeBranch", "pos.menu.change_branch"}, {"posModernMenuTables", "pos.menu.tables"},
+        {"posModernMenuManagement", "pos.menu.management"},      {"posModernMenuSalesHistory", "pos.menu.sales_history"},
+        {"posModernMenuCashierView", "pos.menu.view_cashier"},   {"posModernMenuUserInfo", "pos.menu.user_info"},
+        {"posModernMenuSignOut", "pos.menu.sign_out"}};
+    for (const auto& [name, key] : entries) {
+      const PosTileButton* entry = shown->entry(QLatin1String(name));
+      if (!entry || entry->label() != orvo::tr(QLatin1String(key))) return nullptr;
+    }
+    return shown;
+  }
+  // What the side menus shown read, for a failure message.
+  std::string shownMenus() const {
+    QStringList out;
+    for (PosModernSideMenu* shown : window_->findChildren<PosModernSideMenu*>()) {
+      if (!shown->isVisible()) continue;
+      QStringList texts{shown->languageButton()->text()};
+      for (const PosTileButton* entry : shown->findChildren<PosTileButton*>()) {
+        if (!entry->label().isEmpty()) texts << entry->label();
+      }
+      out << texts.join(QStringLiteral(" | "));
+    }
+    return QStringLiteral("; menus shown (%1): %2").arg(out.size()).arg(out.join(QStringLiteral(" // "))).toStdString();
+  }
   void setJobs(const std::function<void(PrintJobSetting&)>& change) {
     AppSettings settings = container().read(appSettingsProvider);
     QList<PrintJobSetting> jobs = settings.printJobs;
@@ -161,7 +209,7 @@ TEST_P(ModernMenuAccess, EntriesFollowTheUsersAccess) {
                          container().read(effectiveUserAccessProvider).permissionKeys.size() ==
                              static_cast<qsizetype>(GetParam().keys.size()),
                      10000);
-  QTest::mouseClick(pos->topBar()->menuButton(), Qt::LeftButton);
+  ASSERT_TRUE(test::clickWhenReady(pos->topBar()->menuButton()));
   ORVO_WAIT_TRUE(test::firstShown<PosModernSideMenu>(window_.get()) != nullptr);
   PosModernSideMenu* menu = test::firstShown<PosModernSideMenu>(window_.get());
   ORVO_WAIT_EQ(menu->entry(QStringLiteral("posModernMenuManagement"))->isVisibleTo(menu), GetParam().management);
@@ -186,22 +234,34 @@ INSTANTIATE_TEST_SUITE_P(Keys, ModernMenuAccess,
 TEST_F(ModernScreen, ARSwitchesTheLanguageFromTheOpenMenu) {
   PosModernScreen* pos = openModernScreen();
   ASSERT_NE(pos, nullptr);
-  QTest::mouseClick(pos->topBar()->menuButton(), Qt::LeftButton);
-  ORVO_WAIT_TRUE(menu() != nullptr);
-  QPushButton* language = menu()->languageButton();
-  EXPECT_EQ(language->text(), QStringLiteral("AR"));
-  ORVO_WAIT_TRUE(canTakeClick(language));
+  ASSERT_TRUE(test::clickWhenReady(pos->topBar()->menuButton(), kRebuildMs));
+  ORVO_WAIT_TRUE_FOR(menuReadingIn(QStringLiteral("en")) != nullptr, kRebuildMs) << shownMenus();
+  const QPointer<PosModernSideMenu> english = menuReadingIn(QStringLiteral("en"));
+  const QPointer<PosSlidePanelFrame> englishFrame = PosSlidePanelFrame::of(english);
+  ASSERT_FALSE(englishFrame.isNull());
+  ORVO_WAIT_TRUE_FOR(englishFrame && englishFrame->isSettled(), kRebuildMs);
   saveScreenshot(QStringLiteral("modern-menu-en"));
-  QTest::mouseClick(language, Qt::LeftButton);
-  ORVO_WAIT_TRUE(TranslationLoader::instance().language() == QStringLiteral("ar"));
-  ORVO_WAIT_EQ(container().read(appSettingsProvider).languageCode, QStringLiteral("ar"));
-  // The screen is drawn again right to left with the menu open, which now reads "EN".
-  ORVO_WAIT_TRUE(screen() != nullptr && screen()->layoutDirection() == Qt::RightToLeft);
-  ORVO_WAIT_TRUE(menu() != nullptr && menu()->languageButton()->text() == QStringLiteral("EN"));
-  ORVO_WAIT_TRUE(menu()->entry(QStringLiteral("posModernMenuSignOut"))->label() == orvo::tr(QStringLiteral("pos.menu.sign_out")));
+  QStringList switchedTo;  // every language the program switches to from the click on
+  QObject recorder;
+  QObject::connect(&TranslationLoader::instance(), &TranslationLoader::languageChanged, &recorder,
+                   [&switchedTo](const QString& language) { switchedTo << language; });
+  ASSERT_TRUE(test::clickWhenReady(english->languageButton(), kRebuildMs));
+  ORVO_WAIT_TRUE_FOR(TranslationLoader::instance().language() == QStringLiteral("ar"), kRebuildMs);
+  ORVO_WAIT_EQ_FOR(container().read(appSettingsProvider).languageCode, QStringLiteral("ar"), kRebuildMs);
   EXPECT_NE(orvo::tr(QStringLiteral("pos.menu.sign_out")), QStringLiteral("Sign out"));
-  PosSlidePanelFrame* frame = PosSlidePanelFrame::of(menu());
-  ORVO_WAIT_TRUE(frame && frame->isSettled());
+  // The screen is built again right to left and the menu opens anew over it, built in Arabic, where its
+  // button now reads "EN"; the English menu is gone.
+  ORVO_WAIT_TRUE_FOR(screen() != nullptr && screen()->layoutDirection() == Qt::RightToLeft, kRebuildMs);
+  ORVO_WAIT_TRUE_FOR(menuReadingIn(QStringLiteral("ar")) != nullptr, kRebuildMs) << shownMenus();
+  ORVO_WAIT_TRUE_FOR(english.isNull(), kRebuildMs);
+  const QPointer<PosModernSideMenu> arabic = menuReadingIn(QStringLiteral("ar"));
+  ASSERT_FALSE(arabic.isNull());
+  EXPECT_EQ(arabic->layoutDirection(), Qt::RightToLeft);
+  const QPointer<PosSlidePanelFrame> frame = PosSlidePanelFrame::of(arabic);
+  ASSERT_FALSE(frame.isNull());
+  ORVO_WAIT_TRUE_FOR(frame && frame->isSettled(), kRebuildMs);
+  // Straight to Arabic: a detour through English would build the screens again without the menu.
+  EXPECT_EQ(switchedTo, QStringList{QStringLiteral("ar")});
   saveScreenshot(QStringLiteral("modern-menu-ar"));
 }
 

@@ -258,11 +258,13 @@ TEST_F(ClassicScreen, AProductTapWhileASaleIsCreatedAddsNothing) {
   const std::vector<int> cells = plainProductCells(2);
   clickCell(cells[0]);
   ORVO_WAIT_EQ(container().read(cartProvider).lines.size(), 1);
-  backend().setDelay("POST", kInvoicesPattern, 800);
+  // Long enough for a loaded machine to deliver the tap meanwhile; the check below makes sure it did.
+  backend().setDelay("POST", kInvoicesPattern, 6000);
   pos->payWithMethod(QStringLiteral("cash"));
   ASSERT_TRUE(pos->checkoutBusy());
   clickCell(cells[1]);
   ASSERT_TRUE(test::runUntilIdle());
+  ASSERT_TRUE(pos->checkoutBusy()) << "the sale ended before the tap was delivered: nothing was tested";
   EXPECT_EQ(container().read(cartProvider).lines.size(), 1);
   ORVO_WAIT_TRUE_FOR(!pos->checkoutBusy(), 15000);
   backend().setDelay("POST", kInvoicesPattern, 0);

@@ -314,13 +314,15 @@ QCoro::Task<MgmtCustomer> CustomersNotifier::createFromForm(CustomerFormValues v
   auto creating = api->createCustomer(PosCustomerMapper::toCreatePayload(values, discounts));
   const MgmtCustomer created = co_await std::move(creating);
   // The customer exists on the back end now: a local store that fails is reported in the log only.
+  // Recorded before the cache write: a sync whose list was read before the save and whose write comes after
+  // this one's keeps the saved customer.
+  publishFormSave(ref, scope, FormSave{created, {created.id}});
   try {
     if (scope && ref.mounted()) co_await cache->upsertCustomer(*scope, created);
     if (ref.mounted()) device->addCustomer(created);
   } catch (...) {
     qCDebug(lcCustomers).noquote() << "[customers] local store failed: " + failureText(std::current_exception());
   }
-  publishFormSave(ref, scope, FormSave{created, {created.id}});
   co_return created;
 }
 
@@ -335,13 +337,15 @@ QCoro::Task<MgmtCustomer> CustomersNotifier::updateFromForm(QString customerId, 
 
   auto updating = api->updateCustomer(customerId, PosCustomerMapper::toCreatePayload(values, discounts, true));
   const MgmtCustomer updated = co_await std::move(updating);
+  // Recorded before the cache write: a sync whose list was read before the save and whose write comes after
+  // this one's keeps the saved customer.
+  publishFormSave(ref, scope, FormSave{updated, {updated.id, customerId.trimmed()}});
   try {
     if (scope && ref.mounted()) co_await cache->upsertCustomer(*scope, updated);
     if (ref.mounted()) device->addCustomer(updated);
   } catch (...) {
     qCDebug(lcCustomers).noquote() << "[customers] local store failed: " + failureText(std::current_exception());
   }
-  publishFormSave(ref, scope, FormSave{updated, {updated.id, customerId.trimmed()}});
   co_return updated;
 }
 
