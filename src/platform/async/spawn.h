@@ -57,4 +57,14 @@ requires std::invocable<Start &> && detail::IsQCoroTask<std::invoke_result_t<Sta
   }
 }
 
+// Starts the task that `start()` returns on behalf of `owner` and hands it back to be awaited or shared: for
+// work an object keeps for several callers (a notifier's load in flight), which belongs to that object and
+// not to whichever caller happened to start it. Once `owner` is gone the task is never resumed.
+template <typename Start>
+  requires std::invocable<Start&> && detail::IsQCoroTask<std::invoke_result_t<Start&>>::value
+auto startOwned(const AsyncOwner& owner, Start&& start) -> std::invoke_result_t<Start&> {
+  detail::ChainScope scope(std::make_shared<detail::ChainContext>(owner.lifetime()));
+  return start();
+}
+
 }  // namespace orvo

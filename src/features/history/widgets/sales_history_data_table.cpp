@@ -182,6 +182,10 @@ void SalesHistoryDataTable::updateTrailer() {
   trailer_->setVisible(due);
 }
 
+// Closing a shown table hides its children after this object's own members are gone, and the scroll bar
+// then reports a new range: it must no longer reach onVerticalScroll().
+SalesHistoryDataTable::~SalesHistoryDataTable() { table_->view()->verticalScrollBar()->disconnect(this); }
+
 void SalesHistoryDataTable::onVerticalScroll() {
   if (!inputs_.onLoadMore || !inputs_.hasMore || inputs_.loadingMore) return;
   QScrollBar* vertical = table_->view()->verticalScrollBar();

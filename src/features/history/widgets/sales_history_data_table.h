@@ -53,6 +53,7 @@ public:
   static constexpr int kLoadMoreDistance = 80;
 
   explicit SalesHistoryDataTable(QWidget* parent = nullptr);
+  ~SalesHistoryDataTable() override;
 
   void setInputs(SalesHistoryTableInputs inputs);
   const SalesHistoryTableInputs& inputs() const { return inputs_; }

@@ -1,3 +1,4 @@
+#include "platform/async/spawn.h"
 #include "features/management/providers/mgmt_cashier_sessions_provider.h"
 
 #include <QSet>
@@ -69,7 +70,9 @@ MgmtCashierSessionsState MgmtCashierSessionsNotifier::build(Ref&) {
 }
 
 QCoro::Task<> MgmtCashierSessionsNotifier::load() {
-  if (!loadInFlight_.isValid() || loadInFlight_.isDone()) loadInFlight_ = SharedTask<void>(runLoad(ref()));
+  if (!loadInFlight_.isValid() || loadInFlight_.isDone()) {
+    loadInFlight_ = SharedTask<void>(startOwned(ref(), [&] { return runLoad(ref()); }));
+  }
   const SharedTask<void> inFlight = loadInFlight_;
   co_await inFlight;
 }

@@ -122,7 +122,7 @@ SharedTask<Customers> CustomersNotifier::syncAndPublish(CatalogScope scope) {
   const QString key = keyOf(scope);
   if (auto found = books_->inFlight.find(key); found != books_->inFlight.end()) return found->task;
   const int id = ++books_->nextId;
-  SharedTask<Customers> sync(forgetWhenDone(books_, key, id, runSync(scope, books_)));
+  SharedTask<Customers> sync(startOwned(ref(), [&] { return forgetWhenDone(books_, key, id, runSync(scope, books_)); }));
   books_->inFlight.insert(key, Sync{id, sync});
   return sync;
 }

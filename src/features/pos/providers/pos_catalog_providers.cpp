@@ -147,7 +147,8 @@ SharedTask<void> PosCatalogSyncNotifier::registeredLoad(const QString& key, Cata
   const int id = ++books_->nextLoadId;
   // The add-on groups alone change no list until a product is completed again.
   const bool invalidateLists = kind != LoadKind::addonGroupsOnly;
-  SharedTask<void> load(forgetWhenDone(books_, key, id, runLoad(std::move(scope), kind, invalidateLists)));
+  SharedTask<void> load(startOwned(
+      ref(), [&] { return forgetWhenDone(books_, key, id, runLoad(std::move(scope), kind, invalidateLists)); }));
   books_->inFlight.insert(key, Bookkeeping::Load{id, load});
   return load;
 }

@@ -1,3 +1,4 @@
+#include "platform/async/spawn.h"
 #include "features/pos/providers/pos_workspace_bootstrap_provider.h"
 
 #include <QLoggingCategory>
@@ -78,7 +79,8 @@ SharedTask<void> PosWorkspaceBootstrapNotifier::ensureStarted() {
   if (state().phase == PosWorkspaceBootstrapPhase::ready) return SharedTask<void>(done());
   if (run_.isValid() && !run_.isDone()) return run_;
   const int generation = ++generation_;
-  run_ = SharedTask<void>(run(generation));
+  // The notifier's own work, whoever asked (a screen's first frame too): it ends with the container.
+  run_ = SharedTask<void>(startOwned(ref(), [&] { return run(generation); }));
   return run_;
 }
 

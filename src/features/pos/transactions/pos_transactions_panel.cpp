@@ -264,8 +264,6 @@ QWidget* PosTransactionsPanel::buildBody() {
   body->setObjectName(QStringLiteral("transactionsBody"));
   body->setProperty("surface", QStringLiteral("invoicesList"));
   if (modern_) body->setProperty("rounded", QStringLiteral("true"));
-  auto* outer = new QVBoxLayout;
-  outer->setContentsMargins(0, 0, 0, 0);
   auto* frameHolder = new QWidget(listColumn_);
   auto* holderLayout = new QVBoxLayout(frameHolder);
   holderLayout->setContentsMargins(modern_ ? 16 : 0, 0, modern_ ? 16 : 0, modern_ ? 16 : 0);
