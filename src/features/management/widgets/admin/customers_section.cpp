@@ -556,30 +556,31 @@ void NewCustomerPanel::save() {
   QPointer<NewCustomerPanel> self(this);
   CustomersNotifier& notifier = container_.notifier(customersProvider);
   const std::optional<QString> editedId = customer_ ? std::optional<QString>(customer_->id) : std::nullopt;
-  spawn(this, [&] { return [](QPointer<NewCustomerPanel> self, CustomersNotifier* notifier, std::optional<QString> editedId,
-         CustomerFormValues values, QList<CustomerDiscount> discounts) -> QCoro::Task<> {
-        std::exception_ptr failure;
-        MgmtCustomer saved;
-        try {
-          if (editedId) {
-            saved = co_await notifier->updateFromForm(*editedId, values, discounts);
-          } else {
-            saved = co_await notifier->createFromForm(values, discounts);
-          }
-        } catch (...) {
-          failure = std::current_exception();
-        }
-        if (!self) co_return;
-        self->saving_ = false;
-        self->refresh();
-        self->rebuildDiscounts();
-        if (failure) {
-          showCustomerFailure(self, failure);
-          co_return;
-        }
-        Q_EMIT self->saved(saved.id);
-      }(self, &notifier, editedId, values, discounts); },
-      "customer save");
+  const auto saveCustomer = [](QPointer<NewCustomerPanel> self, CustomersNotifier* notifier,
+                               std::optional<QString> editedId, CustomerFormValues values,
+                               QList<CustomerDiscount> discounts) -> QCoro::Task<> {
+    std::exception_ptr failure;
+    MgmtCustomer saved;
+    try {
+      if (editedId) {
+        saved = co_await notifier->updateFromForm(*editedId, values, discounts);
+      } else {
+        saved = co_await notifier->createFromForm(values, discounts);
+      }
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    if (!self) co_return;
+    self->saving_ = false;
+    self->refresh();
+    self->rebuildDiscounts();
+    if (failure) {
+      showCustomerFailure(self, failure);
+      co_return;
+    }
+    Q_EMIT self->saved(saved.id);
+  };
+  spawn(this, [&] { return saveCustomer(self, &notifier, editedId, values, discounts); }, "customer save");
 }
 
 // ---- section ------------------------------------------------------------------------------------

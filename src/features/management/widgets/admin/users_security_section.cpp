@@ -279,24 +279,26 @@ BranchUserPanel::BranchUserPanel(ProviderContainer& container, std::optional<Bra
       if (!self) return;
       self->loading_ = true;
       self->redraw();
-      spawn(self.data(), [&] { return [](QPointer<BranchUserPanel> self, std::shared_ptr<AuthorizationApi> api, QString id) -> QCoro::Task<> {
-            std::optional<BranchUser> fetched;
-            try {
-              fetched = co_await api->getUser(id);
-            } catch (...) {
-            }
-            if (!self) co_return;
-            if (fetched) {
-              self->roleMode_ = fetched->authorization.mode == BranchUserAuthMode::role;
-              self->roleId_ = fetched->authorization.roleId;
-              self->keys_ = PermissionKeysParser::withCatalogKeys(fetched->authorization.permissionKeys, self->catalog_);
-              const QString country = fetched->country.value_or(QString()).trimmed().toUpper();
-              if (!country.isEmpty()) self->country_ = country;
-            }
-            self->loading_ = false;
-            self->redraw();
-          }(self, self->container_.read(authorizationApiProvider), id); },
-          "branch user details");
+      const auto loadDetails = [](QPointer<BranchUserPanel> self, std::shared_ptr<AuthorizationApi> api,
+                                  QString id) -> QCoro::Task<> {
+        std::optional<BranchUser> fetched;
+        try {
+          fetched = co_await api->getUser(id);
+        } catch (...) {
+        }
+        if (!self) co_return;
+        if (fetched) {
+          self->roleMode_ = fetched->authorization.mode == BranchUserAuthMode::role;
+          self->roleId_ = fetched->authorization.roleId;
+          self->keys_ = PermissionKeysParser::withCatalogKeys(fetched->authorization.permissionKeys, self->catalog_);
+          const QString country = fetched->country.value_or(QString()).trimmed().toUpper();
+          if (!country.isEmpty()) self->country_ = country;
+        }
+        self->loading_ = false;
+        self->redraw();
+      };
+      spawn(self.data(), [&] { return loadDetails(self, self->container_.read(authorizationApiProvider), id); },
+            "branch user details");
     });
   }
   redraw();
@@ -405,30 +407,32 @@ void BranchUserPanel::save() {
                                      .authorization = authorization};
   }
   const QString id = user_ ? user_->id : QString();
-  spawn(this, [&] { return [](QPointer<BranchUserPanel> self, MgmtBranchUsersNotifier* notifier, std::optional<BranchUserCreatePayload> create,
-         QString id, BranchUserUpdatePayload update) -> QCoro::Task<> {
-        std::exception_ptr failure;
-        try {
-          if (create) {
-            co_await notifier->create(*create);
-          } else {
-            co_await notifier->updateUser(id, update);
-          }
-        } catch (...) {
-          failure = std::current_exception();
-        }
-        if (!self) co_return;
-        self->saving_ = false;
-        if (failure) {
-          self->lastError_ = usersFailureText(failure);
-          showPosErrorNotification(self, self->lastError_);
-          self->redraw();
-          co_return;
-        }
-        self->redraw();
-        Q_EMIT self->saved();
-      }(self, notifier, create, id, BranchUserUpdatePayload{authorization}); },
-      "branch user save");
+  const auto saveUser = [](QPointer<BranchUserPanel> self, MgmtBranchUsersNotifier* notifier,
+                                 std::optional<BranchUserCreatePayload> create, QString id,
+                                 BranchUserUpdatePayload update) -> QCoro::Task<> {
+    std::exception_ptr failure;
+    try {
+      if (create) {
+        co_await notifier->create(*create);
+      } else {
+        co_await notifier->updateUser(id, update);
+      }
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    if (!self) co_return;
+    self->saving_ = false;
+    if (failure) {
+      self->lastError_ = usersFailureText(failure);
+      showPosErrorNotification(self, self->lastError_);
+      self->redraw();
+      co_return;
+    }
+    self->redraw();
+    Q_EMIT self->saved();
+  };
+  spawn(this, [&] { return saveUser(self, notifier, create, id, BranchUserUpdatePayload{authorization}); },
+        "branch user save");
 }
 
 // ---- role editor ----------------------------------------------------------------------------------
@@ -487,18 +491,20 @@ BranchRolePanel::BranchRolePanel(ProviderContainer& container, std::optional<Bra
       if (!self) return;
       self->loading_ = true;
       self->redraw();
-      spawn(self.data(), [&] { return [](QPointer<BranchRolePanel> self, std::shared_ptr<AuthorizationApi> api, QString id) -> QCoro::Task<> {
-            std::optional<BranchRole> fetched;
-            try {
-              fetched = co_await api->getRole(id);
-            } catch (...) {
-            }
-            if (!self) co_return;
-            if (fetched) self->keys_ = PermissionKeysParser::withCatalogKeys(fetched->permissionKeys, self->catalog_);
-            self->loading_ = false;
-            self->redraw();
-          }(self, self->container_.read(authorizationApiProvider), id); },
-          "branch role details");
+      const auto loadDetails = [](QPointer<BranchRolePanel> self, std::shared_ptr<AuthorizationApi> api,
+                                  QString id) -> QCoro::Task<> {
+        std::optional<BranchRole> fetched;
+        try {
+          fetched = co_await api->getRole(id);
+        } catch (...) {
+        }
+        if (!self) co_return;
+        if (fetched) self->keys_ = PermissionKeysParser::withCatalogKeys(fetched->permissionKeys, self->catalog_);
+        self->loading_ = false;
+        self->redraw();
+      };
+      spawn(self.data(), [&] { return loadDetails(self, self->container_.read(authorizationApiProvider), id); },
+            "branch role details");
     });
   }
   redraw();
@@ -547,29 +553,30 @@ void BranchRolePanel::save() {
   QPointer<BranchRolePanel> self(this);
   const BranchRolePayload payload{name, keys_};
   const std::optional<QString> id = role_ ? std::optional<QString>(role_->id) : std::nullopt;
-  spawn(container_, [&] { return [](QPointer<BranchRolePanel> self, MgmtBranchRolesNotifier* notifier, std::optional<QString> id,
-         BranchRolePayload payload) -> QCoro::Task<> {
-        std::exception_ptr failure;
-        try {
-          if (id) {
-            co_await notifier->updateRole(*id, payload);
-          } else {
-            co_await notifier->create(payload);
-          }
-        } catch (...) {
-          failure = std::current_exception();
-        }
-        if (!self) co_return;
-        self->saving_ = false;
-        self->redraw();
-        if (failure) {
-          self->lastError_ = usersFailureText(failure);
-          showPosErrorNotification(self, self->lastError_);
-          co_return;
-        }
-        Q_EMIT self->saved();
-      }(self, &container_.notifier(mgmtBranchRolesProvider), id, payload); },
-      "branch role save");
+  const auto saveRole = [](QPointer<BranchRolePanel> self, MgmtBranchRolesNotifier* notifier,
+                                 std::optional<QString> id, BranchRolePayload payload) -> QCoro::Task<> {
+    std::exception_ptr failure;
+    try {
+      if (id) {
+        co_await notifier->updateRole(*id, payload);
+      } else {
+        co_await notifier->create(payload);
+      }
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    if (!self) co_return;
+    self->saving_ = false;
+    self->redraw();
+    if (failure) {
+      self->lastError_ = usersFailureText(failure);
+      showPosErrorNotification(self, self->lastError_);
+      co_return;
+    }
+    Q_EMIT self->saved();
+  };
+  spawn(container_, [&] { return saveRole(self, &container_.notifier(mgmtBranchRolesProvider), id, payload); },
+        "branch role save");
 }
 
 // ---- section --------------------------------------------------------------------------------------
@@ -680,20 +687,21 @@ void ManagementUsersSecurityView::subscribe() {
 
 void ManagementUsersSecurityView::bootstrap() {
   QPointer<ManagementUsersSecurityView> self(this);
-  spawn(container_, [&] { return [](QPointer<ManagementUsersSecurityView> self, ProviderContainer* container, bool users) -> QCoro::Task<> {
-        // Each step runs only while the view (and so its container) is still there.
-        try {
-          if (users) co_await container->notifier(mgmtBranchUsersProvider).refresh();
-          if (!self) co_return;
-          co_await container->notifier(mgmtBranchRolesProvider).refresh();
-          if (!self) co_return;
-          co_await container->notifier(branchPermissionsCatalogProvider).refresh();
-        } catch (...) {
-          co_return;  // not shown
-        }
-        if (self && !self->usersGate_ && self->rolesGate_) self->setTab(Tab::roles);
-      }(self, &container_, usersGate_); },
-      "users and roles start");
+  const auto start = [](QPointer<ManagementUsersSecurityView> self, ProviderContainer* container,
+                        bool users) -> QCoro::Task<> {
+    // Each step runs only while the view (and so its container) is still there.
+    try {
+      if (users) co_await container->notifier(mgmtBranchUsersProvider).refresh();
+      if (!self) co_return;
+      co_await container->notifier(mgmtBranchRolesProvider).refresh();
+      if (!self) co_return;
+      co_await container->notifier(branchPermissionsCatalogProvider).refresh();
+    } catch (...) {
+      co_return;  // not shown
+    }
+    if (self && !self->usersGate_ && self->rolesGate_) self->setTab(Tab::roles);
+  };
+  spawn(container_, [&] { return start(self, &container_, usersGate_); }, "users and roles start");
 }
 
 QList<ManagementUsersSecurityView::Tab> ManagementUsersSecurityView::offeredTabs() const {
@@ -873,24 +881,26 @@ void ManagementUsersSecurityView::refreshCurrentTab() {
   refreshing_ = true;
   redraw();
   QPointer<ManagementUsersSecurityView> self(this);
-  spawn(container_, [&] { return [](QPointer<ManagementUsersSecurityView> self, ProviderContainer* container, bool users) -> QCoro::Task<> {
-        std::exception_ptr failure;
-        try {
-          if (users) {
-            co_await container->notifier(mgmtBranchUsersProvider).refresh();
-          } else {
-            co_await container->notifier(mgmtBranchRolesProvider).refresh();
-            if (self) co_await container->notifier(branchPermissionsCatalogProvider).refresh();
-          }
-        } catch (...) {
-          failure = std::current_exception();
-        }
-        if (!self) co_return;
-        self->refreshing_ = false;
-        if (failure) self->fail(failure);
-        self->redraw();
-      }(self, &container_, tab_ == Tab::users && usersGate_); },
-      "users and roles reload");
+  const auto reload = [](QPointer<ManagementUsersSecurityView> self, ProviderContainer* container,
+                                      bool users) -> QCoro::Task<> {
+    std::exception_ptr failure;
+    try {
+      if (users) {
+        co_await container->notifier(mgmtBranchUsersProvider).refresh();
+      } else {
+        co_await container->notifier(mgmtBranchRolesProvider).refresh();
+        if (self) co_await container->notifier(branchPermissionsCatalogProvider).refresh();
+      }
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    if (!self) co_return;
+    self->refreshing_ = false;
+    if (failure) self->fail(failure);
+    self->redraw();
+  };
+  spawn(container_, [&] { return reload(self, &container_, tab_ == Tab::users && usersGate_); },
+        "users and roles reload");
 }
 
 void ManagementUsersSecurityView::closeEditors() {
@@ -965,29 +975,30 @@ void ManagementUsersSecurityView::removeSelected() {
   removing_ = true;
   redraw();
   QPointer<ManagementUsersSecurityView> self(this);
-  spawn(container_, [&] { return [](QPointer<ManagementUsersSecurityView> self, ProviderContainer* container, bool users, QString id) -> QCoro::Task<> {
-        std::exception_ptr failure;
-        try {
-          if (users) {
-            co_await container->notifier(mgmtBranchUsersProvider).revoke(id);
-          } else {
-            co_await container->notifier(mgmtBranchRolesProvider).deleteRole(id);
-          }
-        } catch (...) {
-          failure = std::current_exception();
-        }
-        if (!self) co_return;
-        self->removing_ = false;
-        if (failure) {
-          self->fail(failure);
-        } else if (users) {
-          self->selectedUser_.clear();
-        } else {
-          self->selectedRole_.clear();
-        }
-        self->redraw();
-      }(self, &container_, usersTab, id); },
-      "users and roles remove");
+  const auto remove = [](QPointer<ManagementUsersSecurityView> self, ProviderContainer* container,
+                                      bool users, QString id) -> QCoro::Task<> {
+    std::exception_ptr failure;
+    try {
+      if (users) {
+        co_await container->notifier(mgmtBranchUsersProvider).revoke(id);
+      } else {
+        co_await container->notifier(mgmtBranchRolesProvider).deleteRole(id);
+      }
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    if (!self) co_return;
+    self->removing_ = false;
+    if (failure) {
+      self->fail(failure);
+    } else if (users) {
+      self->selectedUser_.clear();
+    } else {
+      self->selectedRole_.clear();
+    }
+    self->redraw();
+  };
+  spawn(container_, [&] { return remove(self, &container_, usersTab, id); }, "users and roles remove");
 }
 
 void ManagementUsersSecurityView::fail(const std::exception_ptr& failure) {

@@ -151,10 +151,12 @@ NewGroupPanel::NewGroupPanel(ProviderContainer& container, QStringList parentGro
   QPointer<NewGroupPanel> self(this);
   afterFirstFrame(this, [self] {
     if (!self) return;
-    spawn(self.data(), [&] { return [](QPointer<NewGroupPanel> panel, std::shared_ptr<PrinterFacade> printers) -> QCoro::Task<> {
+    const auto loadPrinters = [](QPointer<NewGroupPanel> panel,
+                                                 std::shared_ptr<PrinterFacade> printers) -> QCoro::Task<> {
       co_await printers->ensureLoaded();
       if (panel) panel->refreshKotPrinters();
-    }(self, self->container_->read(printerFacadeProvider)); },
+    };
+    spawn(self.data(), [&] { return loadPrinters(self, self->container_->read(printerFacadeProvider)); },
           "management group panel printers");
   });
 }

@@ -218,39 +218,42 @@ void NewCustomFieldPanel::save() {
   payload.options = type_ == CustomFieldType::select ? options : QStringList();
   saving_ = true;
   refresh();
-  spawn(container_, [&] { return [](QPointer<NewCustomFieldPanel> self, MgmtCustomFieldsNotifier* notifier, std::optional<CustomField> editing,
-         CustomFieldPayload payload, bool active) -> QCoro::Task<> {
-        std::exception_ptr failure;
-        CustomField saved;
-        try {
-          if (!editing) {
-            saved = co_await notifier->create(payload);
-            if (self && saved.id > 0) {
-              self->becomeEditorOf(saved);
-              Q_EMIT self->created(saved.id);
-            }
-            if (!active && saved.id > 0) co_await notifier->disable(saved.id);
-          } else {
-            if (active && !editing->active) co_await notifier->enable(editing->id);
-            saved = co_await notifier->edit(editing->id, payload);
-            if (!active && editing->active) co_await notifier->disable(saved.id > 0 ? saved.id : editing->id);
-          }
-        } catch (...) {
-          failure = std::current_exception();
+  const auto saveField = [](QPointer<NewCustomFieldPanel> self, MgmtCustomFieldsNotifier* notifier,
+                                  std::optional<CustomField> editing, CustomFieldPayload payload,
+                                  bool active) -> QCoro::Task<> {
+    std::exception_ptr failure;
+    CustomField saved;
+    try {
+      if (!editing) {
+        saved = co_await notifier->create(payload);
+        if (self && saved.id > 0) {
+          self->becomeEditorOf(saved);
+          Q_EMIT self->created(saved.id);
         }
-        if (!self) co_return;
-        self->saving_ = false;
-        self->refresh();
-        if (failure) {
-          showStaffFailure(self, failure);
-          co_return;
-        }
-        showPosSuccessNotification(self, fieldsViewText("saved"));
-        const qint64 id = saved.id >= 1 ? saved.id : editing ? editing->id : 0;
-        Q_EMIT self->saved(id);
-      }(QPointer<NewCustomFieldPanel>(this), &container_.notifier(mgmtCustomFieldsProvider), field_, payload,
-        active_->value()); },
-      "custom field save");
+        if (!active && saved.id > 0) co_await notifier->disable(saved.id);
+      } else {
+        if (active && !editing->active) co_await notifier->enable(editing->id);
+        saved = co_await notifier->edit(editing->id, payload);
+        if (!active && editing->active) co_await notifier->disable(saved.id > 0 ? saved.id : editing->id);
+      }
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    if (!self) co_return;
+    self->saving_ = false;
+    self->refresh();
+    if (failure) {
+      showStaffFailure(self, failure);
+      co_return;
+    }
+    showPosSuccessNotification(self, fieldsViewText("saved"));
+    const qint64 id = saved.id >= 1 ? saved.id : editing ? editing->id : 0;
+    Q_EMIT self->saved(id);
+  };
+  spawn(container_, [&] {
+    return saveField(QPointer<NewCustomFieldPanel>(this), &container_.notifier(mgmtCustomFieldsProvider), field_,
+                     payload, active_->value());
+  }, "custom field save");
 }
 
 // ---- section --------------------------------------------------------------------------------------

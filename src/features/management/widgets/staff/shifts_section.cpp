@@ -230,31 +230,33 @@ void NewShiftPanel::save() {
   }
   saving_ = true;
   refresh();
-  spawn(container_, [&] { return [](QPointer<NewShiftPanel> self, MgmtShiftsNotifier* notifier, std::optional<QString> editingId,
-         BusinessShiftPayload payload) -> QCoro::Task<> {
-        std::exception_ptr failure;
-        BusinessShift saved;
-        try {
-          if (editingId) {
-            saved = co_await notifier->edit(*editingId, payload);
-          } else {
-            saved = co_await notifier->create(payload);
-          }
-        } catch (...) {
-          failure = std::current_exception();
-        }
-        if (!self) co_return;
-        self->saving_ = false;
-        self->refresh();
-        if (failure) {
-          showStaffFailure(self, failure);
-          co_return;
-        }
-        showPosSuccessNotification(self, shiftsViewText("saved"));
-        Q_EMIT self->saved(saved.name);
-      }(QPointer<NewShiftPanel>(this), &container_.notifier(mgmtShiftsProvider),
-        shift_ ? std::optional<QString>(shift_->id) : std::nullopt, payload); },
-      "shift save");
+  const auto saveShift = [](QPointer<NewShiftPanel> self, MgmtShiftsNotifier* notifier,
+                            std::optional<QString> editingId, BusinessShiftPayload payload) -> QCoro::Task<> {
+    std::exception_ptr failure;
+    BusinessShift saved;
+    try {
+      if (editingId) {
+        saved = co_await notifier->edit(*editingId, payload);
+      } else {
+        saved = co_await notifier->create(payload);
+      }
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    if (!self) co_return;
+    self->saving_ = false;
+    self->refresh();
+    if (failure) {
+      showStaffFailure(self, failure);
+      co_return;
+    }
+    showPosSuccessNotification(self, shiftsViewText("saved"));
+    Q_EMIT self->saved(saved.name);
+  };
+  spawn(container_, [&] {
+    return saveShift(QPointer<NewShiftPanel>(this), &container_.notifier(mgmtShiftsProvider),
+                     shift_ ? std::optional<QString>(shift_->id) : std::nullopt, payload);
+  }, "shift save");
 }
 
 // ---- section --------------------------------------------------------------------------------------

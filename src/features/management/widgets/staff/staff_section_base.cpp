@@ -113,39 +113,40 @@ void StaffSectionBase::reloadList(std::function<QCoro::Task<>()> reload, const c
   if (refreshing_) return;
   refreshing_ = true;
   scheduleToolbar();
-  spawn(this, [&] { return [](QPointer<StaffSectionBase> self, std::function<QCoro::Task<>()> reload) -> QCoro::Task<> {
-        QCoro::Task<> reloading = reload();
-        co_await std::move(reloading);
-        if (!self) co_return;
-        self->refreshing_ = false;
-        self->scheduleToolbar();
-      }(QPointer<StaffSectionBase>(this), std::move(reload)); },
-      eventName);
+  const auto runReload = [](QPointer<StaffSectionBase> self, std::function<QCoro::Task<>()> reload) -> QCoro::Task<> {
+    QCoro::Task<> reloading = reload();
+    co_await std::move(reloading);
+    if (!self) co_return;
+    self->refreshing_ = false;
+    self->scheduleToolbar();
+  };
+  spawn(this, [&] { return runReload(QPointer<StaffSectionBase>(this), std::move(reload)); }, eventName);
 }
 
 void StaffSectionBase::changeRow(std::function<QCoro::Task<>()> change, std::function<QString()> doneText,
                                  const char* eventName) {
   changing_ = true;
   scheduleToolbar();
-  spawn(this, [&] { return [](QPointer<StaffSectionBase> self, std::function<QCoro::Task<>()> change,
-         std::function<QString()> doneText) -> QCoro::Task<> {
-        std::exception_ptr failure;
-        try {
-          QCoro::Task<> changing = change();
-          co_await std::move(changing);
-        } catch (...) {
-          failure = std::current_exception();
-        }
-        if (!self) co_return;
-        self->changing_ = false;
-        self->scheduleToolbar();
-        if (failure) {
-          showStaffFailure(self, failure);
-          co_return;
-        }
-        showPosSuccessNotification(self, doneText());
-      }(QPointer<StaffSectionBase>(this), std::move(change), std::move(doneText)); },
-      eventName);
+  const auto runChange = [](QPointer<StaffSectionBase> self, std::function<QCoro::Task<>()> change,
+                             std::function<QString()> doneText) -> QCoro::Task<> {
+    std::exception_ptr failure;
+    try {
+      QCoro::Task<> changing = change();
+      co_await std::move(changing);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    if (!self) co_return;
+    self->changing_ = false;
+    self->scheduleToolbar();
+    if (failure) {
+      showStaffFailure(self, failure);
+      co_return;
+    }
+    showPosSuccessNotification(self, doneText());
+  };
+  spawn(this, [&] { return runChange(QPointer<StaffSectionBase>(this), std::move(change), std::move(doneText)); },
+        eventName);
 }
 
 std::function<void()> StaffSectionBase::toolAction(std::function<void()> action) {

@@ -356,45 +356,48 @@ void NewWaiterPanel::save() {
   payload.sortOrder = ok ? order : 1;
   saving_ = true;
   refresh();
-  spawn(container_, [&] { return [](QPointer<NewWaiterPanel> self, MgmtWaitersNotifier* notifier, std::optional<PosWaiter> editing,
-         WaiterPayload payload, bool active) -> QCoro::Task<> {
-        std::exception_ptr failure;
-        PosWaiter saved;
-        try {
-          if (!editing) {
-            saved = co_await notifier->create(payload);
-            if (self) {
-              self->becomeEditorOf(saved);
-              Q_EMIT self->created(saved.id);
-            }
-            if (!active) co_await notifier->disable(saved.id);
+  const auto saveWaiter = [](QPointer<NewWaiterPanel> self, MgmtWaitersNotifier* notifier,
+                             std::optional<PosWaiter> editing, WaiterPayload payload, bool active) -> QCoro::Task<> {
+    std::exception_ptr failure;
+    PosWaiter saved;
+    try {
+      if (!editing) {
+        saved = co_await notifier->create(payload);
+        if (self) {
+          self->becomeEditorOf(saved);
+          Q_EMIT self->created(saved.id);
+        }
+        if (!active) co_await notifier->disable(saved.id);
+      } else {
+        saved = co_await notifier->edit(editing->id, payload);
+        if (active != editing->active) {
+          if (active) {
+            co_await notifier->enable(editing->id);
           } else {
-            saved = co_await notifier->edit(editing->id, payload);
-            if (active != editing->active) {
-              if (active) {
-                co_await notifier->enable(editing->id);
-              } else {
-                co_await notifier->disable(editing->id);
-              }
-            }
+            co_await notifier->disable(editing->id);
           }
-        } catch (...) {
-          failure = std::current_exception();
         }
-        if (!self) co_return;
-        self->saving_ = false;
-        if (failure) {
-          // A waiter created before a failed step stays the one edited (becomeEditorOf), so saving again
-          // changes him instead of creating another.
-          self->refresh();
-          showStaffFailure(self, failure);
-          co_return;
-        }
-        self->refresh();
-        showPosSuccessNotification(self, waiterRoleTr(QStringLiteral("management.waiters_view.saved"), self->waiterTitle_));
-        Q_EMIT self->saved(saved.name);
-      }(QPointer<NewWaiterPanel>(this), &container_.notifier(mgmtWaitersProvider), waiter_, payload, active_->value()); },
-      "waiter save");
+      }
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    if (!self) co_return;
+    self->saving_ = false;
+    if (failure) {
+      // A waiter created before a failed step stays the one edited (becomeEditorOf), so saving again
+      // changes him instead of creating another.
+      self->refresh();
+      showStaffFailure(self, failure);
+      co_return;
+    }
+    self->refresh();
+    showPosSuccessNotification(self, waiterRoleTr(QStringLiteral("management.waiters_view.saved"), self->waiterTitle_));
+    Q_EMIT self->saved(saved.name);
+  };
+  spawn(container_, [&] {
+    return saveWaiter(QPointer<NewWaiterPanel>(this), &container_.notifier(mgmtWaitersProvider), waiter_, payload,
+                      active_->value());
+  }, "waiter save");
 }
 
 // ---- section --------------------------------------------------------------------------------------
@@ -570,23 +573,26 @@ void ManagementWaitersView::moveWaiter(int oldIndex, int newIndex) {
   snapshot_ = ids;
   ++savingOrders_;
   redraw();
-  spawn(container_, [&] { return [](QPointer<ManagementWaitersView> self, MgmtWaitersNotifier* notifier, QList<PosWaiter> order) -> QCoro::Task<> {
-        std::exception_ptr failure;
-        try {
-          co_await notifier->reorderWaiters(order);
-        } catch (...) {
-          failure = std::current_exception();
-        }
-        if (!self) co_return;
-        --self->savingOrders_;
-        self->scheduleToolbar();
-        if (failure) {
-          showStaffFailure(self, failure);
-          co_return;
-        }
-        showPosSuccessNotification(self, orvo::tr(QStringLiteral("management.waiters_view.reorder_saved")));
-      }(QPointer<ManagementWaitersView>(this), &container_.notifier(mgmtWaitersProvider), moved); },
-      "waiters reorder");
+  const auto reorder = [](QPointer<ManagementWaitersView> self, MgmtWaitersNotifier* notifier,
+                                 QList<PosWaiter> order) -> QCoro::Task<> {
+    std::exception_ptr failure;
+    try {
+      co_await notifier->reorderWaiters(order);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    if (!self) co_return;
+    --self->savingOrders_;
+    self->scheduleToolbar();
+    if (failure) {
+      showStaffFailure(self, failure);
+      co_return;
+    }
+    showPosSuccessNotification(self, orvo::tr(QStringLiteral("management.waiters_view.reorder_saved")));
+  };
+  spawn(container_, [&] {
+    return reorder(QPointer<ManagementWaitersView>(this), &container_.notifier(mgmtWaitersProvider), moved);
+  }, "waiters reorder");
 }
 
 }  // namespace orvo
