@@ -32,16 +32,19 @@ PosSoftKeyboard::Scheduler& schedulerSlot() {
 }
 
 // Waits `ms` through the keyboard's scheduler.
+// Only the scheduled call holds the completer: a scheduler that drops the call releases the wait.
 QCoro::Task<void> waitFor(int ms) {
-  Completer<bool> elapsed;
-  PosSoftKeyboard::Scheduler& scheduler = schedulerSlot();
-  auto fire = [elapsed] { elapsed.complete(true); };
-  if (scheduler) {
-    scheduler(ms, fire);
-  } else {
-    QTimer::singleShot(ms, qApp, fire);
-  }
-  auto waiting = elapsed.future();
+  QCoro::Task<bool> waiting = [ms] {
+    Completer<bool> elapsed;
+    PosSoftKeyboard::Scheduler& scheduler = schedulerSlot();
+    auto fire = [elapsed] { elapsed.complete(true); };
+    if (scheduler) {
+      scheduler(ms, fire);
+    } else {
+      QTimer::singleShot(ms, qApp, fire);
+    }
+    return elapsed.future();
+  }();
   co_await std::move(waiting);
 }
 

@@ -82,6 +82,9 @@ class SuspendedCoroutine {
   // nothing of it.
   void resume() const;
 
+  // Destroys the chain without resuming it: what it waits for can no longer come.
+  void drop() const { dropChain(handle_); }
+
   // Whether resuming would go on (every owner alive).
   bool ownersAlive() const { return !context_ || context_->alive(); }
 

@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "platform/async/completer.h"
 #include "platform/system/platform_error.h"
 
 namespace orvo {
@@ -16,9 +15,10 @@ void FakePrintQueues::requireQueue(const QString& queue) const {
 }
 
 QCoro::Task<void> FakePrintQueues::answer() const {
-  if (stalled_) {
-    const Completer<bool> never;
-    co_await never.future();
+  if (stall_) {
+    // Only the queues hold the completer, so that their end releases this wait.
+    QCoro::Task<bool> never = stall_->future();
+    co_await std::move(never);
   }
   if (failure_) throw PlatformError(*failure_);
 }

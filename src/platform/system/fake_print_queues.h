@@ -6,6 +6,7 @@
 
 #include <optional>
 
+#include "platform/async/completer.h"
 #include "platform/system/print_queues.h"
 
 namespace orvo {
@@ -28,8 +29,15 @@ class FakePrintQueues : public PrintQueues {
   void setQueueNames(const QStringList& names) { names_ = names; }
   // Every later listing and job fails with this message (nothing: they work again).
   void setFailure(std::optional<QString> message) { failure_ = std::move(message); }
-  // Every later listing and job never finishes, as a spooler that hangs (false: they finish again).
-  void setStalled(bool stalled) { stalled_ = stalled; }
+  // Every later listing and job never finishes, as a spooler that hangs (false: later ones finish again).
+  // The hung ones are released, without an answer, when stalling ends or the queues go.
+  void setStalled(bool stalled) {
+    if (!stalled) {
+      stall_.reset();
+    } else if (!stall_) {
+      stall_.emplace();
+    }
+  }
   const QList<Job>& jobs() const { return jobs_; }
 
  private:
@@ -39,7 +47,7 @@ class FakePrintQueues : public PrintQueues {
   QStringList names_;
   QList<Job> jobs_;
   std::optional<QString> failure_;
-  bool stalled_ = false;
+  std::optional<Completer<bool>> stall_;  // never completed
 };
 
 }  // namespace orvo

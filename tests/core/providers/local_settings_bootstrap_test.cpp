@@ -27,8 +27,9 @@ public:
   }
 };
 
-QCoro::Task<void> waitForever(Completer<bool> never) {
-  auto waiting = never.future();
+// Holds no copy of the completer: once the test lets it go, the wait is released.
+QCoro::Task<void> waitForever(const Completer<bool>& never) {
+  QCoro::Task<bool> waiting = never.future();
   co_await std::move(waiting);
 }
 

@@ -61,8 +61,8 @@ TEST(FakeClockTimersTest, ATimerStartedByAFiredOneFiresWithinTheSameAdvanceWhenD
 
 TEST(FakeClockTimersTest, ATimeOutAndADelayFollowTheClock) {
   FakeClock clock;
-  auto never = [](std::chrono::milliseconds wait) -> QCoro::Task<int> {
-    co_await delay(wait);
+  auto slow = [](std::chrono::milliseconds wait, const Clock* clock) -> QCoro::Task<int> {
+    co_await delay(wait, *clock);
     co_return 1;
   };
   bool timedOut = false;
@@ -78,7 +78,7 @@ TEST(FakeClockTimersTest, ATimeOutAndADelayFollowTheClock) {
     co_await delay(5000ms, *clock);
     *delayed = true;
   };
-  QCoro::Task<> a = watch(&timedOut, withTimeout(never(60s), 4000ms, QStringLiteral("lookup"), clock));
+  QCoro::Task<> a = watch(&timedOut, withTimeout(slow(60s, &clock), 4000ms, QStringLiteral("lookup"), clock));
   QCoro::Task<> b = sleeper(&delayed, &clock);
   clock.advance(3999ms);
   EXPECT_FALSE(timedOut);
@@ -87,6 +87,7 @@ TEST(FakeClockTimersTest, ATimeOutAndADelayFollowTheClock) {
   EXPECT_FALSE(delayed);
   clock.advance(1000ms);
   EXPECT_TRUE(delayed);
+  clock.advance(60s);  // the abandoned work ends too
 }
 
 TEST(ClockTimersTest, TheRealClockFiresAfterRealTimeAndNotOnceCancelled) {

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 #include "platform/async/completer.h"
@@ -148,6 +149,29 @@ TEST(OwnedWorkStartTest, AQObjectsLifetimeEndsWithIt) {
   object.reset();
   EXPECT_FALSE(first.alive());
   EXPECT_FALSE(lifetimeOf(nullptr).alive());
+}
+
+QCoro::Task<> awaitAnswer(std::shared_ptr<Trace> trace, QCoro::Task<int> answer) {
+  const FrameMarker marker{trace};
+  (void)co_await std::move(answer);
+  trace->innerWentOn = true;
+}
+
+// An answer nobody can give any more (the last copy of its completer is gone) releases the work waiting for it;
+// while a copy is held, the work waits.
+TEST(OwnedWorkReleaseTest, WorkWaitingForACompleterNobodyHoldsIsReleased) {
+  QObject owner;
+  auto trace = std::make_shared<Trace>();
+  auto completer = std::make_unique<Completer<int>>();
+  std::optional<Completer<int>> kept = *completer;
+  spawn(&owner, [&] { return awaitAnswer(trace, completer->future()); }, "test work");
+  completer.reset();
+  ASSERT_TRUE(test::runUntilIdle());
+  EXPECT_EQ(trace->framesReleased, 0);
+
+  kept.reset();
+  ASSERT_TRUE(test::waitUntil([&] { return trace->framesReleased == 1; }));
+  EXPECT_FALSE(trace->innerWentOn);
 }
 
 QCoro::Task<> awaitShared(SharedTask<int> work, std::shared_ptr<QString> outcome) {
