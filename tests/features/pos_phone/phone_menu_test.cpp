@@ -21,6 +21,7 @@
 #include "features/pos/widgets/pos_side_menu.h"
 #include "platform/ui/tappable_frame.h"
 #include "phone_screen_harness.h"
+#include "support/tap_in_running_loop.h"
 
 namespace orvo {
 namespace {
@@ -91,7 +92,8 @@ TEST_P(PhoneMenu, EachPageOfTheMenuOpensOverTheScreen) {
     ORVO_WAIT_TRUE((menu = shownMenu()) != nullptr);
     PosTileButton* entry = menu->entry(QString::fromLatin1(item.entry));
     ASSERT_NE(entry, nullptr);
-    tap(entry);
+    ORVO_WAIT_TRUE(canTakeClick(entry));
+    ASSERT_TRUE(test::tapInRunningLoopUntil(entry, stack, &PosPageStack::pushed));
     ORVO_WAIT_TRUE(shownMenu() == nullptr);
     ORVO_WAIT_TRUE_FOR(stack->top() && stack->top()->objectName() == QString::fromLatin1(item.page) &&
                            stack->top()->isVisible(),

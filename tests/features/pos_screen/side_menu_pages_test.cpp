@@ -7,6 +7,7 @@
 #include "features/pos/services/pos_page_stack.h"
 #include "features/pos/widgets/pos_side_menu.h"
 #include "selling_screen_harness.h"
+#include "support/tap_in_running_loop.h"
 #include "support/app_selling_overrides.h"
 
 namespace orvo {
@@ -57,7 +58,7 @@ TEST_P(ClassicMenuPages, EachPageOfTheMenuOpensOverTheScreen) {
     ASSERT_NE(entry, nullptr);
     ORVO_WAIT_TRUE(canTakeClick(entry));
     if (&item == &kMenuPages[0]) saveScreenshot(QStringLiteral("classic-side-menu-") + language);
-    QTest::mouseClick(entry, Qt::LeftButton, Qt::NoModifier, entry->rect().center());
+    ASSERT_TRUE(test::tapInRunningLoopUntil(entry, stack, &PosPageStack::pushed));
     ORVO_WAIT_TRUE(pos->sideMenu() == nullptr);
     ORVO_WAIT_TRUE_FOR(stack->top() && stack->top()->objectName() == QString::fromLatin1(item.page) &&
                            stack->top()->isVisible(),
