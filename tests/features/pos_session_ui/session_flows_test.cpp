@@ -289,8 +289,8 @@ TEST_P(SessionFlowsInLanguage, ATerminalRemovedWhileTheDialogShowsLeavesOneState
   ORVO_WAIT_TRUE(shown<PosOpenSessionDialog>() != nullptr);
   auto* dialog = shown<PosOpenSessionDialog>();
   ORVO_WAIT_TRUE(!dialog->isLoadingShifts());
-  EXPECT_EQ(dialog->terminalLine()->text(),
-            tr(QStringLiteral("pos.session.terminal_label"), {{QStringLiteral("name"), QStringLiteral("Front Counter")}}));
+  EXPECT_EQ(dialog->terminalLine()->text(), tr(QStringLiteral("pos.session.terminal_label"),
+                                               {{QStringLiteral("name"), QStringLiteral("Front Counter")}}));
 
   container().read(posOperationalStorageProvider)->clearTerminal(QStringLiteral("1"), QStringLiteral("1"));
   click(footerPrimary());

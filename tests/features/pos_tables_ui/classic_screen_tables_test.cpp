@@ -126,8 +126,8 @@ TEST_P(ClassicScreenTables, AFreeTableChosenAfterCashAskedForOneKeepsTheOrder) {
   for (std::size_t i = before; i < requests.size(); ++i) {
     const auto& request = requests[i];
     if (request.method != "POST" || !request.path.endsWith(QStringLiteral("/invoices")) || !request.json) continue;
-    soldOnTable = backend::DataStore::idText(request.json->value("tag_id", backend::Json())) == QStringLiteral("1") &&
-                  request.json->value("items", backend::Json::array()).size() == 2;
+    const QString table = backend::DataStore::idText(request.json->value("tag_id", backend::Json()));
+    soldOnTable = table == QStringLiteral("1") && request.json->value("items", backend::Json::array()).size() == 2;
   }
   EXPECT_TRUE(soldOnTable);
   waitForSalePrinting(1);

@@ -301,7 +301,8 @@ TEST_F(TablePickersTest, AFreeTableTakesAnOrderRungUpWithoutOne) {
   const QList<CartLine> rungUp = cartState().lines;
   auto report = std::make_shared<FlowReport>();
   PosTablePickerFlowOptions options = reportingTo(report);
-  options.picker = [free = table(QStringLiteral("4"))](const QWidget*, ProviderContainer&, std::optional<PosTable>) {
+  const PosTable free = table(QStringLiteral("4"));
+  options.picker = [free](const QWidget*, ProviderContainer&, std::optional<PosTable>) {
     return answerWith(TablePickerOutcome::chosen(free));
   };
   runTask(runPosTablePickerFlow(view_, container(), options));

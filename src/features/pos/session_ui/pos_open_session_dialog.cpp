@@ -39,8 +39,10 @@ PosOpenSessionDialog::PosOpenSessionDialog(const QWidget* context, const QString
              [this] { finish(false); }) {
   QWidget* body = frame_.body();
   QVBoxLayout* content = frame_.content();
-  terminal_ = makeLabel(body, orvo::tr(QStringLiteral("pos.session.terminal_label"), {{QStringLiteral("name"), registerName}}),
-                        QStringLiteral("muted"), 12, QFont::Normal, QStringLiteral("openSessionTerminal"));
+  const QString terminalText =
+      orvo::tr(QStringLiteral("pos.session.terminal_label"), {{QStringLiteral("name"), registerName}});
+  terminal_ = makeLabel(body, terminalText, QStringLiteral("muted"), 12, QFont::Normal,
+                        QStringLiteral("openSessionTerminal"));
   terminal_->setWordWrap(true);
   content->addWidget(terminal_);
 
@@ -188,7 +190,9 @@ void PosOpenSessionDialog::followTerminal() {
   if (!terminalNamer_) return;
   const std::optional<QString> name = terminalNamer_();
   terminal_->setVisible(name.has_value());
-  if (name) terminal_->setText(orvo::tr(QStringLiteral("pos.session.terminal_label"), {{QStringLiteral("name"), *name}}));
+  if (name) {
+    terminal_->setText(orvo::tr(QStringLiteral("pos.session.terminal_label"), {{QStringLiteral("name"), *name}}));
+  }
 }
 
 void PosOpenSessionDialog::setBusy(bool busy) {
