@@ -6,6 +6,8 @@
 
 #include "core/models/mgmt_customer.h"
 #include "core/repositories/kitchen_snapshot.h"
+#include "core/settings/models/print_job_setting.h"
+#include "core/settings/providers/app_settings_notifier.h"
 #include "features/auth/providers/auth_provider.h"
 #include "features/pos/providers/cart_provider.h"
 #include "features/pos/providers/customers_providers.h"
@@ -130,6 +132,46 @@ TEST_F(OrderTabsTest, TenTabsAtMostAndEachWithItsOwnKitchenMemory) {
   cart().voidOrder();
   ORVO_WAIT_TRUE(kitchen.readForDraft(liveKey).empty());
   EXPECT_EQ(kitchen.readForDraft(otherKey).size(), 1u);
+}
+
+// A new tab's order starts with the switches the print jobs give a fresh order, whatever the cashier set
+// on the tab that was live; the stored tab keeps its own.
+TEST_F(OrderTabsTest, ANewTabTakesTheSwitchesThePrintJobsGive) {
+  struct Case {
+    const char* name;
+    bool receiptJob;
+    bool kitchenJob;
+    bool drawerOption;
+  };
+  const Case cases[] = {
+      {"kitchen job on", true, true, true},
+      {"kitchen job off", true, false, true},
+      {"receipt job off, no drawer", false, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AppSettings settings = container().read(appSettingsProvider);
+    for (PrintJobSetting& job : settings.printJobs) {
+      if (job.id == QLatin1String(PrintJobSetting::kReceipt)) {
+        job.enabled = c.receiptJob;
+        job.config.openCashDrawer = c.drawerOption;
+      }
+      if (job.id == QLatin1String(PrintJobSetting::kKitchenTicket)) job.enabled = c.kitchenJob;
+    }
+    container().notifier(appSettingsProvider).setState(settings);
+    // The cashier turned every switch the other way on the live order.
+    cart().setPrintInvoice(!c.receiptJob);
+    cart().setPrintKitchen(!c.kitchenJob);
+    cart().setOpenCashDrawer(!c.drawerOption);
+    const qsizetype before = tabState().tabs.size();
+    tabs().addTab();
+    ASSERT_EQ(tabState().tabs.size(), before + 1);
+    EXPECT_EQ(cartState().printInvoice, c.receiptJob);
+    EXPECT_EQ(cartState().printKitchen, c.kitchenJob);
+    EXPECT_EQ(cartState().openCashDrawer, c.drawerOption);
+    const PosOrderTabSnapshot stored = tabState().tabs[before - 1].snapshot;
+    EXPECT_EQ(stored.printKitchen, !c.kitchenJob) << "the tab left keeps its own switch";
+  }
 }
 
 TEST_F(OrderTabsTest, ClosingTabs) {

@@ -36,6 +36,7 @@
 #include "features/pos/session_ui/pos_session_summary_dialog.h"
 #include "platform/async/fake_clock.h"
 #include "platform/async/scoped_clock_override.h"
+#include "platform/l10n/translation_loader.h"
 #include "session_ui_fixture.h"
 #include "support/esc_pos_decoder.h"
 #include "support/qcoro_test.h"
@@ -257,6 +258,53 @@ TEST_F(SessionFlowsTest, OpeningThatEndsWithoutADialog) {
   EXPECT_EQ(toast(), QString());
   EXPECT_FALSE(state().info.isOpen);
 }
+
+// The session state still names a terminal the back office has since removed from this device: the flow
+// follows the device and asks for a terminal, never offering to open on one the device no longer holds.
+TEST_F(SessionFlowsTest, ATerminalRemovedBeforeOpeningIsAskedForAgain) {
+  registerTerminal();
+  ASSERT_TRUE(state().info.hasTerminal);
+  container().read(posOperationalStorageProvider)->clearTerminal(QStringLiteral("1"), QStringLiteral("1"));
+  ASSERT_TRUE(state().info.hasTerminal) << "the state has not heard of it yet";
+
+  RunningFlow flow = start(actions()->openSession(screenView(), container()));
+  ORVO_WAIT_TRUE(flow.done());
+  EXPECT_EQ(toast(), tr(QStringLiteral("pos.session.register_terminal_first")));
+  EXPECT_EQ(settingsPage_->sections, QStringList{QStringLiteral("terminal")});
+  EXPECT_EQ(dialogsOpen(), 0);
+  EXPECT_FALSE(state().info.hasTerminal);
+  EXPECT_TRUE(requestsTo(path(QStringLiteral("/open"))).empty());
+}
+
+class SessionFlowsInLanguage : public SessionFlowsTest, public ::testing::WithParamInterface<const char*> {};
+
+// The terminal goes while the open dialog shows: the refusal is the one statement left, the terminal line
+// naming the removed terminal goes with it.
+TEST_P(SessionFlowsInLanguage, ATerminalRemovedWhileTheDialogShowsLeavesOneStatement) {
+  const QString language = QString::fromLatin1(GetParam());
+  TranslationLoader::instance().setLanguage(language);
+  window_->setLayoutDirection(QGuiApplication::layoutDirection());
+  registerTerminal();
+  RunningFlow flow = start(actions()->openSession(screenView(), container()));
+  ORVO_WAIT_TRUE(shown<PosOpenSessionDialog>() != nullptr);
+  auto* dialog = shown<PosOpenSessionDialog>();
+  ORVO_WAIT_TRUE(!dialog->isLoadingShifts());
+  EXPECT_EQ(dialog->terminalLine()->text(), tr(QStringLiteral("pos.session.terminal_label"),
+                                               {{QStringLiteral("name"), QStringLiteral("Front Counter")}}));
+
+  container().read(posOperationalStorageProvider)->clearTerminal(QStringLiteral("1"), QStringLiteral("1"));
+  click(footerPrimary());
+  ORVO_WAIT_EQ(dialog->errorText(), QStringLiteral("No terminal registered on this device."));
+  EXPECT_FALSE(dialog->isBusy());
+  EXPECT_FALSE(dialog->terminalLine()->isVisible());
+  EXPECT_FALSE(state().info.hasTerminal);
+  saveScreenshot(QStringLiteral("session-open-no-terminal-") + language);
+  click(shown<PosDialogFooter>()->cancelButton());
+  ORVO_WAIT_TRUE(flow.done());
+  EXPECT_TRUE(requestsTo(path(QStringLiteral("/open"))).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, SessionFlowsInLanguage, ::testing::Values("en", "ar"));
 
 TEST_F(SessionFlowsTest, AnOpenRefusedAsAlreadyOpenSyncsTheSession) {
   registerTerminal();

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "app/app_pos_screen_routes.h"
+#include "backend/data/data_store.h"
+#include "features/pos/providers/cart_provider.h"
 #include "features/pos/providers/pos_order_types_provider.h"
 #include "features/pos/tables_ui/pos_custom_fields_dialog.h"
 #include "features/pos/tables_ui/pos_slide_panel.h"
@@ -83,6 +85,52 @@ TEST_P(ClassicScreenTables, ADineInOrderGoesOnToTheTablePicker) {
   clickWhenReady(panel->tile(QStringLiteral("1"))->body());
   ORVO_WAIT_TRUE(container().read(posOrderTypesProvider).selectedTable.has_value());
   EXPECT_EQ(container().read(posOrderTypesProvider).selectedTable->id, QStringLiteral("1"));
+}
+
+// A dine-in sale rung up before its table was chosen: Cash asks for the table, and the free table the
+// cashier then picks takes the order as it is; the next Cash sells it on that table.
+TEST_P(ClassicScreenTables, AFreeTableChosenAfterCashAskedForOneKeepsTheOrder) {
+  PosClassicScreen* pos = openSellingScreen(QString::fromLatin1(GetParam()));
+  ASSERT_NE(pos, nullptr);
+  ORVO_WAIT_TRUE(!container().read(posOrderTypesProvider).activeOrderTypes().isEmpty());
+  container().notifier(posOrderTypesProvider).selectOrderType(QStringLiteral("1"));  // dine in: a table is needed
+  ASSERT_FALSE(container().read(posOrderTypesProvider).selectedTable.has_value());
+  const std::vector<int> cells = plainProductCells(2);
+  ASSERT_EQ(cells.size(), 2u);
+  for (int cell : cells) clickCell(cell);
+  ORVO_WAIT_EQ(container().read(cartProvider).lines.size(), 2);
+  const QList<CartLine> rungUp = container().read(cartProvider).lines;
+
+  PosTileButton* cash = pos->cartPanel()->payButton(QStringLiteral("cash"));
+  ASSERT_NE(cash, nullptr);
+  clickWhenReady(cash);
+  ORVO_WAIT_EQ(toastText(), QStringLiteral("Select a table for this order type."));
+  EXPECT_EQ(container().read(cartProvider).lines, rungUp);
+
+  clickWhenReady(pos->toolbar()->cell(QStringLiteral("table")));
+  PosTablePickerPanel* panel = nullptr;
+  ORVO_WAIT_TRUE((panel = shownAnywhere<PosTablePickerPanel>(QStringLiteral("tablePickerPanel"))) != nullptr);
+  ORVO_WAIT_TRUE(panel->tile(QStringLiteral("1")) != nullptr);
+  clickWhenReady(panel->tile(QStringLiteral("1"))->body());
+  ORVO_WAIT_TRUE(container().read(posOrderTypesProvider).selectedTable.has_value());
+  EXPECT_EQ(container().read(posOrderTypesProvider).selectedTable->id, QStringLiteral("1"));
+  EXPECT_EQ(container().read(cartProvider).lines, rungUp);
+  EXPECT_FALSE(container().read(posOrderTypesProvider).hasActiveDraft());
+
+  const std::size_t before = backend().requests().size();
+  clickWhenReady(cash);
+  ORVO_WAIT_TRUE_FOR(container().read(cartProvider).lines.isEmpty(), 15000);
+  ORVO_WAIT_TRUE(toastText().startsWith(QStringLiteral("Sale completed (#")));
+  bool soldOnTable = false;
+  const auto& requests = backend().requests();
+  for (std::size_t i = before; i < requests.size(); ++i) {
+    const auto& request = requests[i];
+    if (request.method != "POST" || !request.path.endsWith(QStringLiteral("/invoices")) || !request.json) continue;
+    const QString table = backend::DataStore::idText(request.json->value("tag_id", backend::Json()));
+    soldOnTable = table == QStringLiteral("1") && request.json->value("items", backend::Json::array()).size() == 2;
+  }
+  EXPECT_TRUE(soldOnTable);
+  waitForSalePrinting(1);
 }
 
 }  // namespace

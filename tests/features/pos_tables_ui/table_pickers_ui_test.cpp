@@ -290,6 +290,35 @@ TEST_F(TablePickersTest, ASeatedTableCountsAsOccupiedAndAMissingDraftLeavesTheSa
   EXPECT_TRUE(view_->toasts.empty());
 }
 
+// A free table chosen for an order rung up without one takes the order whole: lines, customer, waiter and
+// order type stay, and no draft is named.
+TEST_F(TablePickersTest, AFreeTableTakesAnOrderRungUpWithoutOne) {
+  container().notifier(posOrderTypesProvider).selectOrderType(QStringLiteral("1"));
+  cart().addProduct(product(QStringLiteral("Hummus")));
+  cart().addProduct(product(QStringLiteral("Bottled Water")));
+  container().notifier(selectedPosCustomerProvider).setState(customer(QStringLiteral("2")));
+  container().notifier(selectedPosWaiterProvider).setState(waiter(QStringLiteral("2")));
+  const QList<CartLine> rungUp = cartState().lines;
+  auto report = std::make_shared<FlowReport>();
+  PosTablePickerFlowOptions options = reportingTo(report);
+  const PosTable free = table(QStringLiteral("4"));
+  options.picker = [free](const QWidget*, ProviderContainer&, std::optional<PosTable>) {
+    return answerWith(TablePickerOutcome::chosen(free));
+  };
+  runTask(runPosTablePickerFlow(view_, container(), options));
+  EXPECT_TRUE(report->busy.isEmpty());
+  EXPECT_EQ(cartState().lines, rungUp);
+  ASSERT_TRUE(container().read(posOrderTypesProvider).selectedTable.has_value());
+  EXPECT_EQ(container().read(posOrderTypesProvider).selectedTable->id, QStringLiteral("4"));
+  EXPECT_EQ(container().read(posOrderTypesProvider).selectedOrderTypeId, QStringLiteral("1"));
+  EXPECT_FALSE(container().read(posOrderTypesProvider).hasActiveDraft());
+  ASSERT_TRUE(container().read(selectedPosCustomerProvider).has_value());
+  EXPECT_EQ(container().read(selectedPosCustomerProvider)->id, QStringLiteral("2"));
+  ASSERT_TRUE(container().read(selectedPosWaiterProvider).has_value());
+  EXPECT_EQ(container().read(selectedPosWaiterProvider)->id, QStringLiteral("2"));
+  EXPECT_TRUE(view_->toasts.empty());
+}
+
 TEST_F(TablePickersTest, ClosingThePickerOrLosingTheScreenChangesNothing) {
   openWindow();
   cart().addProduct(product(QStringLiteral("Hummus")));

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -35,6 +36,7 @@ const QStringList kIdentityTypes = {QStringLiteral("National ID"), QStringLitera
 constexpr int kLabelWidth = 160;
 constexpr int kFieldWidth = 360;
 constexpr int kShortFieldWidth = 120;
+constexpr int kDiscountWidth = 520;
 
 QString toggleSheet(const ColorTokens& colors) {
   return QStringLiteral(
@@ -133,23 +135,26 @@ NewCustomerScreen::NewCustomerScreen(ProviderContainer& container, QWidget* pare
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   auto* form = new QWidget(scroll);
+  scroll_ = scroll;
   auto* rows = new QVBoxLayout(form);
+  formRows_ = rows;
   rows->setContentsMargins(24, 16, 24, 16);
   rows->setSpacing(8);
   scroll->setWidget(form);
   outer->addWidget(scroll, 1);
 
-  const auto addRow = [form, rows](const char* labelKey, QWidget* control) {
+  const auto addRow = [this, form, rows](const char* labelKey, QWidget* control) {
     auto* row = new QWidget(form);
-    auto* line = new QHBoxLayout(row);
+    auto* line = new QBoxLayout(QBoxLayout::LeftToRight, row);
     line->setContentsMargins(0, 0, 0, 0);
     auto* label = new QLabel(orvo::tr(QString::fromLatin1(labelKey)), row);
-    label->setFixedWidth(kLabelWidth);
     line->addWidget(label);
     control->setParent(row);
     line->addWidget(control);
     line->addStretch(1);
     rows->addWidget(row);
+    rowLines_ << line;
+    rowLabels_ << label;
     return row;
   };
 
@@ -162,8 +167,7 @@ NewCustomerScreen::NewCustomerScreen(ProviderContainer& container, QWidget* pare
   consumerChoice_->setObjectName(QStringLiteral("newCustomerConsumer"));
   businessChoice_ = toggleButton(orvo::tr(QStringLiteral("pos.customer.type_business")), colors, typeBox);
   businessChoice_->setObjectName(QStringLiteral("newCustomerBusiness"));
-  consumerChoice_->setFixedWidth(kFieldWidth / 2);
-  businessChoice_->setFixedWidth(kFieldWidth / 2);
+  sized_ << SizedPart{consumerChoice_, kFieldWidth / 2} << SizedPart{businessChoice_, kFieldWidth / 2};
   typeRow->addWidget(consumerChoice_);
   typeRow->addWidget(businessChoice_);
   connect(consumerChoice_, &QPushButton::clicked, this, [this] { setCustomerType(QStringLiteral("c")); });
@@ -176,7 +180,6 @@ NewCustomerScreen::NewCustomerScreen(ProviderContainer& container, QWidget* pare
   for (int i = 0; i < fieldCount; ++i) {
     auto* field = new QLineEdit;
     field->setObjectName(QStringLiteral("newCustomer_") + QString::fromLatin1(objectNames[i]));
-    field->setFixedWidth(kFieldWidth);
     fields_[i] = field;
   }
   const auto digits = [this](Field which, int max) {
@@ -188,7 +191,10 @@ NewCustomerScreen::NewCustomerScreen(ProviderContainer& container, QWidget* pare
   digits(crNo, 10);
   digits(unifiedNumber, 10);
   digits(postalCode, 5);
-  for (Field shortOne : {buildingNumber, secondaryNo}) fields_[shortOne]->setFixedWidth(kShortFieldWidth);
+  for (int i = 0; i < fieldCount; ++i) {
+    const bool shortOne = i == buildingNumber || i == secondaryNo;
+    sized_ << SizedPart{fields_[i], shortOne ? kShortFieldWidth : kFieldWidth};
+  }
   connect(fields_[nameEn], &QLineEdit::textEdited, this, [this] {
     nameTouched_ = true;
     refresh();
@@ -203,7 +209,7 @@ NewCustomerScreen::NewCustomerScreen(ProviderContainer& container, QWidget* pare
   country_ = new QComboBox;
   country_->setObjectName(QStringLiteral("newCustomerCountry"));
   country_->addItems(kCountries);
-  country_->setFixedWidth(kShortFieldWidth);
+  sized_ << SizedPart{country_, kShortFieldWidth};
   addRow("pos.customer.country", country_);
 
   businessRows_ << addRow("pos.customer.tax_number", fields_[vatNumber]) << addRow("pos.customer.cr_no", fields_[crNo])
@@ -217,13 +223,13 @@ NewCustomerScreen::NewCustomerScreen(ProviderContainer& container, QWidget* pare
   idType_ = new QComboBox;
   idType_->setObjectName(QStringLiteral("newCustomerIdType"));
   idType_->addItems(kIdentityTypes);
-  idType_->setFixedWidth(kFieldWidth / 2);
+  sized_ << SizedPart{idType_, kFieldWidth / 2};
   consumerRows_ << addRow("pos.customer.additional_id_type", idType_)
                 << addRow("pos.customer.additional_id", fields_[additionalId]);
 
   // Discounts.
   auto* discountSection = new QWidget(form);
-  discountSection->setFixedWidth(520);
+  sized_ << SizedPart{discountSection, kDiscountWidth};
   auto* section = new QVBoxLayout(discountSection);
   section->setContentsMargins(0, 12, 0, 0);
   auto* header = new QHBoxLayout;
@@ -261,6 +267,42 @@ NewCustomerScreen::NewCustomerScreen(ProviderContainer& container, QWidget* pare
   outer->addWidget(footer_);
   rebuildDiscounts();
   refresh();
+  fitWidth(width());
+}
+
+void NewCustomerScreen::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  fitWidth(width());
+}
+
+void NewCustomerScreen::fitWidth(int available) {
+  // Wide: a label column beside fields of set widths. Narrow (a phone): each label above its field, the
+  // fields as wide as the form and never wider than on a wide page.
+  const bool compact = available < kCompactBelow;
+  if (compact == compact_ && laidOut_) return;
+  compact_ = compact;
+  laidOut_ = true;
+  formRows_->setContentsMargins(compact ? 12 : 24, compact ? 10 : 16, compact ? 12 : 24, compact ? 10 : 16);
+  for (QBoxLayout* line : std::as_const(rowLines_)) {
+    line->setDirection(compact ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    line->setSpacing(compact ? 4 : 6);
+  }
+  for (QLabel* label : std::as_const(rowLabels_)) {
+    if (compact) {
+      label->setMinimumWidth(0);
+      label->setMaximumWidth(QWIDGETSIZE_MAX);
+    } else {
+      label->setFixedWidth(kLabelWidth);
+    }
+  }
+  for (const SizedPart& part : std::as_const(sized_)) {
+    if (compact) {
+      part.widget->setMinimumWidth(0);
+      part.widget->setMaximumWidth(part.width);
+    } else {
+      part.widget->setFixedWidth(part.width);
+    }
+  }
 }
 
 NewCustomerScreen::~NewCustomerScreen() = default;

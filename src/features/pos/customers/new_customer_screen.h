@@ -19,10 +19,12 @@
 #include "core/models/mgmt_customer.h"
 #include "features/pos/customers/customer_selection_rules.h"
 
+class QBoxLayout;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace orvo {
@@ -38,6 +40,9 @@ class NewCustomerScreen : public QWidget {
   Q_OBJECT
 
 public:
+  // Below this width (a phone) each label stands above its field and the fields take the form's width.
+  static constexpr int kCompactBelow = 600;
+
   // The form's text fields, in order.
   enum Field {
     nameEn, nameAr, customerNo, email, phone, vatNumber, crNo, unifiedNumber, shortAddress, buildingNumber,
@@ -74,10 +79,23 @@ public:
   NewCustomerForm form() const;
   void save();
 
+  bool isCompact() const { return compact_; }
+  QScrollArea* formScroll() const { return scroll_; }
+
 Q_SIGNALS:
   void finished(std::optional<MgmtCustomer> customer);
 
+protected:
+  void resizeEvent(QResizeEvent* event) override;
+
 private:
+  // A part of the form that keeps a set width on a wide page and at most that width on a narrow one.
+  struct SizedPart {
+    QWidget* widget;
+    int width;
+  };
+
+  void fitWidth(int available);
   void refresh();
   void rebuildDiscounts();
   static QCoro::Task<> runSave(QPointer<NewCustomerScreen> self, CustomerFormValues values,
@@ -103,6 +121,13 @@ private:
   QWidget* discounts_ = nullptr;
   QVBoxLayout* discountsLayout_ = nullptr;
   PosCustomerDialogFooter* footer_ = nullptr;
+  QScrollArea* scroll_ = nullptr;
+  QVBoxLayout* formRows_ = nullptr;
+  QList<QBoxLayout*> rowLines_;
+  QList<QLabel*> rowLabels_;
+  QList<SizedPart> sized_;
+  bool compact_ = false;
+  bool laidOut_ = false;
 };
 
 }  // namespace orvo

@@ -231,7 +231,7 @@ void PosMobileCustomerSheet::clearCustomer() {
 QCoro::Task<> PosMobileCustomerSheet::newCustomerFlow(QPointer<PosMobileCustomerSheet> self) {
   if (!self) co_return;
   ProviderContainer* c = &self->container_;
-  // Pages lie under the dialogs: the sheet steps aside while the form is open.
+  // The form lies over the sheets; this sheet steps aside while it is open.
   QPointer<PosBlurredDialogShell> sheet(PosBlurredDialogShell::of(self));
   if (sheet) sheet->hide();
   auto opening = c->read(posNewCustomerPageProvider)->open(posViewContextOf(self), *c);

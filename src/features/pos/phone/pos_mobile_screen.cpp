@@ -33,6 +33,7 @@
 #include "features/pos/phone/pos_mobile_customer_sheet.h"
 #include "features/pos/providers/cart_provider.h"
 #include "features/pos/providers/pos_catalog_providers.h"
+#include "features/pos/providers/pos_order_types_provider.h"
 #include "features/pos/providers/pos_session_provider.h"
 #include "features/pos/realtime/pos_route_observer.h"
 #include "features/pos/screens/pos_indexed_products.h"
@@ -335,6 +336,10 @@ QWidget* PosMobileScreen::buildHeader() {
   searchLayout->addWidget(search_, 1);
   PosTileButton* closeSearch = squareButton(QStringLiteral("posMobileSearchClose"), LineIcon::close, searchRow_);
   searchLayout->addWidget(closeSearch);
+  // In scanner mode the search row stays for good: the menu (tables, settings, pages) is reached from it.
+  PosTileButton* searchMenu = squareButton(QStringLiteral("posMobileSearchMenu"), LineIcon::menu, searchRow_);
+  searchMenu->setTooltipText(orvo::tr(QStringLiteral("pos.menu.open")));
+  searchLayout->addWidget(searchMenu);
   headerRows_->addWidget(searchRow_);
 
   connect(scanner, &PosTileButton::tapped, this, [self, c] {
@@ -366,6 +371,7 @@ QWidget* PosMobileScreen::buildHeader() {
   connect(invoices, &PosTileButton::tapped, this, &PosMobileScreen::openTransactions);
   connect(menu, &PosTileButton::tapped, this, &PosMobileScreen::openMenu);
   connect(closeSearch, &PosTileButton::tapped, this, &PosMobileScreen::closeSearch);
+  connect(searchMenu, &PosTileButton::tapped, this, &PosMobileScreen::openMenu);
   connect(search_, &QLineEdit::textChanged, this, [c](const QString& text) {
     if (c->read(posSearchQueryProvider) != text) c->notifier(posSearchQueryProvider).setState(text);
   });
@@ -603,9 +609,21 @@ void PosMobileScreen::openCartSheet() {
         "phone.cartSheet");
 }
 
+bool PosMobileScreen::needsTableFirst() const {
+  const PosOrderTypesState order = container_.read(posOrderTypesProvider);
+  const std::optional<OrderType> type = order.selectedOrderType();
+  const bool hasTable = order.selectedTable && !order.selectedTable->id.isEmpty();
+  return type && type->requiresTable && !type->tableSelectionOptional && !hasTable;
+}
+
 void PosMobileScreen::openCheckoutSheet() {
   if (container_.read(cartProvider).lines.isEmpty()) {
     actions_->toast(orvo::tr(QStringLiteral("pos.cart.no_items")), PosSellingTone::error);
+    return;
+  }
+  if (needsTableFirst()) {
+    // The order type needs a table: the sale asks for it, then goes on to payment.
+    spawn(this, [&] { return tableThenCheckoutFlow(QPointer<PosMobileScreen>(this)); }, "phone.tableThenCheckout");
     return;
   }
   const QPointer<PosSellingActions> actions(actions_);
@@ -621,6 +639,28 @@ void PosMobileScreen::openCheckoutSheet() {
                                        actions->startCheckout(run);
                                      }); },
         "phone.checkoutSheet");
+}
+
+QCoro::Task<> PosMobileScreen::tableThenCheckoutFlow(QPointer<PosMobileScreen> self) {
+  if (!self || self->pickingTable_) co_return;
+  ProviderContainer* c = &self->container_;
+  self->pickingTable_ = true;
+  const QList<CartLine> before = c->read(cartProvider).lines;
+  std::exception_ptr failure;
+  try {
+    auto picking = c->read(posScreenRoutesProvider)->runTablePickerFlow(posViewContextOf(self), *c, {}, {}, false);
+    co_await std::move(picking);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (self) self->pickingTable_ = false;
+  if (failure) std::rethrow_exception(failure);
+  if (!self) co_return;
+  self->ensureBarcodeSearchReady(80);
+  // A dismissed picker leaves the sale where it was; an occupied table's bill replaced the cart, which the
+  // cashier sees before paying.
+  if (self->needsTableFirst() || c->read(cartProvider).lines != before) co_return;
+  self->openCheckoutSheet();
 }
 
 void PosMobileScreen::printLastInvoice() { spawn(this, [&] { return printLastFlow(QPointer<PosMobileScreen>(this)); },

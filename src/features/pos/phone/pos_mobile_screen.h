@@ -1,10 +1,13 @@
 #pragma once
 
 // PosMobileScreen: the selling screen of phone-sized devices, shown for the stored layout "mobile". One
-// column: the header (icon row, or the search row while searching or in scanner mode), the category
+// column: the header (icon row, or the search row while searching or in scanner mode, with the menu at
+// its end), the category
 // chips, a 4-pixel gap, the product area (a three-column grid, the empty-catalogue view or the search
 // hint) and the checkout bar. The cart, the checkout and the issued invoices open as bottom sheets; the
 // classic side menu is the screen's end drawer.
+//
+// A sale whose order type needs a table asks for the table (the table picker) before the checkout sheet.
 //
 // The screen holds no sale state. Its checkout runs, results, reprints and catalogue refresh are the
 // selling actions the desktop screens share; scanned codes go through the scan queue (a code submitted
@@ -117,6 +120,9 @@ private:
   void closeSearch();
   bool scannerMode() const;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // Whether the order type needs a table the order has not got yet.
+  bool needsTableFirst() const;
+  static QCoro::Task<> tableThenCheckoutFlow(QPointer<PosMobileScreen> self);
   static QCoro::Task<> printLastFlow(QPointer<PosMobileScreen> self);
   static QCoro::Task<> transactionsFlow(QPointer<PosMobileScreen> self);
 
@@ -128,6 +134,7 @@ private:
   bool searchVisible_ = false;
   bool refreshScheduled_ = false;
   bool printingLast_ = false;
+  bool pickingTable_ = false;
 
   QStackedWidget* headerRows_ = nullptr;
   QWidget* iconRow_ = nullptr;

@@ -1,8 +1,8 @@
 #pragma once
 
-// The new-customer page the phone customer sheet opens from its "new customer" button: pushed as a
-// full-screen page, it answers the customer it created, or none when it was left without saving. Tests
-// override the provider to answer without a page.
+// The new-customer form the phone customer sheet opens from its "new customer" button: laid over the whole
+// window above the sheets, it answers the customer it created, or none when it was left without saving.
+// Tests override the provider to answer without a form.
 #include <qcoro/qcorotask.h>
 
 #include <memory>

@@ -4,11 +4,13 @@
 
 #include <cmath>
 
+#include "core/settings/providers/app_settings_notifier.h"
 #include "core/utils/money.h"
 #include "features/pos/providers/cart_provider.h"
 #include "features/pos/providers/customers_providers.h"
 #include "features/pos/providers/pos_catalog_session_key.h"
 #include "features/pos/providers/pos_custom_fields_providers.h"
+#include "features/pos/providers/pos_order_switch_defaults.h"
 #include "features/pos/providers/pos_order_types_provider.h"
 #include "features/pos/providers/pos_waiters_providers.h"
 #include "features/pos/providers/watch_distinct.h"
@@ -114,7 +116,13 @@ void PosOrderTabsNotifier::addTab() {
   if (state().tabs.size() >= kMaxTabs) return;
   captureActiveTab();
   PosOrderTabsState next = state();
-  const PosOrderTab added{newTabId(next.tabs), emptyOrderTabSnapshot()};
+  // A new tab's order starts with the switches the till's first order got from the print jobs.
+  PosOrderTabSnapshot fresh = emptyOrderTabSnapshot();
+  const PosOrderSwitchDefaults switches = PosOrderSwitchDefaults::of(ref().read(appSettingsProvider));
+  fresh.printInvoice = switches.printInvoice;
+  fresh.printKitchen = switches.printKitchen;
+  fresh.openCashDrawer = switches.openCashDrawer;
+  const PosOrderTab added{newTabId(next.tabs), fresh};
   next.tabs.append(added);
   next.activeTabId = added.id;
   applySnapshot(added.snapshot);

@@ -35,7 +35,8 @@ public:
   // One empty tab, active; again whenever the session key changes.
   PosOrderTabsState build(Ref& ref) override;
 
-  // With fewer than ten tabs: stores the live order, opens an empty tab and makes it live.
+  // With fewer than ten tabs: stores the live order, opens an empty tab and makes it live. The new order's
+  // receipt, kitchen-ticket and drawer switches are the ones the print jobs give a fresh order.
   void addTab();
   // Stores the live order, then makes the tab live (an unknown id leaves only the stored order). The
   // active tab's id does nothing.

@@ -6,6 +6,7 @@
 #include "features/pos/checkout/pos_sale_in_flight_offer.h"
 #include "features/pos/checkout/pos_transactions_provider.h"
 #include "features/pos/providers/cart_provider.h"
+#include "features/pos/providers/pos_order_switch_defaults.h"
 #include "features/pos/providers/pos_order_types_provider.h"
 #include "features/pos/providers/pos_payment_methods_provider.h"
 #include "features/pos/providers/pos_table_status_provider.h"
@@ -21,22 +22,6 @@
 namespace orvo {
 
 namespace {
-
-// The "openCashDrawer" option of the first "receipt" job (false without one; enabled or not).
-bool receiptJobDrawerOption(const AppSettings& settings) {
-  for (const PrintJobSetting& job : settings.printJobs) {
-    if (job.id == QLatin1String(PrintJobSetting::kReceipt)) return job.config.openCashDrawer;
-  }
-  return false;
-}
-
-bool kitchenJobEnabled(const AppSettings& settings) {
-  return isPrintJobEnabled(settings.printJobs, QLatin1String(PrintJobSetting::kKitchenTicket));
-}
-
-bool receiptJobEnabled(const AppSettings& settings) {
-  return isPrintJobEnabled(settings.printJobs, QLatin1String(PrintJobSetting::kReceipt));
-}
 
 void followTablePolling(ProviderContainer& container, bool showTables) {
   auto& tables = container.notifier(posTableStatusProvider);

@@ -68,7 +68,8 @@ public:
                                    bool modern = false) = 0;
   // The issued and draft invoices panel; completes when closed.
   virtual QCoro::Task<> showTransactions(std::shared_ptr<PosViewContext> view, bool modern = false) = 0;
-  // The table picker flow: a free table empties the cart and is selected, an occupied one's draft is
+  // The table picker flow: a free table is selected for the order as it is (an open draft of another
+  // table stays there and the free table starts an empty order), an occupied one's draft is
   // loaded (with the busy callback around the load and its result handed on), the clear choice clears
   // the table. Failures show as error toasts.
   virtual QCoro::Task<> runTablePickerFlow(std::shared_ptr<PosViewContext> view, ProviderContainer& container,

@@ -39,10 +39,12 @@ PosOpenSessionDialog::PosOpenSessionDialog(const QWidget* context, const QString
              [this] { finish(false); }) {
   QWidget* body = frame_.body();
   QVBoxLayout* content = frame_.content();
-  auto* terminal = makeLabel(body, orvo::tr(QStringLiteral("pos.session.terminal_label"), {{QStringLiteral("name"), registerName}}),
-                             QStringLiteral("muted"), 12, QFont::Normal, QStringLiteral("openSessionTerminal"));
-  terminal->setWordWrap(true);
-  content->addWidget(terminal);
+  const QString terminalText =
+      orvo::tr(QStringLiteral("pos.session.terminal_label"), {{QStringLiteral("name"), registerName}});
+  terminal_ = makeLabel(body, terminalText, QStringLiteral("muted"), 12, QFont::Normal,
+                        QStringLiteral("openSessionTerminal"));
+  terminal_->setWordWrap(true);
+  content->addWidget(terminal_);
 
   content->addWidget(session_ui::makeFieldLabel(body, orvo::tr(QStringLiteral("pos.session.opening_cash"))));
   auto* amountRow = new QHBoxLayout;
@@ -180,7 +182,17 @@ QCoro::Task<void> PosOpenSessionDialog::runOpen(QPointer<PosOpenSessionDialog> s
     co_return;
   }
   self->setBusy(false);
+  self->followTerminal();
   self->setError(*failure);
+}
+
+void PosOpenSessionDialog::followTerminal() {
+  if (!terminalNamer_) return;
+  const std::optional<QString> name = terminalNamer_();
+  terminal_->setVisible(name.has_value());
+  if (name) {
+    terminal_->setText(orvo::tr(QStringLiteral("pos.session.terminal_label"), {{QStringLiteral("name"), *name}}));
+  }
 }
 
 void PosOpenSessionDialog::setBusy(bool busy) {

@@ -17,6 +17,7 @@
 #include "features/pos/session_ui/cash_dialog_frame.h"
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QToolButton;
 
@@ -27,6 +28,8 @@ class BusySpinner;
 using PosShiftLoader = std::function<QCoro::Task<QList<BusinessShift>>()>;
 // Opening cash and the chosen shift id (none: the automatic shift).
 using PosOpenSessionStep = std::function<QCoro::Task<void>(double, std::optional<QString>)>;
+// The name of the terminal this device holds now; none when it holds none.
+using PosTerminalNamer = std::function<std::optional<QString>()>;
 
 class PosOpenSessionDialog : public QFrame {
   Q_OBJECT
@@ -46,12 +49,17 @@ public:
   void selectShift(const std::optional<QString>& shiftId);
   // The confirm button: checks the amount and runs the open step.
   void submit();
+  // Where the dialog asks, after a failed open, which terminal the device holds now: the terminal line
+  // follows it (and goes when there is none), so it never contradicts the failure shown below it.
+  void setTerminalNamer(PosTerminalNamer namer) { terminalNamer_ = std::move(namer); }
+  QLabel* terminalLine() const { return terminal_; }
 
 private:
   static QCoro::Task<void> loadShifts(QPointer<PosOpenSessionDialog> self, PosShiftLoader loader);
   static QCoro::Task<void> runOpen(QPointer<PosOpenSessionDialog> self, PosOpenSessionStep open, double amount,
                                    std::optional<QString> shiftId);
   void showShiftChoice();
+  void followTerminal();
   void setBusy(bool busy);
   void setError(const QString& text);
   void finish(bool opened);
@@ -59,6 +67,7 @@ private:
   bool modern_;
   PosOpenSessionStep open_;
   std::function<void(bool)> close_;
+  PosTerminalNamer terminalNamer_;
   QList<BusinessShift> shifts_;
   std::optional<QString> selectedShiftId_;
   bool loading_ = true;
@@ -66,6 +75,7 @@ private:
   bool finished_ = false;
 
   session_ui::CashDialogFrame frame_;
+  QLabel* terminal_ = nullptr;
   QList<QToolButton*> steppers_;
   QWidget* shiftArea_ = nullptr;
   BusySpinner* shiftSpinner_ = nullptr;

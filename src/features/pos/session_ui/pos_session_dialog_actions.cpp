@@ -6,8 +6,10 @@
 
 #include "core/device/business_shifts_local_first.h"
 #include "core/device/device_store_providers.h"
+#include "core/device/pos_operational_storage.h"
 #include "core/models/api_exception.h"
 #include "core/models/cashier_session_close_blocked_exception.h"
+#include "core/models/terminal_record.h"
 #include "core/providers/global_providers.h"
 #include "core/providers/session_api_providers.h"
 #include "core/services/business_shifts_api.h"
@@ -54,8 +56,37 @@ QCoro::Task<QList<BusinessShift>> loadShifts(ProviderContainer* container) {
   co_return co_await std::move(loading);
 }
 
+// The terminal this device holds for the selected company and branch; none without one.
+std::optional<TerminalRecord> deviceTerminal(ProviderContainer& container) {
+  const std::shared_ptr<SessionStorage> session = container.read(sessionStorageProvider);
+  const QString company = session->companyId().value_or(QString()).trimmed();
+  const QString branch = session->branchId().value_or(QString()).trimmed();
+  if (company.isEmpty() || branch.isEmpty()) return std::nullopt;
+  const std::optional<TerminalRecord> terminal =
+      container.read(posOperationalStorageProvider)->getTerminal(company, branch);
+  if (!terminal || terminal->id <= 0) return std::nullopt;
+  return terminal;
+}
+
+// Whether the session state names the terminal the device holds (or, like the device, none).
+bool stateMatchesDevice(ProviderContainer& container) {
+  const PosSessionInfo info = container.read(posSessionProvider).info;
+  const std::optional<TerminalRecord> terminal = deviceTerminal(container);
+  if (!terminal) return !info.hasTerminal;
+  return info.hasTerminal && info.terminalId == terminal->id;
+}
+
+// The terminal the session state names, when the device still holds it.
+std::optional<QString> currentTerminalName(ProviderContainer* container) {
+  if (!deviceTerminal(*container)) return std::nullopt;
+  const PosSessionInfo info = container->read(posSessionProvider).info;
+  if (!info.hasTerminal) return std::nullopt;
+  return info.registerName;
+}
+
 // Opens the session; a refusal because one is open already counts as opened once the open session is
-// found.
+// found. After any other refusal the session state is brought in line with the device's terminal, so the
+// dialog names no terminal the device no longer holds.
 QCoro::Task<void> handleOpen(ProviderContainer* container, double openingCash, std::optional<QString> shiftId) {
   PosSessionNotifier& sessions = container->notifier(posSessionProvider);
   std::exception_ptr failure;
@@ -69,6 +100,14 @@ QCoro::Task<void> handleOpen(ProviderContainer* container, double openingCash, s
   if (PosSessionNotifier::isAlreadyOpenError(failure)) {
     auto syncing = sessions.syncExistingOpenSession();
     if (co_await std::move(syncing)) co_return;
+  }
+  if (!stateMatchesDevice(*container)) {
+    try {
+      auto refreshing = sessions.refresh();
+      co_await std::move(refreshing);
+    } catch (...) {
+      // The refusal is what the cashier hears of.
+    }
   }
   std::rethrow_exception(failure);
 }
@@ -126,6 +165,13 @@ QCoro::Task<> PosSessionDialogActions::openSession(std::shared_ptr<PosViewContex
   ProviderContainer* scope = &container;
   std::exception_ptr failure;
   try {
+    // The session state may name a terminal the device no longer holds (removed in the back office since),
+    // or miss one registered since: the device's own record decides, so the state follows it first.
+    if (!stateMatchesDevice(container)) {
+      auto refreshing = container.notifier(posSessionProvider).refresh();
+      co_await std::move(refreshing);
+      if (!view->isMounted()) co_return;
+    }
     const PosSessionState first = container.read(posSessionProvider);
     if (!first.info.hasTerminal) {
       view->showNotification(orvo::tr(QStringLiteral("pos.session.register_terminal_first")), PosNotificationKind::neutral);
@@ -148,8 +194,9 @@ QCoro::Task<> PosSessionDialogActions::openSession(std::shared_ptr<PosViewContex
     PosOpenSessionStep open = [scope](double cash, std::optional<QString> shiftId) {
       return handleOpen(scope, cash, std::move(shiftId));
     };
-    auto dialog = modern ? showPosModernOpenSessionDialog(view->widget(), shifts, open, registerName)
-                         : showPosOpenSessionDialog(view->widget(), shifts, open, registerName);
+    PosTerminalNamer terminalNow = [scope] { return currentTerminalName(scope); };
+    auto dialog = modern ? showPosModernOpenSessionDialog(view->widget(), shifts, open, registerName, terminalNow)
+                         : showPosOpenSessionDialog(view->widget(), shifts, open, registerName, terminalNow);
     const bool opened = co_await std::move(dialog);
     if (!opened || !view->isMounted()) co_return;
     view->showNotification(orvo::tr(QStringLiteral("pos.session.opened_success")), PosNotificationKind::success);

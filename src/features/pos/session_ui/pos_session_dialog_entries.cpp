@@ -15,9 +15,12 @@ std::function<void(T)> finisher(PosBlurredDialogShell& shell) {
 }
 
 QCoro::Task<bool> openDialog(const QWidget* context, PosShiftLoader loadShifts, PosOpenSessionStep open,
-                             QString registerName, bool modern) {
-  PosDialogBuilder builder = [context, loadShifts, open, registerName, modern](PosBlurredDialogShell& shell) -> QWidget* {
-    return new PosOpenSessionDialog(context, registerName, loadShifts, open, modern, finisher<bool>(shell));
+                             QString registerName, PosTerminalNamer currentTerminal, bool modern) {
+  PosDialogBuilder builder = [context, loadShifts, open, registerName, currentTerminal,
+                              modern](PosBlurredDialogShell& shell) -> QWidget* {
+    auto* dialog = new PosOpenSessionDialog(context, registerName, loadShifts, open, modern, finisher<bool>(shell));
+    dialog->setTerminalNamer(currentTerminal);
+    return dialog;
   };
   auto shown = showPosBlurredDialog<bool>(context, std::move(builder));
   const std::optional<bool> opened = co_await std::move(shown);
@@ -49,13 +52,16 @@ QCoro::Task<void> summaryDialog(ProviderContainer& container, const QWidget* con
 }  // namespace
 
 QCoro::Task<bool> showPosOpenSessionDialog(const QWidget* context, PosShiftLoader loadShifts, PosOpenSessionStep open,
-                                           QString registerName) {
-  return openDialog(context, std::move(loadShifts), std::move(open), std::move(registerName), false);
+                                           QString registerName, PosTerminalNamer currentTerminal) {
+  return openDialog(context, std::move(loadShifts), std::move(open), std::move(registerName),
+                    std::move(currentTerminal), false);
 }
 
 QCoro::Task<bool> showPosModernOpenSessionDialog(const QWidget* context, PosShiftLoader loadShifts,
-                                                 PosOpenSessionStep open, QString registerName) {
-  return openDialog(context, std::move(loadShifts), std::move(open), std::move(registerName), true);
+                                                 PosOpenSessionStep open, QString registerName,
+                                                 PosTerminalNamer currentTerminal) {
+  return openDialog(context, std::move(loadShifts), std::move(open), std::move(registerName),
+                    std::move(currentTerminal), true);
 }
 
 QCoro::Task<CloseSessionDialogOutcome> showPosCloseSessionDialog(const QWidget* context, PosCloseSessionStep close) {

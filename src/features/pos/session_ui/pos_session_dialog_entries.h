@@ -26,10 +26,12 @@ namespace orvo {
 class ProviderContainer;
 
 // True only when the dialog closed after its open step completed; false when cancelled or dismissed.
+// `currentTerminal`, when given, names the device's terminal after a failed open (see PosOpenSessionDialog).
 QCoro::Task<bool> showPosOpenSessionDialog(const QWidget* context, PosShiftLoader loadShifts, PosOpenSessionStep open,
-                                           QString registerName);
+                                           QString registerName, PosTerminalNamer currentTerminal = {});
 QCoro::Task<bool> showPosModernOpenSessionDialog(const QWidget* context, PosShiftLoader loadShifts,
-                                                 PosOpenSessionStep open, QString registerName);
+                                                 PosOpenSessionStep open, QString registerName,
+                                                 PosTerminalNamer currentTerminal = {});
 
 // The dialog's outcome; CloseSessionDialogCancelled when it was dismissed.
 QCoro::Task<CloseSessionDialogOutcome> showPosCloseSessionDialog(const QWidget* context, PosCloseSessionStep close);

@@ -61,7 +61,10 @@ QCoro::Task<> runPosTablePickerFlow(std::shared_ptr<PosViewContext> view, Provid
       auto loading = loadOccupiedTable(view, c, options, table);
       co_await std::move(loading);
     } else {
-      c->notifier(cartProvider).voidOrder();
+      // An order rung up without a table (a dine-in sale that asked for one at payment) goes to the free
+      // table whole. An open draft loaded from another table stays there: the free table starts a new,
+      // empty order.
+      if (c->read(posOrderTypesProvider).hasActiveDraft()) c->notifier(cartProvider).voidOrder();
       c->notifier(posOrderTypesProvider).selectTable(table);
     }
   } catch (...) {

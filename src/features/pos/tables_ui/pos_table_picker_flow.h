@@ -2,7 +2,8 @@
 
 // The one way the selling screens let the cashier choose the order's table: the table picker of the
 // caller's look opens for the order's table, and its answer changes the sale. Clearing drops the order's
-// table and its draft (the cart stays); a free table starts a new, empty order on it; an occupied table's
+// table and its draft (the cart stays); a free table takes the order as it is, unless the order is an
+// open draft of another table, which stays there while a new, empty order starts on it; an occupied table's
 // open draft is loaded into the cart (with its order type, waiter, customer and custom-field values), the
 // busy report around the load and its result handed to the caller. A closed picker, or a caller that went
 // away meanwhile, changes nothing. Failures show as one red toast while the caller is still shown.

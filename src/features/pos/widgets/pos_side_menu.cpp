@@ -47,6 +47,7 @@ PosSideMenu* PosSideMenu::open(ProviderContainer& container, QWidget* context, s
   OverlayHost* host = OverlayHost::of(context);
   if (!host) return nullptr;
   auto* menu = new PosSideMenu(container, std::move(onTablePicker));
+  menu->context_ = context;
   host->showOverlay(menu, OverlayHost::Layer::SidePanel);
   menu->setFocus(Qt::PopupFocusReason);
   return menu;
@@ -147,10 +148,12 @@ PosSideMenu::PosSideMenu(ProviderContainer& container, std::function<void()> onT
   list->addWidget(divider(entries));
 
   // The back office and the histories open pages over the selling screen.
+  // The page's view is read when the entry is tapped: while the menu is built it has no parent yet, and
+  // the menu itself is gone once it closes.
   const auto pushPage = [this](std::function<QCoro::Task<>(std::shared_ptr<PosScreenRoutes>, std::shared_ptr<PosViewContext>)> open) {
-    ProviderContainer* container = &container_;
-    QPointer<QWidget> context = parentWidget() ? parentWidget() : this;
-    return [this, container, context, open] {
+    return [this, open] {
+      ProviderContainer* container = &container_;
+      QPointer<QWidget> context = pageContext();
       closeThen([container, context, open] {
         if (!context) return;
         spawn(container, [&] { return open(container->read(posScreenRoutesProvider), posViewContextOf(context)); },
@@ -282,6 +285,11 @@ PosTileButton* PosSideMenu::addEntry(QVBoxLayout* layout, const QString& name, L
   if (action) connect(entry, &PosTileButton::tapped, this, action);
   layout->addWidget(entry);
   return entry;
+}
+
+QWidget* PosSideMenu::pageContext() const {
+  if (context_) return context_.data();
+  return parentWidget();
 }
 
 PosTileButton* PosSideMenu::entry(const QString& name) const { return panel_->findChild<PosTileButton*>(name); }

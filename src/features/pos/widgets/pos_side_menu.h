@@ -59,9 +59,13 @@ private:
   // Closes the menu and runs the action on the next turn.
   void closeThen(std::function<void()> action);
   void placePanel();
+  // The view the menu's pages and flows open over: the screen it was opened from, else the window's
+  // content it lies on; never the menu itself, which is gone once it closes.
+  QWidget* pageContext() const;
 
   ProviderContainer& container_;
   std::function<void()> onTablePicker_;
+  QPointer<QWidget> context_;
   Consumer* consumer_;
   QWidget* panel_;
   QLabel* title_;
