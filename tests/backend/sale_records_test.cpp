@@ -213,12 +213,12 @@ TEST_F(SessionRecordsTest, CashRefundsLeaveTheSessionsDrawer) {
       ASSERT_EQ(returnLine(c.invoice, c.quantity, c.method, c.session).status, 200);
     }
     const Json shown = send("GET", session()).json()["data"];
-    EXPECT_EQ(shown["cash_refunds"], c.refunds);
+    EXPECT_EQ(shown.value("cash_refunds", Json()), c.refunds);
     EXPECT_EQ(shown["expected_cash"], 100 + 40 - c.refunds);
   }
   const HttpResult closed = send("POST", session("/close"), Json{{"counted_cash", 90}});
   ASSERT_EQ(closed.status, 200) << closed.body.toStdString();
-  EXPECT_EQ(closed.json()["data"]["cash_refunds"], 50.0);
+  EXPECT_EQ(closed.json()["data"].value("cash_refunds", Json()), 50.0);
   EXPECT_EQ(closed.json()["data"]["expected_cash"], 90.0);
   EXPECT_EQ(closed.json()["data"]["difference"], 0.0);
 }
