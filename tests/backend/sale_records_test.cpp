@@ -234,15 +234,15 @@ TEST_F(SessionRecordsTest, ACloseIsRefusedWhileInvoicesOfTheSessionAreOpen) {
   const HttpResult refused = send("POST", session("/close"), Json{{"counted_cash", 125}});
   ASSERT_EQ(refused.status, 422);
   const Json rows = refused.json()["open_invoices"];
-  ASSERT_EQ(rows.size(), 2u) << rows.dump() << " (a parked cart, #" << parked << ", holds no table)";
+  ASSERT_EQ(rows.size(), 3u) << rows.dump();
   struct Row {
     qint64 id;
     bool draft;
     const char* status;
     double amount;
   };
-  const Row expected[] = {{keptOpen, false, "open", 18}, {tableDraft, true, "draft", 42.5}};
-  for (size_t i = 0; i < 2; ++i) {
+  const Row expected[] = {{keptOpen, false, "open", 18}, {tableDraft, true, "draft", 42.5}, {parked, true, "draft", 7}};
+  for (size_t i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(rows[i]["invoice_id"], expected[i].id);
     EXPECT_EQ(rows[i]["is_draft"], expected[i].draft);
@@ -257,14 +257,14 @@ TEST_F(SessionRecordsTest, ACloseIsRefusedWhileInvoicesOfTheSessionAreOpen) {
   }
   EXPECT_EQ(send("GET", session()).json()["data"]["status"], "open");
 
-  // Paid, it blocks no more; the table's draft still does, until the cashier closes anyway.
+  // Paid, it blocks no more; the drafts still do, until the cashier closes anyway.
   ASSERT_EQ(send("POST", branch() + "/invoices/" + QString::number(keptOpen) + "/pay",
                  Json{{"payment_status", "close"}, {"payment_method", "cash"}, {"cashier_session_id", sessionId_}})
                 .status,
             200);
   const HttpResult stillRefused = send("POST", session("/close"), Json{{"counted_cash", 143}});
   ASSERT_EQ(stillRefused.status, 422);
-  EXPECT_EQ(stillRefused.json()["open_invoices"].size(), 1u);
+  EXPECT_EQ(stillRefused.json()["open_invoices"].size(), 2u);
   const HttpResult closed = send("POST", session("/close"), Json{{"counted_cash", 143}, {"confirm", true}});
   ASSERT_EQ(closed.status, 200) << closed.body.toStdString();
   EXPECT_EQ(closed.json()["data"]["status"], "closed");

@@ -11,6 +11,7 @@
 #include "core/providers/printing_providers.h"
 #include "core/repositories/pos_catalog_repository.h"
 #include "core/repositories/sale_in_flight_store.h"
+#include "features/pos/checkout/pos_sale_in_flight.h"
 #include "features/pos/checkout/pos_sale_in_flight_offer.h"
 #include "features/pos/orders/pos_order_loader.h"
 #include "features/pos/providers/cart_provider.h"
@@ -570,7 +571,7 @@ TEST_F(CheckoutSaleInFlightTest, AnIdenticalSaleStoredMeanwhileIsNotTakenForTheL
       ORVO_WAIT_EQ(receiptsOf(stored), 1u);
       EXPECT_EQ(receiptsOf(twin), 0u);
     } else if (!c.restart) {
-      const QString both = QStringLiteral("#") + stored + QStringLiteral(", #") + twin;
+      const QString both = invoiceNumbersText({stored, twin});
       EXPECT_EQ(runTask(checkout().completeSale(QStringLiteral("cash"))),
                 PosCheckoutResult::failure(tr(QStringLiteral("pos.checkout.in_flight.unclear"),
                                               {{QStringLiteral("invoices"), both}})));
@@ -592,7 +593,7 @@ TEST_F(CheckoutSaleInFlightTest, AnIdenticalSaleStoredMeanwhileIsNotTakenForTheL
       EXPECT_EQ(dialogs_->asked[0].title, tr(QStringLiteral("pos.checkout.in_flight.unclear_title")));
       EXPECT_EQ(dialogs_->asked[0].message,
                 tr(QStringLiteral("pos.checkout.in_flight.unclear_message"),
-                   {{QStringLiteral("invoices"), QStringLiteral("#") + stored + QStringLiteral(", #") + twin}}));
+                   {{QStringLiteral("invoices"), invoiceNumbersText({stored, twin})}}));
       ASSERT_EQ(view->shown.size(), 1);
       EXPECT_EQ(view->shown[0], std::make_pair(tr(QStringLiteral("pos.checkout.in_flight.not_completed")),
                                                PosNotificationKind::warning));

@@ -112,8 +112,8 @@ TEST_F(CheckoutSessionCloseTest, TheCloseWalksPastItsBlockersAndCountsTheRefund)
     EXPECT_EQ(resolveOpenInvoiceBlockerId(blockers[i]), (i == 1 ? released : held).toLongLong());
   }
 
-  // Paid in cash, the open sale blocks no more and its cash is expected; released from its table, the
-  // first draft neither.
+  // Paid in cash, the open sale blocks no more and its cash is expected; released from its table (saved
+  // again as a parked cart, no longer the session's), the first draft neither.
   runTask(payOpenInvoiceBlockerRow(std::make_shared<ShownView>(), container(), blockers[0]));
   EXPECT_EQ(invoice(keptOpen)->value("payment_status", backend::Json()), "close");
   runTask(releaseOpenInvoiceBlockerRow(container(), blockers[1]));

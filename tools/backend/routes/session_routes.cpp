@@ -42,9 +42,10 @@
 // the cash sales and cash in, less the cash out and the cash refunds.
 //
 // The invoices that block a close are the branch's "invoices" whose "cashier_session_id" is the session's
-// and that are not cancelled: drafts that hold a table ("tag_id"; a table's running order), issued
-// invoices kept open ("payment_status" "open"), and any whose "status" is "open", "pending" or "unpaid"
-// unless paid in full ("payment_status" "close"). A draft released from its table blocks no more.
+// and that are not cancelled: drafts (a table's running order or a parked cart), issued invoices kept open
+// ("payment_status" "open"), and any whose "status" is "open", "pending" or "unpaid" unless paid in full
+// ("payment_status" "close"). A draft saved again without the session (as a release from its table saves
+// it) is no longer the session's.
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
@@ -376,8 +377,6 @@ Json openInvoicesOf(LocalBackend& backend, const HttpRequest& request, const QSt
     const bool draft = status == QLatin1String("draft") || invoice.value("draft", Json(false)) == Json(true);
     const Json paymentStatus = invoice.value("payment_status", Json());
     if (draft) {
-      // A draft keeps the session open while it holds a table; released from it, it is a parked cart.
-      if (invoice.value("tag_id", Json()).is_null()) continue;
       status = QStringLiteral("draft");
     } else if (paymentStatus == Json("close")) {
       // An invoice paid in full no longer blocks, whatever its status word still says.

@@ -146,11 +146,18 @@ public:
   // country. Failures: "Add products first.", the session-required text, "Select a table for this order
   // type.", "pos.checkout.busy" while another checkout runs, or the back end's message.
   //
-  // With an earlier sale of this user whose answer never came, the back end is asked first: that sale
-  // went through with this very order, so it is finished instead ("pos.checkout.in_flight.completed_earlier");
-  // it went through while the order changed since ("pos.checkout.in_flight.completed_other", the cart
-  // left as it is); it never arrived, so this one is sent; or the back end cannot be asked
-  // ("pos.checkout.in_flight.check_failed", nothing sent).
+  // Each press goes with its own idempotency key. A failure that says for certain that nothing was stored
+  // (no connection made, the back end's own refusal) leaves nothing in flight.
+  //
+  // With an earlier sale of this user whose answer never came: when this is the same order and the back
+  // end keeps keys, the earlier request is sent again under its key, and the back end answers the invoice
+  // it stored ("pos.checkout.in_flight.completed_earlier") or stores it now. Otherwise the back end is
+  // asked first: that sale went through with this very order, so it is finished instead
+  // ("pos.checkout.in_flight.completed_earlier"); it went through while the order changed since
+  // ("pos.checkout.in_flight.completed_other", the cart left as it is); several stored invoices are that
+  // sale ("pos.checkout.in_flight.unclear", nothing sent, the next press sends the cart); it never arrived,
+  // so this one is sent; or the back end cannot be asked ("pos.checkout.in_flight.check_failed", nothing
+  // sent).
   QCoro::Task<PosCheckoutResult> completeSale(QString paymentMethod, CompleteSaleOptions options = {});
   // "Select a table for this order type." when the selected order type requires a table, the device does
   // not make it optional and no table is selected; none otherwise.

@@ -127,7 +127,8 @@ QString newSaleKey() { return QUuid::createUuid().toString(QUuid::WithoutBraces)
 QString invoiceNumbersText(const QStringList& invoiceIds) {
   QStringList numbers;
   for (const QString& id : invoiceIds) numbers << QLatin1Char('#') + id;
-  return numbers.join(QStringLiteral(", "));
+  // Embedded left to right, so that a right-to-left sentence keeps the list in its own order.
+  return QChar(0x202A) + numbers.join(QStringLiteral(", ")) + QChar(0x202C);
 }
 
 bool isDefinitelyNotStored(const std::exception_ptr& error) {

@@ -72,7 +72,8 @@ QCoro::Task<SaleInFlightLookup> lookUpSaleInFlight(std::shared_ptr<InvoicesApi> 
 // A new key for one attempt of a sale: a random UUID without braces.
 QString newSaleKey();
 
-// The invoice ids as the cashier reads them: "#9004, #9005".
+// The invoice ids as the cashier reads them: "#9004, #9005", set apart from the sentence around it and kept
+// left to right (left-to-right embedding ... pop directional formatting).
 QString invoiceNumbersText(const QStringList& invoiceIds);
 
 // The failure says for certain that the sale was not stored: the request never left (no connection could
