@@ -483,13 +483,15 @@ TEST_F(CheckoutSaleInFlightTest, ALostAnswerAfterTwoIdenticalSalesNamesItsOwnInv
   struct Case {
     const char* name;
     bool keysIgnored;  // the back end never hears the sale's key
-    bool restart;      // the program is killed and started again before anything else
+    bool restart;      // the program is killed and started again
+    bool pressAgain;   // after the start, the same order is pressed again instead of recovered at start
   };
   const Case cases[] = {
-      {"the key is heard: the next press sends it again under its key", false, false},
-      {"the key is ignored: the next press looks among the invoices stored since", true, false},
-      {"the key is heard: killed, then started again", false, true},
-      {"the key is ignored: killed, then started again", true, true},
+      {"the key is heard: the next press sends it again under its key", false, false, true},
+      {"the key is ignored: the next press looks among the invoices stored since", true, false, true},
+      {"the key is heard: killed, then started again", false, true, false},
+      {"the key is ignored: killed, then started again", true, true, false},
+      {"the key is heard: killed, started again and the same order pressed again", false, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -508,8 +510,9 @@ TEST_F(CheckoutSaleInFlightTest, ALostAnswerAfterTwoIdenticalSalesNamesItsOwnInv
     EXPECT_EQ(key.isEmpty(), c.keysIgnored);
 
     backend().clearRequests();
-    if (c.restart) {
-      restartProgram();
+    if (c.restart) restartProgram();
+    if (c.restart && c.pressAgain) ringUpOneTea();
+    if (!c.pressAgain) {
       const SaleInFlightRecovery recovered = runTask(checkout().recoverSaleInFlight());
       ASSERT_EQ(recovered.outcome, SaleInFlightRecovery::Outcome::completed);
       EXPECT_EQ(recovered.invoiceId, stored);
