@@ -112,7 +112,8 @@ void CheckoutFixture::startProgram() {
   };
   if (invoiceAnswerLimit_) {
     // The invoices client gives up on a silent back end after this long (the program's own limit is 20 s).
-    overrides.push_back(invoicesApiProvider.overrideWith([limit = *invoiceAnswerLimit_](Ref& ref) {
+    overrides.push_back(invoicesApiProvider.overrideWith([limit = *invoiceAnswerLimit_,
+                                                          interceptors = invoiceInterceptors_](Ref& ref) {
       const std::shared_ptr<SessionStorage> session = ref.watch(sessionStorageProvider);
       net::HttpClientOptions options;
       options.baseUrl = [] { return ApiConfig::baseUrl(); };
@@ -121,6 +122,7 @@ void CheckoutFixture::startProgram() {
       options.timeouts.receive = limit;
       auto http = std::make_shared<net::HttpClient>(options);
       http->addInterceptor(std::make_shared<AuthInterceptor>(session, [] { return ApiConfig::baseUrl(); }));
+      for (const auto& interceptor : interceptors) http->addInterceptor(interceptor);
       return std::make_shared<InvoicesApi>(http, session);
     }));
   }

@@ -22,6 +22,7 @@
 #include "fake_printer/fake_thermal_printer.h"
 #include "features/pos/checkout/pos_checkout_service.h"
 #include "core/settings/printers/saved_printer_device.h"
+#include "platform/net/request_interceptor.h"
 #include "platform/reactive/provider_container.h"
 
 namespace orvo {
@@ -82,6 +83,8 @@ protected:
   // Set before SetUp: how long the invoices client waits for an answer (the program's own limit otherwise),
   // and what else the program is given in place of its own.
   std::optional<std::chrono::milliseconds> invoiceAnswerLimit_;
+  // With invoiceAnswerLimit_: what sees the invoices client's requests after the sign-in header is added.
+  std::vector<std::shared_ptr<net::RequestInterceptor>> invoiceInterceptors_;
   std::vector<ProviderOverride> extraOverrides_;
 
 private:

@@ -3,12 +3,15 @@
 // and the next start of the program find out what became of it; the sale is never stored twice.
 #include <gtest/gtest.h>
 
+#include <QTcpServer>
+
 #include "backend/routes/invoice_answer_faults.h"
 #include "checkout_fixture.h"
 #include "core/printing/service/last_invoice_storage.h"
 #include "core/providers/printing_providers.h"
 #include "core/repositories/pos_catalog_repository.h"
 #include "core/repositories/sale_in_flight_store.h"
+#include "features/pos/checkout/pos_sale_in_flight.h"
 #include "features/pos/checkout/pos_sale_in_flight_offer.h"
 #include "features/pos/orders/pos_order_loader.h"
 #include "features/pos/providers/cart_provider.h"
@@ -64,10 +67,36 @@ public:
   QList<PosConfirmRequest> asked;
 };
 
+// The way from the invoices client to the back end: it can lead the sale's create to a port where nothing
+// listens (the connection is refused, nothing leaves), and it can lose the idempotency key on the way (a
+// back end that ignores the header).
+class SaleRoute final : public net::RequestInterceptor {
+public:
+  void onRequest(net::HttpRequest& request) override {
+    if (dropKeys) request.headers.remove(QStringLiteral("Idempotency-Key"));
+    if (deadPort && request.method == QLatin1String("POST") && request.url.path().endsWith(QLatin1String("/invoices"))) {
+      request.url.setPort(*deadPort);
+    }
+  }
+
+  std::optional<quint16> deadPort;
+  bool dropKeys = false;
+};
+
+// A port on this machine where nothing listens.
+quint16 closedPort() {
+  QTcpServer server;
+  if (!server.listen(QHostAddress::LocalHost, 0)) return 1;
+  const quint16 port = server.serverPort();
+  server.close();
+  return port;
+}
+
 class CheckoutSaleInFlightTest : public CheckoutFixture {
 protected:
   void SetUp() override {
     invoiceAnswerLimit_ = 2000ms;
+    invoiceInterceptors_.push_back(route_);
     extraOverrides_.push_back(posCheckoutDialogsProvider.overrideWithValue(std::shared_ptr<PosCheckoutDialogs>(dialogs_)));
     CheckoutFixture::SetUp();
     if (HasFatalFailure()) return;
@@ -119,7 +148,46 @@ protected:
   int kitchenJobs() { return static_cast<int>(kitchenA_.jobs().size() + kitchenB_.jobs().size()); }
   std::optional<QString> lastInvoice() { return container().read(lastInvoiceStorageProvider)->read(); }
 
+  // A takeaway of one tea, the order a till rings up again and again.
+  void ringUpOneTea() {
+    selectOrderType(QStringLiteral("2"));
+    cart().addProduct(tea());
+  }
+
+  // One tea sold and its printing done; the invoice id.
+  QString sellOneTea() {
+    ringUpOneTea();
+    const PosCheckoutResult sold = runTask(checkout().completeSale(QStringLiteral("cash")));
+    EXPECT_TRUE(sold.success) << sold.toastText().toStdString();
+    waitForBackgroundWork();
+    return sold.invoiceId.value_or(QString());
+  }
+
+  // The creates the back end received since its requests were last cleared.
+  std::vector<backend::HttpRequest> creates() {
+    std::vector<backend::HttpRequest> posts;
+    for (const auto& request : requestsTo(QStringLiteral("invoices"))) {
+      if (request.method == "POST") posts.push_back(request);
+    }
+    return posts;
+  }
+
+  // How often the receipt of the invoice was printed (its print data read).
+  size_t receiptsOf(const QString& invoiceId) {
+    return requestsTo(QStringLiteral("invoices/") + invoiceId + QStringLiteral("/print-json")).size();
+  }
+
+  // An identical sale stored just after the newest one (another till's, of the same order).
+  QString storeTwinOfNewest() {
+    backend::Json twin = invoices().back();
+    const qint64 id = twin.value("id", qint64(0)) + 1;
+    twin["id"] = id;
+    invoices().push_back(twin);
+    return QString::number(id);
+  }
+
   std::shared_ptr<ScriptedDialogs> dialogs_ = std::make_shared<ScriptedDialogs>();
+  std::shared_ptr<SaleRoute> route_ = std::make_shared<SaleRoute>();
 };
 
 TEST_F(CheckoutSaleInFlightTest, ASecondPressAfterALostAnswerFinishesTheStoredSaleInsteadOfStoringItAgain) {
@@ -183,9 +251,9 @@ TEST_F(CheckoutSaleInFlightTest, ASecondPressAfterALostAnswerFinishesTheStoredSa
 TEST_F(CheckoutSaleInFlightTest, ASaleTheBackEndNeverStoredIsSentAgainOnlyAfterTheBackEndWasAsked) {
   const int issuedBefore = issuedInvoices();
   ringUpTakeaway();
-  // No answer the back end gave for the create: 503 stores nothing but leaves it open.
-  backend().failNext("POST", CheckoutFixture::branchResourcePath(QStringLiteral("invoices")), 503,
-                     backend::Json{{"message", "Service Unavailable"}});
+  // A server error stores nothing here, but says nothing of it: the sale stays in flight.
+  backend().failNext("POST", CheckoutFixture::branchResourcePath(QStringLiteral("invoices")), 500,
+                     backend::Json{{"message", "Server Error"}});
   ASSERT_FALSE(runTask(checkout().completeSale(QStringLiteral("cash"))).success);
   ASSERT_TRUE(checkout().saleInFlight().has_value());
   EXPECT_EQ(issuedInvoices(), issuedBefore);
@@ -363,6 +431,182 @@ TEST_F(CheckoutSaleInFlightTest, TheSellingScreenTellsTheCashierWhatBecameOfTheL
   runTask(offerSaleInFlightOutcome(quiet, &container()));
   EXPECT_TRUE(quiet->shown.isEmpty());
   EXPECT_EQ(dialogs_->asked.size(), 1);
+}
+
+TEST_F(CheckoutSaleInFlightTest, FailuresThatSayNothingWasStoredLeaveNothingInFlight) {
+  struct Case {
+    const char* name;
+    int status;  // the back end's refusal; 0: the connection is refused
+  };
+  const Case cases[] = {
+      {"503 in the back end's words", 503},
+      {"422 in the back end's words", 422},
+      {"connection refused", 0},
+  };
+  // The till sold the same order twice before: neither may be taken for the sale that follows.
+  const QString first = sellOneTea();
+  const QString second = sellOneTea();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int issuedBefore = issuedInvoices();
+    ringUpOneTea();
+    if (c.status > 0) {
+      backend().failNext("POST", CheckoutFixture::branchResourcePath(QStringLiteral("invoices")), c.status,
+                         backend::Json{{"message", "Not now."}});
+    } else {
+      route_->deadPort = closedPort();
+    }
+    const PosCheckoutResult failed = runTask(checkout().completeSale(QStringLiteral("cash")));
+    route_->deadPort.reset();
+    ASSERT_FALSE(failed.success);
+    EXPECT_EQ(checkout().saleInFlight(), std::nullopt) << "nothing was stored, so nothing is in flight";
+    EXPECT_EQ(issuedInvoices(), issuedBefore);
+    ASSERT_EQ(container().read(cartProvider).lines.size(), 1);
+
+    backend().clearRequests();
+    const PosCheckoutResult sold = runTask(checkout().completeSale(QStringLiteral("cash")));
+    ASSERT_TRUE(sold.success) << sold.toastText().toStdString();
+    const QString stored = newestInvoiceId();
+    EXPECT_NE(stored, first);
+    EXPECT_NE(stored, second);
+    EXPECT_EQ(sold.invoiceId, stored);
+    EXPECT_EQ(sold.message, QStringLiteral("Sale completed (#") + stored + QStringLiteral("). Printing…"));
+    EXPECT_EQ(issuedInvoices(), issuedBefore + 1);
+    EXPECT_EQ(creates().size(), 1u);
+    waitForBackgroundWork();
+    ORVO_WAIT_EQ(receiptsOf(stored), 1u);
+    EXPECT_EQ(receiptsOf(first) + receiptsOf(second), 0u);
+  }
+}
+
+TEST_F(CheckoutSaleInFlightTest, ALostAnswerAfterTwoIdenticalSalesNamesItsOwnInvoice) {
+  struct Case {
+    const char* name;
+    bool keysIgnored;  // the back end never hears the sale's key
+    bool restart;      // the program is killed and started again
+    bool pressAgain;   // after the start, the same order is pressed again instead of recovered at start
+  };
+  const Case cases[] = {
+      {"the key is heard: the next press sends it again under its key", false, false, true},
+      {"the key is ignored: the next press looks among the invoices stored since", true, false, true},
+      {"the key is heard: killed, then started again", false, true, false},
+      {"the key is ignored: killed, then started again", true, true, false},
+      {"the key is heard: killed, started again and the same order pressed again", false, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    route_->dropKeys = c.keysIgnored;
+    const QString first = sellOneTea();
+    const QString second = sellOneTea();
+    const int issuedBefore = issuedInvoices();
+    ringUpOneTea();
+    loseNextAnswer("create", LostInvoiceAnswer::drop);
+    backend().clearRequests();
+    ASSERT_FALSE(runTask(checkout().completeSale(QStringLiteral("cash"))).success);
+    const QString stored = newestInvoiceId();
+    ASSERT_EQ(issuedInvoices(), issuedBefore + 1);
+    ASSERT_EQ(creates().size(), 1u);
+    const QByteArray key = creates().front().header("Idempotency-Key");
+    EXPECT_EQ(key.isEmpty(), c.keysIgnored);
+
+    backend().clearRequests();
+    if (c.restart) restartProgram();
+    if (c.restart && c.pressAgain) ringUpOneTea();
+    if (!c.pressAgain) {
+      const SaleInFlightRecovery recovered = runTask(checkout().recoverSaleInFlight());
+      ASSERT_EQ(recovered.outcome, SaleInFlightRecovery::Outcome::completed);
+      EXPECT_EQ(recovered.invoiceId, stored);
+      EXPECT_TRUE(runTask(checkout().printRecoveredSale(recovered)).success);
+      EXPECT_TRUE(creates().empty()) << "never sent again unasked";
+    } else {
+      const PosCheckoutResult again = runTask(checkout().completeSale(QStringLiteral("cash")));
+      ASSERT_TRUE(again.success) << again.toastText().toStdString();
+      EXPECT_EQ(again.invoiceId, stored);
+      EXPECT_EQ(again.message, tr(QStringLiteral("pos.checkout.in_flight.completed_earlier"),
+                                  {{QStringLiteral("invoice"), stored}}) +
+                                   QStringLiteral(" Printing…"));
+      if (c.keysIgnored) {
+        EXPECT_TRUE(creates().empty());
+      } else {
+        ASSERT_EQ(creates().size(), 1u);
+        EXPECT_EQ(creates().front().header("Idempotency-Key"), key) << "the same attempt, under its own key";
+      }
+      EXPECT_TRUE(container().read(cartProvider).lines.isEmpty());
+    }
+    EXPECT_EQ(issuedInvoices(), issuedBefore + 1) << "stored twice";
+    EXPECT_EQ(lastInvoice(), stored);
+    EXPECT_EQ(checkout().saleInFlight(), std::nullopt);
+    waitForBackgroundWork();
+    ORVO_WAIT_EQ(receiptsOf(stored), 1u);
+    EXPECT_EQ(receiptsOf(first) + receiptsOf(second), 0u);
+  }
+}
+
+TEST_F(CheckoutSaleInFlightTest, AnIdenticalSaleStoredMeanwhileIsNotTakenForTheLostOne) {
+  struct Case {
+    const char* name;
+    bool keysIgnored;
+    bool restart;
+  };
+  const Case cases[] = {
+      {"the key is heard: the back end names the sale's own invoice", false, false},
+      {"the key is ignored: the cashier is told, and the next press sends the cart", true, false},
+      {"the key is ignored: at the next start the cashier puts the order back in a tab", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    route_->dropKeys = c.keysIgnored;
+    sellOneTea();
+    ringUpOneTea();
+    loseNextAnswer("create", LostInvoiceAnswer::drop);
+    ASSERT_FALSE(runTask(checkout().completeSale(QStringLiteral("cash"))).success);
+    const QString stored = newestInvoiceId();
+    const QString twin = storeTwinOfNewest();
+    const int issuedBefore = issuedInvoices();
+    backend().clearRequests();
+
+    if (!c.keysIgnored) {
+      const PosCheckoutResult again = runTask(checkout().completeSale(QStringLiteral("cash")));
+      ASSERT_TRUE(again.success) << again.toastText().toStdString();
+      EXPECT_EQ(again.invoiceId, stored);
+      EXPECT_EQ(issuedInvoices(), issuedBefore);
+      waitForBackgroundWork();
+      ORVO_WAIT_EQ(receiptsOf(stored), 1u);
+      EXPECT_EQ(receiptsOf(twin), 0u);
+    } else if (!c.restart) {
+      const QString both = invoiceNumbersText({stored, twin});
+      EXPECT_EQ(runTask(checkout().completeSale(QStringLiteral("cash"))),
+                PosCheckoutResult::failure(tr(QStringLiteral("pos.checkout.in_flight.unclear"),
+                                              {{QStringLiteral("invoices"), both}})));
+      EXPECT_TRUE(creates().empty());
+      EXPECT_EQ(checkout().saleInFlight(), std::nullopt);
+      ASSERT_EQ(container().read(cartProvider).lines.size(), 1);
+      // Pressed again, the cart is a sale of its own.
+      const PosCheckoutResult sold = runTask(checkout().completeSale(QStringLiteral("cash")));
+      ASSERT_TRUE(sold.success);
+      EXPECT_EQ(sold.invoiceId, newestInvoiceId());
+      EXPECT_EQ(issuedInvoices(), issuedBefore + 1);
+    } else {
+      restartProgram();
+      const auto view = std::make_shared<RecordingView>();
+      dialogs_->asked.clear();
+      dialogs_->answer = true;
+      runTask(offerSaleInFlightOutcome(view, &container()));
+      ASSERT_EQ(dialogs_->asked.size(), 1);
+      EXPECT_EQ(dialogs_->asked[0].title, tr(QStringLiteral("pos.checkout.in_flight.unclear_title")));
+      EXPECT_EQ(dialogs_->asked[0].message,
+                tr(QStringLiteral("pos.checkout.in_flight.unclear_message"),
+                   {{QStringLiteral("invoices"), invoiceNumbersText({stored, twin})}}));
+      ASSERT_EQ(view->shown.size(), 1);
+      EXPECT_EQ(view->shown[0], std::make_pair(tr(QStringLiteral("pos.checkout.in_flight.not_completed")),
+                                               PosNotificationKind::warning));
+      EXPECT_EQ(container().read(cartProvider).lines.size(), 1);
+      EXPECT_EQ(checkout().saleInFlight(), std::nullopt);
+      EXPECT_TRUE(creates().empty());
+      EXPECT_EQ(issuedInvoices(), issuedBefore);
+    }
+    container().notifier(cartProvider).voidOrder();
+  }
 }
 
 }  // namespace

@@ -34,6 +34,18 @@ public:
     httpStatus_ = status;
     return *this;
   }
+  // The request never reached the server (no connection could be made), so nothing was acted on.
+  bool requestNeverLeft() const { return requestNeverLeft_; }
+  ApiException& withRequestNeverLeft(bool neverLeft) {
+    requestNeverLeft_ = neverLeft;
+    return *this;
+  }
+  // The answer came with a body: the back end's own words, not a bare status.
+  bool answerHadBody() const { return answerHadBody_; }
+  ApiException& withAnswerHadBody(bool hadBody) {
+    answerHadBody_ = hadBody;
+    return *this;
+  }
 
   // The text shown to users: the distinct non-blank field messages (trimmed, in order) one per line
   // when there are any, otherwise the message.
@@ -47,6 +59,8 @@ private:
   QString message_;
   std::optional<ApiFieldErrors> fieldErrors_;
   std::optional<int> httpStatus_;
+  bool requestNeverLeft_ = false;
+  bool answerHadBody_ = false;
   std::string what_;
 };
 

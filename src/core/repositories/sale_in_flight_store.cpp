@@ -26,6 +26,15 @@ Json storedSales(const PreferenceStore& preferences) {
   return decoded;
 }
 
+QString keysHeardKey() { return QString::fromLatin1(SaleInFlightStore::kKeysHeardPreferenceKey); }
+
+Json storedKeysHeard(const PreferenceStore& preferences) {
+  const std::optional<QString> text = preferences.getString(keysHeardKey());
+  if (!text || text->isEmpty()) return Json::object();
+  Json decoded = readJson(text->toStdString());
+  return decoded.is_object() ? decoded : Json::object();
+}
+
 void storeSales(PreferenceStore& preferences, const Json& sales) {
   if (!preferences.setString(saleInFlightKey(), QString::fromStdString(sales.dump()))) {
     throw PreferenceWriteError(saleInFlightKey());
@@ -48,6 +57,9 @@ Json SaleInFlight::toJson() const {
   json["started_at"] = startedAt.toUTC().toString(Qt::ISODateWithMs).toStdString();
   json["draft_id"] = saleTextOrNull(draftId);
   json["previous_invoice_id"] = saleTextOrNull(previousInvoiceId);
+  json["newest_known_invoice_id"] = saleTextOrNull(newestKnownInvoiceId);
+  json["idempotency_key"] = idempotencyKey.toStdString();
+  json["keys_heard"] = keysHeard;
   json["body"] = body;
   json["payment_method"] = paymentMethod.toStdString();
   json["payment_status"] = paymentStatus.toStdString();
@@ -82,6 +94,9 @@ std::optional<SaleInFlight> SaleInFlight::fromJson(const Json& json) {
   sale.body = *body;
   sale.draftId = readNonBlankText(json, "draft_id");
   sale.previousInvoiceId = readNonBlankText(json, "previous_invoice_id");
+  sale.newestKnownInvoiceId = readNonBlankText(json, "newest_known_invoice_id");
+  sale.idempotencyKey = readTrimmedText(json, "idempotency_key");
+  sale.keysHeard = json.value("keys_heard", false) == true;
   sale.paymentMethod = readText(json, "payment_method");
   sale.paymentStatus = readText(json, "payment_status");
   sale.cashPaid = numberOf(json, "cash_paid");
@@ -123,6 +138,21 @@ void SaleInFlightStore::clear(const QString& companyId, const QString& branchId,
   Json sales = storedSales(*preferences_);
   if (sales.erase(saleInFlightEntry(companyId, branchId, userId)) == 0) return;
   storeSales(*preferences_, sales);
+}
+
+bool SaleInFlightStore::keysHeard(const QString& companyId, const QString& branchId) const {
+  const Json heard = storedKeysHeard(*preferences_);
+  const auto found = heard.find((companyId.trimmed() + QLatin1Char('_') + branchId.trimmed()).toStdString());
+  return found != heard.end() && *found == true;
+}
+
+void SaleInFlightStore::rememberKeysHeard(const QString& companyId, const QString& branchId, bool heard) {
+  if (keysHeard(companyId, branchId) == heard) return;
+  Json all = storedKeysHeard(*preferences_);
+  all[(companyId.trimmed() + QLatin1Char('_') + branchId.trimmed()).toStdString()] = heard;
+  if (!preferences_->setString(keysHeardKey(), QString::fromStdString(all.dump()))) {
+    throw PreferenceWriteError(keysHeardKey());
+  }
 }
 
 }  // namespace orvo

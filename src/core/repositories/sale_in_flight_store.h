@@ -33,6 +33,15 @@ struct SaleInFlight {
   std::optional<QString> draftId;  // the draft the sale updates and issues; none for a new invoice
   // The invoice this terminal completed last before this sale: never taken for it.
   std::optional<QString> previousInvoiceId;
+  // The newest invoice of the branch the terminal knew when the sale was sent (its invoice list's first):
+  // the sale can only be one stored after it.
+  std::optional<QString> newestKnownInvoiceId;
+  // The sale attempt's own key, sent as "Idempotency-Key" (a random UUID); empty in a record written
+  // before sales carried one.
+  QString idempotencyKey;
+  // The back end had named the key back on this branch's last keyed answer: it keeps keys, so the same
+  // request under the same key finds the sale instead of storing it twice.
+  bool keysHeard = false;
   // The invoice body as sent: for a new invoice the create body, for a draft its update body (lines,
   // customer, custom fields, order type, table, waiter, session fields and the payment).
   Json body = Json::object();
@@ -66,6 +75,9 @@ struct SaleInFlight {
 class SaleInFlightStore {
 public:
   static constexpr auto kPreferenceKey = "pos_sale_in_flight_v1";
+  // Whether each branch's back end named the key back on its last keyed answer: a JSON object of
+  // company id + "_" + branch id to true or false.
+  static constexpr auto kKeysHeardPreferenceKey = "pos_sale_keys_heard_v1";
 
   explicit SaleInFlightStore(std::shared_ptr<PreferenceStore> preferences);
 
@@ -74,6 +86,11 @@ public:
   void write(const SaleInFlight& sale);
   // Removes the entry; writes only when there was one.
   void clear(const QString& companyId, const QString& branchId, const QString& userId);
+
+  // What the branch's back end showed of keys on its last keyed answer; false when it never answered one.
+  bool keysHeard(const QString& companyId, const QString& branchId) const;
+  // Writes only when it changes.
+  void rememberKeysHeard(const QString& companyId, const QString& branchId, bool heard);
 
 private:
   std::shared_ptr<PreferenceStore> preferences_;

@@ -106,6 +106,36 @@ QCoro::Task<InvoiceRecord> createTask(HttpPtr http, SessionPtr session, Json bod
   co_return InvoicesApi::recordFromAnswer(resource::bodyOf(response));
 }
 
+// POST to the path with the key, sent once; the answer's invoice and what the answer says of the key.
+QCoro::Task<InvoicesApi::KeyedAnswer> keyedTask(HttpPtr http, QString path, Json body, QString key, QString fallback) {
+  net::HttpRequest request;
+  request.method = QStringLiteral("POST");
+  request.path = path;
+  request.body = net::HttpBody::json(std::move(body));
+  request.sendOnce = true;
+  request.headers.set(QString::fromLatin1(InvoicesApi::kIdempotencyKeyHeader), key);
+  const net::HttpResponse response = co_await send(http->send(std::move(request)), std::move(fallback));
+  InvoicesApi::KeyedAnswer answer;
+  answer.record = InvoicesApi::recordFromAnswer(resource::bodyOf(response));
+  answer.replayed = response.headers.value(QStringLiteral("Idempotent-Replayed")).trimmed().compare(
+                        QStringLiteral("true"), Qt::CaseInsensitive) == 0;
+  answer.keyHeard = response.headers.value(QString::fromLatin1(InvoicesApi::kIdempotencyKeyHeader)).trimmed() == key;
+  co_return answer;
+}
+
+QCoro::Task<InvoicesApi::KeyedAnswer> createKeyedTask(HttpPtr http, SessionPtr session, Json body, QString key) {
+  const QString path = invoicesPath(*session);
+  auto creating = keyedTask(http, path, std::move(body), std::move(key), QStringLiteral("Failed to create invoice."));
+  co_return co_await std::move(creating);
+}
+
+QCoro::Task<InvoicesApi::KeyedAnswer> issueKeyedTask(HttpPtr http, SessionPtr session, QString id, Json body,
+                                                     QString key) {
+  const QString path = invoicePath(*session, id, QStringLiteral("/issue"));
+  auto issuing = keyedTask(http, path, std::move(body), std::move(key), QStringLiteral("Failed to issue invoice."));
+  co_return co_await std::move(issuing);
+}
+
 QCoro::Task<InvoiceRecord> getTask(HttpPtr http, SessionPtr session, QString id) {
   const QString path = invoicePath(*session, id);
   const net::HttpResponse response = co_await send(http->get(path), QStringLiteral("Failed to load invoice."));
@@ -200,6 +230,10 @@ QCoro::Task<QList<InvoiceRecord>> InvoicesApi::listDraftInvoices(QList<InvoiceCu
 
 QCoro::Task<InvoiceRecord> InvoicesApi::createInvoice(Json body) { return createTask(http_, session_, std::move(body)); }
 
+QCoro::Task<InvoicesApi::KeyedAnswer> InvoicesApi::createInvoiceOnce(Json body, QString idempotencyKey) {
+  return createKeyedTask(http_, session_, std::move(body), std::move(idempotencyKey));
+}
+
 QCoro::Task<InvoiceRecord> InvoicesApi::getInvoice(QString id) { return getTask(http_, session_, std::move(id)); }
 
 QCoro::Task<InvoiceRecord> InvoicesApi::updateDraft(QString id, Json body) {
@@ -209,6 +243,10 @@ QCoro::Task<InvoiceRecord> InvoicesApi::updateDraft(QString id, Json body) {
 QCoro::Task<InvoiceRecord> InvoicesApi::issueInvoice(QString id, Json body) {
   return actionTask(http_, session_, std::move(id), QStringLiteral("issue"), std::move(body),
                     QStringLiteral("Failed to issue invoice."));
+}
+
+QCoro::Task<InvoicesApi::KeyedAnswer> InvoicesApi::issueInvoiceOnce(QString id, Json body, QString idempotencyKey) {
+  return issueKeyedTask(http_, session_, std::move(id), std::move(body), std::move(idempotencyKey));
 }
 
 QCoro::Task<InvoiceRecord> InvoicesApi::payOpenInvoice(QString id, Json body) {

@@ -44,6 +44,8 @@ public:
 
   // The page size of the draft list.
   static constexpr int kDraftPageSize = 20;
+  // The header that carries a sale attempt's own key.
+  static constexpr auto kIdempotencyKeyHeader = "Idempotency-Key";
 
   InvoicesApi(std::shared_ptr<net::HttpClient> http, std::shared_ptr<SessionStorage> session);
 
@@ -57,14 +59,29 @@ public:
                                                       std::optional<QString> customerName, QString customerPhone,
                                                       bool includeTableDrafts, std::optional<QString> invoiceId,
                                                       int page);
+  // What a create or an issue sent under an idempotency key came back with.
+  struct KeyedAnswer {
+    InvoiceRecord record;
+    // The back end had the key already: the answer is the one its first request got ("Idempotent-Replayed:
+    // true").
+    bool replayed = false;
+    // The answer named the key back ("Idempotency-Key"): the back end keeps keys.
+    bool keyHeard = false;
+  };
+
   // POST S. "Failed to create invoice."
   QCoro::Task<InvoiceRecord> createInvoice(Json body);
+  // POST S with the header "Idempotency-Key": the key (one per attempt of a sale; the same again only for
+  // the same body). "Failed to create invoice."
+  QCoro::Task<KeyedAnswer> createInvoiceOnce(Json body, QString idempotencyKey);
   // GET S/<id>. "Failed to load invoice."
   QCoro::Task<InvoiceRecord> getInvoice(QString id);
   // POST S/<id> with a copy of the body whose "_method" is "PUT". "Failed to update draft."
   QCoro::Task<InvoiceRecord> updateDraft(QString id, Json body);
   // POST S/<id>/issue. "Failed to issue invoice."
   QCoro::Task<InvoiceRecord> issueInvoice(QString id, Json body);
+  // As issueInvoice, with the header "Idempotency-Key": the key.
+  QCoro::Task<KeyedAnswer> issueInvoiceOnce(QString id, Json body, QString idempotencyKey);
   // POST S/<id>/pay. "Failed to record payment."
   QCoro::Task<InvoiceRecord> payOpenInvoice(QString id, Json body);
   // POST S/<id>/return. An answer of any kind is accepted: one without an invoice gives a record of the

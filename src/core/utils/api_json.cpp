@@ -209,10 +209,13 @@ static ApiException mapAnswerOrKind(const net::HttpError& error, const QString& 
   return ApiException(fallback);
 }
 
-// The mapped failure keeps the answer's status, so callers can tell a refused session from the rest.
+// The mapped failure keeps the answer's status, so callers can tell a refused session from the rest, and
+// whether the request never left, so a sale can tell that nothing was sent.
 ApiException ApiJson::mapHttpError(const net::HttpError& error, const QString& fallback) {
   ApiException mapped = mapAnswerOrKind(error, fallback);
   mapped.withHttpStatus(error.response() ? std::optional<int>(error.response()->statusCode) : std::nullopt);
+  mapped.withRequestNeverLeft(error.requestNeverLeft());
+  mapped.withAnswerHadBody(error.response() && !error.response()->body.trimmed().isEmpty());
   return mapped;
 }
 

@@ -37,6 +37,13 @@ public:
   const std::optional<HttpResponse>& response() const { return response_; }
   // The answer's status code, or 0 when there is no answer.
   int statusCode() const { return response_ ? response_->statusCode : 0; }
+  // The request never reached the server: no connection was made (refused, host or proxy not found,
+  // connecting timed out). Any other failure without an answer may have come after the server got it.
+  bool requestNeverLeft() const { return neverLeft_ || kind_ == HttpErrorKind::ConnectTimeout; }
+  HttpError& markRequestNeverLeft() {
+    neverLeft_ = true;
+    return *this;
+  }
 
   const char* what() const noexcept override { return what_.c_str(); }
 
@@ -45,6 +52,7 @@ private:
   QString message_;
   QUrl url_;
   std::optional<HttpResponse> response_;
+  bool neverLeft_ = false;
   std::string what_;
 };
 

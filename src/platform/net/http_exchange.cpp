@@ -209,15 +209,18 @@ HttpError transportError(QNetworkReply::NetworkError error, bool requestWasSent,
   const QString detail = QStringLiteral(" (%1)").arg(errorName(error));
   switch (error) {
     case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyNotFoundError:
+      // No connection was made: the request never left.
+      return HttpError(HttpErrorKind::ConnectionError, QStringLiteral("Could not reach the server") + detail + u'.', url)
+          .markRequestNeverLeft();
     case QNetworkReply::RemoteHostClosedError:
     case QNetworkReply::ContentReSendError:  // closed before an answer, not sent again
-    case QNetworkReply::HostNotFoundError:
     case QNetworkReply::TemporaryNetworkFailureError:
     case QNetworkReply::NetworkSessionFailedError:
     case QNetworkReply::UnknownNetworkError:
-    case QNetworkReply::ProxyConnectionRefusedError:
     case QNetworkReply::ProxyConnectionClosedError:
-    case QNetworkReply::ProxyNotFoundError:
     case QNetworkReply::ProxyAuthenticationRequiredError:
     case QNetworkReply::UnknownProxyError:
       return HttpError(HttpErrorKind::ConnectionError, QStringLiteral("Could not reach the server") + detail + u'.',

@@ -5,6 +5,7 @@
 #include "features/pos/checkout/pos_checkout_result.h"
 #include "features/pos/checkout/pos_draft_invoices_provider.h"
 #include "features/pos/checkout/pos_invoice_body.h"
+#include "features/pos/checkout/pos_sale_in_flight.h"
 
 namespace orvo {
 namespace {
@@ -132,6 +133,42 @@ TEST(InvoiceBody, AFuelLineSendsTheLitresOfItsAmount) {
   line.fuelTargetAmountInclVat = 50;
   // 50 / 1.15 / (2.33 / 1.15) litres.
   EXPECT_EQ(onlyItem(line, true).at("quantity").dump(), Json(21.459227).dump());
+}
+
+TEST(InvoiceBody, AFuelLineAddsUpToTheAmountTyped) {
+  // The back end works a line out as litres x the price sent, with the VAT rate sent on top: that must give
+  // back the amount the customer typed, in both layouts.
+  struct Case {
+    const char* name;
+    double amount;
+    double price;  // the product's price with VAT
+    double vat;
+    std::optional<double> priceExclVat{};
+    std::optional<double> editedExclVat{};
+  };
+  const Case cases[] = {
+      {"100 at 2.18 a litre", 100, 2.18, 15},
+      {"57.50 at 2.18", 57.5, 2.18, 15},
+      {"a large amount over a long price", 48999.99, 2.18, 15},
+      {"the price without VAT given", 250, 2.185, 15, 1.9},
+      {"a VAT rate sent with two decimals", 1000, 2.18, 5.555},
+      {"a VAT rate above what is sent", 100, 2.18, 20},
+      {"a price the cashier set", 75.25, 2.18, 15, std::nullopt, 1.777777},
+      {"no VAT", 40, 2.33, 0},
+  };
+  for (const Case& c : cases) {
+    for (const bool gasStation : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (gasStation ? ", filling station" : ", classic"));
+      Product fuel = productOf(QStringLiteral("91"), c.price, c.vat);
+      fuel.priceExclVat = c.priceExclVat;
+      CartLine line = lineOf(fuel, 1);
+      line.fuelTargetAmountInclVat = c.amount;
+      line.editedUnitPriceExclVat = c.editedExclVat;
+      const Json items = buildInvoiceItems({line}, std::nullopt, std::nullopt, false, gasStation);
+      EXPECT_EQ(invoiceBodyLinesTotal(items), c.amount) << items.dump();
+      EXPECT_EQ(invoiceAmountsOfItems(items).totalCents, std::llround(c.amount * 100));
+    }
+  }
 }
 
 TEST(InvoiceBody, SplitRowsAndTheDrawer) {

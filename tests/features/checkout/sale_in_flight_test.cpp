@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "core/models/api_exception.h"
 #include "core/repositories/sale_in_flight_store.h"
 #include "features/pos/checkout/pos_sale_in_flight.h"
 #include "platform/prefs/preference_store.h"
@@ -81,6 +82,9 @@ TEST(SaleInFlight, TheRecordIsKeptPerCompanyBranchAndUserAndReadsBackEqual) {
   sale.kitchenWanted = true;
   sale.kitchenKey = QStringLiteral("cart-kot-12");
   sale.kitchenSent = {{QStringLiteral("p:101|n:tea|a:|d:"), 1.0}};
+  sale.idempotencyKey = QStringLiteral("0b6c2a4e-7f61-4a55-9d0e-3c2f1b8e9a10");
+  sale.newestKnownInvoiceId = QStringLiteral("39");
+  sale.keysHeard = true;
   store.write(sale);
 
   EXPECT_EQ(store.read(QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("7")), sale);
@@ -94,10 +98,54 @@ TEST(SaleInFlight, TheRecordIsKeptPerCompanyBranchAndUserAndReadsBackEqual) {
   EXPECT_EQ(store.read(QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("7")), std::nullopt);
   EXPECT_EQ(store.read(QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("8")), other);
 
+  // What each branch's back end showed of keys is kept apart from the records.
+  EXPECT_FALSE(store.keysHeard(QStringLiteral("1"), QStringLiteral("2")));
+  store.rememberKeysHeard(QStringLiteral("1"), QStringLiteral("2"), true);
+  EXPECT_TRUE(store.keysHeard(QStringLiteral("1"), QStringLiteral("2")));
+  EXPECT_FALSE(store.keysHeard(QStringLiteral("1"), QStringLiteral("3")));
+  EXPECT_EQ(store.read(QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("8")), other);
+
   // A damaged preference or entry reads as none.
   for (const char* text : {"not json", "[1]", R"({"1_2_8": {"company_id": "1"}})"}) {
     ASSERT_TRUE(preferences->setString(QString::fromLatin1(SaleInFlightStore::kPreferenceKey), QString::fromLatin1(text)));
     EXPECT_EQ(store.read(QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("8")), std::nullopt) << text;
+  }
+}
+
+TEST(SaleInFlight, OnlyAFailureThatSaysSoMeansNothingWasStored) {
+  struct Case {
+    const char* name;
+    std::function<void()> fail;
+    bool notStored;
+  };
+  const auto answered = [](int status, bool body) {
+    return [status, body] {
+      throw ApiException(QStringLiteral("refused")).withHttpStatus(status).withAnswerHadBody(body);
+    };
+  };
+  const std::vector<Case> cases = {
+      {"no connection was made", [] { throw ApiException(QStringLiteral("no")).withRequestNeverLeft(true); }, true},
+      {"422 in the back end's words", answered(422, true), true},
+      {"404 in the back end's words", answered(404, true), true},
+      {"503 in the back end's words", answered(503, true), true},
+      {"a bare 422", answered(422, false), false},
+      {"a bare 503", answered(503, false), false},
+      {"408: the server gave up waiting", answered(408, true), false},
+      {"409: the same request is still being handled", answered(409, true), false},
+      {"500 in the back end's words", answered(500, true), false},
+      {"502 from a gateway", answered(502, true), false},
+      {"no answer (a time-out, a dropped connection)", [] { throw ApiException(QStringLiteral("lost")); }, false},
+      {"another failure", [] { throw std::runtime_error("lost"); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::exception_ptr error;
+    try {
+      c.fail();
+    } catch (...) {
+      error = std::current_exception();
+    }
+    EXPECT_EQ(isDefinitelyNotStored(error), c.notStored);
   }
 }
 

@@ -16,7 +16,9 @@
 //   POST   .../invoices/{id}                with "_method" "PUT": replaces a draft's order -> {"data": invoice}
 //   POST   .../invoices/{id}/issue          issues a draft with its payment -> {"data": JSON:API resource}
 //   POST   .../invoices/{id}/pay            pays an open invoice -> {"data": invoice}
-//   POST   .../invoices/{id}/return         returns one or more lines -> {"data": credit note} (no invoice id)
+//   POST   .../invoices/{id}/return         returns one or more lines -> {"data": credit note} (no invoice id);
+//                                           the credit note keeps the "cashier_session_id" and
+//                                           "pos_terminal_id" the return names
 //   POST   .../invoices/{id}/cancel         cancels an invoice -> {"message"}
 //   DELETE .../invoices/{id}                deletes a draft -> {"message"}
 //   (GET .../invoices/{id}/print-json is served with the print templates, print_template_routes.cpp)
@@ -26,6 +28,10 @@
 //                                           ("create", the default, or "issue"), "mode" ("hold", the
 //                                           default, or "drop"), "hold_ms" (60000), "times" (1)}: the next
 //                                           sales stored that way lose their answers (invoice_answer_faults.h)
+//
+// A create or an issue that carries an "Idempotency-Key" header is acted on once for that key: the same
+// request again answers what the first one got (status 200, "Idempotent-Replayed: true"); see
+// idempotency_keys.h.
 //
 // Issuing (a create that is not a draft, or /issue) texts the invoice to the customer's phone when the
 // customer block carries "send_sms" true; like /send-sms it is kept under the invoice's "messages".
@@ -48,6 +54,7 @@
 #include "backend/data/data_store.h"
 #include "backend/local_backend.h"
 #include "backend/routes/branch_records.h"
+#include "backend/routes/idempotency_keys.h"
 #include "backend/routes/invoice_answer_faults.h"
 #include "backend/routes/routes.h"
 
@@ -156,7 +163,9 @@ Json readLines(const Json& items, Json& errors, Totals& totals) {
     line["product_name"] = item.value("product_name", Json());
     line["quantity"] = item["quantity"];
     line["returned_quantity"] = 0;
-    line["price"] = round2(*price);
+    // The unit price as sent: rounded, it would no longer give the line's total (a fuel line's litres
+    // come from an amount over a price of six decimals).
+    line["price"] = *price;
     line["discount"] = discount;
     line["vat"] = vat;
     if (item.contains("tax_code")) line["tax_code"] = item["tax_code"];
@@ -578,11 +587,16 @@ HttpResponse returnLines(LocalBackend& backend, const HttpRequest& request) {
     }
   }
   const qint64 number = nextNumber(backend, request, "credit_note");
-  const Json creditNote = Json{{"credit_note_no", "CN-" + std::to_string(number)},
-                               {"amount", round2(amount)},
-                               {"payment_method", method.toStdString()},
-                               {"payment_date", body["payment_date"]},
-                               {"items", returned}};
+  Json creditNote = Json{{"credit_note_no", "CN-" + std::to_string(number)},
+                         {"amount", round2(amount)},
+                         {"payment_method", method.toStdString()},
+                         {"payment_date", body["payment_date"]},
+                         {"items", returned}};
+  // The session and terminal that paid the refund out (a cash refund leaves that session's drawer).
+  for (const char* key : {"cashier_session_id", "pos_terminal_id"}) {
+    if (body.contains(key) && !body[key].is_null()) creditNote[key] = body[key];
+  }
+  creditNote["created_at"] = nowIso().toStdString();
   if (!invoice.contains("returns") || !invoice["returns"].is_array()) invoice["returns"] = Json::array();
   invoice["returns"].push_back(creditNote);
   invoice["return_status"] = everything ? "returned" : "partially_returned";
@@ -764,11 +778,16 @@ void registerInvoiceRoutes(LocalBackend& backend) {
   };
   router.add("GET", base, Access::Protected, on(list));
   router.add("GET", base + QStringLiteral("/drafts"), Access::Protected, on(drafts));
-  router.add("POST", base, Access::Protected, on(create));
+  const auto once = [&backend](HttpResponse (*handler)(LocalBackend&, const HttpRequest&)) {
+    return [&backend, handler](const HttpRequest& request) {
+      return onceForKey(backend, request, [&backend, &request, handler] { return handler(backend, request); });
+    };
+  };
+  router.add("POST", base, Access::Protected, once(create));
   router.add("GET", one, Access::Protected, on(show));
   router.add("POST", one, Access::Protected, on(updateDraft));
   router.add("DELETE", one, Access::Protected, on(remove));
-  router.add("POST", one + QStringLiteral("/issue"), Access::Protected, on(issue));
+  router.add("POST", one + QStringLiteral("/issue"), Access::Protected, once(issue));
   router.add("POST", one + QStringLiteral("/pay"), Access::Protected, on(pay));
   router.add("POST", one + QStringLiteral("/return"), Access::Protected, on(returnLines));
   router.add("POST", one + QStringLiteral("/cancel"), Access::Protected, on(cancel));

@@ -31,14 +31,21 @@
 //   PUT    /business-shifts/{id}                   the same fields -> {"data": shift}; 404
 //   DELETE /business-shifts/{id}                   404 for an unknown shift
 //
-// Sessions keep their totals ("cash_in", "cash_out", "cash_sales", "card_sales", "expected_cash") up to
-// date: an open session adds them up again whenever it is read or its cash moves, and a close adds them up
-// one last time and keeps them with the "difference" of the counted cash. The sales are the session's
-// issued invoices paid in full ("payment_status" "close"; drafts and cancelled ones left out): a split by
-// its rows, else the whole total under the invoice's method; "cash" counts as cash, "card", "mada",
-// "debit" and "credit" as card, any other method as neither. The invoices that block a close are the branch's "invoices" whose "cashier_session_id" is the
-// session's and whose "status" is "draft", "open", "pending" or "unpaid", unless paid in full
-// ("payment_status" "close").
+// Sessions keep their totals ("cash_in", "cash_out", "cash_sales", "card_sales", "cash_refunds",
+// "expected_cash") up to date: an open session adds them up again whenever it is read or its cash moves,
+// and a close adds them up one last time and keeps them with the "difference" of the counted cash. The
+// sales are the session's issued invoices paid in full ("payment_status" "close"; drafts and cancelled ones
+// left out): a split by its rows, else the whole total under the invoice's method; "cash" counts as cash,
+// "card", "mada", "debit" and "credit" as card, any other method as neither. The cash refunds are the
+// credit notes paid back in cash ("payment_method" "cash") whose return named the session
+// ("cashier_session_id"), whichever session sold the invoice. The expected cash is the opening cash plus
+// the cash sales and cash in, less the cash out and the cash refunds.
+//
+// The invoices that block a close are the branch's "invoices" whose "cashier_session_id" is the session's
+// and that are not cancelled: drafts (a table's running order or a parked cart), issued invoices kept open
+// ("payment_status" "open"), and any whose "status" is "open", "pending" or "unpaid" unless paid in full
+// ("payment_status" "close"). A draft saved again without the session (as a release from its table saves
+// it) is no longer the session's.
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
@@ -222,6 +229,22 @@ SessionSales salesOf(LocalBackend& backend, const HttpRequest& request, const QS
   return sales;
 }
 
+// What the session paid back in cash for returned lines.
+double cashRefundsOf(LocalBackend& backend, const HttpRequest& request, const QString& sessionId) {
+  double refunds = 0;
+  for (const Json& invoice : branchRecords(backend, request, "invoices")) {
+    if (!invoice.is_object()) continue;
+    const Json returns = invoice.value("returns", Json::array());
+    if (!returns.is_array()) continue;
+    for (const Json& creditNote : returns) {
+      if (!creditNote.is_object() || DataStore::idText(creditNote.value("cashier_session_id", Json())) != sessionId) continue;
+      if (textOf(creditNote, "payment_method").toLower() != QLatin1String("cash")) continue;
+      refunds += numberOf(creditNote.value("amount", Json())).value_or(0);
+    }
+  }
+  return refunds;
+}
+
 // Brings the session's sales, movement totals and expected cash up to date.
 void refreshTotals(LocalBackend& backend, const HttpRequest& request, Json& session) {
   const QString sessionId = DataStore::idText(session.value("id", Json()));
@@ -232,12 +255,14 @@ void refreshTotals(LocalBackend& backend, const HttpRequest& request, Json& sess
     (movement.value("type", Json()) == Json("pay_out") ? cashOut : cashIn) += amount;
   }
   const SessionSales sales = salesOf(backend, request, sessionId);
+  const double refunds = cashRefundsOf(backend, request, sessionId);
   session["cash_in"] = cashIn;
   session["cash_out"] = cashOut;
   session["cash_sales"] = roundMoney(sales.cash);
   session["card_sales"] = roundMoney(sales.card);
+  session["cash_refunds"] = roundMoney(refunds);
   const double opening = numberOf(session.value("opening_cash", Json())).value_or(0);
-  session["expected_cash"] = roundMoney(opening + sales.cash + cashIn - cashOut);
+  session["expected_cash"] = roundMoney(opening + sales.cash + cashIn - cashOut - refunds);
 }
 
 // An open session read with its totals up to date; a closed one keeps those of its close.
@@ -343,16 +368,25 @@ HttpResponse openSession(LocalBackend& backend, const HttpRequest& request) {
 
 // The invoices that keep the session open, as rows of a refused close.
 Json openInvoicesOf(LocalBackend& backend, const HttpRequest& request, const QString& sessionId) {
-  static const QStringList kOpenStates = {QStringLiteral("draft"), QStringLiteral("open"), QStringLiteral("pending"),
-                                          QStringLiteral("unpaid")};
+  static const QStringList kOpenStates = {QStringLiteral("open"), QStringLiteral("pending"), QStringLiteral("unpaid")};
   Json rows = Json::array();
   for (const Json& invoice : branchRecords(backend, request, "invoices")) {
     if (!invoice.is_object() || DataStore::idText(invoice.value("cashier_session_id", Json())) != sessionId) continue;
-    const QString status = textOf(invoice, "status").toLower();
-    if (!kOpenStates.contains(status)) continue;
-    const bool draft = status == QLatin1String("draft");
-    // An invoice paid in full no longer blocks, whatever its status word still says.
-    if (!draft && invoice.value("payment_status", Json()) == Json("close")) continue;
+    QString status = textOf(invoice, "status").toLower();
+    if (status == QLatin1String("cancelled") || status == QLatin1String("canceled")) continue;
+    const bool draft = status == QLatin1String("draft") || invoice.value("draft", Json(false)) == Json(true);
+    const Json paymentStatus = invoice.value("payment_status", Json());
+    if (draft) {
+      status = QStringLiteral("draft");
+    } else if (paymentStatus == Json("close")) {
+      // An invoice paid in full no longer blocks, whatever its status word still says.
+      continue;
+    } else if (paymentStatus == Json("open")) {
+      // Issued and kept open: still to be paid.
+      if (!kOpenStates.contains(status)) status = QStringLiteral("open");
+    } else if (!kOpenStates.contains(status)) {
+      continue;
+    }
     Json row = {{"id", invoice.value("id", Json())},
                 {"invoice_id", invoice.value("id", Json())},
                 {"irn", draft ? Json("draft") : invoice.value("irn", Json())},

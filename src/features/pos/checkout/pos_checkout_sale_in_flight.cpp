@@ -19,6 +19,7 @@
 #include "core/utils/json_readers.h"
 #include "features/pos/checkout/pos_checkout_service.h"
 #include "features/pos/checkout/pos_sale_in_flight.h"
+#include "features/pos/checkout/pos_transactions_provider.h"
 #include "features/pos/orders/pos_order_loader.h"
 #include "features/pos/providers/pos_catalog_session_key.h"
 #include "features/pos/providers/pos_order_tabs_provider.h"
@@ -100,8 +101,14 @@ std::optional<SaleInFlight> PosCheckoutService::rememberSaleInFlight(SaleInFligh
   sale.branchId = scope->branchId;
   sale.userId = scope->userId;
   sale.startedAt = systemClock().now().toUTC();
+  if (sale.idempotencyKey.isEmpty()) sale.idempotencyKey = newSaleKey();
+  const PosTransactionsState listed = ref_.read(posTransactionsProvider);
+  if (!listed.invoices.isEmpty() && !listed.invoices.first().id.trimmed().isEmpty()) {
+    sale.newestKnownInvoiceId = listed.invoices.first().id.trimmed();
+  }
   try {
     sale.previousInvoiceId = ref_.read(lastInvoiceStorageProvider)->read();
+    sale.keysHeard = ref_.read(saleInFlightStoreProvider)->keysHeard(sale.companyId, sale.branchId);
     ref_.read(saleInFlightStoreProvider)->write(sale);
     return sale;
   } catch (const std::exception& e) {
@@ -116,6 +123,16 @@ void PosCheckoutService::forgetSaleInFlight(const SaleInFlight& sale) {
     ref_.read(saleInFlightStoreProvider)->clear(sale.companyId, sale.branchId, sale.userId);
   } catch (const std::exception& e) {
     inFlightLog(QStringLiteral("[checkout] sale in flight not forgotten: ") + QString::fromUtf8(e.what()));
+  }
+}
+
+void PosCheckoutService::noteKeysHeard(bool heard) {
+  const std::optional<SaleScope> scope = saleScopeOf(ref_.read(posCatalogSessionKeyProvider));
+  if (!scope) return;
+  try {
+    ref_.read(saleInFlightStoreProvider)->rememberKeysHeard(scope->companyId, scope->branchId, heard);
+  } catch (const std::exception& e) {
+    inFlightLog(QStringLiteral("[checkout] idempotency keys not remembered: ") + QString::fromUtf8(e.what()));
   }
 }
 
@@ -203,6 +220,14 @@ QCoro::Task<SaleInFlightRecovery> PosCheckoutService::recoverSaleInFlight() {
     co_return recovered;
   }
 
+  if (lookup.fate == SaleInFlightFate::unclear) {
+    // Kept until the cashier says (settleUnclearSale).
+    recovered.outcome = SaleInFlightRecovery::Outcome::unclear;
+    recovered.candidates = lookup.candidates;
+    inFlightLog(QStringLiteral("[checkout] sale in flight unclear: ") + lookup.candidates.join(QLatin1Char(',')));
+    co_return recovered;
+  }
+
   if (lookup.fate == SaleInFlightFate::completed && lookup.invoice) {
     const InvoiceRecord& invoice = *lookup.invoice;
     recovered.outcome = SaleInFlightRecovery::Outcome::completed;
@@ -238,14 +263,30 @@ QCoro::Task<SaleInFlightRecovery> PosCheckoutService::recoverSaleInFlight() {
     co_return recovered;
   }
 
-  auto restoring = orderOfSaleInFlight(*pending, lookup.draftGone);
+  auto restoring = restoreSaleInFlight(*pending, lookup.draftGone);
+  co_return co_await std::move(restoring);
+}
+
+QCoro::Task<SaleInFlightRecovery> PosCheckoutService::restoreSaleInFlight(SaleInFlight sale, bool draftGone) {
+  auto restoring = orderOfSaleInFlight(sale, draftGone);
   const PosOrderTabSnapshot order = co_await std::move(restoring);
+  SaleInFlightRecovery recovered;
   recovered.outcome = SaleInFlightRecovery::Outcome::notCompleted;
   recovered.orderRestored = ref_.notifier(posOrderTabsProvider).openOrder(order);
   inFlightLog(QStringLiteral("[checkout] sale in flight never reached the back end"));
   // Kept while its order found no tab: the next start offers it again.
-  if (recovered.orderRestored) forgetSaleInFlight(*pending);
+  if (recovered.orderRestored) forgetSaleInFlight(sale);
   co_return recovered;
+}
+
+QCoro::Task<SaleInFlightRecovery> PosCheckoutService::restoreUnclearSale() {
+  SaleInFlightRecovery recovered;
+  if (*busy_) co_return recovered;
+  const std::optional<SaleInFlight> pending = saleInFlight();
+  if (!pending) co_return recovered;
+  RecoveryBusyGuard guard(busy_);
+  auto restoring = restoreSaleInFlight(*pending, false);
+  co_return co_await std::move(restoring);
 }
 
 QCoro::Task<PosCheckoutResult> PosCheckoutService::printRecoveredSale(SaleInFlightRecovery recovered) {

@@ -729,26 +729,46 @@ QCoro::Task<PosCheckoutResult> PosCheckoutService::completeSale(QString paymentM
     for (const auto& [key, value] : paymentMap.items()) order[key] = value;
 
     // An earlier press of this user whose answer never came: what became of it decides first, and it is
-    // never sent again.
+    // never stored twice.
     std::optional<InvoiceRecord> earlier;
+    // The earlier press sent again as it was, under its own key, to a back end that keeps keys.
+    std::optional<SaleInFlight> resent;
+    // The key this press goes under: the earlier press's when it had the same order, else a new one.
+    QString saleKey;
     if (const std::optional<SaleInFlight> pending = saleInFlight()) {
-      SaleInFlightLookup lookup;
-      try {
-        auto asking = lookUpSaleInFlight(invoices, *pending);
-        lookup = co_await std::move(asking);
-      } catch (...) {
-        logLine(QStringLiteral("[checkout] sale in flight lookup: ") + errorText(std::current_exception()));
-        co_return PosCheckoutResult::failure(tr(QStringLiteral("pos.checkout.in_flight.check_failed")));
-      }
-      if (lookup.fate == SaleInFlightFate::completed && lookup.invoice) {
-        if (pending->draftId != draftId || pending->items() != order.value("items", Json::array())) {
-          // The order on the screen changed since: it is left for the cashier to look at.
-          closeEarlierSale(*pending, *lookup.invoice);
-          co_return PosCheckoutResult::failure(
-              tr(QStringLiteral("pos.checkout.in_flight.completed_other"), {{QStringLiteral("invoice"), lookup.invoice->id}}));
+      const bool sameOrder = pending->draftId == draftId && pending->items() == order.value("items", Json::array());
+      if (sameOrder && !pending->draftId && pending->keysHeard && !pending->idempotencyKey.isEmpty()) {
+        resent = pending;
+      } else {
+        SaleInFlightLookup lookup;
+        try {
+          auto asking = lookUpSaleInFlight(invoices, *pending);
+          lookup = co_await std::move(asking);
+        } catch (...) {
+          logLine(QStringLiteral("[checkout] sale in flight lookup: ") + errorText(std::current_exception()));
+          co_return PosCheckoutResult::failure(tr(QStringLiteral("pos.checkout.in_flight.check_failed")));
         }
-        earlier = lookup.invoice;
-        // The sale stored is the one paid then.
+        if (lookup.fate == SaleInFlightFate::unclear) {
+          // Only the cashier can tell: this cart goes on the next press.
+          forgetSaleInFlight(*pending);
+          co_return PosCheckoutResult::failure(tr(QStringLiteral("pos.checkout.in_flight.unclear"),
+                                                  {{QStringLiteral("invoices"), invoiceNumbersText(lookup.candidates)}}));
+        }
+        if (lookup.fate == SaleInFlightFate::completed && lookup.invoice) {
+          if (!sameOrder) {
+            // The order on the screen changed since: it is left for the cashier to look at.
+            closeEarlierSale(*pending, *lookup.invoice);
+            co_return PosCheckoutResult::failure(tr(QStringLiteral("pos.checkout.in_flight.completed_other"),
+                                                    {{QStringLiteral("invoice"), lookup.invoice->id}}));
+          }
+          earlier = lookup.invoice;
+        } else if (sameOrder) {
+          saleKey = pending->idempotencyKey;
+        }
+        forgetSaleInFlight(*pending);
+      }
+      if (earlier || resent) {
+        // The sale stored (or to be stored) is the one paid then.
         paymentMethod = pending->paymentMethod;
         options.paymentStatus = pending->paymentStatus;
         options.cashPaid = pending->cashPaid;
@@ -757,7 +777,6 @@ QCoro::Task<PosCheckoutResult> PosCheckoutService::completeSale(QString paymentM
         kickDrawer = shouldKickCashDrawerOnCheckout(cart.openCashDrawer, toApiPaymentMethod(paymentMethod),
                                                     options.paymentStatus, paidRows);
       }
-      forgetSaleInFlight(*pending);
     }
 
     std::optional<SharedTask<KitchenPrintAnswer>> kitchenJob;
@@ -771,23 +790,35 @@ QCoro::Task<PosCheckoutResult> PosCheckoutService::completeSale(QString paymentM
             maybePrintKitchenDeltas(*draftId, lines, kotOrderRefForInvoice(record.id, record.raw), tableTicketLine));
       }
     } else {
-      SaleInFlight remembered;
-      remembered.draftId = draftId;
-      remembered.body = order;
-      remembered.paymentMethod = paymentMethod;
-      remembered.paymentStatus = options.paymentStatus;
-      remembered.cashPaid = options.cashPaid;
-      if (table && !table->name.trimmed().isEmpty()) remembered.tableName = table->name.trimmed();
-      if (const std::optional<PosWaiter> waiter = ref_.read(selectedPosWaiterProvider)) remembered.waiterName = waiter->name;
-      if (orderType && !orderType->name.trimmed().isEmpty()) remembered.orderTypeName = orderType->name.trimmed();
-      remembered.printReceipt = cart.printInvoice;
-      remembered.printKitchen = cart.printKitchen;
-      remembered.openCashDrawer = cart.openCashDrawer;
-      remembered.kitchenWanted = kitchenWanted;
-      remembered.kitchenKey = cart.kitchenKey;
-      remembered.kitchenSent = kitchenSent;
-      const std::optional<SaleInFlight> inFlight = rememberSaleInFlight(std::move(remembered));
+      std::optional<SaleInFlight> inFlight;
+      if (resent) {
+        // The record stays as it was: the same attempt, sent again.
+        inFlight = resent;
+        order = resent->body;
+        customerSent = order.value("customer", Json());
+      } else {
+        SaleInFlight remembered;
+        remembered.draftId = draftId;
+        remembered.body = order;
+        remembered.idempotencyKey = saleKey;
+        remembered.paymentMethod = paymentMethod;
+        remembered.paymentStatus = options.paymentStatus;
+        remembered.cashPaid = options.cashPaid;
+        if (table && !table->name.trimmed().isEmpty()) remembered.tableName = table->name.trimmed();
+        if (const std::optional<PosWaiter> waiter = ref_.read(selectedPosWaiterProvider)) remembered.waiterName = waiter->name;
+        if (orderType && !orderType->name.trimmed().isEmpty()) remembered.orderTypeName = orderType->name.trimmed();
+        remembered.printReceipt = cart.printInvoice;
+        remembered.printKitchen = cart.printKitchen;
+        remembered.openCashDrawer = cart.openCashDrawer;
+        remembered.kitchenWanted = kitchenWanted;
+        remembered.kitchenKey = cart.kitchenKey;
+        remembered.kitchenSent = kitchenSent;
+        inFlight = rememberSaleInFlight(std::move(remembered));
+      }
+      // Without a record (it could not be written) the attempt still has its own key.
+      const QString key = inFlight ? inFlight->idempotencyKey : newSaleKey();
       try {
+        InvoicesApi::KeyedAnswer answer;
         if (continuesDraft) {
           auto updating = invoices->updateDraft(*draftId, order);
           const InvoiceRecord updated = co_await std::move(updating);
@@ -797,16 +828,19 @@ QCoro::Task<PosCheckoutResult> PosCheckoutService::completeSale(QString paymentM
           }
           Json issue = paymentMap;
           if (!customerSent.is_null()) issue["customer"] = customerSent;
-          auto issuing = invoices->issueInvoice(*draftId, issue);
-          record = co_await std::move(issuing);
+          auto issuing = invoices->issueInvoiceOnce(*draftId, issue, key);
+          answer = co_await std::move(issuing);
         } else {
-          auto creating = invoices->createInvoice(order);
-          record = co_await std::move(creating);
+          auto creating = invoices->createInvoiceOnce(order, key);
+          answer = co_await std::move(creating);
         }
+        record = answer.record;
+        if (answer.replayed) earlier = record;
+        noteKeysHeard(answer.keyHeard || answer.replayed);
       } catch (...) {
-        // Refused by the back end: nothing was stored. Any other failure may have come after the back end
-        // stored the sale: the record stays, and the next press asks before it sends.
-        if (inFlight && isRefusedByBackEnd(std::current_exception())) forgetSaleInFlight(*inFlight);
+        // Nothing was stored for certain: the next press sells anew. Any other failure may have come after
+        // the back end stored the sale: the record stays, and the next press asks before it sends.
+        if (inFlight && isDefinitelyNotStored(std::current_exception())) forgetSaleInFlight(*inFlight);
         throw;
       }
       if (inFlight) forgetSaleInFlight(*inFlight);

@@ -12,9 +12,13 @@
 // background, each under its own time limit.
 //
 // A sale is remembered on the device (SaleInFlight) from just before its first request until its answer
-// has been handled. A sale whose answer never came is never sent again unasked: the next press first asks
-// the back end what became of it and finishes it (prints, empties the cart) when it went through, and the
-// next start of the selling screen does the same (recoverSaleInFlight).
+// has been handled, with a key of its own that goes with the request as "Idempotency-Key". A failure that
+// says for certain that nothing was stored (no connection, or the back end's refusal) forgets it at once.
+// A sale whose answer never came is never sent again unasked: the next press of the same order sends it
+// again under the same key where the back end keeps keys (it answers the invoice it stored, or stores it
+// now), and otherwise first looks for it among the invoices stored since; it finishes the sale (prints,
+// empties the cart) when it went through. The next start of the selling screen looks for it too
+// (recoverSaleInFlight).
 //
 // One checkout runs at a time: while a sale, a draft save or an unpaid bill is in flight, a second one
 // answers "pos.checkout.busy" at once and sends nothing. Kitchen runs of one order key run one after the
@@ -23,6 +27,7 @@
 #include <QMap>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <qcoro/qcorotask.h>
 
@@ -112,6 +117,7 @@ struct SaleInFlightRecovery {
     completed,     // it went through: the invoice exists
     notCompleted,  // it never reached the back end: its order is back in an order tab
     unknown,       // the back end could not be asked: the next sale asks first
+    unclear,       // several stored invoices are the same sale: the cashier decides (restoreUnclearSale)
   };
   Outcome outcome = Outcome::none;
   std::optional<QString> invoiceId;  // completed
@@ -122,6 +128,7 @@ struct SaleInFlightRecovery {
   KitchenSlipHeader kitchenHeader;
   bool orderRestored = false;        // notCompleted: false when every order tab was in use
   std::optional<QString> error;      // unknown: the failure text
+  QStringList candidates;            // unclear: the ids of the invoices that are the same sale
 
   bool kitchenOffered() const { return !kitchenLines.empty(); }
 };
@@ -139,11 +146,18 @@ public:
   // country. Failures: "Add products first.", the session-required text, "Select a table for this order
   // type.", "pos.checkout.busy" while another checkout runs, or the back end's message.
   //
-  // With an earlier sale of this user whose answer never came, the back end is asked first: that sale
-  // went through with this very order, so it is finished instead ("pos.checkout.in_flight.completed_earlier");
-  // it went through while the order changed since ("pos.checkout.in_flight.completed_other", the cart
-  // left as it is); it never arrived, so this one is sent; or the back end cannot be asked
-  // ("pos.checkout.in_flight.check_failed", nothing sent).
+  // Each press goes with its own idempotency key. A failure that says for certain that nothing was stored
+  // (no connection made, the back end's own refusal) leaves nothing in flight.
+  //
+  // With an earlier sale of this user whose answer never came: when this is the same order and the back
+  // end keeps keys, the earlier request is sent again under its key, and the back end answers the invoice
+  // it stored ("pos.checkout.in_flight.completed_earlier") or stores it now. Otherwise the back end is
+  // asked first: that sale went through with this very order, so it is finished instead
+  // ("pos.checkout.in_flight.completed_earlier"); it went through while the order changed since
+  // ("pos.checkout.in_flight.completed_other", the cart left as it is); several stored invoices are that
+  // sale ("pos.checkout.in_flight.unclear", nothing sent, the next press sends the cart); it never arrived,
+  // so this one is sent; or the back end cannot be asked ("pos.checkout.in_flight.check_failed", nothing
+  // sent).
   QCoro::Task<PosCheckoutResult> completeSale(QString paymentMethod, CompleteSaleOptions options = {});
   // "Select a table for this order type." when the selected order type requires a table, the device does
   // not make it optional and no table is selected; none otherwise.
@@ -204,6 +218,9 @@ public:
   // when that holds no order). The record goes then, and stays when the back end cannot be asked or no
   // order tab is free.
   QCoro::Task<SaleInFlightRecovery> recoverSaleInFlight();
+  // The cashier says an unclear sale in flight did not go through: its order goes back into an order tab as
+  // for a sale that never reached the back end.
+  QCoro::Task<SaleInFlightRecovery> restoreUnclearSale();
   // Prints a recovered sale's receipt and, when offered, its kitchen ticket: "pos.checkout.in_flight.printed",
   // else the failure texts.
   QCoro::Task<PosCheckoutResult> printRecoveredSale(SaleInFlightRecovery recovered);
@@ -251,11 +268,15 @@ private:
   // written (the sale goes on without it).
   std::optional<SaleInFlight> rememberSaleInFlight(SaleInFlight sale);
   void forgetSaleInFlight(const SaleInFlight& sale);
+  // Keeps what the branch's back end showed of keys on a keyed answer, for the next sale's record.
+  void noteKeysHeard(bool heard);
   // A sale that went through while the order on the screen changed: it becomes the last invoice and joins
   // the local list; an order that continued its (now issued) draft no longer does.
   void closeEarlierSale(const SaleInFlight& sale, const InvoiceRecord& invoice);
   // The order of a sale that never reached the back end, as an order tab.
   QCoro::Task<PosOrderTabSnapshot> orderOfSaleInFlight(SaleInFlight sale, bool draftGone);
+  // Puts that order into an order tab; the record goes once it found one.
+  QCoro::Task<SaleInFlightRecovery> restoreSaleInFlight(SaleInFlight sale, bool draftGone);
 
   QCoro::Task<QMap<QString, PosCategory>> loadCategoriesById();
   QCoro::Task<bool> hasKitchenTargets();

@@ -34,7 +34,7 @@ bool draftSearchUsesInvoiceId(const QString& text) {
 
 namespace {
 
-constexpr int kPageSize = PosDraftInvoicesState::kPageSize;
+constexpr int kDraftsPageSize = PosDraftInvoicesState::kPageSize;
 
 QCoro::Task<QList<InvoiceRecord>> fetchDraftPage(std::shared_ptr<InvoicesApi> invoices, PosDraftInvoiceFilters filters,
                                                  int page) {
@@ -72,7 +72,7 @@ QCoro::Task<> PosDraftInvoicesNotifier::load(PosDraftInvoiceFilters filters) {
     if (!ref.mounted() || generation != listGeneration_) co_return;
     PosDraftInvoicesState next;
     next.invoices = fetched;
-    next.hasMore = fetched.size() >= kPageSize;
+    next.hasMore = fetched.size() >= kDraftsPageSize;
     next.filters = filters;
     setState(std::move(next));
   } catch (...) {
@@ -104,7 +104,7 @@ QCoro::Task<> PosDraftInvoicesNotifier::loadMore() {
     setState(state().copyWith({.invoices = invoices,
                                .isLoadingMore = false,
                                .page = page + 1,
-                               .hasMore = fetched.size() >= kPageSize}));
+                               .hasMore = fetched.size() >= kDraftsPageSize}));
   } catch (...) {
     if (!ref.mounted() || generation != listGeneration_) co_return;
     setState(state().copyWith({.isLoadingMore = false, .error = invoiceListLoadFailureText(std::current_exception())}));

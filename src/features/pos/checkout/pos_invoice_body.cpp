@@ -19,20 +19,14 @@ QString wholeOrTwoDecimals(double value) {
   return QString::number(value, 'f', 2);
 }
 
-// The product's own unit price excluding VAT (the edited price plays no part): the litres of a fuel line
-// are worked out from it.
-double productOwnUnitExclVat(const Product& product) {
-  if (product.priceExclVat && *product.priceExclVat > 0) return *product.priceExclVat;
-  if (product.vatRate > 0) return product.price / (1 + product.vatRate / 100);
-  return product.price;
-}
-
-double lineQuantityForInvoice(const CartLine& line) {
-  if (line.fuelTargetAmountInclVat && *line.fuelTargetAmountInclVat > 0) {
-    const double rate = std::isfinite(line.product.vatRate) ? line.product.vatRate : 0.0;
-    return fuelQuantityForInvoice(*line.fuelTargetAmountInclVat, productOwnUnitExclVat(line.product), rate);
-  }
-  return line.quantity;
+// The litres of a fuel line: the amount typed (VAT included) over the unit price and VAT rate its item
+// carries, as the back end reads them back from the texts sent, to six decimals. The back end works the
+// line out as litres x price with the VAT on top, so that gives back the amount typed to the halala (a
+// litre's price with VAT up to 10,000 leaves room for six decimals).
+double fuelLitresForItem(double amountInclVat, const QString& sentPrice, const QString& sentVat) {
+  const double price = sentPrice.toDouble();
+  const double rate = sentVat.toDouble();
+  return fuelQuantityForInvoice(amountInclVat, price, rate > 0 ? rate : 0.0);
 }
 
 }  // namespace
@@ -65,11 +59,15 @@ Json buildInvoiceItems(const QList<CartLine>& lines, std::optional<double> cartD
     item["product_no"] = (productNo.isEmpty() ? product.id : productNo).toStdString();
     const QString name = product.name.trimmed();
     item["product_name"] = (name.isEmpty() ? QStringLiteral("Product") : name).toStdString();
-    item["quantity"] = formatQuantityForApi(lineQuantityForInvoice(line));
-    item["price"] = formatInvoiceUnitPrice(line.productUnitExclVat(), gasStationLayout).toStdString();
+    const QString price = formatInvoiceUnitPrice(line.productUnitExclVat(), gasStationLayout);
+    const QString vat = formatInvoiceVat(product.vatRate);
+    const bool fuel = line.fuelTargetAmountInclVat && *line.fuelTargetAmountInclVat > 0;
+    item["quantity"] = formatQuantityForApi(fuel ? fuelLitresForItem(*line.fuelTargetAmountInclVat, price, vat)
+                                                 : line.quantity);
+    item["price"] = price.toStdString();
     const double discount = cartPercent > 0 ? cartPercent : resolveItemDiscountPercent(line);
     item["discount"] = formatInvoiceDiscount(discount).toStdString();
-    item["vat"] = formatInvoiceVat(product.vatRate).toStdString();
+    item["vat"] = vat.toStdString();
     const QString taxCode = product.taxCode.trimmed();
     if (!taxCode.isEmpty()) item["tax_code"] = taxCode.toStdString();
     if (packagingEnabled && line.productPackagingId && *line.productPackagingId > 0) {

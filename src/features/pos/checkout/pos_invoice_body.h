@@ -24,7 +24,9 @@ QString formatInvoiceVat(double rate);
 
 // One item object per line in cart order ("id", "product_no", "product_name", "quantity", "price",
 // "discount", "vat", then "tax_code", "product_packaging_id", "addons", "narration" when they apply). A
-// cart discount (percent, else amount over the lines' subtotals) replaces every line's own discount.
+// cart discount (percent, else amount over the lines' subtotals) replaces every line's own discount. A fuel
+// line's quantity is the litres its amount (VAT included) buys at the very price and VAT rate its item
+// carries, so that the back end's line gives back that amount.
 Json buildInvoiceItems(const QList<CartLine>& lines, std::optional<double> cartDiscountAmount,
                        std::optional<double> cartDiscountPercent, bool packagingEnabled, bool gasStationLayout);
 

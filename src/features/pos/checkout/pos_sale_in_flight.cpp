@@ -1,6 +1,7 @@
 #include "features/pos/checkout/pos_sale_in_flight.h"
 
 #include <QStringList>
+#include <QUuid>
 
 #include <algorithm>
 #include <cmath>
@@ -121,12 +122,24 @@ bool invoiceIsSaleInFlight(const SaleInFlight& sale, const Json& invoice) {
   return std::abs(resolveInvoiceTotalInclVat(invoice) - invoiceBodyLinesTotal(items)) <= slack;
 }
 
-bool isRefusedByBackEnd(const std::exception_ptr& error) {
+QString newSaleKey() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+
+QString invoiceNumbersText(const QStringList& invoiceIds) {
+  QStringList numbers;
+  for (const QString& id : invoiceIds) numbers << QLatin1Char('#') + id;
+  // Embedded left to right, so that a right-to-left sentence keeps the list in its own order.
+  return QChar(0x202A) + numbers.join(QStringLiteral(", ")) + QChar(0x202C);
+}
+
+bool isDefinitelyNotStored(const std::exception_ptr& error) {
   try {
     std::rethrow_exception(error);
   } catch (const ApiException& api) {
+    if (api.requestNeverLeft()) return true;
     const std::optional<int> status = api.httpStatus();
-    return status && *status >= 400 && *status < 500 && *status != 408;
+    if (!status || !api.answerHadBody()) return false;
+    if (*status == 503) return true;
+    return *status >= 400 && *status < 500 && *status != 408 && *status != 409;
   } catch (...) {
     return false;
   }
@@ -153,21 +166,35 @@ QCoro::Task<SaleInFlightLookup> lookUpSaleInFlight(std::shared_ptr<InvoicesApi> 
     co_return lookup;
   }
 
+  // Newest first: what comes before the newest invoice the terminal knew was stored after the sale left.
+  QStringList known;
+  for (const std::optional<QString>& id : {sale.newestKnownInvoiceId, sale.previousInvoiceId}) {
+    if (id && !id->trimmed().isEmpty()) known << id->trimmed();
+  }
   const QDateTime reachedBack = sale.startedAt.addSecs(-kSaleInFlightClockSlack.count());
-  for (int page = 1; page <= kSaleInFlightPages; ++page) {
+  QList<InvoiceRecord> fits;
+  bool reachedKnown = false;
+  for (int page = 1; page <= kSaleInFlightPages && !reachedKnown; ++page) {
     auto listing = invoices->listInvoices(page, kSaleInFlightPageSize);
     const QList<InvoiceRecord> rows = co_await std::move(listing);
     bool pastTheSale = rows.size() < kSaleInFlightPageSize;
     for (const InvoiceRecord& row : rows) {
-      // Newest first: the last fit on the way back is the oldest.
-      if (invoiceIsSaleInFlight(sale, row.raw)) {
-        lookup.fate = SaleInFlightFate::completed;
-        lookup.invoice = row;
+      if (known.contains(row.id.trimmed())) {
+        reachedKnown = true;
+        break;
       }
+      if (invoiceIsSaleInFlight(sale, row.raw)) fits.prepend(row);
       const std::optional<QDateTime> created = createdAtOf(row.raw);
       if (created && *created < reachedBack) pastTheSale = true;
     }
     if (pastTheSale) break;
+  }
+  if (fits.size() == 1) {
+    lookup.fate = SaleInFlightFate::completed;
+    lookup.invoice = fits.first();
+  } else if (fits.size() > 1) {
+    lookup.fate = SaleInFlightFate::unclear;
+    for (const InvoiceRecord& fit : fits) lookup.candidates << fit.id;
   }
   co_return lookup;
 }

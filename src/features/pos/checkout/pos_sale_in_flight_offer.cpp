@@ -3,6 +3,7 @@
 #include "core/settings/models/pos_screen_layout.h"
 #include "core/settings/providers/app_settings_notifier.h"
 #include "features/pos/checkout/pos_checkout_service.h"
+#include "features/pos/checkout/pos_sale_in_flight.h"
 #include "features/pos/services/pos_checkout_dialogs.h"
 #include "platform/l10n/translation_loader.h"
 #include "platform/reactive/provider_container.h"
@@ -25,6 +26,25 @@ QCoro::Task<> offerSaleInFlightOutcome(std::shared_ptr<PosViewContext> view, Pro
     case SaleInFlightRecovery::Outcome::unknown:
       view->showNotification(tr(QStringLiteral("pos.checkout.in_flight.unknown")), PosNotificationKind::warning);
       co_return;
+    case SaleInFlightRecovery::Outcome::unclear: {
+      PosConfirmRequest request;
+      request.title = tr(QStringLiteral("pos.checkout.in_flight.unclear_title"));
+      request.message = tr(QStringLiteral("pos.checkout.in_flight.unclear_message"),
+                           {{QStringLiteral("invoices"), invoiceNumbersText(recovered.candidates)}});
+      request.confirmLabel = tr(QStringLiteral("pos.checkout.in_flight.unclear_restore"));
+      request.modern = container->read(appSettingsProvider).screenLayout() == PosScreenLayout::modern;
+      auto asking = container->read(posCheckoutDialogsProvider)->confirm(view, request);
+      const bool restore = co_await std::move(asking);
+      // Left as it is, the record is asked about again at the next start, and the next sale names it.
+      if (!restore || !view->isMounted()) co_return;
+      auto restoring = checkout->restoreUnclearSale();
+      const SaleInFlightRecovery restored = co_await std::move(restoring);
+      if (!view->isMounted() || restored.outcome != SaleInFlightRecovery::Outcome::notCompleted) co_return;
+      view->showNotification(tr(restored.orderRestored ? QStringLiteral("pos.checkout.in_flight.not_completed")
+                                                       : QStringLiteral("pos.checkout.in_flight.not_completed_no_tab")),
+                             PosNotificationKind::warning);
+      co_return;
+    }
     case SaleInFlightRecovery::Outcome::completed:
       break;
   }

@@ -16,7 +16,7 @@
 namespace orvo {
 namespace {
 
-constexpr int kPageSize = PosTransactionsState::kPageSize;
+constexpr int kTransactionsPageSize = PosTransactionsState::kPageSize;
 
 std::optional<CatalogScope> scopeOf(const SessionStorage& session) {
   const QString company = session.companyId().value_or(QString()).trimmed();
@@ -123,7 +123,7 @@ QCoro::Task<void> PosTransactionsNotifier::runLoad(Ref ref) {
     }
     PosTransactionsState next;
     next.invoices = toList(cached);
-    next.hasMore = next.invoices.size() >= kPageSize;
+    next.hasMore = next.invoices.size() >= kTransactionsPageSize;
     next.filters = state().filters;  // a type or status chosen meanwhile stays
     setState(std::move(next));
   } catch (...) {
@@ -144,7 +144,7 @@ QCoro::Task<> PosTransactionsNotifier::loadMore() {
   const int generation = listGeneration_;
   setState(current.copyWith({.isLoadingMore = true, .clearError = true}));
   try {
-    auto fetching = ref.read(invoicesApiProvider)->listInvoices(page + 1, kPageSize, listFiltersOf(current.filters));
+    auto fetching = ref.read(invoicesApiProvider)->listInvoices(page + 1, kTransactionsPageSize, listFiltersOf(current.filters));
     const QList<InvoiceRecord> fetched = co_await std::move(fetching);
     // A page of a list that was replaced meanwhile (other filters, a refresh) is dropped.
     if (!ref.mounted() || !isCurrentLoad(generation)) co_return;
@@ -152,7 +152,7 @@ QCoro::Task<> PosTransactionsNotifier::loadMore() {
     setState(state().copyWith({.invoices = invoices,
                                .isLoadingMore = false,
                                .page = page + 1,
-                               .hasMore = fetched.size() >= kPageSize}));
+                               .hasMore = fetched.size() >= kTransactionsPageSize}));
   } catch (...) {
     if (!ref.mounted() || !isCurrentLoad(generation)) co_return;
     setState(state().copyWith({.isLoadingMore = false, .error = invoiceListLoadFailureText(std::current_exception())}));
@@ -193,7 +193,7 @@ QCoro::Task<> PosTransactionsNotifier::refreshFromApi() {
                                .isRefreshing = false,
                                .isLoadingMore = false,
                                .page = 1,
-                               .hasMore = synced.size() >= kPageSize,
+                               .hasMore = synced.size() >= kTransactionsPageSize,
                                .clearError = true}));
   } catch (...) {
     if (!ref.mounted() || !isCurrentLoad(generation)) co_return;
@@ -223,13 +223,13 @@ QCoro::Task<> PosTransactionsNotifier::loadFilteredFromApi() {
                              .hasMore = false,
                              .clearError = true}));
   try {
-    auto fetching = ref.read(invoicesApiProvider)->listInvoices(1, kPageSize, listFiltersOf(filters));
+    auto fetching = ref.read(invoicesApiProvider)->listInvoices(1, kTransactionsPageSize, listFiltersOf(filters));
     const QList<InvoiceRecord> fetched = co_await std::move(fetching);
     // The answer of an older query is never shown over a newer one.
     if (!ref.mounted() || !isCurrentLoad(generation)) co_return;
     PosTransactionsState next;
     next.invoices = fetched;
-    next.hasMore = fetched.size() >= kPageSize;
+    next.hasMore = fetched.size() >= kTransactionsPageSize;
     next.filters = state().filters;  // the same query; a type or status chosen meanwhile stays
     setState(std::move(next));
   } catch (...) {
@@ -266,7 +266,7 @@ QCoro::Task<> PosTransactionsNotifier::upsertFromCheckout(InvoiceRecord invoice,
       enrichInvoiceForLocalCache(invoice, checkoutPaymentStatus, checkoutPaymentMethod, checkoutCashPaid);
   QList<InvoiceRecord> invoices{enriched};
   for (const InvoiceRecord& listed : state().invoices) {
-    if (invoices.size() >= kPageSize) break;
+    if (invoices.size() >= kTransactionsPageSize) break;
     if (listed.id != enriched.id) invoices.append(listed);
   }
   setState(state().copyWith({.invoices = invoices, .clearError = true}));
