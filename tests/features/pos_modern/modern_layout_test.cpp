@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QScrollArea>
+#include <QSignalSpy>
 
 #include "features/pos/modern/pos_modern_catalogue.h"
 #include "features/pos/modern/pos_modern_order_tabs_bar.h"
@@ -191,6 +192,59 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ModernLayout,
                          ::testing::Values(ScreenCase{"en", {1024, 600}}, ScreenCase{"ar", {1024, 600}},
                                            ScreenCase{"en", {1280, 800}}, ScreenCase{"ar", {1280, 800}}),
                          caseName);
+
+// A toast lies over the cart's corner in left-to-right (the Payment button) and over the product grid in
+// right-to-left; a tap on what it covers, beside the card's close mark, reaches that control while the
+// toast still shows.
+class ModernToasts : public test::ModernScreenHarness, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ModernToasts, ATapOnTheToastReachesTheControlBelowIt) {
+  const QString language = QString::fromLatin1(GetParam());
+  PosModernScreen* pos = openModernScreen(language, {1280, 800});
+  ASSERT_NE(pos, nullptr);
+  container().notifier(cartProvider).addProduct(*grid()->productAtCell(plainProductCells(1).front()));
+  ORVO_WAIT_TRUE(cart()->paymentButton()->isVisible() && cart()->paymentButton()->isEnabled());
+  PosModernToastStack::show(pos, QStringLiteral("Sale #12 sent to the printer."), LineIcon::checkCircle, false);
+  PosModernToastStack* stack = PosModernToastStack::of(pos);
+  ASSERT_NE(stack, nullptr);
+  ORVO_WAIT_EQ(stack->messages().size(), 1);
+  test::settleEvents();
+  QWidget* window = window_.get();
+  const QRect toast = boxIn(stack, window);
+  auto* close = stack->findChild<QWidget*>(QStringLiteral("posModernToastClose"));
+  ASSERT_NE(close, nullptr);
+  const QRect closeBox = boxIn(close, window);
+  QSignalSpy payments(cart(), &PosModernCartPanel::paymentRequested);
+  const int linesBefore = static_cast<int>(container().read(cartProvider).lines.size());
+  QPoint tap;
+  if (language == QStringLiteral("en")) {
+    const QRect covered = toast.intersected(boxIn(cart()->paymentButton(), window));
+    ASSERT_FALSE(covered.isEmpty()) << "the toast does not cover the Payment button";
+    tap = QPoint(covered.left() + 20, covered.center().y());
+  } else {
+    // A product cell under the toast, away from its close mark (the demo's products there have add-ons:
+    // the tap opens their sheet).
+    for (int cell = 0; cell < grid()->cellCount() && tap.isNull(); ++cell) {
+      const QRect box(grid()->viewport()->mapTo(window, grid()->cellRect(cell).topLeft()), grid()->cellRect(cell).size());
+      const QRect covered = toast.intersected(box).intersected(boxIn(grid()->viewport(), window)).adjusted(4, 4, -4, -4);
+      if (!covered.isEmpty() && !closeBox.contains(covered.center())) tap = covered.center();
+    }
+    ASSERT_FALSE(tap.isNull()) << "the toast covers no product";
+  }
+  ASSERT_FALSE(closeBox.contains(tap));
+  ASSERT_TRUE(stack->isAncestorOf(window->childAt(tap)) || window->childAt(tap) == stack) << "the tap does not land on the toast";
+  QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, tap);
+  if (language == QStringLiteral("en")) {
+    ORVO_WAIT_EQ(payments.count(), 1);
+  } else {
+    ORVO_WAIT_TRUE(static_cast<int>(container().read(cartProvider).lines.size()) > linesBefore ||
+                   test::firstShown<QWidget>(window, QStringLiteral("productAddonSheet")) != nullptr);
+  }
+  EXPECT_EQ(stack->messages().size(), 1) << "the toast went away";
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, ModernToasts, ::testing::Values("en", "ar"),
+                         [](const auto& info) { return std::string(info.param); });
 
 // The screen's own texts in each language, as a cashier reads them.
 struct TextsCase {
