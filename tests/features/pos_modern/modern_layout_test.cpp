@@ -112,8 +112,13 @@ TEST_P(ModernLayout, ALongCartLineWrapsOrElidesInsideItselfAndEveryLineKeepsItsT
   ASSERT_NE(pos, nullptr);
   fillCart(3, true);
   const CartLine first = container().read(cartProvider).lines.first();
-  ORVO_WAIT_TRUE(totalsAndRemoveMarksInView());
   QWidget* row = cart()->lineRow(first.id);
+  // Measured once the rows show their texts and the layout has settled.
+  ORVO_WAIT_TRUE(row->findChild<QLabel*>(QStringLiteral("note")) &&
+                 row->findChild<QLabel*>(QStringLiteral("note"))->text() == kLongNote.trimmed() &&
+                 row->findChild<QLabel*>(QStringLiteral("note"))->isVisible());
+  ASSERT_TRUE(test::waitUntilStill(window_.get()));
+  EXPECT_TRUE(totalsAndRemoveMarksInView());
   // The name is cut with an ellipsis on one line; the note and add-ons wrap below it, all inside the row.
   auto* name = row->findChild<ElidedLabel*>(QStringLiteral("name"));
   ASSERT_NE(name, nullptr);
