@@ -3,8 +3,6 @@
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
 #include <QScrollArea>
-#include <QTextFrame>
-#include <QTextTable>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -16,33 +14,9 @@ namespace orvo {
 
 namespace {
 
-// The receipt's own look; everything else is the engine's default.
-constexpr auto kStyleSheet =
-    "body { margin: 0; padding: 0; font-size: 11px; line-height: 1.25; }"
-    "table, .items-table, .table, .meta-table { width: 100%; font-size: 10px; }";
-
 constexpr int kBorder = 1;
-
-// The engine keeps neither the body's spacing nor a table's width from the style sheet: both are set here.
-void applyPageRules(QTextDocument& document) {
-  document.setDocumentMargin(0);
-  QTextFrameFormat root = document.rootFrame()->frameFormat();
-  root.setMargin(0);
-  root.setPadding(0);
-  document.rootFrame()->setFrameFormat(root);
-  QList<QTextFrame*> pending = {document.rootFrame()};
-  while (!pending.isEmpty()) {
-    QTextFrame* frame = pending.takeFirst();
-    for (QTextFrame* child : frame->childFrames()) {
-      if (auto* table = qobject_cast<QTextTable*>(child)) {
-        QTextTableFormat format = table->format();
-        format.setWidth(QTextLength(QTextLength::PercentageLength, 100));
-        table->setFormat(format);
-      }
-      pending.append(child);
-    }
-  }
-}
+static_assert(kBorder + PosTemplateHtmlPreview::kPadding == TemplateHtmlPage::kCardInset,
+              "the preview's document and the printed page are laid out at one width");
 
 // Paints the laid-out document at its full height.
 class HtmlPage : public QWidget {
@@ -69,24 +43,6 @@ private:
 
 }  // namespace
 
-SealedTextDocument::SealedTextDocument(QObject* parent) : QTextDocument(parent) {
-  // Nothing goes past this: the engine would otherwise read local files and the resources of its parent.
-  setResourceProvider([](const QUrl&) { return QVariant(); });
-  documentLayout()->registerHandler(QTextFormat::ImageObject, new RefusedImageHandler(this));
-}
-
-QSizeF RefusedImageHandler::intrinsicSize(QTextDocument*, int, const QTextFormat& format) {
-  const QTextImageFormat image = format.toImageFormat();
-  return QSizeF(image.width() > 0 ? image.width() : 0, image.height() > 0 ? image.height() : 0);
-}
-
-void RefusedImageHandler::drawObject(QPainter*, const QRectF&, QTextDocument*, int, const QTextFormat&) {}
-
-QVariant SealedTextDocument::loadResource(int, const QUrl& name) {
-  refused_.append(name);
-  return {};
-}
-
 int PosTemplateHtmlPreview::cardWidth(int paperWidthMm) { return paper_geometry::previewWidth(paperWidthMm); }
 
 PosTemplateHtmlPreview::PosTemplateHtmlPreview(const QString& html, int paperWidthMm, bool embeddedScroll,
@@ -100,13 +56,7 @@ PosTemplateHtmlPreview::PosTemplateHtmlPreview(const QString& html, int paperWid
   width_ = cardWidth(paperWidthMm);
   setFixedWidth(width_);
 
-  document_->setDefaultStyleSheet(QString::fromLatin1(kStyleSheet));
-  QFont base = document_->defaultFont();
-  base.setPixelSize(11);
-  document_->setDefaultFont(base);
-  document_->setHtml(html);
-  applyPageRules(*document_);
-  document_->setTextWidth(documentWidth());
+  TemplateHtmlPage::setUp(*document_, html, documentWidth());
   const int height = static_cast<int>(std::ceil(document_->size().height()));
 
   auto* column = new QVBoxLayout(this);

@@ -1,4 +1,5 @@
 #include "platform/ui/look_style_sheet.h"
+#include "platform/ui/drop_down_guard.h"
 
 #include "platform/ui/modern_field_style.h"
 
@@ -104,6 +105,7 @@ QLineEdit, QPlainTextEdit, QTextEdit, QComboBox, QSpinBox, QDoubleSpinBox {
   border: 1px solid {{borderStrong}}; border-radius: {{radius}}px; padding: 4px 8px;
   selection-background-color: {{primary}}; selection-color: {{onPrimary}};
 }
+QComboBox { combobox-popup: 0; }
 QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QComboBox:focus, QSpinBox:focus, QDoubleSpinBox:focus {
   border: 2px solid {{primary}}; padding: 3px 7px;
 }
@@ -384,6 +386,7 @@ void applyLook(Look look) {
   currentLookSlot() = look;
   if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
     app->setStyleSheet(lookStyleSheet(lookTokens(look)));
+    DropDownGuard::install(app);
   }
   Q_EMIT LookChanges::instance().changed();
 }

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "platform/ui/click_through.h"
 #include "platform/ui/overlay_host.h"
 #include "platform/ui/soft_shadow.h"
 
@@ -109,6 +110,8 @@ PosToast::PosToast(const QString& message, const QColor& background) : backgroun
   connect(closeButton_, &QToolButton::clicked, this, [this] { close(); });
 
   addSoftShadow(this, 16, 3, tokensOf(this).colors.shadow);
+  // A press beside the close mark reaches the control under the toast.
+  passPressesThrough(this);
 
   expiry_ = new QTimer(this);
   expiry_->setSingleShot(true);

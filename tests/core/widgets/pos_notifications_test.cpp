@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
@@ -157,6 +158,54 @@ TEST_F(ToastTest, ItKeepsClearOfTheButtonsOfAnOpenPanel) {
     EXPECT_EQ(c.atEnd, c.direction == Qt::RightToLeft ? onTheLeft : onTheRight) << c.name;
     EXPECT_GE(box.top(), c.minTop) << c.name;
     PosToast::dismissCurrent();
+    OverlayWindow::settle();
+  }
+}
+
+// A toast over a control lets a press beside its close mark through: a tap on the covered control reaches
+// it while the toast still shows, whether the control lies in the window's content or in an open panel.
+TEST_F(ToastTest, APressOnTheToastReachesTheControlItCovers) {
+  struct Case {
+    const char* name;
+    bool inPanel;
+    Qt::LayoutDirection direction;
+  };
+  for (const Case& c : {Case{"content, left to right", false, Qt::LeftToRight},
+                        Case{"content, right to left", false, Qt::RightToLeft},
+                        Case{"a button in a side panel", true, Qt::LeftToRight}}) {
+    OverlayWindow window({800, 600}, c.direction);
+    QPushButton* covered = window.content();
+    if (c.inPanel) {
+      // A panel whose whole face is one button, so every toast spot lies over it.
+      auto* panel = new QPushButton(QStringLiteral("panel"));
+      panel->setObjectName(QStringLiteral("panelButton"));
+      window.host()->showOverlay(panel, OverlayHost::Layer::SidePanel);
+      OverlayWindow::settle();
+      covered = panel;
+    }
+    QSignalSpy clicks(covered, &QPushButton::clicked);
+    QSignalSpy contentClicks(window.content(), &QPushButton::clicked);
+    showPosNotification(window.content(), QStringLiteral("Printing…"));
+    PosToast* toast = PosToast::current();
+    ASSERT_NE(toast, nullptr) << c.name;
+    OverlayWindow::settle();
+    auto* text = toast->findChild<QLabel*>(QStringLiteral("posToastMessage"));
+    ASSERT_NE(text, nullptr);
+    const QPoint onTheToast = text->mapTo(window.window(), text->rect().center());
+    // What a cashier's tap there lands on first is the toast.
+    ASSERT_TRUE(toast->isAncestorOf(window.window()->childAt(onTheToast)) ||
+                window.window()->childAt(onTheToast) == toast) << c.name;
+    // Through the window, as a real tap arrives: the window finds the widget under the point.
+    QTest::mouseClick(window.window()->windowHandle(), Qt::LeftButton, Qt::NoModifier, onTheToast);
+    EXPECT_EQ(clicks.count(), 1) << c.name;
+    if (c.inPanel) {
+      EXPECT_EQ(contentClicks.count(), 0) << c.name << ": the press went past the panel";
+    }
+    EXPECT_EQ(PosToast::current(), toast) << c.name << ": the toast went away";
+    // Its own close mark still closes it and nothing else.
+    QTest::mouseClick(toast->findChild<QToolButton*>(QStringLiteral("posToastClose")), Qt::LeftButton);
+    EXPECT_EQ(PosToast::current(), nullptr) << c.name;
+    EXPECT_EQ(clicks.count(), 1) << c.name;
     OverlayWindow::settle();
   }
 }

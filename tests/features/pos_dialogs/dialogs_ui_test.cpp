@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 #include "core/utils/money.h"
 #include "core/widgets/pos_notifications.h"
@@ -19,6 +20,7 @@
 #include "features/pos/dialogs/pos_payment_methods_dialog.h"
 #include "features/pos/dialogs/pos_product_addon_dialog.h"
 #include "features/pos/dialogs/pos_split_payment_dialog.h"
+#include "features/pos/session_ui/pos_passcode_entry_dialog.h"
 #include "platform/l10n/translation_loader.h"
 #include "platform/ui/look.h"
 #include "platform/ui/pos_blurred_dialog_shell.h"
@@ -420,6 +422,112 @@ TEST_P(PosDialogsUiTest, TheKeypadOnALine) {
   click(window.find<QWidget>(QStringLiteral("discountClear")));
   ORVO_WAIT_TRUE(clear->done());
   EXPECT_EQ(calls->cleared, 1);
+}
+
+// Where a control lies in the window once everything has settled.
+QRect placeOf(const DialogWindow& window, const QWidget* widget) {
+  EXPECT_TRUE(test::waitUntilStill(window.window()));
+  return widget ? QRect(widget->mapTo(window.window(), QPoint(0, 0)), widget->size()) : QRect();
+}
+
+// A cashier's next tap lands where they saw the control: choosing an add-on, a size, a tax rate or the
+// discount mode moves neither the note, the discount and quantity fields nor the buttons of the sheet.
+TEST_P(PosDialogsUiTest, ChoicesLeaveTheAddOnSheetsFieldsWhereTheyWere) {
+  for (bool modern : {false, true}) {
+    const std::string look = modern ? "modern" : "classic";
+    DialogWindow window(language());
+    auto outcome = opened(showPosProductAddonDialog(window.content(), &shell_.container(), test::burger(), test::box(),
+                                                    115, std::nullopt, false, modern));
+    ASSERT_NE(window.find<PosProductAddonSheet>(QStringLiteral("productAddonSheet")), nullptr) << look;
+    ORVO_WAIT_TRUE(window.window()->findChildren<QPushButton*>(QStringLiteral("addonTaxChip")).size() == 3);
+    const QStringList watched{QStringLiteral("addonNote"), QStringLiteral("addonDiscountField"),
+                              QStringLiteral("addonQtyField"), QStringLiteral("dialogPrimary")};
+    const auto places = [&] {
+      QList<QRect> out;
+      for (const QString& name : watched) out << placeOf(window, window.find<QWidget>(name));
+      return out;
+    };
+    const QList<QRect> first = places();
+    ASSERT_FALSE(first.contains(QRect())) << look;
+    window.screenshot(QStringLiteral("addon_sheet_before_choices_") + QString::fromStdString(look));
+    const std::function<void()> choices[] = {
+        [&] { click(optionChip(window, 10, 1)); },     // a size
+        [&] { click(optionChip(window, 20, 0)); },     // an extra that costs: the total's breakdown appears
+        [&] { click(optionChip(window, 10, 0)); },     // another size
+        [&] { click(window.window()->findChildren<QPushButton*>(QStringLiteral("addonTaxChip"))[1]); },  // 0 %: no VAT box
+        [&] { click(window.find<QPushButton>(QStringLiteral("addonDiscountAmount"))); },
+        [&] { click(optionChip(window, 20, 0)); },     // the extra off again
+    };
+    int step = 0;
+    for (const auto& choose : choices) {
+      choose();
+      ++step;
+      EXPECT_EQ(places(), first) << look << ": after choice " << step;
+    }
+    window.screenshot(QStringLiteral("addon_sheet_after_choices_") + QString::fromStdString(look));
+    click(window.find<QPushButton>(QStringLiteral("dialogCancel")));
+    ORVO_WAIT_TRUE(outcome->done());
+  }
+}
+
+// Switching between the cart and the item tab, with or without a line to discount, moves neither the
+// value field nor the keypad.
+TEST_P(PosDialogsUiTest, TheDiscountTabsLeaveTheKeypadWhereItWas) {
+  for (bool modern : {false, true}) {
+    for (bool withLine : {false, true}) {
+      const std::string name = std::string(modern ? "modern" : "classic") + (withLine ? ", a line" : ", no line");
+      DialogWindow window(language());
+      auto calls = std::make_shared<DiscountCalls>();
+      PosDiscountDialogRequest request = discountRequest(calls, withLine, modern);
+      auto outcome = opened(PosDiscountDialog::show(window.content(), request));
+      const QStringList watched{QStringLiteral("discountValue"), QStringLiteral("discountKey_7"),
+                                QStringLiteral("discountKey_enter"), QStringLiteral("discountCartTab")};
+      const auto places = [&] {
+        QList<QRect> out;
+        for (const QString& key : watched) out << placeOf(window, window.find<QWidget>(key));
+        return out;
+      };
+      const QList<QRect> first = places();
+      ASSERT_FALSE(first.contains(QRect())) << name;
+      const QString otherTab = withLine ? QStringLiteral("discountCartTab") : QStringLiteral("discountItemTab");
+      const QString startTab = withLine ? QStringLiteral("discountItemTab") : QStringLiteral("discountCartTab");
+      click(window.find<QPushButton>(otherTab));
+      EXPECT_EQ(places(), first) << name << ": the other tab";
+      click(window.find<QPushButton>(startTab));
+      EXPECT_EQ(places(), first) << name << ": back";
+      click(window.find<QPushButton>(QStringLiteral("discountKey_esc")));
+      ORVO_WAIT_TRUE(outcome->done());
+    }
+  }
+}
+
+// A refused passcode shows its message without moving the keys, and the next digit takes it away
+// without moving them either.
+TEST_P(PosDialogsUiTest, ARefusedPasscodeLeavesTheKeysWhereTheyWere) {
+  for (bool modern : {false, true}) {
+    const std::string look = modern ? "modern" : "classic";
+    DialogWindow window(language());
+    std::function<bool(const QString&)> refuse = [](const QString&) { return false; };
+    auto outcome = opened(collectPosPasscode(window.content(), QStringLiteral("Passcode"), QStringLiteral("Enter it"),
+                                             modern, refuse));
+    auto* pad = window.find<PosPasscodeEntryDialog>(QStringLiteral("passcodeDialog"));
+    ASSERT_NE(pad, nullptr) << look;
+    const auto places = [&] {
+      return QList<QRect>{placeOf(window, window.find<QWidget>(QStringLiteral("passcodeKeypad"))),
+                          placeOf(window, window.find<QWidget>(QStringLiteral("passcodeKey5"))),
+                          placeOf(window, window.find<QWidget>(QStringLiteral("passcodeDots")))};
+    };
+    const QList<QRect> first = places();
+    for (const char* key : {"passcodeKey1", "passcodeKey2", "passcodeKey3", "passcodeKey4"}) {
+      click(window.find<QToolButton>(QLatin1String(key)));
+    }
+    ORVO_WAIT_TRUE(!pad->errorText().isEmpty());
+    EXPECT_EQ(places(), first) << look << ": the message";
+    window.screenshot(QStringLiteral("passcode_refused_") + QString::fromStdString(look));
+    click(window.find<QToolButton>(QStringLiteral("passcodeKey1")));
+    ORVO_WAIT_TRUE(pad->errorText().isEmpty());
+    EXPECT_EQ(places(), first) << look << ": the message gone";
+  }
 }
 
 TEST_P(PosDialogsUiTest, TheConfirmQuestionInBothLooks) {

@@ -2,6 +2,8 @@
 // the payment choices around it.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 
 #include "features/pos/modern/pos_modern_cart_panel.h"
@@ -51,6 +53,48 @@ TEST_F(ModernSale, ThreeProductsAPlusAndCash) {
   test::saveEscPosPreview(receiptPrinter_.jobs().last(), 576, QStringLiteral("modern-sale-receipt"));
   saveScreenshot(QStringLiteral("modern-sale-after-cash"));
   waitForSalePrinting(1);
+}
+
+// The branch's "HTML receipt" template has no blocks, only HTML: the sale's receipt prints that page as
+// the settings preview shows it, not a blank slip.
+TEST_F(ModernSale, TheHtmlReceiptTemplatePrintsTheReceiptItPreviews) {
+  PosModernScreen* pos = openModernScreen(QStringLiteral("en"), {1280, 800}, [](AppSettings& settings) {
+    settings.receiptPosTemplateId = QStringLiteral("5");
+  });
+  ASSERT_NE(pos, nullptr);
+  selectOrderWithoutTable();
+  for (int cell : plainProductCells(2)) clickCell(cell);
+  ORVO_WAIT_EQ(container().read(cartProvider).lines.size(), 2);
+  PosTileButton* cash = cart()->methodButton(QStringLiteral("cash"));
+  ASSERT_NE(cash, nullptr);
+  ORVO_WAIT_TRUE(canTakeClick(cash));
+  QTest::mouseClick(cash, Qt::LeftButton);
+  ORVO_WAIT_TRUE_FOR(container().read(cartProvider).lines.isEmpty(), 15000);
+  waitForSalePrinting(1);
+  ORVO_WAIT_TRUE_FOR(receiptPrinter_.jobs().size() >= 2, 30000);
+  EXPECT_FALSE(PosModernToastStack::of(pos)->errors().contains(true)) << toasts().join(QStringLiteral(" | ")).toStdString();
+  const QByteArray receipt = receiptPrinter_.jobs().last();
+  const test::EscPosDecoded decoded = test::decodeEscPos(receipt, 576);
+  EXPECT_GT(receipt.size(), 2000) << "a blank slip";
+  EXPECT_GE(decoded.rasters, 1);
+  EXPECT_EQ(decoded.cuts, 1);
+  // Print on the page: the title, the number, the items and the total, each a run of inked rows.
+  int lines = 0;
+  qint64 black = 0;
+  bool inLine = false;
+  for (int y = 0; y < decoded.page.height(); ++y) {
+    int inked = 0;
+    for (int x = 0; x < decoded.page.width(); ++x) inked += qGray(decoded.page.pixel(x, y)) < 128 ? 1 : 0;
+    black += inked;
+    if (inked > 0 && !inLine) ++lines;
+    inLine = inked > 0;
+  }
+  EXPECT_GE(lines, 6);
+  EXPECT_GT(static_cast<double>(black) / (static_cast<qint64>(decoded.page.width()) * decoded.page.height()), 0.01);
+  const QString path = test::saveEscPosPreview(receipt, 576, QStringLiteral("modern-sale-html-receipt"));
+  QDir().mkpath(QStringLiteral("/tmp/shots/modern"));
+  QFile::remove(QStringLiteral("/tmp/shots/modern/html-receipt-sale.png"));
+  QFile::copy(path, QStringLiteral("/tmp/shots/modern/html-receipt-sale.png"));
 }
 
 TEST_F(ModernSale, ADoubleTapOnCashMakesOneRequest) {

@@ -1,5 +1,6 @@
 // The settings controls show what they are given and report changes only through their callbacks.
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QPushButton>
 #include <QTest>
 
@@ -8,6 +9,7 @@
 #include <cstdlib>
 
 #include "features/settings/widgets/settings_controls.h"
+#include "platform/ui/look_style_sheet.h"
 #include "support/wait_until.h"
 #include "support/widget_probe.h"
 
@@ -76,6 +78,38 @@ TEST(SettingsControlsTest, TheModernDropdownListsValuedItemsBelowItsBoxWithinIts
   EXPECT_LE(popup->height(), SettingsDropdown::kModernPopupMaxHeight);
   EXPECT_EQ(popup->geometry().top(), dropdown->mapToGlobal(QPoint(0, dropdown->height())).y());
   dropdown->hidePopup();
+}
+
+// With the look applied as the program applies it, a list opened near the screen's bottom opens above its
+// box rather than running off the screen: the cashier sees at least six entries wherever the box sits.
+TEST(SettingsControlsTest, TheModernDropdownShowsSixEntriesOnTheScreenWhereverItSits) {
+  applyLook(::orvo::Look::Modern);
+  struct Case {
+    const char* name;
+    int fromScreenBottom;  // where the box sits
+  };
+  for (const Case& c : {Case{"near the top", -1}, Case{"half way", 400}, Case{"at the bottom", 60}}) {
+    QWidget frame;
+    SettingsModernScope::mark(&frame, true);
+    const QRect screen = frame.screen()->geometry();
+    frame.setGeometry(screen);
+    QList<SettingsDropdown::Item> items;
+    for (int i = 0; i < 12; ++i) items.append({QString::number(i), QStringLiteral("Language %1").arg(i)});
+    auto* dropdown = new SettingsDropdown(QStringLiteral("3"), items, {}, 200, &frame);
+    dropdown->move(20, c.fromScreenBottom < 0 ? 20 : screen.height() - c.fromScreenBottom);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    dropdown->showPopup();
+    QAbstractItemView* list = dropdown->view();
+    ORVO_WAIT_TRUE(list->isVisible());
+    const QRect onScreen(list->viewport()->mapToGlobal(QPoint(0, 0)), list->viewport()->size());
+    const int seen = onScreen.intersected(screen).height();
+    EXPECT_GE(seen, 6 * list->sizeHintForRow(0)) << c.name << ": rows seen " << seen / std::max(1, list->sizeHintForRow(0));
+    EXPECT_FALSE(list->window()->geometry().intersects(QRect(dropdown->mapToGlobal(QPoint(0, 0)), dropdown->size())))
+        << c.name << ": the list covers its box";
+    dropdown->hidePopup();
+  }
+  qApp->setStyleSheet(QString());
 }
 
 TEST(SettingsControlsTest, ToggleAndChipReportTheNegatedValue) {

@@ -27,7 +27,9 @@
 #include "core/printing/service/last_invoice_storage.h"
 #include "core/printing/service/last_kitchen_slip_storage.h"
 #include "core/printing/session_summary_receipt.h"
+#include "core/printing/template_html_page.h"
 #include "core/printing/thermal_print_text.h"
+#include "core/printing/widget_png_capture.h"
 #include "core/printing/windows_spooler_service.h"
 #include "core/providers/invoices_api_provider.h"
 #include "core/providers/pos_templates_api_provider.h"
@@ -197,6 +199,7 @@ struct ReceiptDrawing {
   PrinterConfig config;
   ArabicPrintMode arabicMode{};
   bool exactLayout = false;
+  bool htmlOnly = false;  // no blocks or sections: the page is the HTML as the preview shows it
   int copies = 1;
   std::shared_ptr<PageCache> page;
 };
@@ -206,7 +209,14 @@ struct ReceiptDrawing {
 QCoro::Task<QList<PrinterSend>> receiptSends(std::shared_ptr<const ReceiptDrawing> drawing, SavedPrinterDevice printer) {
   const int mm = thermal_paper_width::widthMm(printer.paperWidth);
   PrinterSend receipt;
-  if (PosPrintService::isDocumentQueue(printer)) {
+  if (drawing->htmlOnly) {
+    const QString html = drawing->preview.html.value_or(QString());
+    if (PosPrintService::isDocumentQueue(printer)) {
+      receipt.pngFallback = WidgetPngCapture::encodePng(TemplateHtmlPage::render(html, mm));
+    } else {
+      receipt.bytes = TemplateHtmlPage::renderEscPos(html, mm);
+    }
+  } else if (PosPrintService::isDocumentQueue(printer)) {
     receipt.pngFallback = co_await pageFor(drawing->preview, mm, drawing->page);
   } else if (drawing->exactLayout) {
     // Drawn band by band straight into the raster: a long page never becomes one huge image.
@@ -331,6 +341,7 @@ QCoro::Task<PrintResult> PosPrintService::printInvoice(QString invoiceId, PrintI
     co_await printers->ensureLoaded();
     drawing->arabicMode = printers->arabicPrintMode();
     drawing->exactLayout = PosPrintBlockUtils::previewNeedsExactPngLayout(preview.renderItems());
+    drawing->htmlOnly = preview.renderItems().empty();
     drawing->preview = std::move(preview);
     drawing->config = receipt->config;
     drawing->page = std::make_shared<PageCache>();

@@ -36,6 +36,18 @@ void setSelectedStyle(QWidget* widget, bool selected) {
   setStyleProperty(widget, "selected", selected ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
+void holdSizeAcrossSelection(QWidget* widget) {
+  const QVariant was = widget->property("selected");
+  widget->setMinimumSize(0, 0);
+  QSize largest;
+  for (bool selected : {true, false}) {
+    setSelectedStyle(widget, selected);
+    largest = largest.expandedTo(widget->sizeHint());
+  }
+  setStyleProperty(widget, "selected", was);
+  widget->setMinimumSize(largest);
+}
+
 IconPushButton::IconPushButton(LineIcon icon, Role role, int iconSize, const QString& text, QWidget* parent)
     : QPushButton(text, parent), icon_(icon), role_(role), size_(iconSize) {
   setIconSize(QSize(iconSize, iconSize));

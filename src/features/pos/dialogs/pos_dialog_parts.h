@@ -26,6 +26,9 @@ QLabel* dialogLabel(const QString& text, qreal px, QFont::Weight weight = QFont:
 QFrame* dialogRule(Qt::Orientation orientation = Qt::Horizontal, QWidget* parent = nullptr);
 // Sets selected="true" or "false" for the sheet and restyles the widget when it changed.
 void setSelectedStyle(QWidget* widget, bool selected);
+// Gives a choice button the size of the larger of its two looks (chosen and not chosen), so choosing it
+// never moves what follows it. Call again after its text changes.
+void holdSizeAcrossSelection(QWidget* widget);
 
 // A push button with a line icon drawn in a colour role of the look it lies in; the icon is drawn again
 // when the button moves into another look, when the look changes and when the role changes.

@@ -17,6 +17,7 @@
 #include "platform/async/after_first_frame.h"
 #include "platform/async/spawn.h"
 #include "platform/l10n/translation_loader.h"
+#include "platform/ui/elided_label.h"
 #include "platform/ui/look_icon.h"
 #include "platform/ui/look_style_sheet.h"
 #include "platform/ui/soft_shadow.h"
@@ -77,9 +78,15 @@ PosDiscountDialog::PosDiscountDialog(PosDiscountDialogRequest request, std::func
   title_ = dialogLabel({}, 14, QFont::DemiBold, "title", this);
   title_->setObjectName(QStringLiteral("discountTitle"));
   titles->addWidget(title_);
-  itemName_ = dialogLabel({}, 15, QFont::DemiBold, "accent", this);
+  // One line, cut with an ellipsis, whose room is kept on the cart tab too: switching tabs moves nothing.
+  itemName_ = new ElidedLabel(QString(), this);
+  AppUiZoom::setFontPx(itemName_, 15, QFont::DemiBold);
+  itemName_->setProperty("role", QStringLiteral("accent"));
   itemName_->setObjectName(QStringLiteral("discountItemName"));
-  itemName_->setWordWrap(true);
+  itemName_->setFixedHeight(itemName_->fontMetrics().lineSpacing());
+  QSizePolicy keepLine = itemName_->sizePolicy();
+  keepLine.setRetainSizeWhenHidden(true);
+  itemName_->setSizePolicy(keepLine);
   titles->addWidget(itemName_);
   header->addLayout(titles, 1);
   percentToggle_ = flatButton(QStringLiteral("%"), "modeToggle", "true", this);

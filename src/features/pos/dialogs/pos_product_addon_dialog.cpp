@@ -324,6 +324,10 @@ QWidget* PosProductAddonSheet::buildBody() {
   breakdownNet_->setObjectName(QStringLiteral("addonBreakdownNet"));
   breakdownVat_->setObjectName(QStringLiteral("addonBreakdownVat"));
   breakdownGross_->setObjectName(QStringLiteral("addonBreakdownGross"));
+  // The box keeps its room while a rate without VAT hides it: the fields below stay where they were.
+  QSizePolicy keepRoom = breakdown_->sizePolicy();
+  keepRoom.setRetainSizeWhenHidden(true);
+  breakdown_->setSizePolicy(keepRoom);
   priceSection->addWidget(breakdown_);
   column->addLayout(priceSection);
 
@@ -355,6 +359,15 @@ QWidget* PosProductAddonSheet::buildBody() {
   discountRow->setSpacing(6);
   discountPrefix_ = label({}, metrics_.bodySize + 1, QFont::Medium, "muted", body);
   discountPrefix_->setObjectName(QStringLiteral("addonDiscountPrefix"));
+  // As wide as the wider of its two texts, so the field beside it keeps its place when the mode changes.
+  discountPrefix_->setAlignment(Qt::AlignCenter);
+  discountPrefix_->ensurePolished();
+  int prefixWidth = 0;
+  for (const QString& text : {QStringLiteral("%"), orvo::tr(QStringLiteral("pos.discount.currency"))}) {
+    discountPrefix_->setText(text);
+    prefixWidth = std::max(prefixWidth, discountPrefix_->sizeHint().width());
+  }
+  discountPrefix_->setFixedWidth(prefixWidth);
   discountRow->addWidget(discountPrefix_);
   discountField_ = new QLineEdit(state_.discountText(), body);
   discountField_->setObjectName(QStringLiteral("addonDiscountField"));
@@ -502,6 +515,10 @@ QWidget* PosProductAddonSheet::buildFooter() {
   totals->addWidget(total_);
   totalBreakdown_ = label({}, metrics_.badgeSize, QFont::Normal, "muted", footer);
   totalBreakdown_->setObjectName(QStringLiteral("addonTotalBreakdown"));
+  // Its line is kept while there are no add-ons, so the footer's buttons stay where they were.
+  QSizePolicy keepLine = totalBreakdown_->sizePolicy();
+  keepLine.setRetainSizeWhenHidden(true);
+  totalBreakdown_->setSizePolicy(keepLine);
   totals->addWidget(totalBreakdown_);
 
   auto* cancel = new QPushButton(orvo::tr(QStringLiteral("common.cancel")), footer);
@@ -646,7 +663,11 @@ void PosProductAddonSheet::refresh() {
     const double optionPrice = chip.option.price;
     const QString priceText = optionPrice > 0 ? QStringLiteral("+") + formatSar(state_.optionPriceInclVat(optionPrice))
                                               : orvo::tr(QStringLiteral("pos.addons.free"));
-    chip.chip->setText(chip.option.displayName(state_.language()) + QStringLiteral(" · ") + priceText);
+    const QString text = chip.option.displayName(state_.language()) + QStringLiteral(" · ") + priceText;
+    if (chip.chip->text() != text) {
+      chip.chip->setText(text);
+      holdSizeAcrossSelection(chip.chip);
+    }
     setSelectedStyle(chip.chip, state_.isChosen(chip.groupId, chip.option, chip.index));
   }
 

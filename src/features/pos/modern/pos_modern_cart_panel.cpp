@@ -1,6 +1,7 @@
 #include "features/pos/modern/pos_modern_cart_panel.h"
 
 #include <QEvent>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
@@ -9,7 +10,11 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <QStyle>
+#include <QTextLayout>
+
 #include <algorithm>
+#include <cmath>
 
 #include "core/repositories/catalog_names.h"
 #include "features/pos/modern/pos_modern_rules.h"
@@ -22,6 +27,7 @@
 #include "features/pos/widgets/pos_tile_button.h"
 #include "platform/l10n/translation_loader.h"
 #include "platform/reactive/provider_container.h"
+#include "platform/ui/elided_label.h"
 #include "platform/ui/look.h"
 #include "platform/ui/soft_shadow.h"
 
@@ -40,6 +46,58 @@ QLabel* modernLabel(const QString& text, int px, const char* role, QWidget* pare
   if (bold) f.setWeight(QFont::DemiBold);
   label->setFont(f);
   return label;
+}
+
+// A plain-text label that wraps at word boundaries and inside a word wider than the line, so a long note
+// or add-on list grows its cart line downwards and never widens it.
+class WrappingLabel : public QLabel {
+public:
+  explicit WrappingLabel(QWidget* parent) : QLabel(parent) {
+    setTextFormat(Qt::PlainText);
+    setWordWrap(true);
+  }
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override { return laidOut(width, nullptr); }
+  QSize sizeHint() const override {
+    const int oneLine = fontMetrics().horizontalAdvance(text()) + 1;
+    return {oneLine, heightForWidth(oneLine)};
+  }
+  QSize minimumSizeHint() const override { return {fontMetrics().averageCharWidth() * 4, fontMetrics().height()}; }
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setPen(palette().color(foregroundRole()));
+    laidOut(contentsRect().width(), &painter);
+  }
+
+private:
+  // The height of the text laid out `width` wide; drawn at the top of the contents when a painter is given.
+  int laidOut(int width, QPainter* painter) const {
+    QTextLayout layout(text(), font());
+    QTextOption option(QStyle::visualAlignment(layoutDirection(), Qt::AlignLeft));
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setTextDirection(text().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    qreal y = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+      line.setLineWidth(std::max(1, width));
+      line.setPosition(QPointF(0, y));
+      y += line.height();
+    }
+    layout.endLayout();
+    if (painter) layout.draw(painter, contentsRect().topLeft());
+    return static_cast<int>(std::ceil(y));
+  }
+};
+
+void styleLabel(QLabel* label, int px, const char* role, bool bold = false) {
+  if (role) label->setProperty("role", QString::fromLatin1(role));
+  QFont f = label->font();
+  f.setPixelSize(px);
+  if (bold) f.setWeight(QFont::DemiBold);
+  label->setFont(f);
 }
 
 PosTileButton* iconButton(const QString& name, LineIcon icon, int size, int iconPx, QWidget* parent) {
@@ -233,6 +291,7 @@ PosModernCartPanel::PosModernCartPanel(ProviderContainer& container, QWidget* pa
     : QWidget(parent), container_(container) {
   setObjectName(QStringLiteral("posModernCart"));
   auto* column = new QVBoxLayout(this);
+  column_ = column;
   column->setContentsMargins(12, 12, 12, 12);
   column->setSpacing(10);
 
@@ -276,10 +335,12 @@ PosModernCartPanel::PosModernCartPanel(ProviderContainer& container, QWidget* pa
   emptyIcon->setPixmap(lineIconPixmap(LineIcon::shoppingBag, lookTokens(Look::Modern).colors.muted, 36));
   emptyIcon->setAlignment(Qt::AlignCenter);
   emptyColumn->addWidget(emptyIcon);
-  auto* emptyTitle = modernLabel(QStringLiteral("Cart is empty"), 15, "strong", empty, true);
+  auto* emptyTitle = modernLabel(orvo::tr(QStringLiteral("pos.modern.cart_empty")), 15, "strong", empty, true);
+  emptyTitle->setObjectName(QStringLiteral("posModernCartEmptyTitle"));
   emptyTitle->setAlignment(Qt::AlignCenter);
   emptyColumn->addWidget(emptyTitle);
-  auto* emptyHint = modernLabel(QStringLiteral("Tap a product to add it"), 12, "muted", empty);
+  auto* emptyHint = modernLabel(orvo::tr(QStringLiteral("pos.modern.cart_empty_hint")), 12, "muted", empty);
+  emptyHint->setObjectName(QStringLiteral("posModernCartEmptyHint"));
   emptyHint->setAlignment(Qt::AlignCenter);
   emptyColumn->addWidget(emptyHint);
   emptyColumn->addStretch(1);
@@ -310,25 +371,32 @@ PosModernCartPanel::PosModernCartPanel(ProviderContainer& container, QWidget* pa
   column->addWidget(discountBar_);
   totals_ = new QWidget(this);
   totals_->setObjectName(QStringLiteral("posModernCartTotals"));
-  totalsLayout_ = new QVBoxLayout(totals_);
+  totalsLayout_ = new QGridLayout(totals_);
   totalsLayout_->setContentsMargins(0, 0, 0, 0);
-  totalsLayout_->setSpacing(2);
-  for (const QString& label : {QStringLiteral("Subtotal"), QStringLiteral("Discount"), QStringLiteral("Tax"),
-                               QStringLiteral("Total")}) {
-    const bool emphasised = label == QLatin1String("Total");
+  totalsLayout_->setVerticalSpacing(2);
+  totalsLayout_->setHorizontalSpacing(14);
+  // Each row's object name keeps its English id; the label reads in the screen's language.
+  const std::pair<const char*, const char*> totalRows[] = {{"Subtotal", "pos.modern.subtotal"},
+                                                           {"Discount", "pos.modern.discount"},
+                                                           {"Tax", "pos.modern.tax"},
+                                                           {"Total", "pos.modern.total"}};
+  for (const auto& [id, key] : totalRows) {
+    const bool emphasised = qstrcmp(id, "Total") == 0;
     auto* row = new QWidget(totals_);
-    row->setObjectName(QStringLiteral("posModernTotal_") + label);
+    row->setObjectName(QStringLiteral("posModernTotal_") + QLatin1String(id));
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* name = modernLabel(label, emphasised ? 15 : 12, emphasised ? "strong" : "muted", row, emphasised);
+    auto* name = modernLabel(orvo::tr(QLatin1String(key)), emphasised ? 15 : 12, emphasised ? "strong" : "muted", row,
+                             emphasised);
     name->setObjectName(QStringLiteral("label"));
     auto* value = modernLabel(QString(), emphasised ? 17 : 12, emphasised ? "accent" : "strong", row, emphasised);
     value->setObjectName(QStringLiteral("amount"));
     layout->addWidget(name);
     layout->addStretch(1);
     layout->addWidget(value);
-    totalsLayout_->addWidget(row);
+    totalRows_ << row;
   }
+  placeTotals();
   column->addWidget(totals_);
 
   auto* options = new WrapRow(this);
@@ -400,13 +468,61 @@ void PosModernCartPanel::paintEvent(QPaintEvent*) {
   p.drawRoundedRect(QRectF(rect()), 22, 22);
 }
 
+void PosModernCartPanel::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  applyCompact(height() < kCompactBelow);
+}
+
+void PosModernCartPanel::applyCompact(bool compact) {
+  if (compact == compact_) return;
+  compact_ = compact;
+  const int margin = compact ? 10 : 12;
+  column_->setContentsMargins(margin, margin, margin, margin);
+  column_->setSpacing(compact ? 6 : 10);
+  avatar_->setFixedSize(compact ? 32 : 38, compact ? 32 : 38);
+  for (PosTileButton* button : {kot_, void_}) button->setFixedSize(compact ? 32 : 36, compact ? 32 : 36);
+  const int pay = compact ? 40 : 46;
+  payment_->setFixedHeight(pay);
+  saveDraft_->setFixedHeight(pay);
+  unpaid_->setFixedSize(pay, pay);
+  const bool stacked = shownMethods_.size() >= 4;
+  for (PosTileButton* button : methodButtons_) button->setFixedHeight(stacked ? (compact ? 50 : 58) : pay);
+  listLayout_->setSpacing(compact ? 4 : 6);
+  for (QWidget* row : std::as_const(rows_)) row->layout()->setContentsMargins(10, compact ? 5 : 8, 6, compact ? 5 : 8);
+  placeTotals();
+}
+
+// Each total on its own row; compact, the subtotal, discount and tax share the first row and the total
+// has the second.
+void PosModernCartPanel::placeTotals() {
+  for (QWidget* row : totalRows_) totalsLayout_->removeWidget(row);
+  for (int c = 0; c < 3; ++c) totalsLayout_->setColumnStretch(c, 0);
+  if (!compact_) {
+    for (int i = 0; i < totalRows_.size(); ++i) totalsLayout_->addWidget(totalRows_.at(i), i, 0, 1, 3);
+    totalsLayout_->setColumnStretch(0, 1);
+    return;
+  }
+  int column = 0;
+  for (int i = 0; i < 3; ++i) {
+    QWidget* row = totalRows_.at(i);
+    if (row->isHidden()) {
+      totalsLayout_->addWidget(row, 2, 0);  // out of the way until it shows
+      continue;
+    }
+    totalsLayout_->setColumnStretch(column, 1);
+    totalsLayout_->addWidget(row, 0, column++);
+  }
+  totalsLayout_->addWidget(totalRows_.at(3), 1, 0, 1, 3);
+}
+
 void PosModernCartPanel::setInputs(const PosModernCartInputs& in) {
   const bool linesChanged = in.lines != in_.lines || in.selectedLineId != in_.selectedLineId ||
                             in.languageCode != in_.languageCode || rows_.size() != in.lines.size();
   in_ = in;
   const std::optional<QString> name = in.customer ? std::optional<QString>(in.customer->name) : std::nullopt;
   avatar_->setText(posModernInitials(name));
-  title_->setText(in.customer && !in.customer->name.trimmed().isEmpty() ? in.customer->name : QStringLiteral("Walk-in sale"));
+  title_->setText(in.customer && !in.customer->name.trimmed().isEmpty() ? in.customer->name
+                                                                         : orvo::tr(QStringLiteral("pos.modern.walk_in_sale")));
   subtitle_->setText(in.subtitle);
   kot_->setVisible(in.kitchenOption);
   kot_->setEnabled(!in.lines.isEmpty());
@@ -420,30 +536,34 @@ QWidget* PosModernCartPanel::makeRow(const CartLine& line) {
   auto* row = new CartLineRow(this, list_);
   row->setObjectName(QStringLiteral("posModernCartLine_") + line.id);
   auto* layout = new QHBoxLayout(row);
-  layout->setContentsMargins(10, 8, 6, 8);
+  layout->setContentsMargins(10, compact_ ? 5 : 8, 6, compact_ ? 5 : 8);
   layout->setSpacing(8);
   auto* texts = new QVBoxLayout;
   texts->setSpacing(1);
-  auto* name = modernLabel(QString(), 13, "strong", row, true);
+  // A long name is cut with an ellipsis and a long note or add-on list wraps: the texts take the room the
+  // quantity, total and remove mark leave, so every line keeps those in view.
+  auto* name = new ElidedLabel(QString(), row);
+  styleLabel(name, 13, "strong", true);
   name->setObjectName(QStringLiteral("name"));
-  auto* unit = modernLabel(QString(), 11, "muted", row);
+  auto* unit = new ElidedLabel(QString(), row);
+  styleLabel(unit, 11, "muted");
   unit->setObjectName(QStringLiteral("unit"));
-  auto* note = modernLabel(QString(), 11, "accent", row);
+  auto* note = new WrappingLabel(row);
+  styleLabel(note, 11, "accent");
   note->setObjectName(QStringLiteral("note"));
-  note->setWordWrap(true);
-  auto* addons = modernLabel(QString(), 11, "accent", row);
+  auto* addons = new WrappingLabel(row);
+  styleLabel(addons, 11, "accent");
   addons->setObjectName(QStringLiteral("addons"));
-  addons->setWordWrap(true);
   auto* priceRow = new QHBoxLayout;
   priceRow->setSpacing(6);
-  auto* price = modernLabel(QString(), 11, "muted", row);
+  auto* price = new ElidedLabel(QString(), row);
+  styleLabel(price, 11, "muted");
   price->setObjectName(QStringLiteral("price"));
   auto* badge = modernLabel(QString(), 10, "error", row, true);
   badge->setObjectName(QStringLiteral("discount"));
-  priceRow->addWidget(price);
+  priceRow->addWidget(price, 1);
   priceRow->addWidget(badge);
-  priceRow->addStretch(1);
-  for (QLabel* label : {name, unit, note, addons}) texts->addWidget(label);
+  for (QLabel* label : std::initializer_list<QLabel*>{name, unit, note, addons}) texts->addWidget(label);
   texts->addLayout(priceRow);
   layout->addLayout(texts, 1);
   auto* qty = new PosModernQtyControl(line.id, row);
@@ -453,7 +573,8 @@ QWidget* PosModernCartPanel::makeRow(const CartLine& line) {
   layout->addWidget(qty);
   auto* total = modernLabel(QString(), 13, "strong", row, true);
   total->setObjectName(QStringLiteral("total"));
-  total->setFixedWidth(56);
+  total->setMinimumWidth(56);
+  total->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
   total->setAlignment(Qt::AlignVCenter | Qt::AlignTrailing);
   layout->addWidget(total);
   auto* remove = iconButton(QStringLiteral("posModernLineRemove"), LineIcon::close, 26, 14, row);
@@ -516,14 +637,16 @@ void PosModernCartPanel::refreshFooter() {
   // tax is what the invoice charges after the cart discount.
   const PosCartDisplayTotals totals = posCartDisplayTotals(in_.lines, in_.cartDiscountAmount, in_.cartDiscountPercent);
   const auto setRow = [this](int index, const QString& amount, bool shown) {
-    QWidget* row = totalsLayout_->itemAt(index)->widget();
+    QWidget* row = totalRows_.at(index);
     row->findChild<QLabel*>(QStringLiteral("amount"))->setText(amount);
     row->setVisible(shown);
   };
+  const bool discountWasShown = !totalRows_.at(1)->isHidden();
   setRow(0, formatCents(totals.subtotalCents), true);
   setRow(1, formatCents(-totals.discountCents), totals.showsDiscount);
   setRow(2, formatCents(totals.taxCents), true);
   setRow(3, formatCents(totals.totalCents), true);
+  if (discountWasShown != totals.showsDiscount) placeTotals();
 
   options_->setVisible(in_.invoiceOption || in_.kitchenOption || in_.drawerOption);
   optInvoice_->setVisible(in_.invoiceOption);
@@ -550,7 +673,7 @@ void PosModernCartPanel::refreshFooter() {
       button->setLabel(method.label);
       button->setLabelPx(12);
       button->setMaxLines(compact ? 4 : 2);
-      button->setFixedHeight(compact ? 58 : 46);
+      button->setFixedHeight(compact ? (compact_ ? 50 : 58) : (compact_ ? 40 : 46));
       const std::optional<QColor> fg = parseHexColor(method.textColor);
       const std::optional<QColor> bg = parseHexColor(method.backgroundColor);
       if (fg && bg) {
@@ -606,17 +729,15 @@ PosModernQtyControl* PosModernCartPanel::quantityControl(const QString& lineId) 
 
 QStringList PosModernCartPanel::totalLabels() const {
   QStringList out;
-  for (int i = 0; i < totalsLayout_->count(); ++i) {
-    QWidget* row = totalsLayout_->itemAt(i)->widget();
-    if (row && !row->isHidden()) out << row->findChild<QLabel*>(QStringLiteral("label"))->text();
+  for (QWidget* row : totalRows_) {
+    if (!row->isHidden()) out << row->findChild<QLabel*>(QStringLiteral("label"))->text();
   }
   return out;
 }
 
 QString PosModernCartPanel::totalAmount(const QString& label) const {
-  for (int i = 0; i < totalsLayout_->count(); ++i) {
-    QWidget* row = totalsLayout_->itemAt(i)->widget();
-    if (row && !row->isHidden() && row->findChild<QLabel*>(QStringLiteral("label"))->text() == label) {
+  for (QWidget* row : totalRows_) {
+    if (!row->isHidden() && row->findChild<QLabel*>(QStringLiteral("label"))->text() == label) {
       return row->findChild<QLabel*>(QStringLiteral("amount"))->text();
     }
   }

@@ -24,6 +24,7 @@
 #include "core/models/mgmt_customer.h"
 #include "core/models/pos_payment_method.h"
 
+class QGridLayout;
 class QScrollArea;
 class QStackedWidget;
 class QTimer;
@@ -100,6 +101,11 @@ class PosModernCartPanel : public QWidget {
   Q_OBJECT
 
 public:
+  // Below this height the panel is compact: tighter gaps, a smaller header and pay buttons, the totals
+  // other than the total side by side and closer lines, so a short counter screen still shows several
+  // cart lines above the footer.
+  static constexpr int kCompactBelow = 600;
+
   PosModernCartPanel(ProviderContainer& container, QWidget* parent = nullptr);
 
   void setInputs(const PosModernCartInputs& in);
@@ -122,6 +128,7 @@ public:
   QLabel* noMethodsLabel() const { return noMethods_; }
   PosCustomerDiscountBar* discountBar() const { return discountBar_; }
   QList<QCheckBox*> printOptions() const;
+  bool isCompact() const { return compact_; }
 
 Q_SIGNALS:
   void selectLine(const QString& id);
@@ -140,8 +147,11 @@ Q_SIGNALS:
 
 protected:
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
 private:
+  void applyCompact(bool compact);
+  void placeTotals();
   QWidget* makeRow(const CartLine& line);
   void updateRow(QWidget* row, const CartLine& line, bool selected);
   void refreshLines();
@@ -149,6 +159,8 @@ private:
 
   ProviderContainer& container_;
   PosModernCartInputs in_;
+  bool compact_ = false;
+  QVBoxLayout* column_;
   QLabel* avatar_;
   QLabel* title_;
   QLabel* subtitle_;
@@ -162,7 +174,8 @@ private:
   QWidget* customFields_ = nullptr;
   PosCustomerDiscountBar* discountBar_;
   QWidget* totals_;
-  QVBoxLayout* totalsLayout_;
+  QGridLayout* totalsLayout_;
+  QList<QWidget*> totalRows_;  // subtotal, discount, tax, total
   QWidget* options_;
   QCheckBox* optInvoice_;
   QCheckBox* optKitchen_;

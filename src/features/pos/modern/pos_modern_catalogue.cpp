@@ -139,7 +139,8 @@ PosModernCatalogue::PosModernCatalogue(ProviderContainer& container, QWidget* pa
   noIcon->setPixmap(lineIconPixmap(LineIcon::search, lookTokens(Look::Modern).colors.muted, 32));
   noIcon->setAlignment(Qt::AlignCenter);
   noLayout->addWidget(noIcon);
-  auto* noText = new QLabel(QStringLiteral("No products found"), noProducts_);
+  auto* noText = new QLabel(orvo::tr(QStringLiteral("pos.modern.no_products")), noProducts_);
+  noText->setObjectName(QStringLiteral("posModernNoProductsText"));
   noText->setAlignment(Qt::AlignCenter);
   noText->setProperty("role", QStringLiteral("muted"));
   noLayout->addWidget(noText);
@@ -316,7 +317,8 @@ void PosModernCatalogue::refresh(bool narrow) {
       chipLayout_->insertWidget(static_cast<int>(chips_.size()), chip);
       chips_ << chip;
     };
-    addChip(QStringLiteral("posModernCategoryAll"), QStringLiteral("All"), !category.has_value(), std::nullopt);
+    addChip(QStringLiteral("posModernCategoryAll"), orvo::tr(QStringLiteral("pos.modern.all_categories")),
+            !category.has_value(), std::nullopt);
     for (const PosCategory& cat : categoryValues) {
       addChip(QStringLiteral("posModernCategory_") + cat.id, categoryDisplayName(cat, language),
               category && *category == cat.id, cat.id);

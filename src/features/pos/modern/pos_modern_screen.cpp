@@ -72,9 +72,9 @@ LineIcon toastIcon(PosSellingTone tone) {
 QCoro::Task<> runVoid(QPointer<PosModernScreen> self, ProviderContainer* container) {
   if (!self || container->read(cartProvider).lines.isEmpty()) co_return;
   PosConfirmRequest request;
-  request.title = QStringLiteral("Void order?");
-  request.message = QStringLiteral("Clear all items from the cart?");
-  request.confirmLabel = QStringLiteral("Void");
+  request.title = orvo::tr(QStringLiteral("pos.modern.void_title"));
+  request.message = orvo::tr(QStringLiteral("pos.modern.void_message"));
+  request.confirmLabel = orvo::tr(QStringLiteral("pos.modern.void_confirm"));
   request.confirmColor = kPosConfirmModernRed;
   request.modern = true;
   auto asking = container->read(posCheckoutDialogsProvider)->confirm(posViewContextOf(self), request);
@@ -82,7 +82,7 @@ QCoro::Task<> runVoid(QPointer<PosModernScreen> self, ProviderContainer* contain
   if (!self || !confirmed) co_return;
   container->notifier(cartProvider).voidOrder();
   container->notifier(posOrderTabsProvider).captureActiveTab();
-  self->actions()->toast(QStringLiteral("Order voided"), PosSellingTone::success);
+  self->actions()->toast(orvo::tr(QStringLiteral("pos.modern.order_voided")), PosSellingTone::success);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "features/pos/widgets/pos_tile_button.h"
 #include "platform/l10n/translation_loader.h"
+#include "platform/ui/click_through.h"
 #include "platform/ui/look.h"
 #include "platform/ui/overlay_host.h"
 #include "platform/ui/soft_shadow.h"
@@ -82,6 +83,9 @@ private:
 PosModernToastStack::PosModernToastStack(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("posModernToastStack"));
   setAttribute(Qt::WA_TranslucentBackground);
+  // A press beside a card's close mark reaches the control under the stack (the Payment button lies
+  // there in the cart's corner).
+  passPressesThrough(this);
 }
 
 PosModernToastStack* PosModernToastStack::of(const QWidget* context) {

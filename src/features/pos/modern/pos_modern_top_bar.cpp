@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QScrollArea>
 
+#include <algorithm>
+
 #include "features/pos/screens/pos_screen_routes.h"
 #include "features/pos/modern/pos_modern_sideways_scroll.h"
 #include "features/pos/widgets/pos_tile_button.h"
@@ -124,9 +126,101 @@ PosTileButton* PosModernTopBar::makeChip(const QString& id, LineIcon icon, const
     chip->setFixedHeight(42);
     chip->setMinimumWidth(chip->sizeHint().width());
     chip->setMaximumWidth(220);
+    chipFullWidths_.insert(id, std::min(220, chip->sizeHint().width()));
   }
+  chipLabels_.insert(id, label);
   connect(chip, &PosTileButton::tapped, this, [this, id] { Q_EMIT chipRequested(id); });
   return chip;
+}
+
+namespace {
+
+// The side of a chip or button that shows its icon only, beside labelled ones.
+constexpr int kIconSide = 42;
+
+bool keepsLabel(const QString& id) { return id == QLatin1String("order_type") || id == QLatin1String("table"); }
+
+int actionChips(const QList<QString>& order) {
+  return static_cast<int>(std::count_if(order.begin(), order.end(), [](const QString& id) { return !keepsLabel(id); }));
+}
+
+}  // namespace
+
+int PosModernTopBar::neededWidth(bool sessionIcon, int iconChips) const {
+  const QMargins margins = row_->contentsMargins();
+  int total = margins.left() + margins.right();
+  int items = 0;
+  const auto add = [&total, &items](int width) {
+    total += width;
+    ++items;
+  };
+  add(menu_->minimumWidth());
+  add(rule_->minimumWidth());
+  int chips = 0;
+  int labelled = actionChips(order_);
+  for (const QString& id : order_) {
+    const bool iconOnly = !keepsLabel(id) && labelled-- <= iconChips;
+    chips += iconOnly ? kIconSide : chipFullWidths_.value(id);
+  }
+  if (!order_.isEmpty()) chips += chipLayout_->spacing() * (static_cast<int>(order_.size()) - 1);
+  add(chips);
+  if (bell_ && !bell_->isHidden()) add(bell_->sizeHint().width());
+  add(summary_->minimumWidth());
+  if (!session_->isHidden()) add(sessionIcon ? kIconSide : sessionFullWidth_);
+  if (!closeSession_->isHidden()) add(closeSession_->minimumWidth());
+  if (!openSession_->isHidden()) add(sessionIcon ? kIconSide : openFullWidth_);
+  return total + row_->spacing() * std::max(0, items - 1);
+}
+
+void PosModernTopBar::fitToWidth() {
+  if (in_.condensed) {
+    fit_ = Fit::condensed;
+    iconOnlyChips_ = static_cast<int>(order_.size());
+    return;
+  }
+  if (neededWidth(false, 0) <= width()) {
+    applyFit(false, 0);
+    return;
+  }
+  // The session action's label goes first, then the button bar chips' labels from the last one back.
+  const int actions = actionChips(order_);
+  int iconChips = 0;
+  while (iconChips < actions && neededWidth(true, iconChips) > width()) ++iconChips;
+  applyFit(true, iconChips);
+}
+
+void PosModernTopBar::applyFit(bool sessionIcon, int iconChips) {
+  fit_ = !sessionIcon ? Fit::full : (iconChips == 0 ? Fit::sessionIcon : Fit::chipIcons);
+  iconOnlyChips_ = iconChips;
+  int labelled = actionChips(order_);
+  for (const QString& id : order_) {
+    PosTileButton* chip = chips_.value(id);
+    const bool iconOnly = !keepsLabel(id) && labelled-- <= iconChips;
+    chip->setLabel(iconOnly ? QString() : chipLabels_.value(id));
+    chip->setTooltipText(iconOnly ? chipLabels_.value(id) : QString());
+    if (iconOnly) {
+      chip->setFixedSize(kIconSide, kIconSide);
+    } else {
+      chip->setMinimumWidth(chipFullWidths_.value(id));
+      chip->setMaximumWidth(220);
+    }
+  }
+  session_->setLabel(sessionIcon ? QString() : sessionLabel_);
+  openSession_->setLabel(sessionIcon ? QString() : openLabel_);
+  if (sessionIcon) {
+    session_->setFixedWidth(kIconSide);
+    openSession_->setFixedWidth(kIconSide);
+  } else {
+    session_->setMinimumWidth(sessionFullWidth_);
+    session_->setMaximumWidth(200);
+    openSession_->setMinimumWidth(openFullWidth_);
+    openSession_->setMaximumWidth(QWIDGETSIZE_MAX);
+  }
+}
+
+void PosModernTopBar::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  fitToWidth();
 }
 
 void PosModernTopBar::setInputs(const PosModernTopBarInputs& in) {
@@ -144,6 +238,8 @@ void PosModernTopBar::setInputs(const PosModernTopBarInputs& in) {
     chip->deleteLater();
   }
   chips_.clear();
+  chipLabels_.clear();
+  chipFullWidths_.clear();
   order_.clear();
   int at = 0;
   for (const QString& id : in.actions) {
@@ -211,6 +307,11 @@ void PosModernTopBar::setInputs(const PosModernTopBarInputs& in) {
     openSession_->setPadding(12, 4, 6);
     openSession_->setMinimumWidth(openSession_->sizeHint().width());
   }
+  sessionLabel_ = summaryLabel;
+  openLabel_ = openLabel;
+  sessionFullWidth_ = session_->minimumWidth();
+  openFullWidth_ = openSession_->minimumWidth();
+  fitToWidth();
 }
 
 QList<QString> PosModernTopBar::chipIds() const { return order_; }

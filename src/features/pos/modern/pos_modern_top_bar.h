@@ -4,7 +4,9 @@
 // button, a thin rule, the chips (the button bar actions the settings enable, in a fixed order, then the
 // order type and the table) in a row that scrolls sideways when they do not fit, then at the end the
 // waiter-call bell, the print-summary button and the cashier-session action. Below 980 pixels of window
-// width it is condensed: chips show their icon only, with the label as tooltip.
+// width it is condensed: chips show their icon only, with the label as tooltip. Wider, it gives up only
+// what it must to keep every chip in view: first the session action's label, then the labels of the
+// button bar chips (the order type and the table keep theirs).
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -58,6 +60,12 @@ public:
   PosTileButton* closeSessionButton() const { return closeSession_; }
   PosTileButton* openSessionButton() const { return openSession_; }
 
+  // What the bar gives up to fit its width, from nothing to the condensed bar; with chipIcons, the last
+  // iconOnlyChips() button bar chips show their icon only.
+  enum class Fit { full, sessionIcon, chipIcons, condensed };
+  Fit fit() const { return fit_; }
+  int iconOnlyChips() const { return iconOnlyChips_; }
+
 Q_SIGNALS:
   void menuRequested();
   // A chip was pressed: one of the button bar ids, "order_type" or "table".
@@ -69,9 +77,15 @@ Q_SIGNALS:
 
 protected:
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
 private:
   PosTileButton* makeChip(const QString& id, LineIcon icon, const QString& label, bool active, bool busy);
+  // The bar's width with the session action as an icon or not and the last `iconChips` button bar chips
+  // as icons.
+  int neededWidth(bool sessionIcon, int iconChips) const;
+  void fitToWidth();
+  void applyFit(bool sessionIcon, int iconChips);
 
   PosModernTopBarInputs in_;
   bool built_ = false;
@@ -82,7 +96,15 @@ private:
   QWidget* chipRow_;
   QHBoxLayout* chipLayout_;
   QHash<QString, PosTileButton*> chips_;
+  QHash<QString, QString> chipLabels_;  // each chip's label, also while it shows its icon only
+  QHash<QString, int> chipFullWidths_;  // each chip's width with its label
   QList<QString> order_;
+  Fit fit_ = Fit::full;
+  int iconOnlyChips_ = 0;
+  QString sessionLabel_;
+  QString openLabel_;
+  int sessionFullWidth_ = 0;
+  int openFullWidth_ = 0;
   QWidget* bell_;
   PosTileButton* summary_;
   PosTileButton* session_;

@@ -165,6 +165,11 @@ PosPasscodeEntryDialog::PosPasscodeEntryDialog(const QWidget* context, const QSt
                                  QStringLiteral("passcodeError"));
   error_->setAlignment(Qt::AlignCenter);
   error_->setWordWrap(true);
+  // Its line is kept while there is no message, so a refused entry moves none of the keys.
+  error_->setMinimumHeight(error_->fontMetrics().lineSpacing());
+  QSizePolicy keepLine = error_->sizePolicy();
+  keepLine.setRetainSizeWhenHidden(true);
+  error_->setSizePolicy(keepLine);
   error_->hide();
   content->addWidget(error_);
 

@@ -170,6 +170,37 @@ QRectF PosTileButton::closeMarkRect() const {
   return {};
 }
 
+PosTileButton::RowBoxes PosTileButton::rowBoxes() const {
+  // Laid out from the left as in left-to-right text, then mirrored as a whole for right-to-left: the
+  // cross's room is kept at the trailing end in either direction.
+  QRectF content = QRectF(rect()).adjusted(padH_, padV_, -padH_, -padV_);
+  if (closeMark_ == CloseMark::trailing) content.adjust(0, 0, -(closeSize_ + 4), 0);
+  QFont f = font();
+  f.setPixelSize(std::max(1, qRound(labelPx_)));
+  f.setBold(bold_);
+  const QFontMetricsF metrics(f);
+  const bool showLabel = !label_.trimmed().isEmpty() && !(busy_ && !icon_);
+  const qreal room = content.width() - (icon_ ? iconPx_ + gap_ + 2 : 0);
+  const qreal textWidth = showLabel ? std::max<qreal>(0, std::min(metrics.horizontalAdvance(label_), room)) : 0;
+  const qreal total = (icon_ ? iconPx_ : 0) + (showLabel && icon_ ? gap_ + 2 : 0) + textWidth;
+  qreal x = content.left() + (leading_ ? 0 : std::max<qreal>(0, (content.width() - total) / 2));
+  const qreal cy = content.center().y();
+  RowBoxes boxes;
+  if (icon_) {
+    boxes.icon = QRectF(x, cy - iconPx_ / 2, iconPx_, iconPx_);
+    x += iconPx_ + (showLabel ? gap_ + 2 : 0);
+  }
+  if (showLabel) boxes.label = QRectF(x, content.top(), textWidth, content.height());
+  if (layoutDirection() == Qt::RightToLeft) {
+    const auto mirror = [this](const QRectF& r) {
+      return r.isNull() ? r : QRectF(width() - r.right(), r.top(), r.width(), r.height());
+    };
+    boxes.icon = mirror(boxes.icon);
+    boxes.label = mirror(boxes.label);
+  }
+  return boxes;
+}
+
 PosTileButton::Colors PosTileButton::colors() const {
   const ColorTokens c = tokensOf(this).colors;
   switch (tone_) {
@@ -265,30 +296,12 @@ void PosTileButton::paintEvent(QPaintEvent*) {
     y += iconHeight + (showLabel && icon_ ? gap_ : 0);
     if (showLabel) drawPosText(p, text, QRectF(content.left(), y, labelWidth, textHeight));
   } else {
-    const QFontMetricsF metrics(text.font);
-    const qreal textWidth = showLabel ? std::min(metrics.horizontalAdvance(label_), content.width() -
-                                                 (icon_ ? iconPx_ + gap_ + 2 : 0))
-                                      : 0;
-    const qreal total = (icon_ ? iconPx_ : 0) + (showLabel && icon_ ? gap_ + 2 : 0) + textWidth;
-    qreal x = content.left() + (leading_ ? 0 : std::max<qreal>(0, (content.width() - total) / 2));
-    const qreal cy = content.center().y();
-    QRectF iconBox;
-    QRectF textBox;
-    if (icon_) {
-      iconBox = QRectF(x, cy - iconPx_ / 2, iconPx_, iconPx_);
-      x += iconPx_ + (showLabel ? gap_ + 2 : 0);
-    }
-    textBox = QRectF(x, content.top(), std::max<qreal>(0, textWidth), content.height());
-    if (rtl) {
-      const auto mirror = [this](const QRectF& r) { return QRectF(width() - r.right(), r.top(), r.width(), r.height()); };
-      iconBox = mirror(iconBox);
-      textBox = mirror(textBox);
-    }
-    if (showIcon) drawIcon(iconBox, col.foreground);
+    const RowBoxes boxes = rowBoxes();
+    if (showIcon) drawIcon(boxes.icon, col.foreground);
     if (showLabel) {
       text.maxLines = 1;
       if (leading_) text.alignment = Qt::AlignLeading | Qt::AlignVCenter;
-      drawPosText(p, text, textBox.adjusted(-1, 0, 1, 0));
+      drawPosText(p, text, boxes.label.adjusted(-1, 0, 1, 0));
     }
   }
 

@@ -69,6 +69,13 @@ public:
 
   // Where the cross lies (empty without one), in the button's coordinates.
   QRectF closeMarkRect() const;
+  // Side by side only: where the icon and the label are drawn (empty boxes for what is not shown), in the
+  // button's coordinates.
+  struct RowBoxes {
+    QRectF icon;
+    QRectF label;
+  };
+  RowBoxes rowBoxes() const;
 
 Q_SIGNALS:
   // A tap on the button (outside its cross) while it is neither busy nor inert.

@@ -421,8 +421,11 @@ void SettingsDropdown::showPopup() {
   const int wanted = std::max(view()->sizeHintForColumn(0) + 24, boxWidth);
   const int popupWidth = onPhone(this) ? wanted : std::min(wanted, static_cast<int>(boxWidth * 1.4));
   const int popupHeight = std::min(popup->height(), kModernPopupMaxHeight);
-  const QPoint below = mapToGlobal(QPoint(isRightToLeft() ? boxWidth - popupWidth : 0, height()));
-  popup->setGeometry(below.x(), below.y(), popupWidth, popupHeight);
+  // The list stays on the side Qt opened it: below the box, or above it where the screen has no room below.
+  const QPoint boxTop = mapToGlobal(QPoint(isRightToLeft() ? boxWidth - popupWidth : 0, 0));
+  const bool above = popup->geometry().center().y() < boxTop.y() + height() / 2;
+  const int top = above ? boxTop.y() - popupHeight : boxTop.y() + height();
+  popup->setGeometry(boxTop.x(), top, popupWidth, popupHeight);
 }
 
 SettingsBorderedTextField::SettingsBorderedTextField(const QString& text, std::function<void(QString)> onChange,

@@ -1,0 +1,100 @@
+// A receipt whose print data is only HTML, printed as its preview shows it: a raster job with the text of
+// the receipt on it at either paper width, nothing fetched that the HTML names, and a clear refusal for
+// HTML that shows no text.
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+#include "core/printing/print_render_error.h"
+#include "core/printing/template_html_page.h"
+#include "core/printing/thermal_paper_width.h"
+#include "printing_backend_fixture.h"
+#include "support/esc_pos_decoder.h"
+
+namespace orvo {
+namespace {
+
+// The share of a band of rows that is printed black.
+double inkIn(const QImage& page, int top, int bottom) {
+  qint64 black = 0;
+  for (int y = top; y < bottom; ++y) {
+    for (int x = 0; x < page.width(); ++x) black += qGray(page.pixel(x, y)) < 128 ? 1 : 0;
+  }
+  return static_cast<double>(black) / (static_cast<qint64>(page.width()) * std::max(1, bottom - top));
+}
+
+// The rows with any print, counted as runs of inked rows (the lines of text).
+int printedLines(const QImage& page) {
+  int lines = 0;
+  bool inLine = false;
+  for (int y = 0; y < page.height(); ++y) {
+    bool inked = false;
+    for (int x = 0; x < page.width() && !inked; ++x) inked = qGray(page.pixel(x, y)) < 128;
+    if (inked && !inLine) ++lines;
+    inLine = inked;
+  }
+  return lines;
+}
+
+class TemplateHtmlPageTest : public test::PrintingBackendFixture {
+protected:
+  // A receipt like the back end's HTML-only template: a style sheet, a logo and a background from the
+  // server and a local file, around the items.
+  QString receiptHtml() {
+    const QString assets = backend().origin() + QStringLiteral("/storage/templates/");
+    return QStringLiteral("<html><head><link rel=\"stylesheet\" href=\"%1receipt.css\">"
+                          "<style>@import url('%1print.css'); .paper { background-image: url('%1paper.png'); }</style></head>"
+                          "<body class=\"paper\"><p align=\"center\"><img src=\"%1logo.png\" width=\"120\"></p>"
+                          "<h3 align=\"center\">Simplified Tax Invoice</h3><p>Invoice No INV-0001</p>"
+                          "<table class=\"items-table\"><tr><th>Qty</th><th>Item</th><th>Total</th></tr>"
+                          "<tr><td>2</td><td>Chicken Shawarma</td><td align=\"right\">SAR 29.90</td></tr>"
+                          "<tr><td>1</td><td>Fresh Orange Juice</td><td align=\"right\">SAR 12.65</td></tr></table>"
+                          "<p><img src=\"file:///etc/orvo-receipt-stamp.png\"></p>"
+                          "<p>Total SAR 42.55</p></body></html>")
+        .arg(assets);
+  }
+};
+
+TEST_F(TemplateHtmlPageTest, TheHtmlPrintsAsARasterWithItsTextAtEitherWidth) {
+  for (int mm : {58, 80}) {
+    const QByteArray job = TemplateHtmlPage::renderEscPos(receiptHtml(), mm);
+    const int dots = paper_geometry::paperDots(mm);
+    const test::EscPosDecoded decoded = test::decodeEscPos(job, dots);
+    EXPECT_GE(decoded.rasters, 1) << mm;
+    EXPECT_EQ(decoded.cuts, 1) << mm;
+    EXPECT_TRUE(decoded.unknown.isEmpty()) << mm << ": " << decoded.unknown.join(QStringLiteral(", ")).toStdString();
+    const QImage& page = decoded.page;
+    ASSERT_FALSE(page.isNull()) << mm;
+    // Not a blank slip: a page of some length with the title, the invoice number, three table rows and
+    // the total on it, inked but not flooded.
+    EXPECT_GT(job.size(), 2000) << mm;
+    EXPECT_GT(page.height(), 150) << mm;
+    EXPECT_GE(printedLines(page), 6) << mm;
+    const double ink = inkIn(page, 0, page.height());
+    EXPECT_GT(ink, 0.01) << mm;
+    EXPECT_LT(ink, 0.4) << mm;
+    const QString path = test::saveEscPosPreview(job, dots, QStringLiteral("html-receipt-%1").arg(mm));
+    QDir().mkpath(QStringLiteral("/tmp/shots/modern"));
+    QFile::remove(QStringLiteral("/tmp/shots/modern/html-receipt-%1.png").arg(mm));
+    QFile::copy(path, QStringLiteral("/tmp/shots/modern/html-receipt-%1.png").arg(mm));
+  }
+  // What the HTML names is never fetched.
+  for (const QString& file : {QStringLiteral("receipt.css"), QStringLiteral("print.css"), QStringLiteral("paper.png"),
+                              QStringLiteral("logo.png")}) {
+    EXPECT_EQ(requestsTo(QStringLiteral("/storage/templates/") + file), 0) << file.toStdString();
+  }
+}
+
+TEST_F(TemplateHtmlPageTest, HtmlThatShowsNoTextIsRefusedWithAReason) {
+  const QString nothing = QStringLiteral("<html><body><p>   </p><img src=\"%1/storage/templates/logo.png\"></body></html>")
+                              .arg(backend().origin());
+  try {
+    (void)TemplateHtmlPage::renderEscPos(nothing, 80);
+    ADD_FAILURE() << "a blank page was made";
+  } catch (const PrintRenderError& error) {
+    EXPECT_EQ(error.message(), QStringLiteral("No printable content for this invoice."));
+  }
+}
+
+}  // namespace
+}  // namespace orvo
