@@ -6,6 +6,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 
@@ -154,6 +155,10 @@ TEST_F(CashierSessionsTest, OfflineWithNoSessionsTheNoteStaysHidden) {
   auto* view = show<ManagementCashierSessionsView>([this] { return new ManagementCashierSessionsView(container()); });
   ORVO_WAIT_EQ(view->frame()->stateText(), tr(QStringLiteral("management.cashier_sessions.empty")));
   EXPECT_FALSE(view->showsOfflineNote());
+  // The list that was never shown goes with the section.
+  const QPointer<CashierSessionsTable> table = view->table();
+  delete view;
+  EXPECT_TRUE(table.isNull());
 }
 
 TEST_F(CashierSessionsTest, ALoadFailureOffersRetry) {

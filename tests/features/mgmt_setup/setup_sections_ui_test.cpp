@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -424,6 +425,10 @@ TEST_F(SetupSectionsTest, WithoutOrderTypesTheEmptyTextShowsAndNothingCanBeEdite
   EXPECT_FALSE(pressable(view->toolbar(), "edit"));
   EXPECT_FALSE(pressable(view->toolbar(), "delete"));
   EXPECT_TRUE(pressable(view->toolbar(), "new"));
+  // The list that was never shown goes with the section.
+  const QPointer<ManagementTable> table = view->table();
+  delete view;
+  EXPECT_TRUE(table.isNull());
 }
 
 // ---- tax rates and payment types -------------------------------------------------------------------

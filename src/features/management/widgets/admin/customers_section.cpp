@@ -597,6 +597,7 @@ ManagementCustomersView::ManagementCustomersView(ProviderContainer& container, b
 
   // The frame keeps one content: the list (search bar and table) or the load error with its reload button.
   content_ = new QStackedWidget;
+  frame_->keep(content_);
   auto* list = new QWidget;
   content_->addWidget(list);
   errorBox_ = new QWidget;

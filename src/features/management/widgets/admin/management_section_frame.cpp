@@ -89,6 +89,12 @@ void ManagementSectionFrame::showContent(QWidget* content) {
   arrange();
 }
 
+void ManagementSectionFrame::keep(QWidget* content) {
+  if (!content || content->parent()) return;
+  content->hide();
+  content->setParent(area_);
+}
+
 QString ManagementSectionFrame::stateText() const { return stateLabel_ ? stateLabel_->text() : QString(); }
 
 void ManagementSectionFrame::openEditor(QWidget* editor) {

@@ -43,6 +43,9 @@ public:
   void showEmpty(const QString& text);
   // The frame takes the content; the same content may be shown again.
   void showContent(QWidget* content);
+  // Holds `content`, hidden, until showContent shows it: a list that is never shown (the section stayed empty
+  // or failed) still goes with the frame.
+  void keep(QWidget* content);
 
   void openEditor(QWidget* editor);
   void closeEditor();

@@ -637,6 +637,7 @@ ManagementUsersSecurityView::ManagementUsersSecurityView(ProviderContainer& cont
   rolesTable_->setMinimumColumnWidth(56);
   // The frame keeps one content; the two tables take turns in it.
   tables_ = new QStackedWidget;
+  frame_->keep(tables_);
   tables_->addWidget(usersTable_);
   tables_->addWidget(rolesTable_);
   connect(usersTable_, &ManagementTable::rowClicked, this, &ManagementUsersSecurityView::selectUser);

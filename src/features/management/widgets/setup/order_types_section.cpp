@@ -456,6 +456,7 @@ ManagementOrderTypesView::ManagementOrderTypesView(ProviderContainer& container,
   toolbar_ = new ManagementToolbarRow({}, 76, 80);
   frame_->setToolbar(toolbar_);
   table_ = new ManagementTable;
+  frame_->keep(table_);
   table_->setObjectName(QStringLiteral("orderTypesTable"));
   table_->setColumns(orderTypeTableColumns());
   table_->setMinimumColumnWidth(48);

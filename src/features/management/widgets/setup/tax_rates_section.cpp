@@ -86,6 +86,7 @@ ManagementTaxRatesView::ManagementTaxRatesView(ProviderContainer& container, QWi
                                       76, 88);
   frame_->setToolbar(toolbar_);
   table_ = new ManagementTable;
+  frame_->keep(table_);
   table_->setObjectName(QStringLiteral("taxRatesTable"));
   table_->setColumns(taxRateTableColumns());
   table_->setMinimumColumnWidth(48);

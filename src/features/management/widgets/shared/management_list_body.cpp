@@ -37,6 +37,7 @@ void showListMessage(const QWidget* context, const QString& text, bool isError) 
 ManagementListBody::ManagementListBody(ManagementSectionFrame* frame, const QString& name, LoadMoreKeys loadMoreKeys,
                                        QWidget* parent)
     : QStackedWidget(parent), frame_(frame), loadMoreKeys_(std::move(loadMoreKeys)) {
+  if (frame_) frame_->keep(this);
   loadMoreBox_ = new QWidget;
   loadMoreBox_->setObjectName(name + QStringLiteral("LoadMoreBox"));
   auto* loadMoreLayout = new QHBoxLayout(loadMoreBox_);

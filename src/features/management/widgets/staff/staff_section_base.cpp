@@ -47,6 +47,7 @@ StaffSectionBase::StaffSectionBase(ProviderContainer& container, const QString& 
   toolbar_ = new ManagementToolbarRow({}, 76, 80);
   frame_->setToolbar(toolbar_);
   content_ = new QStackedWidget;
+  frame_->keep(content_);
   table_ = new ManagementTable(content_);
   table_->setMinimumColumnWidth(48);
   content_->addWidget(table_);
