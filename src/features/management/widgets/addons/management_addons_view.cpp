@@ -234,7 +234,7 @@ void NewAddonGroupPanel::showError(const QString& text) {
 
 int NewAddonGroupPanel::removeButtonsShown() const {
   int n = 0;
-  for (const Row& r : rowList_) n += r.remove->isVisibleTo(this);
+  for (const Row& r : rowList_) n += !r.remove->isHidden();
   return n;
 }
 
@@ -480,7 +480,8 @@ void ManagementAddonsView::refreshRows() {
                                         g.nameEn ? QStringList{*g.nameEn} : QStringList());
       if (!match && mode_ == ProductSearchMode::wildcard) {
         for (const AddonOption& o : g.options) {
-          match = match || matchesProductSearch(o.id ? QString::number(*o.id) : QString(), mode_, o.name, query);
+          match = match || matchesProductSearch(o.id ? QString::number(*o.id) : QString(), mode_, o.name, query,
+                                                o.nameEn ? QStringList{*o.nameEn} : QStringList());
         }
       }
       if (!match) continue;

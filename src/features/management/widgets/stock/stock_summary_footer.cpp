@@ -108,6 +108,8 @@ QRect StockSummaryFooter::runOf(const QString& first, const QString& last) const
     if (columns[i].id == last) to = i;
   }
   if (from < 0 || to < from) return {};
+  // Only once the strip sits in the table does it stand under the header.
+  if (!table_->isAncestorOf(this)) return {};
   auto* header = static_cast<QHeaderView*>(table_->header());
   const int shift = header->viewport()->mapTo(table_, QPoint(0, 0)).x() - mapTo(table_, QPoint(0, 0)).x();
   int left = std::numeric_limits<int>::max();
