@@ -115,6 +115,15 @@ NewAddonGroupPanel::NewAddonGroupPanel(std::optional<AddonGroup> group, bool opt
     l->addWidget(required);
     l->addWidget(active);
     l->addWidget(new ManagementEditorFieldLabel(addonsText(QStringLiteral("options")), false));
+    // The rows' column labels: name (3 shares), English name (2 shares), price (72) and the remove place.
+    auto* heads = new QHBoxLayout;
+    heads->setSpacing(6);
+    heads->addWidget(new ManagementEditorFieldLabel(addonsText(QStringLiteral("option_name")), false), 3);
+    heads->addWidget(new ManagementEditorFieldLabel(addonsText(QStringLiteral("option_name_en")), false), 2);
+    auto* priceHead = new ManagementEditorFieldLabel(addonsText(QStringLiteral("option_price")), false);
+    priceHead->setFixedWidth(72 + 6 + 28);
+    heads->addWidget(priceHead);
+    l->addLayout(heads);
     rows_ = new QVBoxLayout;
     rows_->setSpacing(10);
     l->addLayout(rows_);
@@ -161,6 +170,7 @@ void NewAddonGroupPanel::addOptionRow(const QString& name, const QString& price,
   row->setObjectName(QStringLiteral("optionRow"));
   auto* h = new QHBoxLayout(row);
   h->setContentsMargins(0, 0, 0, 0);
+  h->setSpacing(6);
   auto* n = nameField(name, QStringLiteral("optionRowName"));
   auto* en = nameField(nameEn, QStringLiteral("optionRowNameEn"));
   auto* p = new QLineEdit(price.isNull() ? QStringLiteral("0") : price);
@@ -170,9 +180,10 @@ void NewAddonGroupPanel::addOptionRow(const QString& name, const QString& price,
   p->setObjectName(QStringLiteral("optionRowPrice"));
   p->setFixedWidth(72);
   p->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-  auto* remove = new QPushButton(QStringLiteral("\u2212"));
+  auto* remove = new QPushButton;
   remove->setObjectName(QStringLiteral("removeOption"));
-  remove->setProperty("variant", QStringLiteral("danger"));
+  remove->setIcon(lineIconSet(LineIcon::minus, QColor::fromRgba(0xFFDC2626), 18));
+  remove->setFlat(true);
   remove->setFixedWidth(28);
   // With a single row the place stays empty: the last row cannot be removed.
   QSizePolicy keep = remove->sizePolicy();

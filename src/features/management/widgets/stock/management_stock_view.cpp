@@ -329,7 +329,10 @@ ManagementPriceListsView::ManagementPriceListsView(ProviderContainer& container,
   auto* lists = new QListWidget;
   lists->setObjectName(QStringLiteral("priceListChoice"));
   lists->setFrameShape(QFrame::NoFrame);
-  auto* tile = new QListWidgetItem(lineIconSet(LineIcon::receipt, QColor::fromRgba(0xFF333333), 18), kMgmtRootGroup);
+  // The chosen tile has the accent fill with a white icon and text.
+  QIcon tag = lineIconSet(LineIcon::receipt, QColor::fromRgba(0xFF333333), 18);
+  tag.addPixmap(lineIconPixmap(LineIcon::receipt, Qt::white, 18), QIcon::Selected);
+  auto* tile = new QListWidgetItem(tag, kMgmtRootGroup);
   lists->addItem(tile);
   tile->setSelected(true);
   ll->addWidget(lists, 1);
