@@ -13,6 +13,7 @@
 #include "features/management/providers/mgmt_tax_rates_provider.h"
 #include "features/management/widgets/products/catalogue_input.h"
 #include "features/management/widgets/products/management_products_view.h"
+#include "features/management/widgets/products/new_group_panel.h"
 #include "features/management/widgets/products/new_product_panel.h"
 #include "features/pos/providers/cart_provider.h"
 #include "features/pos/widgets/product_image_cache.h"
@@ -236,6 +237,29 @@ TEST_F(ProductEditorTest, NamesAreSavedWithoutControlCharactersAndCapped) {
   bool stored = false;
   for (const backend::Json& p : records("products")) {
     stored = stored || p.value("product_name", std::string()) == "Mint tea";
+  }
+  EXPECT_TRUE(stored);
+}
+
+TEST_F(ProductEditorTest, AGroupNameIsSavedWithoutControlCharactersAndCapped) {
+  signInWithCatalogue();
+  ManagementProductsView* page = openPage();
+  ORVO_WAIT_TRUE(!page->listedProducts().isEmpty());
+  page->openNewGroup();
+  NewGroupPanel* panel = page->groupPanel();
+  ASSERT_NE(panel, nullptr);
+  panel->nameEdit()->setText(QString(300, QLatin1Char('g')));
+  EXPECT_EQ(panel->nameEdit()->text().size(), kMaxCatalogueNameLength);
+  panel->nameEdit()->setText(QStringLiteral("\x1b\x7f"));
+  EXPECT_FALSE(panel->canSave());
+  panel->nameEdit()->setText(QStringLiteral("Hot\x1b[1m drinks") + QChar(0));
+  EXPECT_EQ(panel->buildDraft().name, QStringLiteral("Hot[1m drinks"));
+  panel->handleSave();
+  ORVO_WAIT_TRUE(page->groupPanel() == nullptr);
+  EXPECT_EQ(page->selectedGroup(), QStringLiteral("Hot[1m drinks"));
+  bool stored = false;
+  for (const backend::Json& c : records("categories")) {
+    stored = stored || c.value("name", std::string()) == "Hot[1m drinks";
   }
   EXPECT_TRUE(stored);
 }
