@@ -293,7 +293,8 @@ TEST_F(AddonsPageTest, TheFilterBarSearchesByModeAndCountsWhatItLists) {
       if (b->mode() == c.mode) click(b);
     }
     EXPECT_EQ(page->searchModes()->currentMode(), c.mode) << c.what;
-    EXPECT_EQ(page->searchField()->placeholderText(), ProductSearchModeLabels::placeholder(c.mode, true, QStringLiteral("addons")))
+    EXPECT_EQ(page->searchField()->placeholderText(),
+              ProductSearchModeLabels::placeholder(c.mode, true, QStringLiteral("addons")))
         << c.what;
     page->setQuery(c.query);
     EXPECT_EQ(page->table()->visibleKeys().contains(QString::number(sauces.id)), c.inSauces) << c.what;

@@ -167,7 +167,8 @@ TEST_F(StockPriceListsTest, BothPagesShowASpinnerWhileGroupsLoadAndTheFailureWhe
     window_.reset();
   }
   backend().setDelay("GET", QStringLiteral("/api/pos/v1/companies/{c}/branches/{b}/products"), 0);
-  extraOverrides_.push_back(mgmtProductGroupsProvider.overrideWith([] { return std::make_unique<FailingGroupNames>(); }));
+  extraOverrides_.push_back(
+      mgmtProductGroupsProvider.overrideWith([] { return std::make_unique<FailingGroupNames>(); }));
   for (const Case& c : cases) {
     restart();
     GroupNamesBody* body = c.open();

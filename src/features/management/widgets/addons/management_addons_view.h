@@ -35,7 +35,10 @@ class ToolbarConnectionDot;
 
 inline const QString kAddonRootNode = QStringLiteral("Addon Groups");
 
-// The editor of a group, or (option mode) of one option of it, which saves the whole group.
+// The editor of a group, or (option mode) of one option of it, which saves the whole group: what the editor
+// does not change (ids, English names, the other options) goes back as stored. A group starts with one
+// option row and keeps at least one; rows without a name are left out of the draft. Names lose their
+// control characters (cleanCatalogueName) and prices above kMaxCatalogueAmount are refused with a message.
 class NewAddonGroupPanel : public QWidget {
   Q_OBJECT
 
