@@ -16,6 +16,7 @@
 #include "core/utils/cart_line_price_edit.h"
 #include "core/utils/fixed_decimals.h"
 #include "core/utils/json_readers.h"
+#include "core/utils/money.h"
 #include "core/utils/number_parsing.h"
 #include "core/utils/path_segment.h"
 #include "core/utils/url_origin.h"
@@ -535,7 +536,8 @@ net::MultipartForm ProductsApi::productForm(const NewProductDraft& draft, const 
   form.addField(QStringLiteral("product_name"), draft.name.trimmed());
   const double priceExclVat =
       CartLinePriceEdit::catalogPriceExclForApi(draft.salePriceExcludesVat, draft.salePrice, draft.vatRate);
-  form.addField(QStringLiteral("price"), quantityText(priceExclVat));
+  // Six decimals, so that the net times (1 + rate) gives back the price typed with VAT to the fourth decimal.
+  form.addField(QStringLiteral("price"), money6Trimmed(priceExclVat));
   form.addField(QStringLiteral("vat_rate"), quantityText(draft.vatRate));
   addNonBlank(QStringLiteral("tax_code"), draft.taxCode.value_or(QString()));
   addNonBlank(QStringLiteral("product_no"), draft.code);

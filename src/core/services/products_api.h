@@ -127,8 +127,9 @@ public:
   static Json categoryToCacheJson(const PosCategory& category);
 
   // The multipart form of a draft: "_method" (only with an override), "product_name", "price" (the price
-  // excluding VAT), "vat_rate", "tax_code", "product_no", "category_id", "narration", "product_sku_id",
-  // "stock", one "addon_group_ids[]" per id, and the file part "image" when the draft has image bytes.
+  // excluding VAT, with at most six decimals: money6Trimmed), "vat_rate", "tax_code", "product_no",
+  // "category_id", "narration", "product_sku_id", "stock", one "addon_group_ids[]" per id, and the file part
+  // "image" when the draft has image bytes.
   // `categoryId` is the id worked out for the draft: its own, else that of the cached category named like
   // its group (categoryIdForName).
   static net::MultipartForm productForm(const NewProductDraft& draft, const std::optional<QString>& categoryId,

@@ -76,9 +76,9 @@ TEST(ProductsApiTest, PriceAndRateOfTheForm) {
     const char *price, *vatRate;
   };
   const Case cases[] = {
-      {115, 15, false, "100.00", "15"},  {115, 5, false, "109.52", "5"}, {100, 15, true, "100", "15"},
-      {0, 15, false, "0", "15"},         {-3, 15, true, "0", "15"},      {50, 0, false, "50", "0"},
-      {20, 7.5, false, "18.60", "7.50"},
+      {115, 15, false, "100", "15"},     {115, 5, false, "109.52381", "5"}, {100, 15, true, "100", "15"},
+      {0, 15, false, "0", "15"},         {-3, 15, true, "0", "15"},         {50, 0, false, "50", "0"},
+      {20, 7.5, false, "18.604651", "7.50"}, {12, 15, false, "10.434783", "15"},
   };
   for (const Case& c : cases) {
     NewProductDraft draft;
@@ -114,7 +114,7 @@ TEST(ProductsApiTest, FullFormKeepsItsFieldOrderAndCarriesTheImage) {
                          "narration", "product_sku_id", "stock", "addon_group_ids[]", "addon_group_ids[]"}));
   QStringList values;
   for (const auto& field : form.fields()) values << field.second;
-  EXPECT_EQ(values, (QStringList{"PUT", "Karak Tea", "4.60", "15", "S", "K-1", "4", "hot", "77", "0", "3", "1"}));
+  EXPECT_EQ(values, (QStringList{"PUT", "Karak Tea", "4.6", "15", "S", "K-1", "4", "hot", "77", "0", "3", "1"}));
   ASSERT_TRUE(form.file());
   EXPECT_EQ(form.file()->fieldName, QStringLiteral("image"));
   EXPECT_EQ(form.file()->fileName, QStringLiteral("tea.PNG"));

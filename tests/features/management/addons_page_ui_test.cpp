@@ -7,8 +7,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "core/search/product_search_filter_buttons.h"
+#include "core/search/product_search_mode_button.h"
+#include "core/search/product_search_mode_labels.h"
 #include "features/management/providers/mgmt_addon_groups_provider.h"
 #include "features/management/widgets/addons/management_addons_view.h"
+#include "features/management/widgets/products/catalogue_input.h"
+#include "features/management/widgets/products/product_group_split.h"
 #include "features/management/widgets/shared/management_table.h"
 #include "support/selling_ui_fixture.h"
 
@@ -38,6 +43,26 @@ protected:
       if (g.name == name) return g.id;
     }
     return std::nullopt;
+  }
+  // A stored group of two options with English names, made through the notifier.
+  AddonGroup storeSauces() {
+    AddonGroupDraft draft;
+    draft.name = QStringLiteral("صلصات");
+    draft.nameEn = QStringLiteral("Sauces");
+    draft.selectionType = QStringLiteral("Multiple Choice");
+    draft.options = {{std::nullopt, QStringLiteral("ثوم"), QStringLiteral("Garlic"), 1.0},
+                     {std::nullopt, QStringLiteral("شطة"), QStringLiteral("Chili"), 1.5}};
+    (void)runTask(container().future(mgmtAddonGroupsProvider));
+    return runTask(container().notifier(mgmtAddonGroupsProvider).saveGroup(draft, std::nullopt));
+  }
+  const backend::Json* storedGroup(qint64 id) {
+    for (const backend::Json& g : records("addon_groups")) {
+      if (g.value("id", backend::Json(0)) == id) return &g;
+    }
+    return nullptr;
+  }
+  static QString countText(int n) {
+    return orvo::tr(QStringLiteral("management.addons.item_count"), {{QStringLiteral("count"), n}});
   }
 };
 
@@ -111,6 +136,209 @@ TEST_F(AddonsPageTest, AnOptionEditorOfAVanishedGroupSavesNothing) {
   }
   EXPECT_EQ(addonWrites(), writes);
   for (const auto& g : records("addon_groups")) EXPECT_NE(g.value("id", 0), group.id);
+}
+
+// The editor sends the whole group: what it did not change goes back as it was stored.
+TEST_F(AddonsPageTest, SavingAGroupUnchangedKeepsItsOptionsEnglishNames) {
+  signInWithCatalogue();
+  const AddonGroup sauces = storeSauces();
+  ManagementAddonsView* page = openPage();
+  ORVO_WAIT_TRUE(idOf(page, sauces.name).has_value());
+  struct Case {
+    const char* what;
+    bool optionMode;
+  };
+  for (const Case& c : {Case{"the group", false}, Case{"one option", true}}) {
+    page->selectNode(sauces.name);
+    page->selectOption(1);
+    c.optionMode ? page->openEditOption() : page->openEditGroup();
+    ASSERT_TRUE(page->panel()) << c.what;
+    if (!c.optionMode) {
+      ASSERT_EQ(page->panel()->optionRowCount(), 2) << c.what;
+      EXPECT_EQ(page->panel()->optionRowNameEn(0)->text(), QStringLiteral("Garlic")) << c.what;
+    } else {
+      EXPECT_EQ(page->panel()->optionNameEnEdit()->text(), QStringLiteral("Chili")) << c.what;
+    }
+    page->panel()->requestSave();
+    ORVO_WAIT_TRUE(page->panel() == nullptr);
+    const backend::Json* stored = storedGroup(sauces.id);
+    ASSERT_NE(stored, nullptr) << c.what;
+    EXPECT_EQ(stored->value("name_en", std::string()), "Sauces") << c.what;
+    const backend::Json options = stored->value("options", backend::Json::array());
+    ASSERT_EQ(options.size(), 2u) << c.what;
+    EXPECT_EQ(options[0].value("name_en", std::string()), "Garlic") << c.what;
+    EXPECT_EQ(options[1].value("name_en", std::string()), "Chili") << c.what;
+    EXPECT_EQ(options[1].value("price", 0.0), 1.5) << c.what;
+  }
+  // A changed English name is sent as typed.
+  page->selectNode(sauces.name);
+  page->openEditGroup();
+  page->panel()->optionRowNameEn(0)->setText(QStringLiteral(" Garlic dip "));
+  page->panel()->requestSave();
+  ORVO_WAIT_TRUE(page->panel() == nullptr);
+  EXPECT_EQ(storedGroup(sauces.id)->at("options")[0].value("name_en", std::string()), "Garlic dip");
+}
+
+TEST_F(AddonsPageTest, ANewGroupStartsWithOneRowAndIsRefusedWithoutANamedOption) {
+  signInWithCatalogue();
+  ManagementAddonsView* page = openPage();
+  ORVO_WAIT_TRUE(!page->groups().isEmpty());
+  page->openNewGroup();
+  NewAddonGroupPanel* panel = page->panel();
+  ASSERT_TRUE(panel);
+  ASSERT_EQ(panel->optionRowCount(), 1);
+  EXPECT_EQ(panel->optionRowPrice(0)->text(), QStringLiteral("0"));
+  // The last row cannot be removed; a second row brings the buttons back on every row.
+  EXPECT_EQ(panel->removeButtonsShown(), 0);
+  panel->addOptionRow();
+  EXPECT_EQ(panel->removeButtonsShown(), 2);
+  panel->removeOptionRow(0);
+  EXPECT_EQ(panel->optionRowCount(), 1);
+  EXPECT_EQ(panel->removeButtonsShown(), 0);
+  panel->removeOptionRow(0);
+  EXPECT_EQ(panel->optionRowCount(), 1);
+
+  // A row with an English name and a price but no name is left out, so nothing is left.
+  const std::size_t writes = addonWrites();
+  panel->nameEdit()->setText(QStringLiteral("Sizes"));
+  panel->optionRowNameEn(0)->setText(QStringLiteral("Large"));
+  panel->optionRowPrice(0)->setText(QStringLiteral("3"));
+  panel->requestSave();
+  ORVO_WAIT_TRUE(panel->errorLabel()->isVisible());
+  EXPECT_EQ(panel->errorLabel()->text(), orvo::tr(QStringLiteral("management.addons.option_required")));
+  EXPECT_EQ(addonWrites(), writes);
+  // Typing in the name clears the message; with a named row the group is stored.
+  panel->nameEdit()->setText(QStringLiteral("Sizes "));
+  EXPECT_FALSE(panel->errorLabel()->isVisible());
+  panel->optionRowName(0)->setText(QStringLiteral("كبير"));
+  panel->requestSave();
+  ORVO_WAIT_TRUE(page->panel() == nullptr);
+  ORVO_WAIT_TRUE(idOf(page, QStringLiteral("Sizes")).has_value());
+  const std::optional<qint64> id = idOf(page, QStringLiteral("Sizes"));
+  const backend::Json options = storedGroup(*id)->value("options", backend::Json::array());
+  ASSERT_EQ(options.size(), 1u);
+  EXPECT_EQ(options[0].value("name_en", std::string()), "Large");
+  EXPECT_EQ(options[0].value("price", 0.0), 3.0);
+}
+
+TEST_F(AddonsPageTest, TheEditorRefusesAmountsBeyondWhatMoneyHoldsAndCleansNames) {
+  signInWithCatalogue();
+  ManagementAddonsView* page = openPage();
+  ORVO_WAIT_TRUE(!page->groups().isEmpty());
+  page->openNewGroup();
+  NewAddonGroupPanel* panel = page->panel();
+  panel->nameEdit()->setText(QStringLiteral("Ex[0mtras") + QChar(0));
+  panel->optionRowName(0)->setText(QStringLiteral("Cheese"));
+  struct Case {
+    QString price;
+    bool saves;
+    std::optional<CatalogueAmountProblem> problem;
+  };
+  const Case cases[] = {
+      {QStringLiteral("99999999999999999999"), false, CatalogueAmountProblem::tooLarge},
+      {QStringLiteral("abc"), false, CatalogueAmountProblem::notANumber},
+      {QStringLiteral(" 2.5 "), true, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    panel->optionRowPrice(0)->setText(c.price);
+    EXPECT_EQ(panel->canSave(), c.saves) << c.price.toStdString();
+    EXPECT_EQ(panel->priceErrorLabel()->isVisible(), !c.saves) << c.price.toStdString();
+    if (c.problem) {
+      EXPECT_EQ(panel->priceErrorLabel()->text(), catalogueAmountMessage(*c.problem));
+    }
+  }
+  const AddonGroupDraft draft = panel->buildDraft();
+  EXPECT_EQ(draft.name, QStringLiteral("Ex[0mtras"));
+  ASSERT_EQ(draft.options.size(), 1u);
+  EXPECT_EQ(draft.options[0].name, QStringLiteral("Cheese"));
+  EXPECT_DOUBLE_EQ(draft.options[0].price, 2.5);
+  panel->nameEdit()->setText(QString(300, QLatin1Char('n')));
+  EXPECT_EQ(panel->nameEdit()->text().size(), kMaxCatalogueNameLength);
+
+  // In option mode too.
+  page->closePanels();
+  page->selectNode(page->groups().first().name);
+  page->openNewOption();
+  ASSERT_TRUE(page->panel());
+  page->panel()->optionNameEdit()->setText(QStringLiteral("Olives"));
+  page->panel()->optionPriceEdit()->setText(QStringLiteral("1000000000"));
+  EXPECT_FALSE(page->panel()->canSave());
+  EXPECT_TRUE(page->panel()->priceErrorLabel()->isVisible());
+}
+
+TEST_F(AddonsPageTest, TheFilterBarSearchesByModeAndCountsWhatItLists) {
+  signInWithCatalogue();
+  const AddonGroup sauces = storeSauces();
+  ManagementAddonsView* page = openPage();
+  ORVO_WAIT_TRUE(idOf(page, sauces.name).has_value());
+  const int groups = static_cast<int>(page->groups().size());
+  ORVO_WAIT_EQ(page->countLabel()->text(), countText(groups));
+  struct Case {
+    const char* what;
+    ProductSearchMode mode;
+    QString query;
+    bool inSauces;  // at the root: is the group listed; inside it: are both options listed
+    int optionsInSauces;
+  };
+  const std::vector<Case> cases = {
+      {"an option's English name, wildcard", ProductSearchMode::wildcard, QStringLiteral("chili"), true, 1},
+      {"an option's English name, by name", ProductSearchMode::name, QStringLiteral("chili"), false, 1},
+      {"the group's English name, by name", ProductSearchMode::name, QStringLiteral("SAUCES"), true, 0},
+      {"the id's digits, by code", ProductSearchMode::code, QString::number(sauces.id), true, 0},
+      {"the name, by code", ProductSearchMode::code, QStringLiteral("Sauces"), false, 0},
+  };
+  for (const Case& c : cases) {
+    page->selectNode(kAddonRootNode);
+    for (ProductSearchModeButton* b : page->searchModes()->findChildren<ProductSearchModeButton*>()) {
+      if (b->mode() == c.mode) click(b);
+    }
+    EXPECT_EQ(page->searchModes()->currentMode(), c.mode) << c.what;
+    EXPECT_EQ(page->searchField()->placeholderText(),
+              ProductSearchModeLabels::placeholder(c.mode, true, QStringLiteral("addons")))
+        << c.what;
+    page->setQuery(c.query);
+    EXPECT_EQ(page->table()->visibleKeys().contains(QString::number(sauces.id)), c.inSauces) << c.what;
+    EXPECT_EQ(page->countLabel()->text(), countText(page->itemCount())) << c.what;
+    EXPECT_EQ(page->itemCount(), page->table()->matchingRowCount()) << c.what;
+    page->selectNode(sauces.name);
+    EXPECT_EQ(page->itemCount(), c.optionsInSauces) << c.what;
+    EXPECT_EQ(page->countLabel()->text(), countText(c.optionsInSauces)) << c.what;
+  }
+
+  // An empty list says so while nothing is searched; a search of it shows the empty table.
+  page->selectNode(kAddonRootNode);
+  page->setQuery(QString());
+  container().notifier(mgmtAddonGroupsProvider).setState(AsyncValue<QList<AddonGroup>>::data({}));
+  ORVO_WAIT_TRUE(page->emptyLabel()->isVisible());
+  EXPECT_EQ(page->emptyLabel()->text(), orvo::tr(QStringLiteral("management.addons.empty")));
+  EXPECT_FALSE(page->table()->isVisible());
+  EXPECT_EQ(page->countLabel()->text(), countText(0));
+  page->setQuery(QStringLiteral("x"));
+  EXPECT_FALSE(page->emptyLabel()->isVisible());
+  EXPECT_TRUE(page->table()->isVisible());
+  EXPECT_EQ(page->countLabel()->text(), countText(0));
+}
+
+TEST_F(AddonsPageTest, OnAPhoneTheChipsStandInForTheTreeAndTheFilterBarStacks) {
+  signInWithCatalogue();
+  const AddonGroup sauces = storeSauces();
+  ManagementAddonsView* page = openPage(QStringLiteral("en"), {420, 800});
+  ORVO_WAIT_TRUE(idOf(page, sauces.name).has_value());
+  auto* split = static_cast<ProductGroupSplit*>(page->browser());
+  ORVO_WAIT_TRUE(split->isStacked() && split->chips() != nullptr && split->chips()->isVisible());
+  ProductGroupChips* chips = split->chips();
+  ASSERT_FALSE(chips->values().isEmpty());
+  EXPECT_EQ(chips->values().first(), kAddonRootNode);
+  EXPECT_TRUE(chips->values().contains(sauces.name));
+  ASSERT_GT(chips->values().size(), 1);
+  const QString first = chips->values().at(1);
+  click(chips->chip(1));
+  ORVO_WAIT_EQ(page->selectedNode(), first);
+  EXPECT_EQ(page->selectedGroupId(), idOf(page, first));
+  // The mode buttons, then the field, then the count, one under the other.
+  ORVO_WAIT_TRUE(page->searchModes()->geometry().bottom() <= page->searchField()->geometry().top());
+  EXPECT_LE(page->searchField()->geometry().bottom(), page->countLabel()->geometry().top());
+  saveWindowPicture(QStringLiteral("catalogue/addons_phone_en_420"));
 }
 
 TEST_F(AddonsPageTest, Pictures) {

@@ -1,5 +1,6 @@
 #include "features/management/widgets/addons/management_addons_view.h"
 
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -12,17 +13,22 @@
 
 #include "core/localization/labels.h"
 #include "core/models/api_exception.h"
+#include "core/providers/app_providers.h"
+#include "core/search/product_search_filter_buttons.h"
+#include "core/search/product_search_mode_labels.h"
 #include "core/utils/money.h"
 #include "features/management/providers/mgmt_addon_groups_provider.h"
-#include "features/management/widgets/products/new_product_panel.h"
+#include "features/management/widgets/products/catalogue_input.h"
 #include "features/management/widgets/products/product_group_split.h"
 #include "features/management/widgets/products/product_group_tree.h"
+#include "features/management/widgets/products/toolbar_connection_dot.h"
 #include "features/management/widgets/shared/management_editor.h"
 #include "features/management/widgets/shared/management_table.h"
 #include "features/management/widgets/shared/management_toolbar.h"
 #include "platform/async/spawn.h"
 #include "platform/l10n/translation_loader.h"
 #include "platform/reactive/consumer.h"
+#include "platform/ui/line_icons.h"
 
 namespace orvo {
 namespace {
@@ -52,6 +58,16 @@ NewAddonGroupPanel::NewAddonGroupPanel(std::optional<AddonGroup> group, bool opt
   auto* form = new QWidget;
   auto* l = new QVBoxLayout(form);
   l->setContentsMargins(0, 0, 0, 0);
+  error_ = new QLabel;
+  error_->setObjectName(QStringLiteral("addonError"));
+  error_->setStyleSheet(QStringLiteral("color: #DC2626;"));
+  error_->setWordWrap(true);
+  error_->hide();
+  priceError_ = new QLabel;
+  priceError_->setObjectName(QStringLiteral("addonPriceError"));
+  priceError_->setStyleSheet(QStringLiteral("color: #DC2626;"));
+  priceError_->setWordWrap(true);
+  priceError_->hide();
   QString title;
   if (optionMode_) {
     title = addonsText(optionIndex_ ? QStringLiteral("edit_option") : QStringLiteral("new_option"));
@@ -59,24 +75,32 @@ NewAddonGroupPanel::NewAddonGroupPanel(std::optional<AddonGroup> group, bool opt
     if (group_ && optionIndex_ && *optionIndex_ >= 0 && *optionIndex_ < static_cast<int>(group_->options.size())) {
       option = group_->options[*optionIndex_];
     }
-    l->addWidget(new ManagementEditorFieldLabel(panelLabel(QStringLiteral("name")), true));
-    optionName_ = new QLineEdit(option ? option->name : QString());
-    optionName_->setObjectName(QStringLiteral("optionName"));
+    // The message stands above the option's fields.
+    l->addWidget(error_);
+    l->addWidget(new ManagementEditorFieldLabel(addonsText(QStringLiteral("option_name")), true));
+    optionName_ = nameField(option ? option->name : QString(), QStringLiteral("optionName"));
     l->addWidget(optionName_);
-    l->addWidget(new ManagementEditorFieldLabel(panelLabel(QStringLiteral("sale_price")), false));
-    optionPrice_ = new QLineEdit(option ? priceText(option->price) : QString());
+    l->addWidget(new ManagementEditorFieldLabel(addonsText(QStringLiteral("option_name_en")), false));
+    optionNameEn_ = nameField(option ? option->nameEn.value_or(QString()) : QString(), QStringLiteral("optionNameEn"));
+    l->addWidget(optionNameEn_);
+    l->addWidget(new ManagementEditorFieldLabel(addonsText(QStringLiteral("option_price")), false));
+    optionPrice_ = new QLineEdit(option ? priceText(option->price) : QStringLiteral("0"));
     optionPrice_->setObjectName(QStringLiteral("optionPrice"));
+    optionPrice_->setFixedWidth(120);
+    optionPrice_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     l->addWidget(optionPrice_);
+    l->addWidget(priceError_);
     connect(optionName_, &QLineEdit::textChanged, this, &NewAddonGroupPanel::refresh);
     connect(optionPrice_, &QLineEdit::textChanged, this, &NewAddonGroupPanel::refresh);
   } else {
     title = addonsText(group_ ? QStringLiteral("edit_group") : QStringLiteral("new_group"));
-    l->addWidget(new ManagementEditorFieldLabel(panelLabel(QStringLiteral("name")), true));
-    name_ = new QLineEdit(group_ ? group_->name : QString());
-    name_->setObjectName(QStringLiteral("addonGroupName"));
+    l->addWidget(new ManagementEditorFieldLabel(addonsText(QStringLiteral("group_name")), false));
+    name_ = nameField(group_ ? group_->name : QString(), QStringLiteral("addonGroupName"));
     l->addWidget(name_);
+    // The message stands under the group name.
+    l->addWidget(error_);
     l->addWidget(new ManagementEditorFieldLabel(addonsText(QStringLiteral("name_en")), false));
-    nameEn_ = new QLineEdit(group_ ? group_->nameEn.value_or(QString()) : QString());
+    nameEn_ = nameField(group_ ? group_->nameEn.value_or(QString()) : QString(), QStringLiteral("addonGroupNameEn"));
     l->addWidget(nameEn_);
     multiple_ = group_ && group_->isMultiSelect();
     required_ = group_ && group_->isRequired;
@@ -91,23 +115,35 @@ NewAddonGroupPanel::NewAddonGroupPanel(std::optional<AddonGroup> group, bool opt
     l->addWidget(required);
     l->addWidget(active);
     l->addWidget(new ManagementEditorFieldLabel(addonsText(QStringLiteral("options")), false));
+    // The rows' column labels: name (3 shares), English name (2 shares), price (72) and the remove place.
+    auto* heads = new QHBoxLayout;
+    heads->setSpacing(6);
+    heads->addWidget(new ManagementEditorFieldLabel(addonsText(QStringLiteral("option_name")), false), 3);
+    heads->addWidget(new ManagementEditorFieldLabel(addonsText(QStringLiteral("option_name_en")), false), 2);
+    auto* priceHead = new ManagementEditorFieldLabel(addonsText(QStringLiteral("option_price")), false);
+    priceHead->setFixedWidth(72 + 6 + 28);
+    heads->addWidget(priceHead);
+    l->addLayout(heads);
     rows_ = new QVBoxLayout;
+    rows_->setSpacing(10);
     l->addLayout(rows_);
+    l->addWidget(priceError_);
     auto* add = new QPushButton(addonsText(QStringLiteral("add_option")));
     add->setObjectName(QStringLiteral("addOption"));
     connect(add, &QPushButton::clicked, this, [this] { addOptionRow(); });
     l->addWidget(add);
     if (group_) {
-      for (const AddonOption& o : group_->options) addOptionRow(o.name, priceText(o.price), o.id);
+      for (const AddonOption& o : group_->options) {
+        addOptionRow(o.name, priceText(o.price), o.id, o.nameEn.value_or(QString()));
+      }
     }
-    connect(name_, &QLineEdit::textChanged, this, &NewAddonGroupPanel::refresh);
+    // A group always has a row to fill in.
+    if (rowList_.isEmpty()) addOptionRow();
+    connect(name_, &QLineEdit::textChanged, this, [this] {
+      showError(QString());
+      refresh();
+    });
   }
-  error_ = new QLabel;
-  error_->setObjectName(QStringLiteral("addonError"));
-  error_->setStyleSheet(QStringLiteral("color: #DC2626;"));
-  error_->setWordWrap(true);
-  error_->hide();
-  l->addWidget(error_);
   l->addStretch();
   auto* scaffold = new ManagementEditorScaffold(title, form, this);
   scaffold_ = scaffold;
@@ -120,48 +156,78 @@ NewAddonGroupPanel::NewAddonGroupPanel(std::optional<AddonGroup> group, bool opt
   refresh();
 }
 
-void NewAddonGroupPanel::addOptionRow(const QString& name, const QString& price, std::optional<qint64> id) {
+QLineEdit* NewAddonGroupPanel::nameField(const QString& text, const QString& objectName) {
+  auto* field = new QLineEdit(text);
+  field->setObjectName(objectName);
+  field->setMaxLength(kMaxCatalogueNameLength);
+  return field;
+}
+
+void NewAddonGroupPanel::addOptionRow(const QString& name, const QString& price, std::optional<qint64> id,
+                                      const QString& nameEn) {
   if (!rows_) return;
   auto* row = new QWidget;
+  row->setObjectName(QStringLiteral("optionRow"));
   auto* h = new QHBoxLayout(row);
   h->setContentsMargins(0, 0, 0, 0);
-  auto* n = new QLineEdit(name);
-  auto* p = new QLineEdit(price);
-  n->setObjectName(QStringLiteral("optionRowName"));
+  h->setSpacing(6);
+  auto* n = nameField(name, QStringLiteral("optionRowName"));
+  auto* en = nameField(nameEn, QStringLiteral("optionRowNameEn"));
+  auto* p = new QLineEdit(price.isNull() ? QStringLiteral("0") : price);
+  n->setPlaceholderText(addonsText(QStringLiteral("option_name")));
+  en->setPlaceholderText(addonsText(QStringLiteral("option_name_en")));
+  p->setPlaceholderText(addonsText(QStringLiteral("option_price")));
   p->setObjectName(QStringLiteral("optionRowPrice"));
-  p->setFixedWidth(80);
-  auto* remove = new QPushButton(QStringLiteral("\u2212"));
+  p->setFixedWidth(72);
+  p->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+  auto* remove = new QPushButton;
+  remove->setObjectName(QStringLiteral("removeOption"));
+  remove->setIcon(lineIconSet(LineIcon::minus, QColor::fromRgba(0xFFDC2626), 18));
+  remove->setFlat(true);
   remove->setFixedWidth(28);
-  h->addWidget(n, 1);
+  // With a single row the place stays empty: the last row cannot be removed.
+  QSizePolicy keep = remove->sizePolicy();
+  keep.setRetainSizeWhenHidden(true);
+  remove->setSizePolicy(keep);
+  h->addWidget(n, 3);
+  h->addWidget(en, 2);
   h->addWidget(p);
   h->addWidget(remove);
   rows_->addWidget(row);
-  rowList_.append({id, n, p});
+  rowList_.append({id, n, en, p, remove});
   connect(p, &QLineEdit::textChanged, this, &NewAddonGroupPanel::refresh);
   connect(remove, &QPushButton::clicked, this, [this, row, n] {
+    if (rowList_.size() < 2) return;
     rowList_.removeIf([n](const Row& r) { return r.name == n; });
+    row->hide();
     row->deleteLater();
     refresh();
   });
   refresh();
 }
 
+std::optional<CatalogueAmountProblem> NewAddonGroupPanel::priceProblem() const {
+  if (optionMode_) return optionPrice_ ? readCatalogueAmount(optionPrice_->text()).problem : std::nullopt;
+  for (const Row& r : rowList_) {
+    if (const auto problem = readCatalogueAmount(r.price->text()).problem) return problem;
+  }
+  return std::nullopt;
+}
+
 bool NewAddonGroupPanel::canSave() const {
   if (saving_) return false;
-  if (optionMode_) {
-    return group_.has_value() && !optionName_->text().trimmed().isEmpty() &&
-           parseEnteredPrice(optionPrice_->text()).has_value();
-  }
-  if (name_->text().trimmed().isEmpty()) return false;
-  for (const Row& r : rowList_) {
-    if (!parseEnteredPrice(r.price->text())) return false;
-  }
-  return true;
+  if (priceProblem()) return false;
+  if (optionMode_) return group_.has_value() && !cleanCatalogueName(optionName_->text()).isEmpty();
+  return !cleanCatalogueName(name_->text()).isEmpty();
 }
 
 void NewAddonGroupPanel::refresh() {
   auto* scaffold = static_cast<ManagementEditorScaffold*>(scaffold_);
   if (!scaffold) return;
+  for (const Row& r : rowList_) r.remove->setVisible(rowList_.size() >= 2);
+  const std::optional<CatalogueAmountProblem> problem = priceProblem();
+  priceError_->setText(problem ? catalogueAmountMessage(*problem) : QString());
+  priceError_->setVisible(problem.has_value());
   scaffold->setCanSave(canSave());
   scaffold->setBusy(saving_);
   if (optionMode_ && !group_) showError(addonsText(QStringLiteral("group_gone")));
@@ -177,12 +243,27 @@ void NewAddonGroupPanel::showError(const QString& text) {
   error_->setVisible(!text.isEmpty());
 }
 
+int NewAddonGroupPanel::removeButtonsShown() const {
+  int n = 0;
+  for (const Row& r : rowList_) n += !r.remove->isHidden();
+  return n;
+}
+
+void NewAddonGroupPanel::removeOptionRow(int index) {
+  if (index < 0 || index >= rowList_.size()) return;
+  rowList_[index].remove->click();
+}
+
 void NewAddonGroupPanel::requestSave() {
   if (!canSave()) return;
   Q_EMIT saveRequested();
 }
 
 AddonGroupDraft NewAddonGroupPanel::buildDraft() const {
+  const auto englishName = [](const QLineEdit* field) -> std::optional<QString> {
+    const QString text = cleanCatalogueName(field->text());
+    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+  };
   AddonGroupDraft d;
   if (optionMode_) {
     if (!group_) return d;
@@ -192,24 +273,26 @@ AddonGroupDraft NewAddonGroupPanel::buildDraft() const {
     d.isRequired = group_->isRequired;
     d.isActive = group_->isActive;
     for (const AddonOption& o : group_->options) d.options.push_back({o.id, o.name, o.nameEn, o.price});
-    AddonOptionDraft edited{std::nullopt, optionName_->text().trimmed(), std::nullopt,
-                            parseEnteredPrice(optionPrice_->text()).value_or(0)};
+    AddonOptionDraft edited{std::nullopt, cleanCatalogueName(optionName_->text()), englishName(optionNameEn_),
+                            readCatalogueAmount(optionPrice_->text()).value};
     if (optionIndex_ && *optionIndex_ >= 0 && *optionIndex_ < static_cast<int>(d.options.size())) {
       edited.id = d.options[*optionIndex_].id;
-      edited.nameEn = d.options[*optionIndex_].nameEn;
       d.options[*optionIndex_] = edited;
     } else {
       d.options.push_back(edited);
     }
     return d;
   }
-  d.name = name_->text().trimmed();
-  if (!nameEn_->text().trimmed().isEmpty()) d.nameEn = nameEn_->text().trimmed();
+  d.name = cleanCatalogueName(name_->text());
+  d.nameEn = englishName(nameEn_);
   d.selectionType = multiple_ ? QStringLiteral("Multiple Choice") : QStringLiteral("Single Choice");
   d.isRequired = required_;
   d.isActive = active_;
   for (const Row& r : rowList_) {
-    d.options.push_back({r.id, r.name->text().trimmed(), std::nullopt, parseEnteredPrice(r.price->text()).value_or(0)});
+    const QString name = cleanCatalogueName(r.name->text());
+    // A row without a name is left out, whatever else it holds.
+    if (name.isEmpty()) continue;
+    d.options.push_back({r.id, name, englishName(r.nameEn), readCatalogueAmount(r.price->text()).value});
   }
   return d;
 }
@@ -226,6 +309,7 @@ ManagementAddonsView::ManagementAddonsView(ProviderContainer& container, QWidget
   root->setSpacing(0);
   toolbar_ = new ManagementToolbarRow({}, 76, 64, this);
   root->addWidget(toolbar_);
+  dot_ = new ToolbarConnectionDot(toolbar_);
   status_ = new QLabel;
   status_->setAlignment(Qt::AlignCenter);
   root->addWidget(status_, 1);
@@ -239,20 +323,45 @@ ManagementAddonsView::ManagementAddonsView(ProviderContainer& container, QWidget
   auto* right = new QWidget;
   auto* rightLayout = new QVBoxLayout(right);
   rightLayout->setContentsMargins(0, 0, 0, 0);
-  auto* filter = new QHBoxLayout;
+  filter_ = new QWidget;
+  filter_->setObjectName(QStringLiteral("addonsFilterBar"));
+  filterLayout_ = new QBoxLayout(QBoxLayout::LeftToRight, filter_);
+  filterLayout_->setContentsMargins(0, 0, 0, 0);
+  filterLayout_->setSpacing(0);
+  modes_ = new ProductSearchFilterButtons(mode_, 36, 36);
+  modes_->setObjectName(QStringLiteral("addonSearchModes"));
   search_ = new QLineEdit;
   search_->setObjectName(QStringLiteral("addonSearch"));
-  search_->setPlaceholderText(orvo::tr(QStringLiteral("management.addons.search_modes.wildcard")));
+  search_->setFrame(false);
+  search_->setFixedHeight(36);
+  search_->setPlaceholderText(ProductSearchModeLabels::placeholder(mode_, true, QStringLiteral("addons")));
+  search_->addAction(lineIconSet(LineIcon::search, QColor(0xFF777777), 16), QLineEdit::TrailingPosition);
   count_ = new QLabel;
+  count_->setObjectName(QStringLiteral("addonCount"));
   count_->setContentsMargins(12, 0, 12, 0);
-  filter->addWidget(search_, 1);
-  filter->addWidget(count_);
-  rightLayout->addLayout(filter);
+  count_->setMinimumHeight(36);
+  filterLayout_->addWidget(modes_);
+  filterLayout_->addWidget(search_, 1);
+  filterLayout_->addWidget(count_);
+  rightLayout->addWidget(filter_);
   table_ = new ManagementTable;
   table_->setObjectName(QStringLiteral("addonTable"));
   rightLayout->addWidget(table_, 1);
+  empty_ = new QLabel(addonsText(QStringLiteral("empty")));
+  empty_->setObjectName(QStringLiteral("addonsEmpty"));
+  empty_->setAlignment(Qt::AlignCenter);
+  empty_->setStyleSheet(QStringLiteral("color: #777777;"));
+  empty_->hide();
+  rightLayout->addWidget(empty_, 1);
   browser_ = new ProductGroupSplit(tree_, right,
-                                   {.initialLeftWidth = 142, .minLeftWidth = 100, .minRightWidth = 220, .maxLeftFraction = 0.35});
+                                   {.initialLeftWidth = 142,
+                                    .minLeftWidth = 100,
+                                    .minRightWidth = 220,
+                                    .maxLeftFraction = 0.35,
+                                    .groups = QStringList(),
+                                    .selected = selectedNode_,
+                                    .onSelect = [this](const QString& node) { selectNode(node); },
+                                    .rootValue = kAddonRootNode});
   contentLayout->addWidget(browser_, 66);
   sideHost_ = new QWidget;
   sideLayout_ = new QVBoxLayout(sideHost_);
@@ -270,6 +379,7 @@ ManagementAddonsView::ManagementAddonsView(ProviderContainer& container, QWidget
 
   connect(tree_, &ProductGroupTree::selected, this, &ManagementAddonsView::selectNode);
   connect(search_, &QLineEdit::textChanged, this, &ManagementAddonsView::setQuery);
+  connect(modes_, &ProductSearchFilterButtons::modeChosen, this, &ManagementAddonsView::setSearchMode);
   connect(table_, &ManagementTable::rowClicked, this, [this](const QString& key) {
     if (!childSelected()) {
       if (const std::optional<AddonGroup> g = groupById(key.toLongLong())) selectNode(g->name);
@@ -295,7 +405,36 @@ ManagementAddonsView::ManagementAddonsView(ProviderContainer& container, QWidget
     content->setVisible(ready_);
     rebuild();
   });
+  // No value yet counts as online.
+  consumer_->watch(isOnlineProvider, [this](const AsyncValue<bool>& online) {
+    dot_->setOnline(online.valueOrNull().value_or(true));
+  });
   rebuild();
+}
+
+void ManagementAddonsView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  applyWidth();
+}
+
+bool ManagementAddonsView::isPhone() const { return width() > 0 && width() < 768; }
+
+void ManagementAddonsView::applyWidth() {
+  // A phone stacks the filter bar: the mode buttons, the field, the count.
+  const bool phone = isPhone();
+  filterLayout_->setDirection(phone ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+  filterLayout_->setAlignment(modes_, phone ? Qt::AlignLeading : Qt::Alignment());
+  if (panel_) {
+    browser_->setVisible(!phone);
+    toolbar_->setVisible(!phone);
+  }
+}
+
+void ManagementAddonsView::setSearchMode(ProductSearchMode mode) {
+  mode_ = mode;
+  modes_->setCurrentMode(mode);
+  search_->setPlaceholderText(ProductSearchModeLabels::placeholder(mode, true, QStringLiteral("addons")));
+  refreshRows();
 }
 
 std::optional<AddonGroup> ManagementAddonsView::groupById(std::optional<qint64> id) const {
@@ -331,7 +470,10 @@ void ManagementAddonsView::rebuildTools() {
 }
 
 void ManagementAddonsView::rebuild() {
-  tree_->setState({.groups = mgmtAddonChildGroupNames(groups_), .selected = selectedNode_, .rootLabel = kAddonRootNode});
+  const QStringList names = mgmtAddonChildGroupNames(groups_);
+  tree_->setState({.groups = names, .selected = selectedNode_, .rootLabel = kAddonRootNode});
+  // On a phone the chips stand in for the tree.
+  static_cast<ProductGroupSplit*>(browser_)->setChipGroups(names, selectedNode_);
   rebuildTools();
   refreshRows();
 }
@@ -349,7 +491,8 @@ void ManagementAddonsView::refreshRows() {
                                         g.nameEn ? QStringList{*g.nameEn} : QStringList());
       if (!match && mode_ == ProductSearchMode::wildcard) {
         for (const AddonOption& o : g.options) {
-          match = match || matchesProductSearch(o.id ? QString::number(*o.id) : QString(), mode_, o.name, query);
+          match = match || matchesProductSearch(o.id ? QString::number(*o.id) : QString(), mode_, o.name, query,
+                                                o.nameEn ? QStringList{*o.nameEn} : QStringList());
         }
       }
       if (!match) continue;
@@ -368,7 +511,11 @@ void ManagementAddonsView::refreshRows() {
     table_->setFillColumn(QStringLiteral("name"));
     table_->setSource(rows);
     table_->setSelectedKey(selectedGroupId_ ? QString::number(*selectedGroupId_) : QString());
-    count_->setText(QString::number(n));
+    showCount(n);
+    // An empty list with nothing searched says so in place of the table.
+    const bool empty = groups_.isEmpty() && query.isEmpty();
+    empty_->setVisible(empty);
+    table_->setVisible(!empty);
     return;
   }
   const std::optional<AddonGroup> group = mgmtAddonGroupByName(groups_, selectedNode_);
@@ -391,7 +538,14 @@ void ManagementAddonsView::refreshRows() {
   table_->setFillColumn(QStringLiteral("name"));
   table_->setSource(rows);
   table_->setSelectedKey(selectedOption_ ? QString::number(*selectedOption_) : QString());
-  count_->setText(QString::number(n));
+  showCount(n);
+  empty_->hide();
+  table_->show();
+}
+
+void ManagementAddonsView::showCount(int count) {
+  itemCount_ = count;
+  count_->setText(orvo::tr(QStringLiteral("management.addons.item_count"), {{QStringLiteral("count"), count}}));
 }
 
 void ManagementAddonsView::selectNode(const QString& node) {
@@ -426,9 +580,7 @@ void ManagementAddonsView::openPanel(std::optional<qint64> groupId, bool optionM
   connect(panel_, &NewAddonGroupPanel::closeRequested, this, &ManagementAddonsView::closePanels);
   connect(panel_, &NewAddonGroupPanel::saveRequested, this, &ManagementAddonsView::saveFromPanel);
   sideHost_->show();
-  const bool phone = width() > 0 && width() < 768;
-  browser_->setVisible(!phone);
-  toolbar_->setVisible(!phone);
+  applyWidth();
 }
 
 void ManagementAddonsView::openNewGroup() { openPanel(std::nullopt, false, std::nullopt); }
@@ -473,12 +625,16 @@ void ManagementAddonsView::saveFromPanel() {
   }
   std::optional<QString> exclusion;
   if (const std::optional<AddonGroup> g = groupById(id)) exclusion = g->name;
-  spawn(this, [&] { return runSave(QPointer<ManagementAddonsView>(this), panel_->buildDraft(), id, exclusion); },
-        "management addons save");
+  const bool needsOption = !panel_->optionMode();
+  spawn(
+      this,
+      [&] { return runSave(QPointer<ManagementAddonsView>(this), panel_->buildDraft(), id, exclusion, needsOption); },
+      "management addons save");
 }
 
 QCoro::Task<> ManagementAddonsView::runSave(QPointer<ManagementAddonsView> self, AddonGroupDraft draft,
-                                            std::optional<qint64> id, std::optional<QString> exclusion) {
+                                            std::optional<qint64> id, std::optional<QString> exclusion,
+                                            bool needsOption) {
   self->saving_ = true;
   QPointer<NewAddonGroupPanel> panel = self->panel_;
   if (panel) panel->setSaving(true);
@@ -491,6 +647,9 @@ QCoro::Task<> ManagementAddonsView::runSave(QPointer<ManagementAddonsView> self,
       problem = addonsText(QStringLiteral("group_name_reserved"));
     } else if (co_await container->notifier(mgmtAddonGroupsProvider).nameExists(draft.name, exclusion)) {
       problem = addonsText(QStringLiteral("group_name_exists"));
+    } else if (needsOption && draft.options.empty()) {
+      // Rows without a name were left out; a group needs at least one option.
+      problem = addonsText(QStringLiteral("option_required"));
     } else {
       saved = co_await container->notifier(mgmtAddonGroupsProvider).saveGroup(draft, id);
     }

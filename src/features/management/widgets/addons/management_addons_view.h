@@ -14,9 +14,12 @@
 #include "core/models/addon_group.h"
 #include "core/models/addon_group_draft.h"
 #include "core/search/product_search_mode.h"
+#include "features/management/widgets/products/catalogue_input.h"
 
+class QBoxLayout;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QVBoxLayout;
 
 namespace orvo {
@@ -26,11 +29,16 @@ class ProductGroupTree;
 class Consumer;
 class ManagementTable;
 class ManagementToolbarRow;
+class ProductSearchFilterButtons;
 class ProviderContainer;
+class ToolbarConnectionDot;
 
 inline const QString kAddonRootNode = QStringLiteral("Addon Groups");
 
-// The editor of a group, or (option mode) of one option of it, which saves the whole group.
+// The editor of a group, or (option mode) of one option of it, which saves the whole group: what the editor
+// does not change (ids, English names, the other options) goes back as stored. A group starts with one
+// option row and keeps at least one; rows without a name are left out of the draft. Names lose their
+// control characters (cleanCatalogueName) and prices above kMaxCatalogueAmount are refused with a message.
 class NewAddonGroupPanel : public QWidget {
   Q_OBJECT
 
@@ -43,11 +51,22 @@ public:
   void setSaving(bool saving);
   void showError(const QString& text);
   QLineEdit* nameEdit() const { return name_; }
+  QLineEdit* nameEnEdit() const { return nameEn_; }
   QLineEdit* optionNameEdit() const { return optionName_; }
+  QLineEdit* optionNameEnEdit() const { return optionNameEn_; }
   QLineEdit* optionPriceEdit() const { return optionPrice_; }
   QLabel* errorLabel() const { return error_; }
-  // The option rows of the group editor: name and price fields.
-  void addOptionRow(const QString& name = {}, const QString& price = {}, std::optional<qint64> id = std::nullopt);
+  QLabel* priceErrorLabel() const { return priceError_; }
+  // The option rows of the group editor: name, English name and price fields; a new row's price is "0".
+  void addOptionRow(const QString& name = {}, const QString& price = {}, std::optional<qint64> id = std::nullopt,
+                    const QString& nameEn = {});
+  int optionRowCount() const { return static_cast<int>(rowList_.size()); }
+  QLineEdit* optionRowName(int index) const { return rowList_.value(index).name; }
+  QLineEdit* optionRowNameEn(int index) const { return rowList_.value(index).nameEn; }
+  QLineEdit* optionRowPrice(int index) const { return rowList_.value(index).price; }
+  // Rows show their remove button only while there are two or more.
+  int removeButtonsShown() const;
+  void removeOptionRow(int index);
   bool optionMode() const { return optionMode_; }
   bool hasGroup() const { return group_.has_value(); }
   std::optional<qint64> groupId() const { return group_ ? std::optional<qint64>(group_->id) : std::nullopt; }
@@ -59,10 +78,15 @@ Q_SIGNALS:
 
 private:
   void refresh();
+  QLineEdit* nameField(const QString& text, const QString& objectName);
+  // The first problem of an entered price, if any.
+  std::optional<CatalogueAmountProblem> priceProblem() const;
   struct Row {
     std::optional<qint64> id;
-    QLineEdit* name;
-    QLineEdit* price;
+    QLineEdit* name = nullptr;
+    QLineEdit* nameEn = nullptr;
+    QLineEdit* price = nullptr;
+    QPushButton* remove = nullptr;
   };
   std::optional<AddonGroup> group_;
   bool optionMode_;
@@ -71,6 +95,7 @@ private:
   QLineEdit* name_ = nullptr;
   QLineEdit* nameEn_ = nullptr;
   QLineEdit* optionName_ = nullptr;
+  QLineEdit* optionNameEn_ = nullptr;
   QLineEdit* optionPrice_ = nullptr;
   bool multiple_ = false;
   bool required_ = false;
@@ -78,6 +103,7 @@ private:
   QVBoxLayout* rows_ = nullptr;
   QList<Row> rowList_;
   QLabel* error_ = nullptr;
+  QLabel* priceError_ = nullptr;
   bool saving_ = false;
 };
 
@@ -89,6 +115,7 @@ public:
 
   void selectNode(const QString& node);
   void setQuery(const QString& query);
+  void setSearchMode(ProductSearchMode mode);
   void selectOption(int index);
   void openNewGroup();
   void openEditGroup();
@@ -104,12 +131,25 @@ public:
   ManagementTable* table() const { return table_; }
   QLabel* messageBar() const { return messageBar_; }
   QLabel* countLabel() const { return count_; }
+  int itemCount() const { return itemCount_; }
+  QLabel* emptyLabel() const { return empty_; }
+  QLineEdit* searchField() const { return search_; }
+  ProductSearchFilterButtons* searchModes() const { return modes_; }
+  ToolbarConnectionDot* connectionDot() const { return dot_; }
+  ManagementToolbarRow* toolbar() const { return toolbar_; }
+  QWidget* browser() const { return browser_; }
   bool isSaving() const { return saving_; }
   const QList<AddonGroup>& groups() const { return groups_; }
 
+protected:
+  void resizeEvent(QResizeEvent* event) override;
+
 private:
   static QCoro::Task<> runSave(QPointer<ManagementAddonsView> self, AddonGroupDraft draft, std::optional<qint64> id,
-                               std::optional<QString> exclusion);
+                               std::optional<QString> exclusion, bool needsOption);
+  bool isPhone() const;
+  void applyWidth();
+  void showCount(int count);
   static QCoro::Task<> runDelete(QPointer<ManagementAddonsView> self, qint64 id);
   void rebuild();
   void rebuildTools();
@@ -122,9 +162,15 @@ private:
   ProviderContainer* container_;
   Consumer* consumer_;
   ManagementToolbarRow* toolbar_;
+  ToolbarConnectionDot* dot_;
   ProductGroupTree* tree_;
+  QWidget* filter_;
+  QBoxLayout* filterLayout_;
+  ProductSearchFilterButtons* modes_;
   QLineEdit* search_;
   QLabel* count_;
+  QLabel* empty_;
+  int itemCount_ = 0;
   ManagementTable* table_;
   QLabel* status_;
   QWidget* browser_;

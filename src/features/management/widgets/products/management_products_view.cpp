@@ -24,6 +24,7 @@
 #include "features/management/widgets/products/new_product_panel.h"
 #include "features/management/widgets/products/product_group_split.h"
 #include "features/management/widgets/products/product_table_source.h"
+#include "features/management/widgets/products/toolbar_connection_dot.h"
 #include "features/management/widgets/shared/management_editor.h"
 #include "features/management/widgets/shared/management_table.h"
 #include "features/management/widgets/shared/management_toolbar.h"
@@ -70,6 +71,7 @@ ManagementProductsView::ManagementProductsView(ProviderContainer& container, boo
   root_->setSpacing(0);
   toolbar_ = new ManagementToolbarRow({}, 76, 64, this);
   root_->addWidget(toolbar_);
+  dot_ = new ToolbarConnectionDot(toolbar_);
 
   // Main content: the group tree beside the filter bar over the table.
   main_ = new QWidget;
@@ -175,6 +177,7 @@ ManagementProductsView::ManagementProductsView(ProviderContainer& container, boo
   });
   consumer_->watch(isOnlineProvider, [this](const AsyncValue<bool>& value) {
     online_ = value.valueOrNull().value_or(true);
+    dot_->setOnline(online_);
     rebuildTools();
   });
   consumer_->watch(categoryKotPrinterLabelsProvider, [this](const AsyncValue<QHash<QString, QString>>& value) {

@@ -38,6 +38,7 @@ class ProductGroupSplit;
 class ProductSearchFilterButtons;
 class ProductSearchIndex;
 class ProviderContainer;
+class ToolbarConnectionDot;
 
 class ManagementProductsView : public QWidget {
   Q_OBJECT
@@ -77,6 +78,7 @@ public:
   int rowDropIndexAt(int viewportY) const;
 
   ManagementToolbarRow* toolbar() const { return toolbar_; }
+  ToolbarConnectionDot* connectionDot() const { return dot_; }
   ManagementTable* table() const { return table_; }
   ProductGroupTree* tree() const { return tree_; }
   NewProductPanel* productPanel() const { return productPanel_; }
@@ -119,6 +121,7 @@ private:
   Consumer* consumer_;
   QVBoxLayout* root_;
   ManagementToolbarRow* toolbar_ = nullptr;
+  ToolbarConnectionDot* dot_ = nullptr;
   QWidget* body_ = nullptr;
   QVBoxLayout* bodyLayout_ = nullptr;
   QWidget* status_ = nullptr;

@@ -15,6 +15,7 @@
 #include "core/providers/printing_providers.h"
 #include "core/settings/models/print_job_setting.h"
 #include "core/settings/providers/app_settings_notifier.h"
+#include "features/management/widgets/products/catalogue_input.h"
 #include "features/management/widgets/shared/management_editor.h"
 #include "platform/async/after_first_frame.h"
 #include "platform/async/spawn.h"
@@ -62,6 +63,7 @@ NewGroupPanel::NewGroupPanel(ProviderContainer& container, QStringList parentGro
   dl->addWidget(groupPanelLabel(QStringLiteral("name")));
   name_ = new QLineEdit(editingName_.value_or(QString()));
   name_->setObjectName(QStringLiteral("groupName"));
+  name_->setMaxLength(kMaxCatalogueNameLength);
   applyManagementEditorDecoration(name_);
   dl->addWidget(name_);
   error_ = new QLabel;
@@ -177,9 +179,9 @@ void NewGroupPanel::refreshKotPrinters() {
   kotBox_->setCurrentIndex(at < 0 ? 0 : at);
 }
 
-bool NewGroupPanel::canSave() const { return !name_->text().trimmed().isEmpty(); }
+bool NewGroupPanel::canSave() const { return !cleanCatalogueName(name_->text()).isEmpty(); }
 
-NewGroupDraft NewGroupPanel::buildDraft() const { return {name_->text().trimmed(), kotPrinterId_}; }
+NewGroupDraft NewGroupPanel::buildDraft() const { return {cleanCatalogueName(name_->text()), kotPrinterId_}; }
 
 void NewGroupPanel::selectTab(int index) {
   if (index < 0 || index >= pages_->count()) return;
@@ -197,7 +199,7 @@ void NewGroupPanel::onNameChanged() {
 void NewGroupPanel::handleSave() {
   if (!canSave() || checking_) return;
   checking_ = true;
-  spawn(this, [&] { return runSave(QPointer<NewGroupPanel>(this), validateName_, name_->text().trimmed()); },
+  spawn(this, [&] { return runSave(QPointer<NewGroupPanel>(this), validateName_, cleanCatalogueName(name_->text())); },
         "management group panel save");
 }
 

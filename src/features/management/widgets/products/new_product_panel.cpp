@@ -27,8 +27,10 @@
 #include "features/management/providers/mgmt_addon_groups_provider.h"
 #include "features/management/providers/mgmt_products_provider.h"
 #include "features/management/providers/mgmt_tax_rates_provider.h"
+#include "features/management/widgets/products/catalogue_input.h"
 #include "features/management/widgets/shared/management_editor.h"
 #include "features/pos/providers/pos_catalog_providers.h"
+#include "features/pos/widgets/product_image_cache.h"
 #include "platform/async/after_first_frame.h"
 #include "platform/async/spawn.h"
 #include "platform/l10n/translation_loader.h"
@@ -57,37 +59,16 @@ std::shared_ptr<ProductImagePicker>& pickerSlot() {
   return picker;
 }
 
-QString formatNum(double value) {
-  if (std::abs(value - std::round(value)) < 1e-9) return QString::number(static_cast<qint64>(std::round(value)));
-  return QString::number(value, 'f', 2);
-}
+QString formatNum(double value) { return catalogueAmountText(value); }
 
 QLabel* fieldLabel(const QString& key, bool required = false) { return new ManagementEditorFieldLabel(panelLabel(key), required); }
 
 }  // namespace
 
 std::optional<double> parseEnteredPrice(const QString& text) {
-  QString t;
-  for (const QChar c : text.trimmed()) {
-    const char16_t u = c.unicode();
-    if (u >= 0x0660 && u <= 0x0669) {
-      t += QChar(u'0' + (u - 0x0660));
-    } else if (u >= 0x06F0 && u <= 0x06F9) {
-      t += QChar(u'0' + (u - 0x06F0));
-    } else if (u == 0x066B) {
-      t += QLatin1Char('.');
-    } else {
-      t += c;
-    }
-  }
-  if (t.isEmpty()) return 0.0;
-  for (const QChar c : t) {
-    if (!c.isDigit() && c != QLatin1Char('.')) return std::nullopt;
-  }
-  bool ok = false;
-  const double value = t.toDouble(&ok);
-  if (!ok || !std::isfinite(value) || value < 0) return std::nullopt;
-  return value;
+  const CatalogueAmount amount = readCatalogueAmount(text);
+  if (amount.problem) return std::nullopt;
+  return amount.value;
 }
 
 std::shared_ptr<ProductImagePicker> productImagePicker() { return pickerSlot(); }
@@ -147,6 +128,7 @@ NewProductPanel::NewProductPanel(ProviderContainer& container, QString initialGr
     categoryId_ = product_->categoryId;
     taxCode_ = product_->taxCode;
     addonGroupIds_ = product_->addonGroupIds;
+    storedImageUrl_ = product_->imageUrl.value_or(QString()).trimmed();
   } else if (initialGroup != kMgmtRootGroup) {
     groupName_ = initialGroup;
   }
@@ -160,6 +142,7 @@ NewProductPanel::NewProductPanel(ProviderContainer& container, QString initialGr
     refreshAddonRows();
   });
   refreshGroupBox();
+  refreshImage();
   refreshState();
   afterFirstFrame(this, [this] { spawn(this, [&] { return loadFormMeta(); }, "management product panel load"); });
 }
@@ -171,10 +154,12 @@ QWidget* NewProductPanel::buildDetails() {
   l->addWidget(fieldLabel(QStringLiteral("name"), true));
   name_ = new QLineEdit;
   name_->setObjectName(QStringLiteral("productName"));
+  name_->setMaxLength(kMaxCatalogueNameLength);
   l->addWidget(name_);
   l->addWidget(fieldLabel(QStringLiteral("product_no")));
   code_ = new QLineEdit;
   code_->setObjectName(QStringLiteral("productCode"));
+  code_->setMaxLength(kMaxCatalogueNameLength);
   applyManagementEditorDecoration(code_, QStringLiteral("e.g. PRD-001"));
   l->addWidget(code_);
   l->addWidget(fieldLabel(QStringLiteral("group")));
@@ -215,6 +200,13 @@ QWidget* NewProductPanel::buildPrice() {
   price_ = new QLineEdit;
   price_->setObjectName(QStringLiteral("productPrice"));
   l->addWidget(price_);
+  priceError_ = new QLabel;
+  priceError_->setObjectName(QStringLiteral("priceError"));
+  priceError_->setProperty("role", QStringLiteral("error"));
+  priceError_->setStyleSheet(QStringLiteral("color: #DC2626;"));
+  priceError_->setWordWrap(true);
+  priceError_->hide();
+  l->addWidget(priceError_);
   auto* modes = new QHBoxLayout;
   exclude_ = new QPushButton(orvo::tr(QStringLiteral("pos.cart.exclude_vat")));
   include_ = new QPushButton(orvo::tr(QStringLiteral("pos.cart.include_vat")));
@@ -238,10 +230,7 @@ QWidget* NewProductPanel::buildPrice() {
   connect(price_, &QLineEdit::textChanged, this, [this] { refreshState(); });
   connect(exclude_, &QPushButton::clicked, this, [this] { setVatMode(VatMode::excluding); });
   connect(include_, &QPushButton::clicked, this, [this] { setVatMode(VatMode::including); });
-  connect(tax_, &QComboBox::activated, this, [this](int index) {
-    taxCode_ = tax_->itemData(index).toString();
-    refreshState();
-  });
+  connect(tax_, &QComboBox::activated, this, [this](int index) { chooseTaxCode(tax_->itemData(index).toString()); });
   return page;
 }
 
@@ -264,6 +253,7 @@ QWidget* NewProductPanel::buildImage() {
   l->setContentsMargins(0, 0, 0, 0);
   l->addWidget(fieldLabel(QStringLiteral("image")));
   imagePreview_ = new QLabel;
+  imagePreview_->setObjectName(QStringLiteral("imagePreview"));
   imagePreview_->setFixedHeight(80);
   imagePreview_->setAlignment(Qt::AlignCenter);
   l->addWidget(imagePreview_);
@@ -274,20 +264,51 @@ QWidget* NewProductPanel::buildImage() {
   l->addWidget(imageError_);
   auto* buttons = new QHBoxLayout;
   auto* browse = new QPushButton(panelLabel(QStringLiteral("browse")));
-  auto* clear = new QPushButton(panelLabel(QStringLiteral("clear")));
+  imageClear_ = new QPushButton(panelLabel(QStringLiteral("clear")));
   browse->setObjectName(QStringLiteral("imageBrowse"));
-  clear->setObjectName(QStringLiteral("imageClear"));
+  imageClear_->setObjectName(QStringLiteral("imageClear"));
   buttons->addWidget(browse);
-  buttons->addWidget(clear);
+  buttons->addWidget(imageClear_);
   l->addLayout(buttons);
   l->addStretch();
   connect(browse, &QPushButton::clicked, this, &NewProductPanel::pickImage);
-  connect(clear, &QPushButton::clicked, this, [this] {
-    picked_.reset();
-    imagePreview_->clear();
-    imageError_->hide();
+  connect(imageClear_, &QPushButton::clicked, this, &NewProductPanel::clearImage);
+  // The stored picture shows once it has arrived.
+  connect(&ProductImageCache::instance(), &ProductImageCache::settled, this, [this](const QString& url) {
+    if (!picked_ && url == storedImageUrl_) refreshImage();
   });
   return page;
+}
+
+void NewProductPanel::clearImage() {
+  // Only the preview and a picked file go: the draft has no way to remove a stored picture.
+  picked_.reset();
+  storedImageUrl_.clear();
+  imageError_->hide();
+  refreshImage();
+}
+
+void NewProductPanel::refreshImage() {
+  QImage image;
+  if (picked_) {
+    image.loadFromData(picked_->bytes);
+  } else if (!storedImageUrl_.isEmpty()) {
+    // A stored picture that cannot be loaded shows nothing.
+    if (ProductImageCache::instance().request(storedImageUrl_, &image) != ProductImageCache::Status::loaded) {
+      image = QImage();
+    }
+  }
+  if (image.isNull()) {
+    imagePreview_->clear();
+  } else {
+    const QSize box(imagePreview_->width() > 0 ? imagePreview_->width() : 4 * 80, 80);
+    imagePreview_->setPixmap(QPixmap::fromImage(image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+  }
+  imageClear_->setEnabled(picked_.has_value() || !storedImageUrl_.isEmpty());
+}
+
+bool NewProductPanel::showsImage() const {
+  return !imagePreview_->pixmap().isNull();
 }
 
 void NewProductPanel::refreshAddonRows() {
@@ -331,15 +352,18 @@ double NewProductPanel::vatRate() const {
 }
 
 bool NewProductPanel::canSave() const {
-  return !name_->text().trimmed().isEmpty() && !saving_ && parseEnteredPrice(price_->text()).has_value();
+  return !cleanCatalogueName(name_->text()).isEmpty() && !saving_ && parseEnteredPrice(price_->text()).has_value();
 }
 
 void NewProductPanel::refreshState() {
-  const bool nameOk = !name_->text().trimmed().isEmpty() && !saving_;
+  const bool nameOk = !cleanCatalogueName(name_->text()).isEmpty() && !saving_;
   applyManagementEditorDecoration(name_, QString(), !nameOk);
-  const std::optional<double> price = parseEnteredPrice(price_->text());
+  const CatalogueAmount amount = readCatalogueAmount(price_->text());
+  const std::optional<double> price = amount.problem ? std::nullopt : std::optional<double>(amount.value);
   applyManagementEditorDecoration(price_, QString(), !price.has_value());
   price_->setProperty("invalid", !price.has_value());
+  priceError_->setText(amount.problem ? catalogueAmountMessage(*amount.problem) : QString());
+  priceError_->setVisible(amount.problem.has_value());
   scaffold_->setCanSave(canSave());
   scaffold_->setBusy(saving_);
   const double rate = vatRate();
@@ -364,6 +388,12 @@ void NewProductPanel::refreshState() {
   } else {
     breakdown_->hide();
   }
+}
+
+void NewProductPanel::chooseTaxCode(const QString& code) {
+  taxCode_ = code;
+  refreshTaxBox();
+  refreshState();
 }
 
 void NewProductPanel::setVatMode(VatMode target) {
@@ -471,8 +501,8 @@ QCoro::Task<> NewProductPanel::loadFormMeta() {
 
 NewProductDraft NewProductPanel::buildDraft() const {
   NewProductDraft d;
-  d.name = name_->text().trimmed();
-  d.code = code_->text().trimmed();
+  d.name = cleanCatalogueName(name_->text());
+  d.code = cleanCatalogueName(code_->text());
   d.narration = narration_->toPlainText().trimmed();
   d.salePrice = parseEnteredPrice(price_->text()).value_or(0);
   d.vatRate = vatRate();
@@ -535,9 +565,7 @@ QCoro::Task<> NewProductPanel::runPick(QPointer<NewProductPanel> self, std::shar
   PickedImage plain = *image;
   plain.fileName = plain.fileName.trimmed();
   self->picked_ = plain;
-  QPixmap pixmap;
-  pixmap.loadFromData(plain.bytes);
-  self->imagePreview_->setPixmap(pixmap.scaledToHeight(80, Qt::SmoothTransformation));
+  self->refreshImage();
 }
 
 }  // namespace orvo

@@ -35,9 +35,9 @@ class Consumer;
 class ManagementEditorScaffold;
 class ProviderContainer;
 
-// An entered price: blanks around allowed, Arabic-Indic and Eastern Arabic-Indic digits and the Arabic
-// decimal separator read as their Latin forms. Empty text reads as 0; any other text that is not a
-// number not below 0 reads as nothing (the form shows it as an error and does not save).
+// An entered price as readCatalogueAmount reads it: empty text reads as 0; text that is not a number
+// not below 0, or an amount above kMaxCatalogueAmount, reads as nothing (the form shows why and does
+// not save).
 std::optional<double> parseEnteredPrice(const QString& text);
 
 // A picked image file.
@@ -79,6 +79,8 @@ public:
   VatMode vatMode() const { return vatMode_; }
   double vatRate() const;
   void setVatMode(VatMode target);
+  // Chooses a tax rate as its drop-down entry does.
+  void chooseTaxCode(const QString& code);
   // What Save does (also a test's way in).
   void handleSave();
   void selectTab(int index);
@@ -92,6 +94,13 @@ public:
   QPlainTextEdit* narrationEdit() const { return narration_; }
   QLabel* breakdown() const { return breakdown_; }
   QLabel* imageError() const { return imageError_; }
+  QLabel* priceError() const { return priceError_; }
+  QLabel* imagePreview() const { return imagePreview_; }
+  QPushButton* imageClearButton() const { return imageClear_; }
+  // A picture (picked, or the stored one once loaded) is in the preview.
+  bool showsImage() const;
+  // Empties the preview and drops a picked file and the stored address.
+  void clearImage();
   // Ticks or unticks an add-on group; a group ticked again goes last.
   void toggleAddonGroup(qint64 id);
   const std::vector<qint64>& addonGroupIds() const { return addonGroupIds_; }
@@ -109,6 +118,7 @@ private:
   void refreshGroupBox();
   void refreshTaxBox();
   void refreshAddonRows();
+  void refreshImage();
   void ensureTaxCodeSelected();
   QWidget* buildDetails();
   QWidget* buildPrice();
@@ -136,6 +146,8 @@ private:
   QPushButton* include_ = nullptr;
   QLabel* imagePreview_ = nullptr;
   QLabel* imageError_ = nullptr;
+  QLabel* priceError_ = nullptr;
+  QPushButton* imageClear_ = nullptr;
   std::vector<PosCategory> categories_;
   QList<MgmtTaxRate> taxRates_;
   QList<AddonGroup> addonGroups_;
@@ -145,6 +157,7 @@ private:
   VatMode vatMode_ = VatMode::none;
   std::vector<qint64> addonGroupIds_;
   std::optional<PickedImage> picked_;
+  QString storedImageUrl_;  // the edited product's picture address; empty for none
   bool loading_ = true;
   bool saving_ = false;
 };

@@ -130,7 +130,8 @@ ProductGroupSplit::ProductGroupSplit(QWidget* left, QWidget* right, Options opti
   connect(handle_, &ProductGroupSplitHandle::dragMoved, this, &ProductGroupSplit::dragBy);
   connect(handle_, &ProductGroupSplitHandle::dragEnded, this, &ProductGroupSplit::endDrag);
   if (options_.groups && options_.selected && options_.onSelect) {
-    chips_ = new ProductGroupChips(*options_.groups, *options_.selected, options_.bucketKey, options_.bucketLabel, this);
+    chips_ = new ProductGroupChips(*options_.groups, *options_.selected, options_.bucketKey, options_.bucketLabel, this,
+                                   options_.rootValue);
     connect(chips_, &ProductGroupChips::selected, this, [this](const QString& value) { options_.onSelect(value); });
   }
   relayout();
@@ -145,7 +146,7 @@ void ProductGroupSplit::setChipGroups(const QStringList& groups, const QString& 
     chips_->hide();
     chips_->deleteLater();
   }
-  chips_ = new ProductGroupChips(groups, selected, options_.bucketKey, options_.bucketLabel, this);
+  chips_ = new ProductGroupChips(groups, selected, options_.bucketKey, options_.bucketLabel, this, options_.rootValue);
   connect(chips_, &ProductGroupChips::selected, this, [this](const QString& value) { options_.onSelect(value); });
   relayout();
 }
@@ -243,12 +244,12 @@ void ProductGroupSplit::paintEvent(QPaintEvent*) {
 // ---- chips ----------------------------------------------------------------------------------------
 
 ProductGroupChips::ProductGroupChips(QStringList groups, QString selected, std::optional<QString> bucketKey,
-                                     std::optional<QString> bucketLabel, QWidget* parent)
+                                     std::optional<QString> bucketLabel, QWidget* parent, const QString& rootValue)
     : QWidget(parent) {
   setObjectName(QStringLiteral("productGroupChips"));
   setFixedHeight(48);
-  values_ << QStringLiteral("Products");
-  labels_ << QStringLiteral("Products");
+  values_ << rootValue;
+  labels_ << rootValue;
   for (const QString& group : groups) {
     values_ << group;
     labels_ << group;

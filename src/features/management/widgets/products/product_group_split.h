@@ -12,8 +12,8 @@
 // The current width starts at the initial width, follows drags (mirrored right to left) and takes a new
 // initial width the host sets while no drag runs.
 //
-// ProductGroupChips: the phone strip of group chips: "Products", every group, then the bucket key (shown
-// by its label, "Uncategorized" when none); a tap reports the chip's value.
+// ProductGroupChips: the phone strip of group chips: the root ("Products" unless set), every group, then
+// the bucket key (shown by its label, "Uncategorized" when none); a tap reports the chip's value.
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -69,6 +69,8 @@ public:
     std::function<void(const QString&)> onSelect;
     std::optional<QString> bucketKey;
     std::optional<QString> bucketLabel;
+    // The first chip: the tree's root, shown as it is.
+    QString rootValue = QStringLiteral("Products");
   };
 
   // Takes both panes.
@@ -118,7 +120,8 @@ class ProductGroupChips : public QWidget {
 
 public:
   ProductGroupChips(QStringList groups, QString selected, std::optional<QString> bucketKey,
-                    std::optional<QString> bucketLabel, QWidget* parent = nullptr);
+                    std::optional<QString> bucketLabel, QWidget* parent = nullptr,
+                    const QString& rootValue = QStringLiteral("Products"));
   // The chips' values and labels in order.
   QStringList values() const;
   QStringList labels() const;

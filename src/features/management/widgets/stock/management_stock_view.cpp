@@ -4,20 +4,27 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include <cmath>
 
 #include "core/localization/labels.h"
 #include "core/search/product_search_filter_buttons.h"
+#include "core/search/product_search_mode_labels.h"
+#include "core/utils/api_json.h"
 #include "features/management/providers/mgmt_products_provider.h"
 #include "features/management/widgets/products/product_group_split.h"
 #include "features/management/widgets/products/product_group_tree.h"
 #include "features/management/widgets/shared/management_editor.h"
 #include "features/management/widgets/shared/management_table.h"
 #include "features/management/widgets/shared/management_toolbar.h"
+#include "features/management/widgets/stock/price_lists_vertical_split.h"
+#include "features/management/widgets/stock/stock_summary_footer.h"
 #include "platform/l10n/translation_loader.h"
 #include "platform/reactive/consumer.h"
+#include "platform/ui/busy_spinner.h"
+#include "platform/ui/line_icons.h"
 
 namespace orvo {
 namespace {
@@ -85,6 +92,16 @@ private:
   QList<MgmtPriceItem> rows_;
 };
 
+QWidget* horizontalLine() {
+  auto* line = new QWidget;
+  line->setFixedHeight(1);
+  line->setAutoFillBackground(true);
+  QPalette pal = line->palette();
+  pal.setColor(QPalette::Window, QColor::fromRgba(0xFFDCDCDC));
+  line->setPalette(pal);
+  return line;
+}
+
 QWidget* pageFrame(QWidget* page, const QList<LocalizedToolDef>& tools, QWidget* body) {
   page->setAutoFillBackground(true);
   QPalette pal = page->palette();
@@ -99,6 +116,36 @@ QWidget* pageFrame(QWidget* page, const QList<LocalizedToolDef>& tools, QWidget*
 }
 
 }  // namespace
+
+GroupNamesBody::GroupNamesBody(QWidget* content, const QString& namePrefix, QWidget* parent)
+    : QStackedWidget(parent), content_(content) {
+  setObjectName(namePrefix + QStringLiteral("Body"));
+  spinnerBox_ = new QWidget;
+  spinnerBox_->setObjectName(namePrefix + QStringLiteral("Loading"));
+  auto* spinnerLayout = new QVBoxLayout(spinnerBox_);
+  spinnerLayout->addWidget(new BusySpinner(28, QColor::fromRgba(0xFF00A1E4), 2.5), 0, Qt::AlignCenter);
+  error_ = new QLabel;
+  error_->setObjectName(namePrefix + QStringLiteral("Error"));
+  error_->setAlignment(Qt::AlignCenter);
+  error_->setWordWrap(true);
+  error_->setStyleSheet(QStringLiteral("color: #777777;"));
+  addWidget(spinnerBox_);
+  addWidget(error_);
+  addWidget(content_);
+  setCurrentWidget(spinnerBox_);
+}
+
+void GroupNamesBody::follow(const AsyncValue<QStringList>& names) {
+  // The names stay shown while they reload; a failure without names shows its message.
+  if (names.hasValue()) {
+    setCurrentWidget(content_);
+  } else if (names.hasError()) {
+    error_->setText(ApiJson::messageFor(names.error()));
+    setCurrentWidget(error_);
+  } else {
+    setCurrentWidget(spinnerBox_);
+  }
+}
 
 QList<MgmtStockItem> SampleStockItems::items() {
   return {{1, QStringLiteral("cake"), QStringLiteral("sdcds"), -2, {}, 260.87, -521.74, -600.0, -626.09, -720.0},
@@ -159,8 +206,10 @@ ManagementStockView::ManagementStockView(ProviderContainer& container, QWidget* 
   auto* filter = new QHBoxLayout;
   auto* modes = new ProductSearchFilterButtons(mode_, 36, 36);
   auto* search = new QLineEdit;
-  search->setPlaceholderText(orvo::tr(QStringLiteral("management.products.search_modes.wildcard")));
+  search->setObjectName(QStringLiteral("stockSearch"));
+  search->setPlaceholderText(ProductSearchModeLabels::placeholder(mode_, true));
   count_ = new QLabel;
+  count_->setObjectName(QStringLiteral("stockCount"));
   count_->setContentsMargins(12, 0, 12, 0);
   filter->addWidget(modes);
   filter->addWidget(search, 1);
@@ -187,19 +236,25 @@ ManagementStockView::ManagementStockView(ProviderContainer& container, QWidget* 
   table_->setFillColumn(QStringLiteral("name"));
   table_->setMinimumColumnWidth(36);
   table_->setShortenLabels(true);
+  table_->setHeaderFontSizes(11, 11);
+  footer_ = new StockSummaryFooter(table_);
+  table_->setTrailing(footer_);
   cl->addWidget(table_, 1);
   groups_ = new DemoGroupList;
   auto* split = new ProductGroupSplit(groups_, content, {.initialLeftWidth = 142, .minLeftWidth = 100, .minRightWidth = 220, .maxLeftFraction = 0.35});
-  pageFrame(this, stockTools(), split);
+  body_ = new GroupNamesBody(split, QStringLiteral("stock"));
+  pageFrame(this, stockTools(), body_);
   connect(groups_, &DemoGroupList::selected, this, &ManagementStockView::selectGroup);
   connect(search, &QLineEdit::textChanged, this, [this](const QString& t) { setSearch(t, mode_); });
-  connect(modes, &ProductSearchFilterButtons::modeChosen, this, [this, modes](ProductSearchMode m) {
+  connect(modes, &ProductSearchFilterButtons::modeChosen, this, [this, modes, search](ProductSearchMode m) {
     modes->setCurrentMode(m);
+    search->setPlaceholderText(ProductSearchModeLabels::placeholder(m, true));
     setSearch(search_, m);
   });
   consumer_->watch(mgmtProductGroupsProvider, [this](const AsyncValue<QStringList>& names) {
     groupNames_ = names.valueOrNull().value_or(QStringList());
     groups_->setGroups(groupNames_, group_);
+    body_->follow(names);
   });
   refresh();
 }
@@ -238,10 +293,7 @@ void ManagementStockView::refresh() {
     value += r.value;
     valueIncl += r.valueInclTax;
   }
-  table_->setFooterTexts({{QStringLiteral("cost"), two(cost)},
-                          {QStringLiteral("costInclTax"), two(costIncl)},
-                          {QStringLiteral("value"), two(value)},
-                          {QStringLiteral("valueInclTax"), two(valueIncl)}});
+  footer_->setTotals(cost, costIncl, value, valueIncl);
   const std::array<int, 3> counts = statusCounts();
   for (int i = 0; i < 3; ++i) badges_[i]->setText(QString::number(counts[i]));
   count_->setText(orvo::tr(QStringLiteral("management.products.product_count"), {{QStringLiteral("count"), static_cast<int>(rows.size())}}));
@@ -267,33 +319,81 @@ void ManagementStockView::setStatusShown(MgmtStockItem::Status status, bool show
 ManagementPriceListsView::ManagementPriceListsView(ProviderContainer& container, QWidget* parent)
     : QWidget(parent), consumer_(new Consumer(this, container)) {
   setObjectName(QStringLiteral("managementPriceListsView"));
-  auto* left = new QWidget;
-  auto* ll = new QVBoxLayout(left);
+  // Left: the price-list choice over the product groups, split by a handle.
+  auto* listsPanel = new QWidget;
+  auto* ll = new QVBoxLayout(listsPanel);
   ll->setContentsMargins(8, 8, 8, 0);
   auto* listsHeading = new QLabel(QStringLiteral("<b>Price lists</b><br><span style='color:#777'>Select product prices or price list to edit</span>"));
   listsHeading->setWordWrap(true);
   ll->addWidget(listsHeading);
   auto* lists = new QListWidget;
-  lists->addItem(kMgmtRootGroup);
-  lists->item(0)->setSelected(true);
-  lists->setFixedHeight(60);
-  ll->addWidget(lists);
+  lists->setObjectName(QStringLiteral("priceListChoice"));
+  lists->setFrameShape(QFrame::NoFrame);
+  // The chosen tile has the accent fill with a white icon and text.
+  QIcon tag = lineIconSet(LineIcon::receipt, QColor::fromRgba(0xFF333333), 18);
+  tag.addPixmap(lineIconPixmap(LineIcon::receipt, Qt::white, 18), QIcon::Selected);
+  auto* tile = new QListWidgetItem(tag, kMgmtRootGroup);
+  lists->addItem(tile);
+  tile->setSelected(true);
+  ll->addWidget(lists, 1);
+  auto* groupsPanel = new QWidget;
+  auto* gl = new QVBoxLayout(groupsPanel);
+  gl->setContentsMargins(8, 8, 8, 0);
   auto* groupsHeading = new QLabel(QStringLiteral("<b>Product groups</b><br><span style='color:#777'>Filter items by product groups</span>"));
   groupsHeading->setWordWrap(true);
-  ll->addWidget(groupsHeading);
+  gl->addWidget(groupsHeading);
   groups_ = new DemoGroupList;
-  ll->addWidget(groups_, 1);
+  gl->addWidget(groups_, 1);
+  split_ = new PriceListsVerticalSplit(listsPanel, groupsPanel);
+  // Right: the filter bar over the table.
   auto* right = new QWidget;
   auto* rl = new QVBoxLayout(right);
   rl->setContentsMargins(0, 0, 0, 0);
-  auto* filter = new QHBoxLayout;
+  rl->setSpacing(0);
+  auto* bar = new QWidget;
+  bar->setObjectName(QStringLiteral("priceListsFilterBar"));
+  bar->setFixedHeight(36);
+  auto* filter = new QHBoxLayout(bar);
+  filter->setContentsMargins(0, 0, 0, 0);
+  filter->setSpacing(0);
+  // Four boxes that take no pointer: "*", the column view, "#" and the tag (shown active).
+  struct Box {
+    const char* text;
+    std::optional<LineIcon> icon;
+    bool active;
+  };
+  const Box boxes[] = {{"*", std::nullopt, false}, {"", LineIcon::summary, false}, {"#", std::nullopt, false},
+                       {"", LineIcon::receipt, true}};
+  for (const Box& b : boxes) {
+    auto* box = new QLabel;
+    box->setObjectName(QStringLiteral("priceListsFilterBox"));
+    box->setProperty("active", b.active);
+    box->setFixedSize(36, 36);
+    box->setAlignment(Qt::AlignCenter);
+    box->setAttribute(Qt::WA_TransparentForMouseEvents);
+    const QColor ink = QColor::fromRgba(b.active ? 0xFF00A1E4 : 0xFF555555);
+    if (b.icon) {
+      box->setPixmap(lineIconPixmap(*b.icon, ink, 18, devicePixelRatioF()));
+    } else {
+      box->setText(QString::fromLatin1(b.text));
+    }
+    box->setStyleSheet(
+        QStringLiteral("QLabel { color: %1; background: %2; border-right: 1px solid #DCDCDC; font-weight: 600; }")
+            .arg(ink.name(), b.active ? QStringLiteral("#E1F5FE") : QStringLiteral("white")));
+    filter->addWidget(box);
+  }
   auto* search = new QLineEdit;
+  search->setObjectName(QStringLiteral("priceListsSearch"));
+  search->setFrame(false);
   search->setPlaceholderText(QStringLiteral("Product name"));
+  search->addAction(lineIconSet(LineIcon::search, QColor::fromRgba(0xFF777777), 16), QLineEdit::TrailingPosition);
   count_ = new QLabel;
+  count_->setObjectName(QStringLiteral("priceListsCount"));
   count_->setContentsMargins(12, 0, 12, 0);
   filter->addWidget(search, 1);
   filter->addWidget(count_);
-  rl->addLayout(filter);
+  rl->addWidget(bar);
+  rl->addWidget(horizontalLine());
   table_ = new ManagementTable;
   table_->setObjectName(QStringLiteral("priceListTable"));
   QList<ManagementTableColumn> columns;
@@ -315,14 +415,18 @@ ManagementPriceListsView::ManagementPriceListsView(ProviderContainer& container,
   table_->setFillColumn(QStringLiteral("product"));
   table_->setMinimumColumnWidth(36);
   table_->setShortenLabels(true);
+  table_->setHeaderFontSizes(11, 11);
   rl->addWidget(table_, 1);
-  auto* split = new ProductGroupSplit(left, right, {.initialLeftWidth = 168, .minLeftWidth = 100, .minRightWidth = 220, .maxLeftFraction = 0.35});
-  pageFrame(this, priceListTools(), split);
+  auto* split = new ProductGroupSplit(
+      split_, right, {.initialLeftWidth = 168, .minLeftWidth = 100, .minRightWidth = 220, .maxLeftFraction = 0.35});
+  body_ = new GroupNamesBody(split, QStringLiteral("priceLists"));
+  pageFrame(this, priceListTools(), body_);
   connect(groups_, &DemoGroupList::selected, this, &ManagementPriceListsView::selectGroup);
   connect(search, &QLineEdit::textChanged, this, &ManagementPriceListsView::setQuery);
   consumer_->watch(mgmtProductGroupsProvider, [this](const AsyncValue<QStringList>& names) {
     groupNames_ = names.valueOrNull().value_or(QStringList());
     groups_->setGroups(groupNames_, group_);
+    body_->follow(names);
   });
   refresh();
 }
@@ -341,7 +445,7 @@ QList<MgmtPriceItem> ManagementPriceListsView::shownRows() const {
 void ManagementPriceListsView::refresh() {
   const QList<MgmtPriceItem> rows = shownRows();
   table_->setSource(std::make_shared<PriceRows>(rows));
-  count_->setText(QString::number(rows.size()));
+  count_->setText(QStringLiteral("Products count: ") + QString::number(rows.size()));
 }
 
 void ManagementPriceListsView::selectGroup(const QString& group) {

@@ -2,8 +2,10 @@
 
 // ManagementStockView: the "stock" section, an overview of the demonstration stock rows per product group,
 // with quantity filters and their counts, a search, and the totals of the shown rows under the table.
-// ManagementPriceListsView: the "price_lists" section, the demonstration price rows of the chosen group.
+// ManagementPriceListsView: the "price_lists" section, the demonstration price rows of the chosen group,
+// with the price-list choice over the group tree in a resizable split.
 #include <QList>
+#include <QStackedWidget>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -12,6 +14,7 @@
 #include <optional>
 
 #include "core/search/product_search_mode.h"
+#include "platform/reactive/async_value.h"
 
 class QLabel;
 class QLineEdit;
@@ -23,7 +26,9 @@ class ProductGroupTree;
 class Consumer;
 class ManagementTable;
 class ManagementSplitToggle;
+class PriceListsVerticalSplit;
 class ProviderContainer;
+class StockSummaryFooter;
 
 struct MgmtStockItem {
   qint64 code = 0;
@@ -68,6 +73,25 @@ private:
   ProductGroupTree* tree_;
 };
 
+// The body of both pages under their toolbar, following the product group names: a centred spinner while
+// they load, the failure's message when they could not be loaded, else the page's content.
+class GroupNamesBody : public QStackedWidget {
+  Q_OBJECT
+
+public:
+  // Takes the content; the parts are named `namePrefix` + "Loading", "Error" and "Body".
+  GroupNamesBody(QWidget* content, const QString& namePrefix, QWidget* parent = nullptr);
+  void follow(const AsyncValue<QStringList>& names);
+  bool showsLoading() const { return currentWidget() == spinnerBox_; }
+  bool showsContent() const { return currentWidget() == content_; }
+  QLabel* errorLabel() const { return error_; }
+
+private:
+  QWidget* content_;
+  QWidget* spinnerBox_;
+  QLabel* error_;
+};
+
 class ManagementStockView : public QWidget {
   Q_OBJECT
 public:
@@ -80,12 +104,17 @@ public:
   std::array<int, 3> statusCounts() const;
   ManagementTable* table() const { return table_; }
   QLabel* badge(int index) const { return badges_[index]; }
+  QLabel* countLabel() const { return count_; }
+  StockSummaryFooter* footer() const { return footer_; }
+  GroupNamesBody* body() const { return body_; }
 private:
   QList<MgmtStockItem> candidates() const;
   void refresh();
   Consumer* consumer_;
   DemoGroupList* groups_;
   ManagementTable* table_;
+  StockSummaryFooter* footer_;
+  GroupNamesBody* body_;
   QLabel* count_;
   std::array<QLabel*, 3> badges_{};
   std::array<bool, 3> shown_{true, true, true};
@@ -103,10 +132,15 @@ public:
   void setQuery(const QString& query);
   QList<MgmtPriceItem> shownRows() const;
   ManagementTable* table() const { return table_; }
+  QLabel* countLabel() const { return count_; }
+  PriceListsVerticalSplit* verticalSplit() const { return split_; }
+  GroupNamesBody* body() const { return body_; }
 private:
   void refresh();
   Consumer* consumer_;
   DemoGroupList* groups_;
+  PriceListsVerticalSplit* split_;
+  GroupNamesBody* body_;
   ManagementTable* table_;
   QLabel* count_;
   QStringList groupNames_;

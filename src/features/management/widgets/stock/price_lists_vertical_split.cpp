@@ -1,0 +1,93 @@
+#include "features/management/widgets/stock/price_lists_vertical_split.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace orvo {
+
+PriceListsSplitHandle::PriceListsSplitHandle(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("priceListsSplitHandle"));
+  setFixedHeight(kHeight);
+  setCursor(Qt::SizeVerCursor);
+}
+
+void PriceListsSplitHandle::setDragging(bool dragging) {
+  if (dragging_ == dragging) return;
+  dragging_ = dragging;
+  update();
+}
+
+void PriceListsSplitHandle::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.fillRect(rect(), QColor::fromRgba(dragging_ ? 0xFFF0F0F0 : 0xFFE4E4E4));
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(QColor::fromRgba(0xFF9E9E9E));
+  const double cy = height() / 2.0;
+  const double cx = width() / 2.0;
+  for (int i = -1; i <= 1; ++i) painter.drawEllipse(QPointF(cx + i * 6, cy), 1.5, 1.5);
+}
+
+void PriceListsSplitHandle::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return;
+  lastY_ = event->globalPosition().y();
+  Q_EMIT dragStarted();
+}
+
+void PriceListsSplitHandle::mouseMoveEvent(QMouseEvent* event) {
+  if (!(event->buttons() & Qt::LeftButton)) return;
+  const double y = event->globalPosition().y();
+  Q_EMIT dragMoved(y - lastY_);
+  lastY_ = y;
+}
+
+void PriceListsSplitHandle::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) Q_EMIT dragEnded();
+}
+
+PriceListsVerticalSplit::PriceListsVerticalSplit(QWidget* top, QWidget* bottom, double topHeight, double minTop,
+                                                 double minBottom, QWidget* parent)
+    : QWidget(parent), top_(top), bottom_(bottom), topHeight_(topHeight), minTop_(minTop), minBottom_(minBottom) {
+  setObjectName(QStringLiteral("priceListsVerticalSplit"));
+  top_->setParent(this);
+  bottom_->setParent(this);
+  handle_ = new PriceListsSplitHandle(this);
+  connect(handle_, &PriceListsSplitHandle::dragStarted, this, &PriceListsVerticalSplit::beginDrag);
+  connect(handle_, &PriceListsSplitHandle::dragMoved, this, &PriceListsVerticalSplit::dragBy);
+  connect(handle_, &PriceListsSplitHandle::dragEnded, this, &PriceListsVerticalSplit::endDrag);
+  relayout();
+}
+
+double PriceListsVerticalSplit::largestTopHeight() const {
+  return std::max(height() - minBottom_ - PriceListsSplitHandle::kHeight, minTop_);
+}
+
+int PriceListsVerticalSplit::shownTopHeight() const { return top_->height(); }
+
+void PriceListsVerticalSplit::beginDrag() { handle_->setDragging(true); }
+
+void PriceListsVerticalSplit::dragBy(double dy) {
+  if (!std::isfinite(dy)) return;
+  topHeight_ = std::clamp(topHeight_ + dy, minTop_, largestTopHeight());
+  relayout();
+}
+
+void PriceListsVerticalSplit::endDrag() { handle_->setDragging(false); }
+
+void PriceListsVerticalSplit::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  relayout();
+}
+
+void PriceListsVerticalSplit::relayout() {
+  const int top = static_cast<int>(std::round(std::clamp(topHeight_, minTop_, largestTopHeight())));
+  top_->setGeometry(0, 0, width(), top);
+  handle_->setGeometry(0, top, width(), PriceListsSplitHandle::kHeight);
+  const int bottomY = top + PriceListsSplitHandle::kHeight;
+  bottom_->setGeometry(0, bottomY, width(), std::max(0, height() - bottomY));
+}
+
+}  // namespace orvo
