@@ -160,12 +160,13 @@ TEST_F(InvoicesSectionTest, APartialReturnShowsThePartlyReturnedBadge) {
   const Json body = *requestsTo(invoicePath("45", "return")).front().json;
   EXPECT_EQ(body["items"][0]["line_id"], 1);
   EXPECT_EQ(body["items"][0]["quantity"], 1);
+  // Read while it shows: on a loaded machine the reload below can outlast the toast.
+  ORVO_WAIT_EQ(toast(), tr(QStringLiteral("pos.transactions.return_line_success")));
   ORVO_WAIT_EQ(table->returnBadgeOf(QStringLiteral("45")), InvoiceReturnState::partial);
   ORVO_WAIT_TRUE(table->linesOf(QStringLiteral("45")) &&
                  !table->linesOf(QStringLiteral("45"))->findChildren<QFrame*>(QStringLiteral("invoiceLine")).isEmpty());
   QFrame* returned = table->linesOf(QStringLiteral("45"))->findChildren<QFrame*>(QStringLiteral("invoiceLine")).first();
   EXPECT_EQ(returned->property("lineCard").toString(), QStringLiteral("partial"));
-  EXPECT_EQ(toast(), tr(QStringLiteral("pos.transactions.return_line_success")));
   picture(QStringLiteral("invoices_partial_return_en"));
 }
 

@@ -112,7 +112,10 @@ TEST(HttpLimitsTest, TheDeadlineCoversEveryRedirectHop) {
   const std::optional<HttpError> error = failureOf<HttpError>(client.get("/hop"));
 
   ASSERT_TRUE(error);
-  EXPECT_EQ(error->kind(), HttpErrorKind::ReceiveTimeout) << error->what();
+  // The deadline may fall while a later hop waits for its answer or, on a loaded machine, while it connects.
+  EXPECT_TRUE(error->kind() == HttpErrorKind::ReceiveTimeout || error->kind() == HttpErrorKind::ConnectTimeout)
+      << error->what();
+  EXPECT_TRUE(error->message().contains(QStringLiteral("time limit"))) << error->what();
   EXPECT_LT(server.requests().size(), 4);
 }
 
