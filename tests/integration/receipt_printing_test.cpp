@@ -269,21 +269,26 @@ TEST_F(ReceiptPrintingTest, APrinterThatNeverAnswersTimesOutAndTheNextStillPrint
   EXPECT_EQ(runTask(service().printInvoice(QStringLiteral("1"))), PrintResult::failure(QStringLiteral("Connection timed out")));
 }
 
-TEST_F(ReceiptPrintingTest, APageThatCannotBeDrawnSkipsOnlyItsPrinter) {
+// Print data with only an HTML rendering prints that page on every kind of printer, as the preview shows it;
+// HTML that shows nothing is refused instead of printing a blank slip.
+TEST_F(ReceiptPrintingTest, AnHtmlOnlyReceiptPrintsItsPageAndOneWithoutTextIsRefused) {
   useReceiptJob(1);
-  // Print data with only an HTML rendering: content, but nothing the page renderer can draw.
   const backend::Json htmlOnly{{"html", "<html><body><p>Receipt 1 in HTML only</p></body></html>"}};
   savePrinters({queuePrinter(QStringLiteral("pdf"), QStringLiteral("Microsoft Print to PDF")),
                 tcpPrinter(QStringLiteral("p"), printer_.port())});
   backend().failNext("GET", kPrintJson, backend::HttpResponse::json(htmlOnly));
-  EXPECT_EQ(runTask(service().printInvoice(QStringLiteral("1"))), PrintResult::ok(1));
-  EXPECT_TRUE(queues_->jobs().isEmpty());
+  EXPECT_EQ(runTask(service().printInvoice(QStringLiteral("1"))), PrintResult::ok(2));
+  ASSERT_EQ(queues_->jobs().size(), 1);
+  EXPECT_EQ(queues_->jobs().front().pages.size(), 1);
   ORVO_WAIT_EQ(printer_.jobs().size(), 1);
+  EXPECT_GT(printer_.jobs().front().size(), 100);  // a raster, not an empty slip
 
+  const backend::Json blank{{"html", "<html><body><p> </p></body></html>"}};
   savePrinters({queuePrinter(QStringLiteral("pdf"), QStringLiteral("Microsoft Print to PDF"))});
-  backend().failNext("GET", kPrintJson, backend::HttpResponse::json(htmlOnly));
+  backend().failNext("GET", kPrintJson, backend::HttpResponse::json(blank));
   EXPECT_EQ(runTask(service().printInvoice(QStringLiteral("1"))),
             PrintResult::failure(QStringLiteral("Could not render receipt for printer.")));
+  EXPECT_EQ(queues_->jobs().size(), 1);
 }
 
 TEST_F(ReceiptPrintingTest, TheLastInvoiceIsReprinted) {
