@@ -84,6 +84,40 @@ TEST_F(SalesHistoryUiTest, OpensOnTodayWithOnePageRequestAndTheCashiersAndOwners
   EXPECT_EQ(documents()->table()->headerFontSize(), 11);  // classic look; the modern one keeps 12
 }
 
+// Cancelled invoices stay in the list, marked, and the footer's total counts only what was sold.
+TEST_F(SalesHistoryUiTest, TheTotalLeavesOutCancelledInvoicesWhichStayListed) {
+  addInvoices(3);
+  for (backend::Json& invoice : records("invoices")) {
+    if (invoice["id"] == 2001) invoice["status"] = "cancelled";
+    if (invoice["id"] == 1002) invoice["payment_status"] = "canceled";
+  }
+  backend().clearRequests();
+  page_ = openSalesHistory();
+  ORVO_WAIT_TRUE(!state().loadingInvoices && state().page == 1);
+  ORVO_WAIT_EQ(documentKeys(), (QStringList{"1002", "1001", "1000", "2002", "2001", "2000"}));
+  EXPECT_EQ(page_->footer()->countText(), "Documents: 6");
+  EXPECT_EQ(page_->footer()->totalText(), "Total: 241.00");  // 363.00 less 100.00 and 22.00
+  EXPECT_DOUBLE_EQ(state().invoicesTotal(), 241.0);
+  const QList<HistoryRow>& rows = documents()->inputs().rows;
+  QStringList marked;
+  for (const HistoryRow& row : rows) {
+    if (row.value(QStringLiteral("cancelled")) == u"1") marked << row.value(QStringLiteral("rowId"));
+  }
+  EXPECT_EQ(marked, (QStringList{"1002", "2001"}));
+  for (const HistoryRow& row : rows) {
+    if (row.value(QStringLiteral("rowId")) == u"2001") {
+      EXPECT_EQ(row.value(QStringLiteral("docType")), QStringLiteral("simplified-tax-invoice (cancelled)"));
+    }
+  }
+
+  // The document number filter keeps leaving them out of the total.
+  QLineEdit* field = page_->toolbar()->documentNumberField();
+  field->setFocus();
+  QTest::keyClicks(field, QStringLiteral("r100"));
+  ORVO_WAIT_EQ(documentKeys(), (QStringList{"1002", "1001", "1000"}));
+  EXPECT_EQ(page_->footer()->totalText(), "Total: 41.00");
+}
+
 TEST_F(SalesHistoryUiTest, NearTheEndThePageAfterLoadsOnceThenAllIsLoaded) {
   open(130);
   EXPECT_TRUE(state().hasMore);

@@ -71,7 +71,7 @@ std::optional<InvoiceRecord> SalesHistoryState::selectedInvoice() const {
 
 double SalesHistoryState::invoicesTotal() const {
   double total = 0;
-  for (const InvoiceRecord& invoice : filteredInvoices()) total += resolveInvoiceTotalInclVat(invoice.raw);
+  for (const InvoiceRecord& invoice : filteredInvoices()) total += SalesHistoryMapper::soldTotal(invoice.raw);
   return total;
 }
 
