@@ -85,7 +85,7 @@ TEST(HistoryRowsTest, ACancelledInvoiceShowsMarkedAndAddsNothing) {
     EXPECT_EQ(row.value(QStringLiteral("total")), QStringLiteral("15.00"));
     EXPECT_DOUBLE_EQ(SalesHistoryMapper::soldTotal(raw), c.cancelled ? 0.0 : 15.0);
     EXPECT_EQ(row.value(QStringLiteral("cancelled")), c.cancelled ? QStringLiteral("1") : QString());
-    EXPECT_EQ(row.value(QStringLiteral("docType")), c.cancelled ? QStringLiteral("simplified-tax-invoice (cancelled)")
+    EXPECT_EQ(row.value(QStringLiteral("docType")), c.cancelled ? QStringLiteral("Cancelled · simplified-tax-invoice")
                                                                  : QStringLiteral("simplified-tax-invoice"));
     for (const char* column : {"docTypeTone", "numberTone", "totalTone"}) {
       EXPECT_EQ(row.value(QString::fromLatin1(column)), c.cancelled ? QStringLiteral("negative") : QString()) << column;

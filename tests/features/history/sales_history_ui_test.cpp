@@ -107,7 +107,7 @@ TEST_F(SalesHistoryUiTest, TheTotalLeavesOutCancelledInvoicesWhichStayListed) {
   EXPECT_EQ(marked, (QStringList{"1002", "2001"}));
   for (const HistoryRow& row : rows) {
     if (row.value(QStringLiteral("rowId")) == u"2001") {
-      EXPECT_EQ(row.value(QStringLiteral("docType")), QStringLiteral("simplified-tax-invoice (cancelled)"));
+      EXPECT_EQ(row.value(QStringLiteral("docType")), QStringLiteral("Cancelled · simplified-tax-invoice"));
     }
   }
 

@@ -7,7 +7,7 @@
 //   X + "Sort"     for time columns: what the cell sorts by (milliseconds since the epoch, empty without a
 //                  time), since a day-first text such as "05-03-2024" does not order as the time does;
 //   "cancelled"    "1" for a cancelled invoice, whose document type, number and total show in red with its
-//                  document type marked as cancelled.
+//                  document type marked as cancelled (the mark first, so a narrow column still shows it).
 // A value missing from the source shows as "—". Everything here is pure.
 #include <QDate>
 #include <QDateTime>
