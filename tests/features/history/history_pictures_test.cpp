@@ -1,5 +1,5 @@
 // Pictures of both history pages for a person to look at: English and Arabic, classic and modern, a
-// desktop window and a 600-pixel one, with a document and a session chosen.
+// desktop window and a 600-pixel one, with a document and a session chosen and a cancelled invoice listed.
 #include "features/history/widgets/sales_history_data_table.h"
 #include "features/history/widgets/sales_history_period_dialog.h"
 #include "features/history/widgets/sales_history_section.h"
@@ -14,6 +14,9 @@ class HistoryPicturesTest : public HistoryUiFixture {};
 
 TEST_F(HistoryPicturesTest, BothPagesInBothLanguagesLooksAndSizes) {
   addInvoices(12);
+  for (backend::Json& invoice : records("invoices")) {
+    if (invoice["id"] == 1009) invoice["status"] = "cancelled";  // shown marked
+  }
   addSessions();
   struct Case {
     const char* language;

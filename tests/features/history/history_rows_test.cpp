@@ -10,6 +10,7 @@
 #include "features/history/providers/sales_history_index.h"
 #include "platform/async/fake_clock.h"
 #include "platform/async/scoped_clock_override.h"
+#include "support/program_setup.h"
 #include "support/qt_print.h"
 #include "support/scoped_time_zone.h"
 
@@ -58,6 +59,38 @@ TEST(HistoryRowsTest, DocumentRowReadsTheInvoice) {
   EXPECT_EQ(bare.value("number"), "9");
   EXPECT_EQ(bare.value("customer"), kHistoryDash);
   EXPECT_EQ(bare.value("pos"), kHistoryDash);
+}
+
+// A cancelled invoice still shows, marked and in red, but adds nothing to the total: it was not sold.
+TEST(HistoryRowsTest, ACancelledInvoiceShowsMarkedAndAddsNothing) {
+  struct Case {
+    const char* name;
+    Json raw;
+    bool cancelled;
+  };
+  const Case cases[] = {
+      {"issued", Json{{"status", "issued"}, {"payment_status", "paid"}}, false},
+      {"status cancelled", Json{{"status", "cancelled"}}, true},
+      {"status Canceled", Json{{"status", " Canceled "}}, true},
+      {"payment status cancelled", Json{{"status", "issued"}, {"payment_status", "cancelled"}}, true},
+      {"no status", Json::object(), false},
+  };
+  test::useShippedTranslations();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Json raw = c.raw;
+    raw["type"] = "simplified-tax-invoice";
+    raw["total"] = 15.0;
+    const HistoryRow row = SalesHistoryMapper::invoiceRow(invoice(QStringLiteral("9"), raw));
+    EXPECT_EQ(row.value(QStringLiteral("total")), QStringLiteral("15.00"));
+    EXPECT_DOUBLE_EQ(SalesHistoryMapper::soldTotal(raw), c.cancelled ? 0.0 : 15.0);
+    EXPECT_EQ(row.value(QStringLiteral("cancelled")), c.cancelled ? QStringLiteral("1") : QString());
+    EXPECT_EQ(row.value(QStringLiteral("docType")), c.cancelled ? QStringLiteral("Cancelled · simplified-tax-invoice")
+                                                                 : QStringLiteral("simplified-tax-invoice"));
+    for (const char* column : {"docTypeTone", "numberTone", "totalTone"}) {
+      EXPECT_EQ(row.value(QString::fromLatin1(column)), c.cancelled ? QStringLiteral("negative") : QString()) << column;
+    }
+  }
 }
 
 TEST(HistoryRowsTest, PosFlagTakesTheFirstClearAnswer) {

@@ -18,6 +18,7 @@
 #include "features/management/widgets/shared/management_table_parts.h"
 #include "features/settings/widgets/settings_controls.h"
 #include "history_ui_fixture.h"
+#include "support/qcoro_test.h"
 
 namespace orvo::test {
 namespace {
@@ -84,6 +85,40 @@ TEST_F(SalesHistoryUiTest, OpensOnTodayWithOnePageRequestAndTheCashiersAndOwners
   EXPECT_EQ(documents()->table()->headerFontSize(), 11);  // classic look; the modern one keeps 12
 }
 
+// Cancelled invoices stay in the list, marked, and the footer's total counts only what was sold.
+TEST_F(SalesHistoryUiTest, TheTotalLeavesOutCancelledInvoicesWhichStayListed) {
+  addInvoices(3);
+  for (backend::Json& invoice : records("invoices")) {
+    if (invoice["id"] == 2001) invoice["status"] = "cancelled";
+    if (invoice["id"] == 1002) invoice["payment_status"] = "canceled";
+  }
+  backend().clearRequests();
+  page_ = openSalesHistory();
+  ORVO_WAIT_TRUE(!state().loadingInvoices && state().page == 1);
+  ORVO_WAIT_EQ(documentKeys(), (QStringList{"1002", "1001", "1000", "2002", "2001", "2000"}));
+  EXPECT_EQ(page_->footer()->countText(), "Documents: 6");
+  EXPECT_EQ(page_->footer()->totalText(), "Total: 241.00");  // 363.00 less 100.00 and 22.00
+  EXPECT_DOUBLE_EQ(state().invoicesTotal(), 241.0);
+  const QList<HistoryRow>& rows = documents()->inputs().rows;
+  QStringList marked;
+  for (const HistoryRow& row : rows) {
+    if (row.value(QStringLiteral("cancelled")) == u"1") marked << row.value(QStringLiteral("rowId"));
+  }
+  EXPECT_EQ(marked, (QStringList{"1002", "2001"}));
+  for (const HistoryRow& row : rows) {
+    if (row.value(QStringLiteral("rowId")) == u"2001") {
+      EXPECT_EQ(row.value(QStringLiteral("docType")), QStringLiteral("Cancelled · simplified-tax-invoice"));
+    }
+  }
+
+  // The document number filter keeps leaving them out of the total.
+  QLineEdit* field = page_->toolbar()->documentNumberField();
+  field->setFocus();
+  QTest::keyClicks(field, QStringLiteral("r100"));
+  ORVO_WAIT_EQ(documentKeys(), (QStringList{"1002", "1001", "1000"}));
+  EXPECT_EQ(page_->footer()->totalText(), "Total: 41.00");
+}
+
 TEST_F(SalesHistoryUiTest, NearTheEndThePageAfterLoadsOnceThenAllIsLoaded) {
   open(130);
   EXPECT_TRUE(state().hasMore);
@@ -104,6 +139,46 @@ TEST_F(SalesHistoryUiTest, NearTheEndThePageAfterLoadsOnceThenAllIsLoaded) {
   EXPECT_EQ(documentKeys().size(), 133);
   ORVO_WAIT_EQ(documents()->trailerText(), QStringLiteral("All documents loaded"));
   EXPECT_EQ(page_->footer()->countText(), "Documents: 133");
+}
+
+// A back end that ignores the page size and answers far more rows than asked: the history takes the first
+// page's worth of each answer, newest first as sent, and asks for the next page as usual.
+TEST_F(SalesHistoryUiTest, AnAnswerLongerThanThePageIsCutToThePageSize) {
+  const auto oversized = [this](int firstId, int count) {
+    backend::Json rows = backend::Json::array();
+    for (int i = 0; i < count; ++i) {
+      const QDateTime at = instant(5, 9).addSecs(-(firstId + i - 5000));  // newest first
+      rows.push_back(backend::Json{{"id", firstId + i},
+                                   {"ref", "R" + std::to_string(firstId + i)},
+                                   {"status", "issued"},
+                                   {"created_at", at.toString(Qt::ISODate).toStdString()},
+                                   {"user_id", 1},
+                                   {"total", 1.0}});
+    }
+    backend().failNext("GET", QStringLiteral("/api/pos/v1/companies/{c}/branches/{b}/invoices"),
+                       backend::HttpResponse::json(backend::Json{{"data", rows}}));
+  };
+  addInvoices(0);
+  oversized(5000, 250);
+  backend().clearRequests();
+  page_ = openSalesHistory();
+  ORVO_WAIT_TRUE(!state().loadingInvoices && state().page == 1);
+  EXPECT_EQ(state().invoices.size(), 100);
+  EXPECT_EQ(state().invoices.front().id, QStringLiteral("5000"));
+  EXPECT_EQ(state().invoices.back().id, QStringLiteral("5099"));
+  EXPECT_TRUE(state().hasMore);
+  ORVO_WAIT_EQ(documentKeys().size(), 100);
+  EXPECT_EQ(page_->footer()->countText(), "Documents: 100");
+  EXPECT_EQ(page_->footer()->totalText(), "Total: 100.00");
+
+  // The next page is cut the same way.
+  oversized(6000, 250);
+  runTask(container().notifier(salesHistoryProvider).loadMore());
+  ORVO_WAIT_TRUE(state().page == 2 && !state().loadingMore);
+  EXPECT_EQ(state().invoices.size(), 200);
+  EXPECT_EQ(listRequests(), 2);
+  EXPECT_EQ(requestsTo(QString::fromLatin1(kInvoices)).back().queryValue(QStringLiteral("per_page")),
+            QStringLiteral("100"));
 }
 
 TEST_F(SalesHistoryUiTest, TypingADocumentNumberFiltersHereWithoutARequest) {

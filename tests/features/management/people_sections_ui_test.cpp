@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QSet>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -28,6 +29,7 @@
 #include "features/management/widgets/shared/management_toolbar.h"
 #include "platform/l10n/translation_loader.h"
 #include "platform/system/fake_connectivity.h"
+#include "platform/ui/pos_toast.h"
 #include "support/qcoro_test.h"
 #include "support/selling_ui_fixture.h"
 
@@ -215,6 +217,53 @@ TEST_F(CustomersSectionTest, ABusinessNeedsAFifteenDigitTaxNumber) {
   EXPECT_EQ(toast(), QStringLiteral("A business customer needs a 15-digit tax number."));
   EXPECT_TRUE(requestsWith("POST", branchPath("customers")).empty());
   EXPECT_TRUE(view->editor());
+}
+
+// The back end's field messages replace its general "The given data was invalid."; the editor stays open
+// with what was typed.
+TEST_F(CustomersSectionTest, TheBackEndsFieldMessagesAreShown) {
+  struct Case {
+    const char* name;
+    const char* editedId;  // none: a new customer
+    const char* email;
+    const char* phone;
+    QString shown;
+  };
+  const Case cases[] = {
+      {"bad e-mail, new", nullptr, "sara.example.test", "", QStringLiteral("The email must be a valid email address.")},
+      {"bad e-mail, changed", "51", "no-at-sign", "", QStringLiteral("The email must be a valid email address.")},
+      {"two fields", nullptr, "nobody", "12",
+       QStringLiteral("The phone format is invalid.\nThe email must be a valid email address.")},
+  };
+  ManagementCustomersView* view = openCustomers();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.editedId) {
+      view->select(QString::fromLatin1(c.editedId));
+      press(view->toolbar(), "edit");
+    } else {
+      press(view->toolbar(), "add");
+    }
+    ORVO_WAIT_TRUE(view->editor());
+    NewCustomerPanel* editor = view->editor();
+    editor->field(QStringLiteral("nameEn"))->setText(QStringLiteral("Nour"));
+    editor->field(QStringLiteral("email"))->setText(QString::fromLatin1(c.email));
+    editor->field(QStringLiteral("phone"))->setText(QString::fromLatin1(c.phone));
+    PosToast::dismissCurrent();
+    backend().clearRequests();
+    ASSERT_TRUE(editor->scaffold()->footer()->canSave());
+    click(editor->scaffold()->footer()->saveButton());
+    ORVO_WAIT_TRUE(!toast().isEmpty());
+    const QStringList lines = toast().split(u'\n');
+    const QStringList expected = c.shown.split(u'\n');
+    EXPECT_EQ(QSet<QString>(lines.begin(), lines.end()), QSet<QString>(expected.begin(), expected.end()))
+        << toast().toStdString();
+    EXPECT_EQ(lines.size(), expected.size());
+    EXPECT_EQ(view->editor(), editor);
+    EXPECT_EQ(editor->field(QStringLiteral("email"))->text(), QString::fromLatin1(c.email));
+    const char* path = c.editedId ? "customers/51" : "customers";
+    EXPECT_EQ(requestsWith(c.editedId ? "PUT" : "POST", branchPath(path)).size(), 1u);
+  }
 }
 
 TEST_F(CustomersSectionTest, TheOpenNewFlagOpensTheEditorAfterTheFirstFrame) {

@@ -20,6 +20,7 @@
 #include "features/pos/providers/pos_waiters_providers.h"
 #include "features/pos/tables_ui/pos_waiter_picker_dialog.h"
 #include "platform/system/fake_connectivity.h"
+#include "platform/ui/pos_toast.h"
 #include "staff_fixture.h"
 #include "support/qcoro_test.h"
 
@@ -179,6 +180,43 @@ TEST_F(WaitersSectionTest, ACreateWhoseDisableFailedGoesOnWithTheCreatedWaiter) 
     return false;
   };
   ORVO_WAIT_TRUE(disabled());
+}
+
+// The back end's field message replaces its general "The given data was invalid." and the editor stays
+// open with what was typed, for a new waiter and for a changed one.
+TEST_F(WaitersSectionTest, ATakenCodeShowsTheBackEndsFieldMessage) {
+  struct Case {
+    const char* name;
+    const char* language;
+    const char* editedId;  // none: a new waiter
+    const char* code;
+  };
+  const Case cases[] = {{"new waiter", "en", nullptr, "W01"}, {"changed waiter", "ar", "2", "W03"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    delete page_.data();
+    ManagementWaitersView* view = openWaiters(QString::fromLatin1(c.language));
+    if (c.editedId) {
+      view->select(QString::fromLatin1(c.editedId));
+      press(view->toolbar(), "edit");
+    } else {
+      press(view->toolbar(), "new");
+    }
+    NewWaiterPanel* editor = view->waiterEditor();
+    ASSERT_TRUE(editor);
+    typeInto(editor->field(QStringLiteral("waiterName")), QStringLiteral("Rami"));
+    typeInto(editor->field(QStringLiteral("waiterCode")), QString::fromLatin1(c.code));
+    PosToast::dismissCurrent();
+    backend().clearRequests();
+    editor->save();
+    ORVO_WAIT_EQ(toast(), QStringLiteral("The code has already been taken."));
+    ORVO_WAIT_TRUE(!editor->isSaving());
+    EXPECT_EQ(requestsWith(c.editedId ? "PUT" : "POST", branchPath(c.editedId ? "waiters/2" : "waiters")).size(), 1u);
+    EXPECT_EQ(view->waiterEditor(), editor);
+    EXPECT_EQ(editor->field(QStringLiteral("waiterCode"))->text(), QString::fromLatin1(c.code));
+    EXPECT_EQ(view->table()->visibleKeys().size(), 4);
+    saveWindowPicture(QStringLiteral("mgmt_staff/waiters_taken_code_%1").arg(QString::fromLatin1(c.language)));
+  }
 }
 
 // Of two drops in a row the second is saved after the first: the device keeps the last order, which the

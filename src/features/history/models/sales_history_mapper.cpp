@@ -139,7 +139,20 @@ HistoryRow SalesHistoryMapper::invoiceRow(const InvoiceRecord& record) {
   row.insert(QStringLiteral("totalBeforeTax"), fixed2(net > 0 ? net : moneyOf(r, {"gross_amount"})));
   row.insert(QStringLiteral("tax"), fixed2(moneyOf(r, {"total_vat"})));
   row.insert(QStringLiteral("total"), fixed2(resolveInvoiceTotalInclVat(r)));
+  if (isInvoiceCancelled(r)) {
+    row.insert(QStringLiteral("cancelled"), QStringLiteral("1"));
+    const QString type = row.value(QStringLiteral("docType"));
+    row.insert(QStringLiteral("docType"),
+               orvo::tr(QStringLiteral("sales_history.cancelled_document"), {{"type", type}}));
+    for (const char* column : {"docType", "number", "total"}) {
+      row.insert(QString::fromLatin1(column) + QStringLiteral("Tone"), QStringLiteral("negative"));
+    }
+  }
   return row;
+}
+
+double SalesHistoryMapper::soldTotal(const Json& invoice) {
+  return isInvoiceCancelled(invoice) ? 0 : resolveInvoiceTotalInclVat(invoice);
 }
 
 QList<HistoryRow> SalesHistoryMapper::invoiceItemRows(const InvoiceRecord& record) {

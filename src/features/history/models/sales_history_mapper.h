@@ -5,7 +5,9 @@
 //   "rowId"        the row's identity (selection and taps), never shown;
 //   X + "Tone"     emphasis of column X's cell: "positive", "negative", "emphasis" (or "bold"), or empty;
 //   X + "Sort"     for time columns: what the cell sorts by (milliseconds since the epoch, empty without a
-//                  time), since a day-first text such as "05-03-2024" does not order as the time does.
+//                  time), since a day-first text such as "05-03-2024" does not order as the time does;
+//   "cancelled"    "1" for a cancelled invoice, whose document type, number and total show in red with its
+//                  document type marked as cancelled (the mark first, so a narrow column still shows it).
 // A value missing from the source shows as "—". Everything here is pure.
 #include <QDate>
 #include <QDateTime>
@@ -48,6 +50,9 @@ public:
   SalesHistoryMapper() = delete;
 
   static HistoryRow invoiceRow(const InvoiceRecord& record);
+  // What the invoice adds to the history's total: its total including VAT, nothing when it was cancelled
+  // (it was not sold).
+  static double soldTotal(const Json& invoice);
   static QList<HistoryRow> invoiceItemRows(const InvoiceRecord& record);
   static HistoryRow sessionRow(const CashierSession& session);
 

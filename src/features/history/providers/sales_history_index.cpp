@@ -21,7 +21,7 @@ void SalesHistoryIndex::update(const QList<InvoiceRecord>& invoices) {
     entry.row = SalesHistoryMapper::invoiceRow(invoice);
     entry.haystack = SalesHistoryMapper::documentNumberHaystack(invoice);
     if (const std::optional<QDateTime> time = resolveInvoiceDateTime(invoice.raw)) entry.day = time->toLocalTime().date();
-    entry.total = resolveInvoiceTotalInclVat(invoice.raw);
+    entry.total = SalesHistoryMapper::soldTotal(invoice.raw);
     next.push_back(std::move(entry));
   }
   entries_ = std::move(next);

@@ -28,6 +28,7 @@ public:
 
   int size() const { return static_cast<int>(entries_.size()); }
   const HistoryRow& row(int index) const { return entries_[index].row; }
+  // What the invoice adds to the total (nothing for a cancelled one).
   double total(int index) const { return entries_[index].total; }
 
 private:

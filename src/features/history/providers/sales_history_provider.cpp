@@ -25,6 +25,16 @@ InvoicesApi::ListFilters queryOf(const SalesHistoryFilters& filters) {
   return query;
 }
 
+// The rows of one answer the history takes: at most the page size it asked for, in the answer's order. A
+// back end that sends more (a page size it does not honour) would otherwise fill the list without bound.
+QList<InvoiceRecord> keepPage(QList<InvoiceRecord> fetched) {
+  if (fetched.size() > SalesHistoryState::kPageSize) {
+    fetched.remove(SalesHistoryState::kPageSize, fetched.size() - SalesHistoryState::kPageSize);
+    fetched.squeeze();
+  }
+  return fetched;
+}
+
 bool sameRange(const std::optional<HistoryDateRange>& a, const std::optional<HistoryDateRange>& b) {
   if (a.has_value() != b.has_value()) return false;
   return !a || (a->start == b->start && a->end == b->end);
@@ -71,7 +81,7 @@ std::optional<InvoiceRecord> SalesHistoryState::selectedInvoice() const {
 
 double SalesHistoryState::invoicesTotal() const {
   double total = 0;
-  for (const InvoiceRecord& invoice : filteredInvoices()) total += resolveInvoiceTotalInclVat(invoice.raw);
+  for (const InvoiceRecord& invoice : filteredInvoices()) total += SalesHistoryMapper::soldTotal(invoice.raw);
   return total;
 }
 
@@ -155,7 +165,7 @@ QCoro::Task<> SalesHistoryNotifier::loadFirstPage(int generation) {
   QList<InvoiceRecord> fetched;
   try {
     const std::shared_ptr<InvoicesApi> api = ref.read(invoicesApiProvider);
-    fetched = co_await api->listInvoices(1, SalesHistoryState::kPageSize, queryOf(state().filters));
+    fetched = keepPage(co_await api->listInvoices(1, SalesHistoryState::kPageSize, queryOf(state().filters)));
   } catch (...) {
     failure = std::current_exception();
   }
@@ -203,7 +213,7 @@ QCoro::Task<> SalesHistoryNotifier::loadMoreBody(int generation, int page) {
   QList<InvoiceRecord> fetched;
   try {
     const std::shared_ptr<InvoicesApi> api = ref.read(invoicesApiProvider);
-    fetched = co_await api->listInvoices(page, SalesHistoryState::kPageSize, queryOf(state().filters));
+    fetched = keepPage(co_await api->listInvoices(page, SalesHistoryState::kPageSize, queryOf(state().filters)));
   } catch (...) {
     failure = std::current_exception();
   }

@@ -56,7 +56,7 @@ struct SalesHistoryState {
   // The selected invoice's lines once its record has arrived.
   QList<HistoryRow> itemRows() const;
   std::optional<InvoiceRecord> selectedInvoice() const;
-  // The total including VAT of the filtered invoices.
+  // The total including VAT of the filtered invoices that were sold (cancelled ones add nothing).
   double invoicesTotal() const;
 
   bool operator==(const SalesHistoryState&) const = default;

@@ -45,19 +45,22 @@ std::optional<CatalogScope> currentStaffScope(Ref& ref) { return staffScope(*ref
 
 QList<PosWaiter> waiterList(const std::vector<PosWaiter>& waiters) { return QList<PosWaiter>(waiters.begin(), waiters.end()); }
 
-// A load's outcome is published only when no later load (or local publish) started meanwhile; a failure
-// over a held list keeps the list.
+// A load's outcome is published only when no later load (or local publish) started meanwhile. A failure
+// is published too: over a held list the state keeps the list as well, so views go on showing it and can
+// tell the user the reload failed.
 template <typename T>
 void publishLatest(AsyncNotifier<QList<T>>* notifier, int mine, int latest, std::optional<QList<T>> loaded,
                    std::exception_ptr failure) {
   if (mine != latest) return;
   if (loaded) {
     notifier->setState(AsyncValue<QList<T>>::data(std::move(*loaded)));
-  } else if (!notifier->state().hasValue()) {
-    notifier->setState(AsyncValue<QList<T>>::error(failure));
-  } else {
+    return;
+  }
+  if (!failure) return;
+  if (notifier->state().hasValue()) {
     qCDebug(lcStaff).noquote() << "[staff] reload failed, the last list stays:" << ApiJson::messageFor(failure);
   }
+  notifier->setState(AsyncValue<QList<T>>::error(failure));
 }
 
 // Makes a change through the list's API (held until the change has ended), then loads the list again while

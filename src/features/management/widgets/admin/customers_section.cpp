@@ -115,16 +115,6 @@ QString customerDateText(const std::optional<QDate>& date) {
   return date ? date->toString(QStringLiteral("yyyy-MM-dd")) : orvo::tr(QStringLiteral("management.customers_view.discount_date_none"));
 }
 
-void showCustomerFailure(const QWidget* context, const std::exception_ptr& failure) {
-  try {
-    std::rethrow_exception(failure);
-  } catch (const ApiException& e) {
-    showPosErrorNotification(context, e.message());
-  } catch (...) {
-    showPosErrorNotification(context, ApiJson::messageFor(std::current_exception()));
-  }
-}
-
 QPushButton* customerChoiceButton(const QString& text, QWidget* parent) {
   auto* button = new QPushButton(text, parent);
   button->setCheckable(true);
@@ -575,7 +565,7 @@ void NewCustomerPanel::save() {
     self->refresh();
     self->rebuildDiscounts();
     if (failure) {
-      showCustomerFailure(self, failure);
+      showApiErrorNotification(self, failure);
       co_return;
     }
     Q_EMIT self->saved(saved.id);

@@ -46,16 +46,6 @@ QString usersSecurityLabelWith(const QString& key, const QVariantMap& args) {
   return orvo::tr(QStringLiteral("management.users_security.") + key, args);
 }
 
-QString usersFailureText(const std::exception_ptr& failure) {
-  try {
-    std::rethrow_exception(failure);
-  } catch (const ApiException& e) {
-    return e.message();
-  } catch (...) {
-    return ApiJson::messageFor(std::current_exception());
-  }
-}
-
 QString usersAuthLabel(const BranchUserAuthorization& a) {
   if (a.mode == BranchUserAuthMode::direct) {
     return usersSecurityLabelWith(QStringLiteral("auth_direct_count"), {{"count", QString::number(a.permissionKeys.size())}});
@@ -423,7 +413,7 @@ void BranchUserPanel::save() {
     if (!self) co_return;
     self->saving_ = false;
     if (failure) {
-      self->lastError_ = usersFailureText(failure);
+      self->lastError_ = ApiJson::messageFor(failure);
       showPosErrorNotification(self, self->lastError_);
       self->redraw();
       co_return;
@@ -569,7 +559,7 @@ void BranchRolePanel::save() {
     self->saving_ = false;
     self->redraw();
     if (failure) {
-      self->lastError_ = usersFailureText(failure);
+      self->lastError_ = ApiJson::messageFor(failure);
       showPosErrorNotification(self, self->lastError_);
       co_return;
     }
@@ -1003,7 +993,7 @@ void ManagementUsersSecurityView::removeSelected() {
 }
 
 void ManagementUsersSecurityView::fail(const std::exception_ptr& failure) {
-  lastError_ = usersFailureText(failure);
+  lastError_ = ApiJson::messageFor(failure);
   showPosErrorNotification(this, lastError_);
 }
 

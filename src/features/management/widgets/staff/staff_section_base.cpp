@@ -28,13 +28,7 @@ bool askStaffQuestion(QWidget* parent, const QString& title, const QString& mess
 }  // namespace
 
 void showStaffFailure(const QWidget* context, const std::exception_ptr& failure) {
-  try {
-    std::rethrow_exception(failure);
-  } catch (const ApiException& e) {
-    showPosErrorNotification(context, e.message());
-  } catch (...) {
-    showPosErrorNotification(context, ApiJson::messageFor(std::current_exception()));
-  }
+  showApiErrorNotification(context, failure);
 }
 
 StaffSectionBase::StaffSectionBase(ProviderContainer& container, const QString& objectName, QWidget* parent)

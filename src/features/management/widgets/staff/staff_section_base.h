@@ -27,7 +27,8 @@ class ManagementTable;
 class ProviderContainer;
 
 
-// The red toast of a failed action: an ApiException's message, else the readable text of the failure.
+// The red toast of a failed action: the back end's field messages when it gave any, else its message, else
+// the readable text of the failure.
 void showStaffFailure(const QWidget* context, const std::exception_ptr& failure);
 
 using StaffConfirm = std::function<bool(QWidget* parent, const QString& title, const QString& message, const QString& yes)>;
@@ -62,12 +63,15 @@ protected:
   void setUpTable(const QString& section, const QString& tableName, std::span<const StaffColumnDef> columns);
   // A click on a row selects it; a double click selects it and opens its editor.
   void connectRows(std::function<void(const QString& key)> select);
-  // Keeps the list's loading, held and error state for showListState.
+  // Keeps the list's loading, held and error state for showListState. A reload that fails while a list is
+  // held leaves the list in place and shows the failure as a red toast, once per failure.
   template <typename T>
   void takeListState(const AsyncValue<T>& state) {
+    const std::exception_ptr before = error_;
     loading_ = state.isLoading();
     hasList_ = state.hasValue();
     error_ = state.hasError() ? state.error() : nullptr;
+    if (hasList_ && error_ && !loading_ && error_ != before) showStaffFailure(this, error_);
   }
   // The list area by the list's state: loading or an error only while no list is held; else the content
   // (also for an empty list while the editor is open), or the empty text.
