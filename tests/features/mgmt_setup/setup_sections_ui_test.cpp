@@ -223,8 +223,10 @@ TEST_F(SetupSectionsTest, DeviceChoicesAreStoredOnlyOnceTheBackEndAcceptedTheOrd
   click(editor->tableOptionalOption());
   click(editor->toggle(QStringLiteral("show_unpaid_bill")));
   click(editor->toggle(QStringLiteral("primary")));
+  // The field's message shows, not the general one.
   backend().failNext("PUT", kOrderTypePattern, 422,
-                     Json{{"message", "The code has already been taken."}, {"errors", {{"code", {"taken"}}}}});
+                     Json{{"message", "The given data was invalid."},
+                          {"errors", {{"code", {"The code has already been taken."}}}}});
   clickSave(editor);
   ORVO_WAIT_EQ(toast(), QStringLiteral("The code has already been taken."));
   ORVO_WAIT_TRUE(!editor->saving());

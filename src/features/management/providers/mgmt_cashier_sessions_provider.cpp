@@ -31,7 +31,7 @@ QString sessionsFailureText(const std::exception_ptr& error) {
   try {
     std::rethrow_exception(error);
   } catch (const ApiException& api) {
-    return api.message();
+    return api.displayMessage();
   } catch (...) {
     return ApiJson::messageFor(std::current_exception(), QStringLiteral("load_failed"));
   }

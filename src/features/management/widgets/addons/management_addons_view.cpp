@@ -39,7 +39,7 @@ QString addonFailureText(std::exception_ptr failure) {
   try {
     std::rethrow_exception(failure);
   } catch (const ApiException& e) {
-    return e.message();
+    return e.displayMessage();
   } catch (const std::exception& e) {
     return QString::fromUtf8(e.what());
   } catch (...) {

@@ -45,7 +45,7 @@ QString failureText(std::exception_ptr failure) {
   try {
     std::rethrow_exception(failure);
   } catch (const ApiException& e) {
-    return e.message();
+    return e.displayMessage();
   } catch (const MgmtStoreRefusal& e) {
     static const QStringList known{QStringLiteral("code_taken"), QStringLiteral("code_invalid"), QStringLiteral("empty"),
                                    QStringLiteral("reserved"), QStringLiteral("exists")};

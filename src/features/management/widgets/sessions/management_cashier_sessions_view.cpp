@@ -39,7 +39,7 @@ QString printFailureText(const std::exception_ptr& error) {
   try {
     std::rethrow_exception(error);
   } catch (const ApiException& api) {
-    return api.message();
+    return api.displayMessage();
   } catch (...) {
     return ApiJson::messageFor(std::current_exception());
   }

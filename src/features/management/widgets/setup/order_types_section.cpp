@@ -78,7 +78,7 @@ void showOrderTypeFailure(const QWidget* context, const std::exception_ptr& fail
   try {
     std::rethrow_exception(failure);
   } catch (const ApiException& e) {
-    showPosErrorNotification(context, e.message());
+    showPosErrorNotification(context, e.displayMessage());
   } catch (...) {
     showPosErrorNotification(context, ApiJson::messageFor(std::current_exception()));
   }
