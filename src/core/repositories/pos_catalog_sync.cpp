@@ -135,10 +135,10 @@ private:
 // the printers the scope's cached categories name, completed by the kept choices.
 QHash<QString, QString> storedKotPrinters(SQLite::Database& c, const CatalogScope& scope) {
   QHash<QString, QString> printers;
-  for (const char* sql : {"SELECT id, kot_printer_id FROM pos_categories WHERE company_id = ? AND branch_id = ?",
-                          "SELECT category_id, kot_printer_id FROM pos_category_device_prefs "
-                          "WHERE company_id = ? AND branch_id = ?"}) {
-    SQLite::Statement query(c, sql);
+  for (const char* statement :
+       {"SELECT id, kot_printer_id FROM pos_categories WHERE company_id = ? AND branch_id = ?",
+        "SELECT category_id, kot_printer_id FROM pos_category_device_prefs WHERE company_id = ? AND branch_id = ?"}) {
+    SQLite::Statement query(c, statement);
     bindScope(query, scope);
     while (query.executeStep()) {
       const QString printer = sql::text(query, 1).trimmed();
