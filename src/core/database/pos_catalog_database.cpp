@@ -43,6 +43,16 @@ PosCatalogDatabase::~PosCatalogDatabase() = default;
 QCoro::Task<> PosCatalogDatabase::clearAllData() {
   const std::shared_ptr<SqliteDatabase> db = co_await database();
   auto call = db->transaction([](SQLite::Database& c) {
+    try {
+      // The kitchen printer a cached group names is this device's choice: it is kept for the groups'
+      // next synchronisation (a file written before the choices had their own table names them only there).
+      c.exec(
+          "INSERT OR REPLACE INTO pos_category_device_prefs (category_id, company_id, branch_id, kot_printer_id) "
+          "SELECT id, company_id, branch_id, TRIM(kot_printer_id) FROM pos_categories "
+          "WHERE kot_printer_id IS NOT NULL AND TRIM(kot_printer_id) <> ''");
+    } catch (const std::exception& e) {
+      qCWarning(lcCatalogDatabase) << "catalog.keep_device_choices_failed" << e.what();
+    }
     for (const char* table : catalog_schema::kClearedTables) {
       try {
         // The table names are constants of the schema.

@@ -41,7 +41,8 @@ public:
   QCoro::Task<std::shared_ptr<SqliteDatabase>> database() { return file_.database(); }
 
   // Empties every cache table of every scope, in one transaction (the sign-out does this). A table that
-  // cannot be emptied is skipped; the legacy order-type flags keep their rows.
+  // cannot be emptied is skipped; the legacy order-type flags and the device's own choices (each group's
+  // kitchen printer) keep their rows.
   QCoro::Task<> clearAllData();
 
 private:

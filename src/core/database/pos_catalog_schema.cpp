@@ -39,6 +39,15 @@ void createOrderTypeLocalPrefs(SQLite::Database& db) {
       "ON pos_order_type_local_prefs (company_id, branch_id)");
 }
 
+// The kitchen printer chosen on this device for each product group, kept apart from the cached groups so
+// that neither a sign-out nor a synchronisation loses it.
+void createCategoryDevicePrefs(SQLite::Database& db) {
+  db.exec(
+      "CREATE TABLE IF NOT EXISTS pos_category_device_prefs ("
+      "category_id TEXT NOT NULL, company_id TEXT NOT NULL, branch_id TEXT NOT NULL, kot_printer_id TEXT NOT NULL, "
+      "PRIMARY KEY (category_id, company_id, branch_id))");
+}
+
 void createPaymentMethods(SQLite::Database& db) {
   db.exec(
       "CREATE TABLE IF NOT EXISTS pos_payment_methods ("
@@ -224,6 +233,7 @@ void create(SQLite::Database& db) {
 
   createOrderTypes(db);
   createOrderTypeLocalPrefs(db);
+  createCategoryDevicePrefs(db);
   createPaymentMethods(db);
   createRecentInvoices(db);
   createAddonGroups(db);
@@ -290,6 +300,7 @@ void upgrade(SQLite::Database& db, int oldVersion) {
 
 void open(SQLite::Database& db) {
   ensureCategoryKotPrinterColumn(db);
+  createCategoryDevicePrefs(db);
   ensureProductColumns(db);
   createAddonGroups(db);
   createTaxCodes(db);

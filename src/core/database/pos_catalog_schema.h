@@ -25,7 +25,8 @@ void upgrade(SQLite::Database& db, int oldVersion);
 // opening.
 void open(SQLite::Database& db);
 
-// The tables a sign-out empties, in that order: every cache table but the legacy order-type flags.
+// The tables a sign-out empties, in that order: every cache table but the legacy order-type flags and the
+// device's own choices (pos_category_device_prefs).
 inline constexpr std::array<const char*, 14> kClearedTables = {
     "pos_products",     "pos_categories",      "pos_catalog_meta",   "pos_addon_groups", "pos_order_types",
     "pos_payment_methods", "pos_tax_codes",    "pos_tax_codes_meta", "pos_customers",    "pos_customers_meta",

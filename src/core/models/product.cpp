@@ -1,11 +1,17 @@
 #include "core/models/product.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "core/models/addon_group_codec.h"
 #include "core/models/product_packaging_codec.h"
 #include "core/utils/fixed_decimals.h"
 
 namespace orvo {
 namespace {
+
+// Prices closer than this are the same price.
+constexpr double kSamePrice = 0.0001;
 
 Json optionalText(const std::optional<QString>& text) { return text ? Json(text->toStdString()) : Json(); }
 
@@ -60,6 +66,27 @@ Product Product::copyWith(const ProductChanges& changes) const {
   else if (changes.matchedPackaging)
     copy.matchedPackaging = changes.matchedPackaging;
   return copy;
+}
+
+const ProductPackaging* Product::basePackaging() const {
+  const auto base = std::find_if(packagings.begin(), packagings.end(),
+                                 [](const ProductPackaging& packaging) { return packaging.isBase; });
+  return base == packagings.end() ? nullptr : &*base;
+}
+
+void Product::takeBasePackagingPrice() {
+  const ProductPackaging* base = basePackaging();
+  if (base == nullptr) return;
+  const double inclVat = base->unitPriceInclVat(vatRate);
+  if (!(inclVat > 0)) return;
+  const double exclVat = base->salePrice > 0 ? base->salePrice : inclVat / (1 + std::max(vatRate, 0.0) / 100);
+  const bool samePrices = std::abs(inclVat - price) < kSamePrice &&
+                          (!priceExclVat || std::abs(exclVat - *priceExclVat) < kSamePrice);
+  if (samePrices) return;
+  price = inclVat;
+  priceExclVat = exclVat;
+  displayPrice.reset();
+  displayPriceInclVat.reset();
 }
 
 QString Product::posDisplayPrice() const {

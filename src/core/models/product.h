@@ -55,6 +55,13 @@ struct Product {
 
   Product copyWith(const ProductChanges& changes) const;
 
+  // The base packaging, when the product has one.
+  const ProductPackaging* basePackaging() const;
+  // A product with a priced base packaging sells at that packaging's price, the price its line is charged.
+  // When the product's own prices say otherwise, they are replaced by the packaging's (with and without VAT)
+  // and the back end's price texts, which describe the replaced prices, are dropped.
+  void takeBasePackagingPrice();
+
   bool hasAddonGroups() const { return !addonGroups.empty() || !addonGroupIds.empty(); }
   // The price text of a product card: the back end's VAT-inclusive display price, else the price
   // with two decimals, else the back end's display price, else "0.00".

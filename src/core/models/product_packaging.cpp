@@ -45,6 +45,11 @@ Json ProductPackaging::toJson() const {
   return j;
 }
 
+double ProductPackaging::unitPriceInclVat(double vatRate) const {
+  if (salePriceInclVat && *salePriceInclVat > 0) return *salePriceInclVat;
+  return vatRate > 0 ? salePrice * (1 + vatRate / 100) : salePrice;
+}
+
 ProductPackaging ProductPackaging::copyWith(std::optional<double> newAvailableQuantity, bool newCanFulfill) const {
   ProductPackaging copy = *this;
   copy.availableQuantity = newAvailableQuantity;

@@ -31,6 +31,10 @@ struct ProductPackaging {
   // The twelve keys in field order, absent values as null; fromJson reads it back equal.
   Json toJson() const;
 
+  // The unit price including VAT: the sale price with VAT when above 0, else the sale price with `vatRate`
+  // (percent) added.
+  double unitPriceInclVat(double vatRate) const;
+
   // A copy with the stock fields replaced.
   ProductPackaging copyWith(std::optional<double> availableQuantity, bool canFulfill) const;
 

@@ -121,6 +121,8 @@ Product ProductRowCodec::fromRow(const ProductRow& row) {
   product.packagings = decodePackagings(row.packagingsJson);
   product.matchedPackaging = decodeMatchedPackaging(row.matchedPackagingJson);
   product.isService = row.isService.value_or(0) == 1;
+  // A row stored before the prices were taken from the base packaging may still hold the product's own.
+  product.takeBasePackagingPrice();
   return product;
 }
 

@@ -104,9 +104,11 @@ public:
   // cached or have no packagings are passed over.
   QCoro::Task<> deductPackagingStockAfterSale(CatalogScope scope,
                                               std::vector<std::pair<QString, std::vector<SoldPackaging>>> sold);
-  // Writes the category; one without a kitchen printer keeps the printer its cached row names, unless
-  // `replaceKotPrinter` is set: then the category's own printer (or none) is written as it is.
+  // Writes the category; one without a kitchen printer keeps the printer its cached row (or the device's
+  // kept choice) names, unless `replaceKotPrinter` is set: then the category's own printer (or none) is
+  // written as it is. A printer written is kept as the device's choice, which a sign-out keeps.
   QCoro::Task<> upsertCategory(CatalogScope scope, PosCategory category, bool replaceKotPrinter = false);
+  // Removes the category and the kitchen printer chosen for it.
   QCoro::Task<> deleteCategory(CatalogScope scope, QString categoryId);
   QCoro::Task<> deleteAddonGroup(CatalogScope scope, qint64 groupId);
   // Sets the sort order of each listed product row, in one transaction; unknown ids change nothing.

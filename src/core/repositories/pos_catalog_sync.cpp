@@ -130,6 +130,45 @@ private:
   QHash<QString, int> categoryCounts_;
 };
 
+// The kitchen printer of a category is this device's own choice and never comes from the back end. The
+// cached categories name it, and so does the device's own table, which a sign-out keeps: by category id,
+// the printers the scope's cached categories name, completed by the kept choices.
+QHash<QString, QString> storedKotPrinters(SQLite::Database& c, const CatalogScope& scope) {
+  QHash<QString, QString> printers;
+  for (const char* statement :
+       {"SELECT id, kot_printer_id FROM pos_categories WHERE company_id = ? AND branch_id = ?",
+        "SELECT category_id, kot_printer_id FROM pos_category_device_prefs WHERE company_id = ? AND branch_id = ?"}) {
+    SQLite::Statement query(c, statement);
+    bindScope(query, scope);
+    while (query.executeStep()) {
+      const QString printer = sql::text(query, 1).trimmed();
+      if (!printer.isEmpty() && !printers.contains(sql::text(query, 0))) printers.insert(sql::text(query, 0), printer);
+    }
+  }
+  return printers;
+}
+
+// Keeps the category's kitchen printer as this device's choice; no printer forgets the choice.
+void rememberKotPrinter(SQLite::Database& c, const CatalogScope& scope, const QString& categoryId,
+                        const std::optional<QString>& printer) {
+  const QString chosen = printer.value_or(QString()).trimmed();
+  if (chosen.isEmpty()) {
+    SQLite::Statement forget(
+        c, "DELETE FROM pos_category_device_prefs WHERE company_id = ? AND branch_id = ? AND category_id = ?");
+    bindScope(forget, scope);
+    sql::bindText(forget, 3, categoryId);
+    forget.exec();
+    return;
+  }
+  SQLite::Statement keep(c,
+                         "INSERT OR REPLACE INTO pos_category_device_prefs "
+                         "(company_id, branch_id, category_id, kot_printer_id) VALUES (?, ?, ?, ?)");
+  bindScope(keep, scope);
+  sql::bindText(keep, 3, categoryId);
+  sql::bindText(keep, 4, chosen);
+  keep.exec();
+}
+
 }  // namespace
 
 QCoro::Task<std::pair<AddonGroupsById, TaxRatesByCode>> PosCatalogRepository::completionData(CatalogScope scope) {
@@ -201,17 +240,9 @@ QCoro::Task<> PosCatalogRepository::syncProducts(CatalogScope scope, std::shared
   auto fetchedCategories = std::make_shared<const std::vector<PosCategory>>(std::move(categories));
   auto call = db->transaction([scope, full, replaceGroups, completion, fetchedCategories,
                                collected = std::move(collected), stamp](SQLite::Database& c) mutable {
-    // The kitchen printer of a category is this device's own choice and never comes from the back end:
-    // a full synchronisation keeps the printer each cached category names.
+    // A full synchronisation keeps the kitchen printer chosen for each category, after a sign-out too.
     QHash<QString, QString> kotPrinters;
-    if (full) {
-      SQLite::Statement query(c, "SELECT id, kot_printer_id FROM pos_categories WHERE company_id = ? AND branch_id = ?");
-      bindScope(query, scope);
-      while (query.executeStep()) {
-        const QString printer = sql::text(query, 1).trimmed();
-        if (!printer.isEmpty()) kotPrinters.insert(sql::text(query, 0), printer);
-      }
-    }
+    if (full) kotPrinters = storedKotPrinters(c, scope);
     deleteScopeRows(c, "pos_products", scope);
     if (full) deleteScopeRows(c, "pos_categories", scope);
     if (replaceGroups) {
@@ -347,31 +378,29 @@ QCoro::Task<> PosCatalogRepository::deductPackagingStockAfterSale(
 
 QCoro::Task<> PosCatalogRepository::upsertCategory(CatalogScope scope, PosCategory category, bool replaceKotPrinter) {
   const std::shared_ptr<SqliteDatabase> db = co_await database_->database();
-  auto call = db->run([scope, category, replaceKotPrinter](SQLite::Database& c) mutable {
+  auto call = db->transaction([scope, category, replaceKotPrinter](SQLite::Database& c) mutable {
     if (!replaceKotPrinter && (!category.kotPrinterId || category.kotPrinterId->isEmpty())) {
-      SQLite::Statement query(
-          c, "SELECT kot_printer_id FROM pos_categories WHERE company_id = ? AND branch_id = ? AND id = ? LIMIT 1");
-      bindScope(query, scope);
-      sql::bindText(query, 3, category.id);
-      if (query.executeStep()) {
-        const QString stored = sql::text(query, 0).trimmed();
-        if (!stored.isEmpty()) category = category.copyWith({.kotPrinterId = stored});
-      }
+      const QString stored = storedKotPrinters(c, scope).value(category.id);
+      if (!stored.isEmpty()) category = category.copyWith({.kotPrinterId = stored});
     }
     SQLite::Statement insert(c, catalog_sql::kInsertCategory);
     catalog_sql::bindCategoryRow(insert, categoryToRow(scope, category));
     insert.exec();
+    if (replaceKotPrinter || (category.kotPrinterId && !category.kotPrinterId->trimmed().isEmpty())) {
+      rememberKotPrinter(c, scope, category.id, category.kotPrinterId);
+    }
   });
   co_await std::move(call);
 }
 
 QCoro::Task<> PosCatalogRepository::deleteCategory(CatalogScope scope, QString categoryId) {
   const std::shared_ptr<SqliteDatabase> db = co_await database_->database();
-  auto call = db->run([scope, categoryId](SQLite::Database& c) {
+  auto call = db->transaction([scope, categoryId](SQLite::Database& c) {
     SQLite::Statement statement(c, "DELETE FROM pos_categories WHERE company_id = ? AND branch_id = ? AND id = ?");
     bindScope(statement, scope);
     sql::bindText(statement, 3, categoryId);
     statement.exec();
+    rememberKotPrinter(c, scope, categoryId, std::nullopt);
   });
   co_await std::move(call);
 }

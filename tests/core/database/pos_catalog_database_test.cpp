@@ -41,6 +41,7 @@ const std::map<std::string, Columns> kSchema = {
      {"id", "company_id", "branch_id", "name", "code", "requires_table", "requires_customer",
       "requires_delivery_address", "sort_order", "is_active", "is_primary"}},
     {"pos_order_type_local_prefs", {"order_type_id", "company_id", "branch_id", "table_selection_optional"}},
+    {"pos_category_device_prefs", {"category_id", "company_id", "branch_id", "kot_printer_id"}},
     {"pos_payment_methods",
      {"id", "company_id", "branch_id", "method_key", "label", "sort_order", "is_active", "icon", "text_color",
       "background_color"}},
@@ -433,14 +434,17 @@ TEST_F(PosCatalogDatabaseTest, AnUnusableFileIsKeptAsideAndANewOneBuilt) {
   }
 }
 
-TEST_F(PosCatalogDatabaseTest, ClearingEmptiesEveryScopeButKeepsTheLegacyOrderTypeFlags) {
+TEST_F(PosCatalogDatabaseTest, ClearingEmptiesEveryScopeButKeepsTheLegacyOrderTypeFlagsAndKitchenPrinters) {
   auto database = this->database();
   auto db = runTask(database->database());
   runTask(db->run([](SQLite::Database& c) {
     for (const char* scope : {"'1', '1'", "'2', '5'"}) {
       const std::string s(scope);
       c.exec("INSERT INTO pos_catalog_meta VALUES (" + s + ", 'x')");
-      c.exec("INSERT INTO pos_categories (id, company_id, branch_id, name) VALUES ('1', " + s + ", 'c')");
+      c.exec("INSERT INTO pos_categories (id, company_id, branch_id, name, kot_printer_id) VALUES ('1', " + s +
+             ", 'c', ' k1 ')");
+      c.exec("INSERT INTO pos_categories (id, company_id, branch_id, name, kot_printer_id) VALUES ('2', " + s +
+             ", 'd', ' ')");
       c.exec("INSERT INTO pos_products (id, company_id, branch_id, name, price, search_text) VALUES ('1', " + s +
              ", 'p', 1, 'p')");
       c.exec("INSERT INTO pos_addon_groups VALUES ('1', " + s + ", '{}')");
@@ -464,9 +468,13 @@ TEST_F(PosCatalogDatabaseTest, ClearingEmptiesEveryScopeButKeepsTheLegacyOrderTy
   runTask(database->clearAllData());
 
   for (const auto& [table, cols] : kSchema) {
-    const std::string expected = table == "pos_order_type_local_prefs" ? "2" : "0";
-    EXPECT_EQ(rows(*db, "SELECT COUNT(*) FROM " + table), (Rows{{expected}})) << table;
+    const bool kept = table == "pos_order_type_local_prefs" || table == "pos_category_device_prefs";
+    EXPECT_EQ(rows(*db, "SELECT COUNT(*) FROM " + table), (Rows{{kept ? "2" : "0"}})) << table;
   }
+  // The printer each group named, trimmed; a blank one is no choice.
+  EXPECT_EQ(rows(*db, "SELECT category_id, company_id, branch_id, kot_printer_id FROM pos_category_device_prefs "
+                      "ORDER BY company_id"),
+            (Rows{{"1", "1", "1", "k1"}, {"1", "2", "5", "k1"}}));
 }
 
 }  // namespace

@@ -303,5 +303,44 @@ TEST(PosProductMapper, PagesDropInvalidProducts) {
   EXPECT_EQ(PosProductMapper::fromApiJson(Json::parse(R"({"id": 5.0, "name": "F"})")).id, "5.0");
 }
 
+// A product with a priced base packaging sells at that packaging's price (the price its cart line takes),
+// so its tile shows that price too, even when the product's own price says otherwise.
+TEST(PosProductMapper, TheBasePackagingGivesTheSellingPrice) {
+  struct Case {
+    const char* name;
+    const char* packagings;
+    double price;  // with VAT
+    std::optional<double> priceExclVat;
+    QString tile;
+  };
+  const Case cases[] = {
+      {"a base packaging at a newer price, with VAT stated",
+       R"([{"id": 1, "sale_price": 12, "sale_price_incl_vat": 13.8, "is_base": true},
+           {"id": 2, "sale_price": 60, "conversion_factor": 6}])",
+       13.8, 12, QStringLiteral("13.80")},
+      {"a base packaging at a newer price, VAT added", R"([{"id": 1, "sale_price": 20, "is_base": "1"}])", 23, 20,
+       QStringLiteral("23.00")},
+      {"a base packaging priced with VAT only", R"([{"id": 1, "sale_price_incl_vat": 23, "is_base": 1}])", 23, 20,
+       QStringLiteral("23.00")},
+      {"a base packaging at the product's price", R"([{"id": 1, "sale_price": 10, "is_base": true}])", 11.5, 10,
+       QStringLiteral("11.50 SAR")},
+      {"no base packaging", R"([{"id": 2, "sale_price": 60, "conversion_factor": 6}])", 11.5, 10,
+       QStringLiteral("11.50 SAR")},
+      {"an unpriced base packaging", R"([{"id": 1, "sale_price": 0, "is_base": true}])", 11.5, 10,
+       QStringLiteral("11.50 SAR")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Json record = Json::parse(R"({"id": 7, "name": "Juice", "price": 10, "vat_rate": 15,
+                                  "display_price_incl_vat": "11.50 SAR"})");
+    record["packagings"] = Json::parse(c.packagings);
+    const Product p = PosProductMapper::fromApiJson(record);
+    EXPECT_NEAR(p.price, c.price, 1e-9);
+    ASSERT_TRUE(p.priceExclVat.has_value());
+    EXPECT_NEAR(*p.priceExclVat, *c.priceExclVat, 1e-9);
+    EXPECT_EQ(p.posDisplayPrice(), c.tile);
+  }
+}
+
 }  // namespace
 }  // namespace orvo

@@ -14,7 +14,8 @@
 //                                    "tax_code", "product_no", "category_id", "narration", "product_sku_id",
 //                                    "stock", "addon_group_ids[]", file "image" -> 201 {"data": product}
 //                                    with "product_name", "category" and "addon_groups"; 422 with "errors"
-//   POST   /products/{key}           the same form with "_method" PUT or PATCH: changes the fields sent;
+//   POST   /products/{key}           the same form with "_method" PUT or PATCH: changes the fields sent
+//                                    (a new price or VAT rate reaches the base packaging too);
 //                                    405 without "_method"
 //   POST   /products/reorder         {"items": [{"id", "order_index"}]} -> {"message"}
 //   GET    /categories               {"data": [category with "products_count"], "meta"}; inactive ones only
@@ -40,6 +41,7 @@
 #include <QString>
 #include <QUrlQuery>
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <optional>
 
@@ -269,6 +271,25 @@ std::optional<HttpResponse> applyProductFields(LocalBackend& backend, const Scop
   return std::nullopt;
 }
 
+// The base packaging sells at the product's own price: after the price or the VAT rate changed, its sale price
+// follows, and so does its price with VAT where it states one. The other packagings keep their own prices.
+void keepBasePackagingPrice(Json& product) {
+  const auto packagings = product.find("packagings");
+  const auto price = product.find("price");
+  if (packagings == product.end() || !packagings->is_array() || price == product.end() || !price->is_number()) return;
+  const auto rate = product.find("vat_rate");
+  const double vatRate = rate != product.end() && rate->is_number() ? rate->get<double>() : 0;
+  const double salePrice = price->get<double>();
+  const double inclVat = std::round(salePrice * (1 + vatRate / 100) * 100) / 100;
+  for (Json& packaging : *packagings) {
+    if (!packaging.is_object()) continue;
+    const Json base = packaging.value("is_base", Json(false));
+    if (base != Json(true) && base != Json(1) && base != Json("1")) continue;
+    packaging["sale_price"] = salePrice;
+    if (packaging.contains("sale_price_incl_vat")) packaging["sale_price_incl_vat"] = inclVat;
+  }
+}
+
 HttpResponse listProducts(LocalBackend& backend, const HttpRequest& request) {
   const Scope scope = scopeOf(request);
   Json& products = records(backend, scope, "products");
@@ -365,6 +386,7 @@ HttpResponse updateProduct(LocalBackend& backend, Storage& storage, const HttpRe
   if (!product) return HttpResponse::message(404, QStringLiteral("Product not found."));
   Json changed = *product;
   if (auto error = applyProductFields(backend, scope, request, changed, false, storage)) return *error;
+  if (fieldOf(request, "price") || fieldOf(request, "vat_rate")) keepBasePackagingPrice(changed);
   *product = changed;
   return HttpResponse::json(Json{{"data", plainProduct(*product, records(backend, scope, "addon_groups"),
                                                        records(backend, scope, "categories"))}});

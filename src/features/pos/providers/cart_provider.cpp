@@ -81,8 +81,7 @@ QString nextCartKitchenKey() {
 }
 
 double packagingUnitPriceInclVat(const ProductPackaging& packaging, double vatRate) {
-  if (packaging.salePriceInclVat && *packaging.salePriceInclVat > 0) return *packaging.salePriceInclVat;
-  return vatRate > 0 ? packaging.salePrice * (1 + vatRate / 100) : packaging.salePrice;
+  return packaging.unitPriceInclVat(vatRate);
 }
 
 Product reratedProduct(const Product& product, const std::optional<QString>& taxCode, std::optional<double> vatRate) {
