@@ -198,7 +198,13 @@ TEST_F(ProductEditorTest, AnAmountBeyondWhatMoneyHoldsIsRefusedWithAMessage) {
 
 TEST_F(ProductEditorTest, AStoredHugePriceReopensInFull) {
   for (backend::Json& p : records("products")) {
-    if (p.value("product_name", std::string()) == "Fattoush") p["price"] = 1e20;
+    if (p.value("product_name", std::string()) != "Fattoush") continue;
+    // As the back end stores it: the base packaging carries the product's price.
+    p["price"] = 1e20;
+    for (backend::Json& packaging : p["packagings"]) {
+      packaging["sale_price"] = 1e20;
+      packaging.erase("sale_price_incl_vat");
+    }
   }
   signInWithCatalogue();
   ManagementProductsView* page = openPage();
