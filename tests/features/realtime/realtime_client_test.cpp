@@ -156,7 +156,8 @@ TEST_F(RealtimeClientTest, KeepsTryingWhileTheServiceIsDown) {
   backend().realtime().stop();
   service_->sync(QStringLiteral("1"), QStringLiteral("1"), token_);
   ORVO_WAIT_EQ(service_->status(), PosPusherStatus::error);
-  ASSERT_EQ(backend().realtime().start(port), port);
+  // Back on its own port; on a busy machine another program may hold the freed port for a moment.
+  ORVO_WAIT_EQ_FOR(backend().realtime().start(port), port, 30000);
   ORVO_WAIT_EQ(service_->status(), PosPusherStatus::subscribed);
 }
 
