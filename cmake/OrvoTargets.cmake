@@ -170,18 +170,30 @@ function(orvo_add_library)
   orvo_use_pch(${A_NAME})
 endfunction()
 
-# orvo_add_test(NAME <name> SOURCES ... LIBS ...): one GoogleTest executable for one area,
-# registered with CTest, run offscreen with the shipped fonts loaded by the shared main.
+# orvo_add_test(NAME <name> [SHARDS <n>] SOURCES ... LIBS ...): one GoogleTest executable for one area,
+# registered with CTest, run offscreen with the shipped fonts loaded by the shared main. A large area is
+# registered as <n> CTest entries <name>.1 … <name>.n, each running its share of the tests (GoogleTest
+# sharding), so parallel runs spread it over the cores and a loaded machine does not push it past the limit.
 function(orvo_add_test)
-  cmake_parse_arguments(A "" "NAME" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "NAME;SHARDS" "SOURCES;LIBS" ${ARGN})
   set(target test_${A_NAME})
   orvo_unity_sources(${target} sources ${A_SOURCES})
   add_executable(${target} ${sources})
   orvo_common_options(${target})
   target_link_libraries(${target} PRIVATE orvo_test_support ${A_LIBS} GTest::gtest GTest::gmock)
   orvo_use_pch(${target})
-  add_test(NAME ${A_NAME} COMMAND ${target})
-  set_tests_properties(${A_NAME} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORVO_SOURCE_DIR=${PROJECT_SOURCE_DIR};ORVO_BUILD_DIR=${PROJECT_BINARY_DIR}"
-    TIMEOUT 300)
+  set(environment "QT_QPA_PLATFORM=offscreen;ORVO_SOURCE_DIR=${PROJECT_SOURCE_DIR};ORVO_BUILD_DIR=${PROJECT_BINARY_DIR}")
+  if(NOT A_SHARDS OR A_SHARDS LESS 2)
+    add_test(NAME ${A_NAME} COMMAND ${target})
+    set_tests_properties(${A_NAME} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 300)
+    return()
+  endif()
+  math(EXPR last "${A_SHARDS} - 1")
+  foreach(index RANGE ${last})
+    math(EXPR number "${index} + 1")
+    add_test(NAME ${A_NAME}.${number} COMMAND ${target})
+    set_tests_properties(${A_NAME}.${number} PROPERTIES
+      ENVIRONMENT "${environment};GTEST_TOTAL_SHARDS=${A_SHARDS};GTEST_SHARD_INDEX=${index}"
+      TIMEOUT 300)
+  endforeach()
 endfunction()

@@ -112,8 +112,10 @@ TEST(HttpDownloadTest, FailedDownloadLeavesTheTargetAsItWas) {
       if (c.cancelOnProgress && now > 0) token.cancel();
     };
 
+    // Only the stalled answer has to run into the receive limit; the other cases end on their own and must not
+    // meet it on a slow machine.
     TransferTimeouts timeouts;
-    timeouts.receive = 300ms;
+    timeouts.receive = c.expected == HttpErrorKind::ReceiveTimeout ? 3s : 60s;
     const std::optional<HttpError> error =
         failureOf<HttpError>(client.download("/setup.exe", target, onProgress, token, timeouts));
 
