@@ -113,14 +113,13 @@ TEST_F(SettingsSectionsTest, AButtonBarActionTurnedOffAndOnMovesLast) {
   // The section drawn again keeps its place on the page.
   auto* scroll = waitShown<QScrollArea>(QStringLiteral("settingsViewScroll"));
   ASSERT_NE(scroll, nullptr);
+  ORVO_WAIT_TRUE(scroll->verticalScrollBar()->value() > 0);
   const int scrolled = scroll->verticalScrollBar()->value();
-  EXPECT_GT(scrolled, 0);
   press(QStringLiteral("chip_discount"));
   ORVO_WAIT_TRUE(draft().buttonBarActions.contains(QStringLiteral("discount")));
   EXPECT_EQ(draft().buttonBarActions.last(), QStringLiteral("discount"));
   EXPECT_EQ(draft().buttonBarActions.size(), before.size());
-  settle();
-  EXPECT_EQ(scroll->verticalScrollBar()->value(), scrolled);
+  ORVO_WAIT_EQ(scroll->verticalScrollBar()->value(), scrolled);
   // The chips keep their fixed order.
   QStringList chips;
   for (QWidget* chip : waitShown(QStringLiteral("buttonBarChips"))->findChildren<QWidget*>()) {

@@ -13,10 +13,11 @@ namespace orvo {
 
 void ScrollPlaceKeeper::keep(int value) {
   wanted_ = value > 0 ? value : -1;
+  taken_ = false;
   const int generation = ++generation_;
-  // Kept for a moment (the page may shrink and grow more than once while it is laid out), then left alone.
+  // A page that never grows back that far (a shorter body) stops being watched after a while.
   if (wanted_ > 0) {
-    QTimer::singleShot(1000, this, [this, generation] {
+    QTimer::singleShot(10000, this, [this, generation] {
       if (generation == generation_) wanted_ = -1;
     });
   }
@@ -25,7 +26,18 @@ void ScrollPlaceKeeper::keep(int value) {
 bool ScrollPlaceKeeper::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::Resize && wanted_ > 0) {
     QScrollBar* bar = scroll_->verticalScrollBar();
-    if (bar->maximum() >= wanted_) bar->setValue(wanted_);
+    if (bar->maximum() >= wanted_) {
+      bar->setValue(wanted_);
+      // Kept for a moment from the place being taken again (the page may shrink and grow more than once while
+      // it is laid out, however long that takes on a busy machine), then left alone.
+      if (!taken_) {
+        taken_ = true;
+        const int generation = generation_;
+        QTimer::singleShot(1000, this, [this, generation] {
+          if (generation == generation_) wanted_ = -1;
+        });
+      }
+    }
   }
   return QObject::eventFilter(watched, event);
 }

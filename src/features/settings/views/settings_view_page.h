@@ -29,6 +29,7 @@ protected:
 private:
   QScrollArea* scroll_;
   int wanted_ = -1;
+  bool taken_ = false;
   int generation_ = 0;
 };
 
