@@ -21,22 +21,11 @@
 #include "features/pos/widgets/pos_side_menu.h"
 #include "platform/ui/tappable_frame.h"
 #include "phone_screen_harness.h"
+#include "support/side_menu_pages.h"
 #include "support/tap_in_running_loop.h"
 
 namespace orvo {
 namespace {
-
-struct MenuPage {
-  const char* entry;  // the menu entry's object name
-  const char* page;   // the object name of the page it opens
-};
-
-const MenuPage kMenuPages[] = {
-    {"posMenuManagement", "managementScreen"},
-    {"posMenuSalesHistory", "salesHistoryScreen"},
-    {"posMenuCashierView", "cashierViewScreen"},
-    {"posMenuUserInfo", "userProfileScreen"},
-};
 
 class PhoneMenu : public test::PhoneScreenHarness, public ::testing::WithParamInterface<const char*> {
 protected:
@@ -71,21 +60,16 @@ protected:
 INSTANTIATE_TEST_SUITE_P(Languages, PhoneMenu, ::testing::Values("en", "ar"));
 
 TEST_P(PhoneMenu, EachPageOfTheMenuOpensOverTheScreen) {
-  // A user who may open the back office and the histories.
-  auto& users = backend().data().records(QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("branch_users"));
-  for (auto& user : users) {
-    user["authorization"]["mode"] = "direct";
-    user["authorization"]["permission_keys"] = std::vector<std::string>{"view.invoice", "view.products"};
-  }
+  test::allowSideMenuPages(backend().data());
   PosMobileScreen* pos = openPhoneScreen(language());
   ASSERT_NE(pos, nullptr);
   ORVO_WAIT_TRUE_FOR(container().read(effectiveUserAccessProvider).loaded &&
-                         container().read(effectiveUserAccessProvider).permissionKeys.size() == 2,
+                         container().read(effectiveUserAccessProvider).permissionKeys.size() == std::ssize(test::kSideMenuPageKeys),
                      10000);
   PosPageStack* stack = PosPageStack::of(pos);
   ASSERT_NE(stack, nullptr);
 
-  for (const MenuPage& item : kMenuPages) {
+  for (const test::SideMenuPage& item : test::kSideMenuPages) {
     SCOPED_TRACE(item.entry);
     pos->openMenu();
     PosSideMenu* menu = nullptr;

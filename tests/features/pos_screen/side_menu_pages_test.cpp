@@ -7,23 +7,12 @@
 #include "features/pos/services/pos_page_stack.h"
 #include "features/pos/widgets/pos_side_menu.h"
 #include "selling_screen_harness.h"
+#include "support/side_menu_pages.h"
 #include "support/tap_in_running_loop.h"
 #include "support/app_selling_overrides.h"
 
 namespace orvo {
 namespace {
-
-struct MenuPage {
-  const char* entry;  // the menu entry's object name
-  const char* page;   // the object name of the page it opens
-};
-
-const MenuPage kMenuPages[] = {
-    {"posMenuManagement", "managementScreen"},
-    {"posMenuSalesHistory", "salesHistoryScreen"},
-    {"posMenuCashierView", "cashierViewScreen"},
-    {"posMenuUserInfo", "userProfileScreen"},
-};
 
 class ClassicMenuPages : public test::SellingScreenHarness, public ::testing::WithParamInterface<const char*> {
 protected:
@@ -34,22 +23,17 @@ protected:
 };
 
 TEST_P(ClassicMenuPages, EachPageOfTheMenuOpensOverTheScreen) {
-  // A user who may open the back office and the histories.
-  auto& users = backend().data().records(QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("branch_users"));
-  for (auto& user : users) {
-    user["authorization"]["mode"] = "direct";
-    user["authorization"]["permission_keys"] = std::vector<std::string>{"view.invoice", "view.products"};
-  }
+  test::allowSideMenuPages(backend().data());
   const QString language = QString::fromLatin1(GetParam());
   PosClassicScreen* pos = openSellingScreen(language);
   ASSERT_NE(pos, nullptr);
   ORVO_WAIT_TRUE_FOR(container().read(effectiveUserAccessProvider).loaded &&
-                         container().read(effectiveUserAccessProvider).permissionKeys.size() == 2,
+                         container().read(effectiveUserAccessProvider).permissionKeys.size() == std::ssize(test::kSideMenuPageKeys),
                      10000);
   PosPageStack* stack = PosPageStack::of(pos);
   ASSERT_NE(stack, nullptr);
 
-  for (const MenuPage& item : kMenuPages) {
+  for (const test::SideMenuPage& item : test::kSideMenuPages) {
     SCOPED_TRACE(item.entry);
     pos->openSideMenu();
     ORVO_WAIT_TRUE(pos->sideMenu() && pos->sideMenu()->isVisible());
@@ -57,7 +41,7 @@ TEST_P(ClassicMenuPages, EachPageOfTheMenuOpensOverTheScreen) {
     PosTileButton* entry = menu->entry(QString::fromLatin1(item.entry));
     ASSERT_NE(entry, nullptr);
     ORVO_WAIT_TRUE(canTakeClick(entry));
-    if (&item == &kMenuPages[0]) saveScreenshot(QStringLiteral("classic-side-menu-") + language);
+    if (&item == &test::kSideMenuPages[0]) saveScreenshot(QStringLiteral("classic-side-menu-") + language);
     ASSERT_TRUE(test::tapInRunningLoopUntil(entry, stack, &PosPageStack::pushed));
     ORVO_WAIT_TRUE(pos->sideMenu() == nullptr);
     ORVO_WAIT_TRUE_FOR(stack->top() && stack->top()->objectName() == QString::fromLatin1(item.page) &&

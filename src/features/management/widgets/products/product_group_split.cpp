@@ -73,14 +73,8 @@ double safeClampWidth(double v, double lo, double hi) {
 
 // ---- handle ---------------------------------------------------------------------------------------
 
-ProductGroupSplitHandle::ProductGroupSplitHandle(QWidget* parent) : QWidget(parent) {
+ProductGroupSplitHandle::ProductGroupSplitHandle(QWidget* parent) : SplitDragHandle(Qt::Horizontal, parent) {
   setObjectName(QStringLiteral("splitHandle"));
-  setCursor(Qt::SplitHCursor);
-}
-
-void ProductGroupSplitHandle::setDragging(bool dragging) {
-  dragging_ = dragging;
-  update();
 }
 
 void ProductGroupSplitHandle::paintEvent(QPaintEvent*) {
@@ -88,10 +82,10 @@ void ProductGroupSplitHandle::paintEvent(QPaintEvent*) {
   const bool modern = ManagementModernScope::isActive(this);
   QColor bar;
   if (modern) {
-    bar = dragging_ ? splitArgb(0xFF3B82F6) : splitArgb(0xFFE2E8F0);
-    if (dragging_) bar.setAlphaF(0.12);
+    bar = isDragging() ? splitArgb(0xFF3B82F6) : splitArgb(0xFFE2E8F0);
+    if (isDragging()) bar.setAlphaF(0.12);
   } else {
-    bar = dragging_ ? splitArgb(0xFFE0E0E0) : splitArgb(0xFFDCDCDC);
+    bar = isDragging() ? splitArgb(0xFFE0E0E0) : splitArgb(0xFFDCDCDC);
   }
   painter.fillRect(rect(), bar);
   painter.setRenderHint(QPainter::Antialiasing);
@@ -102,21 +96,6 @@ void ProductGroupSplitHandle::paintEvent(QPaintEvent*) {
   for (int i = 0; i < 3; ++i) painter.drawEllipse(QRectF(cx - 1.5, top + 2 + i * 7, 3, 3));
 }
 
-void ProductGroupSplitHandle::mousePressEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton) return;
-  lastX_ = event->globalPosition().x();
-  Q_EMIT dragStarted();
-}
-
-void ProductGroupSplitHandle::mouseMoveEvent(QMouseEvent* event) {
-  if (!(event->buttons() & Qt::LeftButton)) return;
-  const double x = event->globalPosition().x();
-  Q_EMIT dragMoved(x - lastX_);
-  lastX_ = x;
-}
-
-void ProductGroupSplitHandle::mouseReleaseEvent(QMouseEvent*) { Q_EMIT dragEnded(); }
-
 // ---- split ----------------------------------------------------------------------------------------
 
 ProductGroupSplit::ProductGroupSplit(QWidget* left, QWidget* right, Options options, QWidget* parent)
@@ -126,9 +105,9 @@ ProductGroupSplit::ProductGroupSplit(QWidget* left, QWidget* right, Options opti
   left_->setParent(this);
   right_->setParent(this);
   handle_ = new ProductGroupSplitHandle(this);
-  connect(handle_, &ProductGroupSplitHandle::dragStarted, this, &ProductGroupSplit::beginDrag);
-  connect(handle_, &ProductGroupSplitHandle::dragMoved, this, &ProductGroupSplit::dragBy);
-  connect(handle_, &ProductGroupSplitHandle::dragEnded, this, &ProductGroupSplit::endDrag);
+  connect(handle_, &SplitDragHandle::dragStarted, this, &ProductGroupSplit::beginDrag);
+  connect(handle_, &SplitDragHandle::dragMoved, this, &ProductGroupSplit::dragBy);
+  connect(handle_, &SplitDragHandle::dragEnded, this, &ProductGroupSplit::endDrag);
   if (options_.groups && options_.selected && options_.onSelect) {
     chips_ = new ProductGroupChips(*options_.groups, *options_.selected, options_.bucketKey, options_.bucketLabel, this,
                                    options_.rootValue);

@@ -22,6 +22,8 @@
 #include <functional>
 #include <optional>
 
+#include "features/management/widgets/shared/split_drag_handle.h"
+
 class QScrollArea;
 
 namespace orvo {
@@ -31,27 +33,14 @@ class ProductGroupChips;
 // v into lo … hi, defined for crossed bounds and for values that are not finite (see the .cpp).
 double safeClampWidth(double v, double lo, double hi);
 
-class ProductGroupSplitHandle : public QWidget {
+class ProductGroupSplitHandle : public SplitDragHandle {
   Q_OBJECT
 
 public:
   explicit ProductGroupSplitHandle(QWidget* parent = nullptr);
-  void setDragging(bool dragging);
-
-Q_SIGNALS:
-  void dragStarted();
-  void dragMoved(double dx);
-  void dragEnded();
 
 protected:
   void paintEvent(QPaintEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseMoveEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
-
-private:
-  bool dragging_ = false;
-  double lastX_ = 0;
 };
 
 class ProductGroupSplit : public QWidget {

@@ -1,6 +1,5 @@
 #include "features/management/widgets/stock/price_lists_vertical_split.h"
 
-#include <QMouseEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -8,44 +7,20 @@
 
 namespace orvo {
 
-PriceListsSplitHandle::PriceListsSplitHandle(QWidget* parent) : QWidget(parent) {
+PriceListsSplitHandle::PriceListsSplitHandle(QWidget* parent) : SplitDragHandle(Qt::Vertical, parent) {
   setObjectName(QStringLiteral("priceListsSplitHandle"));
   setFixedHeight(kHeight);
-  setCursor(Qt::SizeVerCursor);
-}
-
-void PriceListsSplitHandle::setDragging(bool dragging) {
-  if (dragging_ == dragging) return;
-  dragging_ = dragging;
-  update();
 }
 
 void PriceListsSplitHandle::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  painter.fillRect(rect(), QColor::fromRgba(dragging_ ? 0xFFF0F0F0 : 0xFFE4E4E4));
+  painter.fillRect(rect(), QColor::fromRgba(isDragging() ? 0xFFF0F0F0 : 0xFFE4E4E4));
   painter.setPen(Qt::NoPen);
   painter.setBrush(QColor::fromRgba(0xFF9E9E9E));
   const double cy = height() / 2.0;
   const double cx = width() / 2.0;
   for (int i = -1; i <= 1; ++i) painter.drawEllipse(QPointF(cx + i * 6, cy), 1.5, 1.5);
-}
-
-void PriceListsSplitHandle::mousePressEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton) return;
-  lastY_ = event->globalPosition().y();
-  Q_EMIT dragStarted();
-}
-
-void PriceListsSplitHandle::mouseMoveEvent(QMouseEvent* event) {
-  if (!(event->buttons() & Qt::LeftButton)) return;
-  const double y = event->globalPosition().y();
-  Q_EMIT dragMoved(y - lastY_);
-  lastY_ = y;
-}
-
-void PriceListsSplitHandle::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton) Q_EMIT dragEnded();
 }
 
 PriceListsVerticalSplit::PriceListsVerticalSplit(QWidget* top, QWidget* bottom, double topHeight, double minTop,
@@ -55,9 +30,9 @@ PriceListsVerticalSplit::PriceListsVerticalSplit(QWidget* top, QWidget* bottom, 
   top_->setParent(this);
   bottom_->setParent(this);
   handle_ = new PriceListsSplitHandle(this);
-  connect(handle_, &PriceListsSplitHandle::dragStarted, this, &PriceListsVerticalSplit::beginDrag);
-  connect(handle_, &PriceListsSplitHandle::dragMoved, this, &PriceListsVerticalSplit::dragBy);
-  connect(handle_, &PriceListsSplitHandle::dragEnded, this, &PriceListsVerticalSplit::endDrag);
+  connect(handle_, &SplitDragHandle::dragStarted, this, &PriceListsVerticalSplit::beginDrag);
+  connect(handle_, &SplitDragHandle::dragMoved, this, &PriceListsVerticalSplit::dragBy);
+  connect(handle_, &SplitDragHandle::dragEnded, this, &PriceListsVerticalSplit::endDrag);
   relayout();
 }
 

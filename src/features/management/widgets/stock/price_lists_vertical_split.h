@@ -8,31 +8,19 @@
 // top height clamped to minTop … that largest height, and a drag adds its movement and clamps again.
 #include <QWidget>
 
+#include "features/management/widgets/shared/split_drag_handle.h"
+
 namespace orvo {
 
-class PriceListsSplitHandle : public QWidget {
+class PriceListsSplitHandle : public SplitDragHandle {
   Q_OBJECT
 
 public:
   static constexpr int kHeight = 6;
   explicit PriceListsSplitHandle(QWidget* parent = nullptr);
-  void setDragging(bool dragging);
-  bool isDragging() const { return dragging_; }
-
-Q_SIGNALS:
-  void dragStarted();
-  void dragMoved(double dy);
-  void dragEnded();
 
 protected:
   void paintEvent(QPaintEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseMoveEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
-
-private:
-  bool dragging_ = false;
-  double lastY_ = 0;
 };
 
 class PriceListsVerticalSplit : public QWidget {
