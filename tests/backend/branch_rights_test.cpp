@@ -51,7 +51,7 @@ class BranchRightsFixture : public LocalBackendFixture {
     QByteArray payload;
     if (!body.is_null()) {
       payload = QByteArray::fromStdString(body.dump());
-      headers.append({"Content-Type", "application/json"});
+      headers.append(std::pair<QByteArray, QByteArray>("Content-Type", "application/json"));
     }
     return call(manager_, method, QUrl(backend().origin() + path), payload, headers);
   }
@@ -66,7 +66,7 @@ class BranchRightsFixture : public LocalBackendFixture {
 
   using DataStore = backend::DataStore;
   QNetworkAccessManager manager_;
-  int nextUserId_ = 500;
+  int nextUserId_ = 501;  // branch user 100 + id
 };
 
 // --- what managers without full access may give, change and revoke ---
@@ -204,13 +204,15 @@ TEST_P(RouteKeysTest, Case) {
       .push_back({{"id", 700}, {"user_id", 700}, {"active", true},
                   {"authorization", {{"mode", "direct"}, {"permission_keys", c.keys}}}});
   const QString path = QStringLiteral("/api/pos/v1/companies/1/branches/1") + QString::fromLatin1(c.path);
-  const Json body = Json{{"name", "Walk-in"}, {"phone", "0501234567"}};
+  const Json body = Json{{"name", "Walk-in"}, {"customer_name", "Walk-in"}, {"phone", "0501234567"}};
   const bool write = QByteArray(c.method) != "GET";
   const HttpResult result =
-      call(manager_, c.method, QUrl(backend().origin() + path), write ? QByteArray::fromStdString(body.dump()) : "",
+      call(manager_, c.method, QUrl(backend().origin() + path), write ? QByteArray::fromStdString(body.dump()) : QByteArray(),
            {{"Authorization", bearerOf(QStringLiteral("700"))}, {"Content-Type", "application/json"}});
   EXPECT_EQ(result.status, c.status) << result.body.constData();
-  if (c.status == 403) EXPECT_NE(result.json().value("message", ""), "") << result.body.constData();
+  if (c.status == 403) {
+    EXPECT_NE(result.json().value("message", ""), "") << result.body.constData();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
