@@ -244,15 +244,17 @@ TEST_F(AuthorizationApiTest, AUserManagerPicksRolesButGrantsOnlyWhatSheHolds) {
     QString message;
   };
   const std::vector<Case> refused = {
-      {"the allow-all role", [&] { runTask(api_->createUser(newUser("b@orvo.test", byRole("1")))); }, cannotGrant},
+      {"the allow-all role", [&] { runTask(api_->createUser(newUser("b@orvo.test", byRole("1")))); },
+       QStringLiteral("Only a user with full access can assign the role \"Owner\".")},
       {"a key she lacks", [&] { runTask(api_->createUser(newUser("b@orvo.test", direct({"manage.roles"})))); },
        cannotGrant},
-      {"moving a user to the allow-all role", [&] { runTask(api_->updateUser(QStringLiteral("2"), {byRole("1")})); },
-       cannotGrant},
+      {"changing a user who holds a key she lacks",
+       [&] { runTask(api_->updateUser(QStringLiteral("2"), {direct({"view.invoice"})})); },
+       QStringLiteral("You cannot change a user whose access is wider than yours.")},
       {"her own access", [&] { runTask(api_->updateUser(QStringLiteral("1"), {direct({"view.invoice"})})); },
        QStringLiteral("You cannot change your own access.")},
       {"a role write", [&] { runTask(api_->createRole({QStringLiteral("X"), {"view.invoice"}})); },
-       QStringLiteral("This action is unauthorized.")},
+       QStringLiteral("You do not have the \"manage.roles\" permission needed for this action.")},
   };
   for (const Case& c : refused) {
     lastStatus_ = 0;

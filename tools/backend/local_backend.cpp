@@ -4,6 +4,7 @@
 
 #include <exception>
 
+#include "backend/auth/route_rights.h"
 #include "backend/data/catalogue_generator.h"
 #include "backend/data/invoice_generator.h"
 #include "backend/routes/routes.h"
@@ -105,6 +106,12 @@ HttpResponse LocalBackend::route(HttpRequest& request) {
     if (!data_.hasBranch(companyId, branchId)) return HttpResponse::message(404, QStringLiteral("Not found."));
     if (!request.userId.isEmpty() && !data_.mayUseBranch(request.userId, companyId, branchId)) {
       return HttpResponse::message(403, QStringLiteral("This action is unauthorized."));
+    }
+    if (!request.userId.isEmpty()) {
+      if (auto refusal = refuseBranchRoute(data_, route.method, route.pattern.text(), companyId, branchId,
+                                           request.userId)) {
+        return std::move(*refusal);
+      }
     }
   }
   try {

@@ -24,7 +24,8 @@ namespace orvo::backend {
 // Every request is logged, then answered in this order: an injected failure; 400 for a JSON or multipart
 // body that does not parse; 404 {"message": "Not found."} without a route; 401 {"message":
 // "Unauthenticated."} on a protected route without a valid bearer token; on a tenant route, 404 for an
-// unknown company or branch and 403 when the signed-in user does not belong to the company; else the
+// unknown company or branch, 403 when the signed-in user does not belong to the company, and 403 with a
+// message when his access to the branch lacks the route's permission keys (auth/route_rights.h); else the
 // route's handler (an exception from it becomes 500). An injected delay holds the answer back.
 class LocalBackend : public QObject {
   Q_OBJECT

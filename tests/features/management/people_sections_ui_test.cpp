@@ -434,7 +434,7 @@ TEST_F(UsersSecurityTest, AUserManagerPicksARoleAndIsRefusedWhatSheDoesNotHold) 
   ORVO_WAIT_EQ(editor->roleBox()->count(), 2);
   editor->emailField()->setText(QStringLiteral("helper@orvo.test"));
   editor->passwordField()->setText(QStringLiteral("helper1234"));
-  const QString refused = QStringLiteral("You cannot grant permissions you do not hold.");
+  const QString refused = QStringLiteral("Only a user with full access can assign the role \"Owner\".");
   editor->setRoleId(QStringLiteral("1"));  // the Owner role
   click(editor->scaffold()->footer()->saveButton());
   ORVO_WAIT_EQ(editor->lastError(), refused);
@@ -453,6 +453,13 @@ TEST_F(UsersSecurityTest, AUserManagerPicksARoleAndIsRefusedWhatSheDoesNotHold) 
 }
 
 TEST_F(UsersSecurityTest, AUserManagerIsRefusedADirectKeySheLacks) {
+  // The clerk holds only what she holds herself, so that she may change his access.
+  for (Json& branchUser : backend().data().records(QStringLiteral("21"), QStringLiteral("22"),
+                                                   QStringLiteral("branch_users"))) {
+    if (branchUser["user_id"] == 22) {
+      branchUser["authorization"] = Json{{"mode", "direct"}, {"permission_keys", {"view.invoice"}}};
+    }
+  }
   signInAt(kOwnerEmail, kOwnerPassword, "21", "22");
   ManagementUsersSecurityView* view = openUsers();
   ORVO_WAIT_EQ(view->usersTable()->visibleKeys().size(), 2);

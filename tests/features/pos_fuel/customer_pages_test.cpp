@@ -235,6 +235,49 @@ TEST_F(CustomerPages, DismissingTheDatePickerKeepsTheDateAndAFailedSaveKeepsTheF
   EXPECT_FALSE(created->has_value());
 }
 
+// An attendant who sells and looks customers up but may not create them: the back end refuses the new
+// customer, the page shows its message and keeps what was typed, and neither the back end nor the sale gains
+// a customer.
+class CustomerPagesWithoutCreating : public CustomerPages, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(CustomerPagesWithoutCreating, ANewCustomerIsRefusedWithTheBackEndsMessageAndTheFormKept) {
+  const QString language = QString::fromLatin1(GetParam());
+  for (backend::Json& branchUser : stationRecords("branch_users")) {
+    if (branchUser["user_id"] == 11) {
+      branchUser["authorization"] = backend::Json{
+          {"mode", "direct"},
+          {"permission_keys", {"create.pos.invoice", "view.products", "view.categories", "view.customers"}}};
+    }
+  }
+  const backend::Json customersBefore = stationRecords("customers");
+  PosGasStationScreen* screen = openFuelScreen(language);
+  ASSERT_NE(screen, nullptr);
+  auto created = std::make_shared<std::optional<std::optional<MgmtCustomer>>>();
+  spawn(Lifetime(), [&] { return keep(openNewCustomerPage(screen, container()), created); }, "test.newCustomer");
+  ORVO_WAIT_TRUE(newCustomer() != nullptr);
+  NewCustomerScreen* form = newCustomer();
+  typeInto(form->field(NewCustomerScreen::nameEn), QStringLiteral("Noura"));
+  typeInto(form->field(NewCustomerScreen::phone), QStringLiteral("0551234567"));
+  ORVO_WAIT_TRUE(form->footer()->okButton()->isEnabled());
+  pressOk(form->footer());
+
+  ORVO_WAIT_TRUE_FOR(
+      toastText() == QStringLiteral("You do not have the \"create.customers\" permission needed for this action."),
+      15000);
+  ORVO_WAIT_TRUE(!form->isSaving());
+  saveScreenshot(QStringLiteral("pos_fuel/new_customer_refused_") + language);
+  EXPECT_EQ(newCustomer(), form);
+  EXPECT_EQ(form->field(NewCustomerScreen::nameEn)->text(), QStringLiteral("Noura"));
+  EXPECT_EQ(form->field(NewCustomerScreen::phone)->text(), QStringLiteral("0551234567"));
+  EXPECT_TRUE(form->footer()->okButton()->isEnabled());
+  EXPECT_FALSE(created->has_value());
+  EXPECT_EQ(stationRecords("customers"), customersBefore);
+  EXPECT_EQ(requests("POST", QStringLiteral("/customers")).size(), 1u);
+  EXPECT_FALSE(container().read(selectedPosCustomerProvider).has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLanguages, CustomerPagesWithoutCreating, ::testing::Values("en", "ar"));
+
 TEST_F(CustomerPages, TheClassicCustomerButtonOpensTheSelectionWhichSetsAndRemovesTheSaleCustomer) {
   // The classic layout this time.
   QList<PrintJobSetting> jobs = PrintJobSetting::defaultJobs();

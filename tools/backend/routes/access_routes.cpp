@@ -22,8 +22,12 @@
 // Reading roles needs "manage.roles" or "manage.users" (a user manager picks roles); reading users and every
 // user write needs "manage.users"; role writes need "manage.roles" (a role with "allow_all" holds every key).
 // A write grants only what the caller holds: the keys of a role or of a direct authorization must all be the
-// caller's, and an allow-all role is given only by an allow-all caller (403 otherwise). Nobody changes his
-// own authorization, nor changes or deletes the role he holds (403).
+// caller's, and an allow-all role is given only by an allow-all caller (403 otherwise). What the client reads
+// as allowing everything is given only by an allow-all caller too: a reserved role name ("Owner", "Admin",
+// "...administrator...", see isReservedRoleName), given to a role or by assigning a role that bears one, and
+// an empty key list, of a role or of a direct authorization. Nobody changes his own authorization, nor
+// changes or deletes the role he holds, nor changes or revokes a user whose access is wider than his own
+// (allows everything, or holds a key the caller lacks) (403).
 //
 // Branch data: "roles" [{"id", "name", "is_system", "allow_all", "permission_keys"}] and "branch_users"
 // [{"id", "user_id", "active", "authorization": {"mode", "role_id" | "permission_keys"}}].
@@ -32,6 +36,7 @@
 
 #include <algorithm>
 
+#include "backend/auth/branch_access.h"
 #include "backend/data/data_store.h"
 #include "backend/local_backend.h"
 #include "backend/routes/operations_support.h"
@@ -92,39 +97,12 @@ Json* branchUserOf(Json& branchUsers, const QString& userId) {
   return nullptr;
 }
 
-// The keys, role and allow-all flag one branch user holds.
-struct Grant {
-  Json keys = Json::array();
-  const Json* role = nullptr;
-  bool allowAll = false;
-};
-
-Grant grantOf(Json& roles, const Json& branchUser) {
-  Grant grant;
-  const Json authorization = branchUser.value("authorization", Json::object());
-  if (authorization.value("mode", "") == "role") {
-    if (const Json* role = findById(roles, DataStore::idText(authorization.value("role_id", Json())))) {
-      grant.role = role;
-      grant.keys = role->value("permission_keys", Json::array());
-      grant.allowAll = role->value("allow_all", false) == true;
-    }
-  } else {
-    grant.keys = authorization.value("permission_keys", Json::array());
-  }
-  return grant;
-}
-
 // The active access of the signed-in user in the branch; nullopt without one.
-std::optional<Grant> callerGrant(DataStore& data, const Scope& scope, const QString& userId) {
-  Json& branchUsers = data.records(scope.companyId, scope.branchId, kBranchUsers);
-  const Json* record = branchUserOf(branchUsers, userId);
-  if (!record || record->value("active", true) == false) return std::nullopt;
-  return grantOf(data.records(scope.companyId, scope.branchId, kRoles), *record);
+std::optional<BranchGrant> callerGrant(DataStore& data, const Scope& scope, const QString& userId) {
+  return activeGrant(data, scope.companyId, scope.branchId, userId);
 }
 
-bool grants(const Grant& grant, const char* key) {
-  return grant.allowAll || std::find(grant.keys.begin(), grant.keys.end(), Json(key)) != grant.keys.end();
-}
+bool grants(const BranchGrant& grant, const char* key) { return grant.holds(Json(key)); }
 
 HttpResponse forbidden() { return HttpResponse::message(403, QStringLiteral("This action is unauthorized.")); }
 
@@ -138,22 +116,37 @@ template <typename Handle>
 HttpResponse withRight(LocalBackend& backend, const HttpRequest& request, const char* key, Handle handle,
                        const char* otherKey = nullptr) {
   const Scope scope = scopeOf(request);
-  const std::optional<Grant> grant = callerGrant(backend.data(), scope, request.userId);
+  const std::optional<BranchGrant> grant = callerGrant(backend.data(), scope, request.userId);
   if (!grant || !(grants(*grant, key) || (otherKey && grants(*grant, otherKey)))) return forbidden();
   return handle(scope);
 }
 
 // Keys the caller may hand out: every one he holds himself.
-bool holdsAll(const Grant& caller, const Json& keys) {
-  if (caller.allowAll) return true;
-  if (!keys.is_array()) return false;
-  return std::all_of(keys.begin(), keys.end(), [&caller](const Json& key) {
-    return std::find(caller.keys.begin(), caller.keys.end(), key) != caller.keys.end();
-  });
-}
+bool holdsAll(const BranchGrant& caller, const Json& keys) { return caller.allowAll || caller.holdsAll(keys); }
 
 HttpResponse cannotGrant() {
   return HttpResponse::message(403, QStringLiteral("You cannot grant permissions you do not hold."));
+}
+
+bool isEmptyKeyList(const Json& keys) { return !keys.is_array() || keys.empty(); }
+
+QString nameOf(const Json& role) {
+  const Json& name = role.value("name", Json());
+  return name.is_string() ? QString::fromStdString(name.get<std::string>()) : QString();
+}
+
+// What only an allow-all caller may give in a role: a reserved name, or no keys at all (both read as allowing
+// everything); a response when the caller may not.
+std::optional<HttpResponse> refuseReservedRole(const BranchGrant& caller, const Json& role) {
+  if (caller.allowAll) return std::nullopt;
+  if (isReservedRoleName(nameOf(role))) {
+    return HttpResponse::message(
+        403, QStringLiteral("Only a user with full access can name a role \"%1\".").arg(nameOf(role).trimmed()));
+  }
+  if (isEmptyKeyList(role.value("permission_keys", Json()))) {
+    return HttpResponse::message(403, QStringLiteral("Only a user with full access can save a role without permissions."));
+  }
+  return std::nullopt;
 }
 
 // The role the caller holds, or an empty text.
@@ -228,7 +221,9 @@ HttpResponse createRole(LocalBackend& backend, const HttpRequest& request) {
     Json& roles = backend.data().records(scope.companyId, scope.branchId, kRoles);
     Json role = Json{{"id", nextId(roles)}, {"name", ""}, {"is_system", false}, {"permission_keys", Json::array()}};
     if (auto failure = readRoleBody(request.json.value_or(Json::object()), true, role)) return *failure;
-    if (!holdsAll(*callerGrant(backend.data(), scope, request.userId), role["permission_keys"])) return cannotGrant();
+    const BranchGrant caller = *callerGrant(backend.data(), scope, request.userId);
+    if (auto refusal = refuseReservedRole(caller, role)) return *refusal;
+    if (!holdsAll(caller, role["permission_keys"])) return cannotGrant();
     roles.push_back(role);
     return HttpResponse::json(201, Json{{"data", roleResource(role)}});
   });
@@ -247,7 +242,9 @@ HttpResponse updateRole(LocalBackend& backend, const HttpRequest& request) {
     }
     Json changed = *role;
     if (auto failure = readRoleBody(request.json.value_or(Json::object()), false, changed)) return *failure;
-    if (!holdsAll(*callerGrant(backend.data(), scope, request.userId), changed["permission_keys"])) return cannotGrant();
+    const BranchGrant caller = *callerGrant(backend.data(), scope, request.userId);
+    if (auto refusal = refuseReservedRole(caller, changed)) return *refusal;
+    if (!holdsAll(caller, changed["permission_keys"])) return cannotGrant();
     *role = changed;
     return HttpResponse::json(Json{{"data", roleResource(*role)}});
   });
@@ -354,13 +351,36 @@ std::optional<HttpResponse> readAuthorization(DataStore& data, const Scope& scop
   return invalid("authorization.mode", "The selected mode is invalid.");
 }
 
-// Whether the caller may hand out the stored authorization: its keys, or its role's keys and allow-all flag.
-bool mayGrant(DataStore& data, const Scope& scope, const QString& callerId, const Json& authorization) {
-  const std::optional<Grant> caller = callerGrant(data, scope, callerId);
-  if (!caller) return false;
-  if (caller->allowAll) return true;
-  const Grant granted = grantOf(data.records(scope.companyId, scope.branchId, kRoles), Json{{"authorization", authorization}});
-  return !granted.allowAll && holdsAll(*caller, granted.keys);
+// Whether the caller may hand out the stored authorization: its keys, or its role's keys and allow-all flag;
+// a response when he may not. A reserved role name and an empty key list are given by an allow-all caller only.
+std::optional<HttpResponse> refuseGrant(DataStore& data, const Scope& scope, const QString& callerId,
+                                        const Json& authorization) {
+  const std::optional<BranchGrant> caller = callerGrant(data, scope, callerId);
+  if (!caller) return cannotGrant();
+  if (caller->allowAll) return std::nullopt;
+  const BranchGrant granted =
+      grantOf(data.records(scope.companyId, scope.branchId, kRoles), Json{{"authorization", authorization}});
+  if (granted.role) {
+    if (isReservedRoleName(nameOf(*granted.role)) || (!granted.allowAll && isEmptyKeyList(granted.keys))) {
+      return HttpResponse::message(403, QStringLiteral("Only a user with full access can assign the role \"%1\".")
+                                            .arg(nameOf(*granted.role).trimmed()));
+    }
+  } else if (isEmptyKeyList(granted.keys)) {
+    return HttpResponse::message(403,
+                                 QStringLiteral("Only a user with full access can give access without permissions."));
+  }
+  if (granted.allowAll || !holdsAll(*caller, granted.keys)) return cannotGrant();
+  return std::nullopt;
+}
+
+// 403 when the target branch user's access is wider than the caller's: he allows everything, or holds a key
+// the caller lacks.
+std::optional<HttpResponse> refuseWiderTarget(DataStore& data, const Scope& scope, const QString& callerId,
+                                              const Json& target, const QString& message) {
+  const std::optional<BranchGrant> caller = callerGrant(data, scope, callerId);
+  const BranchGrant targetGrant = grantOf(data.records(scope.companyId, scope.branchId, kRoles), target);
+  if (!caller || targetGrant.isWiderThan(*caller)) return HttpResponse::message(403, message);
+  return std::nullopt;
 }
 
 QString textOf(const Json& body, const char* key) {
@@ -401,7 +421,7 @@ HttpResponse createUser(LocalBackend& backend, const HttpRequest& request) {
     if (email.isEmpty()) return invalid("email", "The email field is required.");
     Json authorization;
     if (auto failure = readAuthorization(data, scope, body, authorization)) return *failure;
-    if (!mayGrant(data, scope, request.userId, authorization)) return cannotGrant();
+    if (auto refusal = refuseGrant(data, scope, request.userId, authorization)) return *refusal;
 
     const BackendUser* person = data.userByEmail(email);
     if (person && !data.belongsTo(person->id, scope.companyId)) {
@@ -435,11 +455,15 @@ HttpResponse updateUser(LocalBackend& backend, const HttpRequest& request) {
     if (DataStore::idText(branchUser->value("user_id", Json())) == request.userId) {
       return HttpResponse::message(403, QStringLiteral("You cannot change your own access."));
     }
+    if (auto refusal = refuseWiderTarget(data, scope, request.userId, *branchUser,
+                                         QStringLiteral("You cannot change a user whose access is wider than yours."))) {
+      return *refusal;
+    }
     Json authorization;
     if (auto failure = readAuthorization(data, scope, request.json.value_or(Json::object()), authorization)) {
       return *failure;
     }
-    if (!mayGrant(data, scope, request.userId, authorization)) return cannotGrant();
+    if (auto refusal = refuseGrant(data, scope, request.userId, authorization)) return *refusal;
     (*branchUser)["authorization"] = authorization;
     return oneBranchUser(data, scope, *branchUser);
   });
@@ -453,6 +477,10 @@ HttpResponse revokeUser(LocalBackend& backend, const HttpRequest& request) {
     if (!branchUser) return HttpResponse::message(404, QStringLiteral("Not found."));
     if (DataStore::idText(branchUser->value("user_id", Json())) == request.userId) {
       return invalid("user", "You cannot revoke your own access.");
+    }
+    if (auto refusal = refuseWiderTarget(backend.data(), scope, request.userId, *branchUser,
+                                         QStringLiteral("You cannot revoke a user whose access is wider than yours."))) {
+      return *refusal;
     }
     branchUsers.erase(std::remove_if(branchUsers.begin(), branchUsers.end(),
                                      [&](const Json& r) { return DataStore::idText(r.value("id", Json())) == id; }),
@@ -471,7 +499,7 @@ HttpResponse access(LocalBackend& backend, const HttpRequest& request) {
   if (!branchUser || branchUser->value("active", true) == false) {
     return HttpResponse::message(403, QStringLiteral("You do not have access to this branch."));
   }
-  const Grant grant = grantOf(data.records(scope.companyId, scope.branchId, kRoles), *branchUser);
+  const BranchGrant grant = grantOf(data.records(scope.companyId, scope.branchId, kRoles), *branchUser);
   Json answer = Json{{"id", branchUser->value("id", Json())}, {"user_id", branchUser->value("user_id", Json())}};
   if (grant.role) answer["role"] = Json{{"id", grant.role->value("id", Json())}, {"name", grant.role->value("name", "")}};
   answer["permissions"] = grant.keys;

@@ -45,6 +45,8 @@ class Router {
   void add(const QByteArray& method, const QString& pattern, Access access, RouteHandler handler);
 
   std::optional<RouteMatch> match(const QByteArray& method, const QString& encodedPath) const;
+  // Every route, in the order added.
+  const std::deque<Route>& routes() const { return routes_; }
 
  private:
   std::deque<Route> routes_;  // a deque keeps matched routes in place while others are added

@@ -1,0 +1,60 @@
+#include "backend/auth/branch_access.h"
+
+#include <algorithm>
+
+#include "backend/data/data_store.h"
+
+namespace orvo::backend {
+
+bool BranchGrant::holds(const Json& key) const {
+  return allowAll || std::find(keys.begin(), keys.end(), key) != keys.end();
+}
+
+bool BranchGrant::holdsAll(const Json& wanted) const {
+  if (!wanted.is_array()) return false;
+  return std::all_of(wanted.begin(), wanted.end(), [this](const Json& key) { return holds(key); });
+}
+
+bool BranchGrant::isWiderThan(const BranchGrant& other) const {
+  if (other.allowAll) return false;
+  return allowAll || !other.holdsAll(keys);
+}
+
+BranchGrant grantOf(const Json& roles, const Json& branchUser) {
+  BranchGrant grant;
+  const Json authorization = branchUser.value("authorization", Json::object());
+  if (authorization.value("mode", "") == "role") {
+    const QString roleId = DataStore::idText(authorization.value("role_id", Json()));
+    for (const Json& role : roles) {
+      if (DataStore::idText(role.value("id", Json())) != roleId) continue;
+      grant.role = &role;
+      grant.keys = role.value("permission_keys", Json::array());
+      grant.allowAll = role.value("allow_all", false) == true;
+      break;
+    }
+  } else {
+    grant.keys = authorization.value("permission_keys", Json::array());
+  }
+  if (!grant.keys.is_array()) grant.keys = Json::array();
+  return grant;
+}
+
+std::optional<BranchGrant> activeGrant(DataStore& data, const QString& companyId, const QString& branchId,
+                                       const QString& userId) {
+  for (const Json& record : data.records(companyId, branchId, QStringLiteral("branch_users"))) {
+    if (DataStore::idText(record.value("user_id", Json())) != userId) continue;
+    if (record.value("active", true) == false) return std::nullopt;
+    return grantOf(data.records(companyId, branchId, QStringLiteral("roles")), record);
+  }
+  return std::nullopt;
+}
+
+bool isReservedRoleName(const QString& name) {
+  const QString n = name.trimmed().toLower();
+  if (n.isEmpty()) return false;
+  return n == QLatin1String("admin") || n == QLatin1String("owner") || n == QLatin1String("superadmin") ||
+         n == QLatin1String("super_admin") || n.contains(QLatin1String("administrator")) ||
+         n.contains(QLatin1String("super admin"));
+}
+
+}  // namespace orvo::backend
