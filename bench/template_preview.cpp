@@ -41,10 +41,10 @@ QString templateOf(int kind) {
     case 1: return repeated(kSmallTable, 2000);                                          // the probe: 106 KB
     case 2: return QStringLiteral("<p>") + QString(1024 * 1024, u'x') + QStringLiteral("</p>");  // the probe
     case 3: return repeated(kSmallTable, 20000);                                         // the probe
-    case 4: return repeated(kSmallTable, 140);                                           // heaviest: tables
-    case 5: return QStringLiteral("<table>") + repeated(kRow, 220) + QStringLiteral("</table>");  // rows
-    case 6: return QStringLiteral("<p>") + QString(11400, u'x') + QStringLiteral("</p>");  // unbroken word
-    case 7: return repeated(QStringLiteral("<p>Item name 1 x 10.00</p>\n"), 4800);      // text
+    case 4: return repeated(kSmallTable, 110);                                           // heaviest: tables
+    case 5: return QStringLiteral("<table>") + repeated(kRow, 165) + QStringLiteral("</table>");  // rows
+    case 6: return QStringLiteral("<p>") + QString(9400, u'x') + QStringLiteral("</p>");  // unbroken word
+    case 7: return repeated(QStringLiteral("<p>Item name 1 x 10.00</p>\n"), 3400);      // text
     case 8: return repeated(QStringLiteral("<table><tr><td>"), 6) + QStringLiteral("x") +
                    repeated(QStringLiteral("</td></tr></table>"), 6);                    // nesting
     default: return {};
@@ -52,8 +52,8 @@ QString templateOf(int kind) {
 }
 
 const char* const kNames[] = {"receipt_40_rows",    "probe_2000_tables",   "probe_1MiB_word",
-                              "probe_20000_tables", "heaviest_140_tables", "heaviest_220_rows",
-                              "heaviest_11400_word", "heaviest_125KB_text", "heaviest_6_nested"};
+                              "probe_20000_tables", "heaviest_110_tables", "heaviest_165_rows",
+                              "heaviest_9400_word", "heaviest_90KB_text", "heaviest_6_nested"};
 
 void BM_TemplatePreviewCard(benchmark::State& state) {
   const QString html = templateOf(int(state.range(0)));

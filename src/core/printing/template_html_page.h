@@ -66,12 +66,13 @@ public:
     bool fits() const { return tableDepth <= kMaxTableDepth && load() <= 1.0; }
   };
 
-  // Each alone is what the engine lays out well within a frame budget of 100 ms on a counter terminal;
-  // together they share it (Weight::load). Deeper nesting of tables costs many times more with each level.
-  static constexpr qsizetype kMaxBytes = 128 * 1024;
-  static constexpr int kMaxCells = 800;
-  static constexpr int kMaxTables = 250;
-  static constexpr int kMaxWord = 12000;
+  // Each alone is what the engine lays out well within a frame budget of 100 ms on a counter terminal, and
+  // what the printed page (laid out and drawn at the printer's width) takes about that long for; together
+  // they share it (Weight::load). Deeper nesting of tables costs many times more with each level.
+  static constexpr qsizetype kMaxBytes = 96 * 1024;
+  static constexpr int kMaxCells = 600;
+  static constexpr int kMaxTables = 200;
+  static constexpr int kMaxWord = 10000;
   static constexpr int kMaxTableDepth = 6;
 
   static Weight weigh(const QString& html);

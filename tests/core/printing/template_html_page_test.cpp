@@ -117,8 +117,8 @@ TEST_F(TemplateHtmlPageTest, TemplatesTooHeavyToLayOutAreRefusedBeforeLayout) {
   };
   const Case cases[] = {
       {"a receipt", receiptHtml(), true},
-      {"80 item rows, written without spaces between the tags",
-       QStringLiteral("<table>") + repeated(row, 80) + QStringLiteral("</table>"), true},
+      {"150 item rows, written without spaces between the tags",
+       QStringLiteral("<table>") + repeated(row, 150) + QStringLiteral("</table>"), true},
       {"tables nested four deep", repeated(QStringLiteral("<table><tr><td>"), 4) + QStringLiteral("x") +
                                       repeated(QStringLiteral("</td></tr></table>"), 4), true},
       {"a 4,000-character reference", QStringLiteral("<p>") + QString(4000, u'7') + QStringLiteral("</p>"), true},
