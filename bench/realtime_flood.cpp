@@ -1,5 +1,7 @@
 // A flood of 200,000 frames on the branch's QR-menu channel, sent by the local back end's realtime service
-// over 127.0.0.1 to the program's realtime client: how long the longest turn of the event loop takes while
+// over 127.0.0.1 to the program's realtime client. The back end runs on a thread of its own, as a remote
+// service would: it writes as fast as the connection takes, whatever the program's event loop is doing.
+// Measured: how long the longest turn of the program's event loop takes while
 // the flood is taken in (the gap between two runs of a zero timer, which runs once every turn), how long
 // the whole flood takes until a call sent after it arrives, and the process's memory (peak and at the
 // end). A few paid orders inside the flood must all arrive.
@@ -9,9 +11,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLoggingCategory>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 
 #include "backend/local_backend.h"
@@ -51,22 +55,50 @@ bool spinUntil(Condition condition, int limitMs) {
   return condition();
 }
 
+// Runs `work` on the back end's thread and waits for it.
+template <typename Work>
+void onServer(QObject& server, Work work) {
+  QMetaObject::invokeMethod(&server, work, Qt::BlockingQueuedConnection);
+}
+
 void BM_RealtimeFlood(benchmark::State& state) {
   QLoggingCategory::setFilterRules(QStringLiteral("orvo.*.info=false\norvo.*.debug=false"));
-  orvo::backend::LocalBackend backend;
-  if (backend.start(0) == 0) {
+  QThread serverThread;
+  QObject server;
+  server.moveToThread(&serverThread);
+  serverThread.start();
+  std::unique_ptr<orvo::backend::LocalBackend> backend;
+  quint16 port = 0;
+  onServer(server, [&] {
+    backend = std::make_unique<orvo::backend::LocalBackend>();
+    port = backend->start(0);
+  });
+  auto stopServer = [&] {
+    onServer(server, [&] {
+      backend->stop();
+      backend.reset();
+    });
+    serverThread.quit();
+    serverThread.wait();
+  };
+  if (port == 0) {
+    stopServer();
     state.SkipWithError("the local back end did not start");
     return;
   }
   const orvo::DeploymentConfig previous = orvo::DeploymentConfig::current();
   orvo::DeploymentConfig config = previous;
-  const auto& account = backend.realtime().account();
-  config.realtimeKey = account.key;
-  config.realtimeAppId = account.appId;
-  config.realtimeCluster = account.cluster;
+  QString token;
+  onServer(server, [&] {
+    const auto& account = backend->realtime().account();
+    config.realtimeKey = account.key;
+    config.realtimeAppId = account.appId;
+    config.realtimeCluster = account.cluster;
+    config.realtimeHost = backend->realtime().origin();
+    config.wwwHost = backend->origin();
+    token = backend->issueToken(QStringLiteral("1"));
+  });
   config.realtimeSecret.clear();
-  config.realtimeHost = backend.realtime().origin();
-  config.wwwHost = backend.origin();
   config.primaryServiceDomain.clear();
   config.alternateServiceDomain.clear();
   orvo::DeploymentConfig::install(config);
@@ -75,6 +107,11 @@ void BM_RealtimeFlood(benchmark::State& state) {
   const QString channel = orvo::backend::qrMenuChannel(QStringLiteral("1"));
   auto frame = [&](const char* event, const Json& data) {
     return QString::fromStdString(Json{{"event", event}, {"channel", channel.toStdString()}, {"data", data.dump()}}.dump());
+  };
+  auto subscribers = [&] {
+    int count = 0;
+    onServer(server, [&] { count = backend->realtime().subscriberCount(channel); });
+    return count;
   };
 
   double longestTurnMs = 0;
@@ -91,22 +128,25 @@ void BM_RealtimeFlood(benchmark::State& state) {
       if (call.id == QLatin1String("after-flood")) markerArrived = true;
       if (call.id.startsWith(QLatin1String("qr-order:"))) ++paidOrders;
     });
-    service.sync(QStringLiteral("1"), QStringLiteral("1"), backend.issueToken(QStringLiteral("1")));
-    if (!spinUntil([&] { return service.status() == PosPusherStatus::subscribed &&
-                                backend.realtime().subscriberCount(channel) == 1; }, 20000)) {
+    service.sync(QStringLiteral("1"), QStringLiteral("1"), token);
+    if (!spinUntil([&] { return service.status() == PosPusherStatus::subscribed && subscribers() == 1; }, 20000)) {
       state.SkipWithError("the realtime client did not subscribe");
       break;
     }
 
-    // The whole flood is handed to the service's sockets before the loop runs again.
-    for (int i = 0; i < kFrames; ++i) {
-      if (i % 50000 == 10) backend.realtime().sendRaw(frame("order-paid-and-confirmed", Json{{"invoice_id", 9000 + i}}));
-      backend.realtime().sendRaw(frame("waiter-called", Json{{"clientRequestId", "flood-" + std::to_string(i)},
-                                                               {"tableName", "Table " + std::to_string(i % 40)},
-                                                               {"requestType", "assistance"}}));
-    }
-    orvo::backend::emitWaiterCall(backend, QStringLiteral("1"), QStringLiteral("after-flood"), 1,
-                                  QStringLiteral("Table 1"));
+    // The whole flood is queued on the back end's side; its thread sends it while the program takes it in.
+    onServer(server, [&] {
+      for (int i = 0; i < kFrames; ++i) {
+        if (i % 50000 == 10) {
+          backend->realtime().sendRaw(frame("order-paid-and-confirmed", Json{{"invoice_id", 9000 + i}}));
+        }
+        backend->realtime().sendRaw(frame("waiter-called", Json{{"clientRequestId", "flood-" + std::to_string(i)},
+                                                                  {"tableName", "Table " + std::to_string(i % 40)},
+                                                                  {"requestType", "assistance"}}));
+      }
+      orvo::backend::emitWaiterCall(*backend, QStringLiteral("1"), QStringLiteral("after-flood"), 1,
+                                    QStringLiteral("Table 1"));
+    });
 
     QElapsedTimer sinceTurn;
     QElapsedTimer flood;
@@ -135,7 +175,7 @@ void BM_RealtimeFlood(benchmark::State& state) {
   state.counters["paid_orders"] = paidOrders;
   state.counters["peak_rss_mib"] = memoryMiB("VmHWM:");
   state.counters["rss_mib"] = memoryMiB("VmRSS:");
-  backend.stop();
+  stopServer();
   orvo::DeploymentConfig::install(previous);
   orvo::ApiConfig::applyEnvironment(QStringLiteral("www"));
 }

@@ -23,6 +23,9 @@ constexpr auto kClientVersion = "1.0";
 // What a read may take beyond one full message: the frame headers and the start of the next messages.
 constexpr qint64 kReadAhead = 64 * 1024;
 
+// What a waiting message holds: its text and what keeps it.
+qint64 weightOf(const QString& message) { return qint64(message.size()) * 2 + 64; }
+
 bool isProtocolEvent(const QString& name) {
   return name.startsWith(QLatin1String("pusher:")) || name.startsWith(QLatin1String("pusher_internal:"));
 }
@@ -174,6 +177,7 @@ void PusherClient::receive(Inbound inbound) {
     onLost(*inbound.lost);
     return;
   }
+  inboxBytes_ += weightOf(inbound.message);
   inbox_.push_back(std::move(inbound));
   scheduleDrain();
 }
@@ -196,9 +200,11 @@ void PusherClient::drain() {
   QElapsedTimer slice;
   slice.start();
   int handled = 0;
-  while (!inbox_.empty() && handled < kSliceFrames && slice.elapsed() < kSliceBudget.count()) {
+  while (!inbox_.empty() && (inboxBytes_ > kMaxWaitingBytes ||
+                             (handled < kSliceFrames && slice.elapsed() < kSliceBudget.count()))) {
     Inbound next = std::move(inbox_.front());
     inbox_.pop_front();
+    inboxBytes_ -= weightOf(next.message);
     if (next.connection != connection_ || attemptReported_) continue;  // an earlier or lost connection's
     ++handled;
     if (next.lost) {
@@ -407,6 +413,7 @@ void PusherClient::dispose() {
   disposed_ = true;
   ++connection_;
   inbox_.clear();
+  inboxBytes_ = 0;
   socketId_.clear();
   activityTimer_.reset();
   pongTimer_.reset();

@@ -11,7 +11,8 @@
 //
 // Everything runs on the thread and event loop the client lives on. Messages are taken off the socket
 // as they come (at most a full message and a little more per read) and parsed and handed on in order, in
-// slices of at most kSliceBudget or kSliceFrames per turn of the event loop: a flood never holds the loop.
+// slices of at most kSliceBudget or kSliceFrames per turn of the event loop: a flood never holds the loop,
+// and what waits stays below kMaxWaitingBytes.
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -102,6 +103,10 @@ public:
   // next turn, after whatever else the loop has to do.
   static constexpr std::chrono::milliseconds kSliceBudget{20};
   static constexpr int kSliceFrames = 1000;
+  // Messages waiting beyond this many bytes are handed on in the same turn whatever the slice: what is
+  // held stays bounded while a flood comes faster than the slices take it (one turn reads at most one
+  // full message and a little more, so such a turn stays short too).
+  static constexpr qint64 kMaxWaitingBytes = 4 * 1024 * 1024;
   // The service's activity timeout is taken within this range (a shorter own one still wins).
   static constexpr std::chrono::milliseconds kMinActivityTimeout{std::chrono::seconds(10)};
 
@@ -169,6 +174,7 @@ private:
   quint64 connection_ = 0;  // raised with every attempt: late outcomes of an earlier one are dropped
   quint64 frames_ = 0;
   std::deque<Inbound> inbox_;  // taken off the socket, not yet handed on
+  qint64 inboxBytes_ = 0;      // what the messages in it hold
   bool drainScheduled_ = false;
   bool attemptReported_ = false;
   bool disposed_ = false;
