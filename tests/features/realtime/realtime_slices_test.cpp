@@ -1,9 +1,12 @@
 // A burst of messages from the local back end's realtime service is handed on in the order it came, over
-// several turns of the event loop: what else the loop has to do runs in between.
+// several turns of the event loop: what else the loop has to do runs in between. The end of the connection
+// comes after the messages before it.
 #include <gtest/gtest.h>
 
 #include <QMetaObject>
+#include <QThread>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -16,16 +19,54 @@ namespace {
 
 class RealtimeSlicesTest : public LocalBackendFixture {};
 
-TEST_F(RealtimeSlicesTest, ABurstIsHandedOnInOrderWhileTheLoopGoesOn) {
+// The back end on a thread of its own, as a remote service: it sends as fast as the connection takes,
+// whatever the client's event loop is doing.
+class ThreadedBackend {
+public:
+  ThreadedBackend() {
+    context_.moveToThread(&thread_);
+    thread_.start();
+    run([this] {
+      backend_ = std::make_unique<backend::LocalBackend>();
+      port_ = backend_->start(0);
+    });
+  }
+  ~ThreadedBackend() {
+    run([this] {
+      backend_->stop();
+      backend_.reset();
+    });
+    thread_.quit();
+    thread_.wait();
+  }
+  template <typename Work>
+  void run(Work work) {
+    QMetaObject::invokeMethod(&context_, work, Qt::BlockingQueuedConnection);
+  }
+  backend::LocalBackend& backend() { return *backend_; }
+  quint16 port() const { return port_; }
+
+private:
+  QThread thread_;
+  QObject context_;
+  std::unique_ptr<backend::LocalBackend> backend_;
+  quint16 port_ = 0;
+};
+
+TEST(RealtimeSlicesOverTheWireTest, ABurstIsHandedOnInOrderWhileTheLoopGoesOn) {
+  ThreadedBackend server;
+  ASSERT_NE(server.port(), 0);
   PusherClient::Options options;
-  options.url = PusherClient::connectionUrl(QStringLiteral("ws"), QStringLiteral("127.0.0.1"),
-                                            backend().realtime().port(), backend().realtime().account().key);
+  server.run([&] {
+    options.url = PusherClient::connectionUrl(QStringLiteral("ws"), QStringLiteral("127.0.0.1"),
+                                              server.backend().realtime().port(), server.backend().realtime().account().key);
+  });
   PusherClient client(options, [](const QString&, std::function<void()>) {});
   std::vector<int> seen;
   std::optional<std::size_t> seenWhenPostedRan;
   QObject::connect(&client, &PusherClient::eventReceived, &client, [&](const PusherEvent& event) {
     if (event.name != QLatin1String("burst")) return;
-    seen.push_back(event.dataText().toInt());
+    seen.push_back(event.dataText().section(u':', 0, 0).toInt());
     if (seen.size() == 1) {
       // Posted while the burst is handed on: the loop runs it before the burst is done.
       QMetaObject::invokeMethod(&client, [&] { seenWhenPostedRan = seen.size(); }, Qt::QueuedConnection);
@@ -35,11 +76,14 @@ TEST_F(RealtimeSlicesTest, ABurstIsHandedOnInOrderWhileTheLoopGoesOn) {
   Q_UNUSED(connecting);
   ORVO_WAIT_TRUE(client.isConnected());
 
-  // More than one read of the socket holds: the whole burst is queued on the server's side at once.
-  constexpr int kBurst = 40000;
-  for (int i = 0; i < kBurst; ++i) {
-    backend().realtime().sendRaw(QStringLiteral(R"({"event":"burst","data":"%1"})").arg(i));
-  }
+  // Far more than one slice, and more than one read of the socket takes.
+  constexpr int kBurst = 20000;
+  const QString padding(100, u'p');
+  server.run([&] {
+    for (int i = 0; i < kBurst; ++i) {
+      server.backend().realtime().sendRaw(QStringLiteral(R"({"event":"burst","data":"%1:%2"})").arg(i).arg(padding));
+    }
+  });
   ORVO_WAIT_EQ_FOR(seen.size(), std::size_t(kBurst), 60000);
   ASSERT_TRUE(seenWhenPostedRan.has_value());
   EXPECT_LE(*seenWhenPostedRan, std::size_t(PusherClient::kSliceFrames));
