@@ -2,6 +2,10 @@
 // taken in by the program as the waiter-call host does: filed in the inbox, listed and printed once.
 #include <gtest/gtest.h>
 
+#include <QDateTime>
+
+#include <functional>
+
 #include "backend/realtime/qr_menu_events.h"
 #include "core/config/deployment_config.h"
 #include "core/printing/service/last_invoice_storage.h"
@@ -210,6 +214,76 @@ TEST_F(RealtimeQrMenuTest, AnInvoiceTheBackEndHasCancelledOrNotIssuedPrintsNothi
   EXPECT_TRUE(kitchen_.jobs().isEmpty());
   EXPECT_TRUE(counter_.jobs().isEmpty());
   EXPECT_TRUE(container().read(posTransactionsProvider).invoices.isEmpty());
+}
+
+// A paid-order event may name any invoice: only a QR-menu order of this branch, dated today and not yet
+// printed here, prints. The others are only filed in the inbox.
+TEST_F(RealtimeQrMenuTest, OnlyTodaysQrMenuOrderOfThisBranchPrintsAndOnlyOnce) {
+  startIntake();
+  if (HasFatalFailure()) return;
+  const QString utcYesterday = QDateTime::currentDateTimeUtc().addDays(-1).toString(Qt::ISODateWithMs);
+  struct Case {
+    const char* name;
+    const char* branch;                          // where the invoice is stored
+    std::function<void(backend::Json&)> change;  // what the stored record says instead
+    bool prints;
+  };
+  const Case cases[] = {
+      {"old counter invoice", "1",
+       [](backend::Json& r) {
+         r.erase("source");
+         r["issued_at"] = "2025-01-14T09:30:00.000000Z";
+         r["created_at"] = "2025-01-14T09:30:00.000000Z";
+       },
+       false},
+      {"another branch's order", "2", [](backend::Json& r) { r["id"] = 987654; }, false},
+      {"today's counter invoice", "1", [](backend::Json& r) { r.erase("source"); }, false},
+      {"yesterday's QR-menu order", "1",
+       [&](backend::Json& r) {
+         r["issued_at"] = utcYesterday.toStdString();
+         r["created_at"] = utcYesterday.toStdString();
+       },
+       false},
+      {"today's QR-menu order", "1", [](backend::Json&) {}, true},
+      {"the same order again", "1", nullptr, false},
+  };
+  QString lastId;
+  int printed = 0;
+  int table = 6;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    backend::Json invoice;
+    if (c.change) {
+      const std::optional<backend::Json> created =
+          backend::createQrMenuPaidInvoice(backend(), QStringLiteral("1"), QLatin1String(c.branch), table++);
+      ASSERT_TRUE(created.has_value());
+      const QString createdId = backend::DataStore::idText(created->value("id", backend::Json()));
+      backend::Json* stored =
+          backend().data().findRecord(QStringLiteral("1"), QLatin1String(c.branch), QStringLiteral("invoices"), createdId);
+      ASSERT_NE(stored, nullptr);
+      c.change(*stored);
+      invoice = *stored;
+      lastId = backend::DataStore::idText(invoice.value("id", backend::Json()));
+    } else {
+      invoice =
+          *backend().data().findRecord(QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("invoices"), lastId);
+    }
+    const std::size_t asked = requestsTo(branchPath("1", "1", "invoices") + u'/' + lastId).size();
+    ASSERT_EQ(backend::emitPaidOrder(backend(), QStringLiteral("1"), invoice, QStringLiteral("Table 6")), 1);
+    if (c.change) ORVO_WAIT_EQ(requestsTo(branchPath("1", "1", "invoices") + u'/' + lastId).size(), asked + 1);
+    if (c.prints) {
+      ++printed;
+      ORVO_WAIT_EQ_FOR(kitchen_.jobs().size(), printed, 15000);
+      ORVO_WAIT_EQ_FOR(counter_.jobs().size(), printed, 15000);
+    }
+    sendMarker(QStringLiteral("after-") + QLatin1String(c.name));
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(kitchen_.jobs().size(), printed);
+    EXPECT_EQ(counter_.jobs().size(), printed);
+  }
+  // Only the printed order was listed.
+  ORVO_WAIT_EQ(container().read(posTransactionsProvider).invoices.size(), 1);
+  EXPECT_EQ(container().read(posTransactionsProvider).invoices.first().id, lastId);
 }
 
 TEST_F(RealtimeQrMenuTest, ARefusedAuthorisationSetsTheFailedState) {

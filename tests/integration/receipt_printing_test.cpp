@@ -28,9 +28,11 @@
 #include "fake_printer/fake_thermal_printer.h"
 #include "core/settings/printers/printer_settings_store.h"
 #include "core/settings/providers/app_settings_notifier.h"
+#include "platform/l10n/translation_loader.h"
 #include "platform/system/fake_print_queues.h"
 #include "shell_fixture.h"
 #include "support/esc_pos_decoder.h"
+#include "support/program_setup.h"
 #include "support/qcoro_test.h"
 #include "support/wait_until.h"
 #include "test_printers.h"
@@ -289,6 +291,24 @@ TEST_F(ReceiptPrintingTest, AnHtmlOnlyReceiptPrintsItsPageAndOneWithoutTextIsRef
   EXPECT_EQ(runTask(service().printInvoice(QStringLiteral("1"))),
             PrintResult::failure(QStringLiteral("Could not render receipt for printer.")));
   EXPECT_EQ(queues_->jobs().size(), 1);
+}
+
+// An HTML-only receipt too heavy to lay out (the probe's 2,000 small tables) is drawn for no printer: the
+// print fails at once with the reason, instead of holding the program while the page is laid out.
+TEST_F(ReceiptPrintingTest, AnHtmlOnlyReceiptTooHeavyToLayOutPrintsNothingAndSaysWhy) {
+  test::useShippedTranslations();
+  useReceiptJob(1);
+  std::string heavy = "<html><body><p>Receipt</p>";
+  for (int i = 0; i < 2000; ++i) heavy += "<table><tr><td>Item</td><td>1.00</td></tr></table>\n";
+  heavy += "</body></html>";
+  savePrinters({queuePrinter(QStringLiteral("pdf"), QStringLiteral("Microsoft Print to PDF")),
+                tcpPrinter(QStringLiteral("p"), printer_.port())});
+  backend().failNext("GET", kPrintJson, backend::HttpResponse::json(backend::Json{{"html", heavy}}));
+  const QString reason = orvo::tr(QStringLiteral("settings.print.template_too_large"));
+  ASSERT_NE(reason, QStringLiteral("settings.print.template_too_large"));
+  EXPECT_EQ(runTask(service().printInvoice(QStringLiteral("1"))), PrintResult::failure(reason));
+  EXPECT_TRUE(queues_->jobs().isEmpty());
+  EXPECT_TRUE(printer_.jobs().isEmpty());
 }
 
 TEST_F(ReceiptPrintingTest, TheLastInvoiceIsReprinted) {

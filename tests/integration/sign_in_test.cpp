@@ -6,7 +6,9 @@
 
 #include "api_fixture.h"
 #include "core/config/api_config.h"
+#include "platform/l10n/translation_loader.h"
 #include "platform/secrets/secret_store.h"
+#include "support/program_setup.h"
 #include "support/qcoro_test.h"
 
 namespace orvo::test {
@@ -168,14 +170,17 @@ TEST_F(SignInTest, RejectedSignInsMapTheirFailures) {
 }
 
 TEST_F(SignInTest, WronglyTypedAnswersAreRefusedAndNothingIsStored) {
+  useShippedTranslations();
   struct Case {
     const char* name;
     std::string answer;
     const char* fetchedUser;  // what "/user" answers when the sign-in answer names no user
   };
   const std::string tooLongToken(AuthApi::kMaxTokenBytes + 1, 'k');
+  const std::string hugeToken(2 * 1024 * 1024, 'k');
   const Case cases[] = {
       {"token beyond 8 KiB", R"({"token": ")" + tooLongToken + R"(", "user": {"id": 1, "email": "a@x"}})", nullptr},
+      {"token of 2 MiB", R"({"token": ")" + hugeToken + R"(", "user": {"id": 1, "email": "a@x"}})", nullptr},
       {"numeric token", R"({"token": 12345, "user": {"id": 1, "email": "a@x"}})", nullptr},
       {"token in a list", R"({"data": {"token": ["t"], "user": {"id": 1, "email": "a@x"}}})", nullptr},
       {"user that is a list", R"({"token": "t", "user": [1, 2]})", nullptr},
@@ -204,7 +209,9 @@ TEST_F(SignInTest, WronglyTypedAnswersAreRefusedAndNothingIsStored) {
       runTask(auth_->login(kDemoEmail, kDemoPassword));
       ADD_FAILURE() << "signed in";
     } catch (const AuthApiException& e) {
-      EXPECT_EQ(e.message(), QStringLiteral("Login failed. Please check your credentials."));
+      // The answer is at fault, not the credentials.
+      EXPECT_EQ(e.message(), orvo::tr(QStringLiteral("pos.login.answer_not_understood")));
+      EXPECT_NE(e.message(), QStringLiteral("pos.login.answer_not_understood"));
       EXPECT_FALSE(e.statusCode());
     }
     expectSignedOut();

@@ -2,15 +2,18 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
+#include <QStringList>
 #include <QTextFrame>
 #include <QTextTable>
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/printing/invoice_png_esc_pos_encoder.h"
 #include "core/printing/pos_template_preview_png_renderer.h"
 #include "core/printing/print_render_error.h"
 #include "core/printing/thermal_paper_width.h"
+#include "platform/l10n/translation_loader.h"
 
 namespace orvo {
 
@@ -42,7 +45,105 @@ void applyPageRules(QTextDocument& document) {
   }
 }
 
+// Elements that flow within a line: text on either side of them is one run unless a space parts it.
+bool isInlineElement(QStringView name) {
+  static const QStringList kInline = {QStringLiteral("a"),    QStringLiteral("b"),      QStringLiteral("i"),
+                                      QStringLiteral("u"),    QStringLiteral("s"),      QStringLiteral("em"),
+                                      QStringLiteral("strong"), QStringLiteral("span"), QStringLiteral("font"),
+                                      QStringLiteral("small"), QStringLiteral("big"),   QStringLiteral("sub"),
+                                      QStringLiteral("sup"),  QStringLiteral("code"),   QStringLiteral("tt"),
+                                      QStringLiteral("nobr"), QStringLiteral("label"),  QStringLiteral("abbr")};
+  for (const QString& known : kInline) {
+    if (name.compare(known, Qt::CaseInsensitive) == 0) return true;
+  }
+  return false;
+}
+
+qsizetype utf8Length(QChar c) {
+  const char16_t u = c.unicode();
+  if (u < 0x80) return 1;
+  if (u < 0x800) return 2;
+  return c.isSurrogate() ? 2 : 3;  // a pair of surrogates is 4 bytes
+}
+
 }  // namespace
+
+double TemplateHtmlPage::Weight::load() const {
+  const double word = static_cast<double>(longestWord) / kMaxWord;
+  return static_cast<double>(bytes) / kMaxBytes + static_cast<double>(cells) / kMaxCells +
+         static_cast<double>(tables) / kMaxTables + word * word;
+}
+
+TemplateHtmlPage::Weight TemplateHtmlPage::weigh(const QString& html) {
+  Weight weight;
+  const qsizetype size = html.size();
+  int depth = 0;
+  int run = 0;
+  auto endRun = [&] {
+    weight.longestWord = std::max(weight.longestWord, run);
+    run = 0;
+  };
+  for (qsizetype i = 0; i < size; ++i) {
+    const QChar c = html.at(i);
+    weight.bytes += utf8Length(c);
+    if (c != u'<') {
+      if (c.isSpace()) {
+        endRun();
+      } else {
+        ++run;
+      }
+      continue;
+    }
+    // Markup: a comment, a declaration or an element, up to its closing ">" outside quoted values.
+    const qsizetype start = i;
+    if (QStringView(html).sliced(i).startsWith(u"<!--")) {
+      const qsizetype close = html.indexOf(QLatin1String("-->"), i + 4);
+      const qsizetype end = close < 0 ? size : close + 3;
+      for (qsizetype k = i + 1; k < end; ++k) weight.bytes += utf8Length(html.at(k));
+      i = end - 1;
+      continue;
+    }
+    qsizetype k = i + 1;
+    const bool closing = k < size && html.at(k) == u'/';
+    if (closing) ++k;
+    const qsizetype nameStart = k;
+    while (k < size && (html.at(k).isLetterOrNumber())) ++k;
+    const QStringView name = QStringView(html).mid(nameStart, k - nameStart);
+    QChar quote;
+    while (k < size && (html.at(k) != u'>' || !quote.isNull())) {
+      const QChar q = html.at(k);
+      if (!quote.isNull()) {
+        if (q == quote) quote = QChar();
+      } else if (q == u'"' || q == u'\'') {
+        quote = q;
+      }
+      ++k;
+    }
+    for (qsizetype m = start + 1; m <= std::min(k, size - 1); ++m) weight.bytes += utf8Length(html.at(m));
+    i = std::min(k, size - 1);
+    if (name.isEmpty()) continue;
+    if (!isInlineElement(name)) endRun();
+    if (name.compare(QLatin1String("table"), Qt::CaseInsensitive) == 0) {
+      if (closing) {
+        depth = std::max(0, depth - 1);
+      } else {
+        ++weight.tables;
+        ++depth;
+        weight.tableDepth = std::max(weight.tableDepth, depth);
+      }
+    } else if (!closing && (name.compare(QLatin1String("td"), Qt::CaseInsensitive) == 0 ||
+                            name.compare(QLatin1String("th"), Qt::CaseInsensitive) == 0)) {
+      ++weight.cells;
+    }
+  }
+  endRun();
+  return weight;
+}
+
+std::optional<QString> TemplateHtmlPage::refusal(const QString& html) {
+  if (weigh(html).fits()) return std::nullopt;
+  return orvo::tr(QStringLiteral("settings.print.template_too_large"));
+}
 
 SealedTextDocument::SealedTextDocument(QObject* parent) : QTextDocument(parent) {
   // Nothing goes past this: the engine would otherwise read local files and the resources of its parent.
@@ -77,6 +178,8 @@ void TemplateHtmlPage::setUp(QTextDocument& document, const QString& html, int w
 }
 
 QImage TemplateHtmlPage::render(const QString& html, int paperWidthMm) {
+  // Refused before the engine sees it: laying it out would hold the program for seconds or minutes.
+  if (std::optional<QString> refused = refusal(html)) throw PrintRenderError(*refused);
   SealedTextDocument document;
   const int width = documentWidth(paperWidthMm);
   setUp(document, html, width);

@@ -12,6 +12,8 @@
 #include <QTextObjectInterface>
 #include <QUrl>
 
+#include <optional>
+
 namespace orvo {
 
 // A rich-text document whose resources are all refused.
@@ -47,6 +49,36 @@ class TemplateHtmlPage {
 public:
   TemplateHtmlPage() = delete;
 
+  // What laying a template's HTML out costs, read in one quick pass over the text before the engine sees
+  // it. The engine's time grows with the size, and faster than that with the table cells, the tables, the
+  // nesting of tables and the longest run of text it cannot break.
+  struct Weight {
+    qsizetype bytes = 0;  // UTF-8
+    int tables = 0;
+    int cells = 0;
+    int tableDepth = 0;   // the deepest nesting of tables
+    int longestWord = 0;  // characters of text with no space or line-breaking element in between
+
+    // The share of the preview's frame budget the layout takes: each part against the most that alone is
+    // laid out within it (the run of text counts by its square, as its cost grows). Above 1 is too heavy.
+    double load() const;
+    // Whether the engine can lay the HTML out within the budget.
+    bool fits() const { return tableDepth <= kMaxTableDepth && load() <= 1.0; }
+  };
+
+  // Each alone is what the engine lays out well within a frame budget of 100 ms on a counter terminal, and
+  // what the printed page (laid out and drawn at the printer's width) takes about that long for; together
+  // they share it (Weight::load). Deeper nesting of tables costs many times more with each level.
+  static constexpr qsizetype kMaxBytes = 96 * 1024;
+  static constexpr int kMaxCells = 600;
+  static constexpr int kMaxTables = 200;
+  static constexpr int kMaxWord = 10000;
+  static constexpr int kMaxTableDepth = 6;
+
+  static Weight weigh(const QString& html);
+  // Why the template is neither previewed nor printed (translated), or nothing when it can be laid out.
+  static std::optional<QString> refusal(const QString& html);
+
   // The preview card's border and padding on each side: the document is the card less twice this.
   static constexpr int kCardInset = 9;
 
@@ -57,8 +89,9 @@ public:
   static void setUp(QTextDocument& document, const QString& html, int width);
 
   // The page at the printer's pixel width (384 up to 58 mm, else 576), white with black print. Throws
-  // PrintRenderError "No printable content for this invoice." when the HTML shows no text, and "The
-  // receipt is too long to print." for a page longer than the template pages may be.
+  // PrintRenderError with refusal() for a template too heavy to lay out (before any layout), "No printable
+  // content for this invoice." when the HTML shows no text, and "The receipt is too long to print." for a
+  // page longer than the template pages may be.
   static QImage render(const QString& html, int paperWidthMm);
   // The page as one ESC/POS raster job at the paper's dots (preamble, the page, feed and cut), the way a
   // template page prints; the same errors as render.

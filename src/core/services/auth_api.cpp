@@ -10,6 +10,7 @@
 #include "core/services/session_storage.h"
 #include "core/utils/api_json.h"
 #include "core/utils/json_readers.h"
+#include "platform/l10n/translation_loader.h"
 #include "platform/net/http_client.h"
 #include "platform/net/http_error.h"
 
@@ -247,7 +248,10 @@ AuthApiException AuthApi::mapHttpError(const net::HttpError& failure) {
   return AuthApiException(ApiJson::mapHttpError(failure, QString::fromLatin1(kSignInFailed)).message(), status);
 }
 
-AuthApiException AuthApi::malformedAnswer() { return AuthApiException(QString::fromLatin1(kSignInFailed)); }
+AuthApiException AuthApi::malformedAnswer() {
+  // Not the credentials' fault: the cashier is told the answer itself could not be used.
+  return AuthApiException(orvo::tr(QStringLiteral("pos.login.answer_not_understood")));
+}
 
 bool AuthApi::isStorableUser(const Json& record) {
   for (const char* key : {"id", "company_id", "branch_id", "current_company_id", "current_branch_id", "role_id"}) {

@@ -84,7 +84,8 @@ public:
   // Whether a user record's ids ("id", the company, branch and role ids, also inside "company",
   // "branch" and "role") are each absent, null, a number or a text without line breaks.
   static bool isStorableUser(const Json& record);
-  // The failure of an answer that is refused: "Login failed. Please check your credentials.".
+  // The failure of an answer that is refused (a token beyond kMaxTokenBytes included): the translated
+  // "pos.login.answer_not_understood", with no status.
   static AuthApiException malformedAnswer();
 
 private:

@@ -1,12 +1,14 @@
 #include "core/widgets/pos_template_html_preview.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <cmath>
 
+#include "core/layout/app_ui_zoom.h"
 #include "core/printing/thermal_paper_width.h"
 #include "platform/ui/soft_shadow.h"
 
@@ -56,12 +58,30 @@ PosTemplateHtmlPreview::PosTemplateHtmlPreview(const QString& html, int paperWid
   width_ = cardWidth(paperWidthMm);
   setFixedWidth(width_);
 
-  TemplateHtmlPage::setUp(*document_, html, documentWidth());
-  const int height = static_cast<int>(std::ceil(document_->size().height()));
-
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(kBorder + kPadding, kBorder + kPadding, kBorder + kPadding, kBorder + kPadding);
   column->setSpacing(0);
+  // A template the engine cannot lay out within a frame is not laid out at all: the card says why.
+  if (const std::optional<QString> refused = TemplateHtmlPage::refusal(html)) {
+    refused_ = true;
+    auto* note = new QLabel(*refused, this);
+    note->setObjectName(QStringLiteral("templateHtmlRefused"));
+    note->setWordWrap(true);
+    note->setAlignment(Qt::AlignCenter);
+    note->setTextFormat(Qt::PlainText);
+    note->setProperty("role", QStringLiteral("error"));
+    AppUiZoom::setFontPx(note, 12);
+    column->addWidget(note);
+    if (embeddedScroll) {
+      setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    } else {
+      setFixedHeight(note->heightForWidth(documentWidth()) + 2 * (kBorder + kPadding));
+    }
+    return;
+  }
+
+  TemplateHtmlPage::setUp(*document_, html, documentWidth());
+  const int height = static_cast<int>(std::ceil(document_->size().height()));
   auto* page = new HtmlPage(document_, nullptr);
   page->setFixedSize(documentWidth(), std::max(height, 1));
   if (embeddedScroll) {

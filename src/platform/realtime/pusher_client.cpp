@@ -1,5 +1,7 @@
 #include "platform/realtime/pusher_client.h"
 
+#include <QElapsedTimer>
+#include <QMetaObject>
 #include <QRandomGenerator>
 #include <QUrlQuery>
 #include <QWebSocket>
@@ -18,6 +20,11 @@ namespace {
 constexpr auto kProtocolVersion = "7";
 constexpr auto kClientName = "orvo-pos";
 constexpr auto kClientVersion = "1.0";
+// What a read may take beyond one full message: the frame headers and the start of the next messages.
+constexpr qint64 kReadAhead = 64 * 1024;
+
+// What a waiting message holds: its text and what keeps it.
+qint64 weightOf(const QString& message) { return qint64(message.size()) * 2 + 64; }
 
 bool isProtocolEvent(const QString& name) {
   return name.startsWith(QLatin1String("pusher:")) || name.startsWith(QLatin1String("pusher_internal:"));
@@ -131,9 +138,12 @@ void PusherClient::open() {
   const qint64 maxBytes = std::max<qint64>(1, options_.maxMessageBytes);
   socket_->setMaxAllowedIncomingFrameSize(quint64(maxBytes));
   socket_->setMaxAllowedIncomingMessageSize(quint64(maxBytes));
+  // Each read takes at most one full message and a little more off the connection: what a flood sends
+  // waits in the system's buffers, not here, while the messages already read are handed on.
+  socket_->setReadBufferSize(maxBytes + kReadAhead);
   const quint64 connection = connection_;
   QObject::connect(socket_, &QWebSocket::textMessageReceived, this, [this, connection](const QString& message) {
-    if (connection == connection_) onTextMessage(message);
+    if (connection == connection_) receive({connection, message, std::nullopt});
   });
   QObject::connect(socket_, &QWebSocket::binaryMessageReceived, this, [this, connection](const QByteArray& message) {
     // The protocol sends text only; a binary message still counts against the limit.
@@ -141,13 +151,15 @@ void PusherClient::open() {
       onGaveUp(QStringLiteral("The realtime service sent a message above the size limit."));
     }
   });
+  // The end of the connection comes after the messages read before it.
   QObject::connect(socket_, &QWebSocket::disconnected, this, [this, connection] {
     if (connection != connection_ || !socket_) return;
-    onLost(QStringLiteral("The realtime connection closed (code %1).").arg(int(socket_->closeCode())));
+    const QString error = QStringLiteral("The realtime connection closed (code %1).").arg(int(socket_->closeCode()));
+    receive({connection, QString(), error});
   });
   QObject::connect(socket_, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), this, [this, connection](QAbstractSocket::SocketError) {
     if (connection != connection_ || !socket_) return;
-    onLost(socket_->errorString());
+    receive({connection, QString(), socket_->errorString()});
   });
   QPointer<PusherClient> self(this);
   handshakeTimer_ = clock().startTimer(options_.handshakeTimeout, [self, connection] {
@@ -156,6 +168,53 @@ void PusherClient::open() {
     }
   });
   socket_->open(options_.url);
+}
+
+void PusherClient::receive(Inbound inbound) {
+  // A message shows the service is there, even before it is handed on.
+  if (!inbound.lost) pongTimer_.reset();
+  if (inbox_.empty() && inbound.lost) {
+    onLost(*inbound.lost);
+    return;
+  }
+  inboxBytes_ += weightOf(inbound.message);
+  inbox_.push_back(std::move(inbound));
+  scheduleDrain();
+}
+
+void PusherClient::scheduleDrain() {
+  if (drainScheduled_ || inbox_.empty() || disposed_) return;
+  drainScheduled_ = true;
+  // Posted: the loop handles what came meanwhile (input, timers, painting) before the next slice.
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        drainScheduled_ = false;
+        drain();
+      },
+      Qt::QueuedConnection);
+}
+
+void PusherClient::drain() {
+  QPointer<PusherClient> self(this);
+  QElapsedTimer slice;
+  slice.start();
+  int handled = 0;
+  while (!inbox_.empty() && (inboxBytes_ > kMaxWaitingBytes ||
+                             (handled < kSliceFrames && slice.elapsed() < kSliceBudget.count()))) {
+    Inbound next = std::move(inbox_.front());
+    inbox_.pop_front();
+    inboxBytes_ -= weightOf(next.message);
+    if (next.connection != connection_ || attemptReported_) continue;  // an earlier or lost connection's
+    ++handled;
+    if (next.lost) {
+      onLost(*next.lost);
+    } else {
+      onTextMessage(next.message);
+    }
+    if (!self) return;  // a receiver closed the client
+  }
+  scheduleDrain();
 }
 
 void PusherClient::onLost(const QString& error) {
@@ -353,6 +412,8 @@ void PusherClient::dispose() {
   if (disposed_) return;
   disposed_ = true;
   ++connection_;
+  inbox_.clear();
+  inboxBytes_ = 0;
   socketId_.clear();
   activityTimer_.reset();
   pongTimer_.reset();

@@ -9,7 +9,10 @@
 // held for a while. A message above the size limit closes the connection (a reconnect follows); the
 // service's activity timeout is kept within a sane range. Every wait runs on the options' clock.
 //
-// Everything runs on the thread and event loop the client lives on.
+// Everything runs on the thread and event loop the client lives on. Messages are taken off the socket
+// as they come (at most a full message and a little more per read) and parsed and handed on in order, in
+// slices of at most kSliceBudget or kSliceFrames per turn of the event loop: a flood never holds the loop,
+// and what waits stays below kMaxWaitingBytes.
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -18,6 +21,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -95,6 +99,14 @@ public:
   };
 
   static constexpr qint64 kMaxMessageBytes = 1024 * 1024;
+  // What one turn of the event loop parses and hands on at most: messages waiting beyond it go on in the
+  // next turn, after whatever else the loop has to do.
+  static constexpr std::chrono::milliseconds kSliceBudget{20};
+  static constexpr int kSliceFrames = 1000;
+  // Messages waiting beyond this many bytes are handed on in the same turn whatever the slice: what is
+  // held stays bounded while a flood comes faster than the slices take it (one turn reads at most one
+  // full message and a little more, so such a turn stays short too).
+  static constexpr qint64 kMaxWaitingBytes = 4 * 1024 * 1024;
   // The service's activity timeout is taken within this range (a shorter own one still wins).
   static constexpr std::chrono::milliseconds kMinActivityTimeout{std::chrono::seconds(10)};
 
@@ -130,6 +142,15 @@ Q_SIGNALS:
 
 private:
   void open();
+  // A message or the end of the connection, handed on in the order they came.
+  struct Inbound {
+    quint64 connection = 0;
+    QString message;
+    std::optional<QString> lost;  // the connection ended with this error
+  };
+  void receive(Inbound inbound);
+  void scheduleDrain();
+  void drain();
   void onTextMessage(const QString& message);
   void onLost(const QString& error);
   void reportFailure(const QString& error);
@@ -152,6 +173,9 @@ private:
   QString socketId_;
   quint64 connection_ = 0;  // raised with every attempt: late outcomes of an earlier one are dropped
   quint64 frames_ = 0;
+  std::deque<Inbound> inbox_;  // taken off the socket, not yet handed on
+  qint64 inboxBytes_ = 0;      // what the messages in it hold
+  bool drainScheduled_ = false;
   bool attemptReported_ = false;
   bool disposed_ = false;
   std::chrono::milliseconds nextDelay_;

@@ -8,8 +8,10 @@
 #include "core/printing/print_render_error.h"
 #include "core/printing/template_html_page.h"
 #include "core/printing/thermal_paper_width.h"
+#include "platform/l10n/translation_loader.h"
 #include "printing_backend_fixture.h"
 #include "support/esc_pos_decoder.h"
+#include "support/program_setup.h"
 
 namespace orvo {
 namespace {
@@ -94,6 +96,71 @@ TEST_F(TemplateHtmlPageTest, HtmlThatShowsNoTextIsRefusedWithAReason) {
   } catch (const PrintRenderError& error) {
     EXPECT_EQ(error.message(), QStringLiteral("No printable content for this invoice."));
   }
+}
+
+QString repeated(const QString& piece, int times) {
+  QString text;
+  text.reserve(piece.size() * times);
+  for (int i = 0; i < times; ++i) text += piece;
+  return text;
+}
+
+// What the layout would cost is read from the HTML before the engine sees it: ordinary receipts pass,
+// templates whose layout would hold the program for seconds are refused, each for the part that costs.
+TEST_F(TemplateHtmlPageTest, TemplatesTooHeavyToLayOutAreRefusedBeforeLayout) {
+  const QString row = QStringLiteral("<tr><td>2</td><td>Chicken Shawarma</td><td align=\"right\">SAR 29.90</td></tr>");
+  const QString smallTable = QStringLiteral("<table><tr><td>Item</td><td>1.00</td></tr></table>\n");
+  struct Case {
+    const char* name;
+    QString html;
+    bool fits;
+  };
+  const Case cases[] = {
+      {"a receipt", receiptHtml(), true},
+      {"150 item rows, written without spaces between the tags",
+       QStringLiteral("<table>") + repeated(row, 150) + QStringLiteral("</table>"), true},
+      {"tables nested four deep", repeated(QStringLiteral("<table><tr><td>"), 4) + QStringLiteral("x") +
+                                      repeated(QStringLiteral("</td></tr></table>"), 4), true},
+      {"a 4,000-character reference", QStringLiteral("<p>") + QString(4000, u'7') + QStringLiteral("</p>"), true},
+      {"2,000 small tables", repeated(smallTable, 2000), false},
+      {"20,000 small tables", repeated(smallTable, 20000), false},
+      {"one word of 1 MiB", QStringLiteral("<p>") + QString(1024 * 1024, u'x') + QStringLiteral("</p>"), false},
+      {"one word of 64,000 characters inside inline elements",
+       QStringLiteral("<p>") + repeated(QStringLiteral("<b>") + QString(1000, u'x') + QStringLiteral("</b>"), 64) +
+           QStringLiteral("</p>"),
+       false},
+      {"tables nested twelve deep", repeated(QStringLiteral("<table><tr><td>"), 12) + QStringLiteral("x") +
+                                        repeated(QStringLiteral("</td></tr></table>"), 12), false},
+      {"1,500 rows in one table", QStringLiteral("<table>") + repeated(row, 1500) + QStringLiteral("</table>"), false},
+      {"300 KB of paragraphs", repeated(QStringLiteral("<p>Item name 1 x 10.00</p>\n"), 12000), false},
+  };
+  test::useShippedTranslations();
+  const QString reason = orvo::tr(QStringLiteral("settings.print.template_too_large"));
+  ASSERT_NE(reason, QStringLiteral("settings.print.template_too_large"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TemplateHtmlPage::Weight weight = TemplateHtmlPage::weigh(c.html);
+    EXPECT_EQ(weight.fits(), c.fits) << "load " << weight.load() << ", depth " << weight.tableDepth;
+    EXPECT_EQ(TemplateHtmlPage::refusal(c.html).has_value(), !c.fits);
+    if (c.fits) continue;
+    try {
+      (void)TemplateHtmlPage::renderEscPos(c.html, 80);
+      ADD_FAILURE() << "a page was made";
+    } catch (const PrintRenderError& error) {
+      EXPECT_EQ(error.message(), reason);
+    }
+  }
+}
+
+TEST_F(TemplateHtmlPageTest, TheWeightCountsWhatTheLayoutCosts) {
+  const TemplateHtmlPage::Weight weight = TemplateHtmlPage::weigh(QStringLiteral(
+      "<!-- <table><td> --><p title=\"a > b <table>\">ab<b>cd</b> efg<br>hi</p>"
+      "<TABLE><tr><th>x</th><TD>y</TD></tr><tr><td><table><tr><td>z</td></tr></table></td></tr></TABLE>\u0628"));
+  EXPECT_EQ(weight.tables, 2);
+  EXPECT_EQ(weight.cells, 4);
+  EXPECT_EQ(weight.tableDepth, 2);
+  EXPECT_EQ(weight.longestWord, 4);  // "abcd": the inline element does not part it, the line break does
+  EXPECT_EQ(weight.bytes, 168);      // the Arabic letter is two bytes
 }
 
 }  // namespace

@@ -22,13 +22,14 @@ const QString kPrintJsonPattern = QStringLiteral("/api/pos/v1/companies/{c}/bran
 
 class PrintTemplatesTabTest : public SettingsUiFixture {
 protected:
-  PrintTemplatesTab* openTemplates(const std::optional<QString>& chosen = std::nullopt) {
+  PrintTemplatesTab* openTemplates(const std::optional<QString>& chosen = std::nullopt,
+                                   const QString& language = QStringLiteral("en")) {
     if (chosen) {
       AppSettings settings = container().read(appSettingsProvider);
       settings.receiptPosTemplateId = chosen;
       runTask(container().notifier(appSettingsProvider).save(settings));
     }
-    openSettings(QStringLiteral("print"));
+    openSettings(QStringLiteral("print"), language);
     waitLoaded();
     clickNamed(QStringLiteral("settingsSubTab1"));
     auto* tab = waitShown<PrintTemplatesTab>(QStringLiteral("printTemplatesTab"));
@@ -155,6 +156,35 @@ TEST_F(PrintTemplatesTabTest, TheHtmlTemplatePreviewsWithoutFetchingWhatItNames)
   settle();
   EXPECT_EQ(assetRequests(), 0);
 }
+
+// The probe's template: 2,000 small tables (about 106 KB), which the engine takes seconds to lay out.
+QString heavyTemplate() {
+  QString html = QStringLiteral("<html><body><p>Heavy</p>");
+  for (int i = 0; i < 2000; ++i) html += QStringLiteral("<table><tr><td>Item</td><td>1.00</td></tr></table>\n");
+  return html + QStringLiteral("</body></html>");
+}
+
+// A template too heavy to lay out within a frame is not laid out: the card says why, in either language.
+class HeavyTemplateTabTest : public PrintTemplatesTabTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(HeavyTemplateTabTest, AnHtmlTemplateTooHeavyToLayOutSaysSoInsteadOfFreezing) {
+  const QString language = QLatin1String(GetParam());
+  const backend::Json answer{{"data", {{"paper_width", 80}, {"html", heavyTemplate().toStdString()}}}};
+  backend().failNext("GET", kPrintJsonPattern, backend::HttpResponse::json(200, answer));
+  PrintTemplatesTab* tab = openTemplates(QStringLiteral("5"), language);
+  ASSERT_NE(tab, nullptr);
+  auto* card = waitShown<PosTemplateHtmlPreview>(QStringLiteral("templateHtmlPreview"));
+  ASSERT_NE(card, nullptr);
+  EXPECT_TRUE(card->refused());
+  auto* note = waitShown<QLabel>(QStringLiteral("templateHtmlRefused"));
+  ASSERT_NE(note, nullptr);
+  EXPECT_EQ(note->text(), orvo::tr(QStringLiteral("settings.print.template_too_large")));
+  EXPECT_NE(note->text(), QStringLiteral("settings.print.template_too_large"));
+  EXPECT_TRUE(card->document()->isEmpty());
+  savePicture(QStringLiteral("template-too-heavy-") + language);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, HeavyTemplateTabTest, ::testing::Values("en", "ar"));
 
 // ---- the HTML preview itself ----------------------------------------------------------------------------
 

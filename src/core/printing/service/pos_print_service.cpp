@@ -342,6 +342,13 @@ QCoro::Task<PrintResult> PosPrintService::printInvoice(QString invoiceId, PrintI
     drawing->arabicMode = printers->arabicPrintMode();
     drawing->exactLayout = PosPrintBlockUtils::previewNeedsExactPngLayout(preview.renderItems());
     drawing->htmlOnly = preview.renderItems().empty();
+    if (drawing->htmlOnly) {
+      // A page too heavy to lay out is not drawn for any printer: the cashier is told why.
+      if (std::optional<QString> refused = TemplateHtmlPage::refusal(preview.html.value_or(QString()))) {
+        qCWarning(lcPrintService) << "receipt template too large to lay out";
+        co_return PrintResult::failure(*refused);
+      }
+    }
     drawing->preview = std::move(preview);
     drawing->config = receipt->config;
     drawing->page = std::make_shared<PageCache>();

@@ -6,12 +6,15 @@
 #include "core/printing/kitchen_slip_v2.h"
 #include "core/printing/printer_facade.h"
 #include "core/printing/service/pos_print_service.h"
+#include "core/providers/global_providers.h"
 #include "core/providers/invoices_api_provider.h"
 #include "core/providers/printing_providers.h"
 #include "core/services/invoices_api.h"
+#include "core/services/session_storage.h"
 #include "core/utils/api_json.h"
 #include "core/utils/invoice_readers.h"
 #include "core/utils/invoice_wall_clock.h"
+#include "core/utils/json_readers.h"
 #include "features/pos/checkout/pos_checkout_service.h"
 #include "features/pos/checkout/pos_transactions_provider.h"
 #include "core/settings/models/print_job_setting.h"
@@ -30,6 +33,20 @@ bool isPlainNumber(const QString& text) {
     if (c < u'0' || c > u'9') return false;
   }
   return true;
+}
+
+// Why the back end's record is not a QR-menu order this till may print now; nothing when it is one.
+std::optional<QString> notPrintableHere(const Json& invoice, const QString& branchId) {
+  const QString source = readTrimmedText(invoice, {"source", "order_source", "channel"}).toLower();
+  if (!source.contains(QLatin1String("qr"))) return QStringLiteral("not a QR-menu order");
+  QString branch = readTrimmedText(invoice, "branch_id");
+  if (branch.isEmpty()) branch = readTrimmedText(firstPresentObjectValue(invoice, "branch"), "id");
+  if (!branch.isEmpty() && branch != branchId) return QStringLiteral("of another branch");
+  // The branch's day is its own calendar day, on the clock invoices are dated by.
+  const std::optional<SaudiWallClock> dated = invoiceWallClock(invoice);
+  if (!dated) return QStringLiteral("without a date");
+  if (dated->date != saudiNow().date) return QStringLiteral("not of today");
+  return std::nullopt;
 }
 
 QCoro::Task<> listInvoice(Ref ref, InvoiceRecord invoice) {
@@ -121,6 +138,12 @@ QCoro::Task<> PosQrMenuOrders::handleQrMenuPaidOrderAsync(std::optional<Json>, Q
   }
   if (isInvoiceCancelled(invoice->raw)) {
     qCInfo(lcQrMenu).noquote() << "[qr-menu] paid order not printed: invoice " + id + " is cancelled";
+    co_return;
+  }
+  // A paid-order event may name any invoice: only a QR-menu order of this branch from today is taken.
+  const QString branchId = ref.read(sessionStorageProvider)->branchId().value_or(QString()).trimmed();
+  if (const std::optional<QString> refused = notPrintableHere(invoice->raw, branchId)) {
+    qCInfo(lcQrMenu).noquote() << "[qr-menu] paid order not printed: invoice " + id + " is " + *refused;
     co_return;
   }
 

@@ -8,8 +8,11 @@
 //
 // Only the back end's own record of the invoice is listed, cached and printed: when it cannot be read the
 // order is only alerted, never printed from the event's copy. Only an issued invoice that is not cancelled
-// is listed and printed. An invoice id must be a plain number, and one invoice is handled once however
-// often it is reported.
+// is listed and printed, and only when it is a QR-menu order ("source" naming the QR menu) of the
+// signed-in branch (when the record names a branch) dated today on the branch's calendar: an event naming
+// an old counter invoice, another branch's or yesterday's order is logged and nothing is printed. An
+// invoice id must be a plain number, and one invoice is handled once however often it is reported (the
+// ids handled are kept in memory while the program runs).
 #include <QSet>
 #include <QString>
 
