@@ -140,8 +140,8 @@ TemplateHtmlPage::Weight TemplateHtmlPage::weigh(const QString& html) {
   return weight;
 }
 
-std::optional<QString> TemplateHtmlPage::refusal(const QString& html) {
-  if (weigh(html).fits()) return std::nullopt;
+std::optional<QString> TemplateHtmlPage::refusal(const QString& html, LayoutUse use) {
+  if (weigh(html).fits(use)) return std::nullopt;
   return orvo::tr(QStringLiteral("settings.print.template_too_large"));
 }
 
@@ -179,7 +179,7 @@ void TemplateHtmlPage::setUp(QTextDocument& document, const QString& html, int w
 
 QImage TemplateHtmlPage::render(const QString& html, int paperWidthMm) {
   // Refused before the engine sees it: laying it out would hold the program for seconds or minutes.
-  if (std::optional<QString> refused = refusal(html)) throw PrintRenderError(*refused);
+  if (std::optional<QString> refused = refusal(html, LayoutUse::print)) throw PrintRenderError(*refused);
   SealedTextDocument document;
   const int width = documentWidth(paperWidthMm);
   setUp(document, html, width);

@@ -52,6 +52,12 @@ public:
   // What laying a template's HTML out costs, read in one quick pass over the text before the engine sees
   // it. The engine's time grows with the size, and faster than that with the table cells, the tables, the
   // nesting of tables and the longest run of text it cannot break.
+  // What a layout is for. The preview is laid out again while the user works on the screen; a printed page
+  // once per receipt, where a long sale's receipt must still print though it takes a few frames.
+  enum class LayoutUse { preview, print };
+  // The printed page may take this many preview budgets (well under a second).
+  static constexpr double kPrintLoad = 8.0;
+
   struct Weight {
     qsizetype bytes = 0;  // UTF-8
     int tables = 0;
@@ -62,8 +68,10 @@ public:
     // The share of the preview's frame budget the layout takes: each part against the most that alone is
     // laid out within it (the run of text counts by its square, as its cost grows). Above 1 is too heavy.
     double load() const;
-    // Whether the engine can lay the HTML out within the budget.
-    bool fits() const { return tableDepth <= kMaxTableDepth && load() <= 1.0; }
+    // Whether the engine can lay the HTML out within the budget of that use.
+    bool fits(LayoutUse use = LayoutUse::preview) const {
+      return tableDepth <= kMaxTableDepth && load() <= (use == LayoutUse::print ? kPrintLoad : 1.0);
+    }
   };
 
   // Each alone is what the engine lays out well within a frame budget of 100 ms on a counter terminal, and
@@ -77,7 +85,7 @@ public:
 
   static Weight weigh(const QString& html);
   // Why the template is neither previewed nor printed (translated), or nothing when it can be laid out.
-  static std::optional<QString> refusal(const QString& html);
+  static std::optional<QString> refusal(const QString& html, LayoutUse use = LayoutUse::preview);
 
   // The preview card's border and padding on each side: the document is the card less twice this.
   static constexpr int kCardInset = 9;

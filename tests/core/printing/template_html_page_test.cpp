@@ -113,36 +113,46 @@ TEST_F(TemplateHtmlPageTest, TemplatesTooHeavyToLayOutAreRefusedBeforeLayout) {
   struct Case {
     const char* name;
     QString html;
-    bool fits;
+    bool previewed;
+    bool printed;  // a long sale's receipt still prints, though too heavy to preview within a frame
   };
   const Case cases[] = {
-      {"a receipt", receiptHtml(), true},
+      {"a receipt", receiptHtml(), true, true},
       {"150 item rows, written without spaces between the tags",
-       QStringLiteral("<table>") + repeated(row, 150) + QStringLiteral("</table>"), true},
+       QStringLiteral("<table>") + repeated(row, 150) + QStringLiteral("</table>"), true, true},
       {"tables nested four deep", repeated(QStringLiteral("<table><tr><td>"), 4) + QStringLiteral("x") +
-                                      repeated(QStringLiteral("</td></tr></table>"), 4), true},
-      {"a 4,000-character reference", QStringLiteral("<p>") + QString(4000, u'7') + QStringLiteral("</p>"), true},
-      {"2,000 small tables", repeated(smallTable, 2000), false},
-      {"20,000 small tables", repeated(smallTable, 20000), false},
-      {"one word of 1 MiB", QStringLiteral("<p>") + QString(1024 * 1024, u'x') + QStringLiteral("</p>"), false},
+                                      repeated(QStringLiteral("</td></tr></table>"), 4), true, true},
+      {"a 4,000-character reference", QStringLiteral("<p>") + QString(4000, u'7') + QStringLiteral("</p>"), true,
+       true},
+      {"400 item rows", QStringLiteral("<table>") + repeated(row, 400) + QStringLiteral("</table>"), false, true},
+      {"2,000 small tables", repeated(smallTable, 2000), false, false},
+      {"20,000 small tables", repeated(smallTable, 20000), false, false},
+      {"one word of 1 MiB", QStringLiteral("<p>") + QString(1024 * 1024, u'x') + QStringLiteral("</p>"), false, false},
       {"one word of 64,000 characters inside inline elements",
        QStringLiteral("<p>") + repeated(QStringLiteral("<b>") + QString(1000, u'x') + QStringLiteral("</b>"), 64) +
            QStringLiteral("</p>"),
-       false},
+       false, false},
       {"tables nested twelve deep", repeated(QStringLiteral("<table><tr><td>"), 12) + QStringLiteral("x") +
-                                        repeated(QStringLiteral("</td></tr></table>"), 12), false},
-      {"1,500 rows in one table", QStringLiteral("<table>") + repeated(row, 1500) + QStringLiteral("</table>"), false},
-      {"300 KB of paragraphs", repeated(QStringLiteral("<p>Item name 1 x 10.00</p>\n"), 12000), false},
+                                        repeated(QStringLiteral("</td></tr></table>"), 12), false, false},
+      {"1,500 rows in one table", QStringLiteral("<table>") + repeated(row, 1500) + QStringLiteral("</table>"), false,
+       false},
+      {"300 KB of paragraphs", repeated(QStringLiteral("<p>Item name 1 x 10.00</p>\n"), 12000), false, true},
   };
   test::useShippedTranslations();
   const QString reason = orvo::tr(QStringLiteral("settings.print.template_too_large"));
   ASSERT_NE(reason, QStringLiteral("settings.print.template_too_large"));
+  using Use = TemplateHtmlPage::LayoutUse;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const TemplateHtmlPage::Weight weight = TemplateHtmlPage::weigh(c.html);
-    EXPECT_EQ(weight.fits(), c.fits) << "load " << weight.load() << ", depth " << weight.tableDepth;
-    EXPECT_EQ(TemplateHtmlPage::refusal(c.html).has_value(), !c.fits);
-    if (c.fits) continue;
+    EXPECT_EQ(weight.fits(), c.previewed) << "load " << weight.load() << ", depth " << weight.tableDepth;
+    EXPECT_EQ(TemplateHtmlPage::refusal(c.html).has_value(), !c.previewed);
+    EXPECT_EQ(TemplateHtmlPage::refusal(c.html, Use::print).has_value(), !c.printed);
+    if (c.printed && !c.previewed && weight.bytes < 64 * 1024) {
+      // Printed, not refused (kept to pages short enough to print).
+      EXPECT_FALSE(TemplateHtmlPage::renderEscPos(c.html, 80).isEmpty());
+    }
+    if (c.printed) continue;
     try {
       (void)TemplateHtmlPage::renderEscPos(c.html, 80);
       ADD_FAILURE() << "a page was made";

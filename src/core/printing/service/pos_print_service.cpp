@@ -344,7 +344,8 @@ QCoro::Task<PrintResult> PosPrintService::printInvoice(QString invoiceId, PrintI
     drawing->htmlOnly = preview.renderItems().empty();
     if (drawing->htmlOnly) {
       // A page too heavy to lay out is not drawn for any printer: the cashier is told why.
-      if (std::optional<QString> refused = TemplateHtmlPage::refusal(preview.html.value_or(QString()))) {
+      if (std::optional<QString> refused = TemplateHtmlPage::refusal(preview.html.value_or(QString()),
+                                                                     TemplateHtmlPage::LayoutUse::print)) {
         qCWarning(lcPrintService) << "receipt template too large to lay out";
         co_return PrintResult::failure(*refused);
       }
