@@ -179,15 +179,18 @@ QCoro::Task<MgmtProduct> MgmtProductsNotifier::saveProduct(NewProductDraft draft
     }
     if (!current.containerAlive()) co_return saved;
     // Only this product is fetched again into the cache; the save counts as done whatever that gives.
+    std::vector<QString> ids{QString::number(saved.code)};
+    if (editedCode && *editedCode != saved.code) ids.push_back(QString::number(*editedCode));
     try {
       const std::shared_ptr<PosCatalogRepository> cache = current.read(posCatalogRepositoryProvider);
-      std::vector<QString> ids{QString::number(saved.code)};
-      if (editedCode && *editedCode != saved.code) ids.push_back(QString::number(*editedCode));
-      co_await cache->refreshProductsByIds(*scope, api, std::move(ids));
+      co_await cache->refreshProductsByIds(*scope, api, ids);
     } catch (...) {
     }
     if (!current.containerAlive()) co_return saved;
-    invalidateLists(current);
+    // The selling lists take the cache's copy of the product in its place (or are read again).
+    auto listsFollowing = refreshPosCatalogListsFor(current, *scope, std::move(ids));
+    co_await std::move(listsFollowing);
+    if (!current.containerAlive()) co_return saved;
     current.invalidate(mgmtProductGroupsProvider);
     co_await reloadSavedProduct(*scope, saved.code, editedCode);
     co_return saved;

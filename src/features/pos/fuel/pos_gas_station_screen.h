@@ -121,7 +121,7 @@ private:
   ProviderContainer& container_;
   Consumer* consumer_;
   PosSellingActions* actions_;
-  AsyncValue<std::vector<Product>> products_;
+  AsyncValue<PosProductList> products_;
   std::optional<Product> selected_;
   bool printing_ = false;
 

@@ -154,10 +154,8 @@ private:
   PosMobileCheckoutBar* bar_ = nullptr;
   QPointer<PosSideMenu> menu_;
 
-  std::shared_ptr<const std::vector<Product>> allProducts_;
-  ProductSearchIndex allIndex_;
-  std::shared_ptr<const std::vector<Product>> categoryProducts_;
-  ProductSearchIndex categoryIndex_;
+  std::optional<PosProductList> allProducts_;
+  std::optional<PosProductList> categoryProducts_;
   const std::vector<Product>* gridSource_ = nullptr;
 };
 
