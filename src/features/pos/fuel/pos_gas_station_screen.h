@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/models/product.h"
+#include "features/pos/providers/pos_product_list.h"
 #include "platform/reactive/async_value.h"
 
 class QGridLayout;

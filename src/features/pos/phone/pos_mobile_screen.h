@@ -23,6 +23,7 @@
 #include "core/models/product.h"
 #include "core/search/product_search_index.h"
 #include "features/pos/phone/pos_mobile_rules.h"
+#include "features/pos/providers/pos_product_list.h"
 
 class QLabel;
 class QLineEdit;
