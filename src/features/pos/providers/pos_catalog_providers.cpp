@@ -113,7 +113,8 @@ void invalidatePosCatalogLists(ProviderContainer& container) {
   container.invalidate(gasStationProductsProvider);
 }
 
-QCoro::Task<> refreshPosCatalogListsFor(Ref ref, CatalogScope scope, std::vector<QString> productIds) {
+QCoro::Task<std::vector<Product>> refreshPosCatalogListsFor(Ref ref, CatalogScope scope,
+                                                            std::vector<QString> productIds) {
   const std::shared_ptr<PosCatalogRepository> repository = ref.read(posCatalogRepositoryProvider);
   std::vector<Product> saved;
   bool complete = true;
@@ -130,14 +131,15 @@ QCoro::Task<> refreshPosCatalogListsFor(Ref ref, CatalogScope scope, std::vector
   } catch (...) {
     complete = false;
   }
-  if (!ref.containerAlive()) co_return;
+  if (!ref.containerAlive()) co_return {};
   if (!complete) {
     // A product the cache no longer holds leaves its lists: they are read again.
     invalidatePosCatalogLists(ref);
-    co_return;
+    co_return {};
   }
   ref.invalidate(posCategoriesProvider);
-  ref.notifier(posSavedProductsProvider).publish(std::move(scope), std::move(saved));
+  ref.notifier(posSavedProductsProvider).publish(std::move(scope), saved);
+  co_return saved;
 }
 
 // --- sync state ---

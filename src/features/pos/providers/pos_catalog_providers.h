@@ -208,7 +208,9 @@ void invalidatePosCatalogLists(ProviderContainer& container);
 // After the cache took fresh rows of `productIds` (a back-office save): each loaded product list takes the
 // cache's products of those ids in their places when nothing else of the list changes (the same group,
 // name and sort order, listed once); a list that would change otherwise, or is still loading, is read again
-// from the cache, as are the categories. Without a product list loaded nothing is read.
-QCoro::Task<> refreshPosCatalogListsFor(Ref ref, CatalogScope scope, std::vector<QString> productIds);
+// from the cache, as are the categories. Without a product list loaded nothing is read. Gives the products as
+// the cache now holds them, in the order of the ids; none when the cache misses one of them.
+QCoro::Task<std::vector<Product>> refreshPosCatalogListsFor(Ref ref, CatalogScope scope,
+                                                            std::vector<QString> productIds);
 
 }  // namespace orvo
