@@ -103,7 +103,7 @@ Environment& environment() {
 }
 
 bool sellingListShows(Environment& env, double price) {
-  const std::vector<Product> listed = wait(env.container->future(posProductsProvider));
+  const auto listed = wait(env.container->future(posProductsProvider));  // the list as the provider holds it
   for (const Product& p : listed) {
     if (p.id == QString::number(env.product.code)) return std::abs(p.price - price) < 1e-9;
   }

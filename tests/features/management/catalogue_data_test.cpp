@@ -171,6 +171,66 @@ TEST_F(CatalogueDataTest, AfterEachKindOfSaveTheListIsWhatAFreshReadOfTheCacheGi
   }
 }
 
+// A saved product takes its place in the loaded selling lists, or they are read again: either way each
+// list then holds what a fresh read of the cache gives (products, order, prices, the list a product is in).
+TEST_F(CatalogueDataTest, AfterEachKindOfSaveTheSellingListsAreWhatAFreshReadOfTheCacheGives) {
+  signInWithCatalogue();
+  const CatalogScope scope{QStringLiteral("1"), QStringLiteral("1")};
+  const std::shared_ptr<PosCatalogRepository> cache = container().read(posCatalogRepositoryProvider);
+  std::optional<QString> drinks;
+  std::optional<QString> salads;
+  for (const PosCategory& c : runTask(container().future(posCategoriesProvider))) {
+    if (c.name == QStringLiteral("Drinks")) drinks = c.id;
+    if (c.name == QStringLiteral("Salads")) salads = c.id;
+  }
+  ASSERT_TRUE(drinks && salads);
+  container().notifier(selectedPosCategoryIdProvider).setState(drinks);
+  const auto keep = [](const std::optional<AsyncValue<PosProductList>>&, const AsyncValue<PosProductList>&) {};
+  auto all = container().listen(posAllProductsProvider, keep);
+  auto chosen = container().listen(posProductsProvider, keep);
+  auto loose = container().listen(posUncategorizedProductsProvider, keep);
+  const auto code = [&](const QString& name) {
+    for (const MgmtProduct& p : products()) {
+      if (p.name == name) return std::optional<MgmtProduct>(p);
+    }
+    return std::optional<MgmtProduct>();
+  };
+  struct Case {
+    const char* what;
+    QString product;  // empty: a new product
+    std::function<void(NewProductDraft&)> change;
+  };
+  const std::vector<Case> cases = {
+      {"the price of a product in the chosen group", "Laban", [](NewProductDraft& d) { d.salePrice = 23; }},
+      {"the price of a product elsewhere", "Hummus", [](NewProductDraft& d) { d.salePrice = 17.25; }},
+      {"into the chosen group", "Hummus", [&](NewProductDraft& d) { d.categoryId = drinks; d.groupName = "Drinks"; }},
+      {"out of the chosen group", "Laban", [&](NewProductDraft& d) { d.categoryId = salads; d.groupName = "Salads"; }},
+      {"the name", "Hummus", [](NewProductDraft& d) { d.name = "Ayran"; }},
+      {"a new product without a group", "", [](NewProductDraft& d) { d.name = "Mint Tea"; }},
+      {"the price of a product without a group", "Mint Tea", [](NewProductDraft& d) { d.salePrice = 5.75; }},
+  };
+  for (const Case& c : cases) {
+    NewProductDraft d = draft(c.product, QString(), 11.5);
+    std::optional<qint64> edited;
+    if (!c.product.isEmpty()) {
+      const std::optional<MgmtProduct> before = code(c.product);
+      ASSERT_TRUE(before) << c.what;
+      edited = before->code;
+      d.salePrice = before->salePrice;
+      d.categoryId = before->categoryId;
+      d.groupName = before->group;
+    }
+    c.change(d);
+    (void)runTask(productsNotifier().saveProduct(d, edited));
+    const std::vector<Product> allListed = runTask(container().future(posAllProductsProvider));
+    const std::vector<Product> chosenListed = runTask(container().future(posProductsProvider));
+    const std::vector<Product> looseListed = runTask(container().future(posUncategorizedProductsProvider));
+    EXPECT_EQ(allListed, runTask(cache->getProducts(scope))) << c.what;
+    EXPECT_EQ(chosenListed, runTask(cache->getProducts(scope, drinks))) << c.what;
+    EXPECT_EQ(looseListed, runTask(cache->getProducts(scope, std::nullopt, true))) << c.what;
+  }
+}
+
 AddonGroupDraft sauces() {
   AddonGroupDraft d;
   d.name = QStringLiteral(" Sauces ");

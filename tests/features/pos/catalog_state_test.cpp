@@ -43,7 +43,7 @@ TEST_F(CatalogStateTest, AFirstSignInFillsTheListsByItself) {
   std::vector<std::size_t> sizes;
   auto products = container().listen(
       posAllProductsProvider,
-      [&sizes](const std::optional<AsyncValue<std::vector<Product>>>&, const AsyncValue<std::vector<Product>>& next) {
+      [&sizes](const std::optional<AsyncValue<PosProductList>>&, const AsyncValue<PosProductList>& next) {
         if (next.hasValue() && !next.isLoading()) sizes.push_back(next.value().size());
       },
       true);
@@ -79,7 +79,7 @@ TEST_F(CatalogStateTest, AnIncompleteCacheIsReloadedOncePerSession) {
   EXPECT_EQ(categoryFetches(), 1u);
   auto products = container().listen(
       posAllProductsProvider,
-      [](const std::optional<AsyncValue<std::vector<Product>>>&, const AsyncValue<std::vector<Product>>&) {});
+      [](const std::optional<AsyncValue<PosProductList>>&, const AsyncValue<PosProductList>&) {});
   runTask(sync().ensureCached());  // incomplete: loaded once more
   ORVO_WAIT_EQ(categoryFetches(), 2u);
   ORVO_WAIT_TRUE(!container().read(posCatalogSyncProvider).isSyncing);
@@ -219,6 +219,21 @@ TEST_F(CatalogStateTest, SearchAndCategoryNarrowTheLists) {
   EXPECT_EQ(container().read(posSearchQueryProvider), QString());
   EXPECT_EQ(container().read(selectedPosCategoryIdProvider), std::nullopt);
   EXPECT_EQ(container().read(posSearchModeProvider), ProductSearchMode::name);
+}
+
+// A list is held once: each read of it, and its filtered list without a search, is that same list.
+TEST_F(CatalogStateTest, AListIsHeldOnceByEveryoneWhoReadsIt) {
+  signInWithCatalogue();
+  const PosProductList loaded = runTask(container().future(posAllProductsProvider));
+  ASSERT_EQ(loaded.size(), 40u);
+  EXPECT_TRUE(container().read(posAllProductsProvider).value().sameListAs(loaded));
+  EXPECT_TRUE(container().read(filteredPosAllProductsProvider).value().sameListAs(loaded));
+  container().notifier(posSearchQueryProvider).setState(QStringLiteral("humm"));
+  EXPECT_EQ(namesOf(filtered()), QStringList{"Hummus"});
+  // The list's own index finds what the filter finds.
+  const std::vector<std::size_t> found = loaded.searchIndex().matching(QStringLiteral("humm"), ProductSearchMode::wildcard);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(namesOf({loaded[found.front()]}), QStringList{"Hummus"});
 }
 
 TEST(ProductFilter, AProductWithoutNumberOrBarcodeIsFoundByItsId) {

@@ -194,12 +194,12 @@ TEST(ProductGrid, PaintsOnlyTheRowsInView) {
 }
 
 TEST(CatalogueEmpty, CountsAsEmptyOnlyWhenNothingIsShownOrComing) {
-  using Products = AsyncValue<std::vector<Product>>;
+  using Products = AsyncValue<PosProductList>;
   const PosCatalogSyncState synced{false, std::nullopt, QDateTime::currentDateTime()};
   const PosCatalogSyncState neverSynced{};
   const PosCatalogSyncState syncing{true, std::nullopt, std::nullopt};
   const Products none = Products::data({});
-  const Products some = Products::data({Product{}});
+  const Products some = Products::data(std::vector<Product>{Product{}});
   EXPECT_TRUE(isPosCatalogEmpty(none, QString(), std::nullopt, synced));
   EXPECT_TRUE(isPosCatalogEmpty(none, QString(), std::nullopt, neverSynced));  // a loaded empty list
   EXPECT_FALSE(isPosCatalogEmpty(none, QString(), std::nullopt, syncing));

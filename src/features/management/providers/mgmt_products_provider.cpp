@@ -95,7 +95,7 @@ QCoro::Task<> MgmtProductsNotifier::reloadList() {
 }
 
 QCoro::Task<> MgmtProductsNotifier::reloadSavedProduct(CatalogScope scope, qint64 savedCode,
-                                                       std::optional<qint64> editedCode) {
+                                                       std::optional<qint64> editedCode, std::optional<Product> cached) {
   // An edit that keeps the product's name and its code changes nothing of the list's order (the cache's: sort
   // order, then name), so only that product is read again, in its place; anything else reloads the list.
   const std::optional<Products> held = state().valueOrNull();
@@ -117,7 +117,7 @@ QCoro::Task<> MgmtProductsNotifier::reloadSavedProduct(CatalogScope scope, qint6
   std::optional<MgmtProduct> reread;
   try {
     const std::shared_ptr<PosCatalogRepository> cache = current.read(posCatalogRepositoryProvider);
-    std::optional<Product> cached = co_await cache->getProductById(scope, QString::number(savedCode));
+    if (!cached) cached = co_await cache->getProductById(scope, QString::number(savedCode));
     if (cached && current.containerAlive()) {
       QString group = kMgmtRootGroup;
       const QString categoryId = cached->categoryId.value_or(QString()).trimmed();
@@ -179,17 +179,23 @@ QCoro::Task<MgmtProduct> MgmtProductsNotifier::saveProduct(NewProductDraft draft
     }
     if (!current.containerAlive()) co_return saved;
     // Only this product is fetched again into the cache; the save counts as done whatever that gives.
+    std::vector<QString> ids{QString::number(saved.code)};
+    if (editedCode && *editedCode != saved.code) ids.push_back(QString::number(*editedCode));
     try {
       const std::shared_ptr<PosCatalogRepository> cache = current.read(posCatalogRepositoryProvider);
-      std::vector<QString> ids{QString::number(saved.code)};
-      if (editedCode && *editedCode != saved.code) ids.push_back(QString::number(*editedCode));
-      co_await cache->refreshProductsByIds(*scope, api, std::move(ids));
+      co_await cache->refreshProductsByIds(*scope, api, ids);
     } catch (...) {
     }
     if (!current.containerAlive()) co_return saved;
-    invalidateLists(current);
+    // The selling lists take the cache's copy of the product in its place (or are read again).
+    auto listsFollowing = refreshPosCatalogListsFor(current, *scope, std::move(ids));
+    const std::vector<Product> fresh = co_await std::move(listsFollowing);
+    if (!current.containerAlive()) co_return saved;
     current.invalidate(mgmtProductGroupsProvider);
-    co_await reloadSavedProduct(*scope, saved.code, editedCode);
+    std::optional<Product> cached;
+    if (!fresh.empty()) cached = fresh.front();
+    auto reloading = reloadSavedProduct(*scope, saved.code, editedCode, std::move(cached));
+    co_await std::move(reloading);
     co_return saved;
   }
   const std::shared_ptr<MgmtProductRepository> store = current.read(mgmtProductRepositoryProvider);

@@ -21,6 +21,7 @@
 #include "core/models/mgmt_product.h"
 #include "core/models/new_product_draft.h"
 #include "core/models/pos_category.h"
+#include "core/models/product.h"
 #include "core/providers/tenant_scope.h"
 #include "platform/reactive/async_notifier_provider.h"
 #include "platform/reactive/future_provider.h"
@@ -55,8 +56,10 @@ public:
 
 private:
   QCoro::Task<> reloadList();
-  // The list after one product was saved and fetched again into the cache.
-  QCoro::Task<> reloadSavedProduct(CatalogScope scope, qint64 savedCode, std::optional<qint64> editedCode);
+  // The list after one product was saved and fetched again into the cache; `cached` is that product as the
+  // cache now holds it, when already read (else it is read here).
+  QCoro::Task<> reloadSavedProduct(CatalogScope scope, qint64 savedCode, std::optional<qint64> editedCode,
+                                   std::optional<Product> cached = std::nullopt);
   int generation_ = 0;
 };
 extern const AsyncNotifierProvider<MgmtProductsNotifier> mgmtProductsProvider;

@@ -385,7 +385,7 @@ PosGasStationScreen::PosGasStationScreen(ProviderContainer& container, QWidget* 
   connect(actions_, &PosSellingActions::checkoutAnswered, this,
           [this](const PosCheckoutResult& result) { onCheckoutAnswered(result.success); });
 
-  consumer_->watch(gasStationProductsProvider, [this](const AsyncValue<std::vector<Product>>& value) {
+  consumer_->watch(gasStationProductsProvider, [this](const AsyncValue<PosProductList>& value) {
     products_ = value;
     showProducts();
   });
@@ -546,7 +546,7 @@ void PosGasStationScreen::showProducts() {
     area_->setCurrentIndex(1);
     return;
   }
-  const std::vector<Product> products = products_.valueOrNull().value_or(std::vector<Product>{});
+  const std::vector<Product> products = products_.valueOrNull().value_or(PosProductList());
   if (products.empty()) {
     if (sync.isSyncing) {
       area_->setCurrentIndex(0);
@@ -597,7 +597,7 @@ void PosGasStationScreen::refreshForm() {
 
 void PosGasStationScreen::selectProduct(const Product& product) {
   selected_ = product;
-  grid_->setProducts(products_.valueOrNull().value_or(std::vector<Product>{}), fuelLanguage(), product.id);
+  grid_->setProducts(products_.valueOrNull().value_or(PosProductList()), fuelLanguage(), product.id);
   refreshForm();
 }
 
@@ -652,7 +652,7 @@ void PosGasStationScreen::onCheckoutAnswered(bool success) {
   // The sale went through: the form starts again.
   selected_.reset();
   amount_->clear();
-  grid_->setProducts(products_.valueOrNull().value_or(std::vector<Product>{}), fuelLanguage(), std::nullopt);
+  grid_->setProducts(products_.valueOrNull().value_or(PosProductList()), fuelLanguage(), std::nullopt);
   refreshForm();
 }
 

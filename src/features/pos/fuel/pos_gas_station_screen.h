@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/models/product.h"
+#include "features/pos/providers/pos_product_list.h"
 #include "platform/reactive/async_value.h"
 
 class QGridLayout;
@@ -121,7 +122,7 @@ private:
   ProviderContainer& container_;
   Consumer* consumer_;
   PosSellingActions* actions_;
-  AsyncValue<std::vector<Product>> products_;
+  AsyncValue<PosProductList> products_;
   std::optional<Product> selected_;
   bool printing_ = false;
 

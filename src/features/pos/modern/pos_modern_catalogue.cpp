@@ -182,8 +182,8 @@ PosModernCatalogue::PosModernCatalogue(ProviderContainer& container, QWidget* pa
   });
   focusKeeper_->attach();
 
-  consumer_->watch(posAllProductsProvider, [this](const AsyncValue<std::vector<Product>>&) { rebuildIndexes(); });
-  consumer_->watch(posProductsProvider, [this](const AsyncValue<std::vector<Product>>&) { rebuildIndexes(); });
+  consumer_->watch(posAllProductsProvider, [this](const AsyncValue<PosProductList>&) { rebuildIndexes(); });
+  consumer_->watch(posProductsProvider, [this](const AsyncValue<PosProductList>&) { rebuildIndexes(); });
   consumer_->watch(posOrderTabsProvider, [this](const PosOrderTabsState& tabs) {
     tabs_->setTabs(tabs.tabs, tabs.activeTabId, PosOrderTabsNotifier::kMaxTabs);
   });
@@ -230,8 +230,8 @@ void PosModernCatalogue::submitScan() {
 QString PosModernCatalogue::errorText() const { return error_->text(); }
 
 void PosModernCatalogue::rebuildIndexes() {
-  followIndexedProducts(container_.read(posAllProductsProvider), allProducts_, allIndex_);
-  followIndexedProducts(container_.read(posProductsProvider), categoryProducts_, categoryIndex_);
+  followIndexedProducts(container_.read(posAllProductsProvider), allProducts_);
+  followIndexedProducts(container_.read(posProductsProvider), categoryProducts_);
   gridSource_ = nullptr;
 }
 
@@ -267,8 +267,8 @@ void PosModernCatalogue::refresh(bool narrow) {
   const ProductSearchMode mode = container_.read(posSearchModeProvider);
   const std::optional<QString> category = container_.read(selectedPosCategoryIdProvider);
   const PosCatalogSyncState sync = container_.read(posCatalogSyncProvider);
-  const AsyncValue<std::vector<Product>> all = container_.read(posAllProductsProvider);
-  const AsyncValue<std::vector<Product>> categoryList = container_.read(posProductsProvider);
+  const AsyncValue<PosProductList> all = container_.read(posAllProductsProvider);
+  const AsyncValue<PosProductList> categoryList = container_.read(posProductsProvider);
   const QString language = catalogueLanguage();
 
   // Search row.
@@ -338,24 +338,23 @@ void PosModernCatalogue::refresh(bool narrow) {
     return;
   }
   const bool fromAll = searching || !category;
-  const AsyncValue<std::vector<Product>>& errorSource = category ? categoryList : all;
+  const AsyncValue<PosProductList>& errorSource = category ? categoryList : all;
   if (errorSource.hasError()) {
     error_->setText(ApiJson::messageFor(errorSource.error()));
     showView(View::error);
     return;
   }
-  const std::shared_ptr<const std::vector<Product>>& products = fromAll ? allProducts_ : categoryProducts_;
-  const ProductSearchIndex& index = fromAll ? allIndex_ : categoryIndex_;
+  const std::optional<PosProductList>& products = fromAll ? allProducts_ : categoryProducts_;
   std::optional<std::vector<std::size_t>> shown;
-  if (searching) shown = index.matching(query, mode);
+  if (searching && products) shown = products->searchIndex().matching(query, mode);
   const std::size_t count = !products ? 0 : (shown ? shown->size() : products->size());
   if (count == 0) {
     showView(sync.isSyncing ? View::syncing : View::noProducts);
     return;
   }
-  if (gridSource_ != products.get()) {
-    gridSource_ = products.get();
-    grid_->setProducts(products, std::move(shown));
+  if (gridSource_ != &products->products()) {
+    gridSource_ = &products->products();
+    grid_->setProducts(products->shared(), std::move(shown));
   } else {
     grid_->setShown(std::move(shown));
   }

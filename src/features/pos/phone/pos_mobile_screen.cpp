@@ -235,11 +235,11 @@ PosMobileScreen::PosMobileScreen(ProviderContainer& container, QWidget* parent)
   consumer_->watch(cartProvider, later);
   consumer_->watch(posCategoriesProvider, later);
   consumer_->watch(selectedPosCategoryIdProvider, later);
-  consumer_->watch(posAllProductsProvider, [this](const AsyncValue<std::vector<Product>>&) {
+  consumer_->watch(posAllProductsProvider, [this](const AsyncValue<PosProductList>&) {
     rebuildIndexes();
     scheduleRefresh();
   });
-  consumer_->watch(posProductsProvider, [this](const AsyncValue<std::vector<Product>>&) {
+  consumer_->watch(posProductsProvider, [this](const AsyncValue<PosProductList>&) {
     rebuildIndexes();
     scheduleRefresh();
   });
@@ -510,8 +510,8 @@ void PosMobileScreen::refreshChips() {
 }
 
 void PosMobileScreen::rebuildIndexes() {
-  followIndexedProducts(container_.read(posAllProductsProvider), allProducts_, allIndex_);
-  followIndexedProducts(container_.read(posProductsProvider), categoryProducts_, categoryIndex_);
+  followIndexedProducts(container_.read(posAllProductsProvider), allProducts_);
+  followIndexedProducts(container_.read(posProductsProvider), categoryProducts_);
   gridSource_ = nullptr;
 }
 
@@ -520,7 +520,7 @@ void PosMobileScreen::refreshProducts() {
   const QString query = container_.read(posSearchQueryProvider);
   const std::optional<QString> category = container_.read(selectedPosCategoryIdProvider);
   const PosCatalogSyncState sync = container_.read(posCatalogSyncProvider);
-  const AsyncValue<std::vector<Product>> all = container_.read(posAllProductsProvider);
+  const AsyncValue<PosProductList> all = container_.read(posAllProductsProvider);
   grid_->setLanguage(phoneLanguage());
   empty_->setCanOpenManagement(UserAccessWidgetRef{container_.read(effectiveUserAccessProvider)}.canAccessManagementNav());
   const auto show = [this](QWidget* page) {
@@ -541,17 +541,16 @@ void PosMobileScreen::refreshProducts() {
   // A search covers the whole catalogue whatever category is chosen.
   const bool searching = !query.trimmed().isEmpty();
   const bool fromAll = searching || !category;
-  const std::shared_ptr<const std::vector<Product>>& products = fromAll ? allProducts_ : categoryProducts_;
-  const ProductSearchIndex& index = fromAll ? allIndex_ : categoryIndex_;
+  const std::optional<PosProductList>& products = fromAll ? allProducts_ : categoryProducts_;
   std::optional<std::vector<std::size_t>> shown;
-  if (searching) shown = index.matching(query, container_.read(posSearchModeProvider));
+  if (searching && products) shown = products->searchIndex().matching(query, container_.read(posSearchModeProvider));
   if (!products) {
     // Nothing loaded yet (or it failed): an empty grid says "no products".
     grid_->setProducts(std::make_shared<const std::vector<Product>>(), std::nullopt);
     gridSource_ = nullptr;
-  } else if (gridSource_ != products.get()) {
-    gridSource_ = products.get();
-    grid_->setProducts(products, std::move(shown));
+  } else if (gridSource_ != &products->products()) {
+    gridSource_ = &products->products();
+    grid_->setProducts(products->shared(), std::move(shown));
   } else {
     grid_->setShown(std::move(shown));
   }

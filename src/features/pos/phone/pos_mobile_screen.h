@@ -23,6 +23,7 @@
 #include "core/models/product.h"
 #include "core/search/product_search_index.h"
 #include "features/pos/phone/pos_mobile_rules.h"
+#include "features/pos/providers/pos_product_list.h"
 
 class QLabel;
 class QLineEdit;
@@ -154,10 +155,8 @@ private:
   PosMobileCheckoutBar* bar_ = nullptr;
   QPointer<PosSideMenu> menu_;
 
-  std::shared_ptr<const std::vector<Product>> allProducts_;
-  ProductSearchIndex allIndex_;
-  std::shared_ptr<const std::vector<Product>> categoryProducts_;
-  ProductSearchIndex categoryIndex_;
+  std::optional<PosProductList> allProducts_;
+  std::optional<PosProductList> categoryProducts_;
   const std::vector<Product>* gridSource_ = nullptr;
 };
 

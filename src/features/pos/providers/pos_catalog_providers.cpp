@@ -37,6 +37,30 @@ std::optional<CatalogScope> prepareCatalogScope(Ref& ref, const std::optional<QS
   return scope;
 }
 
+// `list` with each of `saved` in place of the product of the same id, when that changes nothing else of
+// the list (see PosProductListNotifier); nothing when the list must be read again instead.
+std::optional<PosProductList> withSavedProducts(const PosProductList& list, const std::vector<Product>& saved,
+                                                const std::function<bool(const Product&)>& belongs) {
+  PosProductList next = list;
+  for (const Product& product : saved) {
+    std::optional<std::size_t> at;
+    for (std::size_t i = 0; i < next.size(); ++i) {
+      if (next[i].id != product.id) continue;
+      if (at) return std::nullopt;  // listed twice
+      at = i;
+    }
+    if (!at) {
+      if (belongs(product)) return std::nullopt;
+      continue;
+    }
+    const Product& listed = next[*at];
+    if (!belongs(product) || listed.name != product.name || listed.sortOrder != product.sortOrder) return std::nullopt;
+    if (listed == product) continue;
+    next = next.withReplaced(*at, product);
+  }
+  return next;
+}
+
 }  // namespace
 
 namespace providers {
@@ -45,14 +69,14 @@ std::shared_ptr<PosCatalogRepository> buildPosCatalogRepository(Ref& ref) {
   return std::make_shared<PosCatalogRepository>(ref.watch(posCatalogDatabaseProvider));
 }
 
-AsyncValue<std::vector<Product>> filterPosProductsOf(Ref& ref, const AsyncProviderBase<std::vector<Product>>& source) {
-  const AsyncValue<std::vector<Product>> list = ref.watch(source);
+AsyncValue<PosProductList> filterPosProductsOf(Ref& ref, const AsyncProviderBase<PosProductList>& source) {
+  const AsyncValue<PosProductList> list = ref.watch(source);
   const QString query = ref.watch(posSearchQueryProvider);
   const ProductSearchMode mode = ref.watch(posSearchModeProvider);
   if (!list.hasValue()) return list;
-  const auto filtered = AsyncValue<std::vector<Product>>::data(filterPosProducts(list.value(), query, mode));
-  if (list.isLoading()) return AsyncValue<std::vector<Product>>::loading().copyWithPrevious(filtered);
-  if (list.hasError()) return AsyncValue<std::vector<Product>>::error(list.error()).copyWithPrevious(filtered);
+  const auto filtered = AsyncValue<PosProductList>::data(filterPosProducts(list.value(), query, mode));
+  if (list.isLoading()) return AsyncValue<PosProductList>::loading().copyWithPrevious(filtered);
+  if (list.hasError()) return AsyncValue<PosProductList>::error(list.error()).copyWithPrevious(filtered);
   return filtered;
 }
 
@@ -66,6 +90,11 @@ std::vector<Product> filterPosProducts(const std::vector<Product>& products, con
     if (matchesProductSearch(ProductSearchRecord::of(product), mode, query)) matching.push_back(product);
   }
   return matching;
+}
+
+PosProductList filterPosProducts(const PosProductList& products, const QString& query, ProductSearchMode mode) {
+  if (query.trimmed().isEmpty()) return products;
+  return PosProductList(filterPosProducts(products.products(), query, mode));
 }
 
 void invalidatePosCatalogLists(Ref& ref) {
@@ -82,6 +111,35 @@ void invalidatePosCatalogLists(ProviderContainer& container) {
   container.invalidate(posAllProductsProvider);
   container.invalidate(posProductsProvider);
   container.invalidate(gasStationProductsProvider);
+}
+
+QCoro::Task<std::vector<Product>> refreshPosCatalogListsFor(Ref ref, CatalogScope scope,
+                                                            std::vector<QString> productIds) {
+  const std::shared_ptr<PosCatalogRepository> repository = ref.read(posCatalogRepositoryProvider);
+  std::vector<Product> saved;
+  bool complete = true;
+  try {
+    for (const QString& id : productIds) {
+      auto reading = repository->getProductById(scope, id);
+      std::optional<Product> product = co_await std::move(reading);
+      if (!product) {
+        complete = false;
+        break;
+      }
+      saved.push_back(std::move(*product));
+    }
+  } catch (...) {
+    complete = false;
+  }
+  if (!ref.containerAlive()) co_return {};
+  if (!complete) {
+    // A product the cache no longer holds leaves its lists: they are read again.
+    invalidatePosCatalogLists(ref);
+    co_return {};
+  }
+  ref.invalidate(posCategoriesProvider);
+  ref.notifier(posSavedProductsProvider).publish(std::move(scope), saved);
+  co_return saved;
 }
 
 // --- sync state ---
@@ -281,41 +339,66 @@ QCoro::Task<std::vector<PosCategory>> PosCategoriesNotifier::build(Ref& ref) {
   co_return categories;
 }
 
-QCoro::Task<std::vector<Product>> PosAllProductsNotifier::build(Ref& ref) {
+QCoro::Task<PosProductList> PosAllProductsNotifier::build(Ref& ref) {
   const std::optional<QString> key = watchDistinct(ref, posCatalogSessionKeyProvider);
   sessionKey_ = key;
   const std::optional<CatalogScope> scope = prepareCatalogScope(ref, key);
   if (!scope) co_return {};
+  followSavedProducts(ref, *scope, [](const Product&) { return true; });
   const auto repository = ref.read(posCatalogRepositoryProvider);
   std::vector<Product> products = co_await repository->getProducts(*scope);
   if (!ref.mounted() || sessionKey_ != key) co_return {};
-  co_return products;
+  co_return PosProductList(std::move(products));
 }
 
-QCoro::Task<std::vector<Product>> PosUncategorizedProductsNotifier::build(Ref& ref) {
+QCoro::Task<PosProductList> PosUncategorizedProductsNotifier::build(Ref& ref) {
   const std::optional<QString> key = watchDistinct(ref, posCatalogSessionKeyProvider);
   sessionKey_ = key;
   const std::optional<CatalogScope> scope = prepareCatalogScope(ref, key);
   if (!scope) co_return {};
+  followSavedProducts(ref, *scope, [](const Product& p) { return p.categoryId.value_or(QString()).isEmpty(); });
   const auto repository = ref.read(posCatalogRepositoryProvider);
   auto reading = repository->getProducts(*scope, std::nullopt, true);
   std::vector<Product> products = co_await std::move(reading);
   if (!ref.mounted() || sessionKey_ != key) co_return {};
-  co_return products;
+  co_return PosProductList(std::move(products));
 }
 
-QCoro::Task<std::vector<Product>> PosProductsNotifier::build(Ref& ref) {
+QCoro::Task<PosProductList> PosProductsNotifier::build(Ref& ref) {
   const std::optional<QString> categoryId = ref.watch(selectedPosCategoryIdProvider);
   if (!categoryId || categoryId->isEmpty()) co_return {};
   const std::optional<QString> key = watchDistinct(ref, posCatalogSessionKeyProvider);
   sessionKey_ = key;
   const std::optional<CatalogScope> scope = prepareCatalogScope(ref, key);
   if (!scope) co_return {};
+  followSavedProducts(ref, *scope, [category = *categoryId](const Product& p) { return p.categoryId == category; });
   const auto repository = ref.read(posCatalogRepositoryProvider);
   auto reading = repository->getProducts(*scope, *categoryId);
   std::vector<Product> products = co_await std::move(reading);
   if (!ref.mounted() || sessionKey_ != key) co_return {};
-  co_return products;
+  co_return PosProductList(std::move(products));
+}
+
+void PosSavedProductsNotifier::publish(CatalogScope scope, std::vector<Product> products) {
+  setState(PosSavedProducts{state().sequence + 1, std::move(scope), std::move(products)});
+}
+
+void PosProductListNotifier::followSavedProducts(Ref& ref, CatalogScope scope,
+                                                 std::function<bool(const Product&)> belongs) {
+  ref.listen(posSavedProductsProvider, [this, self = ref, scope = std::move(scope), belongs = std::move(belongs)](
+                                           const std::optional<PosSavedProducts>&, const PosSavedProducts& saved) mutable {
+    if (!self.mounted()) return;
+    const AsyncValue<PosProductList>& current = state();
+    std::optional<PosProductList> patched;
+    if (saved.scope == scope && !current.isLoading() && !current.hasError() && current.hasValue()) {
+      patched = withSavedProducts(current.value(), saved.products, belongs);
+    }
+    if (!patched) {
+      self.invalidateSelf();
+    } else if (!patched->sameListAs(current.value())) {
+      setState(AsyncValue<PosProductList>::data(std::move(*patched)));
+    }
+  });
 }
 
 QString PosSearchQueryNotifier::build(Ref& ref) {
@@ -343,16 +426,18 @@ const AsyncNotifierProvider<PosProductsNotifier> posProductsProvider{
     {.name = QStringLiteral("posProductsProvider"), .tag = tenantScope(TenantScoped::posProducts)}};
 const AsyncNotifierProvider<GasStationProductsNotifier> gasStationProductsProvider{
     {.name = QStringLiteral("gasStationProductsProvider"), .tag = tenantScope(TenantScoped::gasStationProducts)}};
+const NotifierProvider<PosSavedProductsNotifier> posSavedProductsProvider{
+    {.name = QStringLiteral("posSavedProductsProvider")}};
 const NotifierProvider<PosSearchQueryNotifier> posSearchQueryProvider{
     {.name = QStringLiteral("posSearchQueryProvider"), .tag = tenantScope(TenantScoped::posSearchQuery)}};
 const NotifierProvider<PosSearchModeNotifier> posSearchModeProvider{
     {.name = QStringLiteral("posSearchModeProvider")}};
 const NotifierProvider<SelectedPosCategoryNotifier> selectedPosCategoryIdProvider{
     {.name = QStringLiteral("selectedPosCategoryIdProvider"), .tag = tenantScope(TenantScoped::selectedPosCategoryId)}};
-const Provider<AsyncValue<std::vector<Product>>> filteredPosProductsProvider{
+const Provider<AsyncValue<PosProductList>> filteredPosProductsProvider{
     [](Ref& ref) { return providers::filterPosProductsOf(ref, posProductsProvider); },
     {.name = QStringLiteral("filteredPosProductsProvider")}};
-const Provider<AsyncValue<std::vector<Product>>> filteredPosAllProductsProvider{
+const Provider<AsyncValue<PosProductList>> filteredPosAllProductsProvider{
     [](Ref& ref) { return providers::filterPosProductsOf(ref, posAllProductsProvider); },
     {.name = QStringLiteral("filteredPosAllProductsProvider")}};
 

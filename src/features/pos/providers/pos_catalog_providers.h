@@ -14,6 +14,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "core/providers/tenant_scope.h"
 #include "core/search/product_search_mode.h"
 #include "features/pos/providers/pos_catalog_session_key.h"
+#include "features/pos/providers/pos_product_list.h"
 #include "platform/async/shared_task.h"
 #include "platform/reactive/async_notifier_provider.h"
 #include "platform/reactive/notifier_provider.h"
@@ -109,32 +111,53 @@ private:
   std::optional<QString> sessionKey_;
 };
 
-class PosAllProductsNotifier : public AsyncNotifier<std::vector<Product>> {
-public:
-  QCoro::Task<std::vector<Product>> build(Ref& ref) override;
+// The products a back-office save just stored in the cache, as the cache now gives them, for the loaded
+// product lists to take in their places (see refreshPosCatalogListsFor). Each publication has its own number.
+struct PosSavedProducts {
+  int sequence = 0;
+  CatalogScope scope;
+  std::vector<Product> products;
 
-private:
+  bool operator==(const PosSavedProducts& other) const { return sequence == other.sequence; }
+};
+
+class PosSavedProductsNotifier : public Notifier<PosSavedProducts> {
+public:
+  PosSavedProducts build(Ref&) override { return {}; }
+  void publish(CatalogScope scope, std::vector<Product> products);
+};
+
+extern const NotifierProvider<PosSavedProductsNotifier> posSavedProductsProvider;
+
+// A product list read from the cache of one scope. While a build's list stands, products saved in that
+// scope (posSavedProductsProvider) take their places in it when nothing else of the list changes: each is
+// listed once, in a list it still belongs to, under the same name and sort order (the cache's order), or is
+// not listed and does not belong. Otherwise, or while the list is still loading, it is read again.
+class PosProductListNotifier : public AsyncNotifier<PosProductList> {
+protected:
+  // Until this build ends; `belongs` tells whether a product of the scope is one of this list's.
+  void followSavedProducts(Ref& ref, CatalogScope scope, std::function<bool(const Product&)> belongs);
+
   std::optional<QString> sessionKey_;
+};
+
+class PosAllProductsNotifier : public PosProductListNotifier {
+public:
+  QCoro::Task<PosProductList> build(Ref& ref) override;
 };
 
 // The filling-station layout's products: all cached products, exactly as posAllProductsProvider.
 class GasStationProductsNotifier : public PosAllProductsNotifier {};
 
-class PosUncategorizedProductsNotifier : public AsyncNotifier<std::vector<Product>> {
+class PosUncategorizedProductsNotifier : public PosProductListNotifier {
 public:
-  QCoro::Task<std::vector<Product>> build(Ref& ref) override;
-
-private:
-  std::optional<QString> sessionKey_;
+  QCoro::Task<PosProductList> build(Ref& ref) override;
 };
 
 // The products of the selected category; empty while none is selected.
-class PosProductsNotifier : public AsyncNotifier<std::vector<Product>> {
+class PosProductsNotifier : public PosProductListNotifier {
 public:
-  QCoro::Task<std::vector<Product>> build(Ref& ref) override;
-
-private:
-  std::optional<QString> sessionKey_;
+  QCoro::Task<PosProductList> build(Ref& ref) override;
 };
 
 extern const AsyncNotifierProvider<PosCategoriesNotifier> posCategoriesProvider;
@@ -166,19 +189,28 @@ extern const NotifierProvider<PosSearchModeNotifier> posSearchModeProvider;
 extern const NotifierProvider<SelectedPosCategoryNotifier> selectedPosCategoryIdProvider;
 
 // The products of a list that match the search text in the search mode, in list order; the whole list
-// for a blank text. Loading and error states of the list pass through.
+// for a blank text (the same list, not a copy). Loading and error states of the list pass through.
 std::vector<Product> filterPosProducts(const std::vector<Product>& products, const QString& query,
                                        ProductSearchMode mode);
+PosProductList filterPosProducts(const PosProductList& products, const QString& query, ProductSearchMode mode);
 
 namespace providers {
-AsyncValue<std::vector<Product>> filterPosProductsOf(Ref& ref, const AsyncProviderBase<std::vector<Product>>& source);
+AsyncValue<PosProductList> filterPosProductsOf(Ref& ref, const AsyncProviderBase<PosProductList>& source);
 }  // namespace providers
 
-extern const Provider<AsyncValue<std::vector<Product>>> filteredPosProductsProvider;
-extern const Provider<AsyncValue<std::vector<Product>>> filteredPosAllProductsProvider;
+extern const Provider<AsyncValue<PosProductList>> filteredPosProductsProvider;
+extern const Provider<AsyncValue<PosProductList>> filteredPosAllProductsProvider;
 
 // Rebuilds the category and product lists from the cache (the filtered lists follow).
 void invalidatePosCatalogLists(Ref& ref);
 void invalidatePosCatalogLists(ProviderContainer& container);
+
+// After the cache took fresh rows of `productIds` (a back-office save): each loaded product list takes the
+// cache's products of those ids in their places when nothing else of the list changes (the same group,
+// name and sort order, listed once); a list that would change otherwise, or is still loading, is read again
+// from the cache, as are the categories. Without a product list loaded nothing is read. Gives the products as
+// the cache now holds them, in the order of the ids; none when the cache misses one of them.
+QCoro::Task<std::vector<Product>> refreshPosCatalogListsFor(Ref ref, CatalogScope scope,
+                                                            std::vector<QString> productIds);
 
 }  // namespace orvo

@@ -39,7 +39,7 @@ QCoro::Task<> startStep(std::function<QCoro::Task<>()> action, std::chrono::mill
 
 QCoro::Task<> awaitCatalogueLists(Ref ref) {
   QCoro::Task<std::vector<PosCategory>> categories = ref.future(posCategoriesProvider);
-  QCoro::Task<std::vector<Product>> products = ref.future(posAllProductsProvider);
+  QCoro::Task<PosProductList> products = ref.future(posAllProductsProvider);
   (void)co_await std::move(categories);
   (void)co_await std::move(products);
 }

@@ -196,11 +196,11 @@ PosClassicScreen::PosClassicScreen(ProviderContainer& container, QWidget* parent
   consumer_->watch(cartProvider, later);
   consumer_->watch(posCategoriesProvider, later);
   consumer_->watch(selectedPosCategoryIdProvider, later);
-  consumer_->watch(posAllProductsProvider, [this](const AsyncValue<std::vector<Product>>&) {
+  consumer_->watch(posAllProductsProvider, [this](const AsyncValue<PosProductList>&) {
     rebuildIndexes();
     scheduleRefresh();
   });
-  consumer_->watch(posProductsProvider, [this](const AsyncValue<std::vector<Product>>&) {
+  consumer_->watch(posProductsProvider, [this](const AsyncValue<PosProductList>&) {
     rebuildIndexes();
     scheduleRefresh();
   });
@@ -383,8 +383,8 @@ void PosClassicScreen::refreshAll() {
 }
 
 void PosClassicScreen::rebuildIndexes() {
-  followIndexedProducts(container_.read(posAllProductsProvider), allProducts_, allIndex_);
-  followIndexedProducts(container_.read(posProductsProvider), categoryProducts_, categoryIndex_);
+  followIndexedProducts(container_.read(posAllProductsProvider), allProducts_);
+  followIndexedProducts(container_.read(posProductsProvider), categoryProducts_);
   gridSource_ = nullptr;  // the grid takes the new list on the next refresh
 }
 
@@ -468,7 +468,7 @@ void PosClassicScreen::refreshProducts() {
   const ProductSearchMode mode = container_.read(posSearchModeProvider);
   const std::optional<QString> category = container_.read(selectedPosCategoryIdProvider);
   const PosCatalogSyncState sync = container_.read(posCatalogSyncProvider);
-  const AsyncValue<std::vector<Product>> all = container_.read(posAllProductsProvider);
+  const AsyncValue<PosProductList> all = container_.read(posAllProductsProvider);
   searchBar_->setSyncing(sync.isSyncing);
   searchBar_->setText(query);
   grid_->setLanguage(languageCode());
@@ -479,9 +479,9 @@ void PosClassicScreen::refreshProducts() {
     view_ = view;
     if (content_->currentWidget() != page) content_->setCurrentWidget(page);
   };
-  const auto showList = [this, &query, mode, &showPage](const AsyncValue<std::vector<Product>>& list,
-                                                        const std::shared_ptr<const std::vector<Product>>& products,
-                                                        const ProductSearchIndex& index, ProductView view, bool back) {
+  const auto showList = [this, &query, mode, &showPage](const AsyncValue<PosProductList>& list,
+                                                        const std::optional<PosProductList>& held, ProductView view,
+                                                        bool back) {
     if (!list.hasValue() && list.hasError()) {
       errorLabel_->setText(ApiJson::messageFor(list.error()));
       showPage(ProductView::error, errorLabel_);
@@ -491,12 +491,13 @@ void PosClassicScreen::refreshProducts() {
       showPage(ProductView::loading, loadingPage_);
       return;
     }
+    const PosProductList products = held.value_or(PosProductList());
     std::optional<std::vector<std::size_t>> shown;
-    if (!query.trimmed().isEmpty()) shown = index.matching(query, mode);
+    if (!query.trimmed().isEmpty()) shown = products.searchIndex().matching(query, mode);
     grid_->setBackTile(back);
-    if (gridSource_ != products.get()) {
-      gridSource_ = products.get();
-      grid_->setProducts(products, std::move(shown));
+    if (gridSource_ != &products.products() || !held) {
+      gridSource_ = held ? &products.products() : nullptr;
+      grid_->setProducts(products.shared(), std::move(shown));
     } else {
       grid_->setShown(std::move(shown));
     }
@@ -523,12 +524,12 @@ void PosClassicScreen::refreshProducts() {
   }
   if (!query.trimmed().isEmpty()) {
     categoryRow_->setVisible(false);
-    showList(all, allProducts_, allIndex_, ProductView::searchResults, false);
+    showList(all, allProducts_, ProductView::searchResults, false);
     return;
   }
   if (category) {
     categoryRow_->setVisible(false);
-    showList(container_.read(posProductsProvider), categoryProducts_, categoryIndex_, ProductView::category, true);
+    showList(container_.read(posProductsProvider), categoryProducts_, ProductView::category, true);
     return;
   }
   if (sync.isSyncing) {
@@ -537,7 +538,7 @@ void PosClassicScreen::refreshProducts() {
   }
   categoryRow_->setLanguage(languageCode());
   categoryRow_->setCategories(categories.value());
-  showList(all, allProducts_, allIndex_, ProductView::allProducts, false);
+  showList(all, allProducts_, ProductView::allProducts, false);
 }
 
 // --- actions ---

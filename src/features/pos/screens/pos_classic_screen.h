@@ -25,6 +25,7 @@
 #include "core/models/pos_category.h"
 #include "core/models/product.h"
 #include "core/search/product_search_index.h"
+#include "features/pos/providers/pos_product_list.h"
 #include "core/utils/json.h"
 #include "features/pos/checkout/pos_checkout_result.h"
 #include "features/pos/widgets/pos_side_menu.h"
@@ -142,10 +143,8 @@ private:
   ProductView view_ = ProductView::loading;
 
   // The catalogue lists with their search indexes; the grid shows positions into them.
-  std::shared_ptr<const std::vector<Product>> allProducts_;
-  ProductSearchIndex allIndex_;
-  std::shared_ptr<const std::vector<Product>> categoryProducts_;
-  ProductSearchIndex categoryIndex_;
+  std::optional<PosProductList> allProducts_;
+  std::optional<PosProductList> categoryProducts_;
   const std::vector<Product>* gridSource_ = nullptr;
 
   // The checkout runs and the flows around the sale, shared with the modern screen.

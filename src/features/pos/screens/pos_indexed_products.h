@@ -1,28 +1,23 @@
 #pragma once
 
-// A product list of the selling screens kept with its search index: both follow the loaded list, and the
-// list is indexed again only when it changed.
-#include <memory>
-#include <vector>
+// A product list of the selling screens as a screen keeps it: the very list its provider holds (no copy),
+// whose search index is prepared once, by the first search of any screen, and shared.
+#include <optional>
 
-#include "core/models/product.h"
-#include "core/search/product_search_index.h"
+#include "features/pos/providers/pos_product_list.h"
 #include "platform/reactive/async_value.h"
 
 namespace orvo {
 
-// Takes `loaded` into `products` and `index` when it differs from what they hold; a list not loaded (yet,
-// or failed) leaves neither.
-inline void followIndexedProducts(const AsyncValue<std::vector<Product>>& loaded,
-                                  std::shared_ptr<const std::vector<Product>>& products, ProductSearchIndex& index) {
+// Takes `loaded` into `held` when it is another list than the one held; a list not loaded (yet, or
+// failed) leaves nothing held.
+inline void followIndexedProducts(const AsyncValue<PosProductList>& loaded, std::optional<PosProductList>& held) {
   if (!loaded.hasValue()) {
-    products.reset();
-    index = {};
+    held.reset();
     return;
   }
-  if (products && *products == loaded.value()) return;
-  products = std::make_shared<const std::vector<Product>>(loaded.value());
-  index = ProductSearchIndex::ofProducts(*products);
+  if (held && held->sameListAs(loaded.value())) return;
+  held = loaded.value();
 }
 
 }  // namespace orvo

@@ -285,7 +285,7 @@ QCoro::Task<bool> handlePosBarcodeScan(ViewPtr view, ProviderContainer& containe
   const QString code = rawCode.trimmed();
   if (code.isEmpty()) co_return false;
   const QString notFound = tr(QStringLiteral("pos.barcode.not_found"), QVariantMap{{QStringLiteral("barcode"), code}});
-  const AsyncValue<std::vector<Product>> catalogue = container.read(posAllProductsProvider);
+  const AsyncValue<PosProductList> catalogue = container.read(posAllProductsProvider);
   if (!catalogue.hasValue()) {
     if (catalogue.isLoading()) {
       view->showNotification(tr(QStringLiteral("pos.barcode.catalog_loading")), PosNotificationKind::neutral);

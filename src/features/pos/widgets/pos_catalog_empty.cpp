@@ -2,7 +2,7 @@
 
 namespace orvo {
 
-bool isPosCatalogEmpty(const AsyncValue<std::vector<Product>>& products, const QString& searchText,
+bool isPosCatalogEmpty(const AsyncValue<PosProductList>& products, const QString& searchText,
                        const std::optional<QString>& selectedCategoryId, const PosCatalogSyncState& sync) {
   if (selectedCategoryId.has_value() || !searchText.trimmed().isEmpty()) return false;
   if (products.hasError() || sync.isSyncing) return false;

@@ -14,7 +14,7 @@
 
 namespace orvo {
 
-bool isPosCatalogEmpty(const AsyncValue<std::vector<Product>>& products, const QString& searchText,
+bool isPosCatalogEmpty(const AsyncValue<PosProductList>& products, const QString& searchText,
                        const std::optional<QString>& selectedCategoryId, const PosCatalogSyncState& sync);
 
 }  // namespace orvo

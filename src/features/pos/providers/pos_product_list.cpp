@@ -1,0 +1,46 @@
+#include "features/pos/providers/pos_product_list.h"
+
+#include <mutex>
+#include <utility>
+
+namespace orvo {
+
+struct PosProductList::Body {
+  explicit Body(std::vector<Product> list) : products(std::move(list)) {}
+
+  const std::vector<Product> products;
+  mutable std::once_flag indexed;
+  mutable ProductSearchIndex index;
+};
+
+PosProductList::PosProductList(std::vector<Product> products)
+    : body_(std::make_shared<const Body>(std::move(products))) {}
+
+const std::vector<Product>& PosProductList::products() const {
+  static const std::vector<Product> kNone;
+  return body_ ? body_->products : kNone;
+}
+
+std::shared_ptr<const std::vector<Product>> PosProductList::shared() const {
+  if (!body_) return std::make_shared<const std::vector<Product>>();
+  return std::shared_ptr<const std::vector<Product>>(body_, &body_->products);
+}
+
+const ProductSearchIndex& PosProductList::searchIndex() const {
+  static const ProductSearchIndex kNone;
+  if (!body_) return kNone;
+  std::call_once(body_->indexed, [body = body_.get()] { body->index = ProductSearchIndex::ofProducts(body->products); });
+  return body_->index;
+}
+
+bool PosProductList::operator==(const PosProductList& other) const {
+  return body_ == other.body_ || products() == other.products();
+}
+
+PosProductList PosProductList::withReplaced(std::size_t position, Product product) const {
+  std::vector<Product> next = products();
+  next.at(position) = std::move(product);
+  return PosProductList(std::move(next));
+}
+
+}  // namespace orvo
