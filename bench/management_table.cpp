@@ -12,6 +12,9 @@
 //  - BM_TableFilterKeystroke / BM_PlainFilterKeystroke: one keystroke of the search ("4" then "42", and
 //    back), matched against every column, and the viewport drawn; the floor is the proxy's fixed-string
 //    filter over all columns.
+//  - BM_TableFirstFilterKeystroke: the first keystroke ("4") on a table just given its rows and drawn (the
+//    hand-over itself is measured in the load case), against BM_TableFilterKeystroke, a later keystroke
+//    (goal: within a frame, 16 ms).
 #include <benchmark/benchmark.h>
 
 #include <QAbstractTableModel>
@@ -189,6 +192,20 @@ void BM_TableFilterKeystroke(benchmark::State& state) {
   }
 }
 
+void BM_TableFirstFilterKeystroke(benchmark::State& state) {
+  (void)texts();
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto engine = std::make_unique<Engine>();
+    state.ResumeTiming();
+    engine->table.setTextFilter(QStringLiteral("4"));
+    draw(engine->table.view()->viewport(), engine->canvas);
+    state.PauseTiming();
+    engine.reset();
+    state.ResumeTiming();
+  }
+}
+
 void BM_PlainFilterKeystroke(benchmark::State& state) {
   Plain plain;
   bool longer = false;
@@ -206,6 +223,7 @@ BENCHMARK(BM_PlainSortNumber)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TableSortText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainSortText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TableFilterKeystroke)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TableFirstFilterKeystroke)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainFilterKeystroke)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -36,16 +36,21 @@ void ManagementTableModel::setSource(std::shared_ptr<const ManagementTableSource
   sortKeyCache_.clear();
   searchTextCache_.clear();
   searchTextsReady_ = false;
+  prepareSearch();
   recomputeOrder();
   recomputeMatching();
   showPage();
   endResetModel();
 }
 
+void ManagementTableModel::prepareSearch() {
+  if (!source_ || columns_.isEmpty()) return;
+  (void)searchTexts();
+}
+
 void ManagementTableModel::setColumns(QList<ManagementTableColumn> columns) {
   beginResetModel();
   columns_ = std::move(columns);
-  searchTextsReady_ = false;
   if (sort_.column) {
     const bool known = std::any_of(columns_.begin(), columns_.end(),
                                    [this](const ManagementTableColumn& c) { return c.id == *sort_.column; });
@@ -54,6 +59,7 @@ void ManagementTableModel::setColumns(QList<ManagementTableColumn> columns) {
       recomputeOrder();
     }
   }
+  prepareSearch();
   recomputeMatching();
   showPage();
   endResetModel();
@@ -81,10 +87,7 @@ void ManagementTableModel::setKeepSourceOrder(bool keep) {
 void ManagementTableModel::setTextFilter(const QString& needle, const QStringList& columnIds) {
   beginResetModel();
   needle_ = needle.trimmed().toLower();
-  if (filterColumns_ != columnIds) {
-    filterColumns_ = columnIds;
-    searchTextsReady_ = false;
-  }
+  filterColumns_ = columnIds;
   page_ = 0;
   recomputeMatching();
   showPage();

@@ -3,11 +3,12 @@
 // The data side of the back-office table engine: columns, the row source, and the model that shows the
 // source filtered, sorted and paged.
 //
-// A table never copies or converts its rows up front. The source answers a cell's text when a row is
+// A table never copies the cell texts of its rows. The source answers a cell's text when a row is
 // painted; sort keys (TableSortKey) are computed once per column the first time that column is sorted,
 // and the filter's search text once per set of searched columns, so a sort toggle is a key comparison
-// over the rows and a filter keystroke a scan of prepared lower-case texts. Both caches live until the
-// source changes.
+// over the rows and a filter keystroke a scan of prepared lower-case texts. The search texts (and the keys
+// of the sorted column) are made when the rows are handed over, so the first keystroke costs what a later
+// one does. Both caches live until the source changes.
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QHash>
@@ -134,6 +135,8 @@ public:
 private:
   const std::vector<TableSortKey>& sortKeys(const QString& columnId);
   const std::vector<QString>& searchTexts();
+  // Makes the search texts of the searched columns ahead of the first keystroke.
+  void prepareSearch();
   void recomputeOrder();
   void recomputeMatching();
   void showPage();
