@@ -200,10 +200,11 @@ private:
   std::shared_ptr<ManagementTextRows> rows_;
 };
 
-// The search texts are made when the rows are handed over, so the first keystroke reads no cell; they
-// follow a new column set and a new list of searched columns.
+// A table with a search box makes its search texts when the rows are handed over, so the first keystroke
+// reads no cell; they follow a new column set and a new list of searched columns.
 TEST_F(TableEngineTest, SearchTextsAreMadeWithTheRowsAndFollowTheColumns) {
   auto rows = std::make_shared<CountingRows>(rowsOf({{"Tea", "10", "hot"}, {"coffee", "9", "iced"}, {"Juice", "", "cold"}}));
+  table_->setSearchTextsAhead(true);
   table_->setSource(rows);
   EXPECT_GT(rows->reads, 0);
   rows->reads = 0;

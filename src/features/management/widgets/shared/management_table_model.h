@@ -6,9 +6,9 @@
 // A table never copies the cell texts of its rows. The source answers a cell's text when a row is
 // painted; sort keys (TableSortKey) are computed once per column the first time that column is sorted,
 // and the filter's search text once per set of searched columns, so a sort toggle is a key comparison
-// over the rows and a filter keystroke a scan of prepared lower-case texts. The search texts (and the keys
-// of the sorted column) are made when the rows are handed over, so the first keystroke costs what a later
-// one does. Both caches live until the source changes.
+// over the rows and a filter keystroke a scan of prepared lower-case texts. A table with a search box asks
+// for its search texts ahead: they are then made when the rows are handed over, so the first keystroke
+// costs what a later one does. Both caches live until the source changes.
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QHash>
@@ -111,6 +111,9 @@ public:
   // Keeps rows whose text in one of `columnIds` (every column of the set when empty) contains `needle`,
   // ignoring case; an empty or blank needle keeps every row.
   void setTextFilter(const QString& needle, const QStringList& columnIds = {});
+  // While set, the search texts of the searched columns are made whenever rows or columns are handed over
+  // (not on the first keystroke); off by default, as a table without a search box never needs them.
+  void setSearchTextsAhead(bool ahead);
   // A further condition on source rows, or none.
   void setRowFilter(std::function<bool(int sourceRow)> accept);
 
@@ -155,6 +158,7 @@ private:
   QStringList searchTextColumns_;
   std::vector<QString> searchTextCache_;
   bool searchTextsReady_ = false;
+  bool searchTextsAhead_ = false;
 
   std::vector<int> ordered_;   // every source row in sort order
   std::vector<int> matching_;  // the ordered rows that pass the filters
