@@ -1,10 +1,13 @@
 // The back office's product list over 20,000 generated products (goals: a search keystroke and a group
 // switch within a frame, 16 ms).
 //
-//  - BM_ProductsListOpen: the product rows handed to the table and the first viewport drawn, as the
-//    products page does when its list arrives.
+//  - BM_ProductsListOpen: the product rows handed to the table, the first viewport drawn and the list's
+//    search index made, as the products page does when its list arrives.
 //  - BM_ProductsSearchKeystroke: one keystroke of the wildcard search ("4" then "42", and back) over every
 //    product, the rows handed over and the viewport drawn.
+//  - BM_ProductsFirstSearchKeystroke: the first keystroke ("4") on a page whose list has just arrived and
+//    been drawn (its arrival is measured in BM_ProductsListOpen), against BM_ProductsSearchKeystroke, a
+//    later one (goal: within a frame, 16 ms).
 //  - BM_ProductsGroupSwitch: another group chosen (one of 40), the rows handed over and drawn.
 //  - BM_ProductsPageOpenFromCache: opening the page online: the scope's products read from a catalogue
 //    cache of 20,000 products, made into back-office records under their group names, handed to the table
@@ -17,6 +20,8 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <qcoro/qcorotask.h>
+
+#include <memory>
 
 #include "offscreen_benchmark_main.h"
 #include "core/database/pos_catalog_database.h"
@@ -96,6 +101,7 @@ void BM_ProductsListOpen(benchmark::State& state) {
   for (auto _ : state) {
     Page page;
     page.show(products());
+    benchmark::DoNotOptimize(productSearchIndex(products()).get());
   }
 }
 
@@ -107,6 +113,23 @@ void BM_ProductsSearchKeystroke(benchmark::State& state) {
   (void)listed({}, steps[0], index);  // the index is made on the page's first search
   int i = 0;
   for (auto _ : state) page.show(listed({}, steps[i++ % steps.size()], index));
+}
+
+void BM_ProductsFirstSearchKeystroke(benchmark::State& state) {
+  (void)products();
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto page = std::make_unique<Page>();
+    page->show(products());
+    // The page makes the list's search index when the list arrives.
+    std::shared_ptr<const ProductSearchIndex> index = productSearchIndex(products());
+    state.ResumeTiming();
+    page->show(listed({}, QStringLiteral("4"), index));
+    state.PauseTiming();
+    page.reset();
+    index.reset();
+    state.ResumeTiming();
+  }
 }
 
 void BM_ProductsGroupSwitch(benchmark::State& state) {
@@ -184,6 +207,7 @@ BENCHMARK(BM_ProductsListOpen)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProductsPageOpenFromCache)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CacheGetProductsFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ProductsSearchKeystroke)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProductsFirstSearchKeystroke)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProductsGroupSwitch)->Unit(benchmark::kMillisecond);
 
 }  // namespace

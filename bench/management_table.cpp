@@ -12,6 +12,9 @@
 //  - BM_TableFilterKeystroke / BM_PlainFilterKeystroke: one keystroke of the search ("4" then "42", and
 //    back), matched against every column, and the viewport drawn; the floor is the proxy's fixed-string
 //    filter over all columns.
+//  - BM_TableFirstFilterKeystroke: the first keystroke ("4") on a table with a search box (its search texts
+//    made ahead) just given its rows and drawn, against BM_TableFilterKeystroke, a later keystroke (goal:
+//    within a frame, 16 ms). The hand-over with the search texts made is BM_SearchableTableLoadAndPaint.
 #include <benchmark/benchmark.h>
 
 #include <QAbstractTableModel>
@@ -97,6 +100,7 @@ struct Engine {
   QImage canvas;
   Engine() {
     table.resize(1200, 700);
+    table.setSearchTextsAhead(true);
     table.setColumns(columns());
     table.setSource(engineRows());
     table.show();
@@ -130,6 +134,21 @@ void BM_TableLoadAndPaint(benchmark::State& state) {
   for (auto _ : state) {
     ManagementTable table;
     table.resize(1200, 700);
+    table.setColumns(columns());
+    table.setSource(engineRows());
+    table.show();
+    QImage canvas(table.view()->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    draw(table.view()->viewport(), canvas);
+    benchmark::DoNotOptimize(canvas.bits());
+  }
+}
+
+void BM_SearchableTableLoadAndPaint(benchmark::State& state) {
+  (void)texts();
+  for (auto _ : state) {
+    ManagementTable table;
+    table.resize(1200, 700);
+    table.setSearchTextsAhead(true);
     table.setColumns(columns());
     table.setSource(engineRows());
     table.show();
@@ -189,6 +208,20 @@ void BM_TableFilterKeystroke(benchmark::State& state) {
   }
 }
 
+void BM_TableFirstFilterKeystroke(benchmark::State& state) {
+  (void)texts();
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto engine = std::make_unique<Engine>();
+    state.ResumeTiming();
+    engine->table.setTextFilter(QStringLiteral("4"));
+    draw(engine->table.view()->viewport(), engine->canvas);
+    state.PauseTiming();
+    engine.reset();
+    state.ResumeTiming();
+  }
+}
+
 void BM_PlainFilterKeystroke(benchmark::State& state) {
   Plain plain;
   bool longer = false;
@@ -200,12 +233,14 @@ void BM_PlainFilterKeystroke(benchmark::State& state) {
 }
 
 BENCHMARK(BM_TableLoadAndPaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchableTableLoadAndPaint)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainLoadAndPaint)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TableSortNumber)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainSortNumber)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TableSortText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainSortText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TableFilterKeystroke)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TableFirstFilterKeystroke)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainFilterKeystroke)->Unit(benchmark::kMillisecond);
 
 }  // namespace

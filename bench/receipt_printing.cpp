@@ -2,7 +2,9 @@
 // end's print JSON: to ESC/POS bytes through the template encoder (Arabic lines drawn as rasters), and to
 // the PNG page through the template renderer. Each is measured beside a floor in the same run: the same
 // print JSON parsed and the same Arabic lines drawn with bare QPainter calls into canvases of the same
-// size (for the bytes), and the same texts drawn on one page that is PNG-encoded (for the page).
+// size (for the bytes), and the same texts drawn on one page that is PNG-encoded (for the page). The bytes
+// are also set beside the raster alone: a finished black-and-white raster of the receipt's size (576 x 2247
+// dots) turned into GS v 0 bytes.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -16,6 +18,7 @@
 #include "core/config/api_config.h"
 #include "core/config/deployment_config.h"
 #include "core/models/pos_template_preview.h"
+#include "core/printing/esc_pos_generator.h"
 #include "core/printing/pos_template_hybrid_esc_pos_encoder.h"
 #include "core/printing/pos_template_preview_png_renderer.h"
 #include "core/printing/thermal_receipt_fonts.h"
@@ -101,6 +104,23 @@ void BM_ReceiptToEscPosFloor(benchmark::State& state) {
   }
 }
 
+// The floor of the bytes' raster: a finished 576 x 2247 black-and-white raster (text-like stripes) to GS v 0.
+void BM_ReceiptRasterToGsV0Floor(benchmark::State& state) {
+  QImage raster(576, 2247, QImage::Format_Grayscale8);
+  for (int y = 0; y < raster.height(); ++y) {
+    uchar* line = raster.scanLine(y);
+    for (int x = 0; x < raster.width(); ++x) line[x] = ((x / 3 + y / 5) % 4 == 0 && y % 30 < 22) ? 0 : 255;
+  }
+  size_t bytes = 0;
+  for (auto _ : state) {
+    orvo::EscPosGenerator generator(80);
+    const QByteArray job = generator.rasterImage(raster, orvo::PosAlign::center);
+    bytes = static_cast<size_t>(job.size());
+    benchmark::DoNotOptimize(job.constData());
+  }
+  state.counters["job_bytes"] = static_cast<double>(bytes);
+}
+
 void BM_ReceiptToPngPage(benchmark::State& state) {
   size_t bytes = 0;
   for (auto _ : state) {
@@ -139,6 +159,7 @@ void BM_ReceiptToPngPageFloor(benchmark::State& state) {
 
 BENCHMARK(BM_ReceiptToEscPos)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReceiptToEscPosFloor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReceiptRasterToGsV0Floor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReceiptToPngPage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReceiptToPngPageFloor)->Unit(benchmark::kMillisecond);
 

@@ -89,31 +89,59 @@ bool ThermalLineRaster::isFooterTailLine(const QString& input) {
 
 std::optional<QImage> ThermalLineRaster::finalizeForThermal(const QImage& drawing, int targetWidth) {
   if (drawing.isNull() || drawing.width() < 1 || drawing.height() < 1 || targetWidth < 1) return std::nullopt;
-  const QImage source = drawing.convertToFormat(QImage::Format_ARGB32);
+  // Canvases are opaque RGB32; anything else is read as plain ARGB.
+  const bool opaque = drawing.format() == QImage::Format_RGB32;
+  const QImage source = opaque || drawing.format() == QImage::Format_ARGB32
+                            ? drawing
+                            : drawing.convertToFormat(QImage::Format_ARGB32);
   if (source.isNull()) return std::nullopt;
+  const int width = source.width();
+  const int height = source.height();
+  // The grey level of a pixel. Drawn text is black on white, so nearly every pixel is already grey and is
+  // its own level (the weights add up to one); only a coloured pixel takes the weighted sum.
+  const auto level = [opaque](QRgb p) {
+    if (!opaque && qAlpha(p) <= 23) return 255;
+    const int r = qRed(p);
+    const int g = qGreen(p);
+    const int b = qBlue(p);
+    return (r == g && g == b) ? r : static_cast<int>(std::lround(0.299 * r + 0.587 * g + 0.114 * b));
+  };
+  const int targetHeight = std::clamp(
+      static_cast<int>(std::lround(static_cast<double>(targetWidth) * height / width)), 1, kMaxFinishedHeight);
+  QImage result(targetWidth, targetHeight, QImage::Format_Grayscale8);
+  if (result.isNull()) return std::nullopt;
+  if (width == 2 * targetWidth && height == 2 * targetHeight) {
+    // Halved both ways (the usual case): the averaging resize takes the floor of each 2 x 2 block's mean,
+    // so the block is summed here directly.
+    for (int y = 0; y < targetHeight; ++y) {
+      const QRgb* top = reinterpret_cast<const QRgb*>(source.constScanLine(2 * y));
+      const QRgb* bottom = reinterpret_cast<const QRgb*>(source.constScanLine(2 * y + 1));
+      uchar* out = result.scanLine(y);
+      for (int x = 0; x < targetWidth; ++x) {
+        const int sum = level(top[2 * x]) + level(top[2 * x + 1]) + level(bottom[2 * x]) + level(bottom[2 * x + 1]);
+        out[x] = (sum >> 2) < 160 ? 0 : 255;
+      }
+    }
+    return result;
+  }
   // Grey levels kept in all three channels so the averaging resize works on them.
   QImage grey(source.size(), QImage::Format_RGB32);
-  for (int y = 0; y < source.height(); ++y) {
+  for (int y = 0; y < height; ++y) {
     const QRgb* in = reinterpret_cast<const QRgb*>(source.constScanLine(y));
     QRgb* out = reinterpret_cast<QRgb*>(grey.scanLine(y));
-    for (int x = 0; x < source.width(); ++x) {
-      const QRgb p = in[x];
-      int level = 255;
-      if (qAlpha(p) > 23) level = static_cast<int>(std::lround(0.299 * qRed(p) + 0.587 * qGreen(p) + 0.114 * qBlue(p)));
-      out[x] = qRgb(level, level, level);
+    for (int x = 0; x < width; ++x) {
+      const int value = level(in[x]);
+      out[x] = qRgb(value, value, value);
     }
   }
-  const int targetHeight = std::clamp(
-      static_cast<int>(std::lround(static_cast<double>(targetWidth) * source.height() / source.width())), 1,
-      kMaxFinishedHeight);
-  const QImage sized = (grey.width() != targetWidth || grey.height() != targetHeight)
+  const QImage sized = (width != targetWidth || height != targetHeight)
                            ? grey.scaled(targetWidth, targetHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                            : grey;
-  QImage result(sized.size(), QImage::Format_Grayscale8);
-  for (int y = 0; y < sized.height(); ++y) {
+  if (sized.isNull()) return std::nullopt;
+  for (int y = 0; y < targetHeight; ++y) {
     const QRgb* in = reinterpret_cast<const QRgb*>(sized.constScanLine(y));
     uchar* out = result.scanLine(y);
-    for (int x = 0; x < sized.width(); ++x) out[x] = qRed(in[x]) < 160 ? 0 : 255;
+    for (int x = 0; x < targetWidth; ++x) out[x] = qRed(in[x]) < 160 ? 0 : 255;
   }
   return result;
 }

@@ -3,6 +3,10 @@
 #include <QImage>
 #include <QPainter>
 
+#include <cmath>
+#include <cstring>
+#include <random>
+
 #include "core/printing/styled_text_layout.h"
 #include "core/printing/thermal_line_raster.h"
 #include "core/printing/thermal_print_text.h"
@@ -63,6 +67,71 @@ TEST(ThermalRasterTest, FinishingThresholds) {
   EXPECT_EQ(qGray(finished->pixel(2, 0)), 255);
   EXPECT_EQ(qGray(finished->pixel(3, 0)), 0);
   EXPECT_FALSE(ThermalLineRaster::finalizeForThermal(QImage(), 4));
+}
+
+// The finishing as first written: the weighted grey of every pixel, Qt's averaging resize, black below 160.
+QImage referenceFinish(const QImage& drawing, int targetWidth) {
+  const QImage source = drawing.convertToFormat(QImage::Format_ARGB32);
+  QImage grey(source.size(), QImage::Format_RGB32);
+  for (int y = 0; y < source.height(); ++y) {
+    for (int x = 0; x < source.width(); ++x) {
+      const QRgb p = source.pixel(x, y);
+      const int level =
+          qAlpha(p) > 23 ? static_cast<int>(std::lround(0.299 * qRed(p) + 0.587 * qGreen(p) + 0.114 * qBlue(p))) : 255;
+      grey.setPixel(x, y, qRgb(level, level, level));
+    }
+  }
+  const int targetHeight = std::max(1, static_cast<int>(std::lround(double(targetWidth) * source.height() / source.width())));
+  const QImage sized = grey.scaled(targetWidth, targetHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  QImage out(sized.size(), QImage::Format_Grayscale8);
+  for (int y = 0; y < sized.height(); ++y) {
+    for (int x = 0; x < sized.width(); ++x) out.scanLine(y)[x] = qRed(sized.pixel(x, y)) < 160 ? 0 : 255;
+  }
+  return out;
+}
+
+// The finishing gives the first-written result pixel for pixel on every kind of canvas: halved both ways
+// (the direct 2 x 2 sum), halved across only, not resized, and coloured or see-through pixels.
+TEST(ThermalRasterTest, FinishingMatchesTheWeightedGreyAndAveragingResize) {
+  struct Case {
+    const char* name;
+    int width, height, target;
+    QImage::Format format;
+    bool coloured;
+  };
+  const Case cases[] = {
+      {"halved", 240, 60, 120, QImage::Format_RGB32, false},
+      {"halved, coloured", 240, 60, 120, QImage::Format_RGB32, true},
+      {"odd height", 240, 61, 120, QImage::Format_RGB32, false},
+      {"odd width", 241, 60, 121, QImage::Format_RGB32, false},
+      {"same size", 120, 30, 120, QImage::Format_RGB32, true},
+      {"see-through", 240, 60, 120, QImage::Format_ARGB32, true},
+      {"premultiplied", 240, 60, 120, QImage::Format_ARGB32_Premultiplied, true},
+  };
+  std::mt19937 random(7);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QImage drawing(c.width, c.height, c.format);
+    for (int y = 0; y < c.height; ++y) {
+      for (int x = 0; x < c.width; ++x) {
+        const int v = random() % 3 == 0 ? 255 : int(random() % 256);
+        const int alpha = c.format == QImage::Format_RGB32 ? 255 : int(random() % 64) * 4 + 3;
+        const QColor colour = c.coloured && random() % 4 == 0 ? QColor(v, int(random() % 256), 255 - v, alpha)
+                                                              : QColor(v, v, v, alpha);
+        drawing.setPixelColor(x, y, colour);
+      }
+    }
+    const std::optional<QImage> finished = ThermalLineRaster::finalizeForThermal(drawing, c.target);
+    ASSERT_TRUE(finished);
+    const QImage expected = referenceFinish(drawing, c.target);
+    ASSERT_EQ(finished->size(), expected.size());
+    ASSERT_EQ(finished->format(), QImage::Format_Grayscale8);
+    int differing = 0;
+    for (int y = 0; y < expected.height(); ++y) {
+      differing += std::memcmp(finished->constScanLine(y), expected.constScanLine(y), expected.width()) != 0;
+    }
+    EXPECT_EQ(differing, 0) << "rows differ";
+  }
 }
 
 TEST(ThermalRasterTest, ShortLinesAreTightAndOthersSpanThePaper) {

@@ -184,6 +184,44 @@ TEST_F(TableEngineTest, SortsOnTapAndFiltersOnPreparedTexts) {
   EXPECT_EQ(table_->visibleKeys(), (QStringList{"k0"}));
 }
 
+// Rows that count the cell texts asked of them, outside painting.
+class CountingRows final : public ManagementTableSource {
+public:
+  explicit CountingRows(std::shared_ptr<ManagementTextRows> rows) : rows_(std::move(rows)) {}
+  int rowCount() const override { return rows_->rowCount(); }
+  QString rowKey(int row) const override { return rows_->rowKey(row); }
+  QString cellText(int row, const QString& columnId) const override {
+    ++reads;
+    return rows_->cellText(row, columnId);
+  }
+  mutable int reads = 0;
+
+private:
+  std::shared_ptr<ManagementTextRows> rows_;
+};
+
+// A table with a search box makes its search texts when the rows are handed over, so the first keystroke
+// reads no cell; they follow a new column set and a new list of searched columns.
+TEST_F(TableEngineTest, SearchTextsAreMadeWithTheRowsAndFollowTheColumns) {
+  auto rows = std::make_shared<CountingRows>(rowsOf({{"Tea", "10", "hot"}, {"coffee", "9", "iced"}, {"Juice", "", "cold"}}));
+  table_->setSearchTextsAhead(true);
+  table_->setSource(rows);
+  EXPECT_GT(rows->reads, 0);
+  rows->reads = 0;
+  table_->setTextFilter(QStringLiteral("ICE"));
+  EXPECT_EQ(rows->reads, 0);
+  EXPECT_EQ(table_->visibleKeys(), (QStringList{"k1", "k2"}));
+  table_->setTextFilter(QStringLiteral("ice"), {QStringLiteral("name")});
+  EXPECT_EQ(table_->visibleKeys(), (QStringList{"k2"}));
+  table_->setTextFilter(QStringLiteral("ice"), {QStringLiteral("note")});
+  EXPECT_EQ(table_->visibleKeys(), (QStringList{"k1"}));
+  table_->setTextFilter(QStringLiteral("o"));
+  table_->setColumns({{.id = "note", .label = "Note", .width = 100}});
+  EXPECT_EQ(table_->visibleKeys(), (QStringList{"k0", "k2"}));
+  table_->setColumns({{.id = "name", .label = "Name", .width = 100}});
+  EXPECT_EQ(table_->visibleKeys(), (QStringList{"k1"}));
+}
+
 // A table whose natural width is at most 0.5 over the body does not scroll: the fill column takes the rest,
 // and gives it back when the area narrows; 0.6 over, the columns keep their widths and the body scrolls.
 TEST_F(TableEngineTest, OverflowsOnlyPastHalfAPixel) {

@@ -18,6 +18,9 @@
 #include "features/pos/widgets/pos_order_tabs_bar.h"
 #include "features/pos/widgets/pos_product_grid.h"
 #include "features/pos/widgets/pos_top_toolbar.h"
+#include "platform/ui/look.h"
+#include "platform/ui/look_style_sheet.h"
+#include "support/wait_until.h"
 
 namespace orvo {
 namespace {
@@ -191,6 +194,40 @@ TEST(ProductGrid, PaintsOnlyTheRowsInView) {
   EXPECT_EQ(grid.cellCount(), 3);
   EXPECT_EQ(grid.productAtCell(0), nullptr);
   EXPECT_EQ(grid.productAtCell(2)->id, QStringLiteral("9"));
+}
+
+// The tile faces are drawn once and copied: they still follow the look the grid wears and the hovered
+// tile, and a product without a picture shows the picture square in the look's tile colour.
+TEST(ProductGrid, TileFacesFollowTheLookAndTheHover) {
+  auto products = std::make_shared<std::vector<Product>>();
+  for (int i = 0; i < 3; ++i) {
+    Product p;
+    p.id = QString::number(i);
+    p.name = QStringLiteral("Product %1").arg(i);
+    p.price = 1 + i;
+    products->push_back(p);
+  }
+  PosProductGrid grid;
+  grid.resize(500, 300);
+  grid.setTileWidth(108);
+  grid.setProducts(products);
+  grid.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+  const QRect first = grid.cellRect(0);
+  const QPoint square = first.topLeft() + QPoint(8, 8);  // inside the picture square, clear of the symbol
+  const QPoint face(first.left() + 2, first.center().y());  // the tile's own face, left of the square
+  for (const Look look : {Look::Classic, Look::Modern, Look::Classic}) {
+    wearLook(&grid, look);
+    const ColorTokens c = lookTokens(look).colors;
+    const QImage shot = grid.viewport()->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(square).rgb(), c.neutralTile.rgb()) << int(look);
+    EXPECT_EQ(shot.pixelColor(face).rgb(), c.surface.rgb()) << int(look);
+  }
+  QTest::mouseMove(grid.viewport(), first.center());
+  const ColorTokens c = lookTokens(Look::Classic).colors;
+  ORVO_WAIT_EQ(grid.viewport()->grab().toImage().pixelColor(face).rgb(), c.primarySubtle.rgb());
+  const QImage shot = grid.viewport()->grab().toImage();
+  EXPECT_EQ(shot.pixelColor(grid.cellRect(1).left() + 2, face.y()).rgb(), c.surface.rgb());
 }
 
 TEST(CatalogueEmpty, CountsAsEmptyOnlyWhenNothingIsShownOrComing) {

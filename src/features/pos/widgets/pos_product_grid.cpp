@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QtMath>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -241,29 +242,24 @@ void PosProductGrid::paintProduct(QPainter& p, const QRect& cell, const Product&
   const ColorTokens c = tokensOf(this).colors;
   const double nameSize = nameSizeFor(tileWidth_);
   const double priceSize = priceSizeFor(tileWidth_);
-  QColor background = hovered ? c.primarySubtle : c.surface;
-  p.setPen(QPen(c.border, 1));
-  p.setBrush(background);
-  p.drawRoundedRect(QRectF(cell).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
-
   const QRectF inner = QRectF(cell).adjusted(kInner, kInner, -kInner, -kInner);
   const double nameBox = nameSize * 1.15 * 2;
   const double priceLine = priceSize + 4;
   const double imageHeight = std::max(8.0, inner.height() - nameBox - priceLine - 4);
   const QRectF imageBox(inner.left(), inner.top(), inner.width(), imageHeight);
 
-  // The picture covers its square; a ring while it loads, a broken picture after a failure.
+  // The picture covers its square; a ring while it loads, a broken picture after a failure. Without a
+  // picture the square and its symbol come with the tile's face.
   const QString url = product.imageUrl.value_or(QString()).trimmed();
-  p.save();
-  QPainterPath clip;
-  clip.addRoundedRect(imageBox, 2, 2);
-  p.setClipPath(clip);
-  p.fillRect(imageBox, c.neutralTile);
-  const double symbol = std::min(imageBox.width(), imageBox.height()) * 0.42;
-  const QRectF symbolBox(imageBox.center().x() - symbol / 2, imageBox.center().y() - symbol / 2, symbol, symbol);
-  if (url.isEmpty()) {
-    paintLineIcon(p, LineIcon::parcelBox, symbolBox, c.muted);
-  } else {
+  p.drawPixmap(cell.topLeft(), tileFace(p, cell.size(), hovered, url.isEmpty()));
+  if (!url.isEmpty()) {
+    p.save();
+    QPainterPath clip;
+    clip.addRoundedRect(imageBox, 2, 2);
+    p.setClipPath(clip);
+    p.fillRect(imageBox, c.neutralTile);
+    const double symbol = std::min(imageBox.width(), imageBox.height()) * 0.42;
+    const QRectF symbolBox(imageBox.center().x() - symbol / 2, imageBox.center().y() - symbol / 2, symbol, symbol);
     QImage image;
     switch (ProductImageCache::instance().request(url, &image)) {
       case ProductImageCache::Status::loaded: {
@@ -285,8 +281,8 @@ void PosProductGrid::paintProduct(QPainter& p, const QRect& cell, const Product&
         paintLineIcon(p, LineIcon::brokenImage, symbolBox, c.muted);
         break;
     }
+    p.restore();
   }
-  p.restore();
 
   QFont nameFont = font();
   nameFont.setPixelSize(std::max(1, qRound(nameSize)));
@@ -369,11 +365,10 @@ void PosProductGrid::paintPicture(QPainter& p, const QRectF& box, const Product&
 void PosProductGrid::paintModernProduct(QPainter& p, const QRect& cell, const Product& product, bool hovered) {
   const ColorTokens c = tokensOf(this).colors;
   const QRectF card = QRectF(cell).adjusted(0.5, 0.5, -0.5, -0.5);
-  p.setPen(QPen(hovered ? c.primary : c.border, 1));
-  p.setBrush(c.surface);
-  p.drawRoundedRect(card, 12, 12);
   const QRectF picture(card.left() + 4, card.top() + 4, card.width() - 8, std::max(8.0, card.width() - 8));
-  paintPicture(p, picture, product, 9);
+  const bool placeholder = product.imageUrl.value_or(QString()).trimmed().isEmpty();
+  p.drawPixmap(cell.topLeft(), tileFace(p, cell.size(), hovered, placeholder));
+  if (!placeholder) paintPicture(p, picture, product, 9);
   const bool rtl = layoutDirection() == Qt::RightToLeft;
   const QRectF text(card.left() + 8, picture.bottom() + 4, card.width() - 16, card.bottom() - picture.bottom() - 6);
   // Narrow cards take smaller letters, so that names break between words.
@@ -399,6 +394,54 @@ void PosProductGrid::paintModernProduct(QPainter& p, const QRect& cell, const Pr
     const double x = rtl ? priceRow.left() : priceRow.right() - mark;
     paintLineIcon(p, LineIcon::tune, QRectF(x, priceRow.center().y() - mark / 2, mark, mark), c.muted);
   }
+}
+
+const QPixmap& PosProductGrid::tileFace(const QPainter& p, const QSize& size, bool hovered, bool placeholder) {
+  const ColorTokens c = tokensOf(this).colors;
+  const bool modern = modernColumns_ > 0;
+  TileFaceKey key{size, p.device() ? p.device()->devicePixelRatioF() : 1.0, modern, hovered, placeholder};
+  key.border = (modern && hovered ? c.primary : c.border).rgba();
+  key.fill = (!modern && hovered ? c.primarySubtle : c.surface).rgba();
+  key.tile = c.neutralTile.rgba();
+  key.symbol = c.muted.rgba();
+  if (const auto found = tileFaces_.constFind(key); found != tileFaces_.cend()) return *found;
+  // A few sizes and states at a time; a look or size change starts the set again.
+  if (tileFaces_.size() >= 32) tileFaces_.clear();
+  QPixmap face(QSize(std::max(1, qCeil(size.width() * key.pixelRatio)), std::max(1, qCeil(size.height() * key.pixelRatio))));
+  face.setDevicePixelRatio(key.pixelRatio);
+  face.fill(Qt::transparent);
+  QPainter f(&face);
+  f.setRenderHint(QPainter::Antialiasing);
+  const QRectF card = QRectF(QPointF(0, 0), QSizeF(size)).adjusted(0.5, 0.5, -0.5, -0.5);
+  f.setPen(QPen(QColor::fromRgba(key.border), 1));
+  f.setBrush(QColor::fromRgba(key.fill));
+  f.drawRoundedRect(card, modern ? 12 : 3, modern ? 12 : 3);
+  if (placeholder) {
+    QRectF box;
+    double radius = 0;
+    double share = 0;
+    if (modern) {
+      box = QRectF(card.left() + 4, card.top() + 4, card.width() - 8, std::max(8.0, card.width() - 8));
+      radius = 9;
+      share = 0.36;
+    } else {
+      const QRectF inner = QRectF(QPointF(0, 0), QSizeF(size)).adjusted(kInner, kInner, -kInner, -kInner);
+      const double nameBox = nameSizeFor(tileWidth_) * 1.15 * 2;
+      const double priceLine = priceSizeFor(tileWidth_) + 4;
+      box = QRectF(inner.left(), inner.top(), inner.width(), std::max(8.0, inner.height() - nameBox - priceLine - 4));
+      radius = 2;
+      share = 0.42;
+    }
+    QPainterPath clip;
+    clip.addRoundedRect(box, radius, radius);
+    f.setClipPath(clip);
+    f.fillRect(box, c.neutralTile);
+    const double symbol = std::min(box.width(), box.height()) * share;
+    paintLineIcon(f, LineIcon::parcelBox,
+                  QRectF(box.center().x() - symbol / 2, box.center().y() - symbol / 2, symbol, symbol), c.muted);
+  }
+  f.end();
+  return *tileFaces_.insert(key, std::move(face));
 }
 
 void PosProductGrid::paintBack(QPainter& p, const QRect& cell, bool hovered) {

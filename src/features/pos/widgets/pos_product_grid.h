@@ -14,6 +14,8 @@
 // In the modern look the cards are rounded, the picture spans the card's width, and the name (two lines
 // in a box of 34) and the price row start at the reading edge.
 #include <QAbstractScrollArea>
+#include <QHash>
+#include <QPixmap>
 #include <QElapsedTimer>
 #include <QString>
 #include <QTimer>
@@ -101,6 +103,23 @@ private:
   void paintModernProduct(QPainter& p, const QRect& cell, const Product& product, bool hovered);
   void paintPicture(QPainter& p, const QRectF& box, const Product& product, double radius);
   void onImageSettled(const QString& url);
+  // What a tile draws that is the same for every tile of its size: the card or tile face, and for a
+  // product without a picture the picture square with its symbol. Made once per size, state, colours and
+  // pixel ratio, then copied.
+  struct TileFaceKey {
+    QSize size;
+    qreal pixelRatio = 1;
+    bool modern = false;
+    bool hovered = false;
+    bool placeholder = false;
+    QRgb border = 0, fill = 0, tile = 0, symbol = 0;
+    bool operator==(const TileFaceKey&) const = default;
+    friend size_t qHash(const TileFaceKey& key, size_t seed = 0) {
+      return qHashMulti(seed, key.size.width(), key.size.height(), key.pixelRatio, key.modern, key.hovered,
+                        key.placeholder, key.border, key.fill, key.tile, key.symbol);
+    }
+  };
+  const QPixmap& tileFace(const QPainter& p, const QSize& size, bool hovered, bool placeholder);
 
   std::shared_ptr<const std::vector<Product>> products_;
   std::optional<std::vector<std::size_t>> shown_;
@@ -118,6 +137,7 @@ private:
   bool longPressFired_ = false;
   QTimer longPress_;
   int lastPainted_ = 0;
+  QHash<TileFaceKey, QPixmap> tileFaces_;
 };
 
 }  // namespace orvo

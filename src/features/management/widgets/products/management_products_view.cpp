@@ -165,7 +165,8 @@ ManagementProductsView::ManagementProductsView(ProviderContainer& container, boo
     if (value.hasError() && !value.hasValue()) loadError_ = failureText(value.error());
     if (value.hasValue()) {
       products_ = value.value();
-      searchIndex_.reset();
+      // Made with the list, so the first keystroke of the search costs what a later one does.
+      searchIndex_ = productSearchIndex(products_);
     }
     rebuildBody();
   });
@@ -217,7 +218,7 @@ bool ManagementProductsView::isUngrouped(const MgmtProduct& p) const {
 }
 
 std::vector<int> ManagementProductsView::listedRows() const {
-  // The search index of the list is made on the first search after the list changed.
+  // The search index is made when the list arrives (and here only if it is missing).
   const std::vector<int> found = searchedProductRows(products_, searchText_, searchMode_, searchIndex_);
   std::vector<int> out;
   out.reserve(found.size());

@@ -140,7 +140,7 @@ private:
 
   QHash<QString, QString> kotLabels_;
   QList<MgmtProduct> products_;
-  mutable std::shared_ptr<const ProductSearchIndex> searchIndex_;  // of products_, made on the first search
+  mutable std::shared_ptr<const ProductSearchIndex> searchIndex_;  // of products_, made when the list arrives
   QStringList groups_;
   bool productsReady_ = false;
   bool groupsReady_ = false;

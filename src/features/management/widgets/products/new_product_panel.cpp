@@ -359,9 +359,9 @@ void NewProductPanel::refreshState() {
   const bool nameOk = !cleanCatalogueName(name_->text()).isEmpty() && !saving_;
   applyManagementEditorDecoration(name_, QString(), !nameOk);
   const CatalogueAmount amount = readCatalogueAmount(price_->text());
-  const std::optional<double> price = amount.problem ? std::nullopt : std::optional<double>(amount.value);
-  applyManagementEditorDecoration(price_, QString(), !price.has_value());
-  price_->setProperty("invalid", !price.has_value());
+  const bool priceOk = !amount.problem.has_value();
+  applyManagementEditorDecoration(price_, QString(), !priceOk);
+  price_->setProperty("invalid", !priceOk);
   priceError_->setText(amount.problem ? catalogueAmountMessage(*amount.problem) : QString());
   priceError_->setVisible(amount.problem.has_value());
   scaffold_->setCanSave(canSave());
@@ -373,7 +373,7 @@ void NewProductPanel::refreshState() {
   const QString off = QStringLiteral("QPushButton { border: 1px solid #CBD5E1; border-radius: 6px; padding: 6px; }");
   exclude_->setStyleSheet(vatMode_ == VatMode::excluding ? on : off);
   include_->setStyleSheet(vatMode_ == VatMode::including ? on : off);
-  const double p = price.value_or(0);
+  const double p = priceOk ? amount.value : 0.0;
   if (p > 0 && rate > 0) {
     const bool excl = vatMode_ == VatMode::excluding;
     const double f = 1 + rate / 100;

@@ -40,6 +40,15 @@ QString formatProductTime(const std::optional<QDateTime>& time) {
   return time->toString(QStringLiteral("dd-MM-yyyy HH:mm"));
 }
 
+std::shared_ptr<const ProductSearchIndex> productSearchIndex(const QList<MgmtProduct>& products) {
+  std::vector<ProductSearchRecord> records;
+  records.reserve(static_cast<std::size_t>(products.size()));
+  for (const MgmtProduct& p : products) {
+    records.push_back({.code = QString::number(p.code), .name = p.name, .barcode = p.barcode, .group = p.group});
+  }
+  return std::make_shared<const ProductSearchIndex>(std::move(records));
+}
+
 std::vector<int> searchedProductRows(const QList<MgmtProduct>& products, const QString& query, ProductSearchMode mode,
                                      std::shared_ptr<const ProductSearchIndex>& index) {
   std::vector<int> rows;
@@ -48,14 +57,7 @@ std::vector<int> searchedProductRows(const QList<MgmtProduct>& products, const Q
     std::iota(rows.begin(), rows.end(), 0);
     return rows;
   }
-  if (!index) {
-    std::vector<ProductSearchRecord> records;
-    records.reserve(static_cast<std::size_t>(products.size()));
-    for (const MgmtProduct& p : products) {
-      records.push_back({.code = QString::number(p.code), .name = p.name, .barcode = p.barcode, .group = p.group});
-    }
-    index = std::make_shared<const ProductSearchIndex>(std::move(records));
-  }
+  if (!index) index = productSearchIndex(products);
   const std::vector<std::size_t> found = index->matching(query, mode);
   rows.reserve(found.size());
   for (const std::size_t at : found) rows.push_back(static_cast<int>(at));

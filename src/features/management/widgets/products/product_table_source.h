@@ -28,6 +28,8 @@ QString formatProductTime(const std::optional<QDateTime>& time);
 
 // The rows are positions in the whole product list, which the source shares with the page rather than
 // copies: a keystroke of the search lists thousands of rows.
+// The search index of a product list (code, name, barcode and group of each), made when the list arrives.
+std::shared_ptr<const ProductSearchIndex> productSearchIndex(const QList<MgmtProduct>& products);
 // The products a search finds, as positions in `products`, ascending; a blank query finds every product.
 // The wildcard search looks at the code, name, barcode and group. `index` is the list's search index:
 // made here when empty, kept by the caller for the next keystroke while the list stays the same.

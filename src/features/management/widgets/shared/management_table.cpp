@@ -109,6 +109,8 @@ void ManagementTable::setTextFilter(const QString& needle, const QStringList& co
   model_->setTextFilter(needle, columnIds);
 }
 
+void ManagementTable::setSearchTextsAhead(bool ahead) { model_->setSearchTextsAhead(ahead); }
+
 void ManagementTable::setRowFilter(std::function<bool(int)> accept) { model_->setRowFilter(std::move(accept)); }
 
 void ManagementTable::setPageSize(int rows) { model_->setPageSize(rows); }

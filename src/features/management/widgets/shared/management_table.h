@@ -78,6 +78,9 @@ public:
 
   // See ManagementTableModel.
   void setTextFilter(const QString& needle, const QStringList& columnIds = {});
+  // A table with a search box: its search texts are made with its rows, so the first keystroke is as quick
+  // as a later one.
+  void setSearchTextsAhead(bool ahead);
   void setRowFilter(std::function<bool(int sourceRow)> accept);
   void setPageSize(int rows);
   void setPage(int page);

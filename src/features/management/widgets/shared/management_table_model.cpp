@@ -36,16 +36,26 @@ void ManagementTableModel::setSource(std::shared_ptr<const ManagementTableSource
   sortKeyCache_.clear();
   searchTextCache_.clear();
   searchTextsReady_ = false;
+  prepareSearch();
   recomputeOrder();
   recomputeMatching();
   showPage();
   endResetModel();
 }
 
+void ManagementTableModel::setSearchTextsAhead(bool ahead) {
+  searchTextsAhead_ = ahead;
+  prepareSearch();
+}
+
+void ManagementTableModel::prepareSearch() {
+  if (!searchTextsAhead_ || !source_ || columns_.isEmpty()) return;
+  (void)searchTexts();
+}
+
 void ManagementTableModel::setColumns(QList<ManagementTableColumn> columns) {
   beginResetModel();
   columns_ = std::move(columns);
-  searchTextsReady_ = false;
   if (sort_.column) {
     const bool known = std::any_of(columns_.begin(), columns_.end(),
                                    [this](const ManagementTableColumn& c) { return c.id == *sort_.column; });
@@ -54,6 +64,7 @@ void ManagementTableModel::setColumns(QList<ManagementTableColumn> columns) {
       recomputeOrder();
     }
   }
+  prepareSearch();
   recomputeMatching();
   showPage();
   endResetModel();
@@ -81,10 +92,7 @@ void ManagementTableModel::setKeepSourceOrder(bool keep) {
 void ManagementTableModel::setTextFilter(const QString& needle, const QStringList& columnIds) {
   beginResetModel();
   needle_ = needle.trimmed().toLower();
-  if (filterColumns_ != columnIds) {
-    filterColumns_ = columnIds;
-    searchTextsReady_ = false;
-  }
+  filterColumns_ = columnIds;
   page_ = 0;
   recomputeMatching();
   showPage();
@@ -194,14 +202,28 @@ const std::vector<QString>& ManagementTableModel::searchTexts() {
   searchTextCache_.clear();
   const int rows = source_ ? source_->rowCount() : 0;
   searchTextCache_.reserve(rows);
-  // One lower-case text per row; a separator no needle holds keeps a match inside one cell.
+  // One lower-case text per row; a separator no needle holds keeps a match inside one cell. Lower-casing
+  // maps each character alone, so the joined text is lowered once, in place when it is all ASCII.
+  qsizetype length = 0;
   for (int row = 0; row < rows; ++row) {
     QString text;
+    text.reserve(length);
     for (const QString& id : wanted) {
-      text += source_->cellText(row, id).toLower();
+      text += source_->cellText(row, id);
       text += QChar(0x1F);
     }
-    searchTextCache_.push_back(std::move(text));
+    length = std::max(length, text.size());
+    char16_t* at = reinterpret_cast<char16_t*>(text.data());
+    char16_t* const end = at + text.size();
+    bool ascii = true;
+    for (char16_t* c = at; c != end; ++c) {
+      if (*c >= 0x80) {
+        ascii = false;
+        break;
+      }
+      if (*c >= u'A' && *c <= u'Z') *c = static_cast<char16_t>(*c + (u'a' - u'A'));
+    }
+    searchTextCache_.push_back(ascii ? std::move(text) : std::move(text).toLower());
   }
   searchTextsReady_ = true;
   return searchTextCache_;

@@ -3,11 +3,12 @@
 // The data side of the back-office table engine: columns, the row source, and the model that shows the
 // source filtered, sorted and paged.
 //
-// A table never copies or converts its rows up front. The source answers a cell's text when a row is
+// A table never copies the cell texts of its rows. The source answers a cell's text when a row is
 // painted; sort keys (TableSortKey) are computed once per column the first time that column is sorted,
 // and the filter's search text once per set of searched columns, so a sort toggle is a key comparison
-// over the rows and a filter keystroke a scan of prepared lower-case texts. Both caches live until the
-// source changes.
+// over the rows and a filter keystroke a scan of prepared lower-case texts. A table with a search box asks
+// for its search texts ahead: they are then made when the rows are handed over, so the first keystroke
+// costs what a later one does. Both caches live until the source changes.
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QHash>
@@ -110,6 +111,9 @@ public:
   // Keeps rows whose text in one of `columnIds` (every column of the set when empty) contains `needle`,
   // ignoring case; an empty or blank needle keeps every row.
   void setTextFilter(const QString& needle, const QStringList& columnIds = {});
+  // While set, the search texts of the searched columns are made whenever rows or columns are handed over
+  // (not on the first keystroke); off by default, as a table without a search box never needs them.
+  void setSearchTextsAhead(bool ahead);
   // A further condition on source rows, or none.
   void setRowFilter(std::function<bool(int sourceRow)> accept);
 
@@ -134,6 +138,8 @@ public:
 private:
   const std::vector<TableSortKey>& sortKeys(const QString& columnId);
   const std::vector<QString>& searchTexts();
+  // Makes the search texts of the searched columns ahead of the first keystroke.
+  void prepareSearch();
   void recomputeOrder();
   void recomputeMatching();
   void showPage();
@@ -152,6 +158,7 @@ private:
   QStringList searchTextColumns_;
   std::vector<QString> searchTextCache_;
   bool searchTextsReady_ = false;
+  bool searchTextsAhead_ = false;
 
   std::vector<int> ordered_;   // every source row in sort order
   std::vector<int> matching_;  // the ordered rows that pass the filters
