@@ -348,7 +348,10 @@ QCoro::Task<PosProductList> PosAllProductsNotifier::build(Ref& ref) {
   const auto repository = ref.read(posCatalogRepositoryProvider);
   std::vector<Product> products = co_await repository->getProducts(*scope);
   if (!ref.mounted() || sessionKey_ != key) co_return {};
-  co_return PosProductList(std::move(products));
+  // Every product is what a search runs over: its index is made now, beside the screen's first paint.
+  PosProductList list(std::move(products));
+  list.prepareSearchIndexAside();
+  co_return list;
 }
 
 QCoro::Task<PosProductList> PosUncategorizedProductsNotifier::build(Ref& ref) {

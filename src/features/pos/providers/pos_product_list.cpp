@@ -1,5 +1,7 @@
 #include "features/pos/providers/pos_product_list.h"
 
+#include <QThreadPool>
+
 #include <mutex>
 #include <utility>
 
@@ -26,11 +28,25 @@ std::shared_ptr<const std::vector<Product>> PosProductList::shared() const {
   return std::shared_ptr<const std::vector<Product>>(body_, &body_->products);
 }
 
+namespace {
+
+const ProductSearchIndex& indexOf(const PosProductList::Body& body) {
+  std::call_once(body.indexed, [&body] { body.index = ProductSearchIndex::ofProducts(body.products); });
+  return body.index;
+}
+
+}  // namespace
+
 const ProductSearchIndex& PosProductList::searchIndex() const {
   static const ProductSearchIndex kNone;
   if (!body_) return kNone;
-  std::call_once(body_->indexed, [body = body_.get()] { body->index = ProductSearchIndex::ofProducts(body->products); });
-  return body_->index;
+  return indexOf(*body_);
+}
+
+void PosProductList::prepareSearchIndexAside() const {
+  if (!body_ || body_->products.empty()) return;
+  // The products never change, and a search meanwhile waits for this preparation instead of making its own.
+  QThreadPool::globalInstance()->start([body = body_] { (void)indexOf(*body); });
 }
 
 bool PosProductList::operator==(const PosProductList& other) const {

@@ -33,6 +33,8 @@ public:
   std::shared_ptr<const std::vector<Product>> shared() const;
   // The search index of these products, prepared at the first call and shared by every copy.
   const ProductSearchIndex& searchIndex() const;
+  // Prepares the search index on a worker thread, so that the first keystroke finds it made.
+  void prepareSearchIndexAside() const;
 
   // Whether both are copies of the same list (not merely equal products).
   bool sameListAs(const PosProductList& other) const { return body_ == other.body_; }
@@ -42,8 +44,9 @@ public:
   // A new list: these products with `product` in place of the one at `position`.
   PosProductList withReplaced(std::size_t position, Product product) const;
 
-private:
   struct Body;
+
+private:
   std::shared_ptr<const Body> body_;
 };
 
