@@ -15,6 +15,7 @@
 #include "existing_orders_fixture.h"
 #include "features/auth/providers/auth_provider.h"
 #include "features/pos/checkout/pos_transactions_provider.h"
+#include "features/pos/orders/pos_qr_menu_orders.h"
 #include "features/pos/realtime/pos_qr_menu_intake.h"
 #include "features/pos/realtime/pos_qr_menu_pusher_providers.h"
 #include "features/pos/realtime/waiter_notifications_provider.h"
@@ -281,6 +282,15 @@ TEST_F(RealtimeQrMenuTest, OnlyTodaysQrMenuOrderOfThisBranchPrintsAndOnlyOnce) {
     EXPECT_EQ(kitchen_.jobs().size(), printed);
     EXPECT_EQ(counter_.jobs().size(), printed);
   }
+  // The program started again (the paid orders built afresh over the same device) remembers what it printed:
+  // the same order reported once more is neither read nor printed.
+  container().invalidate(posQrMenuOrdersProvider);
+  const std::size_t asked = requestsTo(branchPath("1", "1", "invoices") + u'/' + lastId).size();
+  runTask(container().read(posQrMenuOrdersProvider)
+              ->handleQrMenuPaidOrderAsync(std::nullopt, lastId, QStringLiteral("Table 6")));
+  EXPECT_EQ(requestsTo(branchPath("1", "1", "invoices") + u'/' + lastId).size(), asked);
+  EXPECT_EQ(kitchen_.jobs().size(), printed);
+  EXPECT_EQ(counter_.jobs().size(), printed);
   // Only the printed order was listed.
   ORVO_WAIT_EQ(container().read(posTransactionsProvider).invoices.size(), 1);
   EXPECT_EQ(container().read(posTransactionsProvider).invoices.first().id, lastId);

@@ -2,6 +2,8 @@
 
 #include <QLoggingCategory>
 
+#include <algorithm>
+
 #include "core/models/qr_menu_paid_order.h"
 #include "core/printing/kitchen_slip_v2.h"
 #include "core/printing/printer_facade.h"
@@ -17,6 +19,7 @@
 #include "core/utils/json_readers.h"
 #include "features/pos/checkout/pos_checkout_service.h"
 #include "features/pos/checkout/pos_transactions_provider.h"
+#include "platform/prefs/preference_store.h"
 #include "core/settings/models/print_job_setting.h"
 #include "core/settings/providers/app_settings_notifier.h"
 #include "platform/async/spawn.h"
@@ -82,9 +85,16 @@ QCoro::Task<> printReceiptJob(Ref ref, QString invoiceId, std::chrono::milliseco
 
 }  // namespace
 
-PosQrMenuOrders::PosQrMenuOrders(Ref ref, Options options) : ref_(std::move(ref)), options_(options) {}
+PosQrMenuOrders::PosQrMenuOrders(Ref ref, Options options) : ref_(std::move(ref)), options_(options) {
+  // The orders handled before the program was restarted stay handled: an event sent again prints nothing.
+  if (const std::shared_ptr<PreferenceStore> store = ref_.read(sharedPreferencesProvider)) {
+    for (const QString& id : store->getStringList(QString::fromLatin1(kHandledInvoicesKey)).value_or(QStringList())) {
+      if (isPlainNumber(id)) (void)keep(id);
+    }
+  }
+}
 
-bool PosQrMenuOrders::remember(const QString& invoiceId) {
+bool PosQrMenuOrders::keep(const QString& invoiceId) {
   if (handled_.contains(invoiceId)) return false;
   handled_.insert(invoiceId);
   handledOrder_.push_back(invoiceId);
@@ -93,6 +103,27 @@ bool PosQrMenuOrders::remember(const QString& invoiceId) {
     handledOrder_.pop_front();
   }
   return true;
+}
+
+bool PosQrMenuOrders::remember(const QString& invoiceId) {
+  if (!keep(invoiceId)) return false;
+  storeHandled();
+  return true;
+}
+
+void PosQrMenuOrders::forget(const QString& invoiceId) {
+  if (!handled_.remove(invoiceId)) return;
+  handledOrder_.erase(std::remove(handledOrder_.begin(), handledOrder_.end(), invoiceId), handledOrder_.end());
+  storeHandled();
+}
+
+void PosQrMenuOrders::storeHandled() {
+  const std::shared_ptr<PreferenceStore> store = ref_.read(sharedPreferencesProvider);
+  if (!store) return;
+  const QStringList ids(handledOrder_.begin(), handledOrder_.end());
+  if (!store->setStringList(QString::fromLatin1(kHandledInvoicesKey), ids)) {
+    qCWarning(lcQrMenu).noquote() << "[qr-menu] the handled orders could not be stored";
+  }
 }
 
 void PosQrMenuOrders::handleQrMenuPaidOrder(std::optional<Json> eventInvoice, QString invoiceId,
@@ -126,14 +157,14 @@ QCoro::Task<> PosQrMenuOrders::handleQrMenuPaidOrderAsync(std::optional<Json>, Q
   }
   if (!invoice || !ref.mounted()) {
     // Alerted only: the event's own copy of the invoice is never listed or printed. It may be tried again.
-    handled_.remove(id);
+    forget(id);
     co_return;
   }
   // The event only says an order was paid; the back end's record says whether it stands. A draft is not
   // issued yet (a later event may bring it again); a cancelled invoice is never listed nor printed.
   if (!isInvoiceIssued(invoice->raw)) {
     qCInfo(lcQrMenu).noquote() << "[qr-menu] paid order not printed: invoice " + id + " is not issued";
-    handled_.remove(id);
+    forget(id);
     co_return;
   }
   if (isInvoiceCancelled(invoice->raw)) {

@@ -11,8 +11,8 @@
 // is listed and printed, and only when it is a QR-menu order ("source" naming the QR menu) of the
 // signed-in branch (when the record names a branch) dated today on the branch's calendar: an event naming
 // an old counter invoice, another branch's or yesterday's order is logged and nothing is printed. An
-// invoice id must be a plain number, and one invoice is handled once however often it is reported (the
-// ids handled are kept in memory while the program runs).
+// invoice id must be a plain number, and one invoice is handled once however often it is reported, also
+// after a restart (the last ids handled are kept in the preference store).
 #include <QSet>
 #include <QString>
 
@@ -38,8 +38,9 @@ class PosQrMenuOrders {
 public:
   using Options = PosQrMenuOrdersOptions;
 
-  // Invoice ids remembered as handled.
+  // Invoice ids remembered as handled, kept in the preference store under kHandledInvoicesKey.
   static constexpr int kRememberedInvoices = 200;
+  static constexpr const char* kHandledInvoicesKey = "pos_qr_menu_handled_invoices";
 
   explicit PosQrMenuOrders(Ref ref, Options options = {});
 
@@ -57,7 +58,10 @@ public:
   static QString resolveKotOrderRef(const InvoiceRecord& invoice);
 
 private:
+  bool keep(const QString& invoiceId);
   bool remember(const QString& invoiceId);
+  void forget(const QString& invoiceId);
+  void storeHandled();
 
   Ref ref_;
   Options options_;
