@@ -142,7 +142,9 @@ TemplateHtmlPage::Weight TemplateHtmlPage::weigh(const QString& html) {
 
 std::optional<QString> TemplateHtmlPage::refusal(const QString& html, LayoutUse use) {
   if (weigh(html).fits(use)) return std::nullopt;
-  return orvo::tr(QStringLiteral("settings.print.template_too_large"));
+  // A template refused by the preview may still print (a long sale's receipt), so the preview says only that.
+  return orvo::tr(use == LayoutUse::print ? QStringLiteral("settings.print.template_too_large")
+                                          : QStringLiteral("settings.print.template_too_large_to_preview"));
 }
 
 SealedTextDocument::SealedTextDocument(QObject* parent) : QTextDocument(parent) {

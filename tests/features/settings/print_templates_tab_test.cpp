@@ -178,8 +178,8 @@ TEST_P(HeavyTemplateTabTest, AnHtmlTemplateTooHeavyToLayOutSaysSoInsteadOfFreezi
   EXPECT_TRUE(card->refused());
   auto* note = waitShown<QLabel>(QStringLiteral("templateHtmlRefused"));
   ASSERT_NE(note, nullptr);
-  EXPECT_EQ(note->text(), orvo::tr(QStringLiteral("settings.print.template_too_large")));
-  EXPECT_NE(note->text(), QStringLiteral("settings.print.template_too_large"));
+  EXPECT_EQ(note->text(), orvo::tr(QStringLiteral("settings.print.template_too_large_to_preview")));
+  EXPECT_NE(note->text(), QStringLiteral("settings.print.template_too_large_to_preview"));
   EXPECT_TRUE(card->document()->isEmpty());
   savePicture(QStringLiteral("template-too-heavy-") + language);
 }
