@@ -1,8 +1,8 @@
 // The back office's product list over 20,000 generated products (goals: a search keystroke and a group
 // switch within a frame, 16 ms).
 //
-//  - BM_ProductsListOpen: the product rows handed to the table, the first viewport drawn and the list's
-//    search index made, as the products page does when its list arrives.
+//  - BM_ProductsListOpen: the product rows handed to the table and the first viewport drawn, while a worker
+//    makes the list's search index, as the products page does when its list arrives.
 //  - BM_ProductsSearchKeystroke: one keystroke of the wildcard search ("4" then "42", and back) over every
 //    product, the rows handed over and the viewport drawn.
 //  - BM_ProductsFirstSearchKeystroke: the first keystroke ("4") on a page whose list has just arrived and
@@ -100,8 +100,11 @@ void BM_ProductsListOpen(benchmark::State& state) {
   (void)products();
   for (auto _ : state) {
     Page page;
+    const PendingProductSearchIndex pending = productSearchIndexAside(products());
     page.show(products());
-    benchmark::DoNotOptimize(productSearchIndex(products()).get());
+    state.PauseTiming();
+    pending.wait();  // made on a worker thread meanwhile; not the page's time
+    state.ResumeTiming();
   }
 }
 
@@ -121,8 +124,9 @@ void BM_ProductsFirstSearchKeystroke(benchmark::State& state) {
     state.PauseTiming();
     auto page = std::make_unique<Page>();
     page->show(products());
-    // The page makes the list's search index when the list arrives.
-    std::shared_ptr<const ProductSearchIndex> index = productSearchIndex(products());
+    // The page has a worker make the list's search index when the list arrives; it is made before a
+    // cashier's first keystroke.
+    std::shared_ptr<const ProductSearchIndex> index = productSearchIndexAside(products()).get();
     state.ResumeTiming();
     page->show(listed({}, QStringLiteral("4"), index));
     state.PauseTiming();

@@ -165,8 +165,10 @@ ManagementProductsView::ManagementProductsView(ProviderContainer& container, boo
     if (value.hasError() && !value.hasValue()) loadError_ = failureText(value.error());
     if (value.hasValue()) {
       products_ = value.value();
-      // Made with the list, so the first keystroke of the search costs what a later one does.
-      searchIndex_ = productSearchIndex(products_);
+      // Made with the list, on a worker thread, so the first keystroke of the search costs what a later one
+      // does and the list shows as soon as it arrives.
+      searchIndex_.reset();
+      pendingSearchIndex_ = productSearchIndexAside(products_);
     }
     rebuildBody();
   });
@@ -219,6 +221,10 @@ bool ManagementProductsView::isUngrouped(const MgmtProduct& p) const {
 
 std::vector<int> ManagementProductsView::listedRows() const {
   // The search index is made when the list arrives (and here only if it is missing).
+  if (!searchIndex_ && pendingSearchIndex_.valid() && !searchText_.trimmed().isEmpty()) {
+    searchIndex_ = pendingSearchIndex_.get();
+    pendingSearchIndex_ = {};
+  }
   const std::vector<int> found = searchedProductRows(products_, searchText_, searchMode_, searchIndex_);
   std::vector<int> out;
   out.reserve(found.size());

@@ -22,6 +22,7 @@
 #include "features/management/widgets/products/new_group_panel.h"
 #include "features/management/widgets/products/new_product_panel.h"
 #include "features/management/widgets/products/product_group_tree.h"
+#include "features/management/widgets/products/product_table_source.h"
 
 class QLabel;
 class QLineEdit;
@@ -141,6 +142,7 @@ private:
   QHash<QString, QString> kotLabels_;
   QList<MgmtProduct> products_;
   mutable std::shared_ptr<const ProductSearchIndex> searchIndex_;  // of products_, made when the list arrives
+  mutable PendingProductSearchIndex pendingSearchIndex_;            // searchIndex_ while a worker makes it
   QStringList groups_;
   bool productsReady_ = false;
   bool groupsReady_ = false;

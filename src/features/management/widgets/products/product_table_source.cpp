@@ -1,5 +1,7 @@
 #include "features/management/widgets/products/product_table_source.h"
 
+#include <QThreadPool>
+
 #include <numeric>
 
 #include "core/localization/labels.h"
@@ -47,6 +49,20 @@ std::shared_ptr<const ProductSearchIndex> productSearchIndex(const QList<MgmtPro
     records.push_back({.code = QString::number(p.code), .name = p.name, .barcode = p.barcode, .group = p.group});
   }
   return std::make_shared<const ProductSearchIndex>(std::move(records));
+}
+
+PendingProductSearchIndex productSearchIndexAside(QList<MgmtProduct> products) {
+  auto promise = std::make_shared<std::promise<std::shared_ptr<const ProductSearchIndex>>>();
+  PendingProductSearchIndex pending = promise->get_future().share();
+  // The worker holds its own copy of the list; the page's copy may change meanwhile.
+  QThreadPool::globalInstance()->start([promise, products = std::move(products)] {
+    try {
+      promise->set_value(productSearchIndex(products));
+    } catch (...) {
+      promise->set_exception(std::current_exception());
+    }
+  });
+  return pending;
 }
 
 std::vector<int> searchedProductRows(const QList<MgmtProduct>& products, const QString& query, ProductSearchMode mode,

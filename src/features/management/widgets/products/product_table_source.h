@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+#include <future>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -30,6 +31,9 @@ QString formatProductTime(const std::optional<QDateTime>& time);
 // copies: a keystroke of the search lists thousands of rows.
 // The search index of a product list (code, name, barcode and group of each), made when the list arrives.
 std::shared_ptr<const ProductSearchIndex> productSearchIndex(const QList<MgmtProduct>& products);
+// The same index made on a worker thread; the first search takes it, waiting only if it is not made yet.
+using PendingProductSearchIndex = std::shared_future<std::shared_ptr<const ProductSearchIndex>>;
+PendingProductSearchIndex productSearchIndexAside(QList<MgmtProduct> products);
 // The products a search finds, as positions in `products`, ascending; a blank query finds every product.
 // The wildcard search looks at the code, name, barcode and group. `index` is the list's search index:
 // made here when empty, kept by the caller for the next keystroke while the list stays the same.
