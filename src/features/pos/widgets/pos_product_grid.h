@@ -114,8 +114,8 @@ private:
     bool placeholder = false;
     QRgb border = 0, fill = 0, tile = 0, symbol = 0;
     bool operator==(const TileFaceKey&) const = default;
-    friend size_t qHash(const TileFaceKey& key, size_t seed = 0) {
-      return qHashMulti(seed, key.size.width(), key.size.height(), key.pixelRatio, key.modern, key.hovered,
+    friend size_t qHash(const TileFaceKey& key, size_t start = 0) {
+      return qHashMulti(start, key.size.width(), key.size.height(), key.pixelRatio, key.modern, key.hovered,
                         key.placeholder, key.border, key.fill, key.tile, key.symbol);
     }
   };
