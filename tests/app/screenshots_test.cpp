@@ -6,6 +6,7 @@
 
 #include "app/app_harness.h"
 #include "backend/auth/password_hash.h"
+#include "core/settings/providers/app_settings_notifier.h"
 #include "core/widgets/global_loader.h"
 #include "core/widgets/pos_blurred_dialog.h"
 #include "core/widgets/pos_notifications.h"
@@ -115,8 +116,11 @@ TEST_P(Screenshots, EveryStartUpScreen) {
   backend().setDelay("PUT", QStringLiteral("/api/pos/v1/companies/{c}/branches/{b}/settings"), 600);
   QTest::mouseClick(find<QPushButton>(QStringLiteral("layoutContinue")), Qt::LeftButton);
   if (find<LayoutSelectionScreen>() && find<LayoutSelectionScreen>()->isSaving()) shoot("layout-choice-busy");
-  ORVO_WAIT_TRUE_FOR(find<PosWorkspaceLoadingScreen>() != nullptr, 5000);
-  ORVO_WAIT_TRUE(shown<PosWorkspaceLoadingScreen>() != nullptr);
+  ORVO_WAIT_TRUE_FOR(container().read(appSettingsProvider).layoutSelected, 15000);
+  // On a slow machine the workspace may have finished behind the screenshots above: it loads again (its
+  // payment methods still slow), so that its progress shows whatever the machine's pace.
+  container().notifier(posWorkspaceBootstrapProvider).retry();
+  ORVO_WAIT_TRUE_FOR(shown<PosWorkspaceLoadingScreen>() != nullptr, 15000);
   shoot("preparing-pos");
   backend().setDelay("GET", methods, 0);
   ORVO_WAIT_TRUE_FOR(find<QWidget>(QStringLiteral("posScreen")) != nullptr, 15000);

@@ -18,6 +18,29 @@ class LifetimeAnchor final : public QObject {
 
 }  // namespace
 
+LifetimeSubscription Lifetime::onEnd(std::function<void()> ended) const {
+  if (!state_ || !state_->alive || !ended) return {};
+  const int id = ++state_->lastSubscription;
+  state_->endSubscribers.emplace_back(id, std::move(ended));
+  return LifetimeSubscription(state_, id);
+}
+
+void LifetimeSubscription::reset() {
+  if (const std::shared_ptr<Lifetime::State> state = state_.lock()) {
+    std::erase_if(state->endSubscribers, [this](const auto& subscriber) { return subscriber.first == id_; });
+  }
+  state_.reset();
+  id_ = 0;
+}
+
+void LifetimeSource::end() {
+  if (!state_->alive) return;
+  state_->alive = false;
+  // Taken out first: a call may drop subscriptions (its own among them).
+  const std::vector<std::pair<int, std::function<void()>>> subscribers = std::exchange(state_->endSubscribers, {});
+  for (const auto& subscriber : subscribers) subscriber.second();
+}
+
 Lifetime lifetimeOf(QObject* object) {
   if (!object) {
     LifetimeSource ended;

@@ -12,6 +12,7 @@
 //
 // Work started outside any chain (a test's top level) has no context and is always resumed.
 #include <coroutine>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -29,6 +30,13 @@ class ChainContext {
       if (!owner.alive()) return false;
     }
     return true;
+  }
+
+  // Calls `ended` (once for each owner) when an owner of the chain goes, while the subscriptions are kept.
+  std::vector<LifetimeSubscription> onOwnerEnd(const std::function<void()>& ended) const {
+    std::vector<LifetimeSubscription> subscriptions;
+    for (const Lifetime& owner : owners_) subscriptions.push_back(owner.onEnd(ended));
+    return subscriptions;
   }
 
   // Binds the chain to one more owner (a container whose notifier it runs).

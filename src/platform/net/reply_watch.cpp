@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "platform/async/task_chain.h"
+
 namespace orvo::net::detail {
 
 ReplyWatch::ReplyWatch(QNetworkReply* reply, const TransferTimeouts& timeouts, bool hasBody,
@@ -36,6 +38,16 @@ ReplyWatch::ReplyWatch(QNetworkReply* reply, const TransferTimeouts& timeouts, b
   connect(reply, &QNetworkReply::finished, this, &ReplyWatch::onFinished);
   // A reply deleted under us (its manager went away) never emits finished.
   connect(reply, &QObject::destroyed, this, &ReplyWatch::onFinished);
+
+  // Work whose owner is gone is never resumed, so its request is of no use to anyone: it is aborted at once
+  // instead of holding a connection until it ends. (On the next turn: an owner ends inside its destructor.)
+  if (const ::orvo::detail::ChainContextPtr& chain = ::orvo::detail::currentChain()) {
+    ownerSubscriptions_ = chain->onOwnerEnd([this] {
+      QMetaObject::invokeMethod(
+          this, [this] { abortWith(HttpErrorKind::Cancel, QStringLiteral("The request's owner is gone.")); },
+          Qt::QueuedConnection);
+    });
+  }
 
   if (reply->isFinished()) {
     onFinished();

@@ -7,7 +7,9 @@
 #include <QTimer>
 
 #include <optional>
+#include <vector>
 
+#include "platform/async/lifetime.h"
 #include "platform/net/cancel_token.h"
 #include "platform/net/http_error.h"
 #include "platform/net/transfer_timeouts.h"
@@ -68,6 +70,8 @@ private:
   std::optional<HttpErrorKind> abortKind_;
   QString abortMessage_;
   CancelToken::Subscription cancelSubscription_;
+  // The end of the owners of the work that sent the request (none outside owned work).
+  std::vector<LifetimeSubscription> ownerSubscriptions_;
 };
 
 }  // namespace orvo::net::detail

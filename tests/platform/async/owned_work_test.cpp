@@ -151,6 +151,36 @@ TEST(OwnedWorkStartTest, AQObjectsLifetimeEndsWithIt) {
   EXPECT_FALSE(lifetimeOf(nullptr).alive());
 }
 
+// What subscribed to an owner's end hears it once, while its subscription is kept; a lifetime that has ended
+// or belongs to nothing takes no subscription.
+TEST(OwnedWorkStartTest, SubscribersHearTheEndOnceWhileSubscribed) {
+  auto source = std::make_unique<LifetimeSource>();
+  int kept = 0;
+  int dropped = 0;
+  int reentrant = 0;
+  const LifetimeSubscription keep = source->lifetime().onEnd([&] { ++kept; });
+  LifetimeSubscription drop = source->lifetime().onEnd([&] { ++dropped; });
+  LifetimeSubscription self;
+  self = source->lifetime().onEnd([&] {
+    ++reentrant;
+    self.reset();  // a subscriber may let itself go while the end is told
+  });
+  drop.reset();
+  source->end();
+  source->end();
+  source.reset();
+  EXPECT_EQ(kept, 1);
+  EXPECT_EQ(dropped, 0);
+  EXPECT_EQ(reentrant, 1);
+
+  LifetimeSource ended;
+  ended.end();
+  int late = 0;
+  const LifetimeSubscription none = ended.lifetime().onEnd([&] { ++late; });
+  const LifetimeSubscription ownerless = Lifetime().onEnd([&] { ++late; });
+  EXPECT_EQ(late, 0);
+}
+
 QCoro::Task<> awaitAnswer(std::shared_ptr<Trace> trace, QCoro::Task<int> answer) {
   const FrameMarker marker{trace};
   (void)co_await std::move(answer);

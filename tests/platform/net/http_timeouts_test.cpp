@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTcpServer>
 #include <QTimer>
 
+#include <memory>
+
 #include "full_backlog_listener.h"
 #include "net_test_helpers.h"
+#include "platform/async/spawn.h"
+#include "support/wait_until.h"
 #include "test_http_server.h"
 
 namespace orvo::net::test {
@@ -209,6 +215,34 @@ TEST(HttpTimeoutsTest, CancelledTokenSendsNothing) {
   EXPECT_EQ(error->kind(), HttpErrorKind::Cancel);
   ASSERT_EQ(server.requests().size(), 1);
   EXPECT_EQ(server.requests().first().path(), "/after");
+}
+
+// A request of work whose owner is gone is let go at once, not held until the server answers or the
+// receive limit ends it; what followed its await never runs.
+TEST(HttpTimeoutsTest, ARequestOfWorkWhoseOwnerGoesIsAbortedAtOnce) {
+  TestHttpServer server([](const ReceivedRequest&) { return ScriptedReply::silence(); });
+  QNetworkAccessManager manager;
+  HttpClientOptions options = optionsFor(server.origin());
+  options.timeouts.receive = std::chrono::minutes(5);
+  HttpClient client(options, &manager);
+  const auto running = [&manager] {
+    int count = 0;
+    for (const QNetworkReply* reply : manager.findChildren<QNetworkReply*>()) count += reply->isRunning() ? 1 : 0;
+    return count;
+  };
+  auto owner = std::make_unique<QObject>();
+  bool answered = false;
+  spawn(owner.get(), [&]() -> QCoro::Task<> {
+    (void)co_await client.get("/slow");
+    answered = true;
+  }, "slow request");
+  ORVO_WAIT_EQ_FOR(server.requests().size(), 1, 20000);
+  ASSERT_EQ(running(), 1);
+
+  owner.reset();
+
+  ORVO_WAIT_TRUE_FOR(manager.findChildren<QNetworkReply*>().isEmpty(), 20000);
+  EXPECT_FALSE(answered);
 }
 
 TEST(HttpTimeoutsTest, AClientMayGoAwayWhileItsRequestRuns) {
