@@ -3,8 +3,8 @@
 // the PNG page through the template renderer. Each is measured beside a floor in the same run: the same
 // print JSON parsed and the same Arabic lines drawn with bare QPainter calls into canvases of the same
 // size (for the bytes), and the same texts drawn on one page that is PNG-encoded (for the page). The bytes
-// are also set beside the raster alone: a finished black-and-white raster of the receipt's size (576 x 2247
-// dots) turned into GS v 0 bytes.
+// are also set beside the same lines drawn at the printer's width, and beside the raster alone: a finished
+// black-and-white raster of the receipt's size (576 x 2247 dots) turned into GS v 0 bytes.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -104,6 +104,27 @@ void BM_ReceiptToEscPosFloor(benchmark::State& state) {
   }
 }
 
+// The same, drawn straight at the printer's width (576 dots, a line high) as the encoder now draws: the
+// floor of the text alone, with no scaling.
+void BM_ReceiptLinesAtPaperWidthFloor(benchmark::State& state) {
+  QFont font;
+  font.setFamilies({orvo::ThermalReceiptFonts::arabicFamily()});
+  font.setPixelSize(20);
+  for (auto _ : state) {
+    const Json parsed = Json::parse(receipt());
+    benchmark::DoNotOptimize(parsed.size());
+    for (int line = 0; line < 50; ++line) {
+      QImage canvas(576, 30, QImage::Format_RGB32);
+      canvas.fill(Qt::white);
+      QPainter painter(&canvas);
+      painter.setFont(font);
+      painter.drawText(QRect(3, 3, 570, 24), Qt::AlignRight, kItems[line % kItems.size()]);
+      painter.end();
+      benchmark::DoNotOptimize(canvas.constBits());
+    }
+  }
+}
+
 // The floor of the bytes' raster: a finished 576 x 2247 black-and-white raster (text-like stripes) to GS v 0.
 void BM_ReceiptRasterToGsV0Floor(benchmark::State& state) {
   QImage raster(576, 2247, QImage::Format_Grayscale8);
@@ -159,6 +180,7 @@ void BM_ReceiptToPngPageFloor(benchmark::State& state) {
 
 BENCHMARK(BM_ReceiptToEscPos)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReceiptToEscPosFloor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReceiptLinesAtPaperWidthFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReceiptRasterToGsV0Floor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReceiptToPngPage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReceiptToPngPageFloor)->Unit(benchmark::kMillisecond);

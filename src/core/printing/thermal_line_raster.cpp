@@ -39,8 +39,11 @@ StyledTextLayout rasterLayout(const QString& text, bool bold, double fontSize, L
   return StyledTextLayout(ThermalLineRaster::buildMixedSpan(text, bold, fontSize), options);
 }
 
+// Lines are laid out at twice the printer's resolution (sizes and insets below are in those units) and
+// drawn straight at the printer's: the canvas holds half of each side, rounded up, and its painter halves
+// everything drawn. One scale for every line, so the glyphs drawn once are reused by the lines after.
 QImage whiteCanvas(int width, int height) {
-  QImage canvas = TextMetricsDevice::image(width, height);
+  QImage canvas = TextMetricsDevice::image((width + 1) / 2, (height + 1) / 2);
   canvas.fill(Qt::white);
   return canvas;
 }
@@ -48,7 +51,10 @@ QImage whiteCanvas(int width, int height) {
 void prepare(QPainter& painter) {
   painter.setRenderHint(QPainter::Antialiasing, true);
   painter.setRenderHint(QPainter::TextAntialiasing, true);
+  painter.scale(0.5, 0.5);
 }
+
+std::optional<QImage> finish(const QImage& canvas) { return ThermalLineRaster::finalizeForThermal(canvas, canvas.width()); }
 
 int clampHeight(double height, int low) {
   return std::clamp(static_cast<int>(std::ceil(height)), low, ThermalLineRaster::kMaxCanvasHeight);
@@ -110,6 +116,25 @@ std::optional<QImage> ThermalLineRaster::finalizeForThermal(const QImage& drawin
       static_cast<int>(std::lround(static_cast<double>(targetWidth) * height / width)), 1, kMaxFinishedHeight);
   QImage result(targetWidth, targetHeight, QImage::Format_Grayscale8);
   if (result.isNull()) return std::nullopt;
+  if (width == targetWidth && height == targetHeight) {
+    // Drawn at the printer's resolution: each pixel is only thresholded. An opaque grey pixel (all that
+    // drawn text leaves) is its own level and is read without the weighted sum.
+    for (int y = 0; y < height; ++y) {
+      const QRgb* in = reinterpret_cast<const QRgb*>(source.constScanLine(y));
+      uchar* out = result.scanLine(y);
+      if (opaque) {
+        for (int x = 0; x < width; ++x) {
+          const QRgb p = in[x];
+          const uint blue = p & 0xffu;
+          const int value = (p & 0xffffffu) == blue * 0x010101u ? static_cast<int>(blue) : level(p);
+          out[x] = value < 160 ? 0 : 255;
+        }
+      } else {
+        for (int x = 0; x < width; ++x) out[x] = level(in[x]) < 160 ? 0 : 255;
+      }
+    }
+    return result;
+  }
   if (width == 2 * targetWidth && height == 2 * targetHeight) {
     // Halved both ways (the usual case): the averaging resize takes the floor of each 2 x 2 block's mean,
     // so the block is summed here directly.
@@ -172,8 +197,7 @@ std::optional<QImage> ThermalLineRaster::renderLine(LayoutAlign align, bool big,
       const double x = PosPrintBlockUtils::rasterPaintX(align, rtl, width, kInset, content);
       measured.paint(painter, QPointF(x, kInset));
     }
-    const int target = std::clamp(static_cast<int>(std::lround((width + 2.0 * kInset) / 2.0)), 1, paper);
-    return finalizeForThermal(canvas, target);
+    return finish(canvas);
   }
   StyledTextLayout full = rasterLayout(text, bold, fontSize, align, rtl);
   full.layout(maxLine, maxLine);
@@ -185,7 +209,7 @@ std::optional<QImage> ThermalLineRaster::renderLine(LayoutAlign align, bool big,
     painter.setClipRect(0, 0, canvasWidth, height + 2 * kInset);
     full.paint(painter, QPointF(kInset, kInset));
   }
-  return finalizeForThermal(canvas, paper);
+  return finish(canvas);
 }
 
 std::optional<QImage> ThermalLineRaster::renderKvLine(bool bold, const QString& keyInput, LayoutAlign keyAlign,
@@ -217,7 +241,7 @@ std::optional<QImage> ThermalLineRaster::renderKvLine(bool bold, const QString& 
     if (!key.isEmpty()) keyLayout.paint(painter, QPointF(kInset, kInset));
     if (!value.isEmpty()) valueLayout.paint(painter, QPointF(valueX, kInset));
   }
-  return finalizeForThermal(canvas, paper);
+  return finish(canvas);
 }
 
 std::optional<QImage> ThermalLineRaster::renderBorderedText(LayoutAlign align, bool bold, int paperWidthMm,
@@ -249,7 +273,7 @@ std::optional<QImage> ThermalLineRaster::renderBorderedText(LayoutAlign align, b
     }
     layout.paint(painter, QPointF(x, kPad + kStroke));
   }
-  return finalizeForThermal(canvas, paper);
+  return finish(canvas);
 }
 
 QList<int> ThermalLineRaster::tableColFlex(const QList<PrintTableCell>& cells) {
@@ -336,7 +360,7 @@ std::optional<QImage> ThermalLineRaster::renderBorderedTableRow(const QList<Prin
       x += w;
     }
   }
-  return finalizeForThermal(canvas, paper);
+  return finish(canvas);
 }
 
 QImage ThermalLineRaster::renderSolidRule(int paperWidthMm) {

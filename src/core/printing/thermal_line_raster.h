@@ -1,7 +1,7 @@
 #pragma once
 
-// Texts and template elements drawn into printer rasters: a canvas at twice the printer's resolution,
-// styled runs in the three receipt typefaces, then scaled down and turned into pure black and white.
+// Texts and template elements drawn into printer rasters: laid out at twice the printer's resolution in
+// the three receipt typefaces, drawn at the printer's own, then turned into pure black and white.
 #include <QImage>
 #include <QList>
 #include <QString>

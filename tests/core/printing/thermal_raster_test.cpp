@@ -105,6 +105,7 @@ TEST(ThermalRasterTest, FinishingMatchesTheWeightedGreyAndAveragingResize) {
       {"odd height", 240, 61, 120, QImage::Format_RGB32, false},
       {"odd width", 241, 60, 121, QImage::Format_RGB32, false},
       {"same size", 120, 30, 120, QImage::Format_RGB32, true},
+      {"same size, see-through", 120, 30, 120, QImage::Format_ARGB32, true},
       {"see-through", 240, 60, 120, QImage::Format_ARGB32, true},
       {"premultiplied", 240, 60, 120, QImage::Format_ARGB32_Premultiplied, true},
   };
