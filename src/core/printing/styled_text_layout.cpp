@@ -125,8 +125,19 @@ void StyledTextLayout::paint(QPainter& painter, QPointF origin, const QColor& co
   if (!layout_) return;
   painter.save();
   painter.setPen(color);
-  const QList<QGlyphRun> runs = layout_->glyphRuns();
   const QTransform transform = painter.combinedTransform();
+  // Text whose largest face is drawn from the glyph cache needs no look at its glyph runs.
+  double largestPx = 0;
+  for (const StyledRun& run : runs_) {
+    const double px = run.font.pixelSize() > 0 ? run.font.pixelSize() : run.font.pointSizeF() * TextMetricsDevice::kDpi / 72.0;
+    largestPx = std::max(largestPx, px);
+  }
+  if (largestPx * std::sqrt(std::abs(transform.determinant())) < largestCachedGlyph()) {
+    layout_->draw(&painter, origin);
+    painter.restore();
+    return;
+  }
+  const QList<QGlyphRun> runs = layout_->glyphRuns();
   if (std::none_of(runs.begin(), runs.end(), [&](const QGlyphRun& run) { return drawnAsOutlines(run, transform); })) {
     layout_->draw(&painter, origin);
   } else {
