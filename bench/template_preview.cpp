@@ -55,7 +55,10 @@ const char* const kNames[] = {"receipt_40_rows",    "probe_2000_tables",   "prob
                               "probe_20000_tables", "heaviest_110_tables", "heaviest_165_rows",
                               "heaviest_9400_word", "heaviest_90KB_text", "heaviest_6_nested"};
 
-void BM_TemplatePreviewCard(benchmark::State& state) {
+// Times each turn of `attempt` (which says whether the template was refused) on the template the state
+// names, and reports the longest turn and whether it was refused.
+template <typename Attempt>
+void timeTurns(benchmark::State& state, Attempt attempt) {
   const QString html = templateOf(int(state.range(0)));
   state.SetLabel(kNames[state.range(0)]);
   bool refused = false;
@@ -63,39 +66,32 @@ void BM_TemplatePreviewCard(benchmark::State& state) {
   for (auto _ : state) {
     QElapsedTimer turn;
     turn.start();
-    PosTemplateHtmlPreview card(html, 80, true);
-    refused = card.refused();
+    refused = attempt(html);
     const double ms = turn.nsecsElapsed() / 1e6;
     longestMs = std::max(longestMs, ms);
     state.SetIterationTime(ms / 1000.0);
   }
   state.counters["longest_turn_ms"] = longestMs;
   state.counters["refused"] = refused ? 1 : 0;
+}
+
+void BM_TemplatePreviewCard(benchmark::State& state) {
+  timeTurns(state, [](const QString& html) { return PosTemplateHtmlPreview(html, 80, true).refused(); });
+  const QString html = templateOf(int(state.range(0)));
   state.counters["kB"] = TemplateHtmlPage::weigh(html).bytes / 1024.0;
   state.counters["load"] = TemplateHtmlPage::weigh(html).load();
 }
 BENCHMARK(BM_TemplatePreviewCard)->DenseRange(0, 8)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_TemplatePrintPage(benchmark::State& state) {
-  const QString html = templateOf(int(state.range(0)));
-  state.SetLabel(kNames[state.range(0)]);
-  bool refused = false;
-  double longestMs = 0;
-  for (auto _ : state) {
-    QElapsedTimer turn;
-    turn.start();
+  timeTurns(state, [](const QString& html) {
     try {
       benchmark::DoNotOptimize(TemplateHtmlPage::render(html, 80));
-      refused = false;
+      return false;
     } catch (const orvo::PrintRenderError&) {
-      refused = true;
+      return true;
     }
-    const double ms = turn.nsecsElapsed() / 1e6;
-    longestMs = std::max(longestMs, ms);
-    state.SetIterationTime(ms / 1000.0);
-  }
-  state.counters["longest_turn_ms"] = longestMs;
-  state.counters["refused"] = refused ? 1 : 0;
+  });
 }
 BENCHMARK(BM_TemplatePrintPage)->DenseRange(0, 8)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
