@@ -415,5 +415,18 @@ TEST_F(LocalBackendTest, StopDropsOpenRequestsAndStartServesAgain) {
   EXPECT_EQ(call(manager_, "GET", url(QStringLiteral("/api/pos/v1/slow"))).status, 200);
 }
 
+// A start refused because its port was taken leaves no trace: the next start, on a free port, serves.
+TEST(LocalBackendStartTest, AStartOnATakenPortDoesNotKeepTheNextFromServing) {
+  QTcpServer holder;
+  ASSERT_TRUE(holder.listen(QHostAddress::LocalHost, 0));
+  backend::LocalBackend backend;
+  EXPECT_EQ(backend.start(holder.serverPort()), 0);
+  EXPECT_FALSE(backend.errorString().isEmpty());
+
+  EXPECT_NE(backend.start(0), 0);
+  EXPECT_TRUE(backend.isRunning());
+  EXPECT_TRUE(backend.errorString().isEmpty());
+}
+
 }  // namespace
 }  // namespace orvo::test

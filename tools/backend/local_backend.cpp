@@ -15,7 +15,7 @@ QString LocalBackend::defaultDataFile() { return QStringLiteral(ORVO_BACKEND_DAT
 
 LocalBackend::LocalBackend(const QString& dataFile, QObject* parent)
     : QObject(parent), server_([this](HttpRequest request) { return handle(std::move(request)); }) {
-  if (!dataFile.isEmpty()) data_.loadFile(dataFile, &error_);
+  if (!dataFile.isEmpty()) dataUnreadable_ = !data_.loadFile(dataFile, &error_);
   installRoutes(*this);
 }
 
@@ -23,7 +23,9 @@ LocalBackend::~LocalBackend() = default;  // the server drops its open connectio
 
 quint16 LocalBackend::start(quint16 port) {
   if (server_.isListening()) return server_.port();
-  if (!error_.isEmpty()) return 0;
+  // Data that could not be read keeps it from serving; a port that was taken before may be free now.
+  if (dataUnreadable_) return 0;
+  error_.clear();
   if (!server_.listen(QHostAddress::LocalHost, port)) {
     error_ = server_.errorString();
     return 0;

@@ -104,6 +104,7 @@ class LocalBackend : public QObject {
   FaultInjector faults_;
   std::vector<HttpRequest> requests_;
   QString error_;
+  bool dataUnreadable_ = false;
 };
 
 }  // namespace orvo::backend
