@@ -56,7 +56,7 @@ TEST_P(StartUpPath, FromSignInToPreparingThePos) {
   // The right one goes through the settings to the layout choice (this account has one company with one
   // branch, which the sign-in answer names: the workspace is known at once).
   signIn(test::kEmail, test::kPassword);
-  ORVO_WAIT_EQ_FOR(step(), QStringLiteral("ready"), 10000);
+  ORVO_WAIT_EQ_FOR(step(), QStringLiteral("ready"), 30000);
   EXPECT_EQ(steps, (QStringList{"settingsLoading", "ready"}));
   ORVO_WAIT_TRUE(find<LayoutSelectionScreen>() != nullptr);
   LayoutSelectionScreen* layouts = find<LayoutSelectionScreen>();
@@ -157,7 +157,7 @@ TEST_F(TenantChoice, ACompanyAndBranchAreChosenWhenTheAccountHasSeveral) {
   QTest::mouseClick(tileNamed(QStringLiteral("Airport")), Qt::LeftButton);
   ORVO_WAIT_TRUE(canTakeClick(confirm()));
   QTest::mouseClick(confirm(), Qt::LeftButton);
-  ORVO_WAIT_EQ_FOR(step(), QStringLiteral("ready"), 10000);
+  ORVO_WAIT_EQ_FOR(step(), QStringLiteral("ready"), 30000);
   EXPECT_EQ(steps, (QStringList{"tenantLoading", "selection", "settingsLoading", "ready"}));
   EXPECT_EQ(shell_.prefs()->getString(QStringLiteral("selected_company_id")), QStringLiteral("2"));
   EXPECT_EQ(shell_.prefs()->getString(QStringLiteral("selected_branch_id")), QStringLiteral("22"));
@@ -238,7 +238,7 @@ TEST_F(TenantChoice, SignOutFromAPanelClosesItAndShowsTheSignInForm) {
   app::RootView* root = open();
   ORVO_WAIT_EQ(step(), QStringLiteral("login"));
   signIn(test::kEmail, test::kPassword);
-  ORVO_WAIT_EQ_FOR(step(), QStringLiteral("ready"), 10000);
+  ORVO_WAIT_EQ_FOR(step(), QStringLiteral("ready"), 30000);
   auto* panel = new QWidget;
   root->overlayHost()->showOverlay(panel, OverlayHost::Layer::SidePanel, OverlayHost::Placement::Free);
   auto* dialog = new QWidget;

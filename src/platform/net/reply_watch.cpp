@@ -44,7 +44,12 @@ ReplyWatch::ReplyWatch(QNetworkReply* reply, const TransferTimeouts& timeouts, b
   if (const ::orvo::detail::ChainContextPtr& chain = ::orvo::detail::currentChain()) {
     ownerSubscriptions_ = chain->onOwnerEnd([this] {
       QMetaObject::invokeMethod(
-          this, [this] { abortWith(HttpErrorKind::Cancel, QStringLiteral("The request's owner is gone.")); },
+          this,
+          [this] {
+            // A reply that has already failed is finishing on its own; aborting it would fail it twice.
+            if (reply_ && reply_->error() != QNetworkReply::NoError) return;
+            abortWith(HttpErrorKind::Cancel, QStringLiteral("The request's owner is gone."));
+          },
           Qt::QueuedConnection);
     });
   }
