@@ -21,8 +21,8 @@
 
 #include "offscreen_benchmark_main.h"
 #include "backend/local_backend.h"
+#include "local_backend_program.h"
 #include "core/config/api_config.h"
-#include "core/config/deployment_config.h"
 #include "core/database/pos_catalog_database.h"
 #include "core/repositories/catalog_rows.h"
 #include "core/repositories/pos_catalog_repository.h"
@@ -42,22 +42,14 @@ using namespace orvo;
 constexpr int kProducts = 20000;
 const CatalogScope kScope{QStringLiteral("1"), QStringLiteral("1")};
 
-template <typename T>
-T wait(QCoro::Task<T>&& task) {
-  return QCoro::waitFor(std::move(task));
-}
-
-void wait(QCoro::Task<>&& task) { QCoro::waitFor(std::move(task)); }
+using bench::wait;
 
 // The local back end with the generated catalogue and a signed-in session at its demo branch.
 struct Environment {
   Environment() {
     backend.generateCatalogue(kScope.companyId, kScope.branchId, kProducts);
     backend.start(0);
-    DeploymentConfig deployment;
-    deployment.wwwHost = backend.origin();
-    DeploymentConfig::install(deployment);
-    ApiConfig::applyEnvironment(QStringLiteral("www"));
+    bench::useLocalBackend(backend);
     session = std::make_shared<SessionStorage>(PreferenceStore::inMemory(), std::make_shared<InMemorySecretStore>());
     client = std::make_shared<ApiClient>(session, ApiConfig::baseUrl());
     wait(AuthApi(client->http(), session).login(QStringLiteral("cashier@orvo.test"), QStringLiteral("demo1234")));

@@ -26,8 +26,7 @@
 
 #include "offscreen_benchmark_main.h"
 #include "backend/local_backend.h"
-#include "core/config/api_config.h"
-#include "core/config/deployment_config.h"
+#include "local_backend_program.h"
 #include "core/database/pos_catalog_database.h"
 #include "core/providers/catalog_cache_providers.h"
 #include "core/providers/global_providers.h"
@@ -49,12 +48,7 @@ constexpr int kProducts = 20000;
 const QSize kWindow(1280, 800);
 const CatalogScope kScope{QStringLiteral("1"), QStringLiteral("1")};
 
-template <typename T>
-T wait(QCoro::Task<T>&& task) {
-  return QCoro::waitFor(std::move(task));
-}
-
-void wait(QCoro::Task<>&& task) { QCoro::waitFor(std::move(task)); }
+using bench::wait;
 
 // The local back end with the generated catalogue, the stored session of the demo cashier at its demo
 // branch, and the catalogue cache filled once.
@@ -65,10 +59,7 @@ struct Environment {
         database(std::make_shared<PosCatalogDatabase>([path = folder.path()] { return path; })) {
     backend.generateCatalogue(kScope.companyId, kScope.branchId, kProducts);
     backend.start(0);
-    DeploymentConfig deployment = DeploymentConfig::current();
-    deployment.wwwHost = backend.origin();
-    DeploymentConfig::install(deployment);
-    ApiConfig::applyEnvironment(QStringLiteral("www"));
+    bench::useLocalBackend(backend);
     auto first = program();
     wait(first->future(authProvider));
     wait(first->notifier(authProvider).login(QStringLiteral("cashier@orvo.test"), QStringLiteral("demo1234")));

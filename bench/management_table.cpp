@@ -129,11 +129,13 @@ struct Plain {
   }
 };
 
-void BM_TableLoadAndPaint(benchmark::State& state) {
+// A fresh table with every row, its first view drawn; `searchTextsAhead` makes the search texts with the rows.
+void loadAndPaint(benchmark::State& state, bool searchTextsAhead) {
   (void)texts();
   for (auto _ : state) {
     ManagementTable table;
     table.resize(1200, 700);
+    table.setSearchTextsAhead(searchTextsAhead);
     table.setColumns(columns());
     table.setSource(engineRows());
     table.show();
@@ -143,20 +145,9 @@ void BM_TableLoadAndPaint(benchmark::State& state) {
   }
 }
 
-void BM_SearchableTableLoadAndPaint(benchmark::State& state) {
-  (void)texts();
-  for (auto _ : state) {
-    ManagementTable table;
-    table.resize(1200, 700);
-    table.setSearchTextsAhead(true);
-    table.setColumns(columns());
-    table.setSource(engineRows());
-    table.show();
-    QImage canvas(table.view()->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
-    draw(table.view()->viewport(), canvas);
-    benchmark::DoNotOptimize(canvas.bits());
-  }
-}
+void BM_TableLoadAndPaint(benchmark::State& state) { loadAndPaint(state, false); }
+
+void BM_SearchableTableLoadAndPaint(benchmark::State& state) { loadAndPaint(state, true); }
 
 void BM_PlainLoadAndPaint(benchmark::State& state) {
   (void)texts();

@@ -16,8 +16,7 @@
 
 #include "offscreen_benchmark_main.h"
 #include "backend/local_backend.h"
-#include "core/config/api_config.h"
-#include "core/config/deployment_config.h"
+#include "local_backend_program.h"
 #include "core/database/pos_catalog_database.h"
 #include "core/providers/catalog_cache_providers.h"
 #include "core/providers/catalogue_api_providers.h"
@@ -40,12 +39,7 @@ constexpr int kProducts = 20000;
 // Prices including 15% VAT whose price excluding VAT has two decimals, as the update request sends it.
 constexpr double kPrices[] = {11.5, 17.25};
 
-template <typename T>
-T wait(QCoro::Task<T>&& task) {
-  return QCoro::waitFor(std::move(task));
-}
-
-void wait(QCoro::Task<>&& task) { QCoro::waitFor(std::move(task)); }
+using bench::wait;
 
 // The local back end with the generated catalogue, and a program's providers signed in at its demo
 // branch with the catalogue cached and one group chosen on the selling screen.
@@ -53,10 +47,7 @@ struct Environment {
   Environment() : database(std::make_shared<PosCatalogDatabase>([path = folder.path()] { return path; })) {
     backend.generateCatalogue(QStringLiteral("1"), QStringLiteral("1"), kProducts);
     backend.start(0);
-    DeploymentConfig deployment = DeploymentConfig::current();
-    deployment.wwwHost = backend.origin();
-    DeploymentConfig::install(deployment);
-    ApiConfig::applyEnvironment(QStringLiteral("www"));
+    bench::useLocalBackend(backend);
     container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
         sharedPreferencesProvider.overrideWithValue(PreferenceStore::inMemory()),
         secretStoreProvider.overrideWithValue(std::make_shared<InMemorySecretStore>()),

@@ -15,8 +15,8 @@
 #include <qcoro/qcorotask.h>
 
 #include "backend/local_backend.h"
+#include "local_backend_program.h"
 #include "core/config/api_config.h"
-#include "core/config/deployment_config.h"
 #include "core/models/pos_template_preview.h"
 #include "core/printing/esc_pos_generator.h"
 #include "core/printing/pos_template_hybrid_esc_pos_encoder.h"
@@ -65,16 +65,13 @@ const std::string& receipt() {
   return text;
 }
 
-template <typename T>
-T await(QCoro::Task<T>&& task) {
-  return QCoro::waitFor(std::move(task));
-}
+using orvo::bench::wait;
 
 void BM_ReceiptToEscPos(benchmark::State& state) {
   size_t bytes = 0;
   for (auto _ : state) {
     const orvo::PosTemplatePreview preview = orvo::PosTemplatePreview::fromApiBody(Json::parse(receipt()));
-    const QByteArray job = await(orvo::PosTemplateHybridEscPosEncoder::encode(preview, orvo::ArabicPrintMode::image,
+    const QByteArray job = wait(orvo::PosTemplateHybridEscPosEncoder::encode(preview, orvo::ArabicPrintMode::image,
                                                                                orvo::PrinterConfig(), 80));
     bytes = static_cast<size_t>(job.size());
     benchmark::DoNotOptimize(job.constData());
@@ -82,48 +79,36 @@ void BM_ReceiptToEscPos(benchmark::State& state) {
   state.counters["job_bytes"] = static_cast<double>(bytes);
 }
 
-// The floor of the bytes: the same JSON parsed, and each Arabic line drawn once with QPainter on a canvas of
-// the encoder's size (twice the 576 dots, about a line high) and halved.
-void BM_ReceiptToEscPosFloor(benchmark::State& state) {
+// The same JSON parsed, and each Arabic line drawn once with QPainter on a white canvas `scale` times the
+// printer's 576 dots wide and a line high, then halved when drawn at twice the width.
+void drawReceiptLines(benchmark::State& state, int scale) {
   QFont font;
   font.setFamilies({orvo::ThermalReceiptFonts::arabicFamily()});
-  font.setPixelSize(40);
+  font.setPixelSize(20 * scale);
   for (auto _ : state) {
     const Json parsed = Json::parse(receipt());
     benchmark::DoNotOptimize(parsed.size());
     for (int line = 0; line < 50; ++line) {
-      QImage canvas(1152, 60, QImage::Format_RGB32);
+      QImage canvas(576 * scale, 30 * scale, QImage::Format_RGB32);
       canvas.fill(Qt::white);
       QPainter painter(&canvas);
       painter.setFont(font);
-      painter.drawText(QRect(6, 6, 1140, 48), Qt::AlignRight, kItems[line % kItems.size()]);
+      painter.drawText(QRect(3 * scale, 3 * scale, 570 * scale, 24 * scale), Qt::AlignRight,
+                       kItems[line % kItems.size()]);
       painter.end();
-      const QImage small = canvas.scaled(576, 30, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-      benchmark::DoNotOptimize(small.constBits());
+      const QImage finished =
+          scale == 1 ? canvas : canvas.scaled(576, 30, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+      benchmark::DoNotOptimize(finished.constBits());
     }
   }
 }
 
-// The same, drawn straight at the printer's width (576 dots, a line high) as the encoder now draws: the
-// floor of the text alone, with no scaling.
-void BM_ReceiptLinesAtPaperWidthFloor(benchmark::State& state) {
-  QFont font;
-  font.setFamilies({orvo::ThermalReceiptFonts::arabicFamily()});
-  font.setPixelSize(20);
-  for (auto _ : state) {
-    const Json parsed = Json::parse(receipt());
-    benchmark::DoNotOptimize(parsed.size());
-    for (int line = 0; line < 50; ++line) {
-      QImage canvas(576, 30, QImage::Format_RGB32);
-      canvas.fill(Qt::white);
-      QPainter painter(&canvas);
-      painter.setFont(font);
-      painter.drawText(QRect(3, 3, 570, 24), Qt::AlignRight, kItems[line % kItems.size()]);
-      painter.end();
-      benchmark::DoNotOptimize(canvas.constBits());
-    }
-  }
-}
+// The floor of the bytes: the lines drawn at the encoder's former size (twice the 576 dots) and halved.
+void BM_ReceiptToEscPosFloor(benchmark::State& state) { drawReceiptLines(state, 2); }
+
+// The same, drawn straight at the printer's width as the encoder now draws: the floor of the text alone,
+// with no scaling.
+void BM_ReceiptLinesAtPaperWidthFloor(benchmark::State& state) { drawReceiptLines(state, 1); }
 
 // The floor of the bytes' raster: a finished 576 x 2247 black-and-white raster (text-like stripes) to GS v 0.
 void BM_ReceiptRasterToGsV0Floor(benchmark::State& state) {
@@ -146,7 +131,7 @@ void BM_ReceiptToPngPage(benchmark::State& state) {
   size_t bytes = 0;
   for (auto _ : state) {
     const orvo::PosTemplatePreview preview = orvo::PosTemplatePreview::fromApiBody(Json::parse(receipt()));
-    const QByteArray png = await(orvo::PosTemplatePreviewPngRenderer::render(preview, 80));
+    const QByteArray png = wait(orvo::PosTemplatePreviewPngRenderer::render(preview, 80));
     bytes = static_cast<size_t>(png.size());
     benchmark::DoNotOptimize(png.constData());
   }
@@ -194,10 +179,7 @@ int main(int argc, char** argv) {
   // The logo comes from the local back end's storage, as it would from the API's; it is downloaded once.
   orvo::backend::LocalBackend backend;
   if (backend.start(0) == 0) return 1;
-  orvo::DeploymentConfig deployment = orvo::DeploymentConfig::current();
-  deployment.wwwHost = backend.origin();
-  orvo::DeploymentConfig::install(deployment);
-  orvo::ApiConfig::applyEnvironment(QStringLiteral("www"));
+  orvo::bench::useLocalBackend(backend);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

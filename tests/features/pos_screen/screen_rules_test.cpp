@@ -160,15 +160,21 @@ TEST(ProductGridRules, ColumnsAndTextSizes) {
   EXPECT_NEAR(PosProductGrid::rowHeightFor(108), 108 + 12 * 1.15 * 2 + 11 + 14, 1e-9);
 }
 
-TEST(ProductGrid, PaintsOnlyTheRowsInView) {
+// Products "Product 0" … priced 1, 2, …, with their position as id.
+std::shared_ptr<std::vector<Product>> numberedProducts(int count) {
   auto products = std::make_shared<std::vector<Product>>();
-  for (int i = 0; i < 5000; ++i) {
+  for (int i = 0; i < count; ++i) {
     Product p;
     p.id = QString::number(i);
     p.name = QStringLiteral("Product %1").arg(i);
     p.price = 1 + i;
     products->push_back(p);
   }
+  return products;
+}
+
+TEST(ProductGrid, PaintsOnlyTheRowsInView) {
+  const auto products = numberedProducts(5000);
   PosProductGrid grid;
   grid.resize(800, 600);
   grid.setTileWidth(108);
@@ -199,14 +205,7 @@ TEST(ProductGrid, PaintsOnlyTheRowsInView) {
 // The tile faces are drawn once and copied: they still follow the look the grid wears and the hovered
 // tile, and a product without a picture shows the picture square in the look's tile colour.
 TEST(ProductGrid, TileFacesFollowTheLookAndTheHover) {
-  auto products = std::make_shared<std::vector<Product>>();
-  for (int i = 0; i < 3; ++i) {
-    Product p;
-    p.id = QString::number(i);
-    p.name = QStringLiteral("Product %1").arg(i);
-    p.price = 1 + i;
-    products->push_back(p);
-  }
+  const auto products = numberedProducts(3);
   PosProductGrid grid;
   grid.resize(500, 300);
   grid.setTileWidth(108);
