@@ -1,6 +1,7 @@
 #include "core/printing/esc_pos_generator.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "core/printing/thermal_print_text.h"
 
@@ -31,6 +32,25 @@ int greyOverWhite(QRgb pixel) {
   const int alpha = qAlpha(pixel);
   const double grey = 0.299 * qRed(pixel) + 0.587 * qGreen(pixel) + 0.114 * qBlue(pixel);
   return static_cast<int>((grey * alpha + 255.0 * (255 - alpha)) / 255.0 + 0.5);
+}
+
+// Marks the pixels of a row whose grey over white, rounded, is below 128. In integers: with the weighted
+// grey in thousandths G (299 red + 587 green + 114 blue) and the alpha a, when
+// 2 (G a + 255000 (255 - a)) + 255000 < 128 x 510000. Says whether a pixel lay exactly on that line, a tie
+// its caller settles with the rounding above. Written without branches so that the compiler does a row
+// several pixels at a time.
+bool darkOverWhite(const quint32* __restrict line, uchar* __restrict dark, int width) {
+  constexpr quint32 kLimit = 128u * 510000u;
+  quint32 tie = 0;
+  for (int x = 0; x < width; ++x) {
+    const quint32 p = line[x];
+    const quint32 alpha = p >> 24;
+    const quint32 grey = 299u * ((p >> 16) & 0xffu) + 587u * ((p >> 8) & 0xffu) + 114u * (p & 0xffu);
+    const quint32 twice = 2u * (grey * alpha + 255000u * (255u - alpha)) + 255000u;
+    tie |= twice == kLimit;
+    dark[x] = twice < kLimit ? 1 : 0;
+  }
+  return tie != 0;
 }
 
 }  // namespace
@@ -158,11 +178,15 @@ QByteArray EscPosGenerator::rasterBand(const QImage& image, int top, int height)
     }
   } else {
     const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    std::vector<uchar> dark(static_cast<size_t>(width));
     for (int y = 0; y < height; ++y) {
       const QRgb* line = reinterpret_cast<const QRgb*>(argb.constScanLine(top + y));
+      if (darkOverWhite(line, dark.data(), width)) {
+        for (int x = 0; x < width; ++x) dark[static_cast<size_t>(x)] = greyOverWhite(line[x]) < 128 ? 1 : 0;
+      }
       char* row = data + static_cast<qsizetype>(y) * rowBytes;
       for (int x = 0; x < width; ++x) {
-        if (greyOverWhite(line[x]) < 128) row[x >> 3] = static_cast<char>(row[x >> 3] | (0x80 >> (x & 7)));
+        if (dark[static_cast<size_t>(x)]) row[x >> 3] = static_cast<char>(row[x >> 3] | (0x80 >> (x & 7)));
       }
     }
   }

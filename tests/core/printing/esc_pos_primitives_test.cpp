@@ -52,6 +52,27 @@ TEST(EscPosPrimitivesTest, TransparentPixelsPrintAsPaper) {
   EXPECT_EQ(static_cast<uchar>(generator.rasterImage(logo, PosAlign::left).back()), 0x80);
 }
 
+// A pixel prints when its grey laid over white paper rounds below 128, including the few coloured pixels
+// whose grey lies exactly on that line.
+TEST(EscPosPrimitivesTest, APixelPrintsWhenItsGreyOverPaperIsBelowHalf) {
+  struct Case {
+    QColor colour;
+    bool prints;
+  };
+  const Case cases[] = {
+      {QColor(127, 127, 127), true},  {QColor(128, 128, 128), false},
+      {QColor(0, 0, 0, 128), true},   {QColor(0, 0, 0, 127), false},  // half-covered black over white
+      {QColor(0, 204, 68), true},     {QColor(4, 143, 92, 204), true},  {QColor(7, 179, 156, 250), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.colour.name(QColor::HexArgb).toStdString());
+    EscPosGenerator generator(80);
+    QImage image(8, 1, QImage::Format_ARGB32);
+    image.fill(c.colour);
+    EXPECT_EQ(static_cast<uchar>(generator.rasterImage(image, PosAlign::left).back()), c.prints ? 0xFF : 0x00);
+  }
+}
+
 TEST(EscPosPrimitivesTest, TextStylesAreSentOnlyWhenTheyChange) {
   EscPosGenerator generator(58);
   EXPECT_EQ(decimal(generator.text(QStringLiteral("A"), {PosAlign::center, true, 2, 2})),

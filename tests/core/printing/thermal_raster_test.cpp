@@ -67,6 +67,18 @@ TEST(ThermalRasterTest, FinishingThresholds) {
   EXPECT_EQ(qGray(finished->pixel(2, 0)), 255);
   EXPECT_EQ(qGray(finished->pixel(3, 0)), 0);
   EXPECT_FALSE(ThermalLineRaster::finalizeForThermal(QImage(), 4));
+
+  // On an opaque canvas a coloured pixel takes the rounded weighted sum, not its blue level: these two
+  // (blue 243 and 175) land on 159.5, which the sum has always rounded to 159, black. Plain greys either
+  // side of the threshold.
+  QImage canvas(4, 1, QImage::Format_RGB32);
+  canvas.setPixel(0, 0, qRgb(3, 223, 243));
+  canvas.setPixel(1, 0, qRgb(25, 225, 175));
+  canvas.setPixel(2, 0, qRgb(159, 159, 159));
+  canvas.setPixel(3, 0, qRgb(160, 160, 160));
+  const std::optional<QImage> opaque = ThermalLineRaster::finalizeForThermal(canvas, 4);
+  ASSERT_TRUE(opaque);
+  EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(opaque->constScanLine(0)), 4), QByteArray("\0\0\0\xff", 4));
 }
 
 // The finishing as first written: the weighted grey of every pixel, Qt's averaging resize, black below 160.
