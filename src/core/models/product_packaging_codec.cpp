@@ -23,6 +23,8 @@ std::string encodePackagings(const std::vector<ProductPackaging>& packagings) {
 
 std::vector<ProductPackaging> decodePackagings(const std::optional<std::string>& text) {
   std::vector<ProductPackaging> packagings;
+  // Most products have none, stored as an empty list: that needs no parser.
+  if (!text || *text == "[]") return packagings;
   const std::optional<Json> decoded = decodeText(text);
   if (!decoded || !decoded->is_array()) return packagings;
   for (const Json& element : *decoded) {
