@@ -1,14 +1,12 @@
 #pragma once
 
-// PosColumnResizeHandle: the draggable divider between two columns. It takes every pointer event over
-// its strip and reports the drag: start, each horizontal movement, end.
-#include <QWidget>
-
-#include <functional>
+// PosColumnResizeHandle: the draggable divider between two columns, a strip with an edge on each side and
+// three dots in its middle. It reports the drag as every drag handle does.
+#include "platform/ui/drag_handle.h"
 
 namespace orvo {
 
-class PosColumnResizeHandle : public QWidget {
+class PosColumnResizeHandle : public DragHandle {
   Q_OBJECT
 
 public:
@@ -16,29 +14,14 @@ public:
 
   explicit PosColumnResizeHandle(QWidget* parent = nullptr, int stripWidth = kDefaultWidth);
 
-  void setActive(bool active);
-  bool isActive() const { return active_; }
   int stripWidth() const { return stripWidth_; }
   QSize sizeHint() const override { return {stripWidth_, 40}; }
 
-Q_SIGNALS:
-  void dragStarted();
-  // Horizontal movement since the last report, logical pixels, positive to the right.
-  void dragUpdated(qreal dx);
-  void dragEnded();
-
 protected:
   void paintEvent(QPaintEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseMoveEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
-  bool event(QEvent* event) override;
 
 private:
   int stripWidth_;
-  bool active_ = false;
-  bool dragging_ = false;
-  qreal lastX_ = 0;
 };
 
 }  // namespace orvo

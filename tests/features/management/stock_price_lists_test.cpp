@@ -229,10 +229,10 @@ TEST_F(StockPriceListsTest, ThePriceListFilterBarAndTheResizableSplit) {
   };
   for (const Drag& d : drags) {
     split->beginDrag();
-    EXPECT_TRUE(split->handle()->isDragging());
+    EXPECT_TRUE(split->handle()->isActive());
     split->dragBy(d.dy);
     split->endDrag();
-    EXPECT_FALSE(split->handle()->isDragging());
+    EXPECT_FALSE(split->handle()->isActive());
     EXPECT_EQ(split->shownTopHeight(), d.expectedTop()) << d.dy;
   }
   saveWindowPicture(QStringLiteral("catalogue/price_lists_en_1280"));

@@ -1,28 +1,26 @@
 #include "features/history/widgets/sales_history_vertical_split.h"
 
-#include <QMouseEvent>
 #include <QPainter>
 
 #include <algorithm>
 
 #include "core/utils/clamp_safe.h"
+#include "platform/ui/drag_handle.h"
 
 namespace orvo {
 namespace {
 
 // The bar: light grey (a shade lighter while dragged) with three grey dots in its middle.
-class SplitHandle final : public QWidget {
+class SplitHandle final : public DragHandle {
 public:
-  explicit SplitHandle(SalesHistoryVerticalSplit* split) : QWidget(split), split_(split) {
+  explicit SplitHandle(QWidget* parent) : DragHandle(Qt::Vertical, parent) {
     setObjectName(QStringLiteral("salesHistorySplitHandle"));
-    setCursor(Qt::SizeVerCursor);
-    setMouseTracking(true);
   }
 
 protected:
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
-    painter.fillRect(rect(), split_->isDragging() ? QColor(0xE0, 0xE0, 0xE0) : QColor(0xD8, 0xD8, 0xD8));
+    painter.fillRect(rect(), isActive() ? QColor(0xE0, 0xE0, 0xE0) : QColor(0xD8, 0xD8, 0xD8));
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(0x9E, 0x9E, 0x9E));
@@ -30,22 +28,6 @@ protected:
     const qreal centreY = height() / 2.0;
     for (int i = -1; i <= 1; ++i) painter.drawEllipse(QPointF(centreX + i * 7.0, centreY), 1.5, 1.5);
   }
-  void mousePressEvent(QMouseEvent* event) override {
-    if (event->button() != Qt::LeftButton) return;
-    lastY_ = event->globalPosition().y();
-    split_->beginDrag();
-  }
-  void mouseMoveEvent(QMouseEvent* event) override {
-    if (!split_->isDragging()) return;
-    const double y = event->globalPosition().y();
-    split_->dragBy(y - lastY_);
-    lastY_ = y;
-  }
-  void mouseReleaseEvent(QMouseEvent*) override { split_->endDrag(); }
-
-private:
-  SalesHistoryVerticalSplit* split_;
-  double lastY_ = 0;
 };
 
 }  // namespace
@@ -58,6 +40,9 @@ SalesHistoryVerticalSplit::SalesHistoryVerticalSplit(QWidget* top, QWidget* bott
   top_->setParent(this);
   bottom_->setParent(this);
   handle_ = new SplitHandle(this);
+  connect(handle_, &DragHandle::dragStarted, this, &SalesHistoryVerticalSplit::beginDrag);
+  connect(handle_, &DragHandle::dragUpdated, this, &SalesHistoryVerticalSplit::dragBy);
+  connect(handle_, &DragHandle::dragEnded, this, &SalesHistoryVerticalSplit::endDrag);
 }
 
 double SalesHistoryVerticalSplit::greatestTop() const { return height() - minBottom_ - kHandleHeight; }
@@ -66,7 +51,7 @@ int SalesHistoryVerticalSplit::shownTopHeight() const { return qRound(clampSafe(
 
 void SalesHistoryVerticalSplit::beginDrag() {
   dragging_ = true;
-  handle_->update();
+  handle_->setActive(true);
 }
 
 void SalesHistoryVerticalSplit::dragBy(double dy) {
@@ -77,7 +62,7 @@ void SalesHistoryVerticalSplit::dragBy(double dy) {
 
 void SalesHistoryVerticalSplit::endDrag() {
   dragging_ = false;
-  handle_->update();
+  handle_->setActive(false);
 }
 
 void SalesHistoryVerticalSplit::resizeEvent(QResizeEvent* event) {

@@ -11,6 +11,8 @@
 //   └────────────┘
 #include <QWidget>
 
+#include "platform/ui/drag_handle.h"
+
 namespace orvo {
 
 class SalesHistoryVerticalSplit : public QWidget {
@@ -26,7 +28,7 @@ public:
   // The top height as dragged and as shown now.
   double topHeight() const { return topHeight_; }
   int shownTopHeight() const;
-  QWidget* handle() const { return handle_; }
+  DragHandle* handle() const { return handle_; }
   bool isDragging() const { return dragging_; }
 
   // What a drag of the bar does: start, move by dy, end.
@@ -43,7 +45,7 @@ private:
 
   QWidget* top_;
   QWidget* bottom_;
-  QWidget* handle_;
+  DragHandle* handle_;
   double topHeight_;
   double minTop_;
   double minBottom_;

@@ -73,7 +73,7 @@ double safeClampWidth(double v, double lo, double hi) {
 
 // ---- handle ---------------------------------------------------------------------------------------
 
-ProductGroupSplitHandle::ProductGroupSplitHandle(QWidget* parent) : SplitDragHandle(Qt::Horizontal, parent) {
+ProductGroupSplitHandle::ProductGroupSplitHandle(QWidget* parent) : DragHandle(Qt::Horizontal, parent) {
   setObjectName(QStringLiteral("splitHandle"));
 }
 
@@ -82,10 +82,10 @@ void ProductGroupSplitHandle::paintEvent(QPaintEvent*) {
   const bool modern = ManagementModernScope::isActive(this);
   QColor bar;
   if (modern) {
-    bar = isDragging() ? splitArgb(0xFF3B82F6) : splitArgb(0xFFE2E8F0);
-    if (isDragging()) bar.setAlphaF(0.12);
+    bar = isActive() ? splitArgb(0xFF3B82F6) : splitArgb(0xFFE2E8F0);
+    if (isActive()) bar.setAlphaF(0.12);
   } else {
-    bar = isDragging() ? splitArgb(0xFFE0E0E0) : splitArgb(0xFFDCDCDC);
+    bar = isActive() ? splitArgb(0xFFE0E0E0) : splitArgb(0xFFDCDCDC);
   }
   painter.fillRect(rect(), bar);
   painter.setRenderHint(QPainter::Antialiasing);
@@ -105,9 +105,9 @@ ProductGroupSplit::ProductGroupSplit(QWidget* left, QWidget* right, Options opti
   left_->setParent(this);
   right_->setParent(this);
   handle_ = new ProductGroupSplitHandle(this);
-  connect(handle_, &SplitDragHandle::dragStarted, this, &ProductGroupSplit::beginDrag);
-  connect(handle_, &SplitDragHandle::dragMoved, this, &ProductGroupSplit::dragBy);
-  connect(handle_, &SplitDragHandle::dragEnded, this, &ProductGroupSplit::endDrag);
+  connect(handle_, &DragHandle::dragStarted, this, &ProductGroupSplit::beginDrag);
+  connect(handle_, &DragHandle::dragUpdated, this, &ProductGroupSplit::dragBy);
+  connect(handle_, &DragHandle::dragEnded, this, &ProductGroupSplit::endDrag);
   if (options_.groups && options_.selected && options_.onSelect) {
     chips_ = new ProductGroupChips(*options_.groups, *options_.selected, options_.bucketKey, options_.bucketLabel, this,
                                    options_.rootValue);
@@ -141,7 +141,7 @@ void ProductGroupSplit::setInitialLeftWidth(double width) {
 
 void ProductGroupSplit::beginDrag() {
   dragging_ = true;
-  handle_->setDragging(true);
+  handle_->setActive(true);
 }
 
 void ProductGroupSplit::dragBy(double dx) {
@@ -153,7 +153,7 @@ void ProductGroupSplit::dragBy(double dx) {
 void ProductGroupSplit::endDrag() {
   if (!dragging_) return;
   dragging_ = false;
-  handle_->setDragging(false);
+  handle_->setActive(false);
   leftWidth_ = shownLeft_;
   relayout();
 }

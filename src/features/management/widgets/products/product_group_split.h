@@ -22,7 +22,7 @@
 #include <functional>
 #include <optional>
 
-#include "features/management/widgets/shared/split_drag_handle.h"
+#include "platform/ui/drag_handle.h"
 
 class QScrollArea;
 
@@ -33,7 +33,7 @@ class ProductGroupChips;
 // v into lo … hi, defined for crossed bounds and for values that are not finite (see the .cpp).
 double safeClampWidth(double v, double lo, double hi);
 
-class ProductGroupSplitHandle : public SplitDragHandle {
+class ProductGroupSplitHandle : public DragHandle {
   Q_OBJECT
 
 public:

@@ -7,7 +7,7 @@
 
 namespace orvo {
 
-PriceListsSplitHandle::PriceListsSplitHandle(QWidget* parent) : SplitDragHandle(Qt::Vertical, parent) {
+PriceListsSplitHandle::PriceListsSplitHandle(QWidget* parent) : DragHandle(Qt::Vertical, parent) {
   setObjectName(QStringLiteral("priceListsSplitHandle"));
   setFixedHeight(kHeight);
 }
@@ -15,7 +15,7 @@ PriceListsSplitHandle::PriceListsSplitHandle(QWidget* parent) : SplitDragHandle(
 void PriceListsSplitHandle::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  painter.fillRect(rect(), QColor::fromRgba(isDragging() ? 0xFFF0F0F0 : 0xFFE4E4E4));
+  painter.fillRect(rect(), QColor::fromRgba(isActive() ? 0xFFF0F0F0 : 0xFFE4E4E4));
   painter.setPen(Qt::NoPen);
   painter.setBrush(QColor::fromRgba(0xFF9E9E9E));
   const double cy = height() / 2.0;
@@ -30,9 +30,9 @@ PriceListsVerticalSplit::PriceListsVerticalSplit(QWidget* top, QWidget* bottom, 
   top_->setParent(this);
   bottom_->setParent(this);
   handle_ = new PriceListsSplitHandle(this);
-  connect(handle_, &SplitDragHandle::dragStarted, this, &PriceListsVerticalSplit::beginDrag);
-  connect(handle_, &SplitDragHandle::dragMoved, this, &PriceListsVerticalSplit::dragBy);
-  connect(handle_, &SplitDragHandle::dragEnded, this, &PriceListsVerticalSplit::endDrag);
+  connect(handle_, &DragHandle::dragStarted, this, &PriceListsVerticalSplit::beginDrag);
+  connect(handle_, &DragHandle::dragUpdated, this, &PriceListsVerticalSplit::dragBy);
+  connect(handle_, &DragHandle::dragEnded, this, &PriceListsVerticalSplit::endDrag);
   relayout();
 }
 
@@ -42,7 +42,7 @@ double PriceListsVerticalSplit::largestTopHeight() const {
 
 int PriceListsVerticalSplit::shownTopHeight() const { return top_->height(); }
 
-void PriceListsVerticalSplit::beginDrag() { handle_->setDragging(true); }
+void PriceListsVerticalSplit::beginDrag() { handle_->setActive(true); }
 
 void PriceListsVerticalSplit::dragBy(double dy) {
   if (!std::isfinite(dy)) return;
@@ -50,7 +50,7 @@ void PriceListsVerticalSplit::dragBy(double dy) {
   relayout();
 }
 
-void PriceListsVerticalSplit::endDrag() { handle_->setDragging(false); }
+void PriceListsVerticalSplit::endDrag() { handle_->setActive(false); }
 
 void PriceListsVerticalSplit::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);

@@ -8,11 +8,11 @@
 // top height clamped to minTop … that largest height, and a drag adds its movement and clamps again.
 #include <QWidget>
 
-#include "features/management/widgets/shared/split_drag_handle.h"
+#include "platform/ui/drag_handle.h"
 
 namespace orvo {
 
-class PriceListsSplitHandle : public SplitDragHandle {
+class PriceListsSplitHandle : public DragHandle {
   Q_OBJECT
 
 public:
