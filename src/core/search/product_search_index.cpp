@@ -56,6 +56,21 @@ void append(std::string& text, const QStringList& fields) {
   }
 }
 
+// A text the byte scan cannot stand for: it holds a separator or a surrogate.
+bool isUnusual(const QString& text) {
+  return std::any_of(text.begin(), text.end(), [](QChar c) {
+    return c == kFieldSeparator || c == kRecordSeparator || c.isSurrogate();
+  });
+}
+
+bool isUnusual(const ProductSearchRecord& record) {
+  const auto anyUnusual = [](const QStringList& texts) {
+    return std::any_of(texts.begin(), texts.end(), [](const QString& text) { return isUnusual(text); });
+  };
+  return isUnusual(record.code) || isUnusual(record.name) || anyUnusual(record.altNames) ||
+         isUnusual(record.barcode) || isUnusual(record.group) || anyUnusual(record.packageBarcodes);
+}
+
 // The first position at or after `from` where `needle` stands in `text`, or npos.
 std::size_t findFrom(const std::string& text, const std::string& needle, std::size_t from) {
   if (from >= text.size()) return std::string::npos;
@@ -68,10 +83,12 @@ std::size_t findFrom(const std::string& text, const std::string& needle, std::si
 
 }  // namespace
 
-ProductSearchIndex::ProductSearchIndex(std::vector<ProductSearchRecord> records) : records_(std::move(records)) {
-  for (Haystack* haystack : {&wildcard_, &names_, &codes_}) haystack->starts.reserve(records_.size());
+ProductSearchIndex::ProductSearchIndex(std::vector<ProductSearchRecord> records) : size_(records.size()) {
+  for (Haystack* haystack : {&wildcard_, &names_, &codes_}) haystack->starts.reserve(size_);
   const char recordSeparator = static_cast<char>(kRecordSeparator.unicode());
-  for (const ProductSearchRecord& record : records_) {
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const ProductSearchRecord& record = records[i];
+    if (isUnusual(record)) unusual_.emplace_back(i, record);
     const QStringList names = preparedNames(record);
     QStringList packageBarcodes;
     for (const QString& barcode : record.packageBarcodes) {
@@ -120,13 +137,15 @@ std::vector<std::size_t> ProductSearchIndex::matching(const QString& query, Prod
   std::vector<std::size_t> found;
   const QString q = query.trimmed().toLower();
   if (q.isEmpty()) {
-    found.resize(records_.size());
+    found.resize(size_);
     for (std::size_t i = 0; i < found.size(); ++i) found[i] = i;
     return found;
   }
+  // Such a query stands in a field only where that field holds the separator or the same half of a pair
+  // (lower-casing neither makes nor removes one).
   if (q.contains(kFieldSeparator) || q.contains(kRecordSeparator) || !q.isValidUtf16()) {
-    for (std::size_t i = 0; i < records_.size(); ++i) {
-      if (matchesProductSearch(records_[i], mode, q)) found.push_back(i);
+    for (const auto& [at, record] : unusual_) {
+      if (matchesProductSearch(record, mode, q)) found.push_back(at);
     }
     return found;
   }

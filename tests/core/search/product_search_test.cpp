@@ -134,7 +134,9 @@ TEST(ProductSearchTest, ThePreparedScanFindsWhatTheRuleFinds) {
       QStringLiteral("ünï"), QStringLiteral("x\x1fy"), QStringLiteral("grp"), QStringLiteral("3b"),
       QStringLiteral(" "),   QStringLiteral("cd"),  QStringLiteral("zz"),   QStringLiteral("منتج"),
       QStringLiteral("ج ٤"), QStringLiteral("𝒜"),   QStringLiteral("?"),    QStringLiteral("a?"),
-      QStringLiteral("\uFFFD"), QString(QChar(0xD800)), QStringLiteral("a") + QChar(0xD800)};
+      QStringLiteral("\uFFFD"), QString(QChar(0xD800)), QStringLiteral("a") + QChar(0xD800),
+      QString(QChar(0xD835)),  // the first half of the pair of 𝒜, in a valid name
+      QStringLiteral("x\x1f")};
   for (const QString& query : queries) {
     for (const Mode mode : kProductSearchModes) {
       EXPECT_EQ(index.matching(query, mode), bruteForce(records, query, mode))
