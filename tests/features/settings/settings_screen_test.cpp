@@ -99,6 +99,28 @@ TEST_F(SettingsScreenTest, TheLockSurvivesCancel) {
   EXPECT_TRUE(passcode()->verify(QStringLiteral("1234")));
 }
 
+TEST_F(SettingsScreenTest, TurningTheLockOffAsksThePasscodeAndClearsTheGuards) {
+  passcode()->savePasscode(QStringLiteral("1234"));
+  storeSettings([](AppSettings& settings) {
+    settings.passcodeRequireCloseSession = true;
+    settings.passcodeRequireReleaseTable = true;
+  });
+  openSecurity();
+  clickToggle(QStringLiteral("passcodeLockToggle"));
+  typePasscode(QStringLiteral("1234"));
+  ORVO_WAIT_TRUE(!passcode()->isEnabled());
+  ORVO_WAIT_EQ(toast(), QStringLiteral("Passcode turned off."));
+  // The guards leave the draft with the lock, and the view is drawn again, no longer busy.
+  EXPECT_FALSE(draft().passcodeRequireCloseSession);
+  EXPECT_FALSE(draft().passcodeRequireReleaseTable);
+  ORVO_WAIT_TRUE(shown<QWidget>(QStringLiteral("passcodeActionsSection")) == nullptr);
+  auto* view = shown<PasscodeSettingsView>(QStringLiteral("passcodeSettingsView"));
+  ASSERT_NE(view, nullptr);
+  EXPECT_FALSE(view->isBusy());
+  EXPECT_EQ(shown<QWidget>(QStringLiteral("passcodeBusy")), nullptr);
+  EXPECT_EQ(shown<QWidget>(QStringLiteral("passcodeChangeButton")), nullptr);
+}
+
 TEST_F(SettingsScreenTest, TurningAGuardOffAsksThePasscode) {
   passcode()->savePasscode(QStringLiteral("1234"));
   storeSettings([](AppSettings& settings) { settings.passcodeRequireCloseSession = true; });

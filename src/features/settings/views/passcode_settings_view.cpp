@@ -122,6 +122,21 @@ QCoro::Task<bool> PasscodeSettingsView::confirmPasscode() {
 
 // ---- the lock ---------------------------------------------------------------------------------------
 
+bool PasscodeSettingsView::storeBusy(const std::function<void()>& store) {
+  busy_ = true;
+  render();
+  try {
+    store();
+  } catch (...) {
+    busy_ = false;
+    render();
+    showApiErrorNotification(this, std::current_exception());
+    return false;
+  }
+  busy_ = false;
+  return true;
+}
+
 void PasscodeSettingsView::setLock(bool on) {
   if (busy_) return;
   spawn(this, [&] { return runSetLock(on); }, "settings passcode lock");
@@ -134,17 +149,7 @@ QCoro::Task<> PasscodeSettingsView::runSetLock(bool on) {
     auto asking = promptEnablePosPasscodeValue(QPointer<QWidget>(this), modern_);
     const std::optional<QString> code = co_await std::move(asking);
     if (!code || !self) co_return;
-    busy_ = true;
-    render();
-    try {
-      storage->savePasscode(*code);
-    } catch (...) {
-      busy_ = false;
-      render();
-      showApiErrorNotification(this, std::current_exception());
-      co_return;
-    }
-    busy_ = false;
+    if (!storeBusy([&] { storage->savePasscode(*code); })) co_return;
     render();
     showPosSuccessNotification(this, orvo::tr(QStringLiteral("settings.passcode.enabled_success")));
     co_return;
@@ -153,19 +158,9 @@ QCoro::Task<> PasscodeSettingsView::runSetLock(bool on) {
   auto confirming = confirmPasscode();
   const bool confirmed = co_await std::move(confirming);
   if (!confirmed || !self) co_return;
-  busy_ = true;
-  render();
-  try {
-    storage->disable();
-  } catch (...) {
-    busy_ = false;
-    render();
-    showApiErrorNotification(this, std::current_exception());
-    co_return;
-  }
+  if (!storeBusy([&] { storage->disable(); })) co_return;
   AppSettings next = draft();
   for (const Guard& guard : guards()) next.*(guard.field) = false;
-  busy_ = false;
   change(next);
   render();
   showPosSuccessNotification(this, orvo::tr(QStringLiteral("settings.passcode.disabled_success")));
@@ -183,17 +178,7 @@ QCoro::Task<> PasscodeSettingsView::runChangePasscode() {
                                         [storage](const QString& code) { return storage->verify(code); });
   const std::optional<QString> code = co_await std::move(asking);
   if (!code || !self) co_return;
-  busy_ = true;
-  render();
-  try {
-    storage->savePasscode(*code);
-  } catch (...) {
-    busy_ = false;
-    render();
-    showApiErrorNotification(this, std::current_exception());
-    co_return;
-  }
-  busy_ = false;
+  if (!storeBusy([&] { storage->savePasscode(*code); })) co_return;
   render();
   showPosSuccessNotification(this, orvo::tr(QStringLiteral("settings.passcode.changed_success")));
 }

@@ -9,6 +9,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
+
 #include "features/settings/views/settings_section_view.h"
 
 class QVBoxLayout;
@@ -46,6 +48,9 @@ private:
   QCoro::Task<> runSetGuard(bool AppSettings::*field, bool requested);
   QCoro::Task<> runSetCashInOut();
   QCoro::Task<bool> confirmPasscode();
+  // Runs `store`, a change of the device's passcode, with the view busy: a failure is shown, the view drawn
+  // again and false given. On success the view is no longer busy but not drawn yet.
+  bool storeBusy(const std::function<void()>& store);
   void render();
 
   bool busy_ = false;
