@@ -12,8 +12,7 @@
 #include <functional>
 
 #include "features/settings/views/settings_section_view.h"
-
-class QVBoxLayout;
+#include "features/settings/views/settings_view_page.h"
 
 namespace orvo {
 
@@ -55,8 +54,7 @@ private:
 
   bool busy_ = false;
   bool modern_;
-  QVBoxLayout* column_ = nullptr;
-  QWidget* body_ = nullptr;
+  SettingsViewPage page_;
 };
 
 }  // namespace orvo
