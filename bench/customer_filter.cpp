@@ -9,6 +9,7 @@
 #include <QList>
 
 #include "features/pos/customers/customer_selection_rules.h"
+#include "scrambled_customers.h"
 
 namespace {
 
@@ -17,25 +18,12 @@ using namespace orvo;
 constexpr int kCustomers = 10000;
 
 const QList<MgmtCustomer>& customers() {
-  static const QList<MgmtCustomer> list = [] {
-    QList<MgmtCustomer> out;
-    out.reserve(kCustomers);
-    for (int n = 0; n < kCustomers; ++n) {
-      const int scrambled = (n * 7919) % kCustomers;
-      MgmtCustomer c;
-      c.id = QString::number(n + 1);
-      c.code = QStringLiteral("C-%1").arg(scrambled, 5, 10, QLatin1Char('0'));
-      c.name = QStringLiteral("%1%2 customer %3").arg(QChar(u'A' + scrambled % 26)).arg(QChar(u'a' + scrambled % 7)).arg(scrambled);
-      c.nameEn = c.name;
-      c.nameAr = QStringLiteral("عميل %1").arg(scrambled);
-      c.phone = QStringLiteral("05%1").arg(scrambled, 8, 10, QLatin1Char('0'));
-      c.taxNumber = scrambled % 4 == 0 ? QString() : QStringLiteral("3%1").arg(scrambled, 14, 10, QLatin1Char('0'));
-      c.email = scrambled % 3 == 0 ? QString() : QStringLiteral("c%1@example.test").arg(scrambled);
-      c.loyaltyCard = QStringLiteral("L%1").arg(scrambled);
-      out.push_back(c);
-    }
-    return out;
-  }();
+  static const QList<MgmtCustomer> list = bench::scrambledCustomers(kCustomers, [](MgmtCustomer& c, int scrambled) {
+    c.nameEn = c.name;
+    c.nameAr = QStringLiteral("عميل %1").arg(scrambled);
+    c.taxNumber = scrambled % 4 == 0 ? QString() : QStringLiteral("3%1").arg(scrambled, 14, 10, QLatin1Char('0'));
+    c.loyaltyCard = QStringLiteral("L%1").arg(scrambled);
+  });
   return list;
 }
 

@@ -9,47 +9,27 @@
 
 #include <QAbstractTableModel>
 #include <QApplication>
-#include <QHeaderView>
 #include <QImage>
-#include <QPainter>
-#include <QSortFilterProxyModel>
-#include <QTableView>
 
 #include <memory>
 
 #include "offscreen_benchmark_main.h"
+#include "scrambled_customers.h"
+#include "view_benchmark.h"
 #include "features/management/widgets/admin/customers_section.h"
 #include "features/management/widgets/shared/management_table.h"
 
 namespace {
 
 using namespace orvo;
+using namespace orvo::bench;
 
 constexpr int kCustomers = 10000;
 
 const QList<MgmtCustomer>& customers() {
-  static const QList<MgmtCustomer> list = [] {
-    QList<MgmtCustomer> out;
-    out.reserve(kCustomers);
-    for (int n = 0; n < kCustomers; ++n) {
-      const int scrambled = (n * 7919) % kCustomers;
-      MgmtCustomer c;
-      c.id = QString::number(n + 1);
-      c.code = QStringLiteral("C-%1").arg(scrambled, 5, 10, QLatin1Char('0'));
-      c.name = QStringLiteral("%1%2 customer %3").arg(QChar(u'A' + scrambled % 26)).arg(QChar(u'a' + scrambled % 7)).arg(scrambled);
-      c.phone = QStringLiteral("05%1").arg(scrambled, 8, 10, QLatin1Char('0'));
-      c.email = scrambled % 3 == 0 ? QString() : QStringLiteral("c%1@example.test").arg(scrambled);
-      c.country = QStringLiteral("SA");
-      out.push_back(c);
-    }
-    return out;
-  }();
+  static const QList<MgmtCustomer> list =
+      scrambledCustomers(kCustomers, [](MgmtCustomer& c, int) { c.country = QStringLiteral("SA"); });
   return list;
-}
-
-void draw(QWidget* viewport, QImage& canvas) {
-  QPainter painter(&canvas);
-  viewport->render(&painter);
 }
 
 struct Section {
@@ -62,9 +42,9 @@ struct Section {
     table.setFillColumn(QStringLiteral("name"));
     table.setSource(makeCustomerRows(*list));
     table.show();
-    canvas = QImage(table.view()->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
-    draw(table.view()->viewport(), canvas);
+    canvas = firstFrame(table.view()->viewport());
   }
+  void draw() { drawViewport(table.view()->viewport(), canvas); }
 };
 
 class PlainModel : public QAbstractTableModel {
@@ -83,63 +63,35 @@ private:
   QStringList ids_;
 };
 
-struct Plain {
-  PlainModel model;
-  QSortFilterProxyModel proxy;
-  QTableView view;
-  QImage canvas;
-  Plain() {
-    proxy.setSourceModel(&model);
-    proxy.setSortCaseSensitivity(Qt::CaseInsensitive);
-    proxy.setFilterCaseSensitivity(Qt::CaseInsensitive);
-    proxy.setFilterKeyColumn(1);
-    view.resize(1200, 700);
-    view.setModel(&proxy);
-    view.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    view.verticalHeader()->setDefaultSectionSize(29);
-    view.show();
-    canvas = QImage(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
-    draw(view.viewport(), canvas);
-  }
+// The floor: the same cells in Qt's table, its filter on the name column.
+struct Plain : PlainTable<PlainModel> {
+  Plain() : PlainTable(1) {}
 };
 
 void BM_CustomersKeystroke(benchmark::State& state) {
   Section section;
-  bool longer = false;
-  for (auto _ : state) {
-    section.table.setRowFilter(
-        customerSearchFilter(section.list, QStringLiteral("Name"), longer ? QStringLiteral("ab") : QStringLiteral("a")));
-    longer = !longer;
-    draw(section.table.view()->viewport(), section.canvas);
-  }
+  typeBackAndForth(state, QStringLiteral("a"), QStringLiteral("ab"), [&section](const QString& text) {
+    section.table.setRowFilter(customerSearchFilter(section.list, QStringLiteral("Name"), text));
+    section.draw();
+  });
 }
 
 void BM_PlainKeystroke(benchmark::State& state) {
   Plain plain;
-  bool longer = false;
-  for (auto _ : state) {
-    plain.proxy.setFilterFixedString(longer ? QStringLiteral("ab") : QStringLiteral("a"));
-    longer = !longer;
-    draw(plain.view.viewport(), plain.canvas);
-  }
+  plainKeystrokeRounds(state, plain, QStringLiteral("a"), QStringLiteral("ab"));
 }
 
 void BM_CustomersHeaderTap(benchmark::State& state) {
   Section section;
   for (auto _ : state) {
     section.table.toggleSort(QStringLiteral("name"));
-    draw(section.table.view()->viewport(), section.canvas);
+    section.draw();
   }
 }
 
 void BM_PlainHeaderTap(benchmark::State& state) {
   Plain plain;
-  Qt::SortOrder order = Qt::AscendingOrder;
-  for (auto _ : state) {
-    plain.proxy.sort(1, order);
-    order = order == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
-    draw(plain.view.viewport(), plain.canvas);
-  }
+  plainSortRounds(state, plain, 1, Qt::DisplayRole);
 }
 
 BENCHMARK(BM_CustomersKeystroke)->Unit(benchmark::kMillisecond);

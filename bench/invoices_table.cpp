@@ -16,7 +16,6 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QImage>
-#include <QPainter>
 #include <QTableView>
 
 #include <algorithm>
@@ -24,6 +23,7 @@
 #include <vector>
 
 #include "offscreen_benchmark_main.h"
+#include "view_benchmark.h"
 #include "backend/data/invoice_generator.h"
 #include "core/utils/invoice_readers.h"
 #include "features/management/widgets/invoices/invoices_table.h"
@@ -56,11 +56,6 @@ const QList<InvoiceRecord>& invoices() {
   return list;
 }
 
-void draw(QWidget* viewport, QImage& canvas) {
-  QPainter painter(&canvas);
-  viewport->render(&painter);
-}
-
 struct Screen {
   ProviderContainer container;
   InvoicesTable table{container, {}};
@@ -70,12 +65,12 @@ struct Screen {
     table.setPrintAllowed(true);
     table.setInvoices(invoices());
     table.show();
-    canvas = QImage(table.table()->view()->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
-    draw(table.table()->view()->viewport(), canvas);
+    canvas = bench::firstFrame(table.table()->view()->viewport());
   }
+  void draw() { bench::drawViewport(table.table()->view()->viewport(), canvas); }
   void sortAndDraw(const QString& column) {
     table.table()->toggleSort(column);
-    draw(table.table()->view()->viewport(), canvas);
+    draw();
   }
 };
 
@@ -101,7 +96,7 @@ void BM_InvoicesResortAndRedraw(benchmark::State& state) {
 void BM_InvoicesRedraw(benchmark::State& state) {
   Screen screen;
   for (auto _ : state) {
-    draw(screen.table.table()->view()->viewport(), screen.canvas);
+    screen.draw();
     benchmark::DoNotOptimize(screen.canvas.bits());
   }
 }

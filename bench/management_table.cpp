@@ -19,21 +19,20 @@
 
 #include <QAbstractTableModel>
 #include <QApplication>
-#include <QHeaderView>
 #include <QImage>
-#include <QPainter>
-#include <QSortFilterProxyModel>
 #include <QTableView>
 
 #include <memory>
 #include <vector>
 
 #include "offscreen_benchmark_main.h"
+#include "view_benchmark.h"
 #include "features/management/widgets/shared/management_table.h"
 
 namespace {
 
 using namespace orvo;
+using namespace orvo::bench;
 
 constexpr int kRows = 10000;
 const QStringList kFields{"code", "name", "group", "amount", "quantity", "date", "customer", "note"};
@@ -90,11 +89,6 @@ private:
   std::vector<QStringList> rows_;
 };
 
-void draw(QWidget* viewport, QImage& canvas) {
-  QPainter painter(&canvas);
-  viewport->render(&painter);
-}
-
 struct Engine {
   ManagementTable table;
   QImage canvas;
@@ -104,29 +98,14 @@ struct Engine {
     table.setColumns(columns());
     table.setSource(engineRows());
     table.show();
-    canvas = QImage(table.view()->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
-    draw(table.view()->viewport(), canvas);
+    canvas = firstFrame(table.view()->viewport());
   }
+  void draw() { drawViewport(table.view()->viewport(), canvas); }
 };
 
-struct Plain {
-  PlainModel model{texts()};
-  QSortFilterProxyModel proxy;
-  QTableView view;
-  QImage canvas;
-  Plain() {
-    proxy.setSourceModel(&model);
-    proxy.setSortCaseSensitivity(Qt::CaseInsensitive);
-    proxy.setFilterCaseSensitivity(Qt::CaseInsensitive);
-    proxy.setFilterKeyColumn(-1);
-    view.resize(1200, 700);
-    view.setModel(&proxy);
-    view.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    view.verticalHeader()->setDefaultSectionSize(29);
-    view.show();
-    canvas = QImage(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
-    draw(view.viewport(), canvas);
-  }
+// The floor: the same texts in Qt's table, its filter matching every column.
+struct Plain : PlainTable<PlainModel> {
+  Plain() : PlainTable(-1, texts()) {}
 };
 
 // A fresh table with every row, its first view drawn; `searchTextsAhead` makes the search texts with the rows.
@@ -139,8 +118,7 @@ void loadAndPaint(benchmark::State& state, bool searchTextsAhead) {
     table.setColumns(columns());
     table.setSource(engineRows());
     table.show();
-    QImage canvas(table.view()->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
-    draw(table.view()->viewport(), canvas);
+    QImage canvas = firstFrame(table.view()->viewport());
     benchmark::DoNotOptimize(canvas.bits());
   }
 }
@@ -154,13 +132,8 @@ void BM_PlainLoadAndPaint(benchmark::State& state) {
   for (auto _ : state) {
     PlainModel model(texts());
     QTableView view;
-    view.resize(1200, 700);
-    view.setModel(&model);
-    view.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    view.verticalHeader()->setDefaultSectionSize(29);
-    view.show();
-    QImage canvas(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
-    draw(view.viewport(), canvas);
+    showPlainView(view, &model);
+    QImage canvas = firstFrame(view.viewport());
     benchmark::DoNotOptimize(canvas.bits());
   }
 }
@@ -169,19 +142,13 @@ void engineSort(benchmark::State& state, const QString& column) {
   Engine engine;
   for (auto _ : state) {
     engine.table.toggleSort(column);
-    draw(engine.table.view()->viewport(), engine.canvas);
+    engine.draw();
   }
 }
 
 void plainSort(benchmark::State& state, int column, int role) {
   Plain plain;
-  plain.proxy.setSortRole(role);
-  Qt::SortOrder order = Qt::AscendingOrder;
-  for (auto _ : state) {
-    plain.proxy.sort(column, order);
-    order = order == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
-    draw(plain.view.viewport(), plain.canvas);
-  }
+  plainSortRounds(state, plain, column, role);
 }
 
 void BM_TableSortNumber(benchmark::State& state) { engineSort(state, QStringLiteral("amount")); }
@@ -191,12 +158,10 @@ void BM_PlainSortText(benchmark::State& state) { plainSort(state, 1, Qt::Display
 
 void BM_TableFilterKeystroke(benchmark::State& state) {
   Engine engine;
-  bool longer = false;
-  for (auto _ : state) {
-    engine.table.setTextFilter(longer ? QStringLiteral("42") : QStringLiteral("4"));
-    longer = !longer;
-    draw(engine.table.view()->viewport(), engine.canvas);
-  }
+  typeBackAndForth(state, QStringLiteral("4"), QStringLiteral("42"), [&engine](const QString& text) {
+    engine.table.setTextFilter(text);
+    engine.draw();
+  });
 }
 
 void BM_TableFirstFilterKeystroke(benchmark::State& state) {
@@ -206,7 +171,7 @@ void BM_TableFirstFilterKeystroke(benchmark::State& state) {
     auto engine = std::make_unique<Engine>();
     state.ResumeTiming();
     engine->table.setTextFilter(QStringLiteral("4"));
-    draw(engine->table.view()->viewport(), engine->canvas);
+    engine->draw();
     state.PauseTiming();
     engine.reset();
     state.ResumeTiming();
@@ -215,12 +180,7 @@ void BM_TableFirstFilterKeystroke(benchmark::State& state) {
 
 void BM_PlainFilterKeystroke(benchmark::State& state) {
   Plain plain;
-  bool longer = false;
-  for (auto _ : state) {
-    plain.proxy.setFilterFixedString(longer ? QStringLiteral("42") : QStringLiteral("4"));
-    longer = !longer;
-    draw(plain.view.viewport(), plain.canvas);
-  }
+  plainKeystrokeRounds(state, plain, QStringLiteral("4"), QStringLiteral("42"));
 }
 
 BENCHMARK(BM_TableLoadAndPaint)->Unit(benchmark::kMillisecond);

@@ -12,19 +12,17 @@
 //  - BM_HistoryScroll / BM_PlainScroll: the rows scrolled by one viewport and drawn.
 #include <benchmark/benchmark.h>
 
+#include <QAbstractItemView>
 #include <QAbstractTableModel>
 #include <QApplication>
-#include <QHeaderView>
 #include <QImage>
-#include <QPainter>
 #include <QScrollBar>
-#include <QSortFilterProxyModel>
-#include <QTableView>
 #include <QTimeZone>
 
 #include <vector>
 
 #include "offscreen_benchmark_main.h"
+#include "view_benchmark.h"
 #include "features/history/models/sales_history_columns.h"
 #include "features/history/providers/sales_history_index.h"
 #include "features/history/providers/sales_history_provider.h"
@@ -34,6 +32,7 @@
 namespace {
 
 using namespace orvo;
+using namespace orvo::bench;
 
 constexpr int kRows = 10000;
 
@@ -106,11 +105,6 @@ private:
   std::vector<QStringList> rows_;
 };
 
-void draw(QWidget* viewport, QImage& canvas) {
-  QPainter painter(&canvas);
-  viewport->render(&painter);
-}
-
 struct History {
   SalesHistoryDataTable table;
   QImage canvas;
@@ -118,48 +112,27 @@ struct History {
     table.resize(1200, 700);
     table.setInputs(inputsOf(stateWith({})));
     table.show();
-    canvas = QImage(table.table()->view()->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
-    draw(table.table()->view()->viewport(), canvas);
+    canvas = firstFrame(table.table()->view()->viewport());
   }
+  void draw() { drawViewport(table.table()->view()->viewport(), canvas); }
 };
 
-struct Plain {
-  PlainModel model;
-  QSortFilterProxyModel proxy;
-  QTableView view;
-  QImage canvas;
-  Plain() {
-    proxy.setSourceModel(&model);
-    proxy.setSortCaseSensitivity(Qt::CaseInsensitive);
-    proxy.setFilterCaseSensitivity(Qt::CaseInsensitive);
-    proxy.setFilterKeyColumn(3);
-    view.resize(1200, 700);
-    view.setModel(&proxy);
-    view.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    view.verticalHeader()->setDefaultSectionSize(29);
-    view.show();
-    canvas = QImage(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
-    draw(view.viewport(), canvas);
-  }
+// The floor: the same row texts in Qt's table, its filter on the number column.
+struct Plain : PlainTable<PlainModel> {
+  Plain() : PlainTable(3) {}
 };
 
 void historySort(benchmark::State& state, const QString& column) {
   History history;
   for (auto _ : state) {
     history.table.table()->toggleSort(column);
-    draw(history.table.table()->view()->viewport(), history.canvas);
+    history.draw();
   }
 }
 
 void plainSort(benchmark::State& state, int column, int role) {
   Plain plain;
-  plain.proxy.setSortRole(role);
-  Qt::SortOrder order = Qt::AscendingOrder;
-  for (auto _ : state) {
-    plain.proxy.sort(column, order);
-    order = order == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
-    draw(plain.view.viewport(), plain.canvas);
-  }
+  plainSortRounds(state, plain, column, role);
 }
 
 void BM_HistorySortText(benchmark::State& state) { historySort(state, QStringLiteral("customer")); }
@@ -173,10 +146,8 @@ void BM_HistoryNumberKeystroke(benchmark::State& state) {
   SalesHistoryIndex index;
   SalesHistoryState current = stateWith({});
   index.update(current.invoices);
-  bool longer = false;
-  for (auto _ : state) {
-    current.filters.documentNumber = longer ? QStringLiteral("R12") : QStringLiteral("R1");
-    longer = !longer;
+  typeBackAndForth(state, QStringLiteral("R1"), QStringLiteral("R12"), [&](const QString& text) {
+    current.filters.documentNumber = text;
     index.update(current.invoices);
     const std::vector<int> shown = index.matching(current.filters, current.currentUserId);
     SalesHistoryTableInputs in;
@@ -191,36 +162,32 @@ void BM_HistoryNumberKeystroke(benchmark::State& state) {
     in.emptyText = QStringLiteral("none");
     history.table.setInputs(std::move(in));
     benchmark::DoNotOptimize(total);
-    draw(history.table.table()->view()->viewport(), history.canvas);
-  }
+    history.draw();
+  });
 }
 
 void BM_PlainNumberKeystroke(benchmark::State& state) {
   Plain plain;
-  bool longer = false;
+  plainKeystrokeRounds(state, plain, QStringLiteral("R1"), QStringLiteral("R12"));
+}
+
+// Each round the rows of `view` moved on by one viewport and drawn into `canvas`.
+void scrollRounds(benchmark::State& state, QAbstractItemView* view, QImage& canvas) {
+  QScrollBar* bar = view->verticalScrollBar();
   for (auto _ : state) {
-    plain.proxy.setFilterFixedString(longer ? QStringLiteral("R12") : QStringLiteral("R1"));
-    longer = !longer;
-    draw(plain.view.viewport(), plain.canvas);
+    scrollOn(bar, bar->pageStep());
+    drawViewport(view->viewport(), canvas);
   }
 }
 
 void BM_HistoryScroll(benchmark::State& state) {
   History history;
-  QScrollBar* bar = history.table.table()->view()->verticalScrollBar();
-  for (auto _ : state) {
-    bar->setValue(bar->value() + bar->pageStep() > bar->maximum() ? 0 : bar->value() + bar->pageStep());
-    draw(history.table.table()->view()->viewport(), history.canvas);
-  }
+  scrollRounds(state, history.table.table()->view(), history.canvas);
 }
 
 void BM_PlainScroll(benchmark::State& state) {
   Plain plain;
-  QScrollBar* bar = plain.view.verticalScrollBar();
-  for (auto _ : state) {
-    bar->setValue(bar->value() + bar->pageStep() > bar->maximum() ? 0 : bar->value() + bar->pageStep());
-    draw(plain.view.viewport(), plain.canvas);
-  }
+  scrollRounds(state, &plain.view, plain.canvas);
 }
 
 }  // namespace

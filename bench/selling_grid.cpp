@@ -15,7 +15,6 @@
 #include <QApplication>
 #include <QImage>
 #include <QListView>
-#include <QPainter>
 #include <QScrollBar>
 #include <QStringListModel>
 
@@ -23,6 +22,7 @@
 #include <vector>
 
 #include "offscreen_benchmark_main.h"
+#include "view_benchmark.h"
 #include "core/models/product.h"
 #include "core/search/product_search_index.h"
 #include "core/search/product_search_mode.h"
@@ -31,6 +31,7 @@
 namespace {
 
 using namespace orvo;
+using namespace orvo::bench;
 
 std::shared_ptr<const std::vector<Product>> makeProducts(int count) {
   auto out = std::make_shared<std::vector<Product>>();
@@ -48,28 +49,45 @@ std::shared_ptr<const std::vector<Product>> makeProducts(int count) {
   return out;
 }
 
-void drawViewport(QWidget* viewport, QImage& canvas) {
-  QPainter painter(&canvas);
-  viewport->render(&painter);
+// How each selling screen sizes its grid: the classic one's tiles 108 wide, the modern one's six columns
+// of rounded cards; `rowGap` lies between two rows.
+struct GridStyle {
+  QSize size;
+  bool modern;
+  int rowGap;
+};
+constexpr GridStyle kClassic{QSize(980, 720), false, 2};
+constexpr GridStyle kModern{QSize(880, 620), true, 10};
+
+void styleGrid(PosProductGrid& grid, const GridStyle& style) {
+  grid.resize(style.size);
+  if (style.modern) {
+    grid.setModernColumns(6, false);
+  } else {
+    grid.setTileWidth(108);
+  }
 }
 
-void BM_GridScroll5000(benchmark::State& state) {
+// The grid holding 5,000 products, scrolled by one row per round and its viewport drawn.
+void gridScroll5000(benchmark::State& state, const GridStyle& style) {
   PosProductGrid grid;
-  grid.resize(980, 720);
-  grid.setTileWidth(108);
+  styleGrid(grid, style);
   grid.setProducts(makeProducts(5000));
   QImage canvas(grid.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
   QScrollBar* bar = grid.verticalScrollBar();
-  const int step = qRound(grid.rowHeight() + 2);
+  const int step = qRound(grid.rowHeight() + style.rowGap);
   int painted = 0;
   for (auto _ : state) {
-    bar->setValue(bar->value() + step > bar->maximum() ? 0 : bar->value() + step);
+    scrollOn(bar, step);
     drawViewport(grid.viewport(), canvas);
     painted = grid.lastPaintedCells();
   }
   state.counters["cellsPainted"] = painted;
   state.counters["cells"] = grid.cellCount();
 }
+
+void BM_GridScroll5000(benchmark::State& state) { gridScroll5000(state, kClassic); }
+void BM_ModernGridScroll5000(benchmark::State& state) { gridScroll5000(state, kModern); }
 
 void BM_FloorQListViewScroll5000(benchmark::State& state) {
   const auto products = makeProducts(5000);
@@ -87,7 +105,7 @@ void BM_FloorQListViewScroll5000(benchmark::State& state) {
   QImage canvas(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
   QScrollBar* bar = view.verticalScrollBar();
   for (auto _ : state) {
-    bar->setValue(bar->value() + 150 > bar->maximum() ? 0 : bar->value() + 150);
+    scrollOn(bar, 150);
     drawViewport(view.viewport(), canvas);
   }
 }
@@ -95,12 +113,13 @@ void BM_FloorQListViewScroll5000(benchmark::State& state) {
 const QString kQueries[] = {QStringLiteral("p"), QStringLiteral("duct 4"), QStringLiteral("منتج 123"),
                             QStringLiteral("4999"), QStringLiteral("6280000049")};
 
-void BM_GridKeystroke20k(benchmark::State& state) {
+// One keystroke (the query `state.range(0)`) over 20,000 products: the index's matches shown in the grid
+// and its viewport drawn.
+void gridKeystroke20k(benchmark::State& state, const GridStyle& style) {
   const auto products = makeProducts(20000);
   const ProductSearchIndex index = ProductSearchIndex::ofProducts(*products);
   PosProductGrid grid;
-  grid.resize(980, 720);
-  grid.setTileWidth(108);
+  styleGrid(grid, style);
   grid.setProducts(products);
   QImage canvas(grid.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
   const QString& query = kQueries[state.range(0)];
@@ -111,6 +130,9 @@ void BM_GridKeystroke20k(benchmark::State& state) {
   state.counters["shown"] = grid.productCount();
   state.SetLabel(query.toStdString());
 }
+
+void BM_GridKeystroke20k(benchmark::State& state) { gridKeystroke20k(state, kClassic); }
+void BM_ModernGridKeystroke20k(benchmark::State& state) { gridKeystroke20k(state, kModern); }
 
 void BM_FloorPlainRule20k(benchmark::State& state) {
   const auto products = makeProducts(20000);
@@ -124,41 +146,6 @@ void BM_FloorPlainRule20k(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(found.data());
   }
-  state.SetLabel(query.toStdString());
-}
-
-void BM_ModernGridScroll5000(benchmark::State& state) {
-  PosProductGrid grid;
-  grid.resize(880, 620);
-  grid.setModernColumns(6, false);
-  grid.setProducts(makeProducts(5000));
-  QImage canvas(grid.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
-  QScrollBar* bar = grid.verticalScrollBar();
-  const int step = qRound(grid.rowHeight() + 10);
-  int painted = 0;
-  for (auto _ : state) {
-    bar->setValue(bar->value() + step > bar->maximum() ? 0 : bar->value() + step);
-    drawViewport(grid.viewport(), canvas);
-    painted = grid.lastPaintedCells();
-  }
-  state.counters["cellsPainted"] = painted;
-  state.counters["cells"] = grid.cellCount();
-}
-
-void BM_ModernGridKeystroke20k(benchmark::State& state) {
-  const auto products = makeProducts(20000);
-  const ProductSearchIndex index = ProductSearchIndex::ofProducts(*products);
-  PosProductGrid grid;
-  grid.resize(880, 620);
-  grid.setModernColumns(6, false);
-  grid.setProducts(products);
-  QImage canvas(grid.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
-  const QString& query = kQueries[state.range(0)];
-  for (auto _ : state) {
-    grid.setShown(index.matching(query, ProductSearchMode::wildcard));
-    drawViewport(grid.viewport(), canvas);
-  }
-  state.counters["shown"] = grid.productCount();
   state.SetLabel(query.toStdString());
 }
 

@@ -3,6 +3,7 @@
 // A catalogue cache in a temporary folder, with direct SQL on its file for arranging rows and looking at
 // what the repositories wrote.
 #include <QDir>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <SQLiteCpp/Database.h>
@@ -21,6 +22,15 @@ namespace orvo::test {
 
 inline const CatalogScope kScopeA{QStringLiteral("1"), QStringLiteral("1")};
 inline const CatalogScope kScopeB{QStringLiteral("21"), QStringLiteral("22")};
+
+// One text field of each record read back, in the order read: what a test compares an order or a
+// selection by.
+template <typename Records, typename Record>
+QStringList textsOf(const Records& records, QString Record::*field) {
+  QStringList texts;
+  for (const Record& record : records) texts << record.*field;
+  return texts;
+}
 
 class CatalogDatabaseFixture {
 public:

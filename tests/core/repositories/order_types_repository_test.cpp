@@ -17,6 +17,7 @@ namespace {
 using test::kScopeA;
 using test::kScopeB;
 using test::runTask;
+using test::textsOf;
 
 OrderType orderType(const char* id, const char* name, qint64 sortOrder) {
   OrderType t;
@@ -25,12 +26,6 @@ OrderType orderType(const char* id, const char* name, qint64 sortOrder) {
   t.code = QString::fromLatin1(name).toLower();
   t.sortOrder = sortOrder;
   return t;
-}
-
-QStringList namesOf(const std::vector<OrderType>& types) {
-  QStringList names;
-  for (const OrderType& t : types) names << t.name;
-  return names;
 }
 
 Json stored(const PreferenceStore& prefs, const QString& key) {
@@ -55,13 +50,13 @@ TEST_F(OrderTypesRepositoryTest, OrderTypesAreReplacedPerScopeAndReadBySortOrder
   db_.exec({"INSERT INTO pos_order_types (id, company_id, branch_id, name, code) VALUES ('4', '1', '1', 'Bulk', 'b')"});
 
   const std::vector<OrderType> read = runTask(repo_.getOrderTypes(kScopeA));
-  EXPECT_EQ(namesOf(read), (QStringList{"Bulk", "Dine In", "Delivery", "Takeaway"}));
+  EXPECT_EQ(textsOf(read, &OrderType::name), (QStringList{"Bulk", "Dine In", "Delivery", "Takeaway"}));
   EXPECT_EQ(read[0].sortOrder, 1);  // stored without one
   EXPECT_EQ(read[2], delivery);
 
   runTask(repo_.replaceOrderTypes(kScopeA, {orderType("5", "Catering", 1)}));
-  EXPECT_EQ(namesOf(runTask(repo_.getOrderTypes(kScopeA))), (QStringList{"Catering"}));
-  EXPECT_EQ(namesOf(runTask(repo_.getOrderTypes(kScopeB))), (QStringList{"Other"}));
+  EXPECT_EQ(textsOf(runTask(repo_.getOrderTypes(kScopeA)), &OrderType::name), (QStringList{"Catering"}));
+  EXPECT_EQ(textsOf(runTask(repo_.getOrderTypes(kScopeB)), &OrderType::name), (QStringList{"Other"}));
 }
 
 TEST_F(OrderTypesRepositoryTest, FlagsAreStoredPerScopeOnlyWhereTheyDifferFromTheDefault) {

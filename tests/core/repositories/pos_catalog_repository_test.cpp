@@ -16,6 +16,7 @@ namespace {
 using test::kScopeA;
 using test::kScopeB;
 using test::runTask;
+using test::textsOf;
 using Rows = std::vector<std::vector<std::string>>;
 
 AddonGroup group(qint64 id, const QString& name, std::vector<QString> options) {
@@ -41,12 +42,6 @@ Product product(const QString& id, const QString& name, qint64 sortOrder = 0,
   p.sortOrder = sortOrder;
   p.categoryId = std::move(categoryId);
   return p;
-}
-
-QStringList idsOf(const std::vector<Product>& products) {
-  QStringList ids;
-  for (const Product& p : products) ids << p.id;
-  return ids;
 }
 
 class PosCatalogRepositoryTest : public ::testing::Test {
@@ -281,7 +276,8 @@ TEST_F(PosCatalogRepositoryTest, ProductsAreFilteredByCategoryAndOrderedBySortOr
       {"without a category, whatever category is named", QStringLiteral("4"), true, {"3", "4"}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(idsOf(runTask(repo_.getProducts(kScopeA, c.categoryId, c.uncategorizedOnly))), c.ids) << c.name;
+    EXPECT_EQ(textsOf(runTask(repo_.getProducts(kScopeA, c.categoryId, c.uncategorizedOnly)), &Product::id), c.ids)
+        << c.name;
   }
 }
 
@@ -395,7 +391,7 @@ TEST_F(PosCatalogRepositoryTest, SortOrdersAndSoldStockChangeOnlyTheProductsName
 
   std::vector<ProductSortOrder> orders{{QStringLiteral("2"), 0}, {QStringLiteral("nope"), 5}};
   runTask(repo_.updateProductSortOrders(kScopeA, orders));
-  EXPECT_EQ(idsOf(runTask(repo_.getProducts(kScopeA))), (QStringList{"2", "1"}));
+  EXPECT_EQ(textsOf(runTask(repo_.getProducts(kScopeA)), &Product::id), (QStringList{"2", "1"}));
 
   runTask(repo_.deductPackagingStockAfterSale(
       kScopeA, {{QStringLiteral("1"), {{12, 1}, {11, 6}}}, {QStringLiteral("2"), {{1, 1}}}, {QStringLiteral("9"), {{1, 1}}}}));

@@ -13,6 +13,7 @@ namespace {
 using test::kScopeA;
 using test::kScopeB;
 using test::runTask;
+using test::textsOf;
 using Rows = std::vector<std::vector<std::string>>;
 
 InvoiceRecord invoice(int id, std::optional<std::string> createdAt, double total = 10) {
@@ -23,18 +24,6 @@ InvoiceRecord invoice(int id, std::optional<std::string> createdAt, double total
 
 // Day `n` of January 2025 at noon, UTC.
 std::string day(int n) { return QStringLiteral("2025-01-%1T12:00:00Z").arg(n, 2, 10, QLatin1Char('0')).toStdString(); }
-
-QStringList idsOf(const std::vector<InvoiceRecord>& invoices) {
-  QStringList ids;
-  for (const InvoiceRecord& i : invoices) ids << i.id;
-  return ids;
-}
-
-QStringList idsOf(const std::vector<CashierSession>& sessions) {
-  QStringList ids;
-  for (const CashierSession& s : sessions) ids << s.id;
-  return ids;
-}
 
 class RecentCachesTest : public ::testing::Test {
 protected:
@@ -86,7 +75,7 @@ TEST_F(RecentCachesTest, InvoicesReadBackNewestFirstWithTheirTotalWrittenOut) {
   runTask(repo.upsertInvoice(kScopeA, InvoiceRecord{QString(), Json{{"total", 1}}}));  // no id: nothing
 
   const std::vector<InvoiceRecord> read = runTask(repo.getInvoices(kScopeA));
-  EXPECT_EQ(idsOf(read), (QStringList{"3", "1", "2"}));
+  EXPECT_EQ(textsOf(read, &InvoiceRecord::id), (QStringList{"3", "1", "2"}));
   EXPECT_EQ(read[1].raw["total_incl_vat"], "52.00");
   EXPECT_EQ(read[2].raw["total_incl_vat"], "12.50");
   EXPECT_EQ(read[1].raw["ref"], "R1");
@@ -154,7 +143,7 @@ TEST_F(RecentCachesTest, SessionsKeepTheTwentyNewestByOpeningWithUndatedOnesLast
   EXPECT_EQ(db_.rows("SELECT status, opened_at, terminal_id FROM pos_cashier_sessions WHERE id = '21'"),
             (Rows{{"open", "2025-01-21T12:00:00.000Z", "3"}}));
   EXPECT_EQ(db_.value("SELECT status FROM pos_cashier_sessions WHERE id = '5'"), "closed");
-  EXPECT_EQ(idsOf(runTask(repo.getSessions(kScopeA))).first(2), (QStringList{"21", "20"}));
+  EXPECT_EQ(textsOf(runTask(repo.getSessions(kScopeA)), &CashierSession::id).first(2), (QStringList{"21", "20"}));
   EXPECT_TRUE(runTask(repo.getSessions(kScopeB)).empty());
 
   db_.exec({"UPDATE pos_cashier_sessions SET raw_json = 'not json' WHERE id = '21'"});

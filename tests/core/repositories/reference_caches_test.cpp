@@ -15,6 +15,7 @@ namespace {
 using test::kScopeA;
 using test::kScopeB;
 using test::runTask;
+using test::textsOf;
 using Rows = std::vector<std::vector<std::string>>;
 
 PosPaymentMethod method(const char* id, const char* key, qint64 ownSortOrder, bool active = true) {
@@ -45,24 +46,6 @@ MgmtCustomer customer(const char* id, const char* code, const char* name) {
   return c;
 }
 
-QStringList keysOf(const std::vector<PosPaymentMethod>& methods) {
-  QStringList keys;
-  for (const PosPaymentMethod& m : methods) keys << m.methodKey;
-  return keys;
-}
-
-QStringList namesOf(const std::vector<PosWaiter>& waiters) {
-  QStringList names;
-  for (const PosWaiter& w : waiters) names << w.name;
-  return names;
-}
-
-QStringList namesOf(const std::vector<MgmtCustomer>& customers) {
-  QStringList names;
-  for (const MgmtCustomer& c : customers) names << c.name;
-  return names;
-}
-
 class ReferenceCachesTest : public ::testing::Test {
 protected:
   test::CatalogDatabaseFixture db_;
@@ -79,7 +62,7 @@ TEST_F(ReferenceCachesTest, PaymentMethodsKeepTheOrderTheyWereHandedOverIn) {
                                       method("4", "cheque", 2, false)}));
 
   const std::vector<PosPaymentMethod> methods = runTask(repo.getMethods(kScopeA));
-  EXPECT_EQ(keysOf(methods), (QStringList{"cash", "card", "transfer"}));
+  EXPECT_EQ(textsOf(methods, &PosPaymentMethod::methodKey), (QStringList{"cash", "card", "transfer"}));
   EXPECT_EQ(methods[1].sortOrder, 1);
   EXPECT_EQ(methods[1].icon, QStringLiteral("credit-card"));
   EXPECT_FALSE(methods[1].textColor);
@@ -117,13 +100,14 @@ TEST_F(ReferenceCachesTest, WaitersAreListedBySortOrderThenNameAndReorderedInPla
                              waiter("4", "Badr", 2)}) {
     runTask(repo.upsertWaiter(kScopeA, w));
   }
-  EXPECT_EQ(namesOf(runTask(repo.getWaiters(kScopeA))), (QStringList{"Lina", "Badr", "Omar"}));
-  EXPECT_EQ(namesOf(runTask(repo.getWaiters(kScopeA, false))), (QStringList{"Lina", "Adel", "Badr", "Omar"}));
+  EXPECT_EQ(textsOf(runTask(repo.getWaiters(kScopeA)), &PosWaiter::name), (QStringList{"Lina", "Badr", "Omar"}));
+  EXPECT_EQ(textsOf(runTask(repo.getWaiters(kScopeA, false)), &PosWaiter::name),
+            (QStringList{"Lina", "Adel", "Badr", "Omar"}));
   // Upserting writes no stamp.
   EXPECT_FALSE(runTask(repo.hasCache(kScopeA)));
 
   runTask(repo.updateSortOrders(kScopeA, {{QStringLiteral("1"), 0}, {QStringLiteral("99"), 0}}));
-  EXPECT_EQ(namesOf(runTask(repo.getWaiters(kScopeA))), (QStringList{"Omar", "Lina", "Badr"}));
+  EXPECT_EQ(textsOf(runTask(repo.getWaiters(kScopeA)), &PosWaiter::name), (QStringList{"Omar", "Lina", "Badr"}));
   EXPECT_EQ(db_.value("SELECT COUNT(*) FROM pos_waiters"), "4");
 
   runTask(repo.markSyncAttempted(kScopeB));
@@ -144,13 +128,13 @@ TEST_F(ReferenceCachesTest, CustomersAreKeptUnderTheirIdCodeOrNameAndNeedAName) 
   EXPECT_EQ(db_.rows("SELECT id FROM pos_customers ORDER BY id"), (Rows{{"7"}, {"9"}, {"Adel"}, {"C-7"}}));
   // Ordered by search text without regard to case; the later nameless-id Adel overwrote the first.
   const std::vector<MgmtCustomer> cached = runTask(repo.getCustomers(kScopeA));
-  EXPECT_EQ(namesOf(cached), (QStringList{"Adel", "Badr", "sara", "Zaid"}));
+  EXPECT_EQ(textsOf(cached, &MgmtCustomer::name), (QStringList{"Adel", "Badr", "sara", "Zaid"}));
   EXPECT_EQ(cached[2], sara);
   EXPECT_EQ(db_.value("SELECT COUNT(*) FROM pos_customers_meta"), "1");
 
   // A stored record that is valid JSON but no object reads as the empty customer, which has no name.
   db_.exec({"UPDATE pos_customers SET customer_json = '[1]' WHERE id = '9'"});
-  EXPECT_EQ(namesOf(runTask(repo.getCustomers(kScopeA))), (QStringList{"Adel", "Badr", "sara"}));
+  EXPECT_EQ(textsOf(runTask(repo.getCustomers(kScopeA)), &MgmtCustomer::name), (QStringList{"Adel", "Badr", "sara"}));
 }
 
 TEST(FilterCustomersTest, TheChosenFieldIsSearchedIgnoringCase) {
@@ -174,7 +158,8 @@ TEST(FilterCustomersTest, TheChosenFieldIsSearchedIgnoringCase) {
       {"Name", "SARA", {"Sara Ahmed"}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(namesOf(filterCustomers(all, QLatin1String(c.query), QLatin1String(c.field))), c.names)
+    EXPECT_EQ(textsOf(filterCustomers(all, QLatin1String(c.query), QLatin1String(c.field)), &MgmtCustomer::name),
+              c.names)
         << c.field << " / " << c.query;
   }
 }

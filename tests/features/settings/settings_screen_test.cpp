@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 #include "app/app_pos_screen_routes.h"
@@ -97,6 +99,47 @@ TEST_F(SettingsScreenTest, TheLockSurvivesCancel) {
   ORVO_WAIT_TRUE(screen() == nullptr);
   EXPECT_TRUE(passcode()->isEnabled());
   EXPECT_TRUE(passcode()->verify(QStringLiteral("1234")));
+}
+
+TEST_F(SettingsScreenTest, TurningTheLockOffAsksThePasscodeAndClearsTheGuards) {
+  passcode()->savePasscode(QStringLiteral("1234"));
+  storeSettings([](AppSettings& settings) {
+    settings.passcodeRequireCloseSession = true;
+    settings.passcodeRequireReleaseTable = true;
+  });
+  openSecurity();
+  clickToggle(QStringLiteral("passcodeLockToggle"));
+  typePasscode(QStringLiteral("1234"));
+  ORVO_WAIT_TRUE(!passcode()->isEnabled());
+  ORVO_WAIT_EQ(toast(), QStringLiteral("Passcode turned off."));
+  // The guards leave the draft with the lock, and the view is drawn again, no longer busy.
+  EXPECT_FALSE(draft().passcodeRequireCloseSession);
+  EXPECT_FALSE(draft().passcodeRequireReleaseTable);
+  ORVO_WAIT_TRUE(shown<QWidget>(QStringLiteral("passcodeActionsSection")) == nullptr);
+  auto* view = shown<PasscodeSettingsView>(QStringLiteral("passcodeSettingsView"));
+  ASSERT_NE(view, nullptr);
+  EXPECT_FALSE(view->isBusy());
+  EXPECT_EQ(shown<QWidget>(QStringLiteral("passcodeBusy")), nullptr);
+  EXPECT_EQ(shown<QWidget>(QStringLiteral("passcodeChangeButton")), nullptr);
+}
+
+TEST_F(SettingsScreenTest, TheSecuritySectionKeepsItsPlaceWhenAGuardRedrawsIt) {
+  passcode()->savePasscode(QStringLiteral("1234"));
+  openSecurity({1280, 420});  // short enough for the guards to scroll
+  QWidget* view = waitShown(QStringLiteral("passcodeSettingsView"));
+  ASSERT_NE(view, nullptr);
+  auto* scroll = view->findChild<QScrollArea*>();
+  ASSERT_NE(scroll, nullptr);
+  QScrollBar* bar = scroll->verticalScrollBar();
+  ORVO_WAIT_TRUE(bar->maximum() > 0);
+  bar->setValue(bar->maximum());
+  settle();
+  const int scrolled = bar->value();
+  ASSERT_GT(scrolled, 0);
+  clickToggle(QStringLiteral("guard_require_cash_in_out"));
+  ORVO_WAIT_TRUE(draft().passcodeRequireCashInOut);
+  settle();
+  ORVO_WAIT_EQ(bar->value(), scrolled);
 }
 
 TEST_F(SettingsScreenTest, TurningAGuardOffAsksThePasscode) {

@@ -16,8 +16,6 @@ namespace {
 
 using Items = QList<SettingsDropdown::Item>;
 
-constexpr int kDropdownWidth = 200;
-
 Items translatedItems(std::initializer_list<std::pair<const char*, const char*>> entries) {
   Items items;
   for (const auto& [value, key] : entries) items.append({QString::fromLatin1(value), settingsText(key)});
@@ -29,9 +27,6 @@ struct SwitchRow {
   bool AppSettings::*field;
   bool hint;
 };
-
-// The field's name in object names: the label key's last part.
-QString lastPart(const char* key) { return QString::fromLatin1(key).section(QLatin1Char('.'), -1); }
 
 }  // namespace
 
@@ -70,38 +65,20 @@ void GeneralSettingsView::render() {
   auto* column = static_cast<QVBoxLayout*>(body->layout());
   const AppSettings& s = draft();
 
-  auto setSwitch = [this](bool AppSettings::*field) {
-    return [this, field](bool on) {
-      AppSettings next = draft();
-      next.*field = on;
-      change(next);
-    };
-  };
   auto addSwitches = [&](SettingsSection* section, std::initializer_list<SwitchRow> rows) {
     for (const SwitchRow& row : rows) {
-      auto* toggle = settingsSwitch(lastPart(row.key), s.*(row.field), setSwitch(row.field), section);
       const QString hint = row.hint ? orvo::tr(QString::fromLatin1(row.key) + QStringLiteral("_hint")) : QString();
-      section->addWidget(new SettingsFormRow(settingsText(row.key), toggle, hint, section));
+      addSwitchRow(section, row.key, row.field, hint);
     }
-  };
-  auto dropdown = [](const QString& name, const QString& value, const Items& items, std::function<void(QString)> onPick,
-                     QWidget* parent) {
-    auto* box = new SettingsDropdown(value, items, [onPick = std::move(onPick)](const QString& picked) {
-      if (!picked.isEmpty()) onPick(picked);
-    }, kDropdownWidth, parent);
-    box->setObjectName(name);
-    return box;
   };
 
   // The server.
   auto* server = new SettingsSection(settingsText("settings.general.api_server"), {}, body);
   Items environments;
   for (const ApiEnvironmentOption& option : ApiConfig::environments()) environments.append({option.id, orvo::tr(option.labelKey)});
-  server->addWidget(new SettingsFormRow(
-      settingsText("settings.general.api_server"),
-      dropdown(QStringLiteral("api_server"), s.apiEnvironment, environments,
-               [this](const QString& id) { change(draft().copyWith({.apiEnvironment = id})); }, server),
-      settingsText("settings.general.api_server_hint"), server));
+  addDropdownRow(server, "settings.general.api_server", s.apiEnvironment, environments,
+                 [this](const QString& id) { return draft().copyWith({.apiEnvironment = id}); },
+                 settingsText("settings.general.api_server_hint"));
   column->addWidget(server);
 
   auto* checkout = new SettingsSection(settingsText("settings.general.checkout"), {}, body);
@@ -128,33 +105,21 @@ void GeneralSettingsView::render() {
   // The application's style.
   auto* style = new SettingsSection(settingsText("settings.general.application_style"), {}, body);
   style->setLink(settingsText("settings.general.learn_more"), {});
-  style->addWidget(new SettingsFormRow(
-      settingsText("settings.general.language"),
-      dropdown(QStringLiteral("language"), s.languageCode,
-               translatedItems({{"en", "settings.general.language_en"}, {"ar", "settings.general.language_ar"}}),
-               [this](const QString& v) { change(draft().copyWith({.languageCode = v})); }, style),
-      {}, style));
-  style->addWidget(new SettingsFormRow(
-      settingsText("settings.general.writing_direction"),
-      dropdown(QStringLiteral("writing_direction"), s.writingDirection,
-               translatedItems({{"ltr", "settings.general.ltr"}, {"rtl", "settings.general.rtl"}}),
-               [this](const QString& v) { change(draft().copyWith({.writingDirection = v})); }, style),
-      {}, style));
-  style->addWidget(new SettingsFormRow(
-      settingsText("settings.general.color_scheme"),
-      dropdown(QStringLiteral("color_scheme"), s.colorScheme,
-               translatedItems({{"light", "settings.general.light"}, {"dark", "settings.general.dark"}}),
-               [this](const QString& v) { change(draft().copyWith({.colorScheme = v})); }, style),
-      {}, style));
-  style->addWidget(new SettingsFormRow(
-      settingsText("settings.general.layout"),
-      dropdown(QStringLiteral("layout"), normalizePosScreenLayout(s.layout),
-               translatedItems({{"visual", "settings.general.visual"},
-                                {"mobile", "settings.general.mobile"},
-                                {"gas_station", "settings.general.gas_station"},
-                                {"modern", "settings.general.modern"}}),
-               [this](const QString& v) { change(draft().copyWith({.layout = normalizePosScreenLayout(v)})); }, style),
-      {}, style));
+  addDropdownRow(style, "settings.general.language", s.languageCode,
+                 translatedItems({{"en", "settings.general.language_en"}, {"ar", "settings.general.language_ar"}}),
+                 [this](const QString& v) { return draft().copyWith({.languageCode = v}); });
+  addDropdownRow(style, "settings.general.writing_direction", s.writingDirection,
+                 translatedItems({{"ltr", "settings.general.ltr"}, {"rtl", "settings.general.rtl"}}),
+                 [this](const QString& v) { return draft().copyWith({.writingDirection = v}); });
+  addDropdownRow(style, "settings.general.color_scheme", s.colorScheme,
+                 translatedItems({{"light", "settings.general.light"}, {"dark", "settings.general.dark"}}),
+                 [this](const QString& v) { return draft().copyWith({.colorScheme = v}); });
+  addDropdownRow(style, "settings.general.layout", normalizePosScreenLayout(s.layout),
+                 translatedItems({{"visual", "settings.general.visual"},
+                                  {"mobile", "settings.general.mobile"},
+                                  {"gas_station", "settings.general.gas_station"},
+                                  {"modern", "settings.general.modern"}}),
+                 [this](const QString& v) { return draft().copyWith({.layout = normalizePosScreenLayout(v)}); });
   auto* grid = new SettingsRowsColumnsStepper(
       s.gridRows, s.gridColumns, [this](int rows) { change(draft().copyWith({.gridRows = rows})); },
       [this](int columns) { change(draft().copyWith({.gridColumns = columns})); }, style);
@@ -162,18 +127,12 @@ void GeneralSettingsView::render() {
   style->addWidget(new SettingsFormRow(settingsText("settings.general.rows_columns"), grid, {}, style));
   Items zooms;
   for (const char* zoom : {"80%", "90%", "100%", "110%", "120%"}) zooms.append({QString::fromLatin1(zoom), QString::fromLatin1(zoom)});
-  style->addWidget(new SettingsFormRow(
-      settingsText("settings.general.zoom"),
-      dropdown(QStringLiteral("zoom"), s.zoom, zooms, [this](const QString& v) { change(draft().copyWith({.zoom = v})); },
-               style),
-      {}, style));
+  addDropdownRow(style, "settings.general.zoom", s.zoom, zooms,
+                 [this](const QString& v) { return draft().copyWith({.zoom = v}); });
   Items sizes;
   for (int percent = 70; percent <= 150; percent += 10) sizes.append({QString::number(percent), QString::number(percent) + u'%'});
-  style->addWidget(new SettingsFormRow(
-      settingsText("settings.general.product_card_size"),
-      dropdown(QStringLiteral("product_card_size"), QString::number(s.productCardSizePercent), sizes,
-               [this](const QString& v) { change(draft().copyWith({.productCardSizePercent = v.toInt()})); }, style),
-      {}, style));
+  addDropdownRow(style, "settings.general.product_card_size", QString::number(s.productCardSizePercent), sizes,
+                 [this](const QString& v) { return draft().copyWith({.productCardSizePercent = v.toInt()}); });
   column->addWidget(style);
 
   // Toast messages.
@@ -188,14 +147,11 @@ void GeneralSettingsView::render() {
       messages);
   duration->setObjectName(QStringLiteral("message_duration"));
   messages->addWidget(new SettingsFormRow(settingsText("settings.general.message_duration"), duration, {}, messages));
-  messages->addWidget(new SettingsFormRow(
-      settingsText("settings.general.position"),
-      dropdown(QStringLiteral("position"), s.messagePosition,
-               translatedItems({{"top", "settings.general.position_top"},
-                                {"center", "settings.general.position_center"},
-                                {"bottom", "settings.general.position_bottom"}}),
-               [this](const QString& v) { change(draft().copyWith({.messagePosition = v})); }, messages),
-      {}, messages));
+  addDropdownRow(messages, "settings.general.position", s.messagePosition,
+                 translatedItems({{"top", "settings.general.position_top"},
+                                  {"center", "settings.general.position_center"},
+                                  {"bottom", "settings.general.position_bottom"}}),
+                 [this](const QString& v) { return draft().copyWith({.messagePosition = v}); });
   column->addWidget(messages);
 
   auto* day = new SettingsSection(settingsText("settings.general.business_day"), {}, body);

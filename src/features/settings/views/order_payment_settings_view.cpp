@@ -267,26 +267,6 @@ void OrderPaymentSettingsView::render() {
   QWidget* body = page_.newBody();
   auto* column = static_cast<QVBoxLayout*>(body->layout());
   const AppSettings& s = draft();
-  auto setSwitch = [this](bool AppSettings::*field) {
-    return [this, field](bool on) {
-      AppSettings next = draft();
-      next.*field = on;
-      change(next);
-    };
-  };
-  auto switchRow = [&](SettingsSection* section, const char* key, bool AppSettings::*field, const QString& hint = {}) {
-    const QString name = QString::fromLatin1(key).section(QLatin1Char('.'), -1);
-    section->addWidget(
-        new SettingsFormRow(settingsText(key), settingsSwitch(name, s.*field, setSwitch(field), section), hint, section));
-  };
-  auto dropdown = [&](SettingsSection* section, const char* key, const QString& value,
-                      QList<SettingsDropdown::Item> items, std::function<AppSettings(QString)> apply) {
-    auto* box = new SettingsDropdown(value, items, [this, apply = std::move(apply)](const QString& picked) {
-      if (!picked.isEmpty()) change(apply(picked));
-    }, 200, section);
-    box->setObjectName(QString::fromLatin1(key).section(QLatin1Char('.'), -1));
-    section->addWidget(new SettingsFormRow(settingsText(key), box, {}, section));
-  };
   auto place = [](QWidget* kept, QWidget* parent) {
     kept->setParent(parent);
     kept->show();
@@ -295,41 +275,43 @@ void OrderPaymentSettingsView::render() {
 
   auto* basic = new SettingsSection(settingsText("settings.order_payment.basic_operations"), {}, body);
   basic->setLink(settingsText("settings.general.learn_more"), {});
-  switchRow(basic, "settings.order_payment.use_floor_plans", &AppSettings::useFloorPlans);
+  addSwitchRow(basic, "settings.order_payment.use_floor_plans", &AppSettings::useFloorPlans);
   auto* soundsRow = new QWidget(basic);
   auto* soundsLine = new QHBoxLayout(soundsRow);
   soundsLine->setContentsMargins(0, 0, 0, 0);
   soundsLine->setSpacing(16);
-  soundsLine->addWidget(settingsSwitch(QStringLiteral("sounds"), s.sounds, setSwitch(&AppSettings::sounds), soundsRow));
+  soundsLine->addWidget(
+      settingsSwitch(QStringLiteral("sounds"), s.sounds, switchSetter(&AppSettings::sounds), soundsRow));
   soundsLine->addWidget(new SettingsTextLink(settingsText("settings.order_payment.show_sound_options"), {}, soundsRow));
   soundsLine->addStretch(1);
   basic->addWidget(new SettingsFormRow(settingsText("settings.order_payment.sounds"), soundsRow, {}, basic));
   column->addWidget(basic);
 
   auto* items = new SettingsSection(settingsText("settings.order_payment.items"), {}, body);
-  dropdown(items, "settings.order_payment.default_search", s.defaultSearch,
-           {{QStringLiteral("name"), settingsText("settings.order_payment.search_name")},
-            {QStringLiteral("code"), settingsText("settings.order_payment.search_code")}},
-           [this](const QString& v) { return draft().copyWith({.defaultSearch = v}); });
-  dropdown(items, "settings.order_payment.default_discount_type", s.defaultDiscountType,
-           {{QStringLiteral("percentage"), settingsText("settings.order_payment.discount_percentage")},
-            {QStringLiteral("amount"), settingsText("settings.order_payment.discount_amount")}},
-           [this](const QString& v) { return draft().copyWith({.defaultDiscountType = v}); });
-  switchRow(items, "settings.order_payment.separate_row_each_item", &AppSettings::separateRowForEachItem);
-  switchRow(items, "settings.order_payment.prevent_below_cost", &AppSettings::preventSaleBelowCost);
-  switchRow(items, "settings.order_payment.prevent_negative_inventory", &AppSettings::preventNegativeInventory);
-  dropdown(items, "settings.order_payment.price_list", s.priceList, {{QStringLiteral("none"), settingsText("common.none")}},
-           [this](const QString& v) { return draft().copyWith({.priceList = v}); });
+  addDropdownRow(items, "settings.order_payment.default_search", s.defaultSearch,
+                 {{QStringLiteral("name"), settingsText("settings.order_payment.search_name")},
+                  {QStringLiteral("code"), settingsText("settings.order_payment.search_code")}},
+                 [this](const QString& v) { return draft().copyWith({.defaultSearch = v}); });
+  addDropdownRow(items, "settings.order_payment.default_discount_type", s.defaultDiscountType,
+                 {{QStringLiteral("percentage"), settingsText("settings.order_payment.discount_percentage")},
+                  {QStringLiteral("amount"), settingsText("settings.order_payment.discount_amount")}},
+                 [this](const QString& v) { return draft().copyWith({.defaultDiscountType = v}); });
+  addSwitchRow(items, "settings.order_payment.separate_row_each_item", &AppSettings::separateRowForEachItem);
+  addSwitchRow(items, "settings.order_payment.prevent_below_cost", &AppSettings::preventSaleBelowCost);
+  addSwitchRow(items, "settings.order_payment.prevent_negative_inventory", &AppSettings::preventNegativeInventory);
+  addDropdownRow(items, "settings.order_payment.price_list", s.priceList,
+                 {{QStringLiteral("none"), settingsText("common.none")}},
+                 [this](const QString& v) { return draft().copyWith({.priceList = v}); });
   column->addWidget(items);
 
   auto* users = new SettingsSection(settingsText("settings.order_payment.users"), {}, body);
-  switchRow(users, "settings.order_payment.single_user", &AppSettings::singleUser);
+  addSwitchRow(users, "settings.order_payment.single_user", &AppSettings::singleUser);
   column->addWidget(users);
 
   auto* payment = new SettingsSection(settingsText("settings.order_payment.payment"), {}, body);
-  switchRow(payment, "settings.order_payment.display_receipt_dialog", &AppSettings::displayReceiptPrintDialog);
-  switchRow(payment, "settings.order_payment.prompt_invoice_sms", &AppSettings::promptInvoiceSmsAfterSale,
-            settingsText("settings.order_payment.prompt_invoice_sms_hint"));
+  addSwitchRow(payment, "settings.order_payment.display_receipt_dialog", &AppSettings::displayReceiptPrintDialog);
+  addSwitchRow(payment, "settings.order_payment.prompt_invoice_sms", &AppSettings::promptInvoiceSmsAfterSale,
+               settingsText("settings.order_payment.prompt_invoice_sms_hint"));
   auto* dueRow = new QWidget(payment);
   auto* dueLine = new QHBoxLayout(dueRow);
   dueLine->setContentsMargins(0, 0, 0, 0);
@@ -342,31 +324,32 @@ void OrderPaymentSettingsView::render() {
   dueLine->addWidget(settingsLabel(settingsText("settings.order_payment.days"), 13, QFont::Normal, "fieldLabel", dueRow));
   dueLine->addStretch(1);
   payment->addWidget(new SettingsFormRow(settingsText("settings.order_payment.default_due_date"), dueRow, {}, payment));
-  switchRow(payment, "settings.order_payment.merge_items_receipt", &AppSettings::mergeItemsOnReceipt);
-  switchRow(payment, "settings.order_payment.single_item_discount", &AppSettings::singleItemDiscountAllowed);
-  switchRow(payment, "settings.order_payment.shortcut_keys_payment", &AppSettings::shortcutKeysPaymentConfirmation);
+  addSwitchRow(payment, "settings.order_payment.merge_items_receipt", &AppSettings::mergeItemsOnReceipt);
+  addSwitchRow(payment, "settings.order_payment.single_item_discount", &AppSettings::singleItemDiscountAllowed);
+  addSwitchRow(payment, "settings.order_payment.shortcut_keys_payment", &AppSettings::shortcutKeysPaymentConfirmation);
   payment->addWidget(new SettingsFormRow(settingsText("settings.order_payment.load_payment_methods"),
                                          place(paymentMethods_, payment), {}, payment));
   column->addWidget(payment);
 
   auto* voids = new SettingsSection(settingsText("settings.order_payment.void_items"), {}, body);
-  switchRow(voids, "settings.order_payment.require_reason_void", &AppSettings::requireReasonOnVoid);
-  switchRow(voids, "settings.order_payment.track_unconfirmed_void", &AppSettings::trackUnconfirmedVoidedItems);
+  addSwitchRow(voids, "settings.order_payment.require_reason_void", &AppSettings::requireReasonOnVoid);
+  addSwitchRow(voids, "settings.order_payment.track_unconfirmed_void", &AppSettings::trackUnconfirmedVoidedItems);
   column->addWidget(voids);
 
   auto* orderName = new SettingsSection(settingsText("settings.order_payment.order_name"), {}, body);
-  switchRow(orderName, "settings.order_payment.enable_custom_order_name", &AppSettings::enableCustomOrderName);
-  switchRow(orderName, "settings.order_payment.order_name_required", &AppSettings::orderNameRequired);
-  switchRow(orderName, "settings.order_payment.request_order_name", &AppSettings::requestOrderNameAutomatically);
+  addSwitchRow(orderName, "settings.order_payment.enable_custom_order_name", &AppSettings::enableCustomOrderName);
+  addSwitchRow(orderName, "settings.order_payment.order_name_required", &AppSettings::orderNameRequired);
+  addSwitchRow(orderName, "settings.order_payment.request_order_name", &AppSettings::requestOrderNameAutomatically);
   column->addWidget(orderName);
 
   auto* service = new SettingsSection(settingsText("settings.order_payment.service_type"), {}, body);
-  switchRow(service, "settings.order_payment.enable_service_type", &AppSettings::enableServiceTypeSelection);
-  switchRow(service, "settings.order_payment.request_service_type", &AppSettings::requestServiceTypeAutomatically);
+  addSwitchRow(service, "settings.order_payment.enable_service_type", &AppSettings::enableServiceTypeSelection);
+  addSwitchRow(service, "settings.order_payment.request_service_type", &AppSettings::requestServiceTypeAutomatically);
   service->addWidget(new SettingsFormRow(settingsText("settings.order_payment.default_service_type"),
                                          place(serviceType_, service), {}, service));
   service->addWidget(new SettingsTextLink(settingsText("settings.order_payment.show_advanced"), {}, service));
-  switchRow(service, "settings.order_payment.print_large_order_number", &AppSettings::printLargeOrderNumberOnReceipt);
+  addSwitchRow(service, "settings.order_payment.print_large_order_number",
+               &AppSettings::printLargeOrderNumberOnReceipt);
   column->addWidget(service);
 
   auto* staff = new SettingsSection(settingsText("settings.order_payment.staff_role"), {}, body);

@@ -1,11 +1,9 @@
 #include "features/settings/views/passcode_settings_view.h"
 
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "core/device/device_store_providers.h"
 #include "core/device/pos_passcode_storage.h"
-#include "core/layout/app_adaptive.h"
 #include "core/widgets/pos_notifications.h"
 #include "features/pos/session_ui/pos_passcode_entry_dialog.h"
 #include "features/settings/widgets/settings_controls.h"
@@ -32,39 +30,21 @@ const QList<PasscodeSettingsView::Guard>& PasscodeSettingsView::guards() {
 PasscodeSettingsView::PasscodeSettingsView(ProviderContainer& container, AppSettings draft, ChangeCallback onChange,
                                            QWidget* parent)
     : SettingsSectionView(container, std::move(draft), std::move(onChange), parent),
-      modern_(SettingsModernScope::isActive(parent)) {
+      modern_(SettingsModernScope::isActive(parent)),
+      page_(this) {
   setObjectName(QStringLiteral("passcodeSettingsView"));
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  auto* scroll = new QScrollArea(this);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  auto* page = new QWidget(scroll);
-  column_ = new QVBoxLayout(page);
-  const QMarginsF padding = AppAdaptive::contentPadding(parent);
-  column_->setContentsMargins(static_cast<int>(padding.left()), static_cast<int>(padding.top()),
-                              static_cast<int>(padding.right()), static_cast<int>(padding.bottom()));
-  column_->addStretch(1);
-  scroll->setWidget(page);
-  outer->addWidget(scroll);
   render();
 }
 
 bool PasscodeSettingsView::lockEnabled() const { return container().read(posPasscodeStorageProvider)->isEnabled(); }
 
 void PasscodeSettingsView::render() {
-  if (body_) {
-    body_->hide();
-    body_->deleteLater();
-  }
-  body_ = new QWidget(this);
-  auto* column = new QVBoxLayout(body_);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(6);
+  QWidget* body = page_.newBody();
+  auto* column = static_cast<QVBoxLayout*>(body->layout());
   const AppSettings& settings = draft();
   const bool locked = lockEnabled();
 
-  auto* lock = new SettingsSection(orvo::tr(QStringLiteral("settings.passcode.section")), {}, body_);
+  auto* lock = new SettingsSection(orvo::tr(QStringLiteral("settings.passcode.section")), {}, body);
   auto* lockToggle = new SettingsToggle(locked, [this](bool on) { setLock(on); }, lock);
   lockToggle->setObjectName(QStringLiteral("passcodeLockToggle"));
   lockToggle->setBusy(busy_);
@@ -85,7 +65,7 @@ void PasscodeSettingsView::render() {
   }
   column->addWidget(lock);
 
-  auto* cash = new SettingsSection(orvo::tr(QStringLiteral("settings.passcode.cash_in_out_section")), {}, body_);
+  auto* cash = new SettingsSection(orvo::tr(QStringLiteral("settings.passcode.cash_in_out_section")), {}, body);
   auto* cashToggle = new SettingsToggle(settings.enableCashInOut, [this](bool on) { setCashInOut(on); }, cash);
   cashToggle->setObjectName(QStringLiteral("cashInOutToggle"));
   cash->addWidget(new SettingsFormRow(orvo::tr(QStringLiteral("settings.passcode.enable_cash_in_out")), cashToggle,
@@ -94,7 +74,7 @@ void PasscodeSettingsView::render() {
 
   if (locked) {
     auto* actions = new SettingsSection(orvo::tr(QStringLiteral("settings.passcode.actions_section")),
-                                        orvo::tr(QStringLiteral("settings.passcode.actions_hint")), body_);
+                                        orvo::tr(QStringLiteral("settings.passcode.actions_hint")), body);
     actions->setObjectName(QStringLiteral("passcodeActionsSection"));
     for (const Guard& guard : guards()) {
       if (guard.field == &AppSettings::passcodeRequireCashInOut && !settings.enableCashInOut) continue;
@@ -107,11 +87,10 @@ void PasscodeSettingsView::render() {
     column->addWidget(actions);
   }
   if (busy_) {
-    auto* spinner = new BusySpinner(18, tokensOf(this).colors.primary, 2.0, body_);
+    auto* spinner = new BusySpinner(18, tokensOf(this).colors.primary, 2.0, body);
     spinner->setObjectName(QStringLiteral("passcodeBusy"));
     column->addWidget(spinner, 0, Qt::AlignHCenter);
   }
-  column_->insertWidget(0, body_);
 }
 
 QCoro::Task<bool> PasscodeSettingsView::confirmPasscode() {
@@ -121,6 +100,21 @@ QCoro::Task<bool> PasscodeSettingsView::confirmPasscode() {
 }
 
 // ---- the lock ---------------------------------------------------------------------------------------
+
+bool PasscodeSettingsView::storeBusy(const std::function<void()>& store) {
+  busy_ = true;
+  render();
+  try {
+    store();
+  } catch (...) {
+    busy_ = false;
+    render();
+    showApiErrorNotification(this, std::current_exception());
+    return false;
+  }
+  busy_ = false;
+  return true;
+}
 
 void PasscodeSettingsView::setLock(bool on) {
   if (busy_) return;
@@ -134,17 +128,7 @@ QCoro::Task<> PasscodeSettingsView::runSetLock(bool on) {
     auto asking = promptEnablePosPasscodeValue(QPointer<QWidget>(this), modern_);
     const std::optional<QString> code = co_await std::move(asking);
     if (!code || !self) co_return;
-    busy_ = true;
-    render();
-    try {
-      storage->savePasscode(*code);
-    } catch (...) {
-      busy_ = false;
-      render();
-      showApiErrorNotification(this, std::current_exception());
-      co_return;
-    }
-    busy_ = false;
+    if (!storeBusy([&] { storage->savePasscode(*code); })) co_return;
     render();
     showPosSuccessNotification(this, orvo::tr(QStringLiteral("settings.passcode.enabled_success")));
     co_return;
@@ -153,19 +137,9 @@ QCoro::Task<> PasscodeSettingsView::runSetLock(bool on) {
   auto confirming = confirmPasscode();
   const bool confirmed = co_await std::move(confirming);
   if (!confirmed || !self) co_return;
-  busy_ = true;
-  render();
-  try {
-    storage->disable();
-  } catch (...) {
-    busy_ = false;
-    render();
-    showApiErrorNotification(this, std::current_exception());
-    co_return;
-  }
+  if (!storeBusy([&] { storage->disable(); })) co_return;
   AppSettings next = draft();
   for (const Guard& guard : guards()) next.*(guard.field) = false;
-  busy_ = false;
   change(next);
   render();
   showPosSuccessNotification(this, orvo::tr(QStringLiteral("settings.passcode.disabled_success")));
@@ -183,17 +157,7 @@ QCoro::Task<> PasscodeSettingsView::runChangePasscode() {
                                         [storage](const QString& code) { return storage->verify(code); });
   const std::optional<QString> code = co_await std::move(asking);
   if (!code || !self) co_return;
-  busy_ = true;
-  render();
-  try {
-    storage->savePasscode(*code);
-  } catch (...) {
-    busy_ = false;
-    render();
-    showApiErrorNotification(this, std::current_exception());
-    co_return;
-  }
-  busy_ = false;
+  if (!storeBusy([&] { storage->savePasscode(*code); })) co_return;
   render();
   showPosSuccessNotification(this, orvo::tr(QStringLiteral("settings.passcode.changed_success")));
 }

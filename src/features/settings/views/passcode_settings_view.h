@@ -9,9 +9,10 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "features/settings/views/settings_section_view.h"
+#include <functional>
 
-class QVBoxLayout;
+#include "features/settings/views/settings_section_view.h"
+#include "features/settings/views/settings_view_page.h"
 
 namespace orvo {
 
@@ -46,12 +47,14 @@ private:
   QCoro::Task<> runSetGuard(bool AppSettings::*field, bool requested);
   QCoro::Task<> runSetCashInOut();
   QCoro::Task<bool> confirmPasscode();
+  // Runs `store`, a change of the device's passcode, with the view busy: a failure is shown, the view drawn
+  // again and false given. On success the view is no longer busy but not drawn yet.
+  bool storeBusy(const std::function<void()>& store);
   void render();
 
   bool busy_ = false;
   bool modern_;
-  QVBoxLayout* column_ = nullptr;
-  QWidget* body_ = nullptr;
+  SettingsViewPage page_;
 };
 
 }  // namespace orvo

@@ -2,7 +2,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "core/device/device_store_providers.h"
@@ -31,22 +30,10 @@ PosTerminalSettingsView::PosTerminalSettingsView(ProviderContainer& container, Q
     : QWidget(parent),
       container_(container),
       consumer_(new Consumer(this, container)),
-      modern_(SettingsModernScope::isActive(parent)) {
+      modern_(SettingsModernScope::isActive(parent)),
+      page_(this) {
   setObjectName(QStringLiteral("terminalSettingsView"));
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  auto* scroll = new QScrollArea(this);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  auto* page = new QWidget(scroll);
-  page->setObjectName(QStringLiteral("terminalSettingsPage"));
-  column_ = new QVBoxLayout(page);
-  const QMarginsF padding = AppAdaptive::contentPadding(parent);
-  column_->setContentsMargins(static_cast<int>(padding.left()), static_cast<int>(padding.top()),
-                              static_cast<int>(padding.right()), static_cast<int>(padding.bottom()));
-  column_->addStretch(1);
-  scroll->setWidget(page);
-  outer->addWidget(scroll);
+  page_.scroll()->widget()->setObjectName(QStringLiteral("terminalSettingsPage"));
   // Registered or not follows the stored record; the list is watched so the view follows its reloads.
   consumer_->watch(hasPosTerminalProvider, [this](const bool&) { render(); });
   consumer_->watch(mgmtTerminalsProvider, [this](const auto&) { render(); });
@@ -104,21 +91,16 @@ void PosTerminalSettingsView::hydrateFromLocal() {
 void PosTerminalSettingsView::render() {
   const bool hadFocus = nameField_ && nameField_->hasFocus();
   const int cursor = nameField_ ? nameField_->cursorPosition() : 0;
-  if (body_) {
-    body_->hide();
-    body_->deleteLater();
-  }
-  body_ = new QWidget(this);
-  body_->setObjectName(QStringLiteral("terminalSettingsBody"));
-  auto* column = new QVBoxLayout(body_);
-  column->setContentsMargins(0, 0, 0, 0);
+  QWidget* body = page_.newBody();
+  body->setObjectName(QStringLiteral("terminalSettingsBody"));
+  auto* column = static_cast<QVBoxLayout*>(body->layout());
   column->setSpacing(10);
   const bool isRegistered = registered();
   const QString shownName = name_.trimmed().isEmpty() ? QStringLiteral("—") : name_.trimmed();
   const QString hint = isRegistered
                            ? orvo::tr(QStringLiteral("settings.branch_ops.terminal_registered_hint"), {{QStringLiteral("name"), shownName}})
                            : orvo::tr(QStringLiteral("settings.branch_ops.terminal_register_hint"));
-  auto* section = new SettingsSection(orvo::tr(QStringLiteral("settings.branch_ops.terminal_title")), hint, body_);
+  auto* section = new SettingsSection(orvo::tr(QStringLiteral("settings.branch_ops.terminal_title")), hint, body);
   section->setObjectName(QStringLiteral("terminalSection"));
   section->title()->setProperty("hintText", hint);
   column->addWidget(section);
@@ -127,7 +109,6 @@ void PosTerminalSettingsView::render() {
                                    "muted", section);
     notice->setObjectName(QStringLiteral("terminalSelectTenant"));
     section->addWidget(notice);
-    column_->insertWidget(0, body_);
     return;
   }
   const bool busy = isBusy();
@@ -224,7 +205,6 @@ void PosTerminalSettingsView::render() {
   buttonLayout->addWidget(refreshButton);
   if (!AppAdaptive::isMobile(this)) buttonLayout->addStretch(1);
   section->addWidget(buttons);
-  column_->insertWidget(0, body_);
   if (hadFocus && field->isEnabled()) {
     field->setFocus();
     field->setCursorPosition(cursor);

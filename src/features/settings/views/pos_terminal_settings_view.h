@@ -12,10 +12,10 @@
 #include <qcoro/qcorotask.h>
 
 #include "core/models/terminal_record.h"
+#include "features/settings/views/settings_view_page.h"
 
 class QLabel;
 class QLineEdit;
-class QVBoxLayout;
 
 namespace orvo {
 
@@ -54,8 +54,7 @@ private:
   bool refreshing_ = false;
   bool hydrated_ = false;
   bool modern_;
-  QVBoxLayout* column_ = nullptr;
-  QWidget* body_ = nullptr;
+  SettingsViewPage page_;
   QPointer<QLineEdit> nameField_;
 };
 

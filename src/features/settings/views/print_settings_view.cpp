@@ -362,24 +362,24 @@ void PrintSettingsView::persistJobs(const PrintJobSetting& job, const QList<Prin
   if (!force && !(job.enabled && !job.printerName.isEmpty())) return;
   ProviderContainer* container = &this->container();
   QPointer<PrintSettingsView> self(this);
-  saves_->enqueue([container, self, job, jobs]() -> QCoro::Task<> {
-    return [](ProviderContainer* scope, QPointer<PrintSettingsView> view, PrintJobSetting entry,
-              QList<PrintJobSetting> list) -> QCoro::Task<> {
-      try {
-        if (entry.enabled && !entry.printerName.isEmpty()) {
-          const std::shared_ptr<PrinterFacade> facade = scope->read(printerFacadeProvider);
-          auto adding = facade->upsertQueueIfMissing(entry.printerName, isKitchenJob(entry.id));
-          co_await std::move(adding);
-        }
-        AppSettings published = scope->read(appSettingsProvider);
-        published.printJobs = list;
-        auto saving = scope->notifier(appSettingsProvider).save(published);
-        co_await std::move(saving);
-      } catch (...) {
-        if (view) showApiErrorNotification(view, std::current_exception());
-      }
-    }(container, self, job, jobs);
-  });
+  saves_->enqueue([container, self, job, jobs] { return storeJobs(container, self, job, jobs); });
+}
+
+QCoro::Task<> PrintSettingsView::storeJobs(ProviderContainer* container, QPointer<PrintSettingsView> self,
+                                           PrintJobSetting job, QList<PrintJobSetting> jobs) {
+  try {
+    if (job.enabled && !job.printerName.isEmpty()) {
+      const std::shared_ptr<PrinterFacade> facade = container->read(printerFacadeProvider);
+      auto adding = facade->upsertQueueIfMissing(job.printerName, isKitchenJob(job.id));
+      co_await std::move(adding);
+    }
+    AppSettings published = container->read(appSettingsProvider);
+    published.printJobs = jobs;
+    auto saving = container->notifier(appSettingsProvider).save(published);
+    co_await std::move(saving);
+  } catch (...) {
+    if (self) showApiErrorNotification(self, std::current_exception());
+  }
 }
 
 QCoro::Task<> PrintSettingsView::reloadSavedPrinters() {

@@ -57,6 +57,11 @@ private:
   // Stores the job list at once (after the stores queued before it): always when `force`, else only when
   // the job is enabled with a printer name.
   void persistJobs(const PrintJobSetting& job, const QList<PrintJobSetting>& jobs, bool force);
+  // The store persistJobs queues: the job's printer queue made when missing, then the job list saved in the
+  // stored record. It runs on the program's save queue and may outlive the view (`self`), which then shows
+  // no error.
+  static QCoro::Task<> storeJobs(ProviderContainer* container, QPointer<PrintSettingsView> self, PrintJobSetting job,
+                                 QList<PrintJobSetting> jobs);
   void render();
   void renderJobs();
   QWidget* jobRow(const QString& id, bool phone, QWidget* parent);

@@ -19,39 +19,19 @@ void ProductsSettingsView::render() {
   QWidget* body = page_.newBody();
   auto* column = static_cast<QVBoxLayout*>(body->layout());
   const AppSettings& s = draft();
-  auto setSwitch = [this](bool AppSettings::*field) {
-    return [this, field](bool on) {
-      AppSettings next = draft();
-      next.*field = on;
-      change(next);
-    };
-  };
-  auto switchRow = [&](SettingsSection* section, const char* key, const char* name, bool AppSettings::*field) {
-    section->addWidget(new SettingsFormRow(settingsText(key),
-                                           settingsSwitch(QString::fromLatin1(name), s.*field, setSwitch(field), section),
-                                           {}, section));
-  };
-  auto dropdown = [&](SettingsSection* section, const char* key, const char* name, const QString& value,
-                      QList<SettingsDropdown::Item> items, std::function<AppSettings(QString)> apply) {
-    auto* box = new SettingsDropdown(value, items, [this, apply = std::move(apply)](const QString& picked) {
-      if (!picked.isEmpty()) change(apply(picked));
-    }, 200, section);
-    box->setObjectName(QString::fromLatin1(name));
-    section->addWidget(new SettingsFormRow(settingsText(key), box, {}, section));
-  };
 
   auto* pricing = new SettingsSection(settingsText("settings.products.title"), {}, body);
   pricing->setLink(settingsText("settings.general.learn_more"), {});
-  switchRow(pricing, "settings.products.tax_included", "tax_included", &AppSettings::displayItemsWithTaxIncluded);
-  dropdown(pricing, "settings.products.discount_apply_rule", "discount_apply_rule", s.discountApplyRule,
-           {{QStringLiteral("before_tax"), settingsText("settings.products.before_tax")},
-            {QStringLiteral("after_tax"), settingsText("settings.products.after_tax")}},
-           [this](const QString& v) { return draft().copyWith({.discountApplyRule = v}); });
-  dropdown(pricing, "settings.products.sorting", "sorting", s.productSorting,
-           {{QStringLiteral("name"), settingsText("settings.products.sort_name")},
-            {QStringLiteral("code"), settingsText("settings.products.sort_code")}},
-           [this](const QString& v) { return draft().copyWith({.productSorting = v}); });
-  switchRow(pricing, "settings.products.allow_negative_price", "allow_negative_price", &AppSettings::allowNegativePrice);
+  addSwitchRow(pricing, "settings.products.tax_included", &AppSettings::displayItemsWithTaxIncluded);
+  addDropdownRow(pricing, "settings.products.discount_apply_rule", s.discountApplyRule,
+                 {{QStringLiteral("before_tax"), settingsText("settings.products.before_tax")},
+                  {QStringLiteral("after_tax"), settingsText("settings.products.after_tax")}},
+                 [this](const QString& v) { return draft().copyWith({.discountApplyRule = v}); });
+  addDropdownRow(pricing, "settings.products.sorting", s.productSorting,
+                 {{QStringLiteral("name"), settingsText("settings.products.sort_name")},
+                  {QStringLiteral("code"), settingsText("settings.products.sort_code")}},
+                 [this](const QString& v) { return draft().copyWith({.productSorting = v}); });
+  addSwitchRow(pricing, "settings.products.allow_negative_price", &AppSettings::allowNegativePrice);
   column->addWidget(pricing);
 
   auto* defaults = new SettingsSection(settingsText("settings.products.defaults"), {}, body);
@@ -60,12 +40,12 @@ void ProductsSettingsView::render() {
       settingsText("settings.products.tax_rate_standard"), defaults);
   standardRate->setObjectName(QStringLiteral("default_tax_rate"));
   defaults->addWidget(new SettingsFormRow(settingsText("settings.products.default_tax_rate"), standardRate, {}, defaults));
-  switchRow(defaults, "settings.products.cost_markup", "cost_markup", &AppSettings::costPriceBasedMarkup);
-  switchRow(defaults, "settings.products.auto_update_cost", "auto_update_cost", &AppSettings::autoUpdateCostPriceOnPurchase);
+  addSwitchRow(defaults, "settings.products.cost_markup", &AppSettings::costPriceBasedMarkup);
+  addSwitchRow(defaults, "settings.products.auto_update_cost", &AppSettings::autoUpdateCostPriceOnPurchase);
   defaults->addWidget(new SettingsIndentedFormRow(
       settingsText("settings.products.update_sale_markup"),
       settingsSwitch(QStringLiteral("update_sale_markup"), s.updateSalePriceBasedOnMarkup,
-                     setSwitch(&AppSettings::updateSalePriceBasedOnMarkup), defaults),
+                     switchSetter(&AppSettings::updateSalePriceBasedOnMarkup), defaults),
       defaults));
   column->addWidget(defaults);
 
@@ -75,7 +55,7 @@ void ProductsSettingsView::render() {
   line->setContentsMargins(0, 0, 0, 0);
   line->setSpacing(16);
   line->addWidget(settingsSwitch(QStringLiteral("enable_moving_average"), s.enableMovingAveragePrice,
-                                 setSwitch(&AppSettings::enableMovingAveragePrice), averageRow));
+                                 switchSetter(&AppSettings::enableMovingAveragePrice), averageRow));
   line->addWidget(new SettingsTextLink(settingsText("settings.products.whats_this"), {}, averageRow));
   line->addStretch(1);
   average->addWidget(new SettingsFormRow(settingsText("settings.products.enable_moving_average"), averageRow, {}, average));

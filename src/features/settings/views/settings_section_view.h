@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "core/settings/models/app_settings.h"
+#include "features/settings/widgets/settings_controls.h"
 
 namespace orvo {
 
@@ -39,6 +40,17 @@ protected:
   }
   virtual void draftChanged() {}
   ProviderContainer& container() const { return container_; }
+
+  // The callback of a switch that sets the draft's `field`.
+  std::function<void(bool)> switchSetter(bool AppSettings::*field);
+  // A row of `section` labelled by the text of `key`: a switch showing the draft's `field`, named after the
+  // key's last part, and `hint` in the row's hint slot.
+  void addSwitchRow(SettingsSection* section, const char* key, bool AppSettings::*field, const QString& hint = {});
+  // A row of `section` labelled by the text of `key`: a drop-down of `items` showing `value`, named after the
+  // key's last part, and `hint` in the row's hint slot; a pick hands the page `apply(picked)`.
+  void addDropdownRow(SettingsSection* section, const char* key, const QString& value,
+                      const QList<SettingsDropdown::Item>& items, std::function<AppSettings(QString)> apply,
+                      const QString& hint = {});
 
 private:
   ProviderContainer& container_;
