@@ -9,6 +9,7 @@
 #include "core/utils/api_json.h"
 #include "core/widgets/pos_notifications.h"
 #include "features/management/widgets/admin/management_section_frame.h"
+#include "features/management/widgets/shared/action_outcome.h"
 #include "features/management/widgets/shared/management_table.h"
 #include "platform/async/spawn.h"
 #include "platform/reactive/consumer.h"
@@ -134,11 +135,7 @@ void StaffSectionBase::changeRow(std::function<QCoro::Task<>()> change, std::fun
     if (!self) co_return;
     self->changing_ = false;
     self->scheduleToolbar();
-    if (failure) {
-      showStaffFailure(self, failure);
-      co_return;
-    }
-    showPosSuccessNotification(self, doneText());
+    showActionOutcome(self, failure, doneText());
   };
   spawn(this, [&] { return runChange(QPointer<StaffSectionBase>(this), std::move(change), std::move(doneText)); },
         eventName);
