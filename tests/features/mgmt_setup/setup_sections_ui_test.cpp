@@ -21,6 +21,7 @@
 #include "features/management/providers/mgmt_order_types_provider.h"
 #include "features/management/providers/mgmt_tax_rates_provider.h"
 #include "features/management/screens/management_shell.h"
+#include "features/management/section_page_fixture.h"
 #include "features/management/widgets/admin/management_section_frame.h"
 #include "features/management/widgets/setup/order_types_section.h"
 #include "features/management/widgets/setup/payment_types_section.h"
@@ -32,7 +33,6 @@
 #include "features/pos/providers/pos_payment_methods_provider.h"
 #include "platform/l10n/translation_loader.h"
 #include "support/qcoro_test.h"
-#include "support/selling_ui_fixture.h"
 
 namespace orvo::test {
 namespace {
@@ -42,50 +42,12 @@ using backend::Json;
 const QString kOrderTypesPattern = QStringLiteral("/api/pos/v1/companies/{c}/branches/{b}/order-types");
 const QString kOrderTypePattern = QStringLiteral("/api/pos/v1/companies/{c}/branches/{b}/order-types/{id}");
 
-class SetupSectionsTest : public SellingUiFixture {
+class SetupSectionsTest : public ManagementSectionFixture {
 protected:
-  void TearDown() override {
-    delete page_.data();
-    TranslationLoader::instance().setLanguage(QStringLiteral("en"));
-    SellingUiFixture::TearDown();
-  }
-
-  // The window opens first so that the page is built in its language.
-  template <typename Page>
-  Page* show(const std::function<Page*()>& make, const QString& language = QStringLiteral("en"),
-             QSize size = {1280, 800}) {
-    openWindow(language, size);
-    Page* page = make();
-    page->setParent(screen_);
-    auto* layout = new QVBoxLayout(screen_);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(page);
-    page->show();
-    page_ = page;
-    return page;
-  }
-
   ManagementOrderTypesView* openOrderTypes() {
     auto* view = show<ManagementOrderTypesView>([this] { return new ManagementOrderTypesView(container()); });
     [&] { ORVO_WAIT_EQ(view->table()->visibleKeys().size(), static_cast<qsizetype>(records("order_types").size())); }();
     return view;
-  }
-
-  static bool pressable(ManagementToolbarRow* toolbar, const char* tool) {
-    ManagementToolButton* button = toolbar->button(QString::fromLatin1(tool));
-    return button && button->tool().pressable();
-  }
-  static void press(ManagementToolbarRow* toolbar, const char* tool) {
-    ASSERT_TRUE(pressable(toolbar, tool)) << tool;
-    toolbar->button(QString::fromLatin1(tool))->tool().onPressed();
-  }
-
-  std::vector<backend::HttpRequest> requestsWith(const QByteArray& method, const QString& path) const {
-    std::vector<backend::HttpRequest> found;
-    for (const backend::HttpRequest& r : requestsTo(path)) {
-      if (r.method == method) found.push_back(r);
-    }
-    return found;
   }
 
   // The stored order types of the demo branch with that name.
@@ -111,8 +73,6 @@ protected:
     ASSERT_NE(editor, nullptr);
     click(editor->scaffold()->footer()->saveButton());
   }
-
-  QPointer<QWidget> page_;
 };
 
 // ---- order types: the editor -----------------------------------------------------------------------
@@ -395,7 +355,7 @@ TEST_F(SetupSectionsTest, TheEditorOutlivesReloadsAndRowTaps) {
 TEST_F(SetupSectionsTest, OnAPhoneTheEditorFillsTheSection) {
   signIn();
   auto* view = show<ManagementOrderTypesView>([this] { return new ManagementOrderTypesView(container()); },
-                                              QStringLiteral("en"), {600, 900});
+                                              QStringLiteral("en"), false, {600, 900});
   ORVO_WAIT_TRUE(view->table()->isVisible());
   press(view->toolbar(), "new");
   ORVO_WAIT_TRUE(view->editor() && view->editor()->isVisible());
