@@ -69,6 +69,15 @@ protected:
     return container().read(primaryOrderTypeStorageProvider)->getPrimaryId(kDemoBranch.companyId, kDemoBranch.branchId);
   }
 
+  // Presses "new" or "edit" and answers the editor it opens (null when none opens).
+  static NewOrderTypePanel* openEditor(ManagementOrderTypesView* view, const char* tool) {
+    [&] {
+      press(view->toolbar(), tool);
+      ORVO_WAIT_TRUE(view->editor());
+    }();
+    return view->editor();
+  }
+
   void clickSave(NewOrderTypePanel* editor) {
     ASSERT_NE(editor, nullptr);
     click(editor->scaffold()->footer()->saveButton());
@@ -80,9 +89,8 @@ protected:
 TEST_F(SetupSectionsTest, ANewOrderTypesCodeFollowsItsNameUntilTheCodeIsTyped) {
   signIn();
   ManagementOrderTypesView* view = openOrderTypes();
-  press(view->toolbar(), "new");
-  ORVO_WAIT_TRUE(view->editor());
-  NewOrderTypePanel* editor = view->editor();
+  NewOrderTypePanel* editor = openEditor(view, "new");
+  ASSERT_NE(editor, nullptr);
   EXPECT_EQ(editor->objectName(), QStringLiteral("order-type-panel-new"));
   EXPECT_FALSE(editor->canSave());
   struct Case {
@@ -108,9 +116,8 @@ TEST_F(SetupSectionsTest, ANewOrderTypesCodeFollowsItsNameUntilTheCodeIsTyped) {
 TEST_F(SetupSectionsTest, SavingANewOrderTypeSendsItsSlugAndSelectsIt) {
   signIn();
   ManagementOrderTypesView* view = openOrderTypes();
-  press(view->toolbar(), "new");
-  ORVO_WAIT_TRUE(view->editor());
-  NewOrderTypePanel* editor = view->editor();
+  NewOrderTypePanel* editor = openEditor(view, "new");
+  ASSERT_NE(editor, nullptr);
   QTest::keyClicks(editor->nameField(), QStringLiteral("Curbside!"));
   editor->codeField()->setText(QStringLiteral("Curb Side"));  // sent in slug form
   editor->sortOrderField()->clear();                           // sent as 1
@@ -140,9 +147,8 @@ TEST_F(SetupSectionsTest, SavingANewOrderTypeSendsItsSlugAndSelectsIt) {
 TEST_F(SetupSectionsTest, ACreateWhoseDisableFailedIsChangedNotCreatedAgainOnRetry) {
   signIn();
   ManagementOrderTypesView* view = openOrderTypes();
-  press(view->toolbar(), "new");
-  ORVO_WAIT_TRUE(view->editor());
-  NewOrderTypePanel* editor = view->editor();
+  NewOrderTypePanel* editor = openEditor(view, "new");
+  ASSERT_NE(editor, nullptr);
   QTest::keyClicks(editor->nameField(), QStringLiteral("Curbside!"));
   click(editor->toggle(QStringLiteral("active")));
   ASSERT_FALSE(editor->toggle(QStringLiteral("active"))->value());
@@ -176,9 +182,8 @@ TEST_F(SetupSectionsTest, DeviceChoicesAreStoredOnlyOnceTheBackEndAcceptedTheOrd
   signIn();
   ManagementOrderTypesView* view = openOrderTypes();
   view->select(QStringLiteral("1"));  // Dine In: requires a table
-  press(view->toolbar(), "edit");
-  ORVO_WAIT_TRUE(view->editor());
-  NewOrderTypePanel* editor = view->editor();
+  NewOrderTypePanel* editor = openEditor(view, "edit");
+  ASSERT_NE(editor, nullptr);
   ASSERT_TRUE(editor->tableModeSelector()->isVisible());
   click(editor->tableOptionalOption());
   click(editor->toggle(QStringLiteral("show_unpaid_bill")));
@@ -210,9 +215,8 @@ TEST_F(SetupSectionsTest, TheTableModeIsStoredOnlyWhileATableIsRequired) {
   runTask(container().read(posOrderTypesRepositoryProvider)->setTableSelectionOptional(kDemoBranch, QStringLiteral("1"), true));
   ManagementOrderTypesView* view = openOrderTypes();
   view->select(QStringLiteral("1"));
-  press(view->toolbar(), "edit");
-  ORVO_WAIT_TRUE(view->editor());
-  NewOrderTypePanel* editor = view->editor();
+  NewOrderTypePanel* editor = openEditor(view, "edit");
+  ASSERT_NE(editor, nullptr);
   ORVO_WAIT_TRUE(editor->tableOptionalOption()->isChecked());  // read from the device
   click(editor->toggle(QStringLiteral("requires_table")));
   EXPECT_FALSE(editor->tableModeSelector()->isVisible());
@@ -236,9 +240,8 @@ TEST_F(SetupSectionsTest, TurningPrimaryOffOnAnotherTypeKeepsTheStoredPrimary) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
     view->select(QString::fromLatin1(c.id));
-    press(view->toolbar(), "edit");
-    ORVO_WAIT_TRUE(view->editor());
-    NewOrderTypePanel* editor = view->editor();
+    NewOrderTypePanel* editor = openEditor(view, "edit");
+    ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->toggle(QStringLiteral("primary"))->value(), c.shownOn);
     if (c.shownOn) click(editor->toggle(QStringLiteral("primary")));
     clickSave(editor);
@@ -253,9 +256,8 @@ TEST_F(SetupSectionsTest, EnablingADisabledTypeComesBeforeItsUpdate) {
   const QString id = QString::number(records("order_types")[3]["id"].get<qint64>());
   ManagementOrderTypesView* view = openOrderTypes();
   view->select(id);
-  press(view->toolbar(), "edit");
-  ORVO_WAIT_TRUE(view->editor());
-  NewOrderTypePanel* editor = view->editor();
+  NewOrderTypePanel* editor = openEditor(view, "edit");
+  ASSERT_NE(editor, nullptr);
   click(editor->toggle(QStringLiteral("active")));
   backend().clearRequests();
   clickSave(editor);
@@ -330,9 +332,8 @@ TEST_F(SetupSectionsTest, TheEditorOutlivesReloadsAndRowTaps) {
   signIn();
   ManagementOrderTypesView* view = openOrderTypes();
   view->select(QStringLiteral("2"));
-  press(view->toolbar(), "edit");
-  ORVO_WAIT_TRUE(view->editor());
-  QPointer<NewOrderTypePanel> editor = view->editor();
+  QPointer<NewOrderTypePanel> editor = openEditor(view, "edit");
+  ASSERT_NE(editor, nullptr);
   editor->nameField()->setText(QStringLiteral("Takeaway counter"));
   records("order_types")[1]["name"] = "Take Away";
   press(view->toolbar(), "refresh");
