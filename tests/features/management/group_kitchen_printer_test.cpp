@@ -18,18 +18,15 @@
 #include "features/management/widgets/shared/management_table.h"
 #include "features/pos/checkout/pos_checkout_service.h"
 #include "features/pos/providers/pos_catalog_providers.h"
+#include "integration/test_printers.h"
 #include "products_page_fixture.h"
 
 namespace orvo::test {
 namespace {
 
 SavedPrinterDevice kitchenPrinterAt(const QString& id, const QString& name, quint16 port) {
-  SavedPrinterDevice device;
-  device.id = id;
-  device.kind = PrinterConnectionKind::tcp;
+  SavedPrinterDevice device = tcpPrinter(id, port);
   device.displayName = name;
-  device.host = QStringLiteral("127.0.0.1");
-  device.port = port;
   return device;
 }
 

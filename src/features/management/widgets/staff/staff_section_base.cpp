@@ -141,41 +141,18 @@ void StaffSectionBase::changeRow(std::function<QCoro::Task<>()> change, std::fun
         eventName);
 }
 
-std::function<void()> StaffSectionBase::toolAction(std::function<void()> action) {
-  return [this, action = std::move(action)] {
-    ++toolDepth_;
-    action();
-    --toolDepth_;
-  };
-}
-
 LocalizedToolDef StaffSectionBase::tool(const QString& section, const char* id, LineIcon icon, bool enabled,
                                         std::function<void()> action, const QString& label) {
   return LocalizedToolDef{.id = QString::fromLatin1(id),
                           .icon = icon,
                           .label = label.isEmpty() ? toolbarLabel(section, QString::fromLatin1(id)) : label,
                           .enabled = enabled,
-                          .onPressed = action ? toolAction(std::move(action)) : std::function<void()>()};
+                          .onPressed = toolbarRebuild_.wrap(std::move(action))};
 }
 
-// A rebuild asked for while a tool's action runs waits for the next turn of the event loop, so the pressed
-// button is never deleted under its own press.
 void StaffSectionBase::scheduleToolbar() {
-  if (toolDepth_ == 0) {
-    toolbarQueued_ = false;
-    rebuildToolbar();
-    return;
-  }
-  if (toolbarQueued_) return;
-  toolbarQueued_ = true;
-  QMetaObject::invokeMethod(
-      this,
-      [this] {
-        if (!toolbarQueued_) return;
-        toolbarQueued_ = false;
-        rebuildToolbar();
-      },
-      Qt::QueuedConnection);
+  if (toolbarRebuild_.deferWhileRunning()) return;
+  rebuildToolbar();
 }
 
 bool StaffSectionBase::ask(const QString& title, const QString& message, const QString& yes) {

@@ -16,6 +16,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "features/management/widgets/shared/deferred_toolbar_rebuild.h"
 #include "features/management/widgets/shared/management_toolbar.h"
 #include "platform/reactive/async_value.h"
 
@@ -83,8 +84,8 @@ protected:
   // Runs a change of the selected row (one at a time), its tool busy meanwhile; then the failure's red
   // toast, or a green one with `doneText()` (asked for when the change has ended).
   void changeRow(std::function<QCoro::Task<>()> change, std::function<QString()> doneText, const char* eventName);
-  // A tool's action runs inside its button; the toolbar is rebuilt once the action has returned.
-  std::function<void()> toolAction(std::function<void()> action);
+  // A tool whose action runs inside its button: a toolbar rebuild asked for meanwhile waits until the action
+  // has returned, so the pressed button is never deleted under its own press.
   LocalizedToolDef tool(const QString& section, const char* id, LineIcon icon, bool enabled,
                         std::function<void()> action, const QString& label = {});
   void scheduleToolbar();
@@ -111,8 +112,7 @@ protected:
   bool changing_ = false;  // a change of the selected row runs
 
 private:
-  int toolDepth_ = 0;
-  bool toolbarQueued_ = false;
+  DeferredToolbarRebuild toolbarRebuild_{this, [this] { rebuildToolbar(); }};
   StaffConfirm confirm_;
 };
 
