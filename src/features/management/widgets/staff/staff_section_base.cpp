@@ -5,9 +5,7 @@
 #include <QVBoxLayout>
 
 #include "core/localization/labels.h"
-#include "core/models/api_exception.h"
 #include "core/utils/api_json.h"
-#include "core/widgets/pos_notifications.h"
 #include "features/management/widgets/admin/management_section_frame.h"
 #include "features/management/widgets/shared/action_outcome.h"
 #include "features/management/widgets/shared/management_table.h"
@@ -27,10 +25,6 @@ bool askStaffQuestion(QWidget* parent, const QString& title, const QString& mess
 }
 
 }  // namespace
-
-void showStaffFailure(const QWidget* context, const std::exception_ptr& failure) {
-  showApiErrorNotification(context, failure);
-}
 
 StaffSectionBase::StaffSectionBase(ProviderContainer& container, const QString& objectName, QWidget* parent)
     : QWidget(parent), container_(container), confirm_(askStaffQuestion) {

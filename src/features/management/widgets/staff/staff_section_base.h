@@ -16,6 +16,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "core/widgets/pos_notifications.h"
 #include "features/management/widgets/shared/deferred_toolbar_rebuild.h"
 #include "features/management/widgets/shared/management_toolbar.h"
 #include "platform/reactive/async_value.h"
@@ -26,11 +27,6 @@ class Consumer;
 class ManagementSectionFrame;
 class ManagementTable;
 class ProviderContainer;
-
-
-// The red toast of a failed action: the back end's field messages when it gave any, else its message, else
-// the readable text of the failure.
-void showStaffFailure(const QWidget* context, const std::exception_ptr& failure);
 
 using StaffConfirm = std::function<bool(QWidget* parent, const QString& title, const QString& message, const QString& yes)>;
 
@@ -72,7 +68,7 @@ protected:
     loading_ = state.isLoading();
     hasList_ = state.hasValue();
     error_ = state.hasError() ? state.error() : nullptr;
-    if (hasList_ && error_ && !loading_ && error_ != before) showStaffFailure(this, error_);
+    if (hasList_ && error_ && !loading_ && error_ != before) showApiErrorNotification(this, error_);
   }
   // The list area by the list's state: loading or an error only while no list is held; else the content
   // (also for an empty list while the editor is open), or the empty text.
