@@ -3,7 +3,6 @@
 
 #include <QDialog>
 #include <QLabel>
-#include <QVBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -15,21 +14,16 @@
 #include "features/management/widgets/products/catalogue_input.h"
 #include "features/management/widgets/products/product_group_split.h"
 #include "features/management/widgets/shared/management_table.h"
-#include "support/selling_ui_fixture.h"
+#include "section_page_fixture.h"
 
 namespace orvo::test {
 namespace {
 
-class AddonsPageTest : public SellingUiFixture {
+class AddonsPageTest : public ManagementSectionFixture {
 protected:
   ManagementAddonsView* openPage(const QString& language = QStringLiteral("en"), QSize size = {1280, 800}) {
-    openWindow(language, size);
-    auto* layout = new QVBoxLayout(screen_);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* page = new ManagementAddonsView(container(), screen_);
-    layout->addWidget(page);
-    page->show();
-    return page;
+    return show<ManagementAddonsView>([this] { return new ManagementAddonsView(container(), screen_); }, language, false,
+                                      size);
   }
   std::size_t addonWrites() {
     std::size_t n = 0;

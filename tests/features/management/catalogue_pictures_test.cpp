@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
-#include <QVBoxLayout>
 
 #include "features/management/providers/mgmt_addon_groups_provider.h"
 #include "features/management/widgets/addons/management_addons_view.h"
@@ -12,22 +11,17 @@
 #include "features/management/widgets/products/new_product_panel.h"
 #include "features/management/widgets/stock/management_stock_view.h"
 #include "features/pos/widgets/product_image_cache.h"
-#include "support/selling_ui_fixture.h"
+#include "section_page_fixture.h"
 
 namespace orvo::test {
 namespace {
 
-class CataloguePicturesTest : public SellingUiFixture {
+class CataloguePicturesTest : public ManagementSectionFixture {
 protected:
   template <typename Page, typename... Args>
   Page* openPage(const QString& language, QSize size, Args&&... args) {
-    openWindow(language, size);
-    auto* layout = new QVBoxLayout(screen_);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* page = new Page(container(), std::forward<Args>(args)..., screen_);
-    layout->addWidget(page);
-    page->show();
-    return page;
+    return show<Page>([&] { return new Page(container(), std::forward<Args>(args)..., screen_); }, language, false,
+                      size);
   }
   struct Look {
     QString language;

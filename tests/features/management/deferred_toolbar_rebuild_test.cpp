@@ -1,6 +1,6 @@
 // A tool whose action asks for the toolbar to be rebuilt: the row stays as it is while the action runs,
-// and is rebuilt once, after the action has returned; a rebuild still queued when its owner is gone is
-// dropped.
+// and is rebuilt once, after the action has returned; a rebuild still queued when its owner is gone, or
+// when the owner has rebuilt the row itself meanwhile, is dropped.
 #include <gtest/gtest.h>
 
 #include <QWidget>
@@ -80,6 +80,18 @@ TEST(DeferredToolbarRebuildTest, AQueuedRebuildIsDroppedWithItsOwner) {
   owner.reset();
   ASSERT_TRUE(test::runUntilIdle());
   EXPECT_EQ(rebuilds, 1);
+}
+
+// A rebuild made once the action has returned shows the latest state: the one still queued is dropped.
+TEST(DeferredToolbarRebuildTest, ARebuildMadeAfterTheActionTakesThePlaceOfTheQueuedOne) {
+  int rebuilds = 0;
+  ToolbarOwner owner(&rebuilds);
+  owner.toolbar()->button(QStringLiteral("refresh"))->tool().onPressed();
+  EXPECT_EQ(rebuilds, 1);
+  owner.rebuild();
+  EXPECT_EQ(rebuilds, 2);
+  ASSERT_TRUE(test::runUntilIdle());
+  EXPECT_EQ(rebuilds, 2);
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QVBoxLayout>
 
 #include "core/printing/printer_facade.h"
 #include "core/providers/printing_providers.h"
@@ -19,32 +18,29 @@
 #include "features/management/widgets/shared/management_table.h"
 #include "features/pos/checkout/pos_checkout_service.h"
 #include "features/pos/providers/pos_catalog_providers.h"
-#include "support/selling_ui_fixture.h"
+#include "integration/test_printers.h"
+#include "products_page_fixture.h"
 
 namespace orvo::test {
 namespace {
 
 SavedPrinterDevice kitchenPrinterAt(const QString& id, const QString& name, quint16 port) {
-  SavedPrinterDevice device;
-  device.id = id;
-  device.kind = PrinterConnectionKind::tcp;
+  SavedPrinterDevice device = tcpPrinter(id, port);
   device.displayName = name;
-  device.host = QStringLiteral("127.0.0.1");
-  device.port = port;
   return device;
 }
 
-class GroupKitchenPrinterTest : public SellingUiFixture {
+class GroupKitchenPrinterTest : public ProductsPageFixture {
 protected:
   void SetUp() override {
-    SellingUiFixture::SetUp();
+    ProductsPageFixture::SetUp();
     ASSERT_NE(kitchenA_.start(), 0);
     ASSERT_NE(kitchenB_.start(), 0);
   }
   void TearDown() override {
     // The saved printers live in the device's settings database, which outlives the test.
     runTask(container().read(printerFacadeProvider)->saveKitchenPrinters({}));
-    SellingUiFixture::TearDown();
+    ProductsPageFixture::TearDown();
   }
 
   // Signed in with the catalogue, the kitchen job on and kitchen printers A and B saved.
@@ -61,14 +57,7 @@ protected:
     runTask(printers->ensureLoaded());
     runTask(printers->saveKitchenPrinters({kitchenPrinterAt(QStringLiteral("ka"), QStringLiteral("Kitchen A"), kitchenA_.port()),
                                            kitchenPrinterAt(QStringLiteral("kb"), QStringLiteral("Kitchen B"), kitchenB_.port())}));
-    openWindow(QStringLiteral("en"));
-    auto* layout = new QVBoxLayout(screen_);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* page = new ManagementProductsView(container(), false, screen_);
-    layout->addWidget(page);
-    page->show();
-    EXPECT_TRUE(waitUntil([page] { return !page->listedProducts().isEmpty(); }, 10000));
-    return page;
+    return openListedPage();
   }
 
   // Chooses the kitchen printer entry with this id ("" for the default) as a user would.
@@ -110,8 +99,6 @@ protected:
     EXPECT_FALSE(answer.error.has_value()) << answer.error.value_or(QString()).toStdString();
     return answer.count;
   }
-
-  static bool waitUntil(const std::function<bool()>& done, int ms) { return QTest::qWaitFor(done, ms); }
 
   tools::FakeThermalPrinter kitchenA_;
   tools::FakeThermalPrinter kitchenB_;

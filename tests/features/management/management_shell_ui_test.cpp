@@ -9,7 +9,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 #include <deque>
 
@@ -27,17 +26,14 @@
 #include "features/management/widgets/admin/management_sidebar.h"
 #include "features/pos/services/pos_session_dialogs.h"
 #include "platform/l10n/translation_loader.h"
+#include "section_page_fixture.h"
 #include "support/qcoro_test.h"
-#include "support/selling_ui_fixture.h"
 
 namespace orvo::test {
 namespace {
 
 // How long a test waits for the program to answer a language switch; generous for a loaded machine.
 constexpr int kSwitchMs = 20000;
-
-inline const QString kClerkEmail = QStringLiteral("clerk@orvo.test");
-inline const QString kClerkPassword = QStringLiteral("clerk1234");
 
 // Answers the passcode pad with what the test queued (refused when nothing is queued); counts the asks.
 class ScriptedPasscodePad final : public PosSessionDialogs {
@@ -63,53 +59,23 @@ public:
   }
 };
 
-class ManagementShellTest : public SellingUiFixture {
+class ManagementShellTest : public ManagementSectionFixture {
 protected:
   void SetUp() override {
-    SellingUiFixture::SetUp();
+    ManagementSectionFixture::SetUp();
     extraOverrides_.push_back(posSessionDialogsProvider.overrideWithValue(
         std::static_pointer_cast<PosSessionDialogs>(pad_)));
     restart();
   }
   void TearDown() override {
     delete shell_.data();
-    TranslationLoader::instance().setLanguage(QStringLiteral("en"));
-    SellingUiFixture::TearDown();
-  }
-
-  // Signs in and chooses the company and branch as the tenant choice does.
-  void signInAt(const QString& email, const QString& password, const char* company, const char* branch) {
-    runTask(container().future(authProvider));
-    runTask(container().notifier(authProvider).login(email, password));
-    TenantState tenant = runTask(container().future(tenantProvider));
-    if (tenant.phase != TenantPhase::ready || tenant.selectedBranch->id != QString::fromLatin1(branch)) {
-      std::optional<Company> chosen;
-      for (const Company& c : tenant.companies) {
-        if (c.id == QString::fromLatin1(company)) chosen = c;
-      }
-      ASSERT_TRUE(chosen);
-      runTask(container().notifier(tenantProvider).loadBranchesForCompany(*chosen));
-      tenant = container().read(tenantProvider).value();
-      std::optional<Branch> place;
-      for (const Branch& b : tenant.branches) {
-        if (b.id == QString::fromLatin1(branch)) place = b;
-      }
-      ASSERT_TRUE(place);
-      runTask(container().notifier(tenantProvider).confirmSelection(*chosen, *place));
-      tenant = runTask(container().future(tenantProvider));
-    }
-    ASSERT_EQ(tenant.phase, TenantPhase::ready);
-    ASSERT_EQ(tenant.selectedBranch->id, QString::fromLatin1(branch));
+    ManagementSectionFixture::TearDown();
   }
 
   ManagementShell* openShell(ManagementShellOptions options, const QString& language = QStringLiteral("en"),
                              QSize size = {1280, 800}) {
-    openWindow(language, size);
-    shell_ = createManagementShell(container(), std::move(options), screen_);
-    auto* layout = new QVBoxLayout(screen_);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(shell_);
-    shell_->show();
+    shell_ = show<ManagementShell>([&] { return createManagementShell(container(), std::move(options), screen_); },
+                                   language, false, size);
     return shell_;
   }
 

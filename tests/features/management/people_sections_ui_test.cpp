@@ -11,7 +11,6 @@
 #include <QLineEdit>
 #include <QSet>
 #include <QTest>
-#include <QVBoxLayout>
 
 #include "core/models/branch_user_create_payload.h"
 #include "core/localization/labels.h"
@@ -30,79 +29,15 @@
 #include "platform/l10n/translation_loader.h"
 #include "platform/system/fake_connectivity.h"
 #include "platform/ui/pos_toast.h"
+#include "section_page_fixture.h"
 #include "support/qcoro_test.h"
-#include "support/selling_ui_fixture.h"
 
 namespace orvo::test {
 namespace {
 
 using backend::Json;
 
-const QString kPeopleClerkEmail = QStringLiteral("clerk@orvo.test");
-const QString kPeopleClerkPassword = QStringLiteral("clerk1234");
-
-class PeopleSectionsTest : public SellingUiFixture {
-protected:
-  void TearDown() override {
-    delete page_.data();
-    TranslationLoader::instance().setLanguage(QStringLiteral("en"));
-    SellingUiFixture::TearDown();
-  }
-
-  void signInAt(const QString& email, const QString& password, const char* company, const char* branch) {
-    runTask(container().future(authProvider));
-    runTask(container().notifier(authProvider).login(email, password));
-    TenantState tenant = runTask(container().future(tenantProvider));
-    if (tenant.phase == TenantPhase::ready && tenant.selectedBranch->id == QString::fromLatin1(branch)) return;
-    std::optional<Company> chosen;
-    for (const Company& c : tenant.companies) {
-      if (c.id == QString::fromLatin1(company)) chosen = c;
-    }
-    ASSERT_TRUE(chosen);
-    runTask(container().notifier(tenantProvider).loadBranchesForCompany(*chosen));
-    tenant = container().read(tenantProvider).value();
-    std::optional<Branch> place;
-    for (const Branch& b : tenant.branches) {
-      if (b.id == QString::fromLatin1(branch)) place = b;
-    }
-    ASSERT_TRUE(place);
-    runTask(container().notifier(tenantProvider).confirmSelection(*chosen, *place));
-    ASSERT_EQ(runTask(container().future(tenantProvider)).selectedBranch->id, QString::fromLatin1(branch));
-  }
-
-  // The window opens first so that the page is built in its language.
-  template <typename Page>
-  Page* show(const std::function<Page*()>& make, const QString& language = QStringLiteral("en")) {
-    openWindow(language, {1280, 800});
-    Page* page = make();
-    page->setParent(screen_);
-    auto* layout = new QVBoxLayout(screen_);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(page);
-    page->show();
-    page_ = page;
-    return page;
-  }
-
-  static bool pressable(ManagementToolbarRow* toolbar, const char* tool) {
-    ManagementToolButton* button = toolbar->button(QString::fromLatin1(tool));
-    return button && button->tool().pressable();
-  }
-  static void press(ManagementToolbarRow* toolbar, const char* tool) {
-    ASSERT_TRUE(pressable(toolbar, tool)) << tool;
-    toolbar->button(QString::fromLatin1(tool))->tool().onPressed();
-  }
-
-  std::vector<backend::HttpRequest> requestsWith(const QByteArray& method, const QString& path) const {
-    std::vector<backend::HttpRequest> found;
-    for (const backend::HttpRequest& r : requestsTo(path)) {
-      if (r.method == method) found.push_back(r);
-    }
-    return found;
-  }
-
-  QPointer<QWidget> page_;
-};
+using PeopleSectionsTest = ManagementSectionFixture;
 
 // ---- customers ------------------------------------------------------------------------------------
 
@@ -408,7 +343,7 @@ TEST_F(UsersSecurityTest, ARoleKeyInAnotherSpellingIsTickedAndSavedInTheCatalogu
 }
 
 TEST_F(UsersSecurityTest, AClerkSeesNoAccessAndNothingIsFetched) {
-  signInAt(kPeopleClerkEmail, kPeopleClerkPassword, "21", "21");
+  signInAt(kClerkEmail, kClerkPassword, "21", "21");
   backend().clearRequests();
   ManagementUsersSecurityView* view = openUsers();
   ORVO_WAIT_TRUE(view->showsNoAccess());

@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include "core/utils/fixed_decimals.h"
 #include "features/management/providers/mgmt_products_provider.h"
@@ -17,15 +16,15 @@
 #include "features/management/widgets/products/new_product_panel.h"
 #include "features/pos/providers/cart_provider.h"
 #include "features/pos/widgets/product_image_cache.h"
-#include "support/selling_ui_fixture.h"
+#include "products_page_fixture.h"
 
 namespace orvo::test {
 namespace {
 
-class ProductEditorTest : public SellingUiFixture {
+class ProductEditorTest : public ProductsPageFixture {
 protected:
   void SetUp() override {
-    SellingUiFixture::SetUp();
+    ProductsPageFixture::SetUp();
     ProductImageCache::instance().clear();
   }
   // Tax codes of the branch: 0 %, 5 % and 15 %.
@@ -34,36 +33,19 @@ protected:
       records("tax_codes").push_back({{"code", code}, {"label", ""}, {"description", code}, {"vat_rate", rate}});
     }
   }
-  ManagementProductsView* openPage(const QString& language = QStringLiteral("en"), QSize size = {1280, 800}) {
-    openWindow(language, size);
-    auto* layout = new QVBoxLayout(screen_);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* page = new ManagementProductsView(container(), false, screen_);
-    layout->addWidget(page);
-    page->show();
-    return page;
-  }
-  std::optional<MgmtProduct> listed(ManagementProductsView* page, const QString& name) {
-    for (const MgmtProduct& p : page->listedProducts()) {
-      if (p.name == name) return p;
+  // Whether the back end holds a record of `table` whose `field` is `value`.
+  bool stored(const char* table, const char* field, const std::string& value) {
+    for (const backend::Json& record : records(table)) {
+      if (record.value(field, std::string()) == value) return true;
     }
-    return std::nullopt;
-  }
-  NewProductPanel* editProduct(ManagementProductsView* page, const QString& name) {
-    [&] { ORVO_WAIT_TRUE(listed(page, name).has_value()); }();
-    page->selectProduct(listed(page, name)->code);
-    page->openEditProduct();
-    NewProductPanel* panel = page->productPanel();
-    if (panel) [&] { ORVO_WAIT_TRUE(!panel->isLoading()); }();
-    return panel;
+    return false;
   }
 };
 
 TEST_F(ProductEditorTest, VatModeButtonsConvertThePriceAtTheChosenRate) {
   signInWithCatalogue();
   addTaxCodes();
-  ManagementProductsView* page = openPage();
-  ORVO_WAIT_TRUE(!page->listedProducts().isEmpty());
+  ManagementProductsView* page = openListedPage();
   using Mode = NewProductPanel::VatMode;
   struct Case {
     const char* what;
@@ -91,10 +73,8 @@ TEST_F(ProductEditorTest, VatModeButtonsConvertThePriceAtTheChosenRate) {
        869565217.38, true},
   };
   for (const Case& c : cases) {
-    page->openNewProduct();
-    NewProductPanel* panel = page->productPanel();
+    NewProductPanel* panel = newProduct(page);
     ASSERT_NE(panel, nullptr) << c.what;
-    ORVO_WAIT_TRUE(!panel->isLoading());
     panel->nameEdit()->setText(QStringLiteral("Tea"));
     panel->chooseTaxCode(c.code);
     panel->priceEdit()->setText(c.typed);
@@ -111,11 +91,9 @@ TEST_F(ProductEditorTest, VatModeButtonsConvertThePriceAtTheChosenRate) {
 
 TEST_F(ProductEditorTest, TheBreakdownShowsNetVatAndGross) {
   signInWithCatalogue();
-  ManagementProductsView* page = openPage();
-  ORVO_WAIT_TRUE(!page->listedProducts().isEmpty());
-  page->openNewProduct();
-  NewProductPanel* panel = page->productPanel();
-  ORVO_WAIT_TRUE(!panel->isLoading());
+  ManagementProductsView* page = openListedPage();
+  NewProductPanel* panel = newProduct(page);
+  ASSERT_NE(panel, nullptr);
   panel->selectTab(1);
   // No tax codes: 15 %.
   panel->priceEdit()->setText(QStringLiteral("100"));
@@ -159,11 +137,9 @@ TEST_F(ProductEditorTest, AStoredPictureShowsWhenEditedAndClearEmptiesIt) {
 
 TEST_F(ProductEditorTest, AnAmountBeyondWhatMoneyHoldsIsRefusedWithAMessage) {
   signInWithCatalogue();
-  ManagementProductsView* page = openPage();
-  ORVO_WAIT_TRUE(!page->listedProducts().isEmpty());
-  page->openNewProduct();
-  NewProductPanel* panel = page->productPanel();
-  ORVO_WAIT_TRUE(!panel->isLoading());
+  ManagementProductsView* page = openListedPage();
+  NewProductPanel* panel = newProduct(page);
+  ASSERT_NE(panel, nullptr);
   panel->selectTab(1);
   panel->nameEdit()->setText(QStringLiteral("Gold tea"));
   const std::size_t writes = backend().requests().size();
@@ -222,11 +198,9 @@ TEST_F(ProductEditorTest, AStoredHugePriceReopensInFull) {
 
 TEST_F(ProductEditorTest, NamesAreSavedWithoutControlCharactersAndCapped) {
   signInWithCatalogue();
-  ManagementProductsView* page = openPage();
-  ORVO_WAIT_TRUE(!page->listedProducts().isEmpty());
-  page->openNewProduct();
-  NewProductPanel* panel = page->productPanel();
-  ORVO_WAIT_TRUE(!panel->isLoading());
+  ManagementProductsView* page = openListedPage();
+  NewProductPanel* panel = newProduct(page);
+  ASSERT_NE(panel, nullptr);
   panel->nameEdit()->setText(QStringLiteral("Mint\x1b[2J tea") + QChar(0) + QStringLiteral("\x7f"));
   panel->codeEdit()->setText(QStringLiteral("MT\t-1"));
   panel->priceEdit()->setText(QStringLiteral("9"));
@@ -240,17 +214,12 @@ TEST_F(ProductEditorTest, NamesAreSavedWithoutControlCharactersAndCapped) {
   panel->nameEdit()->setText(QStringLiteral("Mint\x1b tea"));
   panel->handleSave();
   ORVO_WAIT_TRUE(page->productPanel() == nullptr);
-  bool stored = false;
-  for (const backend::Json& p : records("products")) {
-    stored = stored || p.value("product_name", std::string()) == "Mint tea";
-  }
-  EXPECT_TRUE(stored);
+  EXPECT_TRUE(stored("products", "product_name", "Mint tea"));
 }
 
 TEST_F(ProductEditorTest, AGroupNameIsSavedWithoutControlCharactersAndCapped) {
   signInWithCatalogue();
-  ManagementProductsView* page = openPage();
-  ORVO_WAIT_TRUE(!page->listedProducts().isEmpty());
+  ManagementProductsView* page = openListedPage();
   page->openNewGroup();
   NewGroupPanel* panel = page->groupPanel();
   ASSERT_NE(panel, nullptr);
@@ -263,11 +232,7 @@ TEST_F(ProductEditorTest, AGroupNameIsSavedWithoutControlCharactersAndCapped) {
   panel->handleSave();
   ORVO_WAIT_TRUE(page->groupPanel() == nullptr);
   EXPECT_EQ(page->selectedGroup(), QStringLiteral("Hot[1m drinks"));
-  bool stored = false;
-  for (const backend::Json& c : records("categories")) {
-    stored = stored || c.value("name", std::string()) == "Hot[1m drinks";
-  }
-  EXPECT_TRUE(stored);
+  EXPECT_TRUE(stored("categories", "name", "Hot[1m drinks"));
 }
 
 // A price typed with VAT is stored as a net that gives it back: the back office reads the typed price, the

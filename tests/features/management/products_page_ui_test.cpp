@@ -7,38 +7,25 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
+
+#include <functional>
 
 #include "core/search/product_search_filter_buttons.h"
 #include "features/management/providers/mgmt_addon_groups_provider.h"
 #include "features/management/providers/mgmt_products_provider.h"
 #include "features/management/widgets/products/management_products_view.h"
+#include "features/management/widgets/products/new_group_panel.h"
 #include "features/management/widgets/products/new_product_panel.h"
 #include "features/management/widgets/shared/management_editor.h"
 #include "features/management/widgets/shared/management_table.h"
 #include "features/pos/providers/pos_catalog_providers.h"
-#include "support/selling_ui_fixture.h"
+#include "products_page_fixture.h"
 
 namespace orvo::test {
 namespace {
 
-class ProductsPageTest : public SellingUiFixture {
+class ProductsPageTest : public ProductsPageFixture {
 protected:
-  ManagementProductsView* openPage(const QString& language, QSize size = {1280, 800}) {
-    openWindow(language, size);
-    auto* layout = new QVBoxLayout(screen_);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* page = new ManagementProductsView(container(), false, screen_);
-    layout->addWidget(page);
-    page->show();
-    return page;
-  }
-  std::optional<MgmtProduct> listed(ManagementProductsView* page, const QString& name) {
-    for (const MgmtProduct& p : page->listedProducts()) {
-      if (p.name == name) return p;
-    }
-    return std::nullopt;
-  }
   std::size_t writesTo(const QString& path) {
     std::size_t n = 0;
     for (const backend::HttpRequest& r : requestsTo(path)) n += r.method == "POST";
@@ -55,15 +42,11 @@ TEST_F(ProductsPageTest, AProductRenamedWithAnArabicPriceShowsSoOnTheSellingScre
   sauces.options = {{std::nullopt, QStringLiteral("Garlic"), std::nullopt, 1.0}};
   (void)runTask(container().future(mgmtAddonGroupsProvider));
   const AddonGroup saucesGroup = runTask(container().notifier(mgmtAddonGroupsProvider).saveGroup(sauces, std::nullopt));
-  ManagementProductsView* page = openPage(QStringLiteral("en"));
+  ManagementProductsView* page = openPage();
   ORVO_WAIT_TRUE(listed(page, QStringLiteral("Chicken Shawarma")).has_value());
   page->selectGroup(QStringLiteral("Sandwiches"));
-  ASSERT_TRUE(listed(page, QStringLiteral("Chicken Shawarma")));
-  page->selectProduct(listed(page, QStringLiteral("Chicken Shawarma"))->code);
-  page->openEditProduct();
-  NewProductPanel* panel = page->productPanel();
+  NewProductPanel* panel = editProduct(page, QStringLiteral("Chicken Shawarma"));
   ASSERT_NE(panel, nullptr);
-  ORVO_WAIT_TRUE(!panel->isLoading());
 
   panel->nameEdit()->setText(QStringLiteral("Chicken Shawarma Wrap"));
   ORVO_WAIT_TRUE(panel->findChild<QWidget*>(QStringLiteral("addonGroup_") + QString::number(saucesGroup.id)));
@@ -108,13 +91,10 @@ TEST_F(ProductsPageTest, AProductRenamedWithAnArabicPriceShowsSoOnTheSellingScre
 
 TEST_F(ProductsPageTest, ANewProductOfAGroupIsListedThereAndInTheSellingGrid) {
   signInWithCatalogue();
-  ManagementProductsView* page = openPage(QStringLiteral("en"));
-  ORVO_WAIT_TRUE(!page->listedProducts().isEmpty());
+  ManagementProductsView* page = openListedPage();
   page->selectGroup(QStringLiteral("Salads"));
-  page->openNewProduct();
-  NewProductPanel* panel = page->productPanel();
+  NewProductPanel* panel = newProduct(page);
   ASSERT_NE(panel, nullptr);
-  ORVO_WAIT_TRUE(!panel->isLoading());
   // Opened from the group, the group's category is chosen.
   EXPECT_EQ(panel->groupBox()->currentText(), QStringLiteral("Salads"));
   panel->nameEdit()->setText(QStringLiteral("Quinoa Bowl"));
@@ -136,8 +116,7 @@ TEST_F(ProductsPageTest, ANewProductOfAGroupIsListedThereAndInTheSellingGrid) {
 
 TEST_F(ProductsPageTest, ADisabledGroupLeavesTheSellingScreenAndComesBack) {
   signInWithCatalogue();
-  ManagementProductsView* page = openPage(QStringLiteral("en"));
-  ORVO_WAIT_TRUE(!page->listedProducts().isEmpty());
+  ManagementProductsView* page = openListedPage();
   auto sellingNames = [this] {
     QStringList names;
     for (const PosCategory& c : runTask(container().future(posCategoriesProvider))) names << c.name;
@@ -156,8 +135,7 @@ TEST_F(ProductsPageTest, ADisabledGroupLeavesTheSellingScreenAndComesBack) {
 
 TEST_F(ProductsPageTest, ProductsTimesSortByTimeNotByTheirDayFirstText) {
   // Local products: 05-03-2024 is before 01-12-2025 though its text sorts after.
-  ManagementProductsView* page = openPage(QStringLiteral("en"));
-  ORVO_WAIT_TRUE(!page->listedProducts().isEmpty());
+  ManagementProductsView* page = openListedPage();
   QList<MgmtProduct> products;
   MgmtProduct older;
   older.code = 10;
@@ -177,7 +155,7 @@ TEST_F(ProductsPageTest, ProductsTimesSortByTimeNotByTheirDayFirstText) {
 
 TEST_F(ProductsPageTest, TheSearchFindsByModeWithinTheGroupAndFollowsANewList) {
   signInWithCatalogue();
-  ManagementProductsView* page = openPage(QStringLiteral("en"));
+  ManagementProductsView* page = openPage();
   ORVO_WAIT_TRUE(listed(page, QStringLiteral("Fattoush")).has_value());
   const qint64 fattoush = listed(page, QStringLiteral("Fattoush"))->code;
   auto names = [page] {
@@ -239,8 +217,7 @@ TEST_P(ProductsPagePictures, ThePageWithTheEditorOpen) {
   const QString language = QString::fromLatin1(std::get<0>(GetParam()));
   const int width = std::get<1>(GetParam());
   signInWithCatalogue();
-  ManagementProductsView* page = openPage(language, {width, 800});
-  ORVO_WAIT_TRUE(!page->listedProducts().isEmpty());
+  ManagementProductsView* page = openListedPage(language, {width, 800});
   page->selectGroup(QStringLiteral("Sandwiches"));
   page->selectProduct(page->listedProducts().first().code);
   page->openEditProduct();
@@ -281,11 +258,9 @@ TEST_F(ProductsPageTest, APickedImageMustBeSmallDecodableAndPlainlyNamed) {
   const std::shared_ptr<ProductImagePicker> previous = productImagePicker();
   auto picker = std::make_shared<ScriptedPicker>();
   setProductImagePicker(picker);
-  ManagementProductsView* page = openPage(QStringLiteral("en"));
-  ORVO_WAIT_TRUE(!page->listedProducts().isEmpty());
-  page->openNewProduct();
-  NewProductPanel* panel = page->productPanel();
-  ORVO_WAIT_TRUE(panel && !panel->isLoading());
+  ManagementProductsView* page = openPage();
+  NewProductPanel* panel = newProduct(page);
+  ASSERT_NE(panel, nullptr);
   panel->selectTab(3);
   struct Case {
     const char* what;
@@ -317,8 +292,7 @@ namespace {
 
 TEST_F(ProductsPageTest, AReorderChangesTheSellingOrderOneSaveAtATime) {
   signInWithCatalogue();
-  ManagementProductsView* page = openPage(QStringLiteral("en"));
-  ORVO_WAIT_TRUE(!page->listedProducts().isEmpty());
+  ManagementProductsView* page = openListedPage();
   page->selectGroup(QStringLiteral("Sandwiches"));
   const QList<MgmtProduct> before = page->listedProducts();
   ASSERT_GE(before.size(), 3);
@@ -350,8 +324,7 @@ namespace {
 
 TEST_F(ProductsPageTest, AGroupReorderChangesTheSellingCategoryOrder) {
   signInWithCatalogue();
-  ManagementProductsView* page = openPage(QStringLiteral("en"));
-  ORVO_WAIT_TRUE(!page->listedProducts().isEmpty());
+  ManagementProductsView* page = openListedPage();
   const QStringList before = runTask(container().future(mgmtProductGroupsProvider));
   ASSERT_GE(before.size(), 2);
   page->toggleReorderMode();
@@ -362,6 +335,97 @@ TEST_F(ProductsPageTest, AGroupReorderChangesTheSellingCategoryOrder) {
   for (const PosCategory& c : runTask(container().future(posCategoriesProvider))) selling << c.name;
   ASSERT_FALSE(selling.isEmpty());
   EXPECT_EQ(selling.first(), before.last());
+}
+
+}  // namespace
+}  // namespace orvo::test
+
+namespace orvo::test {
+namespace {
+
+const QString kCategoryPattern = QStringLiteral("/api/pos/v1/companies/{c}/branches/{b}/categories/{id}");
+
+// A group change the back end refuses shows its message in the bar and leaves the groups as stored; the
+// page takes the next change.
+TEST_F(ProductsPageTest, ARefusedGroupChangeShowsWhyAndKeepsTheGroupsAsStored) {
+  signInWithCatalogue();
+  ManagementProductsView* page = openListedPage();
+  const QStringList before = runTask(container().future(mgmtProductGroupsProvider));
+  ASSERT_TRUE(before.contains(QStringLiteral("Salads")));
+  struct Case {
+    const char* what;
+    QByteArray method;
+    std::function<void()> act;
+  };
+  const std::vector<Case> cases = {
+      {"disable", "PUT", [page] { page->toggleGroupActive(); }},
+      {"rename", "PUT",
+       [this, page] {
+         page->openEditGroup();
+         ORVO_WAIT_TRUE(page->groupPanel() && page->groupPanel()->nameEdit()->text() == QStringLiteral("Salads"));
+         page->groupPanel()->nameEdit()->setText(QStringLiteral("Greens"));
+         ASSERT_TRUE(page->groupPanel()->canSave());
+         page->groupPanel()->handleSave();
+       }},
+      {"delete", "DELETE",
+       [this, page] {
+         page->deleteSelectedGroup();
+         ORVO_WAIT_TRUE(shown<QPushButton>(QStringLiteral("confirm")));
+         click(shown<QPushButton>(QStringLiteral("confirm")));
+       }},
+  };
+  for (const Case& c : cases) {
+    const QString message = QStringLiteral("No %1 today.").arg(QLatin1String(c.what));
+    backend().failNext(c.method, kCategoryPattern, 422, backend::Json{{"message", message.toStdString()}});
+    page->selectGroup(QStringLiteral("Salads"));
+    c.act();
+    ORVO_WAIT_EQ(page->messageBar()->text(), message);
+    EXPECT_TRUE(page->messageBar()->isVisible()) << c.what;
+    ORVO_WAIT_TRUE(!page->isSaving());
+    EXPECT_EQ(runTask(container().future(mgmtProductGroupsProvider)), before) << c.what;
+    EXPECT_TRUE(container().notifier(mgmtProductGroupsProvider).isGroupActive(QStringLiteral("Salads"))) << c.what;
+    page->closeEditor();
+  }
+}
+
+// A refused order shows why in a toast; the products show their stored order again and the next order is
+// taken.
+TEST_F(ProductsPageTest, ARefusedOrderShowsWhyAndKeepsTheStoredOrder) {
+  signInWithCatalogue();
+  ManagementProductsView* page = openListedPage();
+  page->selectGroup(QStringLiteral("Sandwiches"));
+  QList<qint64> stored;
+  for (const MgmtProduct& p : page->listedProducts()) stored << p.code;
+  ASSERT_GE(stored.size(), 3);
+  const QStringList groups = runTask(container().future(mgmtProductGroupsProvider));
+  ASSERT_GE(groups.size(), 2);
+  page->toggleReorderMode();
+  ASSERT_TRUE(page->reorderMode());
+  auto listedCodes = [page] {
+    QList<qint64> codes;
+    for (const MgmtProduct& p : page->listedProducts()) codes << p.code;
+    return codes;
+  };
+
+  backend().failNext("POST", QStringLiteral("/api/pos/v1/companies/{c}/branches/{b}/products/reorder"), 422,
+                     backend::Json{{"message", "Products stay put."}});
+  ASSERT_TRUE(page->moveListedProduct(stored.size() - 1, 0));
+  EXPECT_EQ(listedCodes().first(), stored.last());  // shown as dropped while it saves
+  ORVO_WAIT_TRUE(!page->isSavingOrder());
+  EXPECT_EQ(toast(), QStringLiteral("Products stay put."));
+  EXPECT_EQ(listedCodes(), stored);
+
+  backend().failNext("POST", QStringLiteral("/api/pos/v1/companies/{c}/branches/{b}/categories/reorder"), 422,
+                     backend::Json{{"message", "Groups stay put."}});
+  ASSERT_TRUE(page->moveGroup(groups.size() - 1, 0));
+  ORVO_WAIT_TRUE(!page->isSavingOrder());
+  EXPECT_EQ(toast(), QStringLiteral("Groups stay put."));
+  EXPECT_EQ(runTask(container().future(mgmtProductGroupsProvider)), groups);
+
+  ASSERT_TRUE(page->moveListedProduct(stored.size() - 1, 0));
+  ORVO_WAIT_TRUE(!page->isSavingOrder());
+  EXPECT_EQ(toast(), QStringLiteral("Order saved"));
+  EXPECT_EQ(listedCodes().first(), stored.last());
 }
 
 }  // namespace

@@ -19,23 +19,13 @@
 #include "features/pos/providers/pos_catalog_providers.h"
 #include "platform/l10n/translation_loader.h"
 #include "platform/system/fake_connectivity.h"
-#include "support/selling_ui_fixture.h"
+#include "products_page_fixture.h"
 
 namespace orvo::test {
 namespace {
 
-class ProductsReorderTest : public SellingUiFixture {
+class ProductsReorderTest : public ProductsPageFixture {
 protected:
-  ManagementProductsView* openPage(QSize size = {1280, 800}) {
-    openWindow(QStringLiteral("en"), size);
-    auto* layout = new QVBoxLayout(screen_);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* page = new ManagementProductsView(container(), false, screen_);
-    layout->addWidget(page);
-    page->show();
-    EXPECT_TRUE(QTest::qWaitFor([page] { return !page->listedProducts().isEmpty(); }, 10000));
-    return page;
-  }
   // A widget of its own in the test window.
   template <typename T>
   T* place(T* widget, QSize size = {1000, 400}) {
@@ -188,7 +178,7 @@ TEST_F(ProductsReorderTest, ColumnsMoveOnALongPressAndAShortPressSorts) {
 
 TEST_F(ProductsReorderTest, InReorderModeRowsKeepThePageOrderIgnoreTapsAndDragByTheirHandle) {
   signInWithCatalogue();
-  ManagementProductsView* page = openPage();
+  ManagementProductsView* page = openListedPage();
   page->selectGroup(QStringLiteral("Sandwiches"));
   const QList<MgmtProduct> listed = page->listedProducts();
   ASSERT_GE(listed.size(), 3);
@@ -236,7 +226,7 @@ TEST_F(ProductsReorderTest, InReorderModeRowsKeepThePageOrderIgnoreTapsAndDragBy
 
 TEST_F(ProductsReorderTest, EditingAProductOfADisabledGroupKeepsItsGroup) {
   signInWithCatalogue();
-  ManagementProductsView* page = openPage();
+  ManagementProductsView* page = openListedPage();
   std::optional<QString> dessertsId;
   for (const PosCategory& c : runTask(container().future(posCategoriesProvider))) {
     if (c.name == QStringLiteral("Desserts")) dessertsId = c.id;
@@ -274,7 +264,7 @@ TEST_F(ProductsReorderTest, EditingAProductOfADisabledGroupKeepsItsGroup) {
 
 TEST_F(ProductsReorderTest, OnAPhoneTheGroupChipsStandInForTheTreeAndFollowTheChoice) {
   signInWithCatalogue();
-  ManagementProductsView* page = openPage({600, 800});
+  ManagementProductsView* page = openListedPage(QStringLiteral("en"), {600, 800});
   ProductGroupChips* chips = nullptr;
   ORVO_WAIT_TRUE((chips = shown<ProductGroupChips>()) != nullptr);
   const QStringList groups = runTask(container().future(mgmtProductGroupsProvider));
@@ -301,7 +291,7 @@ protected:
 
 TEST_F(OfflineProductsTest, TurningReorderOnOfflineShowsTheToastAndChangesNothing) {
   signInWithCatalogue();
-  ManagementProductsView* page = openPage();
+  ManagementProductsView* page = openListedPage();
   ORVO_WAIT_EQ(container().read(isOnlineProvider).valueOrNull(), std::optional<bool>(false));
   settle();
   page->toggleReorderMode();

@@ -6,7 +6,6 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTableView>
-#include <QVBoxLayout>
 
 #include <functional>
 #include <stdexcept>
@@ -17,22 +16,16 @@
 #include "features/management/widgets/stock/management_stock_view.h"
 #include "features/management/widgets/stock/price_lists_vertical_split.h"
 #include "features/management/widgets/stock/stock_summary_footer.h"
-#include "support/selling_ui_fixture.h"
+#include "section_page_fixture.h"
 
 namespace orvo::test {
 namespace {
 
-class StockPriceListsTest : public SellingUiFixture {
+class StockPriceListsTest : public ManagementSectionFixture {
 protected:
   template <typename Page>
   Page* openPage(const QString& language = QStringLiteral("en")) {
-    openWindow(language);
-    auto* layout = new QVBoxLayout(screen_);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* page = new Page(container(), screen_);
-    layout->addWidget(page);
-    page->show();
-    return page;
+    return show<Page>([this] { return new Page(container(), screen_); }, language);
   }
   static QStringList names(const QList<MgmtStockItem>& rows) {
     QStringList out;

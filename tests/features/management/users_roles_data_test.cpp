@@ -3,10 +3,9 @@
 
 #include "core/models/api_exception.h"
 #include "core/providers/global_providers.h"
-#include "features/auth/providers/auth_provider.h"
-#include "features/auth/providers/tenant_provider.h"
 #include "features/management/providers/mgmt_users_roles_provider.h"
 #include "platform/async/spawn.h"
+#include "section_page_fixture.h"
 #include "support/qcoro_test.h"
 #include "support/selling_fixture.h"
 #include "support/wait_until.h"
@@ -21,25 +20,7 @@ const QString kPermissionsPattern = QStringLiteral("/api/pos/v1/companies/{c}/br
 class UsersRolesDataTest : public SellingFixture {
 protected:
   // The owner at Harbor Market, whose role opens everything.
-  void signInAtHarbor() {
-    runTask(container().future(authProvider));
-    runTask(container().notifier(authProvider).login(kOwnerEmail, kOwnerPassword));
-    TenantState tenant = runTask(container().future(tenantProvider));
-    std::optional<Company> company;
-    for (const Company& c : tenant.companies) {
-      if (c.id == QStringLiteral("21")) company = c;
-    }
-    ASSERT_TRUE(company);
-    runTask(container().notifier(tenantProvider).loadBranchesForCompany(*company));
-    tenant = container().read(tenantProvider).value();
-    std::optional<Branch> harbor;
-    for (const Branch& b : tenant.branches) {
-      if (b.id == QStringLiteral("21")) harbor = b;
-    }
-    ASSERT_TRUE(harbor);
-    runTask(container().notifier(tenantProvider).confirmSelection(*company, *harbor));
-    ASSERT_EQ(runTask(container().future(tenantProvider)).phase, TenantPhase::ready);
-  }
+  void signInAtHarbor() { signInAt(container(), kOwnerEmail, kOwnerPassword, "21", "21"); }
 
   QList<BranchUser> users() { return runTask(container().future(mgmtBranchUsersProvider)); }
   QList<BranchRole> roles() { return runTask(container().future(mgmtBranchRolesProvider)); }
@@ -176,15 +157,7 @@ TEST_F(UsersRolesDataTest, ACreateAnsweredWithoutAnIdFailsAndReloadsNothing) {
 TEST_F(UsersRolesDataTest, AnotherBranchIsAskedForAfresh) {
   signInAtHarbor();
   ASSERT_EQ(users().size(), 2);
-  TenantState tenant = container().read(tenantProvider).value();
-  runTask(container().notifier(tenantProvider).loadBranchesForCompany(*tenant.selectedCompany));
-  tenant = container().read(tenantProvider).value();
-  std::optional<Branch> hilltop;
-  for (const Branch& b : tenant.branches) {
-    if (b.id == QStringLiteral("22")) hilltop = b;
-  }
-  ASSERT_TRUE(hilltop);
-  runTask(container().notifier(tenantProvider).confirmSelection(*tenant.selectedCompany, *hilltop));
+  ASSERT_NO_FATAL_FAILURE(chooseBranch(container(), "21", "22"));
   // At Hilltop the clerk holds keys of his own rather than a role.
   const QList<BranchUser> hilltopUsers = users();
   ASSERT_EQ(hilltopUsers.size(), 2);

@@ -14,6 +14,7 @@
 #include "features/auth/providers/tenant_provider.h"
 #include "features/management/providers/dashboard_providers.h"
 #include "features/management/screens/management_shell.h"
+#include "features/management/section_page_fixture.h"
 #include "features/management/widgets/dashboard/dashboard_donut.h"
 #include "features/management/widgets/dashboard/dashboard_parts.h"
 #include "features/management/widgets/dashboard/management_dashboard_view.h"
@@ -78,31 +79,13 @@ protected:
     records("invoices", "21", "21") = invoices;
   }
 
+  // The demo owner at one of his branches.
   void signInAt(const char* company, const char* branch) {
     runTask(container().future(authProvider));
     if (!container().read(authProvider).valueOrNull().value_or(std::nullopt)) {
       runTask(container().notifier(authProvider).login(kOwnerEmail, kOwnerPassword));
     }
-    TenantState tenant = runTask(container().future(tenantProvider));
-    if (tenant.phase == TenantPhase::ready && tenant.selectedBranch &&
-        tenant.selectedBranch->id == QString::fromLatin1(branch)) {
-      return;
-    }
-    std::optional<Company> chosen;
-    for (const Company& c : tenant.companies) {
-      if (c.id == QString::fromLatin1(company)) chosen = c;
-    }
-    ASSERT_TRUE(chosen);
-    runTask(container().notifier(tenantProvider).loadBranchesForCompany(*chosen));
-    tenant = container().read(tenantProvider).value();
-    std::optional<Branch> place;
-    for (const Branch& b : tenant.branches) {
-      if (b.id == QString::fromLatin1(branch)) place = b;
-    }
-    ASSERT_TRUE(place);
-    runTask(container().notifier(tenantProvider).confirmSelection(*chosen, *place));
-    tenant = runTask(container().future(tenantProvider));
-    ASSERT_EQ(tenant.phase, TenantPhase::ready);
+    chooseBranch(container(), company, branch);
   }
 
   DashboardView* openView(bool modern, const QString& language = QStringLiteral("en"), QSize size = {1280, 800}) {

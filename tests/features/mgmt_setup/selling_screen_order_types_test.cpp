@@ -10,6 +10,7 @@
 
 #include "app/app_pos_screen_routes.h"
 #include "features/management/screens/management_shell.h"
+#include "features/management/section_page_fixture.h"
 #include "features/management/widgets/setup/order_types_section.h"
 #include "features/management/widgets/setup/payment_types_section.h"
 #include "features/management/widgets/shared/management_editor.h"
@@ -27,6 +28,7 @@
 namespace orvo {
 namespace {
 
+using test::press;
 
 class SetupOnSellingScreen : public test::SellingScreenHarness {
 protected:
@@ -70,15 +72,6 @@ protected:
     PosPageStack* stack = PosPageStack::of(screen());
     Q_EMIT shell->closeRequested();
     ORVO_WAIT_EQ(stack->depth(), 0);
-  }
-
-  static bool pressable(ManagementToolbarRow* toolbar, const char* tool) {
-    ManagementToolButton* button = toolbar->button(QString::fromLatin1(tool));
-    return button && button->tool().pressable();
-  }
-  static void press(ManagementToolbarRow* toolbar, const char* tool) {
-    ASSERT_TRUE(pressable(toolbar, tool)) << tool;
-    toolbar->button(QString::fromLatin1(tool))->tool().onPressed();
   }
 
   // The ids of the order-type picker's rows, read from the picker the toolbar opens; the picker is then

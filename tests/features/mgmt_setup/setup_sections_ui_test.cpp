@@ -21,6 +21,7 @@
 #include "features/management/providers/mgmt_order_types_provider.h"
 #include "features/management/providers/mgmt_tax_rates_provider.h"
 #include "features/management/screens/management_shell.h"
+#include "features/management/section_page_fixture.h"
 #include "features/management/widgets/admin/management_section_frame.h"
 #include "features/management/widgets/setup/order_types_section.h"
 #include "features/management/widgets/setup/payment_types_section.h"
@@ -32,7 +33,6 @@
 #include "features/pos/providers/pos_payment_methods_provider.h"
 #include "platform/l10n/translation_loader.h"
 #include "support/qcoro_test.h"
-#include "support/selling_ui_fixture.h"
 
 namespace orvo::test {
 namespace {
@@ -42,50 +42,12 @@ using backend::Json;
 const QString kOrderTypesPattern = QStringLiteral("/api/pos/v1/companies/{c}/branches/{b}/order-types");
 const QString kOrderTypePattern = QStringLiteral("/api/pos/v1/companies/{c}/branches/{b}/order-types/{id}");
 
-class SetupSectionsTest : public SellingUiFixture {
+class SetupSectionsTest : public ManagementSectionFixture {
 protected:
-  void TearDown() override {
-    delete page_.data();
-    TranslationLoader::instance().setLanguage(QStringLiteral("en"));
-    SellingUiFixture::TearDown();
-  }
-
-  // The window opens first so that the page is built in its language.
-  template <typename Page>
-  Page* show(const std::function<Page*()>& make, const QString& language = QStringLiteral("en"),
-             QSize size = {1280, 800}) {
-    openWindow(language, size);
-    Page* page = make();
-    page->setParent(screen_);
-    auto* layout = new QVBoxLayout(screen_);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(page);
-    page->show();
-    page_ = page;
-    return page;
-  }
-
   ManagementOrderTypesView* openOrderTypes() {
     auto* view = show<ManagementOrderTypesView>([this] { return new ManagementOrderTypesView(container()); });
     [&] { ORVO_WAIT_EQ(view->table()->visibleKeys().size(), static_cast<qsizetype>(records("order_types").size())); }();
     return view;
-  }
-
-  static bool pressable(ManagementToolbarRow* toolbar, const char* tool) {
-    ManagementToolButton* button = toolbar->button(QString::fromLatin1(tool));
-    return button && button->tool().pressable();
-  }
-  static void press(ManagementToolbarRow* toolbar, const char* tool) {
-    ASSERT_TRUE(pressable(toolbar, tool)) << tool;
-    toolbar->button(QString::fromLatin1(tool))->tool().onPressed();
-  }
-
-  std::vector<backend::HttpRequest> requestsWith(const QByteArray& method, const QString& path) const {
-    std::vector<backend::HttpRequest> found;
-    for (const backend::HttpRequest& r : requestsTo(path)) {
-      if (r.method == method) found.push_back(r);
-    }
-    return found;
   }
 
   // The stored order types of the demo branch with that name.
@@ -107,12 +69,19 @@ protected:
     return container().read(primaryOrderTypeStorageProvider)->getPrimaryId(kDemoBranch.companyId, kDemoBranch.branchId);
   }
 
+  // Presses "new" or "edit" and answers the editor it opens (null when none opens).
+  static NewOrderTypePanel* openEditor(ManagementOrderTypesView* view, const char* tool) {
+    [&] {
+      press(view->toolbar(), tool);
+      ORVO_WAIT_TRUE(view->editor());
+    }();
+    return view->editor();
+  }
+
   void clickSave(NewOrderTypePanel* editor) {
     ASSERT_NE(editor, nullptr);
     click(editor->scaffold()->footer()->saveButton());
   }
-
-  QPointer<QWidget> page_;
 };
 
 // ---- order types: the editor -----------------------------------------------------------------------
@@ -120,9 +89,8 @@ protected:
 TEST_F(SetupSectionsTest, ANewOrderTypesCodeFollowsItsNameUntilTheCodeIsTyped) {
   signIn();
   ManagementOrderTypesView* view = openOrderTypes();
-  press(view->toolbar(), "new");
-  ORVO_WAIT_TRUE(view->editor());
-  NewOrderTypePanel* editor = view->editor();
+  NewOrderTypePanel* editor = openEditor(view, "new");
+  ASSERT_NE(editor, nullptr);
   EXPECT_EQ(editor->objectName(), QStringLiteral("order-type-panel-new"));
   EXPECT_FALSE(editor->canSave());
   struct Case {
@@ -148,9 +116,8 @@ TEST_F(SetupSectionsTest, ANewOrderTypesCodeFollowsItsNameUntilTheCodeIsTyped) {
 TEST_F(SetupSectionsTest, SavingANewOrderTypeSendsItsSlugAndSelectsIt) {
   signIn();
   ManagementOrderTypesView* view = openOrderTypes();
-  press(view->toolbar(), "new");
-  ORVO_WAIT_TRUE(view->editor());
-  NewOrderTypePanel* editor = view->editor();
+  NewOrderTypePanel* editor = openEditor(view, "new");
+  ASSERT_NE(editor, nullptr);
   QTest::keyClicks(editor->nameField(), QStringLiteral("Curbside!"));
   editor->codeField()->setText(QStringLiteral("Curb Side"));  // sent in slug form
   editor->sortOrderField()->clear();                           // sent as 1
@@ -180,9 +147,8 @@ TEST_F(SetupSectionsTest, SavingANewOrderTypeSendsItsSlugAndSelectsIt) {
 TEST_F(SetupSectionsTest, ACreateWhoseDisableFailedIsChangedNotCreatedAgainOnRetry) {
   signIn();
   ManagementOrderTypesView* view = openOrderTypes();
-  press(view->toolbar(), "new");
-  ORVO_WAIT_TRUE(view->editor());
-  NewOrderTypePanel* editor = view->editor();
+  NewOrderTypePanel* editor = openEditor(view, "new");
+  ASSERT_NE(editor, nullptr);
   QTest::keyClicks(editor->nameField(), QStringLiteral("Curbside!"));
   click(editor->toggle(QStringLiteral("active")));
   ASSERT_FALSE(editor->toggle(QStringLiteral("active"))->value());
@@ -216,9 +182,8 @@ TEST_F(SetupSectionsTest, DeviceChoicesAreStoredOnlyOnceTheBackEndAcceptedTheOrd
   signIn();
   ManagementOrderTypesView* view = openOrderTypes();
   view->select(QStringLiteral("1"));  // Dine In: requires a table
-  press(view->toolbar(), "edit");
-  ORVO_WAIT_TRUE(view->editor());
-  NewOrderTypePanel* editor = view->editor();
+  NewOrderTypePanel* editor = openEditor(view, "edit");
+  ASSERT_NE(editor, nullptr);
   ASSERT_TRUE(editor->tableModeSelector()->isVisible());
   click(editor->tableOptionalOption());
   click(editor->toggle(QStringLiteral("show_unpaid_bill")));
@@ -250,9 +215,8 @@ TEST_F(SetupSectionsTest, TheTableModeIsStoredOnlyWhileATableIsRequired) {
   runTask(container().read(posOrderTypesRepositoryProvider)->setTableSelectionOptional(kDemoBranch, QStringLiteral("1"), true));
   ManagementOrderTypesView* view = openOrderTypes();
   view->select(QStringLiteral("1"));
-  press(view->toolbar(), "edit");
-  ORVO_WAIT_TRUE(view->editor());
-  NewOrderTypePanel* editor = view->editor();
+  NewOrderTypePanel* editor = openEditor(view, "edit");
+  ASSERT_NE(editor, nullptr);
   ORVO_WAIT_TRUE(editor->tableOptionalOption()->isChecked());  // read from the device
   click(editor->toggle(QStringLiteral("requires_table")));
   EXPECT_FALSE(editor->tableModeSelector()->isVisible());
@@ -276,9 +240,8 @@ TEST_F(SetupSectionsTest, TurningPrimaryOffOnAnotherTypeKeepsTheStoredPrimary) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
     view->select(QString::fromLatin1(c.id));
-    press(view->toolbar(), "edit");
-    ORVO_WAIT_TRUE(view->editor());
-    NewOrderTypePanel* editor = view->editor();
+    NewOrderTypePanel* editor = openEditor(view, "edit");
+    ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->toggle(QStringLiteral("primary"))->value(), c.shownOn);
     if (c.shownOn) click(editor->toggle(QStringLiteral("primary")));
     clickSave(editor);
@@ -293,9 +256,8 @@ TEST_F(SetupSectionsTest, EnablingADisabledTypeComesBeforeItsUpdate) {
   const QString id = QString::number(records("order_types")[3]["id"].get<qint64>());
   ManagementOrderTypesView* view = openOrderTypes();
   view->select(id);
-  press(view->toolbar(), "edit");
-  ORVO_WAIT_TRUE(view->editor());
-  NewOrderTypePanel* editor = view->editor();
+  NewOrderTypePanel* editor = openEditor(view, "edit");
+  ASSERT_NE(editor, nullptr);
   click(editor->toggle(QStringLiteral("active")));
   backend().clearRequests();
   clickSave(editor);
@@ -370,9 +332,8 @@ TEST_F(SetupSectionsTest, TheEditorOutlivesReloadsAndRowTaps) {
   signIn();
   ManagementOrderTypesView* view = openOrderTypes();
   view->select(QStringLiteral("2"));
-  press(view->toolbar(), "edit");
-  ORVO_WAIT_TRUE(view->editor());
-  QPointer<NewOrderTypePanel> editor = view->editor();
+  QPointer<NewOrderTypePanel> editor = openEditor(view, "edit");
+  ASSERT_NE(editor, nullptr);
   editor->nameField()->setText(QStringLiteral("Takeaway counter"));
   records("order_types")[1]["name"] = "Take Away";
   press(view->toolbar(), "refresh");
@@ -395,7 +356,7 @@ TEST_F(SetupSectionsTest, TheEditorOutlivesReloadsAndRowTaps) {
 TEST_F(SetupSectionsTest, OnAPhoneTheEditorFillsTheSection) {
   signIn();
   auto* view = show<ManagementOrderTypesView>([this] { return new ManagementOrderTypesView(container()); },
-                                              QStringLiteral("en"), {600, 900});
+                                              QStringLiteral("en"), false, {600, 900});
   ORVO_WAIT_TRUE(view->table()->isVisible());
   press(view->toolbar(), "new");
   ORVO_WAIT_TRUE(view->editor() && view->editor()->isVisible());

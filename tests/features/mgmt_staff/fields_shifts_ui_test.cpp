@@ -23,6 +23,7 @@
 #include "core/services/business_shifts_api.h"
 #include "core/services/session_storage.h"
 #include "features/management/providers/mgmt_staff_providers.h"
+#include "features/management/section_page_fixture.h"
 #include "features/management/widgets/admin/management_section_frame.h"
 #include "features/management/widgets/shared/management_editor.h"
 #include "features/management/widgets/shared/management_table.h"
@@ -32,7 +33,6 @@
 #include "features/pos/session_ui/pos_session_dialog_entries.h"
 #include "features/pos/tables_ui/pos_custom_fields_dialog.h"
 #include "features/pos/transactions/pos_invoice_custom_fields_filter.h"
-#include "staff_fixture.h"
 #include "support/qcoro_test.h"
 
 namespace orvo::test {
@@ -69,10 +69,10 @@ TEST(CustomFieldOptions, AreSplitAtLinesAndCommasAndUnchangedOptionsStayWhole) {
 
 // ---- custom fields --------------------------------------------------------------------------------
 
-class CustomFieldsSectionTest : public StaffFixture {
+class CustomFieldsSectionTest : public ManagementSectionFixture {
 protected:
   void SetUp() override {
-    StaffFixture::SetUp();
+    ManagementSectionFixture::SetUp();
     signIn();
   }
 
@@ -281,10 +281,10 @@ TEST_F(CustomFieldsSectionTest, PicturesWithTheEditorOpen) {
 
 // ---- shifts ---------------------------------------------------------------------------------------
 
-class ShiftsSectionTest : public StaffFixture {
+class ShiftsSectionTest : public ManagementSectionFixture {
 protected:
   void SetUp() override {
-    StaffFixture::SetUp();
+    ManagementSectionFixture::SetUp();
     signIn();
   }
 

@@ -4,23 +4,23 @@
 
 #include <functional>
 
+#include "features/management/section_page_fixture.h"
 #include "features/management/widgets/admin/management_section_frame.h"
 #include "features/management/widgets/shared/management_table.h"
 #include "features/management/widgets/staff/custom_fields_section.h"
 #include "features/management/widgets/staff/shifts_section.h"
 #include "features/management/widgets/staff/waiters_section.h"
 #include "platform/ui/pos_toast.h"
-#include "staff_fixture.h"
 
 namespace orvo::test {
 namespace {
 
 using backend::Json;
 
-class StaffListReloadTest : public StaffFixture {
+class StaffListReloadTest : public ManagementSectionFixture {
 protected:
   void SetUp() override {
-    StaffFixture::SetUp();
+    ManagementSectionFixture::SetUp();
     signIn();
   }
 };

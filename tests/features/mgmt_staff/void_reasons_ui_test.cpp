@@ -13,21 +13,21 @@
 #include "core/repositories/mgmt_local_stores.h"
 #include "core/widgets/pos_notifications.h"
 #include "features/management/providers/mgmt_staff_providers.h"
+#include "features/management/section_page_fixture.h"
 #include "features/management/widgets/admin/company_section.h"
 #include "features/management/widgets/staff/void_reasons_tab.h"
-#include "staff_fixture.h"
 #include "support/qcoro_test.h"
 
 namespace orvo::test {
 namespace {
 
-class VoidReasonsTest : public StaffFixture {
+class VoidReasonsTest : public ManagementSectionFixture {
 protected:
   void SetUp() override {
     // A preference file, so that a test can make its writes fail.
     ASSERT_TRUE(dir_.isValid());
     prefs_ = std::shared_ptr<PreferenceStore>(PreferenceStore::open(prefsFolder() + QStringLiteral("/prefs.json")));
-    StaffFixture::SetUp();
+    ManagementSectionFixture::SetUp();
     signIn();
   }
 

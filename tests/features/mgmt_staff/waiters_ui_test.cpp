@@ -13,6 +13,7 @@
 #include "core/settings/providers/app_settings_notifier.h"
 #include "core/widgets/pos_notifications.h"
 #include "features/management/providers/mgmt_staff_providers.h"
+#include "features/management/section_page_fixture.h"
 #include "features/management/widgets/admin/management_section_frame.h"
 #include "features/management/widgets/shared/management_editor.h"
 #include "features/management/widgets/shared/management_table.h"
@@ -21,7 +22,6 @@
 #include "features/pos/tables_ui/pos_waiter_picker_dialog.h"
 #include "platform/system/fake_connectivity.h"
 #include "platform/ui/pos_toast.h"
-#include "staff_fixture.h"
 #include "support/qcoro_test.h"
 
 namespace orvo::test {
@@ -29,10 +29,10 @@ namespace {
 
 using backend::Json;
 
-class WaitersSectionTest : public StaffFixture {
+class WaitersSectionTest : public ManagementSectionFixture {
 protected:
   void SetUp() override {
-    StaffFixture::SetUp();
+    ManagementSectionFixture::SetUp();
     signIn();
   }
 

@@ -16,9 +16,9 @@
 
 #include "core/layout/app_adaptive.h"
 #include "core/localization/labels.h"
+#include "core/widgets/pos_notifications.h"
 #include "features/management/providers/mgmt_staff_providers.h"
 #include "features/management/widgets/shared/management_toolbar.h"
-#include "features/management/widgets/staff/staff_section_base.h"
 #include "features/management/widgets/staff/void_reasons_tab.h"
 #include "platform/reactive/provider_container.h"
 
@@ -335,7 +335,7 @@ void ManagementCompanyView::runVoidReasonChange(const std::function<void()>& cha
   try {
     change();
   } catch (...) {
-    showStaffFailure(this, std::current_exception());
+    showApiErrorNotification(this, std::current_exception());
   }
 }
 

@@ -312,28 +312,42 @@ void DashboardView::showSales() {
   chart_->setPoints(series);
 }
 
-void DashboardView::fillTopProducts(const QList<DashboardTopProduct>& products) {
-  const DashboardStyle& style = DashboardStyle::of(modern_);
-  QWidget* body = topBodies_.at(0);
+QBoxLayout* DashboardView::startTopBody(int card, QBoxLayout::Direction direction, bool empty) {
+  QWidget* body = topBodies_.at(card);
   clearLayout(body);
-  auto* outer = new QVBoxLayout(body);
+  auto* outer = new QBoxLayout(direction, body);
   outer->setContentsMargins(0, 0, 0, 0);
-  if (products.isEmpty()) {
-    outer->addWidget(new MgmtNoData(modern_));
-    return;
-  }
+  if (!empty) return outer;
+  outer->addWidget(new MgmtNoData(modern_));
+  return nullptr;
+}
+
+void DashboardView::fillTopRows(int card, qsizetype count, const QString& rowName,
+                                const std::function<void(int index, QHBoxLayout* line)>& fillRow) {
+  QBoxLayout* outer = startTopBody(card, QBoxLayout::TopToBottom, count == 0);
+  if (!outer) return;
+  const DashboardStyle& style = DashboardStyle::of(modern_);
   auto* rows = new QWidget;
   auto* column = new QVBoxLayout(rows);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(modern_ ? 4 : 0);
-  for (int i = 0; i < products.size(); ++i) {
-    const DashboardTopProduct& product = products.at(i);
+  for (int i = 0; i < count; ++i) {
     if (i > 0 && !modern_) column->addWidget(makeRule(style.divider));
     auto* row = new QWidget;
-    row->setObjectName(QStringLiteral("topProductRow"));
+    row->setObjectName(rowName);
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 6, 0, 6);
     line->setSpacing(10);
+    fillRow(i, line);
+    column->addWidget(row);
+  }
+  column->addStretch(1);
+  outer->addWidget(makeListScroller(rows));
+}
+
+void DashboardView::fillTopProducts(const QList<DashboardTopProduct>& products) {
+  fillTopRows(0, products.size(), QStringLiteral("topProductRow"), [&](int i, QHBoxLayout* line) {
+    const DashboardTopProduct& product = products.at(i);
     line->addWidget(new DashboardThumb(modern_, product.imageUrl));
     auto* name = makeLabel(product.name, 13, modern_ ? QFont::Medium : QFont::Normal, nullptr, true);
     name->setObjectName(QStringLiteral("topProductName"));
@@ -342,34 +356,13 @@ void DashboardView::fillTopProducts(const QList<DashboardTopProduct>& products) 
                             modern_ ? 11 : 12, modern_ ? QFont::Normal : QFont::DemiBold, "muted");
     units->setObjectName(QStringLiteral("topProductUnits"));
     line->addWidget(units);
-    column->addWidget(row);
-  }
-  column->addStretch(1);
-  outer->addWidget(makeListScroller(rows));
+  });
 }
 
 void DashboardView::fillTopCustomers(const QList<DashboardTopCustomer>& customers) {
   const DashboardStyle& style = DashboardStyle::of(modern_);
-  QWidget* body = topBodies_.at(1);
-  clearLayout(body);
-  auto* outer = new QVBoxLayout(body);
-  outer->setContentsMargins(0, 0, 0, 0);
-  if (customers.isEmpty()) {
-    outer->addWidget(new MgmtNoData(modern_));
-    return;
-  }
-  auto* rows = new QWidget;
-  auto* column = new QVBoxLayout(rows);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(modern_ ? 4 : 0);
-  for (int i = 0; i < customers.size(); ++i) {
+  fillTopRows(1, customers.size(), QStringLiteral("topCustomerRow"), [&](int i, QHBoxLayout* line) {
     const DashboardTopCustomer& customer = customers.at(i);
-    if (i > 0 && !modern_) column->addWidget(makeRule(style.divider));
-    auto* row = new QWidget;
-    row->setObjectName(QStringLiteral("topCustomerRow"));
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 6, 0, 6);
-    line->setSpacing(10);
     const int side = modern_ ? 36 : 34;
     line->addWidget(new DashboardBadge(side, side / 2.0, style.avatarBackground, LineIcon::person, style.avatarIcon, 18));
     auto* texts = new QVBoxLayout;
@@ -385,22 +378,13 @@ void DashboardView::fillTopCustomers(const QList<DashboardTopCustomer>& customer
     auto* spent = makeLabel(formatSar(customer.total), 13, modern_ ? QFont::DemiBold : QFont::Bold, "strong");
     spent->setObjectName(QStringLiteral("topCustomerSpent"));
     line->addWidget(spent);
-    column->addWidget(row);
-  }
-  column->addStretch(1);
-  outer->addWidget(makeListScroller(rows));
+  });
 }
 
 void DashboardView::fillTopCategories(const QList<DashboardTopCategory>& categories) {
+  QBoxLayout* outer = startTopBody(2, QBoxLayout::LeftToRight, categories.isEmpty());
+  if (!outer) return;
   const DashboardStyle& style = DashboardStyle::of(modern_);
-  QWidget* body = topBodies_.at(2);
-  clearLayout(body);
-  auto* outer = new QHBoxLayout(body);
-  outer->setContentsMargins(0, 0, 0, 0);
-  if (categories.isEmpty()) {
-    outer->addWidget(new MgmtNoData(modern_));
-    return;
-  }
   QList<double> values;
   QList<QColor> colours;
   for (int i = 0; i < categories.size(); ++i) {

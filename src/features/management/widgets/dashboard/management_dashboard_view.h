@@ -7,10 +7,13 @@
 // dashboardChartPeriodProvider, and keep nothing of their own. While the report loads the classic view
 // shows its own spinner and the modern view an empty page under the global loader, which it lowers once
 // the report or its failure is there.
+#include <QBoxLayout>
 #include <QList>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+
+#include <functional>
 
 #include "core/models/dashboard_report_data.h"
 #include "features/management/providers/dashboard_providers.h"
@@ -61,6 +64,13 @@ private:
   void onPeriod(DashboardChartPeriod period);
   void showReport(const DashboardReportData& report);
   void showSales();
+  // Empties the body of top card `card` (products, customers, categories) and lays it out in `direction`;
+  // an empty list shows "no data" there instead and answers null.
+  QBoxLayout* startTopBody(int card, QBoxLayout::Direction direction, bool empty);
+  // A top list's body: `count` rows named `rowName` (ruled apart in the classic look) in a scroller, each
+  // filled by `fillRow`.
+  void fillTopRows(int card, qsizetype count, const QString& rowName,
+                   const std::function<void(int index, QHBoxLayout* line)>& fillRow);
   void fillTopProducts(const QList<DashboardTopProduct>& products);
   void fillTopCustomers(const QList<DashboardTopCustomer>& customers);
   void fillTopCategories(const QList<DashboardTopCategory>& categories);

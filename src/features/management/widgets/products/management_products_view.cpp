@@ -367,8 +367,11 @@ bool ManagementProductsView::moveListedProduct(int oldIndex, int newIndex) {
   savingOrder_ = true;
   rebuildTools();
   refreshRows();
-  spawn(this, [&] { return runReorder(QPointer<ManagementProductsView>(this), listed); },
-        "management products reorder");
+  spawn(this, [&] {
+    return runOrderSave(QPointer<ManagementProductsView>(this), [container = container_, listed] {
+      return container->notifier(mgmtProductsProvider).reorderProducts(listed);
+    }, true);
+  }, "management products reorder");
   return true;
 }
 
@@ -381,16 +384,20 @@ bool ManagementProductsView::moveGroup(int oldIndex, int newIndex) {
   names.insert(oldIndex < newIndex ? newIndex - 1 : newIndex, moved);
   savingOrder_ = true;
   rebuildTools();
-  spawn(this, [&] { return runGroupReorder(QPointer<ManagementProductsView>(this), names); },
-        "management groups reorder");
+  spawn(this, [&] {
+    return runOrderSave(QPointer<ManagementProductsView>(this), [container = container_, names] {
+      return container->notifier(mgmtProductGroupsProvider).reorderGroups(names);
+    }, false);
+  }, "management groups reorder");
   return true;
 }
 
-QCoro::Task<> ManagementProductsView::runGroupReorder(QPointer<ManagementProductsView> self, QStringList names) {
-  ProviderContainer* container = self->container_;
+QCoro::Task<> ManagementProductsView::runOrderSave(QPointer<ManagementProductsView> self,
+                                                   std::function<QCoro::Task<>()> save, bool productOrder) {
   std::exception_ptr failure;
   try {
-    co_await container->notifier(mgmtProductGroupsProvider).reorderGroups(names);
+    QCoro::Task<> saving = save();
+    co_await std::move(saving);
   } catch (...) {
     failure = std::current_exception();
   }
@@ -398,30 +405,12 @@ QCoro::Task<> ManagementProductsView::runGroupReorder(QPointer<ManagementProduct
   self->savingOrder_ = false;
   if (failure) {
     showPosErrorNotification(self, failureText(failure));
+    if (productOrder) self->pendingOrder_.reset();
   } else {
     showPosSuccessNotification(self, productsText(QStringLiteral("reorder_saved")));
   }
   self->rebuildTools();
-}
-
-QCoro::Task<> ManagementProductsView::runReorder(QPointer<ManagementProductsView> self, QList<MgmtProduct> products) {
-  ProviderContainer* container = self->container_;
-  std::exception_ptr failure;
-  try {
-    co_await container->notifier(mgmtProductsProvider).reorderProducts(products);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (!self) co_return;
-  self->savingOrder_ = false;
-  if (failure) {
-    showPosErrorNotification(self, failureText(failure));
-    self->pendingOrder_.reset();
-  } else {
-    showPosSuccessNotification(self, productsText(QStringLiteral("reorder_saved")));
-  }
-  self->rebuildTools();
-  self->refreshRows();
+  if (productOrder) self->refreshRows();
 }
 
 void ManagementProductsView::rebuildTools() {
@@ -673,24 +662,36 @@ void ManagementProductsView::showGroupPanel(const std::optional<QString>& editin
   rebuildBody();
 }
 
-QCoro::Task<> ManagementProductsView::runGroupSave(QPointer<ManagementProductsView> self,
-                                                   std::optional<QString> previous, NewGroupDraft draft) {
-  if (!self || self->saving_) co_return;
+QCoro::Task<bool> ManagementProductsView::changeGroups(QPointer<ManagementProductsView> self,
+                                                      std::function<QCoro::Task<>(MgmtProductGroupsNotifier&)> change) {
+  if (!self || self->saving_) co_return false;
   self->saving_ = true;
-  ProviderContainer* container = self->container_;
+  MgmtProductGroupsNotifier& groups = self->container_->notifier(mgmtProductGroupsProvider);
   std::exception_ptr failure;
   try {
-    co_await container->notifier(mgmtProductGroupsProvider).saveCategoryDetails(previous, draft.kotPrinterId, draft.name);
+    QCoro::Task<> changing = change(groups);
+    co_await std::move(changing);
   } catch (...) {
     failure = std::current_exception();
   }
-  if (!self) co_return;
+  if (!self) co_return false;
   self->saving_ = false;
   if (failure) {
     self->showMessage(failureText(failure));
-    co_return;
+    co_return false;
   }
+  co_return true;
+}
+
+QCoro::Task<> ManagementProductsView::runGroupSave(QPointer<ManagementProductsView> self,
+                                                   std::optional<QString> previous, NewGroupDraft draft) {
+  // Named first: GCC 12 destroys values built inside a co_await expression twice.
+  QCoro::Task<bool> saving = changeGroups(self, [previous, draft](MgmtProductGroupsNotifier& groups) {
+    return groups.saveCategoryDetails(previous, draft.kotPrinterId, draft.name);
+  });
+  if (!co_await std::move(saving) || !self) co_return;
   // The list as saved (the page's copy follows on the next turn of the event loop).
+  ProviderContainer* container = self->container_;
   if (const std::optional<QStringList> saved = container->read(mgmtProductGroupsProvider).valueOrNull()) {
     self->groups_ = *saved;
   }
@@ -726,20 +727,10 @@ void ManagementProductsView::toggleGroupActive() {
 }
 
 QCoro::Task<> ManagementProductsView::runGroupActive(QPointer<ManagementProductsView> self, QString name, bool active) {
-  self->saving_ = true;
-  ProviderContainer* container = self->container_;
-  std::exception_ptr failure;
-  try {
-    co_await container->notifier(mgmtProductGroupsProvider).setGroupActive(name, active);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (!self) co_return;
-  self->saving_ = false;
-  if (failure) {
-    self->showMessage(failureText(failure));
-    co_return;
-  }
+  QCoro::Task<bool> changing = changeGroups(self, [name, active](MgmtProductGroupsNotifier& groups) {
+    return groups.setGroupActive(name, active);
+  });
+  if (!co_await std::move(changing) || !self) co_return;
   showPosSuccessNotification(self, productsText(active ? QStringLiteral("group_enabled") : QStringLiteral("group_disabled")));
   self->rebuildTools();
   self->rebuildBody();
@@ -776,21 +767,10 @@ void ManagementProductsView::deleteSelectedGroup() {
 }
 
 QCoro::Task<> ManagementProductsView::runGroupDelete(QPointer<ManagementProductsView> self, QString name) {
-  if (!self || self->saving_) co_return;
-  self->saving_ = true;
-  ProviderContainer* container = self->container_;
-  std::exception_ptr failure;
-  try {
-    co_await container->notifier(mgmtProductGroupsProvider).deleteGroup(name);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (!self) co_return;
-  self->saving_ = false;
-  if (failure) {
-    self->showMessage(failureText(failure));
-    co_return;
-  }
+  QCoro::Task<bool> deleting = changeGroups(self, [name](MgmtProductGroupsNotifier& groups) {
+    return groups.deleteGroup(name);
+  });
+  if (!co_await std::move(deleting) || !self) co_return;
   self->selectedGroup_ = kMgmtRootGroup;
   self->rebuildTools();
   self->rebuildBody();

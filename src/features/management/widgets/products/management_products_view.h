@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -34,6 +35,7 @@ namespace orvo {
 class Consumer;
 class ManagementTable;
 class ManagementToolbarRow;
+class MgmtProductGroupsNotifier;
 class NewProductPanel;
 class ProductGroupSplit;
 class ProductSearchFilterButtons;
@@ -101,8 +103,14 @@ protected:
 private:
   void applyReorderColumns();
   QCoro::Task<> saveProduct(NewProductDraft draft);
-  static QCoro::Task<> runReorder(QPointer<ManagementProductsView> self, QList<MgmtProduct> products);
-  static QCoro::Task<> runGroupReorder(QPointer<ManagementProductsView> self, QStringList names);
+  // Saves a new order of the listed products (`productOrder`) or of the groups, the sorting tool busy
+  // meanwhile; then a toast. A refused product order gives the list its stored order back.
+  static QCoro::Task<> runOrderSave(QPointer<ManagementProductsView> self, std::function<QCoro::Task<>()> save,
+                                    bool productOrder);
+  // Runs a change of the groups, one change or save at a time; a failure shows in the message bar. True
+  // when the change went through and the page is still shown.
+  static QCoro::Task<bool> changeGroups(QPointer<ManagementProductsView> self,
+                                        std::function<QCoro::Task<>(MgmtProductGroupsNotifier&)> change);
   static QCoro::Task<> runGroupSave(QPointer<ManagementProductsView> self, std::optional<QString> previous,
                                     NewGroupDraft draft);
   static QCoro::Task<std::optional<QString>> checkGroupName(QPointer<ManagementProductsView> self, QString name);

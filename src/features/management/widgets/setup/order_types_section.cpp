@@ -17,7 +17,6 @@
 #include "core/device/primary_order_type_storage.h"
 #include "core/layout/app_adaptive.h"
 #include "core/localization/labels.h"
-#include "core/models/api_exception.h"
 #include "core/models/order_type_payload.h"
 #include "core/providers/global_providers.h"
 #include "core/repositories/pos_order_types_repository.h"
@@ -26,6 +25,7 @@
 #include "core/widgets/pos_notifications.h"
 #include "features/management/providers/mgmt_order_types_provider.h"
 #include "features/management/widgets/admin/management_section_frame.h"
+#include "features/management/widgets/shared/action_outcome.h"
 #include "features/management/widgets/shared/management_editor.h"
 #include "features/management/widgets/shared/management_table.h"
 #include "features/management/widgets/shared/management_table_style.h"
@@ -73,16 +73,6 @@ public:
 private:
   QList<OrderType> types_;
 };
-
-void showOrderTypeFailure(const QWidget* context, const std::exception_ptr& failure) {
-  try {
-    std::rethrow_exception(failure);
-  } catch (const ApiException& e) {
-    showPosErrorNotification(context, e.displayMessage());
-  } catch (...) {
-    showPosErrorNotification(context, ApiJson::messageFor(std::current_exception()));
-  }
-}
 
 std::optional<CatalogScope> selectedOrderTypeScope(ProviderContainer& container) {
   const std::shared_ptr<SessionStorage> session = container.read(sessionStorageProvider);
@@ -435,12 +425,7 @@ QCoro::Task<> NewOrderTypePanel::runSave(QPointer<NewOrderTypePanel> self, Provi
   if (!self) co_return;
   self->saving_ = false;
   self->refresh();
-  if (failure) {
-    showOrderTypeFailure(self, failure);
-    co_return;
-  }
-  showPosSuccessNotification(self, orderTypesText("saved"));
-  Q_EMIT self->saved(saved.id.trimmed());
+  if (showActionOutcome(self, failure, orderTypesText("saved"))) Q_EMIT self->saved(saved.id.trimmed());
 }
 
 // ---- section ------------------------------------------------------------------------------------
@@ -624,11 +609,7 @@ QCoro::Task<> ManagementOrderTypesView::runDisable(QPointer<ManagementOrderTypes
   if (!self) co_return;
   self->disabling_ = false;
   self->rebuildToolbar();
-  if (failure) {
-    showOrderTypeFailure(self, failure);
-    co_return;
-  }
-  showPosSuccessNotification(self, orderTypesText("disabled"));
+  showActionOutcome(self, failure, orderTypesText("disabled"));
 }
 
 }  // namespace orvo

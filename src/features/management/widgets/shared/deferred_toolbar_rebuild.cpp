@@ -20,10 +20,15 @@ std::function<void()> DeferredToolbarRebuild::wrap(std::function<void()> action)
 }
 
 bool DeferredToolbarRebuild::deferWhileRunning() {
-  if (depth_ == 0) return false;
+  if (depth_ == 0) {
+    // The rebuild runs now: one still queued has nothing left to do.
+    queued_ = false;
+    return false;
+  }
   if (!queued_) {
     queued_ = true;
     QMetaObject::invokeMethod(owner_, [this] {
+      if (!queued_) return;
       queued_ = false;
       rebuild_();
     }, Qt::QueuedConnection);

@@ -17,6 +17,7 @@ public:
   // The action made into a tool's action that counts as running; none stays none.
   std::function<void()> wrap(std::function<void()> action);
   // True while a wrapped action runs: the rebuild is queued (once) and the caller returns without it.
+  // False otherwise, and a rebuild still queued is dropped, as the caller's rebuild now takes its place.
   bool deferWhileRunning();
 
 private:

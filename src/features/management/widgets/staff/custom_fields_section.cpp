@@ -10,6 +10,7 @@
 #include "core/widgets/pos_notifications.h"
 #include "features/management/providers/mgmt_staff_providers.h"
 #include "features/management/widgets/admin/management_section_frame.h"
+#include "features/management/widgets/shared/action_outcome.h"
 #include "features/management/widgets/shared/management_editor.h"
 #include "features/management/widgets/shared/management_table.h"
 #include "platform/async/spawn.h"
@@ -242,11 +243,7 @@ void NewCustomFieldPanel::save() {
     if (!self) co_return;
     self->saving_ = false;
     self->refresh();
-    if (failure) {
-      showStaffFailure(self, failure);
-      co_return;
-    }
-    showPosSuccessNotification(self, fieldsViewText("saved"));
+    if (!showActionOutcome(self, failure, fieldsViewText("saved"))) co_return;
     const qint64 id = saved.id >= 1 ? saved.id : editing ? editing->id : 0;
     Q_EMIT self->saved(id);
   };

@@ -13,6 +13,7 @@
 #include "core/widgets/pos_notifications.h"
 #include "features/management/providers/mgmt_staff_providers.h"
 #include "features/management/widgets/admin/management_section_frame.h"
+#include "features/management/widgets/shared/action_outcome.h"
 #include "features/management/widgets/shared/management_editor.h"
 #include "features/management/widgets/shared/management_table.h"
 #include "platform/async/spawn.h"
@@ -246,12 +247,7 @@ void NewShiftPanel::save() {
     if (!self) co_return;
     self->saving_ = false;
     self->refresh();
-    if (failure) {
-      showStaffFailure(self, failure);
-      co_return;
-    }
-    showPosSuccessNotification(self, shiftsViewText("saved"));
-    Q_EMIT self->saved(saved.name);
+    if (showActionOutcome(self, failure, shiftsViewText("saved"))) Q_EMIT self->saved(saved.name);
   };
   spawn(container_, [&] {
     return saveShift(QPointer<NewShiftPanel>(this), &container_.notifier(mgmtShiftsProvider),

@@ -5,10 +5,9 @@
 #include <QVBoxLayout>
 
 #include "core/localization/labels.h"
-#include "core/models/api_exception.h"
 #include "core/utils/api_json.h"
-#include "core/widgets/pos_notifications.h"
 #include "features/management/widgets/admin/management_section_frame.h"
+#include "features/management/widgets/shared/action_outcome.h"
 #include "features/management/widgets/shared/management_table.h"
 #include "platform/async/spawn.h"
 #include "platform/reactive/consumer.h"
@@ -26,10 +25,6 @@ bool askStaffQuestion(QWidget* parent, const QString& title, const QString& mess
 }
 
 }  // namespace
-
-void showStaffFailure(const QWidget* context, const std::exception_ptr& failure) {
-  showApiErrorNotification(context, failure);
-}
 
 StaffSectionBase::StaffSectionBase(ProviderContainer& container, const QString& objectName, QWidget* parent)
     : QWidget(parent), container_(container), confirm_(askStaffQuestion) {
@@ -134,22 +129,10 @@ void StaffSectionBase::changeRow(std::function<QCoro::Task<>()> change, std::fun
     if (!self) co_return;
     self->changing_ = false;
     self->scheduleToolbar();
-    if (failure) {
-      showStaffFailure(self, failure);
-      co_return;
-    }
-    showPosSuccessNotification(self, doneText());
+    showActionOutcome(self, failure, doneText());
   };
   spawn(this, [&] { return runChange(QPointer<StaffSectionBase>(this), std::move(change), std::move(doneText)); },
         eventName);
-}
-
-std::function<void()> StaffSectionBase::toolAction(std::function<void()> action) {
-  return [this, action = std::move(action)] {
-    ++toolDepth_;
-    action();
-    --toolDepth_;
-  };
 }
 
 LocalizedToolDef StaffSectionBase::tool(const QString& section, const char* id, LineIcon icon, bool enabled,
@@ -158,27 +141,12 @@ LocalizedToolDef StaffSectionBase::tool(const QString& section, const char* id, 
                           .icon = icon,
                           .label = label.isEmpty() ? toolbarLabel(section, QString::fromLatin1(id)) : label,
                           .enabled = enabled,
-                          .onPressed = action ? toolAction(std::move(action)) : std::function<void()>()};
+                          .onPressed = toolbarRebuild_.wrap(std::move(action))};
 }
 
-// A rebuild asked for while a tool's action runs waits for the next turn of the event loop, so the pressed
-// button is never deleted under its own press.
 void StaffSectionBase::scheduleToolbar() {
-  if (toolDepth_ == 0) {
-    toolbarQueued_ = false;
-    rebuildToolbar();
-    return;
-  }
-  if (toolbarQueued_) return;
-  toolbarQueued_ = true;
-  QMetaObject::invokeMethod(
-      this,
-      [this] {
-        if (!toolbarQueued_) return;
-        toolbarQueued_ = false;
-        rebuildToolbar();
-      },
-      Qt::QueuedConnection);
+  if (toolbarRebuild_.deferWhileRunning()) return;
+  rebuildToolbar();
 }
 
 bool StaffSectionBase::ask(const QString& title, const QString& message, const QString& yes) {

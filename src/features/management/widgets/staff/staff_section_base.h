@@ -16,6 +16,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "core/widgets/pos_notifications.h"
+#include "features/management/widgets/shared/deferred_toolbar_rebuild.h"
 #include "features/management/widgets/shared/management_toolbar.h"
 #include "platform/reactive/async_value.h"
 
@@ -25,11 +27,6 @@ class Consumer;
 class ManagementSectionFrame;
 class ManagementTable;
 class ProviderContainer;
-
-
-// The red toast of a failed action: the back end's field messages when it gave any, else its message, else
-// the readable text of the failure.
-void showStaffFailure(const QWidget* context, const std::exception_ptr& failure);
 
 using StaffConfirm = std::function<bool(QWidget* parent, const QString& title, const QString& message, const QString& yes)>;
 
@@ -71,7 +68,7 @@ protected:
     loading_ = state.isLoading();
     hasList_ = state.hasValue();
     error_ = state.hasError() ? state.error() : nullptr;
-    if (hasList_ && error_ && !loading_ && error_ != before) showStaffFailure(this, error_);
+    if (hasList_ && error_ && !loading_ && error_ != before) showApiErrorNotification(this, error_);
   }
   // The list area by the list's state: loading or an error only while no list is held; else the content
   // (also for an empty list while the editor is open), or the empty text.
@@ -83,8 +80,8 @@ protected:
   // Runs a change of the selected row (one at a time), its tool busy meanwhile; then the failure's red
   // toast, or a green one with `doneText()` (asked for when the change has ended).
   void changeRow(std::function<QCoro::Task<>()> change, std::function<QString()> doneText, const char* eventName);
-  // A tool's action runs inside its button; the toolbar is rebuilt once the action has returned.
-  std::function<void()> toolAction(std::function<void()> action);
+  // A tool whose action runs inside its button: a toolbar rebuild asked for meanwhile waits until the action
+  // has returned, so the pressed button is never deleted under its own press.
   LocalizedToolDef tool(const QString& section, const char* id, LineIcon icon, bool enabled,
                         std::function<void()> action, const QString& label = {});
   void scheduleToolbar();
@@ -111,8 +108,7 @@ protected:
   bool changing_ = false;  // a change of the selected row runs
 
 private:
-  int toolDepth_ = 0;
-  bool toolbarQueued_ = false;
+  DeferredToolbarRebuild toolbarRebuild_{this, [this] { rebuildToolbar(); }};
   StaffConfirm confirm_;
 };
 

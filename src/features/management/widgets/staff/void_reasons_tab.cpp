@@ -9,14 +9,15 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include "core/layout/app_adaptive.h"
 #include "core/localization/labels.h"
 #include "core/utils/api_json.h"
+#include "core/widgets/pos_notifications.h"
 #include "features/management/providers/mgmt_staff_providers.h"
 #include "features/management/widgets/shared/management_editor.h"
-#include "features/management/widgets/staff/staff_section_base.h"
 #include "platform/reactive/consumer.h"
 #include "platform/reactive/provider_container.h"
 #include "platform/ui/busy_spinner.h"
@@ -228,7 +229,7 @@ void VoidReasonsTab::addReason() {
   try {
     notifier.add(text);
   } catch (...) {
-    showStaffFailure(this, std::current_exception());
+    showApiErrorNotification(this, std::current_exception());
     return;
   }
   input_->clear();

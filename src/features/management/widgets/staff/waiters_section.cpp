@@ -16,6 +16,7 @@
 #include "core/widgets/pos_notifications.h"
 #include "features/management/providers/mgmt_staff_providers.h"
 #include "features/management/widgets/admin/management_section_frame.h"
+#include "features/management/widgets/shared/action_outcome.h"
 #include "features/management/widgets/shared/management_editor.h"
 #include "features/management/widgets/shared/management_table.h"
 #include "features/management/widgets/shared/management_table_parts.h"
@@ -383,16 +384,11 @@ void NewWaiterPanel::save() {
     }
     if (!self) co_return;
     self->saving_ = false;
-    if (failure) {
-      // A waiter created before a failed step stays the one edited (becomeEditorOf), so saving again
-      // changes him instead of creating another.
-      self->refresh();
-      showStaffFailure(self, failure);
-      co_return;
-    }
+    // A waiter created before a failed step stays the one edited (becomeEditorOf), so saving again changes
+    // him instead of creating another.
     self->refresh();
-    showPosSuccessNotification(self, waiterRoleTr(QStringLiteral("management.waiters_view.saved"), self->waiterTitle_));
-    Q_EMIT self->saved(saved.name);
+    const QString done = waiterRoleTr(QStringLiteral("management.waiters_view.saved"), self->waiterTitle_);
+    if (showActionOutcome(self, failure, done)) Q_EMIT self->saved(saved.name);
   };
   spawn(container_, [&] {
     return saveWaiter(QPointer<NewWaiterPanel>(this), &container_.notifier(mgmtWaitersProvider), waiter_, payload,
@@ -584,11 +580,7 @@ void ManagementWaitersView::moveWaiter(int oldIndex, int newIndex) {
     if (!self) co_return;
     --self->savingOrders_;
     self->scheduleToolbar();
-    if (failure) {
-      showStaffFailure(self, failure);
-      co_return;
-    }
-    showPosSuccessNotification(self, orvo::tr(QStringLiteral("management.waiters_view.reorder_saved")));
+    showActionOutcome(self, failure, orvo::tr(QStringLiteral("management.waiters_view.reorder_saved")));
   };
   spawn(container_, [&] {
     return reorder(QPointer<ManagementWaitersView>(this), &container_.notifier(mgmtWaitersProvider), moved);
