@@ -10,7 +10,6 @@
 
 #include <functional>
 
-#include "app/app_harness.h"
 #include "app/app_pos_screen_routes.h"
 #include "features/pos/dialogs/pos_dialog_providers.h"
 #include "core/printing/printer_facade.h"
@@ -29,50 +28,29 @@
 #include "features/pos/widgets/pos_product_grid.h"
 #include "features/pos/widgets/pos_tile_button.h"
 #include "features/pos/widgets/product_image_cache.h"
+#include "features/pos_screen/selling_harness_base.h"
 #include "support/qcoro_test.h"
 #include "support/wait_until.h"
 
 namespace orvo::test {
 
-class ModernScreenHarness : public AppHarness {
+class ModernScreenHarness : public SellingHarnessBase {
 protected:
+  ModernScreenHarness() : SellingHarnessBase(Printers::receiptAndKitchen) {}
+
   void SetUp() override {
-    AppHarness::SetUp();
-    ProductImageCache::instance().clear();
+    SellingHarnessBase::SetUp();
     // Toasts stay until the test has read them.
     PosModernToastStack::setDisplayDuration(std::chrono::seconds(60));
-    ASSERT_NE(receiptPrinter_.start(), 0);
-    ASSERT_NE(kitchenPrinter_.start(), 0);
   }
   void TearDown() override {
     PosModernToastStack::setDisplayDuration(PosModernToastStack::kDefaultDuration);
-    AppHarness::TearDown();
-  }
-
-  static SavedPrinterDevice printerAt(const QString& id, quint16 port) {
-    SavedPrinterDevice device;
-    device.id = id;
-    device.kind = PrinterConnectionKind::tcp;
-    device.displayName = id;
-    device.host = QStringLiteral("127.0.0.1");
-    device.port = port;
-    return device;
+    SellingHarnessBase::TearDown();
   }
 
   // The modern layout with the receipt job on (its printer opens the drawer) and the kitchen job on.
-  static AppSettings modernSettings(const QString& language) {
-    QList<PrintJobSetting> jobs = PrintJobSetting::defaultJobs();
-    for (PrintJobSetting& job : jobs) {
-      if (job.id == QLatin1String(PrintJobSetting::kReceipt)) {
-        PrinterConfig config = job.config;
-        config.openCashDrawer = true;
-        job = job.copyWith({.enabled = true, .config = config});
-      } else if (job.id == QLatin1String(PrintJobSetting::kKitchenTicket)) {
-        job = job.copyWith({.enabled = true});
-      }
-    }
-    return AppSettings::builtIn().copyWith(
-        {.languageCode = language, .layout = QStringLiteral("modern"), .layoutSelected = true, .printJobs = jobs});
+  AppSettings modernSettings(const QString& language) const {
+    return printingSettings(language, QStringLiteral("modern"));
   }
 
   PosModernScreen* openModernScreen(const QString& language = QStringLiteral("en"), QSize size = {1280, 800},
@@ -80,22 +58,13 @@ protected:
                                     const QString& email = kEmail, const QString& password = kPassword) {
     AppSettings settings = modernSettings(language);
     if (adjust) adjust(settings);
-    shell_.prefs()->setInt(QStringLiteral("pos_layout_onboarding_version"), 2);
-    storeSettings(settings);
-    ProviderContainer& c = shell_.start(extraOverrides());
-    auto facade = c.read(printerFacadeProvider);
-    runTask(facade->saveInvoicePrinters({printerAt(QStringLiteral("receipt"), receiptPrinter_.port())}));
-    runTask(facade->saveKitchenPrinters({printerAt(QStringLiteral("kitchen"), kitchenPrinter_.port())}));
-    showRoot(c, size);
-    if (QTest::qWaitFor([this] { return step() == QStringLiteral("login"); }, 10000)) signIn(email, password);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return screen() && grid()->cellCount() > 0; }, 20000)) << "waited in vain";
-    if (screen()) runTask(container().notifier(posCatalogSyncProvider).refreshFromApi());
-    EXPECT_TRUE(QTest::qWaitFor([this] { return screen() && grid()->cellCount() > 0; }, 20000)) << "waited in vain";
+    startSignedIn(settings, size, email, password);
+    waitForFreshCatalogue();
     return screen();
   }
 
   // The program's routes, small parts and the real checkout and product dialogs.
-  virtual std::vector<ProviderOverride> extraOverrides() {
+  std::vector<ProviderOverride> extraOverrides() override {
     return {posScreenRoutesProvider.overrideWith([this](Ref&) -> std::shared_ptr<PosScreenRoutes> {
               return std::make_shared<AppPosScreenRoutes>(container());
             }),
@@ -113,46 +82,8 @@ protected:
   PosScreen* posScreen() const { return find<PosScreen>(QStringLiteral("posScreen")); }
   PosModernScreen* screen() const { return posScreen() ? posScreen()->modernScreen() : nullptr; }
   PosProductGrid* grid() const { return screen()->catalogue()->grid(); }
+  PosProductGrid* productGrid() const override { return screen() ? grid() : nullptr; }
   PosModernCartPanel* cart() const { return screen()->cartPanel(); }
-
-  void clickCell(int cell) {
-    grid()->scrollToCell(cell);
-    QCoreApplication::processEvents();
-    QTest::mouseClick(grid()->viewport(), Qt::LeftButton, Qt::NoModifier, grid()->cellRect(cell).center());
-  }
-
-  // The cells of products that go straight into the cart (no add-ons, at most one packaging).
-  std::vector<int> plainProductCells(int count) const {
-    std::vector<int> cells;
-    for (int cell = 0; cell < grid()->cellCount() && static_cast<int>(cells.size()) < count; ++cell) {
-      const Product* product = grid()->productAtCell(cell);
-      if (product && !product->hasAddonGroups() && product->packagings.size() <= 1) cells.push_back(cell);
-    }
-    return cells;
-  }
-
-  void selectOrderWithoutTable() {
-    EXPECT_TRUE(QTest::qWaitFor([this] { return !container().read(posOrderTypesProvider).activeOrderTypes().isEmpty(); }, 10000)) << "waited in vain";
-    for (const OrderType& type : container().read(posOrderTypesProvider).activeOrderTypes()) {
-      if (!type.requiresTable) {
-        container().notifier(posOrderTypesProvider).selectOrderType(type.id);
-        return;
-      }
-    }
-  }
-
-  int requestCount(const QByteArray& method, const QString& suffix) const {
-    int count = 0;
-    for (const auto& request : const_cast<ModernScreenHarness*>(this)->backend().requests()) {
-      if (request.method == method && request.path.endsWith(suffix)) ++count;
-    }
-    return count;
-  }
-
-  int printedSales() { return container().read(posCheckoutPrintReportProvider).sequence; }
-  void waitForSalePrinting(int count) {
-    EXPECT_TRUE(QTest::qWaitFor([this, count] { return printedSales() >= count; }, 30000)) << "waited in vain";
-  }
 
   // The modern toasts shown, oldest first.
   QStringList toasts() const {
@@ -162,8 +93,6 @@ protected:
 
   // The checkout dialogs a test puts in place of the real ones (none: the real ones).
   std::shared_ptr<PosCheckoutDialogs> checkoutDialogs_;
-  tools::FakeThermalPrinter receiptPrinter_;
-  tools::FakeThermalPrinter kitchenPrinter_;
 };
 
 }  // namespace orvo::test

@@ -172,14 +172,8 @@ TEST_F(PhoneMenu, ADismissedTablePickerOpensNoCheckout) {
 TEST_P(PhoneMenu, TheNewCustomerFormOpensOverTheCheckoutAndFitsAPhone) {
   PosMobileScreen* pos = openPhoneScreen(language(), {420, 800});
   ASSERT_NE(pos, nullptr);
-  selectOrderWithoutTable();
-  for (int cell : plainProductCells(1)) clickCell(cell);
-  ORVO_WAIT_EQ(container().read(cartProvider).lines.size(), 1);
-  PosMobileCheckoutSheet* checkout = openCheckout();
-  ASSERT_NE(checkout, nullptr);
-  tap(checkout->customerRow());
-  PosMobileCustomerSheet* sheet = nullptr;
-  ORVO_WAIT_TRUE((sheet = onScreen<PosMobileCustomerSheet>()) != nullptr);
+  PosMobileCustomerSheet* sheet = openCustomerSheetOfOneLineSale();
+  ASSERT_NE(sheet, nullptr);
   tap(sheet->newCustomerButton());
   NewCustomerScreen* form = nullptr;
   ORVO_WAIT_TRUE((form = onScreen<NewCustomerScreen>()) != nullptr);

@@ -10,7 +10,6 @@
 
 #include <functional>
 
-#include "app/app_harness.h"
 #include "app/app_pos_screen_routes.h"
 #include "core/printing/printer_facade.h"
 #include "core/providers/printing_providers.h"
@@ -30,6 +29,7 @@
 #include "features/pos/widgets/pos_product_grid.h"
 #include "features/pos/widgets/pos_tile_button.h"
 #include "features/pos/widgets/product_image_cache.h"
+#include "features/pos_screen/selling_harness_base.h"
 #include "platform/ui/pos_toast.h"
 #include "support/app_selling_overrides.h"
 #include "support/qcoro_test.h"
@@ -40,44 +40,19 @@ namespace orvo::test {
 
 inline const QString kInvoicesPattern = QStringLiteral("/api/pos/v1/companies/{c}/branches/{b}/invoices");
 
-class PhoneScreenHarness : public AppHarness {
+class PhoneScreenHarness : public SellingHarnessBase {
 protected:
-  void SetUp() override {
-    AppHarness::SetUp();
-    ProductImageCache::instance().clear();
-    ASSERT_NE(receiptPrinter_.start(), 0);
-  }
+  PhoneScreenHarness() : SellingHarnessBase(Printers::receipt) {}
 
-  static SavedPrinterDevice printerAt(const QString& id, quint16 port) {
-    SavedPrinterDevice device;
-    device.id = id;
-    device.kind = PrinterConnectionKind::tcp;
-    device.displayName = id;
-    device.host = QStringLiteral("127.0.0.1");
-    device.port = port;
-    return device;
-  }
-
-  static AppSettings phoneSettings(const QString& language) {
-    QList<PrintJobSetting> jobs = PrintJobSetting::defaultJobs();
-    for (PrintJobSetting& job : jobs) {
-      if (job.id == QLatin1String(PrintJobSetting::kReceipt)) job = job.copyWith({.enabled = true});
-    }
-    return AppSettings::builtIn().copyWith(
-        {.languageCode = language, .layout = QStringLiteral("mobile"), .layoutSelected = true, .printJobs = jobs});
+  AppSettings phoneSettings(const QString& language) const {
+    return printingSettings(language, QStringLiteral("mobile"));
   }
 
   PosMobileScreen* openPhoneScreen(const QString& language = QStringLiteral("en"), QSize size = {400, 800},
                                    std::function<void(AppSettings&)> adjust = {}) {
     AppSettings settings = phoneSettings(language);
     if (adjust) adjust(settings);
-    shell_.prefs()->setInt(QStringLiteral("pos_layout_onboarding_version"), 2);
-    storeSettings(settings);
-    ProviderContainer& c = shell_.start(extraOverrides());
-    auto facade = c.read(printerFacadeProvider);
-    runTask(facade->saveInvoicePrinters({printerAt(QStringLiteral("receipt"), receiptPrinter_.port())}));
-    showRoot(c, size);
-    if (QTest::qWaitFor([this] { return step() == QStringLiteral("login"); }, 10000)) signIn(kEmail, kPassword);
+    startSignedIn(settings, size, kEmail, kPassword);
     // Ready once the catalogue shows (or, with hide-until-search, the hint shows over a loaded catalogue).
     EXPECT_TRUE(QTest::qWaitFor(
         [this] {
@@ -90,7 +65,7 @@ protected:
     return screen();
   }
 
-  virtual std::vector<ProviderOverride> extraOverrides() {
+  std::vector<ProviderOverride> extraOverrides() override {
     return appSellingOverrides([this]() -> ProviderContainer& { return container(); });
   }
 
@@ -98,6 +73,7 @@ protected:
   PosMobileScreen* screen() const {
     return posScreen() ? qobject_cast<PosMobileScreen*>(posScreen()->mobileScreen()) : nullptr;
   }
+  PosProductGrid* productGrid() const override { return screen() ? screen()->grid() : nullptr; }
   // The first shown widget of that type and name anywhere in the window (sheets and dialogs included).
   template <typename T>
   T* onScreen(const QString& name = {}) const {
@@ -106,33 +82,6 @@ protected:
   void tap(QWidget* target) {
     ASSERT_TRUE(QTest::qWaitFor([target] { return canTakeClick(target); }, 5000)) << "cannot click";
     QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->rect().center());
-  }
-
-  // Cells of products that go straight into the cart (no add-ons, at most one packaging).
-  std::vector<int> plainProductCells(int count) const {
-    std::vector<int> cells;
-    PosProductGrid* grid = screen()->grid();
-    for (int cell = 0; cell < grid->cellCount() && static_cast<int>(cells.size()) < count; ++cell) {
-      const Product* product = grid->productAtCell(cell);
-      if (product && !product->hasAddonGroups() && product->packagings.size() <= 1) cells.push_back(cell);
-    }
-    return cells;
-  }
-  void clickCell(int cell) {
-    PosProductGrid* grid = screen()->grid();
-    grid->scrollToCell(cell);
-    QCoreApplication::processEvents();
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, grid->cellRect(cell).center());
-  }
-
-  void selectOrderWithoutTable() {
-    EXPECT_TRUE(QTest::qWaitFor([this] { return !container().read(posOrderTypesProvider).activeOrderTypes().isEmpty(); }, 10000));
-    for (const OrderType& type : container().read(posOrderTypesProvider).activeOrderTypes()) {
-      if (!type.requiresTable) {
-        container().notifier(posOrderTypesProvider).selectOrderType(type.id);
-        return;
-      }
-    }
   }
 
   // The invoice requests made since `from`.
@@ -159,9 +108,21 @@ protected:
     return sheet;
   }
 
-  QString toastText() const { return PosToast::current() ? PosToast::current()->message() : QString(); }
+  // Puts one plain product in the cart and opens the customer sheet from the checkout sheet's customer row.
+  PosMobileCustomerSheet* openCustomerSheetOfOneLineSale() {
+    selectOrderWithoutTable();
+    for (int cell : plainProductCells(1)) clickCell(cell);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return container().read(cartProvider).lines.size() == 1; }, 5000))
+        << "the cart has no line";
+    PosMobileCheckoutSheet* checkout = openCheckout();
+    if (!checkout) return nullptr;
+    tap(checkout->customerRow());
+    PosMobileCustomerSheet* sheet = nullptr;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (sheet = onScreen<PosMobileCustomerSheet>()) != nullptr; }, 5000));
+    return sheet;
+  }
 
-  tools::FakeThermalPrinter receiptPrinter_;
+  QString toastText() const { return PosToast::current() ? PosToast::current()->message() : QString(); }
 };
 
 }  // namespace orvo::test

@@ -202,14 +202,8 @@ TEST_F(PhoneScreen, AnOlderCustomerSearchAnsweringLateNeverReplacesTheNewerList)
 TEST_F(PhoneScreen, TheCustomerSheetOpensTheNewCustomerFormAndComesBackWhenItCloses) {
   PosMobileScreen* pos = openPhoneScreen();
   ASSERT_NE(pos, nullptr);
-  selectOrderWithoutTable();
-  for (int cell : plainProductCells(1)) clickCell(cell);
-  ORVO_WAIT_EQ(container().read(cartProvider).lines.size(), 1);
-  PosMobileCheckoutSheet* checkout = openCheckout();
-  ASSERT_NE(checkout, nullptr);
-  tap(checkout->customerRow());
-  PosMobileCustomerSheet* sheet = nullptr;
-  ORVO_WAIT_TRUE((sheet = onScreen<PosMobileCustomerSheet>()) != nullptr);
+  PosMobileCustomerSheet* sheet = openCustomerSheetOfOneLineSale();
+  ASSERT_NE(sheet, nullptr);
   tap(sheet->findChild<QWidget*>(QStringLiteral("posMobileCustomerAddNew")));
   NewCustomerScreen* form = nullptr;
   ORVO_WAIT_TRUE((form = onScreen<NewCustomerScreen>()) != nullptr);
@@ -223,14 +217,8 @@ TEST_F(PhoneScreen, TheCustomerSheetOpensTheNewCustomerFormAndComesBackWhenItClo
 TEST_F(PhoneScreen, TheCustomerSheetFiltersAtOnceSearchesAfterTheLastKeyAndLinksTheCustomer) {
   PosMobileScreen* pos = openPhoneScreen();
   ASSERT_NE(pos, nullptr);
-  selectOrderWithoutTable();
-  for (int cell : plainProductCells(1)) clickCell(cell);
-  ORVO_WAIT_EQ(container().read(cartProvider).lines.size(), 1);
-  PosMobileCheckoutSheet* checkout = openCheckout();
-  ASSERT_NE(checkout, nullptr);
-  tap(checkout->customerRow());
-  PosMobileCustomerSheet* sheet = nullptr;
-  ORVO_WAIT_TRUE((sheet = onScreen<PosMobileCustomerSheet>()) != nullptr);
+  PosMobileCustomerSheet* sheet = openCustomerSheetOfOneLineSale();
+  ASSERT_NE(sheet, nullptr);
   ORVO_WAIT_TRUE(sheet->shownNames().size() >= 6) << sheet->message().toStdString() << " / "
                                                    << sheet->shownNames().join(',').toStdString();
   const auto searches = [this] {

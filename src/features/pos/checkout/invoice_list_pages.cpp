@@ -28,4 +28,23 @@ QList<InvoiceRecord> withUnlistedInvoices(QList<InvoiceRecord> listed, const QLi
   return listed;
 }
 
+QList<InvoiceRecord> withInvoiceReplaced(QList<InvoiceRecord> listed, const InvoiceRecord& invoice) {
+  bool replaced = false;
+  for (InvoiceRecord& each : listed) {
+    if (each.id == invoice.id) {
+      each = invoice;
+      replaced = true;
+    }
+  }
+  if (!replaced) listed.prepend(invoice);
+  return listed;
+}
+
+std::optional<InvoiceRecord> listedInvoice(const QList<InvoiceRecord>& listed, const QString& invoiceId) {
+  for (const InvoiceRecord& invoice : listed) {
+    if (invoice.id == invoiceId) return invoice;
+  }
+  return std::nullopt;
+}
+
 }  // namespace orvo

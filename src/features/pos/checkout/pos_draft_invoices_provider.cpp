@@ -12,20 +12,6 @@
 
 namespace orvo {
 
-PosDraftInvoicesState PosDraftInvoicesState::copyWith(const PosDraftInvoicesStateChanges& changes) const {
-  PosDraftInvoicesState next = *this;
-  if (changes.invoices) next.invoices = *changes.invoices;
-  if (changes.initialLoading) next.initialLoading = *changes.initialLoading;
-  if (changes.isRefreshing) next.isRefreshing = *changes.isRefreshing;
-  if (changes.isLoadingMore) next.isLoadingMore = *changes.isLoadingMore;
-  if (changes.page) next.page = *changes.page;
-  if (changes.hasMore) next.hasMore = *changes.hasMore;
-  if (changes.error) next.error = changes.error;
-  if (changes.filters) next.filters = *changes.filters;
-  if (changes.clearError) next.error.reset();
-  return next;
-}
-
 bool draftSearchUsesInvoiceId(const QString& text) {
   static const QRegularExpression kDigits(QStringLiteral("^\\d+$"));
   const QString trimmed = text.trimmed();
@@ -113,16 +99,7 @@ QCoro::Task<> PosDraftInvoicesNotifier::loadMore() {
 
 void PosDraftInvoicesNotifier::replaceInvoice(const InvoiceRecord& invoice) {
   if (invoice.id.isEmpty()) return;
-  QList<InvoiceRecord> invoices = state().invoices;
-  bool replaced = false;
-  for (InvoiceRecord& listed : invoices) {
-    if (listed.id == invoice.id) {
-      listed = invoice;
-      replaced = true;
-    }
-  }
-  if (!replaced) invoices.prepend(invoice);
-  setState(state().copyWith({.invoices = invoices, .clearError = true}));
+  setState(state().copyWith({.invoices = withInvoiceReplaced(state().invoices, invoice), .clearError = true}));
 }
 
 void PosDraftInvoicesNotifier::removeInvoice(const QString& invoiceId) {
@@ -135,13 +112,7 @@ void PosDraftInvoicesNotifier::removeInvoice(const QString& invoiceId) {
 QCoro::Task<std::optional<InvoiceRecord>> PosDraftInvoicesNotifier::ensureInvoiceLines(QString invoiceId) {
   if (invoiceId.isEmpty()) co_return std::nullopt;
   Ref ref = this->ref();
-  std::optional<InvoiceRecord> listed;
-  for (const InvoiceRecord& invoice : state().invoices) {
-    if (invoice.id == invoiceId) {
-      listed = invoice;
-      break;
-    }
-  }
+  const std::optional<InvoiceRecord> listed = listedInvoice(state().invoices, invoiceId);
   try {
     auto fetching = ref.read(invoicesApiProvider)->getInvoice(invoiceId);
     const InvoiceRecord fetched = co_await std::move(fetching);

@@ -14,39 +14,14 @@
 
 #include "core/models/invoice_record.h"
 #include "core/models/pos_draft_invoice_filters.h"
+#include "features/pos/checkout/invoice_list_pages.h"
 #include "platform/reactive/notifier_provider.h"
 
 namespace orvo {
 
-// What PosDraftInvoicesState::copyWith changes; clearError wins over error.
-struct PosDraftInvoicesStateChanges {
-  std::optional<QList<InvoiceRecord>> invoices{};
-  std::optional<bool> initialLoading{};
-  std::optional<bool> isRefreshing{};
-  std::optional<bool> isLoadingMore{};
-  std::optional<int> page{};
-  std::optional<bool> hasMore{};
-  std::optional<QString> error{};
-  std::optional<PosDraftInvoiceFilters> filters{};
-  bool clearError = false;
-};
-
-struct PosDraftInvoicesState {
-  static constexpr int kPageSize = 20;
-
-  QList<InvoiceRecord> invoices;  // back-end order, new or replaced ones first
-  bool initialLoading = false;    // a load runs while the list is empty
-  bool isRefreshing = false;      // a load runs
-  bool isLoadingMore = false;
-  int page = 1;
-  bool hasMore = false;
-  std::optional<QString> error;
-  PosDraftInvoiceFilters filters;  // those of the last load
-
-  PosDraftInvoicesState copyWith(const PosDraftInvoicesStateChanges& changes) const;
-
-  bool operator==(const PosDraftInvoicesState&) const = default;
-};
+// The drafts in back-end order (new or replaced ones first), with the filters of the last load.
+using PosDraftInvoicesStateChanges = InvoiceListStateChanges<PosDraftInvoiceFilters>;
+using PosDraftInvoicesState = InvoiceListState<PosDraftInvoiceFilters>;
 
 // True when the trimmed text is not empty and holds only digits: the search names an invoice id.
 bool draftSearchUsesInvoiceId(const QString& text);

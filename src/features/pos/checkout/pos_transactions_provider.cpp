@@ -71,20 +71,6 @@ Json cancelledRaw(const Json& raw) {
 
 }  // namespace
 
-PosTransactionsState PosTransactionsState::copyWith(const PosTransactionsStateChanges& changes) const {
-  PosTransactionsState next = *this;
-  if (changes.invoices) next.invoices = *changes.invoices;
-  if (changes.initialLoading) next.initialLoading = *changes.initialLoading;
-  if (changes.isRefreshing) next.isRefreshing = *changes.isRefreshing;
-  if (changes.isLoadingMore) next.isLoadingMore = *changes.isLoadingMore;
-  if (changes.page) next.page = *changes.page;
-  if (changes.hasMore) next.hasMore = *changes.hasMore;
-  if (changes.error) next.error = changes.error;
-  if (changes.filters) next.filters = *changes.filters;
-  if (changes.clearError) next.error.reset();
-  return next;
-}
-
 PosTransactionsState PosTransactionsNotifier::build(Ref& ref) {
   (void)watchDistinct(ref, posCatalogSessionKeyProvider);
   loadInFlight_ = {};
@@ -278,16 +264,7 @@ QCoro::Task<> PosTransactionsNotifier::replaceInvoice(InvoiceRecord invoice) {
   Ref ref = this->ref();
   const std::optional<CatalogScope> scope = scopeOf(*ref.read(sessionStorageProvider));
   if (!scope || invoice.id.isEmpty()) co_return;
-  QList<InvoiceRecord> invoices = state().invoices;
-  bool replaced = false;
-  for (InvoiceRecord& listed : invoices) {
-    if (listed.id == invoice.id) {
-      listed = invoice;
-      replaced = true;
-    }
-  }
-  if (!replaced) invoices.prepend(invoice);
-  setState(state().copyWith({.invoices = invoices, .clearError = true}));
+  setState(state().copyWith({.invoices = withInvoiceReplaced(state().invoices, invoice), .clearError = true}));
   auto storing = ref.read(posRecentInvoicesRepositoryProvider)->upsertInvoice(*scope, invoice);
   co_await std::move(storing);
 }
@@ -295,13 +272,7 @@ QCoro::Task<> PosTransactionsNotifier::replaceInvoice(InvoiceRecord invoice) {
 QCoro::Task<std::optional<InvoiceRecord>> PosTransactionsNotifier::ensureInvoiceLines(QString invoiceId, bool forceRefresh) {
   if (invoiceId.isEmpty()) co_return std::nullopt;
   Ref ref = this->ref();
-  std::optional<InvoiceRecord> listed;
-  for (const InvoiceRecord& invoice : state().invoices) {
-    if (invoice.id == invoiceId) {
-      listed = invoice;
-      break;
-    }
-  }
+  const std::optional<InvoiceRecord> listed = listedInvoice(state().invoices, invoiceId);
   if (!forceRefresh && listed && !InvoicesApi::extractLineItems(listed->raw).empty()) co_return listed;
   try {
     auto fetching = ref.read(invoicesApiProvider)->getInvoice(invoiceId);

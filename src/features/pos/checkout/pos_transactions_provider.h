@@ -18,6 +18,7 @@
 #include "core/models/invoice_record.h"
 #include "core/models/pos_issued_invoice_filters.h"
 #include "core/providers/tenant_scope.h"
+#include "features/pos/checkout/invoice_list_pages.h"
 #include "platform/async/shared_task.h"
 #include "platform/reactive/notifier_provider.h"
 #include "platform/reactive/provider.h"
@@ -26,35 +27,8 @@ namespace orvo {
 
 class PosRecentInvoicesRepository;
 
-// What PosTransactionsState::copyWith changes; clearError wins over error.
-struct PosTransactionsStateChanges {
-  std::optional<QList<InvoiceRecord>> invoices{};
-  std::optional<bool> initialLoading{};
-  std::optional<bool> isRefreshing{};
-  std::optional<bool> isLoadingMore{};
-  std::optional<int> page{};
-  std::optional<bool> hasMore{};
-  std::optional<QString> error{};
-  std::optional<PosIssuedInvoiceFilters> filters{};
-  bool clearError = false;
-};
-
-struct PosTransactionsState {
-  static constexpr int kPageSize = 20;
-
-  QList<InvoiceRecord> invoices;
-  bool initialLoading = false;
-  bool isRefreshing = false;
-  bool isLoadingMore = false;
-  int page = 1;  // the last back-end page the list reaches
-  bool hasMore = false;
-  std::optional<QString> error;
-  PosIssuedInvoiceFilters filters;
-
-  PosTransactionsState copyWith(const PosTransactionsStateChanges& changes) const;
-
-  bool operator==(const PosTransactionsState&) const = default;
-};
+using PosTransactionsStateChanges = InvoiceListStateChanges<PosIssuedInvoiceFilters>;
+using PosTransactionsState = InvoiceListState<PosIssuedInvoiceFilters>;
 
 class PosTransactionsNotifier : public Notifier<PosTransactionsState> {
 public:

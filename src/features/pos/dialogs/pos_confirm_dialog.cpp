@@ -24,10 +24,7 @@ QWidget* classicConfirm(PosBlurredDialogShell& dialog, const QColor& color, cons
   const auto answer = [shell](bool value) {
     if (shell) shell->finish(value);
   };
-  auto* card = new QFrame;
-  card->setObjectName(QStringLiteral("confirmDialog"));
-  card->setProperty("dialogCard", QStringLiteral("classic"));
-  wearLook(card, Look::Classic);
+  QFrame* card = dialogCard(QStringLiteral("confirmDialog"), Look::Classic, false);
   card->setMinimumWidth(320);
   card->setMaximumWidth(420);
   auto* column = new QVBoxLayout(card);
@@ -50,13 +47,9 @@ QWidget* modernConfirm(PosBlurredDialogShell& dialog, const QColor& color, const
                        const QString& message, const QString& title) {
   QPointer<PosBlurredDialogShell> shell(&dialog);
   const bool destructive = isDestructiveConfirmColor(color);
-  auto* card = new QFrame;
-  card->setObjectName(QStringLiteral("confirmDialog"));
-  card->setProperty("dialogCard", QStringLiteral("modern"));
-  wearLook(card, Look::Modern);
+  QFrame* card = dialogCard(QStringLiteral("confirmDialog"), Look::Modern, true);
   card->setMinimumWidth(320);
   card->setMaximumWidth(440);
-  addSoftShadow(card, 24, 8, tokensOf(card).colors.shadow);
   auto* column = new QVBoxLayout(card);
   column->setContentsMargins(24, 24, 24, 20);
   column->setSpacing(12);

@@ -7,8 +7,10 @@
 #include <QLineEdit>
 
 #include "core/layout/app_ui_zoom.h"
+#include "platform/l10n/translation_loader.h"
 #include "platform/ui/look_style_sheet.h"
 #include "platform/ui/overlay_host.h"
+#include "platform/ui/soft_shadow.h"
 
 namespace orvo {
 
@@ -19,6 +21,15 @@ QLabel* dialogLabel(const QString& text, qreal px, QFont::Weight weight, const c
   AppUiZoom::setFontPx(label, px, weight);
   if (role) label->setProperty("role", QString::fromLatin1(role));
   return label;
+}
+
+QFrame* dialogCard(const QString& name, Look look, bool shadow) {
+  auto* card = new QFrame;
+  card->setObjectName(name);
+  card->setProperty("dialogCard", look == Look::Modern ? QStringLiteral("modern") : QStringLiteral("classic"));
+  wearLook(card, look);
+  if (shadow) addSoftShadow(card, 24, 8, tokensOf(card).colors.shadow);
+  return card;
 }
 
 QFrame* dialogRule(Qt::Orientation orientation, QWidget* parent) {
@@ -100,6 +111,15 @@ void IconPushButton::render() {
   set.addPixmap(lineIconPixmap(icon_, colors.*role_, size_), QIcon::Normal);
   set.addPixmap(lineIconPixmap(icon_, colors.*disabledRole_, size_), QIcon::Disabled);
   setIcon(set);
+}
+
+IconPushButton* dialogCloseButton(const QString& name, int iconSize, int side, QWidget* parent) {
+  auto* close = new IconPushButton(LineIcon::close, &ColorTokens::muted, iconSize, {}, parent);
+  close->setObjectName(name);
+  close->setProperty("variant", QStringLiteral("ghost"));
+  close->setToolTip(orvo::tr(QStringLiteral("common.close")));
+  close->setFixedSize(side, side);
+  return close;
 }
 
 PosDialogScroll::PosDialogScroll(QWidget* parent) : QScrollArea(parent) {

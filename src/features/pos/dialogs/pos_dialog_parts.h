@@ -19,6 +19,10 @@ namespace orvo {
 // The look of a dialog opened in the classic or the modern look, whatever the application's.
 inline Look dialogLook(bool modern) { return modern ? Look::Modern : Look::Classic; }
 
+// A dialog's card, named `name`, that wears `look` and is drawn as that look's dialog card; with `shadow` it
+// casts the soft shadow of a card lying over the window.
+QFrame* dialogCard(const QString& name, Look look, bool shadow);
+
 // A label of `px` logical pixels (scaled by the UI zoom) in a weight, with a `role` of the sheet when given.
 QLabel* dialogLabel(const QString& text, qreal px, QFont::Weight weight = QFont::Normal, const char* role = nullptr,
                     QWidget* parent = nullptr);
@@ -60,6 +64,10 @@ private:
   int size_;
   bool shown_ = true;
 };
+
+// The ghost cross that closes a dialog or a panel: the muted icon of `iconSize` in a square of `side`,
+// with the "close" tooltip.
+IconPushButton* dialogCloseButton(const QString& name, int iconSize, int side, QWidget* parent);
 
 // The scrolling body of a dialog: a white body frame in a frameless scroll area that asks for the whole
 // height of its content, so that the dialog grows with it up to its maximum and scrolls beyond.

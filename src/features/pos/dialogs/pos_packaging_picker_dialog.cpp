@@ -129,13 +129,9 @@ QWidget* buildPicker(PosBlurredDialogShell& dialog, QSize area, const std::vecto
     }
   }
 
-  auto* card = new QFrame;
-  card->setObjectName(QStringLiteral("packagingPicker"));
-  card->setProperty("dialogCard", QStringLiteral("modern"));
-  wearLook(card, Look::Modern);
+  QFrame* card = dialogCard(QStringLiteral("packagingPicker"), Look::Modern, true);
   card->setFixedWidth(std::min(420, std::max(280, area.width() - 32)));
   card->setMaximumHeight(520);
-  addSoftShadow(card, 24, 8, tokensOf(card).colors.shadow);
   auto* column = new QVBoxLayout(card);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
@@ -154,11 +150,7 @@ QWidget* buildPicker(PosBlurredDialogShell& dialog, QSize area, const std::vecto
   productName->setObjectName(QStringLiteral("packagingProductName"));
   titles->addWidget(productName);
   headerRow->addLayout(titles, 1);
-  auto* close = new IconPushButton(LineIcon::close, &ColorTokens::muted, 18, {}, header);
-  close->setObjectName(QStringLiteral("dialogClose"));
-  close->setProperty("variant", QStringLiteral("ghost"));
-  close->setToolTip(orvo::tr(QStringLiteral("common.close")));
-  close->setFixedSize(32, 32);
+  IconPushButton* close = dialogCloseButton(QStringLiteral("dialogClose"), 18, 32, header);
   QObject::connect(close, &QPushButton::clicked, card, [shell] {
     if (shell) shell->finish({});
   });

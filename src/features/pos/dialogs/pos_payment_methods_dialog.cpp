@@ -132,12 +132,8 @@ QWidget* buildDialog(PosBlurredDialogShell& dialog, QSize area, bool canSplit, c
   const auto answer = [shell](auto action) {
     if (shell) shell->finish(std::any(std::in_place_type<PosPaymentModalAction>, std::move(action)));
   };
-  auto* card = new QFrame;
-  card->setObjectName(QStringLiteral("paymentMethodsDialog"));
-  card->setProperty("dialogCard", QStringLiteral("modern"));
-  wearLook(card, Look::Modern);
+  QFrame* card = dialogCard(QStringLiteral("paymentMethodsDialog"), Look::Modern, true);
   card->setFixedWidth(std::min(400, std::max(280, area.width() - 32)));
-  addSoftShadow(card, 24, 8, tokensOf(card).colors.shadow);
   auto* column = new QVBoxLayout(card);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
@@ -150,11 +146,7 @@ QWidget* buildDialog(PosBlurredDialogShell& dialog, QSize area, bool canSplit, c
   QLabel* title = dialogLabel(orvo::tr(QStringLiteral("pos.cart.payment_methods")), 17, QFont::DemiBold, "title", header);
   title->setObjectName(QStringLiteral("dialogTitle"));
   headerRow->addWidget(title, 1);
-  auto* close = new IconPushButton(LineIcon::close, &ColorTokens::muted, 18, {}, header);
-  close->setObjectName(QStringLiteral("dialogClose"));
-  close->setProperty("variant", QStringLiteral("ghost"));
-  close->setToolTip(orvo::tr(QStringLiteral("common.close")));
-  close->setFixedSize(32, 32);
+  IconPushButton* close = dialogCloseButton(QStringLiteral("dialogClose"), 18, 32, header);
   QObject::connect(close, &QPushButton::clicked, card, [shell] {
     if (shell) shell->finish({});
   });

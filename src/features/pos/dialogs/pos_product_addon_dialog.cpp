@@ -227,11 +227,7 @@ QWidget* PosProductAddonSheet::buildHeader() {
   texts->addWidget(price);
   row->addLayout(texts, 1);
 
-  auto* close = new IconPushButton(LineIcon::close, &ColorTokens::muted, metrics_.phone ? 20 : 18, {}, header);
-  close->setObjectName(QStringLiteral("dialogClose"));
-  close->setProperty("variant", QStringLiteral("ghost"));
-  close->setToolTip(orvo::tr(QStringLiteral("common.close")));
-  close->setFixedSize(32, 32);
+  IconPushButton* close = dialogCloseButton(QStringLiteral("dialogClose"), metrics_.phone ? 20 : 18, 32, header);
   connect(close, &QPushButton::clicked, this, [this] { close_(std::nullopt); });
   row->addWidget(close, 0, Qt::AlignTop);
   return header;

@@ -128,11 +128,7 @@ QFrame* SessionDialogScaffold::header(LineIcon icon, std::function<void()> onClo
   heading->setObjectName(QStringLiteral("dialogTitle"));
   heading->setWordWrap(true);
   row->addWidget(heading, 1);
-  auto* close = new IconPushButton(LineIcon::close, &ColorTokens::muted, 18, {}, bar);
-  close->setObjectName(QStringLiteral("dialogClose"));
-  close->setProperty("variant", QStringLiteral("ghost"));
-  close->setToolTip(orvo::tr(QStringLiteral("common.close")));
-  close->setFixedSize(32, 32);
+  IconPushButton* close = dialogCloseButton(QStringLiteral("dialogClose"), 18, 32, bar);
   close->setEnabled(static_cast<bool>(onClose));
   if (onClose) QObject::connect(close, &QPushButton::clicked, bar, [onClose] { onClose(); });
   row->addWidget(close);

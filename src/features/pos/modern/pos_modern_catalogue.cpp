@@ -93,22 +93,13 @@ PosModernCatalogue::PosModernCatalogue(ProviderContainer& container, QWidget* pa
   column->addWidget(search);
 
   // Category chips.
-  chipScroll_ = new QScrollArea(this);
+  const SidewaysRow chips = sidewaysRow(this);
+  chipScroll_ = chips.scroll;
+  chipRow_ = chips.row;
+  chipLayout_ = chips.layout;
   chipScroll_->setObjectName(QStringLiteral("posModernCategoryChips"));
   chipScroll_->setFixedHeight(34);
-  chipScroll_->setFrameShape(QFrame::NoFrame);
-  chipScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  chipScroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  chipScroll_->setWidgetResizable(true);
-  scrollSidewaysWithWheel(chipScroll_);
-  chipRow_ = new QWidget;
-  chipLayout_ = new QHBoxLayout(chipRow_);
-  chipLayout_->setContentsMargins(0, 0, 0, 0);
   chipLayout_->setSpacing(6);
-  chipLayout_->addStretch(1);
-  chipScroll_->setWidget(chipRow_);
-  chipRow_->setAutoFillBackground(false);
-  chipScroll_->viewport()->setAutoFillBackground(false);
   column->addWidget(chipScroll_);
 
   tabs_ = new PosModernOrderTabsBar(this);

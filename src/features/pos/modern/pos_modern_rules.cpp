@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/settings/models/print_job_setting.h"
 #include "core/utils/clamp_safe.h"
+#include "features/pos/screens/pos_toolbar_inputs.h"
 
 namespace orvo {
 
@@ -86,20 +86,10 @@ QList<QString> posModernToolbarOrder() {
 }
 
 QList<QString> posModernEnabledToolbarActions(const AppSettings& settings, bool maySell) {
-  bool drawer = false;
-  for (const PrintJobSetting& job : settings.printJobs) {
-    if (job.id == QLatin1String(PrintJobSetting::kReceipt) && job.config.openCashDrawer) drawer = true;
-  }
-  const bool receipt = isPrintJobEnabled(settings.printJobs, QLatin1String(PrintJobSetting::kReceipt));
-  const bool kitchen = isPrintJobEnabled(settings.printJobs, QLatin1String(PrintJobSetting::kKitchenTicket));
+  const QSet<QString> enabled = posEnabledToolbarActions(settings, maySell);
   QList<QString> out;
   for (const QString& id : posModernToolbarOrder()) {
-    if (!settings.buttonBarActions.contains(id)) continue;
-    if (id == QLatin1String("last_order") && !receipt) continue;
-    if (id == QLatin1String("last_kot") && !kitchen) continue;
-    // The drawer holds the takings: only a user who may sell opens it.
-    if (id == QLatin1String("cash_drawer") && (!drawer || !maySell)) continue;
-    out << id;
+    if (enabled.contains(id)) out << id;
   }
   return out;
 }

@@ -10,10 +10,8 @@
 
 #include "core/auth/access_rules.h"
 #include "core/layout/pos_column_resize_handle.h"
-#include "core/localization/labels.h"
 #include "core/settings/models/print_job_setting.h"
 #include "core/settings/providers/app_settings_notifier.h"
-#include "core/widgets/pos_soft_keyboard.h"
 #include "features/auth/providers/user_access_provider.h"
 #include "features/pos/modern/pos_modern_cart_panel.h"
 #include "features/pos/modern/pos_modern_catalogue.h"
@@ -34,6 +32,7 @@
 #include "features/pos/providers/pos_waiters_providers.h"
 #include "features/pos/screens/pos_screen_routes.h"
 #include "features/pos/screens/pos_selling_actions.h"
+#include "features/pos/screens/pos_toolbar_inputs.h"
 #include "features/pos/services/pos_barcode_scan_queue.h"
 #include "features/pos/services/pos_checkout_dialogs.h"
 #include "features/pos/services/pos_product_entry.h"
@@ -49,13 +48,6 @@ namespace orvo {
 namespace {
 
 QString screenLanguage() { return TranslationLoader::instance().language(); }
-
-bool receiptOpensDrawer(const AppSettings& settings) {
-  for (const PrintJobSetting& job : settings.printJobs) {
-    if (job.id == QLatin1String(PrintJobSetting::kReceipt) && job.config.openCashDrawer) return true;
-  }
-  return false;
-}
 
 LineIcon toastIcon(PosSellingTone tone) {
   switch (tone) {
@@ -288,14 +280,7 @@ void PosModernScreen::placePanes() {
   }
 }
 
-void PosModernScreen::scheduleRefresh() {
-  if (refreshScheduled_) return;
-  refreshScheduled_ = true;
-  QTimer::singleShot(0, this, [this] {
-    refreshScheduled_ = false;
-    refreshAll();
-  });
-}
+void PosModernScreen::scheduleRefresh() { refresh_.request(); }
 
 void PosModernScreen::refreshAll() {
   refreshTopBar();
@@ -305,28 +290,12 @@ void PosModernScreen::refreshAll() {
 }
 
 void PosModernScreen::refreshTopBar() {
-  const AppSettings settings = container_.read(appSettingsProvider);
-  const PosOrderTypesState orderTypes = container_.read(posOrderTypesProvider);
-  const std::optional<PosWaiter> waiter = container_.read(selectedPosWaiterProvider);
   const PosSessionState session = container_.read(posSessionProvider);
   PosModernTopBarInputs in;
   in.condensed = posModernCondensed(window() ? window()->width() : width());
-  in.actions = posModernEnabledToolbarActions(settings, canSell(container_.read(effectiveUserAccessProvider)));
-  in.waiterLabel = waiter ? waiter->labelForLocale(screenLanguage())
-                          : waiterRoleTitle(settings.waiterTitle.trimmed().isEmpty()
-                                                ? std::nullopt
-                                                : std::optional<QString>(settings.waiterTitle));
-  in.hasWaiter = waiter.has_value();
-  in.lastOrderBusy = actions_->printingLastOrder();
-  in.lastKotBusy = actions_->printingLastKot();
-  in.hasOrderTypes = !orderTypes.activeOrderTypes().isEmpty();
-  if (in.hasOrderTypes) {
-    in.orderTypeLabel = orderTypes.toolbarOrderTypeLabel();
-    in.orderTypeIcon = lineIconOf(orderTypeIcon(orderTypes.selectedOrderType()));
-  }
-  in.showTableButton = orderTypes.showTableButton();
-  if (orderTypes.selectedTable) in.tableLabel = orderTypes.selectedTable->name;
-  in.hasTable = orderTypes.selectedTable.has_value();
+  in.actions = posModernEnabledToolbarActions(container_.read(appSettingsProvider),
+                                              canSell(container_.read(effectiveUserAccessProvider)));
+  fillPosToolbarOrderInputs(in, container_, *actions_);
   in.sessionLoading = session.isLoading;
   in.session = session.info;
   topBar_->setInputs(in);
@@ -341,10 +310,7 @@ void PosModernScreen::refreshCart() {
   in.lines = cart.lines;
   in.selectedLineId = cart.selectedLineId;
   in.customer = container_.read(selectedPosCustomerProvider);
-  QString subtitle = waiter ? waiter->labelForLocale(screenLanguage())
-                            : waiterRoleTitle(settings.waiterTitle.trimmed().isEmpty()
-                                                  ? std::nullopt
-                                                  : std::optional<QString>(settings.waiterTitle));
+  QString subtitle = posWaiterLabel(settings, waiter);
   if (orderTypes.selectedTable && !orderTypes.selectedTable->name.isEmpty()) {
     subtitle += QStringLiteral(" · ") + orderTypes.selectedTable->name;
   }
@@ -356,7 +322,7 @@ void PosModernScreen::refreshCart() {
   in.openCashDrawer = cart.openCashDrawer;
   in.invoiceOption = isPrintJobEnabled(settings.printJobs, QLatin1String(PrintJobSetting::kReceipt));
   in.kitchenOption = isPrintJobEnabled(settings.printJobs, QLatin1String(PrintJobSetting::kKitchenTicket));
-  in.drawerOption = receiptOpensDrawer(settings);
+  in.drawerOption = anyReceiptJobOpensDrawer(settings);
   in.paymentMethods = container_.read(posPaymentMethodsListProvider);
   in.busy = actions_->checkoutBusy();
   in.saveDraftSwitch = settings.showSaveDraftWithoutOrderType;
@@ -404,11 +370,7 @@ QCoro::Task<> PosModernScreen::voidOrder() { return runVoid(QPointer<PosModernSc
 
 void PosModernScreen::tapProduct(const Product& product) {
   if (actions_->checkoutBusy()) return;
-  if (container_.read(appSettingsProvider).barcodeScannerEnabled) {
-    spawn(this, [&] { return PosSoftKeyboard::suppressSoftKeyboardOnly(); }, "selling.keyboard");
-  } else {
-    spawn(this, [&] { return PosSoftKeyboard::hide(); }, "selling.keyboard");
-  }
+  actions_->calmKeyboard();
   spawn(container_, [&] { return quickAddPosProduct(posViewContextOf(this), container_, product, false, true); },
         "selling.tapProduct");
   requestBarcodeFocus(40);
@@ -416,11 +378,7 @@ void PosModernScreen::tapProduct(const Product& product) {
 
 void PosModernScreen::customiseProduct(const Product& product) {
   if (actions_->checkoutBusy()) return;
-  if (container_.read(appSettingsProvider).barcodeScannerEnabled) {
-    spawn(this, [&] { return PosSoftKeyboard::suppressSoftKeyboardOnly(); }, "selling.keyboard");
-  } else {
-    spawn(this, [&] { return PosSoftKeyboard::hide(); }, "selling.keyboard");
-  }
+  actions_->calmKeyboard();
   spawn(container_, [&] { return addPosProductViaCustomizeDialog(posViewContextOf(this), container_, product, true); },
         "selling.customiseProduct");
   requestBarcodeFocus(80);

@@ -18,6 +18,7 @@
 
 #include "core/models/cart_line.h"
 #include "core/models/product.h"
+#include "features/pos/services/pos_next_turn.h"
 
 namespace orvo {
 
@@ -75,7 +76,7 @@ private:
   PosColumnResizeHandle* handle_;
   PosModernCartPanel* cart_;
   double cartWidth_;
-  bool refreshScheduled_ = false;
+  PosNextTurn refresh_{this, [this] { refreshAll(); }};
   bool correctionScheduled_ = false;
   bool watchingWaiters_ = false;
 };

@@ -17,6 +17,7 @@
 #include "features/auth/providers/user_access_provider.h"
 #include "features/auth/sign_out_from_app.h"
 #include "features/pos/screens/pos_screen_routes.h"
+#include "features/pos/widgets/pos_menu_header.h"
 #include "features/pos/widgets/pos_tile_button.h"
 #include "features/update/widgets/desktop_update_banner.h"
 #include "platform/async/spawn.h"
@@ -327,23 +328,9 @@ PosTileButton* PosModernSideMenu::addEntry(QVBoxLayout* layout, const QString& n
 PosTileButton* PosModernSideMenu::entry(const QString& name) const { return findChild<PosTileButton*>(name); }
 
 void PosModernSideMenu::refresh() {
-  const AsyncValue<std::optional<AuthState>> auth = container_.read(authProvider);
-  const std::optional<AuthUser> user =
-      auth.hasValue() && auth.value().has_value() ? std::optional<AuthUser>(auth.value()->user) : std::nullopt;
-  const AsyncValue<TenantState> tenant = container_.read(tenantProvider);
-  const QString userName = user ? user->name : QStringLiteral("User");
-  QString branchName = tenant.hasValue() && tenant.value().selectedBranch ? tenant.value().selectedBranch->name : QString();
-  if (branchName.trimmed().isEmpty() && user) branchName = user->branchName.value_or(QString());
-  QString companyName = tenant.hasValue() && tenant.value().selectedCompany ? tenant.value().selectedCompany->name : QString();
-  if (companyName.trimmed().isEmpty() && user) companyName = user->companyName.value_or(QString());
-  branchName = branchName.trimmed();
-  companyName = companyName.trimmed();
-
-  title_->setText(orvo::tr(QStringLiteral("pos.menu.title"), {{QStringLiteral("user"), userName}}));
-  branch_->setText(branchName);
-  branch_->setVisible(!branchName.isEmpty());
-  company_->setText(companyName);
-  company_->setVisible(!companyName.isEmpty() && companyName != branchName);
+  const PosMenuHeader header = PosMenuHeader::read(container_);
+  header.showIn(title_, branch_, company_);
+  const QString& branchName = header.branchName;
   currentBranch_->setVisible(!branchName.isEmpty());
   changeBranch_->setVisible(!branchName.isEmpty());
   currentBranch_->setLabel(orvo::tr(QStringLiteral("pos.menu.current_branch"), {{QStringLiteral("branch"), branchName}}));

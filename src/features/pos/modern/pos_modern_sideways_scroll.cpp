@@ -1,6 +1,8 @@
 #include "features/pos/modern/pos_modern_sideways_scroll.h"
 
 #include <QAbstractScrollArea>
+#include <QHBoxLayout>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -34,6 +36,25 @@ private:
 
 void scrollSidewaysWithWheel(QAbstractScrollArea* area) {
   area->viewport()->installEventFilter(new SidewaysWheel(area));
+}
+
+SidewaysRow sidewaysRow(QWidget* parent) {
+  SidewaysRow out;
+  out.scroll = new QScrollArea(parent);
+  out.scroll->setFrameShape(QFrame::NoFrame);
+  out.scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  out.scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  out.scroll->setWidgetResizable(true);
+  scrollSidewaysWithWheel(out.scroll);
+  out.row = new QWidget;
+  out.layout = new QHBoxLayout(out.row);
+  out.layout->setContentsMargins(0, 0, 0, 0);
+  out.layout->addStretch(1);
+  out.scroll->setWidget(out.row);
+  // setWidget fills the row's background; the strip shows what lies under it.
+  out.row->setAutoFillBackground(false);
+  out.scroll->viewport()->setAutoFillBackground(false);
+  return out;
 }
 
 }  // namespace orvo

@@ -11,6 +11,7 @@
 #include "features/pos/dialogs/pos_dialog_parts.h"
 #include "features/pos/phone/pos_mobile_rules.h"
 #include "features/pos/phone/pos_mobile_sheet.h"
+#include "features/pos/phone/pos_mobile_sheet_parts.h"
 #include "features/pos/phone/pos_mobile_theme.h"
 #include "features/pos/providers/cart_provider.h"
 #include "features/pos/providers/customers_providers.h"
@@ -28,22 +29,8 @@ namespace orvo {
 
 namespace {
 
-QLabel* plainLabel(const QString& text, QWidget* parent, const QString& role = {}) {
-  auto* label = new QLabel(text, parent);
-  label->setTextFormat(Qt::PlainText);
-  if (!role.isEmpty()) label->setProperty("role", role);
-  return label;
-}
-
 PosTileButton* quantityButton(const QString& name, LineIcon icon, bool filled, QWidget* parent) {
-  auto* button = new PosTileButton(parent);
-  button->setObjectName(name);
-  button->setIcon(icon);
-  button->setIconPx(16);
-  button->setTone(filled ? PosTone::success : PosTone::plain);
-  button->setCornerRadius(PosMobileTheme::kBorderRadius);
-  button->setFixedSize(34, 34);
-  return button;
+  return mobileIconButton(name, icon, 16, 34, filled ? PosTone::success : PosTone::plain, parent);
 }
 
 // One cart line: a tap outside the two buttons edits it.
@@ -57,20 +44,20 @@ public:
     auto* first = new QHBoxLayout;
     auto* names = new QVBoxLayout;
     names->setSpacing(2);
-    QLabel* name = plainLabel(line.product.name, this, QStringLiteral("strong"));
+    QLabel* name = mobileSheetLabel(line.product.name, this, QStringLiteral("strong"));
     name->setWordWrap(true);
     names->addWidget(name);
     const QString unit = line.packagingUnitName.value_or(QString()).trimmed();
-    if (!unit.isEmpty()) names->addWidget(plainLabel(unit, this, QStringLiteral("muted")));
+    if (!unit.isEmpty()) names->addWidget(mobileSheetLabel(unit, this, QStringLiteral("muted")));
     if (line.foodOptions && line.foodOptions->hasAddons()) {
-      QLabel* addons = plainLabel(line.foodOptions->addonSummary(), this, QStringLiteral("accent"));
+      QLabel* addons = mobileSheetLabel(line.foodOptions->addonSummary(), this, QStringLiteral("accent"));
       addons->setWordWrap(true);
       addons->setMaximumHeight(addons->fontMetrics().lineSpacing() * 2 + 2);
       names->addWidget(addons);
     }
     const QString note = line.foodOptions ? line.foodOptions->note.value_or(QString()).trimmed() : QString();
     if (!note.isEmpty()) {
-      QLabel* noteLabel = plainLabel(note, this, QStringLiteral("muted"));
+      QLabel* noteLabel = mobileSheetLabel(note, this, QStringLiteral("muted"));
       QFont italic = noteLabel->font();
       italic.setItalic(true);
       noteLabel->setFont(italic);
@@ -79,14 +66,14 @@ public:
       names->addWidget(noteLabel);
     }
     first->addLayout(names, 1);
-    QLabel* total = plainLabel(formatSar(line.lineTotal()), this, QStringLiteral("strong"));
+    QLabel* total = mobileSheetLabel(formatSar(line.lineTotal()), this, QStringLiteral("strong"));
     total->setObjectName(QStringLiteral("posMobileCartLineTotal"));
     first->addWidget(total, 0, Qt::AlignTop);
     column->addLayout(first);
 
     auto* second = new QHBoxLayout;
     second->setSpacing(6);
-    QLabel* unitPrice = plainLabel(formatSar(line.unitPriceInclVat()), this, QStringLiteral("muted"));
+    QLabel* unitPrice = mobileSheetLabel(formatSar(line.unitPriceInclVat()), this, QStringLiteral("muted"));
     second->addWidget(unitPrice);
     if (line.editedUnitPriceExclVat || line.editedUnitPriceInclVat) {
       auto* pencil = new QLabel(this);
@@ -96,7 +83,7 @@ public:
     }
     second->addStretch(1);
     minus = quantityButton(QStringLiteral("posMobileCartMinus"), LineIcon::minus, false, this);
-    quantity = plainLabel(formatCartQuantity(line.quantity), this, QStringLiteral("strong"));
+    quantity = mobileSheetLabel(formatCartQuantity(line.quantity), this, QStringLiteral("strong"));
     quantity->setObjectName(QStringLiteral("posMobileCartQuantity"));
     quantity->setAlignment(Qt::AlignCenter);
     quantity->setMinimumWidth(40);
@@ -130,15 +117,10 @@ PosMobileCartSheet::PosMobileCartSheet(ProviderContainer& container, PosBlurredD
   column->setSpacing(8);
 
   auto* header = new QHBoxLayout;
-  auto* close = new PosTileButton(this);
-  close->setObjectName(QStringLiteral("posMobileCartClose"));
-  close->setIcon(LineIcon::close);
-  close->setIconPx(18);
-  close->setTone(PosTone::plain);
-  close->setCornerRadius(PosMobileTheme::kBorderRadius);
-  close->setFixedSize(40, 40);
+  PosTileButton* close =
+      mobileIconButton(QStringLiteral("posMobileCartClose"), LineIcon::close, 18, 40, PosTone::plain, this);
   header->addWidget(close);
-  QLabel* title = plainLabel(orvo::tr(QStringLiteral("pos.mobile.cart_title")), this, QStringLiteral("title"));
+  QLabel* title = mobileSheetLabel(orvo::tr(QStringLiteral("pos.mobile.cart_title")), this, QStringLiteral("title"));
   header->addWidget(title, 1);
   clear_ = new PosTileButton(this);
   clear_->setObjectName(QStringLiteral("posMobileCartClear"));
@@ -164,7 +146,7 @@ PosMobileCartSheet::PosMobileCartSheet(ProviderContainer& container, PosBlurredD
   scroll->viewport()->setAutoFillBackground(false);
   list_->setAutoFillBackground(false);
   column->addWidget(scroll, 1);
-  emptyText_ = plainLabel(orvo::tr(QStringLiteral("pos.cart.no_items")), this, QStringLiteral("muted"));
+  emptyText_ = mobileSheetLabel(orvo::tr(QStringLiteral("pos.cart.no_items")), this, QStringLiteral("muted"));
   emptyText_->setObjectName(QStringLiteral("posMobileCartEmpty"));
   emptyText_->setAlignment(Qt::AlignCenter);
   column->addWidget(emptyText_, 1);
@@ -174,8 +156,9 @@ PosMobileCartSheet::PosMobileCartSheet(ProviderContainer& container, PosBlurredD
   discountBar_ = new PosCustomerDiscountBar(container_, this);
   column->addWidget(discountBar_);
   auto* totalRow = new QHBoxLayout;
-  totalRow->addWidget(plainLabel(orvo::tr(QStringLiteral("pos.mobile.total_label")), this, QStringLiteral("strong")), 1);
-  total_ = plainLabel(QString(), this, QStringLiteral("title"));
+  totalRow->addWidget(
+      mobileSheetLabel(orvo::tr(QStringLiteral("pos.mobile.total_label")), this, QStringLiteral("strong")), 1);
+  total_ = mobileSheetLabel(QString(), this, QStringLiteral("title"));
   total_->setObjectName(QStringLiteral("posMobileCartTotal"));
   totalRow->addWidget(total_);
   column->addLayout(totalRow);
@@ -199,14 +182,7 @@ PosMobileCartSheet::PosMobileCartSheet(ProviderContainer& container, PosBlurredD
     shell_->finish(true);
     if (checkout) QTimer::singleShot(0, qApp, checkout);
   });
-  const auto later = [this](const auto&) {
-    if (renderScheduled_) return;
-    renderScheduled_ = true;
-    QTimer::singleShot(0, this, [this] {
-      renderScheduled_ = false;
-      render();
-    });
-  };
+  const auto later = [this](const auto&) { render_.request(); };
   consumer_->watch(cartProvider, later);
   consumer_->watch(selectedPosCustomerProvider, later);
   render();

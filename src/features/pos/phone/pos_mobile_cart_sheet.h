@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "core/models/cart_line.h"
+#include "features/pos/services/pos_next_turn.h"
 
 class QLabel;
 class QVBoxLayout;
@@ -61,7 +62,7 @@ private:
   QLabel* total_ = nullptr;
   PosTileButton* clear_ = nullptr;
   PosTileButton* proceed_ = nullptr;
-  bool renderScheduled_ = false;
+  PosNextTurn render_{this, [this] { render(); }};
 };
 
 }  // namespace orvo

@@ -20,6 +20,7 @@
 #include "features/pos/fuel/gas_station_customer_phone_section.h"
 #include "features/pos/phone/pos_mobile_customer_sheet.h"
 #include "features/pos/phone/pos_mobile_sheet.h"
+#include "features/pos/phone/pos_mobile_sheet_parts.h"
 #include "features/pos/phone/pos_mobile_theme.h"
 #include "features/pos/providers/cart_provider.h"
 #include "features/pos/providers/customers_providers.h"
@@ -37,16 +38,9 @@ namespace orvo {
 
 namespace {
 
-QLabel* sheetLabel(const QString& text, QWidget* parent, const QString& role = {}) {
-  auto* label = new QLabel(text, parent);
-  label->setTextFormat(Qt::PlainText);
-  if (!role.isEmpty()) label->setProperty("role", role);
-  return label;
-}
-
 // A small grey label over a section.
 QLabel* sectionLabel(const QString& key, QWidget* parent) {
-  QLabel* label = sheetLabel(orvo::tr(key), parent, QStringLiteral("muted"));
+  QLabel* label = mobileSheetLabel(orvo::tr(key), parent, QStringLiteral("muted"));
   QFont small = label->font();
   small.setPixelSize(12);
   small.setWeight(QFont::DemiBold);
@@ -76,7 +70,8 @@ PosMobileCheckoutSheet::PosMobileCheckoutSheet(ProviderContainer& container, Pos
   cancel->setLabel(orvo::tr(QStringLiteral("common.cancel")));
   cancel->setTone(PosTone::flat);
   cancel->setFixedHeight(36);
-  QLabel* title = sheetLabel(orvo::tr(QStringLiteral("pos.mobile.checkout_title")), this, QStringLiteral("title"));
+  QLabel* title =
+      mobileSheetLabel(orvo::tr(QStringLiteral("pos.mobile.checkout_title")), this, QStringLiteral("title"));
   title->setAlignment(Qt::AlignCenter);
   header->addWidget(title, 0, 0, 1, 3);
   header->addWidget(cancel, 0, 0, Qt::AlignLeading);
@@ -111,7 +106,7 @@ PosMobileCheckoutSheet::PosMobileCheckoutSheet(ProviderContainer& container, Pos
     discount_->setPlaceholderText(orvo::tr(QStringLiteral("pos.mobile.discount_amount")));
     discount_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     discountRow->addWidget(discount_, 1);
-    discountNow_ = sheetLabel(QString(), body, QStringLiteral("muted"));
+    discountNow_ = mobileSheetLabel(QString(), body, QStringLiteral("muted"));
     discountNow_->setObjectName(QStringLiteral("posMobileDiscountNow"));
     discountRow->addWidget(discountNow_);
     list->addLayout(discountRow);
@@ -134,8 +129,9 @@ PosMobileCheckoutSheet::PosMobileCheckoutSheet(ProviderContainer& container, Pos
   list->addWidget(chips_);
 
   auto* totalRow = new QHBoxLayout;
-  totalRow->addWidget(sheetLabel(orvo::tr(QStringLiteral("pos.mobile.total_label")), body, QStringLiteral("strong")), 1);
-  total_ = sheetLabel(QString(), body, QStringLiteral("title"));
+  totalRow->addWidget(
+      mobileSheetLabel(orvo::tr(QStringLiteral("pos.mobile.total_label")), body, QStringLiteral("strong")), 1);
+  total_ = mobileSheetLabel(QString(), body, QStringLiteral("title"));
   total_->setObjectName(QStringLiteral("posMobileCheckoutTotal"));
   totalRow->addWidget(total_);
   list->addLayout(totalRow);
@@ -152,19 +148,13 @@ PosMobileCheckoutSheet::PosMobileCheckoutSheet(ProviderContainer& container, Pos
     row->addWidget(customerIcon_);
     auto* names = new QVBoxLayout;
     names->setSpacing(0);
-    customerName_ = sheetLabel(QString(), customerRow_);
+    customerName_ = mobileSheetLabel(QString(), customerRow_);
     customerName_->setObjectName(QStringLiteral("posMobileLinkCustomerName"));
-    customerPhone_ = sheetLabel(QString(), customerRow_, QStringLiteral("muted"));
+    customerPhone_ = mobileSheetLabel(QString(), customerRow_, QStringLiteral("muted"));
     names->addWidget(customerName_);
     names->addWidget(customerPhone_);
     row->addLayout(names, 1);
-    customerClear_ = new PosTileButton(customerRow_);
-    customerClear_->setObjectName(QStringLiteral("posMobileLinkCustomerClear"));
-    customerClear_->setIcon(LineIcon::close);
-    customerClear_->setIconPx(16);
-    customerClear_->setTone(PosTone::flat);
-    customerClear_->setFixedSize(32, 32);
-    customerClear_->setTooltipText(orvo::tr(QStringLiteral("pos.customer.remove")));
+    customerClear_ = removeCustomerButton(QStringLiteral("posMobileLinkCustomerClear"), customerRow_);
     row->addWidget(customerClear_);
     customerChevron_ = new QLabel(customerRow_);
     row->addWidget(customerChevron_);
@@ -207,14 +197,7 @@ PosMobileCheckoutSheet::PosMobileCheckoutSheet(ProviderContainer& container, Pos
   connect(cancel, &PosTileButton::tapped, this, [this] { shell_->dismiss(); });
   connect(confirm_, &PosTileButton::tapped, this, &PosMobileCheckoutSheet::confirmPayment);
 
-  const auto later = [this](const auto&) {
-    if (renderScheduled_) return;
-    renderScheduled_ = true;
-    QTimer::singleShot(0, this, [this] {
-      renderScheduled_ = false;
-      render();
-    });
-  };
+  const auto later = [this](const auto&) { render_.request(); };
   consumer_->watch(cartProvider, later);
   consumer_->watch(posPaymentMethodsListProvider, later);
   consumer_->watch(selectedPosCustomerProvider, later);
@@ -271,10 +254,10 @@ void PosMobileCheckoutSheet::render() {
     rowLayout->setContentsMargins(0, 6, 0, 6);
     // The product's name in the screen's language, as the grids show it.
     const QString shownName = productDisplayName(line.product, TranslationLoader::instance().language());
-    QLabel* name = sheetLabel(shownName + QStringLiteral(" ×") + formatCartQuantity(line.quantity), row);
+    QLabel* name = mobileSheetLabel(shownName + QStringLiteral(" ×") + formatCartQuantity(line.quantity), row);
     name->setWordWrap(true);
     rowLayout->addWidget(name, 1);
-    rowLayout->addWidget(sheetLabel(formatSar(line.lineTotal()), row, QStringLiteral("strong")));
+    rowLayout->addWidget(mobileSheetLabel(formatSar(line.lineTotal()), row, QStringLiteral("strong")));
     linesLayout_->addWidget(row);
   }
 

@@ -23,6 +23,7 @@
 
 #include "core/utils/split_payment.h"
 #include "features/pos/phone/pos_mobile_rules.h"
+#include "features/pos/services/pos_next_turn.h"
 
 class QLabel;
 class QLineEdit;
@@ -82,7 +83,7 @@ private:
   std::optional<QString> chosen_;
   bool discountTouched_ = false;
   bool writingDiscount_ = false;
-  bool renderScheduled_ = false;
+  PosNextTurn render_{this, [this] { render(); }};
   bool splitOpen_ = false;
 
   PosMobileSurface* linesBox_ = nullptr;

@@ -12,6 +12,7 @@
 #include "features/pos/dialogs/pos_dialog_parts.h"
 #include "features/pos/phone/pos_mobile_rules.h"
 #include "features/pos/phone/pos_mobile_sheet.h"
+#include "features/pos/phone/pos_mobile_sheet_parts.h"
 #include "features/pos/phone/pos_mobile_theme.h"
 #include "features/pos/phone/pos_new_customer_page.h"
 #include "features/pos/providers/customers_providers.h"
@@ -27,17 +28,6 @@
 
 namespace orvo {
 
-namespace {
-
-QLabel* customerLabel(const QString& text, QWidget* parent, const QString& role = {}) {
-  auto* label = new QLabel(text, parent);
-  label->setTextFormat(Qt::PlainText);
-  if (!role.isEmpty()) label->setProperty("role", role);
-  return label;
-}
-
-}  // namespace
-
 PosMobileCustomerSheet::PosMobileCustomerSheet(ProviderContainer& container, PosBlurredDialogShell& shell)
     : container_(container), shell_(&shell), consumer_(new Consumer(this, container)), debounce_(new QTimer(this)) {
   setObjectName(QStringLiteral("posMobileCustomerSheet"));
@@ -48,15 +38,11 @@ PosMobileCustomerSheet::PosMobileCustomerSheet(ProviderContainer& container, Pos
   column->setSpacing(8);
 
   auto* header = new QHBoxLayout;
-  auto* close = new PosTileButton(this);
-  close->setObjectName(QStringLiteral("posMobileCustomerClose"));
-  close->setIcon(LineIcon::close);
-  close->setIconPx(18);
-  close->setTone(PosTone::plain);
-  close->setCornerRadius(PosMobileTheme::kBorderRadius);
-  close->setFixedSize(36, 36);
+  PosTileButton* close =
+      mobileIconButton(QStringLiteral("posMobileCustomerClose"), LineIcon::close, 18, 36, PosTone::plain, this);
   header->addWidget(close);
-  header->addWidget(customerLabel(orvo::tr(QStringLiteral("pos.mobile.select_customer")), this, QStringLiteral("title")), 1);
+  header->addWidget(
+      mobileSheetLabel(orvo::tr(QStringLiteral("pos.mobile.select_customer")), this, QStringLiteral("title")), 1);
   addNew_ = new PosTileButton(this);
   addNew_->setObjectName(QStringLiteral("posMobileCustomerAddNew"));
   addNew_->setLabel(orvo::tr(QStringLiteral("pos.customer.add_new")));
@@ -82,19 +68,13 @@ PosMobileCustomerSheet::PosMobileCustomerSheet(ProviderContainer& container, Pos
   chosenRow->addWidget(check);
   auto* names = new QVBoxLayout;
   names->setSpacing(0);
-  chosenName_ = customerLabel(QString(), chosen_, QStringLiteral("strong"));
-  chosenPhone_ = customerLabel(QString(), chosen_, QStringLiteral("muted"));
+  chosenName_ = mobileSheetLabel(QString(), chosen_, QStringLiteral("strong"));
+  chosenPhone_ = mobileSheetLabel(QString(), chosen_, QStringLiteral("muted"));
   chosenPhone_->setObjectName(QStringLiteral("posMobileChosenCustomerPhone"));
   names->addWidget(chosenName_);
   names->addWidget(chosenPhone_);
   chosenRow->addLayout(names, 1);
-  remove_ = new PosTileButton(chosen_);
-  remove_->setObjectName(QStringLiteral("posMobileCustomerRemove"));
-  remove_->setIcon(LineIcon::close);
-  remove_->setIconPx(16);
-  remove_->setTone(PosTone::flat);
-  remove_->setFixedSize(32, 32);
-  remove_->setTooltipText(orvo::tr(QStringLiteral("pos.customer.remove")));
+  remove_ = removeCustomerButton(QStringLiteral("posMobileCustomerRemove"), chosen_);
   chosenRow->addWidget(remove_);
   column->addWidget(chosen_);
   column->addWidget(dialogRule(Qt::Horizontal, this));
@@ -105,7 +85,7 @@ PosMobileCustomerSheet::PosMobileCustomerSheet(ProviderContainer& container, Pos
   list_->setUniformItemSizes(true);
   list_->setIconSize(QSize(22, 22));
   column->addWidget(list_, 1);
-  message_ = customerLabel(QString(), this, QStringLiteral("muted"));
+  message_ = mobileSheetLabel(QString(), this, QStringLiteral("muted"));
   message_->setObjectName(QStringLiteral("posMobileCustomerMessage"));
   message_->setAlignment(Qt::AlignCenter);
   message_->setWordWrap(true);
@@ -116,28 +96,18 @@ PosMobileCustomerSheet::PosMobileCustomerSheet(ProviderContainer& container, Pos
     render();  // the local filter follows at once
     scheduleSearch();
   });
-  connect(debounce_, &QTimer::timeout, this, [this] {
-    spawn(this, [&] { return [](QCoro::Task<QList<MgmtCustomer>> searching) -> QCoro::Task<> { co_await std::move(searching); }(
-              container_.notifier(customersProvider).search(search_->text())); },
-          "phone.customerSearch");
-  });
+  const QPointer<PosMobileCustomerSheet> self(this);
+  connect(debounce_, &QTimer::timeout, this, [self] { spawn(self.data(), [&] { return searchFlow(self); },
+                                                            "phone.customerSearch"); });
   connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { selectRow(list_->row(item)); });
   connect(chosen_, &TappableFrame::tapped, this, [this] {
     if (const std::optional<MgmtCustomer> customer = container_.read(selectedPosCustomerProvider)) selectCustomer(*customer);
   });
   connect(remove_, &PosTileButton::tapped, this, &PosMobileCustomerSheet::clearCustomer);
-  const QPointer<PosMobileCustomerSheet> self(this);
   connect(addNew_, &PosTileButton::tapped, this, [self] { spawn(self.data(), [&] { return newCustomerFlow(self); },
                                                                 "phone.newCustomer"); });
 
-  const auto later = [this](const auto&) {
-    if (renderScheduled_) return;
-    renderScheduled_ = true;
-    QTimer::singleShot(0, this, [this] {
-      renderScheduled_ = false;
-      render();
-    });
-  };
+  const auto later = [this](const auto&) { render_.request(); };
   consumer_->watch(customersProvider, later);
   consumer_->watch(selectedPosCustomerProvider, later);
   ProviderContainer* c = &container_;
@@ -226,6 +196,12 @@ void PosMobileCustomerSheet::selectCustomer(const MgmtCustomer& customer) {
 void PosMobileCustomerSheet::clearCustomer() {
   container_.notifier(selectedPosCustomerProvider).clear();
   shell_->finish(true);
+}
+
+QCoro::Task<> PosMobileCustomerSheet::searchFlow(QPointer<PosMobileCustomerSheet> self) {
+  if (!self) co_return;
+  auto searching = self->container_.notifier(customersProvider).search(self->search_->text());
+  co_await std::move(searching);
 }
 
 QCoro::Task<> PosMobileCustomerSheet::newCustomerFlow(QPointer<PosMobileCustomerSheet> self) {

@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "core/models/mgmt_customer.h"
+#include "features/pos/services/pos_next_turn.h"
 
 class QLabel;
 class QLineEdit;
@@ -56,6 +57,8 @@ private:
   void scheduleSearch();
   void selectCustomer(const MgmtCustomer& customer);
   void clearCustomer();
+  // Asks the branch for the customers matching the search text.
+  static QCoro::Task<> searchFlow(QPointer<PosMobileCustomerSheet> self);
   static QCoro::Task<> newCustomerFlow(QPointer<PosMobileCustomerSheet> self);
 
   ProviderContainer& container_;
@@ -71,7 +74,7 @@ private:
   QListWidget* list_ = nullptr;
   QLabel* message_ = nullptr;
   QList<MgmtCustomer> shown_;
-  bool renderScheduled_ = false;
+  PosNextTurn render_{this, [this] { render(); }};
 };
 
 // The branch's issued and draft invoices as a tall sheet over a blurred backdrop: the transactions panel

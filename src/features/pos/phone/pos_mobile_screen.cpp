@@ -31,6 +31,7 @@
 #include "features/pos/modern/pos_modern_sideways_scroll.h"
 #include "features/pos/phone/pos_mobile_theme.h"
 #include "features/pos/phone/pos_mobile_customer_sheet.h"
+#include "features/pos/phone/pos_mobile_sheet_parts.h"
 #include "features/pos/providers/cart_provider.h"
 #include "features/pos/providers/pos_catalog_providers.h"
 #include "features/pos/providers/pos_order_types_provider.h"
@@ -66,14 +67,7 @@ constexpr int kChipStrip = 44;
 QString phoneLanguage() { return TranslationLoader::instance().language(); }
 
 PosTileButton* squareButton(const QString& name, LineIcon icon, QWidget* parent) {
-  auto* button = new PosTileButton(parent);
-  button->setObjectName(name);
-  button->setIcon(icon);
-  button->setIconPx(20);
-  button->setTone(PosTone::plain);
-  button->setCornerRadius(PosMobileTheme::kBorderRadius);
-  button->setFixedSize(kHeaderButton, kHeaderButton);
-  return button;
+  return mobileIconButton(name, icon, 20, kHeaderButton, PosTone::plain, parent);
 }
 
 std::optional<CatalogScope> scopeOfSession(const SessionStorage& session) {
@@ -92,13 +86,8 @@ PosMobileCheckoutBar::PosMobileCheckoutBar(QWidget* parent) : QWidget(parent) {
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(10, 8, 10, 8);
   row->setSpacing(10);
-  cartTile_ = new PosTileButton(this);
-  cartTile_->setObjectName(QStringLiteral("posMobileCartTile"));
-  cartTile_->setIcon(LineIcon::shoppingBag);
-  cartTile_->setIconPx(22);
-  cartTile_->setTone(PosTone::plain);
-  cartTile_->setCornerRadius(PosMobileTheme::kBorderRadius);
-  cartTile_->setFixedSize(44, 44);
+  cartTile_ =
+      mobileIconButton(QStringLiteral("posMobileCartTile"), LineIcon::shoppingBag, 22, 44, PosTone::plain, this);
   row->addWidget(cartTile_);
   badge_ = new QLabel(cartTile_);
   badge_->setObjectName(QStringLiteral("posMobileCartBadge"));
@@ -160,22 +149,14 @@ PosMobileScreen::PosMobileScreen(ProviderContainer& container, QWidget* parent)
   column->setSpacing(0);
   column->addWidget(buildHeader());
 
-  chipScroll_ = new QScrollArea(this);
+  const SidewaysRow chips = sidewaysRow(this);
+  chipScroll_ = chips.scroll;
+  chipRow_ = chips.row;
+  chipLayout_ = chips.layout;
   chipScroll_->setObjectName(QStringLiteral("posMobileCategoryChips"));
-  chipScroll_->setFrameShape(QFrame::NoFrame);
   chipScroll_->setFixedHeight(kChipStrip);
-  chipScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  chipScroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  chipScroll_->setWidgetResizable(true);
-  scrollSidewaysWithWheel(chipScroll_);
-  chipRow_ = new QWidget;
-  chipLayout_ = new QHBoxLayout(chipRow_);
   chipLayout_->setContentsMargins(8, 6, 8, 6);
   chipLayout_->setSpacing(6);
-  chipLayout_->addStretch(1);
-  chipScroll_->setWidget(chipRow_);
-  chipScroll_->viewport()->setAutoFillBackground(false);
-  chipRow_->setAutoFillBackground(false);
   column->addWidget(chipScroll_);
   chipBlank_ = new QWidget(this);
   chipBlank_->setFixedHeight(kChipStrip);
@@ -432,14 +413,7 @@ void PosMobileScreen::ensureBarcodeSearchReady(int delayMs) {
   focusKeeper_->requestFocus(delayMs);
 }
 
-void PosMobileScreen::scheduleRefresh() {
-  if (refreshScheduled_) return;
-  refreshScheduled_ = true;
-  QTimer::singleShot(0, this, [this] {
-    refreshScheduled_ = false;
-    refreshAll();
-  });
-}
+void PosMobileScreen::scheduleRefresh() { refresh_.request(); }
 
 void PosMobileScreen::refreshAll() {
   refreshHeader();
@@ -560,21 +534,13 @@ void PosMobileScreen::refreshProducts() {
 // --- actions ---
 
 void PosMobileScreen::tapProduct(const Product& product) {
-  if (scannerMode()) {
-    spawn(this, [&] { return PosSoftKeyboard::suppressSoftKeyboardOnly(); }, "phone.keyboard");
-  } else {
-    spawn(this, [&] { return PosSoftKeyboard::hide(); }, "phone.keyboard");
-  }
+  actions_->calmKeyboard();
   spawn(container_, [&] { return quickAddPosProduct(posViewContextOf(this), container_, product); }, "phone.tapProduct");
   ensureBarcodeSearchReady(40);
 }
 
 void PosMobileScreen::customiseProduct(const Product& product) {
-  if (scannerMode()) {
-    spawn(this, [&] { return PosSoftKeyboard::suppressSoftKeyboardOnly(); }, "phone.keyboard");
-  } else {
-    spawn(this, [&] { return PosSoftKeyboard::hide(); }, "phone.keyboard");
-  }
+  actions_->calmKeyboard();
   spawn(container_, [&] { return addPosProductViaCustomizeDialog(posViewContextOf(this), container_, product); },
         "phone.customiseProduct");
   ensureBarcodeSearchReady(80);

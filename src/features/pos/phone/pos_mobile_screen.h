@@ -24,6 +24,7 @@
 #include "core/search/product_search_index.h"
 #include "features/pos/phone/pos_mobile_rules.h"
 #include "features/pos/providers/pos_product_list.h"
+#include "features/pos/services/pos_next_turn.h"
 
 class QLabel;
 class QLineEdit;
@@ -133,7 +134,7 @@ private:
   PosBarcodeSearchFocusController* focusKeeper_ = nullptr;
   PosBarcodeScanQueue* scanQueue_ = nullptr;
   bool searchVisible_ = false;
-  bool refreshScheduled_ = false;
+  PosNextTurn refresh_{this, [this] { refreshAll(); }};
   bool printingLast_ = false;
   bool pickingTable_ = false;
 

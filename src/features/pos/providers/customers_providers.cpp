@@ -313,16 +313,8 @@ QCoro::Task<MgmtCustomer> CustomersNotifier::createFromForm(CustomerFormValues v
 
   auto creating = api->createCustomer(PosCustomerMapper::toCreatePayload(values, discounts));
   const MgmtCustomer created = co_await std::move(creating);
-  // The customer exists on the back end now: a local store that fails is reported in the log only.
-  // Recorded before the cache write: a sync whose list was read before the save and whose write comes after
-  // this one's keeps the saved customer.
-  publishFormSave(ref, scope, FormSave{created, {created.id}});
-  try {
-    if (scope && ref.mounted()) co_await cache->upsertCustomer(*scope, created);
-    if (ref.mounted()) device->addCustomer(created);
-  } catch (...) {
-    qCDebug(lcCustomers).noquote() << "[customers] local store failed: " + failureText(std::current_exception());
-  }
+  auto keeping = keepFormSave(ref, scope, FormSave{created, {created.id}}, cache, device);
+  co_await std::move(keeping);
   co_return created;
 }
 
@@ -337,16 +329,25 @@ QCoro::Task<MgmtCustomer> CustomersNotifier::updateFromForm(QString customerId, 
 
   auto updating = api->updateCustomer(customerId, PosCustomerMapper::toCreatePayload(values, discounts, true));
   const MgmtCustomer updated = co_await std::move(updating);
+  auto keeping = keepFormSave(ref, scope, FormSave{updated, {updated.id, customerId.trimmed()}}, cache, device);
+  co_await std::move(keeping);
+  co_return updated;
+}
+
+QCoro::Task<> CustomersNotifier::keepFormSave(Ref ref, std::optional<CatalogScope> scope, FormSave save,
+                                              std::shared_ptr<PosCustomersRepository> cache,
+                                              std::shared_ptr<CustomerRepository> device) {
+  const MgmtCustomer customer = save.customer;
   // Recorded before the cache write: a sync whose list was read before the save and whose write comes after
   // this one's keeps the saved customer.
-  publishFormSave(ref, scope, FormSave{updated, {updated.id, customerId.trimmed()}});
+  publishFormSave(ref, scope, std::move(save));
+  // The customer exists on the back end now: a local store that fails is reported in the log only.
   try {
-    if (scope && ref.mounted()) co_await cache->upsertCustomer(*scope, updated);
-    if (ref.mounted()) device->addCustomer(updated);
+    if (scope && ref.mounted()) co_await cache->upsertCustomer(*scope, customer);
+    if (ref.mounted()) device->addCustomer(customer);
   } catch (...) {
     qCDebug(lcCustomers).noquote() << "[customers] local store failed: " + failureText(std::current_exception());
   }
-  co_return updated;
 }
 
 const NotifierProvider<SelectedPosCustomerNotifier> selectedPosCustomerProvider{

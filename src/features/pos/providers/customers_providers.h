@@ -27,6 +27,9 @@
 
 namespace orvo {
 
+class CustomerRepository;
+class PosCustomersRepository;
+
 // The customer of the current sale; none after a change of user, company or branch.
 class SelectedPosCustomerNotifier : public Notifier<std::optional<MgmtCustomer>> {
 public:
@@ -96,6 +99,9 @@ private:
   void publish(const Ref& ref, const std::optional<CatalogScope>& scope, QList<MgmtCustomer> customers);
   // Publishes a customer saved from a form first in the list, and remembers it for a sync under way.
   void publishFormSave(const Ref& ref, const std::optional<CatalogScope>& scope, FormSave save);
+  // A customer the form saved on the back end: published, then stored in the branch's cache and on the device.
+  QCoro::Task<> keepFormSave(Ref ref, std::optional<CatalogScope> scope, FormSave save,
+                             std::shared_ptr<PosCustomersRepository> cache, std::shared_ptr<CustomerRepository> device);
   static QCoro::Task<QList<MgmtCustomer>> forgetWhenDone(std::shared_ptr<Bookkeeping> books, QString key, int id,
                                                          QCoro::Task<QList<MgmtCustomer>> sync);
   static QCoro::Task<> syncInBackground(SharedTask<QList<MgmtCustomer>> sync);

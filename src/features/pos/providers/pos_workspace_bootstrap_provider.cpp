@@ -44,6 +44,25 @@ QCoro::Task<> awaitCatalogueLists(Ref ref) {
   (void)co_await std::move(products);
 }
 
+// Waits for `work` at most `limit`. Running out of time is no failure: the work goes on behind the screen,
+// not waited for, and `note` goes to the log. Any other failure is thrown.
+template <typename A>
+QCoro::Task<> waitAtMost(A work, std::chrono::milliseconds limit, QString what, QString note) {
+  std::exception_ptr failure;
+  try {
+    co_await withTimeout(std::move(work), limit, std::move(what), systemClock());
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) {
+    try {
+      std::rethrow_exception(failure);
+    } catch (const TimeoutException&) {
+      qCDebug(lcBootstrap).noquote() << note;
+    }
+  }
+}
+
 // The orders kept from a session the back end ended come back for the same user, company and branch
 // before the selling screen shows; anyone else's are dropped. A failure leaves a log line only.
 void restoreEndedSessionOrders(Ref ref) {
@@ -177,35 +196,13 @@ QCoro::Task<void> PosWorkspaceBootstrapNotifier::run(int generation) {
 
 QCoro::Task<void> PosWorkspaceBootstrapNotifier::loadCatalogue(Ref ref, QString companyId, QString branchId) {
   SharedTask<void> sync(ref.notifier(posCatalogSyncProvider).ensureCachedFor(companyId, branchId));
-  std::exception_ptr failure;
-  try {
-    co_await withTimeout(sync, kStepLimit, QStringLiteral("catalogue sync"), systemClock());
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) {
-    try {
-      std::rethrow_exception(failure);
-    } catch (const TimeoutException&) {
-      // The sync goes on behind the screen; whatever it ends with is not waited for.
-      qCDebug(lcBootstrap).noquote() << "[POS bootstrap] catalog sync continuing in background (not blocking login)";
-    }
-  }
+  auto syncing = waitAtMost(sync, kStepLimit, QStringLiteral("catalogue sync"),
+                            QStringLiteral("[POS bootstrap] catalog sync continuing in background (not blocking login)"));
+  co_await std::move(syncing);
   if (!ref.mounted()) co_return;
-  failure = nullptr;
-  try {
-    co_await withTimeout(awaitCatalogueLists(ref), kCatalogueListsLimit, QStringLiteral("catalogue lists"),
-                         systemClock());
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) {
-    try {
-      std::rethrow_exception(failure);
-    } catch (const TimeoutException&) {
-      qCDebug(lcBootstrap).noquote() << "[POS bootstrap] catalog lists still warming";
-    }
-  }
+  auto warming = waitAtMost(awaitCatalogueLists(ref), kCatalogueListsLimit, QStringLiteral("catalogue lists"),
+                            QStringLiteral("[POS bootstrap] catalog lists still warming"));
+  co_await std::move(warming);
 }
 
 QCoro::Task<void> PosWorkspaceBootstrapNotifier::finishBehindPos(Ref ref, int generation, QString companyId,

@@ -4,7 +4,6 @@
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -13,14 +12,12 @@
 #include "core/layout/pos_layout_scope.h"
 #include "core/layout/pos_resizable_split.h"
 #include "core/layout/pos_responsive_metrics.h"
-#include "core/localization/labels.h"
 #include "core/printing/service/pos_print_service.h"
 #include "core/providers/printing_providers.h"
 #include "core/utils/api_json.h"
 #include "core/utils/split_payment.h"
 #include "core/widgets/global_loader.h"
 #include "core/widgets/pos_notifications.h"
-#include "core/widgets/pos_soft_keyboard.h"
 #include "features/auth/providers/user_access_provider.h"
 #include "features/pos/checkout/pos_checkout_service.h"
 #include "features/pos/providers/cart_provider.h"
@@ -35,6 +32,7 @@
 #include "features/pos/screens/pos_indexed_products.h"
 #include "features/pos/screens/pos_screen_routes.h"
 #include "features/pos/screens/pos_selling_actions.h"
+#include "features/pos/screens/pos_toolbar_inputs.h"
 #include "features/pos/services/pos_checkout_dialogs.h"
 #include "features/pos/services/pos_product_entry.h"
 #include "features/pos/services/pos_product_entry_dialogs.h"
@@ -42,7 +40,6 @@
 #include "features/pos/widgets/pos_catalog_empty.h"
 #include "features/pos/widgets/pos_catalog_empty_state.h"
 #include "features/pos/widgets/pos_category_row.h"
-#include "features/pos/widgets/pos_icons.h"
 #include "features/pos/widgets/pos_order_tabs_bar.h"
 #include "features/pos/widgets/pos_product_grid.h"
 #include "features/pos/widgets/pos_search_bar.h"
@@ -61,13 +58,6 @@ namespace orvo {
 namespace {
 
 constexpr int kMaxTabs = PosOrderTabsNotifier::kMaxTabs;
-
-bool anyReceiptJobOpensDrawer(const AppSettings& settings) {
-  for (const PrintJobSetting& job : settings.printJobs) {
-    if (job.id == QLatin1String(PrintJobSetting::kReceipt) && job.config.openCashDrawer) return true;
-  }
-  return false;
-}
 
 // The cart's draft row can show for some order of this branch: always with the save-draft button, else
 // when some choice of order type lets the unpaid bill be printed straight away (no types, none chosen, or
@@ -366,14 +356,7 @@ void PosClassicScreen::showEvent(QShowEvent* event) {
   buildBody();
 }
 
-void PosClassicScreen::scheduleRefresh() {
-  if (refreshScheduled_) return;
-  refreshScheduled_ = true;
-  QTimer::singleShot(0, this, [this] {
-    refreshScheduled_ = false;
-    refreshAll();
-  });
-}
+void PosClassicScreen::scheduleRefresh() { refresh_.request(); }
 
 void PosClassicScreen::refreshAll() {
   refreshToolbar();
@@ -389,35 +372,14 @@ void PosClassicScreen::rebuildIndexes() {
 }
 
 void PosClassicScreen::refreshToolbar() {
-  const AppSettings settings = container_.read(appSettingsProvider);
-  const PosOrderTypesState orderTypes = container_.read(posOrderTypesProvider);
-  const std::optional<PosWaiter> waiter = container_.read(selectedPosWaiterProvider);
   const PosSessionState session = container_.read(posSessionProvider);
   const PosResponsiveMetrics& m = scope_->metrics();
   PosTopToolbarInputs in;
-  in.waiterLabel = waiter ? waiter->labelForLocale(languageCode())
-                          : waiterRoleTitle(settings.waiterTitle.isEmpty() ? std::nullopt
-                                                                           : std::optional<QString>(settings.waiterTitle));
-  in.hasWaiter = waiter.has_value();
-  in.lastOrderBusy = actions_->printingLastOrder();
-  in.lastKotBusy = actions_->printingLastKot();
-  in.hasOrderTypes = !orderTypes.activeOrderTypes().isEmpty();
-  if (in.hasOrderTypes) {
-    in.orderTypeLabel = orderTypes.toolbarOrderTypeLabel();
-    in.orderTypeIcon = lineIconOf(orderTypeIcon(orderTypes.selectedOrderType()));
-  }
-  in.showTableButton = orderTypes.showTableButton();
-  if (orderTypes.selectedTable) in.tableLabel = orderTypes.selectedTable->name;
-  in.hasTable = orderTypes.selectedTable.has_value();
+  fillPosToolbarOrderInputs(in, container_, *actions_);
   in.sessionInfo = session.info;
   in.sessionBusy = session.isLoading;
-  QSet<QString> actions(settings.buttonBarActions.begin(), settings.buttonBarActions.end());
-  if (!isPrintJobEnabled(settings.printJobs, QLatin1String(PrintJobSetting::kReceipt))) actions.remove(QStringLiteral("last_order"));
-  if (!isPrintJobEnabled(settings.printJobs, QLatin1String(PrintJobSetting::kKitchenTicket))) actions.remove(QStringLiteral("last_kot"));
-  if (!anyReceiptJobOpensDrawer(settings)) actions.remove(QStringLiteral("cash_drawer"));
-  // The drawer holds the takings: only a user who may sell opens it.
-  if (!canSell(container_.read(effectiveUserAccessProvider))) actions.remove(QStringLiteral("cash_drawer"));
-  in.enabledActions = actions;
+  in.enabledActions = posEnabledToolbarActions(container_.read(appSettingsProvider),
+                                               canSell(container_.read(effectiveUserAccessProvider)));
   in.showMainButtons = m.showMainToolbarButtons;
   in.toolbarHeight = m.toolbarHeight;
   in.toolbarIconSize = m.toolbarIconSize;
@@ -551,23 +513,15 @@ void PosClassicScreen::openSideMenu() {
   });
 }
 
-void PosClassicScreen::calmKeyboard() {
-  if (container_.read(appSettingsProvider).barcodeScannerEnabled) {
-    spawn(this, [&] { return PosSoftKeyboard::suppressSoftKeyboardOnly(); }, "selling.keyboard");
-  } else {
-    spawn(this, [&] { return PosSoftKeyboard::hide(); }, "selling.keyboard");
-  }
-}
-
 void PosClassicScreen::tapProduct(const Product& product) {
   if (actions_->checkoutBusy()) return;
-  calmKeyboard();
+  actions_->calmKeyboard();
   spawn(container_, [&] { return quickAddPosProduct(posViewContextOf(this), container_, product); }, "selling.tapProduct");
 }
 
 void PosClassicScreen::customiseProduct(const Product& product) {
   if (actions_->checkoutBusy()) return;
-  calmKeyboard();
+  actions_->calmKeyboard();
   spawn(container_, [&] { return addPosProductViaCustomizeDialog(posViewContextOf(this), container_, product); },
         "selling.customiseProduct");
 }

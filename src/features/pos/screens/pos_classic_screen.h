@@ -28,6 +28,7 @@
 #include "features/pos/providers/pos_product_list.h"
 #include "core/utils/json.h"
 #include "features/pos/checkout/pos_checkout_result.h"
+#include "features/pos/services/pos_next_turn.h"
 #include "features/pos/widgets/pos_side_menu.h"
 
 class QLabel;
@@ -112,8 +113,6 @@ private:
   void refreshTabs();
   void rebuildIndexes();
 
-  void calmKeyboard();
-
   ProviderContainer& container_;
   Consumer* consumer_;
   PosLayoutScope* scope_;
@@ -138,7 +137,7 @@ private:
 
   bool stacked_ = false;
   double splitDefaultWidth_ = 0;
-  bool refreshScheduled_ = false;
+  PosNextTurn refresh_{this, [this] { refreshAll(); }};
   bool watchingWaiters_ = false;
   ProductView view_ = ProductView::loading;
 

@@ -7,6 +7,7 @@
 #include "core/auth/access_rules.h"
 #include "core/printing/service/pos_print_service.h"
 #include "core/providers/printing_providers.h"
+#include "core/settings/providers/app_settings_notifier.h"
 #include "core/widgets/global_loader.h"
 #include "core/widgets/pos_notifications.h"
 #include "core/widgets/pos_soft_keyboard.h"
@@ -463,6 +464,12 @@ QCoro::Task<> PosSellingActions::tablePickerFlow(QPointer<PosSellingActions> sel
 
 void PosSellingActions::refreshCatalogue() {
   spawn(this, [&] { return refreshCatalogueFlow(QPointer<PosSellingActions>(this)); }, "selling.refresh");
+}
+
+void PosSellingActions::calmKeyboard() {
+  const bool scanner = container_.read(appSettingsProvider).barcodeScannerEnabled;
+  spawn(this, [&] { return scanner ? PosSoftKeyboard::suppressSoftKeyboardOnly() : PosSoftKeyboard::hide(); },
+        "selling.keyboard");
 }
 
 QCoro::Task<> PosSellingActions::refreshCatalogueFlow(QPointer<PosSellingActions> self) {

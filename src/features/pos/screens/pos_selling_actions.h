@@ -99,6 +99,9 @@ public:
   void pickOrderType();
   void openTablePicker();
   void refreshCatalogue();
+  // Before a tapped product goes into the cart: the on-screen keyboard goes, and the search field's focus
+  // with it unless the scanner is on (the field then waits for the next code).
+  void calmKeyboard();
 
   // Shows a checkout result (its message and kitchen count), then after a success offers the SMS.
   static QCoro::Task<> showResult(QPointer<PosSellingActions> self, PosCheckoutResult result);

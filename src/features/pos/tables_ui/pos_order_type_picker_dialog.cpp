@@ -84,10 +84,7 @@ QWidget* buildClassic(PosBlurredDialogShell& dialog, QSize area, const QList<Ord
       shell->finish({});
     }
   };
-  auto* card = new QFrame;
-  card->setObjectName(QStringLiteral("orderTypePicker"));
-  card->setProperty("dialogCard", QStringLiteral("classic"));
-  wearLook(card, Look::Classic);
+  QFrame* card = dialogCard(QStringLiteral("orderTypePicker"), Look::Classic, false);
   card->setAutoFillBackground(false);
   card->setMaximumWidth(std::max(200, std::min(420, area.width() - 48)));
   card->setMinimumWidth(std::min(360, std::max(200, area.width() - 48)));

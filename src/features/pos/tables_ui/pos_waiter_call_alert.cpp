@@ -185,14 +185,10 @@ QCoro::Task<> showPosWaiterCallDialog(const QWidget* context, QString message, Q
   const Look look = context ? lookOf(context) : currentLook();
   PosDialogBuilder builder = [=](PosBlurredDialogShell& dialog) -> QWidget* {
     QPointer<PosBlurredDialogShell> shell(&dialog);
-    auto* card = new QFrame;
-    card->setObjectName(QStringLiteral("waiterCallDialog"));
-    card->setProperty("dialogCard", look == Look::Modern ? QStringLiteral("modern") : QStringLiteral("classic"));
-    wearLook(card, look);
+    QFrame* card = dialogCard(QStringLiteral("waiterCallDialog"), look, true);
     const int side = narrow ? 16 : 40;
     card->setFixedWidth(std::max(200, std::min(440, area.width() - 2 * side)));
     card->setMaximumHeight(std::max(120, area.height() - 48));
-    addSoftShadow(card, 24, 8, tokensOf(card).colors.shadow);
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(24, 24, 24, 20);
     column->setSpacing(14);

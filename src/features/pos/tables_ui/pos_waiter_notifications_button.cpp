@@ -64,6 +64,16 @@ private:
   std::function<QRect(const QSize&)> place_;
 };
 
+// The shadowed card of an inbox in `look`, holding its panel `margin` pixels in.
+QFrame* inboxCard(ProviderContainer& container, Look look, PosBlurredDialogShell& shell,
+                  std::optional<QList<WaiterNotificationItem>> snapshot, const QString& name, int margin) {
+  QFrame* card = dialogCard(name, look, true);
+  auto* column = new QVBoxLayout(card);
+  column->setContentsMargins(margin, margin, margin, margin);
+  column->addWidget(new WaiterInboxPanel(container, look, shell, std::move(snapshot), card));
+  return card;
+}
+
 PosPusherStatus currentStatus(ProviderContainer& container, const AsyncValue<PosPusherStatus>& stream) {
   if (stream.hasValue()) return stream.value();
   return container.read(posQrMenuPusherServiceProvider)->status();
@@ -239,16 +249,12 @@ void WaiterInboxPanel::showItems(const QList<WaiterNotificationItem>& items) {
   listLayout_->addStretch(1);
 }
 
-// ---- classic bell ----------------------------------------------------------------------------------------
+// ---- both bells --------------------------------------------------------------------------------------------
 
-PosWaiterNotificationsButton::PosWaiterNotificationsButton(ProviderContainer& container, int height, int width,
-                                                           int iconSize, QWidget* parent)
-    : QAbstractButton(parent), container_(container), height_(height), width_(width), iconSize_(iconSize) {
-  setObjectName(QStringLiteral("waiterNotificationsButton"));
-  setFixedSize(width, height);
+PosWaiterBell::PosWaiterBell(ProviderContainer& container, Look look, QWidget* parent)
+    : QAbstractButton(parent), container_(container), look_(look) {
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::StrongFocus);
-  setToolTip(orvo::tr(QStringLiteral("pos.waiter_call.inbox_title")));
   consumer_ = new Consumer(this, container);
   consumer_->watch(waiterUnreadCountProvider, [this](const int& unread) {
     unread_ = unread;
@@ -261,7 +267,15 @@ PosWaiterNotificationsButton::PosWaiterNotificationsButton(ProviderContainer& co
   connect(this, &QAbstractButton::clicked, this, [this] { spawn(this, [&] { return openInbox(); }, "waiter inbox"); });
 }
 
-QColor PosWaiterNotificationsButton::bellColor() const { return waiterBellColor(Look::Classic, unread_, status_); }
+// ---- classic bell ----------------------------------------------------------------------------------------
+
+PosWaiterNotificationsButton::PosWaiterNotificationsButton(ProviderContainer& container, int height, int width,
+                                                           int iconSize, QWidget* parent)
+    : PosWaiterBell(container, Look::Classic, parent), height_(height), width_(width), iconSize_(iconSize) {
+  setObjectName(QStringLiteral("waiterNotificationsButton"));
+  setFixedSize(width, height);
+  setToolTip(orvo::tr(QStringLiteral("pos.waiter_call.inbox_title")));
+}
 
 void PosWaiterNotificationsButton::paintEvent(QPaintEvent*) {
   QPainter painter(this);
@@ -284,14 +298,7 @@ QCoro::Task<> PosWaiterNotificationsButton::openInbox() {
   const QList<WaiterNotificationItem> snapshot = container_.read(waiterNotificationsProvider);
   ProviderContainer* c = &container_;
   PosDialogBuilder builder = [c, snapshot](PosBlurredDialogShell& shell) -> QWidget* {
-    auto* card = new QFrame;
-    card->setObjectName(QStringLiteral("waiterInboxCard"));
-    card->setProperty("dialogCard", QStringLiteral("classic"));
-    wearLook(card, Look::Classic);
-    addSoftShadow(card, 24, 8, tokensOf(card).colors.shadow);
-    auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(new WaiterInboxPanel(*c, Look::Classic, shell, snapshot, card));
+    QFrame* card = inboxCard(*c, Look::Classic, shell, snapshot, QStringLiteral("waiterInboxCard"), 0);
     return new AnchoredCardFrame(shell, card, [](const QSize& area) {
       const QSize size = classicWaiterInboxSize(area);
       return QRect(area.width() - 12 - size.width(), 56, size.width(), size.height());
@@ -304,24 +311,10 @@ QCoro::Task<> PosWaiterNotificationsButton::openInbox() {
 // ---- modern bell -----------------------------------------------------------------------------------------
 
 PosModernWaiterNotificationsButton::PosModernWaiterNotificationsButton(ProviderContainer& container, QWidget* parent)
-    : QAbstractButton(parent), container_(container) {
+    : PosWaiterBell(container, Look::Modern, parent) {
   setObjectName(QStringLiteral("modernWaiterNotificationsButton"));
   setFixedSize(40, 40);
-  setCursor(Qt::PointingHandCursor);
-  setFocusPolicy(Qt::StrongFocus);
-  consumer_ = new Consumer(this, container);
-  consumer_->watch(waiterUnreadCountProvider, [this](const int& unread) {
-    unread_ = unread;
-    update();
-  });
-  consumer_->watch(posPusherStatusProvider, [this](const AsyncValue<PosPusherStatus>& status) {
-    status_ = currentStatus(container_, status);
-    update();
-  });
-  connect(this, &QAbstractButton::clicked, this, [this] { spawn(this, [&] { return openInbox(); }, "waiter inbox"); });
 }
-
-QColor PosModernWaiterNotificationsButton::bellColor() const { return waiterBellColor(Look::Modern, unread_, status_); }
 
 void PosModernWaiterNotificationsButton::paintEvent(QPaintEvent*) {
   QPainter painter(this);
@@ -347,14 +340,7 @@ QCoro::Task<> PosModernWaiterNotificationsButton::openInbox() {
   QPointer<PosModernWaiterNotificationsButton> bell(this);
   PosDialogBuilder builder = [c, bell](PosBlurredDialogShell& shell) -> QWidget* {
     shell.scrim()->hide();
-    auto* card = new QFrame;
-    card->setObjectName(QStringLiteral("waiterInboxPopover"));
-    card->setProperty("dialogCard", QStringLiteral("modern"));
-    wearLook(card, Look::Modern);
-    addSoftShadow(card, 24, 8, tokensOf(card).colors.shadow);
-    auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(4, 4, 4, 4);
-    column->addWidget(new WaiterInboxPanel(*c, Look::Modern, shell, std::nullopt, card));
+    QFrame* card = inboxCard(*c, Look::Modern, shell, std::nullopt, QStringLiteral("waiterInboxPopover"), 4);
     QPointer<PosBlurredDialogShell> dialog(&shell);
     return new AnchoredCardFrame(shell, card, [bell, dialog](const QSize& area) {
       const QSize size = modernWaiterInboxSize(area);

@@ -76,54 +76,63 @@ private:
   QVBoxLayout* listLayout_;
 };
 
+// What the two bells share: they follow the unread count and the realtime connection's status, repaint on
+// a change, and open their inbox when pressed.
+class PosWaiterBell : public QAbstractButton {
+  Q_OBJECT
+
+public:
+  int unreadCount() const { return unread_; }
+  QColor bellColor() const { return waiterBellColor(look_, unread_, status_); }
+
+  // Marks every entry read and shows the inbox; completes when the inbox closes.
+  virtual QCoro::Task<> openInbox() = 0;
+
+protected:
+  PosWaiterBell(ProviderContainer& container, Look look, QWidget* parent);
+
+  ProviderContainer& container_;
+  int unread_ = 0;
+
+private:
+  Look look_;
+  PosPusherStatus status_ = PosPusherStatus::disconnected;
+  Consumer* consumer_;
+};
+
 // Bell of the classic toolbar: an outlined bell in a white box of the given size with a red count badge.
-class PosWaiterNotificationsButton : public QAbstractButton {
+class PosWaiterNotificationsButton : public PosWaiterBell {
   Q_OBJECT
 
 public:
   PosWaiterNotificationsButton(ProviderContainer& container, int height, int width, int iconSize,
                                QWidget* parent = nullptr);
-  int unreadCount() const { return unread_; }
-  QColor bellColor() const;
   QSize sizeHint() const override { return {width_, height_}; }
 
-  // Marks every entry read and shows the inbox; completes when the inbox closes.
-  QCoro::Task<> openInbox();
+  QCoro::Task<> openInbox() override;
 
 protected:
   void paintEvent(QPaintEvent* event) override;
 
 private:
-  ProviderContainer& container_;
   int height_;
   int width_;
   int iconSize_;
-  int unread_ = 0;
-  PosPusherStatus status_ = PosPusherStatus::disconnected;
-  Consumer* consumer_;
 };
 
 // Bell of the modern top bar: a ringing bell while anything is unread, with the destructive count badge.
-class PosModernWaiterNotificationsButton : public QAbstractButton {
+class PosModernWaiterNotificationsButton : public PosWaiterBell {
   Q_OBJECT
 
 public:
   explicit PosModernWaiterNotificationsButton(ProviderContainer& container, QWidget* parent = nullptr);
-  int unreadCount() const { return unread_; }
-  QColor bellColor() const;
   bool isRinging() const { return unread_ > 0; }
   QSize sizeHint() const override { return {40, 40}; }
 
-  QCoro::Task<> openInbox();
+  QCoro::Task<> openInbox() override;
 
 protected:
   void paintEvent(QPaintEvent* event) override;
-
-private:
-  ProviderContainer& container_;
-  int unread_ = 0;
-  PosPusherStatus status_ = PosPusherStatus::disconnected;
-  Consumer* consumer_;
 };
 
 }  // namespace orvo

@@ -79,11 +79,7 @@ PosInvoiceReceiptPreviewPanel::PosInvoiceReceiptPreviewPanel(ProviderContainer& 
   title->setObjectName(QStringLiteral("previewTitle"));
   title_ = title;
   headerRow->addWidget(title, 1);
-  auto* close = new IconPushButton(LineIcon::close, &ColorTokens::muted, 16, QString(), header);
-  close->setObjectName(QStringLiteral("previewClose"));
-  close->setToolTip(orvo::tr(QStringLiteral("common.close")));
-  close->setProperty("variant", QStringLiteral("ghost"));
-  close->setFixedSize(30, 30);
+  IconPushButton* close = dialogCloseButton(QStringLiteral("previewClose"), 16, 30, header);
   connect(close, &QPushButton::clicked, this, [onClose = std::move(onClose)] {
     if (onClose) onClose();
   });

@@ -136,33 +136,29 @@ void PosTransactionsController::selectTab(PosTransactionsListTab tab) {
 }
 
 void PosTransactionsController::setIssuedCustomerName(const QString& text) {
-  if (text == issuedName_) return;
-  issuedName_ = text;
-  scheduleIssuedReload();
+  setSearchText(issuedName_, text, PosTransactionsListTab::issued);
 }
 
 void PosTransactionsController::setIssuedCustomerPhone(const QString& text) {
-  if (text == issuedPhone_) return;
-  issuedPhone_ = text;
-  scheduleIssuedReload();
+  setSearchText(issuedPhone_, text, PosTransactionsListTab::issued);
 }
 
 void PosTransactionsController::setIssuedIrn(const QString& text) {
-  if (text == issuedIrn_) return;
-  issuedIrn_ = text;
-  scheduleIssuedReload();
+  setSearchText(issuedIrn_, text, PosTransactionsListTab::issued);
 }
 
 void PosTransactionsController::setDraftQuery(const QString& text) {
-  if (text == draftQuery_) return;
-  draftQuery_ = text;
-  scheduleDraftReload();
+  setSearchText(draftQuery_, text, PosTransactionsListTab::drafts);
 }
 
 void PosTransactionsController::setDraftCustomerPhone(const QString& text) {
-  if (text == draftPhone_) return;
-  draftPhone_ = text;
-  scheduleDraftReload();
+  setSearchText(draftPhone_, text, PosTransactionsListTab::drafts);
+}
+
+void PosTransactionsController::setSearchText(QString& field, const QString& text, PosTransactionsListTab tab) {
+  if (text == field) return;
+  field = text;
+  scheduleReload(tab);
 }
 
 const CustomFieldValueList& PosTransactionsController::activeCustomFieldValues() const {

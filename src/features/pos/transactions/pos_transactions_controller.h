@@ -183,6 +183,8 @@ private:
   static QCoro::Task<> previewAction(QPointer<PosTransactionsController> self, InvoiceRecord invoice);
   std::shared_ptr<PosViewContext> viewContext() const;
   std::function<void(const QString&, bool)> messageCallback() const;
+  // Stores a search text of `tab`; a changed one reloads that tab after the pause.
+  void setSearchText(QString& field, const QString& text, PosTransactionsListTab tab);
   void scheduleReload(PosTransactionsListTab tab);
   void fireReload();
   void loadDrafts();

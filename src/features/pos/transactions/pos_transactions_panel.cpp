@@ -133,11 +133,7 @@ QWidget* PosTransactionsPanel::buildHeader() {
     titles->addWidget(count_);
   }
   row->addLayout(titles, 1);
-  auto* close = new IconPushButton(LineIcon::close, &ColorTokens::muted, 18, QString(), header);
-  close->setObjectName(QStringLiteral("transactionsClose"));
-  close->setToolTip(orvo::tr(QStringLiteral("common.close")));
-  close->setProperty("variant", QStringLiteral("ghost"));
-  close->setFixedSize(34, 34);
+  IconPushButton* close = dialogCloseButton(QStringLiteral("transactionsClose"), 18, 34, header);
   connect(close, &QPushButton::clicked, this, [this] {
     if (onClose_) onClose_();
   });
@@ -401,14 +397,7 @@ InvoiceRowStyle PosTransactionsPanel::rowStyle() const {
   return layout_ == PosTransactionsLayout::mobile ? InvoiceRowStyle::classicCard : InvoiceRowStyle::classicRow;
 }
 
-void PosTransactionsPanel::scheduleRender() {
-  if (renderScheduled_) return;
-  renderScheduled_ = true;
-  QTimer::singleShot(0, this, [this] {
-    renderScheduled_ = false;
-    render();
-  });
-}
+void PosTransactionsPanel::scheduleRender() { render_.request(); }
 
 void PosTransactionsPanel::renderNow() { render(); }
 

@@ -13,6 +13,7 @@
 
 #include <functional>
 
+#include "features/pos/services/pos_next_turn.h"
 #include "features/pos/transactions/pos_invoice_rows.h"
 #include "features/pos/transactions/pos_transactions_controller.h"
 #include "features/pos/transactions/pos_transactions_types.h"
@@ -80,7 +81,7 @@ private:
   bool modern_;
   bool compact_ = false;
   bool started_ = false;
-  bool renderScheduled_ = false;
+  PosNextTurn render_{this, [this] { render(); }};
   PosTransactionsController* controller_;
 
   QWidget* listColumn_ = nullptr;

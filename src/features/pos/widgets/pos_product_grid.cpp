@@ -252,37 +252,7 @@ void PosProductGrid::paintProduct(QPainter& p, const QRect& cell, const Product&
   // picture the square and its symbol come with the tile's face.
   const QString url = product.imageUrl.value_or(QString()).trimmed();
   p.drawPixmap(cell.topLeft(), tileFace(p, cell.size(), hovered, url.isEmpty()));
-  if (!url.isEmpty()) {
-    p.save();
-    QPainterPath clip;
-    clip.addRoundedRect(imageBox, 2, 2);
-    p.setClipPath(clip);
-    p.fillRect(imageBox, c.neutralTile);
-    const double symbol = std::min(imageBox.width(), imageBox.height()) * 0.42;
-    const QRectF symbolBox(imageBox.center().x() - symbol / 2, imageBox.center().y() - symbol / 2, symbol, symbol);
-    QImage image;
-    switch (ProductImageCache::instance().request(url, &image)) {
-      case ProductImageCache::Status::loaded: {
-        const QSizeF scaled = QSizeF(image.size()).scaled(imageBox.size(), Qt::KeepAspectRatioByExpanding);
-        const QRectF target(imageBox.center().x() - scaled.width() / 2, imageBox.center().y() - scaled.height() / 2,
-                            scaled.width(), scaled.height());
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.drawImage(target, image);
-        break;
-      }
-      case ProductImageCache::Status::loading: {
-        const double ring = std::min(18.0, symbol);
-        p.setPen(QPen(c.primary, 2, Qt::SolidLine, Qt::RoundCap));
-        p.drawArc(QRectF(imageBox.center().x() - ring / 2, imageBox.center().y() - ring / 2, ring, ring), 90 * 16,
-                  -270 * 16);
-        break;
-      }
-      case ProductImageCache::Status::failed:
-        paintLineIcon(p, LineIcon::brokenImage, symbolBox, c.muted);
-        break;
-    }
-    p.restore();
-  }
+  if (!url.isEmpty()) paintPicture(p, imageBox, product, 2, 0.42);
 
   QFont nameFont = font();
   nameFont.setPixelSize(std::max(1, qRound(nameSize)));
@@ -318,7 +288,8 @@ void PosProductGrid::paintProduct(QPainter& p, const QRect& cell, const Product&
   }
 }
 
-void PosProductGrid::paintPicture(QPainter& p, const QRectF& box, const Product& product, double radius) {
+void PosProductGrid::paintPicture(QPainter& p, const QRectF& box, const Product& product, double radius,
+                                  double symbolShare) {
   const ColorTokens c = tokensOf(this).colors;
   const QString url = product.imageUrl.value_or(QString()).trimmed();
   p.save();
@@ -326,7 +297,7 @@ void PosProductGrid::paintPicture(QPainter& p, const QRectF& box, const Product&
   clip.addRoundedRect(box, radius, radius);
   p.setClipPath(clip);
   p.fillRect(box, c.neutralTile);
-  const double symbol = std::min(box.width(), box.height()) * 0.36;
+  const double symbol = std::min(box.width(), box.height()) * symbolShare;
   const QRectF symbolBox(box.center().x() - symbol / 2, box.center().y() - symbol / 2, symbol, symbol);
   if (url.isEmpty()) {
     paintLineIcon(p, LineIcon::parcelBox, symbolBox, c.muted);
@@ -368,7 +339,7 @@ void PosProductGrid::paintModernProduct(QPainter& p, const QRect& cell, const Pr
   const QRectF picture(card.left() + 4, card.top() + 4, card.width() - 8, std::max(8.0, card.width() - 8));
   const bool placeholder = product.imageUrl.value_or(QString()).trimmed().isEmpty();
   p.drawPixmap(cell.topLeft(), tileFace(p, cell.size(), hovered, placeholder));
-  if (!placeholder) paintPicture(p, picture, product, 9);
+  if (!placeholder) paintPicture(p, picture, product, 9, 0.36);
   const bool rtl = layoutDirection() == Qt::RightToLeft;
   const QRectF text(card.left() + 8, picture.bottom() + 4, card.width() - 16, card.bottom() - picture.bottom() - 6);
   // Narrow cards take smaller letters, so that names break between words.

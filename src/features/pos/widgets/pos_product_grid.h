@@ -101,7 +101,10 @@ private:
   void paintProduct(QPainter& p, const QRect& cell, const Product& product, bool hovered);
   void paintBack(QPainter& p, const QRect& cell, bool hovered);
   void paintModernProduct(QPainter& p, const QRect& cell, const Product& product, bool hovered);
-  void paintPicture(QPainter& p, const QRectF& box, const Product& product, double radius);
+  // The product's picture covering `box` (rounded by `radius`) over the tile colour: a ring while it loads,
+  // a broken picture after a failure, a parcel without a picture; the symbols take `symbolShare` of the
+  // box's shorter side.
+  void paintPicture(QPainter& p, const QRectF& box, const Product& product, double radius, double symbolShare);
   void onImageSettled(const QString& url);
   // What a tile draws that is the same for every tile of its size: the card or tile face, and for a
   // product without a picture the picture square with its symbol. Made once per size, state, colours and

@@ -18,6 +18,7 @@
 #include "features/auth/providers/user_access_provider.h"
 #include "features/auth/sign_out_from_app.h"
 #include "features/pos/screens/pos_screen_routes.h"
+#include "features/pos/widgets/pos_menu_header.h"
 #include "features/pos/widgets/pos_tile_button.h"
 #include "features/update/providers/desktop_update_provider.h"
 #include "features/update/widgets/desktop_update_banner.h"
@@ -295,24 +296,9 @@ QWidget* PosSideMenu::pageContext() const {
 PosTileButton* PosSideMenu::entry(const QString& name) const { return panel_->findChild<PosTileButton*>(name); }
 
 void PosSideMenu::refresh() {
-  const AsyncValue<std::optional<AuthState>> auth = container_.read(authProvider);
-  const std::optional<AuthUser> user =
-      auth.hasValue() && auth.value().has_value() ? std::optional<AuthUser>(auth.value()->user) : std::nullopt;
-  const AsyncValue<TenantState> tenant = container_.read(tenantProvider);
-  const QString userName = user ? user->name : QStringLiteral("User");
-  QString branchName = tenant.hasValue() && tenant.value().selectedBranch ? tenant.value().selectedBranch->name : QString();
-  if (branchName.trimmed().isEmpty() && user) branchName = user->branchName.value_or(QString());
-  QString companyName =
-      tenant.hasValue() && tenant.value().selectedCompany ? tenant.value().selectedCompany->name : QString();
-  if (companyName.trimmed().isEmpty() && user) companyName = user->companyName.value_or(QString());
-  branchName = branchName.trimmed();
-  companyName = companyName.trimmed();
-
-  title_->setText(orvo::tr(QStringLiteral("pos.menu.title"), {{QStringLiteral("user"), userName}}));
-  branch_->setText(branchName);
-  branch_->setVisible(!branchName.isEmpty());
-  company_->setText(companyName);
-  company_->setVisible(!companyName.isEmpty() && companyName != branchName);
+  const PosMenuHeader header = PosMenuHeader::read(container_);
+  header.showIn(title_, branch_, company_);
+  const QString& branchName = header.branchName;
   branchEntries_->setVisible(!branchName.isEmpty());
   currentBranch_->setLabel(orvo::tr(QStringLiteral("pos.menu.current_branch"), {{QStringLiteral("branch"), branchName}}));
 
