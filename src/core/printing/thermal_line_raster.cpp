@@ -18,21 +18,6 @@ namespace {
 
 constexpr int kInset = 6;
 
-// One opaque row thresholded at the printer's resolution, read as grey: black where the blue level is
-// below 160. Says whether a pixel was coloured, whose level is the weighted sum instead, so that its
-// caller reads that row again. Drawn text leaves only grey pixels; written without branches so that the
-// compiler does a row several pixels at a time.
-bool thresholdGreyRow(const quint32* __restrict in, uchar* __restrict out, int width) {
-  quint32 coloured = 0;
-  for (int x = 0; x < width; ++x) {
-    const quint32 p = in[x];
-    const quint32 blue = p & 0xffu;
-    coloured |= (p & 0xffffffu) ^ (blue * 0x010101u);
-    out[x] = blue < 160 ? 0 : 255;
-  }
-  return coloured != 0;
-}
-
 StyledRun arabicRun(const QString& text, double fontSize) {
   return {text, ThermalReceiptFonts::font({ThermalReceiptFonts::arabicFamily()}, fontSize, 700, 0.0), 1.08};
 }
@@ -133,11 +118,18 @@ std::optional<QImage> ThermalLineRaster::finalizeForThermal(const QImage& drawin
   if (result.isNull()) return std::nullopt;
   if (width == targetWidth && height == targetHeight) {
     // Drawn at the printer's resolution: each pixel is only thresholded. An opaque grey pixel (all that
-    // drawn text leaves) is its own level; a row with any other pixel is read with the weighted sum.
+    // drawn text leaves) is its own level and is read without the weighted sum.
     for (int y = 0; y < height; ++y) {
       const QRgb* in = reinterpret_cast<const QRgb*>(source.constScanLine(y));
       uchar* out = result.scanLine(y);
-      if (!opaque || thresholdGreyRow(in, out, width)) {
+      if (opaque) {
+        for (int x = 0; x < width; ++x) {
+          const QRgb p = in[x];
+          const uint blue = p & 0xffu;
+          const int value = (p & 0xffffffu) == blue * 0x010101u ? static_cast<int>(blue) : level(p);
+          out[x] = value < 160 ? 0 : 255;
+        }
+      } else {
         for (int x = 0; x < width; ++x) out[x] = level(in[x]) < 160 ? 0 : 255;
       }
     }
