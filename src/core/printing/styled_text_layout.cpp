@@ -1,6 +1,7 @@
 #include "core/printing/styled_text_layout.h"
 
 #include <QGlyphRun>
+#include <QHash>
 #include <QPainter>
 #include <QTextLayout>
 
@@ -28,6 +29,18 @@ bool drawnAsOutlines(const QGlyphRun& run, const QTransform& transform) {
   return run.rawFont().pixelSize() * scale > largestCachedGlyph();
 }
 
+// The character format of a font. A receipt sets the same few fonts on line after line, and setting a
+// font on a format writes each of its properties, so the formats are kept per thread and shared.
+QTextCharFormat formatOf(const QFont& font) {
+  thread_local QHash<QFont, QTextCharFormat> formats;
+  if (const auto found = formats.constFind(font); found != formats.constEnd()) return *found;
+  if (formats.size() >= 64) formats.clear();
+  QTextCharFormat format;
+  format.setFont(font);
+  formats.insert(font, format);
+  return format;
+}
+
 }  // namespace
 
 StyledTextLayout::StyledTextLayout(QList<StyledRun> runs, StyledTextOptions options)
@@ -52,7 +65,7 @@ void StyledTextLayout::layout(double maxWidth, double boxWidth) {
     QTextLayout::FormatRange range;
     range.start = static_cast<int>(text.size());
     range.length = static_cast<int>(piece.size());
-    range.format.setFont(run.font);
+    range.format = formatOf(run.font);
     if (options_.underline) range.format.setFontUnderline(true);
     formats.append(range);
     text += piece;
