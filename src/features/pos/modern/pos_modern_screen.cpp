@@ -3,7 +3,6 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPainter>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -240,6 +239,13 @@ void PosModernScreen::resizeEvent(QResizeEvent* event) {
   placePanes();
 }
 
+void PosModernScreen::correctCartWidth() {
+  const bool narrow = posModernNarrow(window()->width());
+  const double margin = narrow ? 8 : 14;
+  cartWidth_ = posModernCartWidth(cartWidth_, posModernSplitBounds(split_->width() + 2 * margin, narrow));
+  placePanes();
+}
+
 void PosModernScreen::placePanes() {
   const int windowWidth = window() ? window()->width() : width();
   const bool narrow = posModernNarrow(windowWidth);
@@ -249,18 +255,7 @@ void PosModernScreen::placePanes() {
   // A width outside the bounds (the window was made smaller) is corrected after the frame; one inside
   // stays as the cashier left it.
   const double shown = posModernCartWidth(cartWidth_, b);
-  if (shown != cartWidth_ && !correctionScheduled_) {
-    correctionScheduled_ = true;
-    const QPointer<PosModernScreen> self(this);
-    QTimer::singleShot(0, this, [self] {
-      if (!self) return;
-      self->correctionScheduled_ = false;
-      const bool n = posModernNarrow(self->window()->width());
-      const double m = n ? 8 : 14;
-      self->cartWidth_ = posModernCartWidth(self->cartWidth_, posModernSplitBounds(self->split_->width() + 2 * m, n));
-      self->placePanes();
-    });
-  }
+  if (shown != cartWidth_) cartWidthCorrection_.request();
   const int h = split_->height();
   const int gap = static_cast<int>(b.gap);
   const int handle = static_cast<int>(b.handle);

@@ -65,6 +65,8 @@ private:
   void refreshTopBar();
   void refreshCart();
   void placePanes();
+  // Brings a remembered cart width outside the bounds of the window's width back inside them.
+  void correctCartWidth();
   void onChip(const QString& id);
 
   ProviderContainer& container_;
@@ -77,7 +79,7 @@ private:
   PosModernCartPanel* cart_;
   double cartWidth_;
   PosNextTurn refresh_{this, [this] { refreshAll(); }};
-  bool correctionScheduled_ = false;
+  PosNextTurn cartWidthCorrection_{this, [this] { correctCartWidth(); }};
   bool watchingWaiters_ = false;
 };
 
