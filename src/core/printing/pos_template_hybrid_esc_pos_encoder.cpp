@@ -321,9 +321,16 @@ QByteArray PosTemplateHybridEscPosEncoder::styledText(Document& doc, const QStri
     }
     return out;
   }
+  // The line width is the room between the margins: the left margin's blanks in front of a left-aligned
+  // line take none of it, nor do the zero-width marks between the columns of a table row. Counted, they
+  // pushed the last column of every such row (its amount) onto a line of its own.
+  const int pad = options.align == PosAlign::left && !doc.leftPad.isEmpty() && text.startsWith(doc.leftPad)
+                      ? static_cast<int>(doc.leftPad.size())
+                      : 0;
   if (needsRaster && doc.arabicMode == ArabicPrintMode::text && ThermalPrintText::containsArabic(text)) {
     QByteArray out;
-    for (const QString& line : PosPrintBlockUtils::wrapWords(text, doc.lineChars)) {
+    const int marks = static_cast<int>(text.count(QChar(0x200E)));
+    for (const QString& line : PosPrintBlockUtils::wrapWords(text, doc.lineChars + pad + marks)) {
       out += ArabicEscPosText::encodeLine(doc.generator, line, options.align, bold, big);
     }
     return out;
@@ -337,7 +344,7 @@ QByteArray PosTemplateHybridEscPosEncoder::styledText(Document& doc, const QStri
   QByteArray out;
   if (options.align == PosAlign::center) out += QByteArray("\x1d\x4c\x00\x00", 4);
   const EscPosTextStyle printerStyle{options.align, bold, big ? 2 : 1, big ? 2 : 1};
-  const int width = big ? std::clamp(doc.lineChars / 2, 8, doc.lineChars) : doc.lineChars;
+  const int width = big ? std::clamp(doc.lineChars / 2, 8, doc.lineChars) : doc.lineChars + pad;
   for (const QString& line : PosPrintBlockUtils::wrapWords(ThermalPrintText::safe(text), width)) {
     out += doc.generator.text(line, printerStyle);
   }

@@ -175,6 +175,41 @@ TEST(TemplateEncoderTest, ArabicRowsOfTextColumnsKeepTheirColumnOrder) {
   for (int x = first + 16; x < first + 40; ++x) EXPECT_FALSE(dark[x]) << x;
 }
 
+// Every row of text columns and every key/value row prints on one line with its amount, whatever the
+// printer's margins and however its Arabic goes out.
+TEST(TemplateEncoderTest, RowsKeepTheirAmountOnTheirOwnLine) {
+  const char* blocks = R"([{"type": "table", "rows": [
+      {"cells": ["2", {"text": "Tea", "colspan": 2}, {"text": "10.00", "align": "right"}]},
+      {"cells": ["1", {"text": "شاي كرك", "colspan": 2}, {"text": "5.00", "align": "right"}]}]},
+    {"type": "totals", "rows": [{"key": "Subtotal", "value": "SAR 45.22"}, {"key": "VAT 15%", "value": "SAR 6.78"}]}])";
+  struct Case {
+    int paper;
+    ArabicPrintMode mode;
+    int left;
+    int right;
+  };
+  const Case cases[] = {{58, ArabicPrintMode::image, 0, 0}, {58, ArabicPrintMode::image, 2, 1},
+                        {80, ArabicPrintMode::image, 4, 0}, {58, ArabicPrintMode::text, 0, 0},
+                        {80, ArabicPrintMode::text, 0, 0},  {80, ArabicPrintMode::text, 3, 2}};
+  for (const Case& c : cases) {
+    PrinterConfig config;
+    config.marginLeft = c.left;
+    config.marginRight = c.right;
+    const QStringList lines = encodedLines(encode(blocks, c.paper, c.mode, config), c.paper);
+    QStringList amounts{QStringLiteral("10.00"), QStringLiteral("SAR 45.22"), QStringLiteral("SAR 6.78")};
+    if (c.mode == ArabicPrintMode::text) amounts.insert(1, QStringLiteral("5.00"));  // else drawn
+    const std::string label = std::to_string(c.paper) + " mm, margins " + std::to_string(c.left) + "/" +
+                              std::to_string(c.right) + ", " + arabic_print_mode::storageKey(c.mode).toStdString();
+    ASSERT_EQ(lines.size(), amounts.size()) << label << ": " << lines.join(u'|').toStdString();
+    const int room = (c.paper == 58 ? 32 : 48) - c.right;
+    for (int i = 0; i < lines.size(); ++i) {
+      EXPECT_TRUE(lines[i].trimmed().endsWith(amounts[i])) << label << ": " << lines[i].toStdString();
+      EXPECT_LE(lines[i].size() - lines[i].count(QChar(0x200E)), room) << label << ": " << lines[i].toStdString();
+    }
+    EXPECT_TRUE(lines.front().startsWith(QString(c.left, u' ') + QStringLiteral("2 "))) << label;
+  }
+}
+
 TEST(TemplateEncoderTest, BorderedTablesAreRasterRows) {
   for (const char* border : {"true", "1", "\"1\"", "\"SOLID\""}) {
     const std::string blocks = std::string(R"([{"type": "table", "border": )") + border +
