@@ -323,9 +323,10 @@ QByteArray PosTemplateHybridEscPosEncoder::styledText(Document& doc, const QStri
   }
   // The line width is the room between the margins: the left margin's blanks in front of a left-aligned
   // line take none of it, nor do the zero-width marks between the columns of a table row. Counted, they
-  // pushed the last column of every such row (its amount) onto a line of its own.
+  // pushed the last column of every such row (its amount) onto a line of its own. When the margins leave
+  // less than the narrowest line, the line still ends at the paper's edge.
   const int pad = options.align == PosAlign::left && !doc.leftPad.isEmpty() && text.startsWith(doc.leftPad)
-                      ? static_cast<int>(doc.leftPad.size())
+                      ? std::min(static_cast<int>(doc.leftPad.size()), doc.baseLineWidth - doc.lineChars)
                       : 0;
   if (needsRaster && doc.arabicMode == ArabicPrintMode::text && ThermalPrintText::containsArabic(text)) {
     QByteArray out;

@@ -208,6 +208,14 @@ TEST(TemplateEncoderTest, RowsKeepTheirAmountOnTheirOwnLine) {
     }
     EXPECT_TRUE(lines.front().startsWith(QString(c.left, u' ') + QStringLiteral("2 "))) << label;
   }
+  // Margins wider than the paper allows still end every line at the paper's edge.
+  for (const ArabicPrintMode mode : {ArabicPrintMode::image, ArabicPrintMode::text}) {
+    PrinterConfig config;
+    config.marginLeft = 20;
+    const QStringList lines = encodedLines(encode(blocks, 58, mode, config), 58);
+    ASSERT_FALSE(lines.isEmpty());
+    for (const QString& line : lines) EXPECT_LE(line.size() - line.count(QChar(0x200E)), 32) << line.toStdString();
+  }
 }
 
 TEST(TemplateEncoderTest, BorderedTablesAreRasterRows) {
