@@ -71,6 +71,10 @@ QCoro::Task<PrinterPrintResult> TcpPrinterClient::sendRaw(QString host, int port
   host = host.trimmed();
   if (host.isEmpty()) co_return PrinterPrintResult::failure(QStringLiteral("Missing host"));
   const QString where = route(host, port);
+  // A port outside the range would be cut to 16 bits and reach another port.
+  if (port < 1 || port > 65535) {
+    co_return PrinterPrintResult::failure(QStringLiteral("Port must be between 1 and 65535"), where);
+  }
   const Limits limits = limits_;
 
   auto socket = std::make_unique<QTcpSocket>();

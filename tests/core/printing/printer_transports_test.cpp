@@ -132,6 +132,12 @@ TEST(TcpPrinterClientTest, CheckedBeforeAnyConnection) {
   const TcpPrinterClient client(kShort);
   EXPECT_EQ(runTask(client.sendRaw(QStringLiteral("  "), 9100, "x")),
             PrinterPrintResult::failure(QStringLiteral("Missing host")));
+  // A stored port out of range is refused, not cut to another port (70000 would be 4464).
+  for (const int port : {0, 70000}) {
+    EXPECT_EQ(runTask(client.sendRaw(QStringLiteral("127.0.0.1"), port, "x")),
+              PrinterPrintResult::failure(QStringLiteral("Port must be between 1 and 65535"),
+                                          QStringLiteral("TCP 127.0.0.1:%1").arg(port)));
+  }
   struct Case {
     QString host;
     int port;
