@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 
+#include "features/settings/views/printer_print_options.h"
 #include "features/settings/widgets/settings_controls.h"
 #include "platform/ui/look_style_sheet.h"
 #include "support/wait_until.h"
@@ -54,6 +55,25 @@ TEST(SettingsControlsTest, TheSameControlTakesTheLookOfItsScope) {
   }
   QWidget outside;
   EXPECT_FALSE(SettingsModernScope::isActive(&outside));
+}
+
+// The margin fields sit at the paper's own edges: the left margin on the left in Arabic too.
+TEST(SettingsControlsTest, TheMarginsCrossKeepsEachFieldAtItsEdgeOfThePaper) {
+  using Side = PrinterMarginsCross::Side;
+  for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+    QWidget frame;
+    frame.setLayoutDirection(direction);
+    frame.resize(420, 260);
+    auto* cross = new PrinterMarginsCross(PrinterMargins{1, 2, 3, 4}, {}, &frame);
+    cross->setGeometry(0, 0, 420, 260);
+    frame.show();
+    ORVO_WAIT_TRUE(cross->field(Side::left)->isVisible() && cross->field(Side::right)->isVisible());
+    const auto centre = [&](Side side) { return cross->field(side)->mapTo(&frame, cross->field(side)->rect().center()); };
+    EXPECT_LT(centre(Side::left).x(), centre(Side::top).x()) << direction;
+    EXPECT_GT(centre(Side::right).x(), centre(Side::top).x()) << direction;
+    EXPECT_EQ(cross->field(Side::left)->text(), QStringLiteral("3"));
+    EXPECT_EQ(cross->field(Side::right)->text(), QStringLiteral("4"));
+  }
 }
 
 TEST(SettingsControlsTest, TheModernDropdownListsValuedItemsBelowItsBoxWithinItsBounds) {

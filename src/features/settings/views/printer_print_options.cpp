@@ -106,6 +106,8 @@ PrinterMarginsCross::PrinterMarginsCross(PrinterMargins margins, std::function<v
   column->addWidget(settingsLabel(orvo::tr(QStringLiteral("settings.print.margins_override_hint")), 12, QFont::Normal, "muted", this));
   auto* area = new QWidget(this);
   area->setFixedHeight(132);
+  // The fields stand for the paper's own edges, which Arabic does not mirror.
+  area->setLayoutDirection(Qt::LeftToRight);
   auto* grid = new QGridLayout(area);
   grid->setContentsMargins(0, 0, 0, 0);
   grid->setSpacing(0);
