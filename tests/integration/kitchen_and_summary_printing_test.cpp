@@ -346,6 +346,26 @@ TEST_F(KitchenAndSummaryPrintingTest, TheSessionSummaryOnEveryReceiptPrinter) {
             PrintResult::failure(QStringLiteral("No receipt printer configured.")));
 }
 
+// Printer text has no Arabic letters: a session summary holding some is drawn while the Arabic mode draws.
+TEST_F(KitchenAndSummaryPrintingTest, AnArabicSessionSummaryPrintsByTheArabicMode) {
+  savePrinters({}, {tcpPrinter(QStringLiteral("till"), counter_.port())});
+  const QString arabic = QStringLiteral("[C]<b>ملخص الجلسة</b>\n[L]النقد: SAR 1,250.50\n[L]Returns: -12.50");
+  struct Case {
+    ArabicPrintMode mode;
+    QString text;
+    int rasters;
+  };
+  for (const Case& c : {Case{ArabicPrintMode::image, arabic, 1}, Case{ArabicPrintMode::text, arabic, 0},
+                        Case{ArabicPrintMode::image, QStringLiteral("[C]SESSION SUMMARY\n[L]Cash: SAR 1.00"), 0}}) {
+    counter_.clearJobs();
+    runTask(facade().setArabicPrintMode(c.mode));
+    EXPECT_EQ(runTask(service().printSessionSummaryTagged(c.text)), PrintResult::ok(1));
+    ORVO_WAIT_EQ(counter_.jobs().size(), 1);
+    EXPECT_EQ(decodeEscPos(counter_.jobs().first(), 576).rasters, c.rasters) << c.text.toStdString();
+    if (c.rasters > 0) saveEscPosPreview(counter_.jobs().first(), 576, QStringLiteral("session-summary-arabic-image"));
+  }
+}
+
 TEST_F(KitchenAndSummaryPrintingTest, TheDailySummaryFromTheBackEndInThePapersColumns) {
   signInAtDemoBranch();
   ReportsApi reports(client_->http(), session_);

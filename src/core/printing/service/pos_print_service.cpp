@@ -558,10 +558,19 @@ QCoro::Task<PrintResult> PosPrintService::printSessionSummaryTagged(QString text
     auto loading = summaryPrinters();
     const SummaryPrinters printers = co_await std::move(loading);
     if (printers.refusal) co_return *printers.refusal;
+    // Printer text has no Arabic letters: a summary holding some (names, or a back end answering in Arabic)
+    // is drawn as the daily summary is, when the Arabic print mode draws.
+    const bool drawArabic =
+        printers.facade->arabicPrintMode() == ArabicPrintMode::image && ThermalPrintText::containsArabic(text);
 
     // Tagged text; a document queue prints the plain lines, left-aligned and not bold, instead.
-    PrinterSends sendsFor = [&text](SavedPrinterDevice printer) {
+    PrinterSends sendsFor = [&text, drawArabic](SavedPrinterDevice printer) {
       const int mm = thermal_paper_width::widthMm(printer.paperWidth);
+      if (drawArabic && !isDocumentQueue(printer)) {
+        return rasterSend(ReceiptPngRenderer::renderStyledTextLines(EscPosTaggedText::toStyledLines(text), mm,
+                                                                    dailySummaryFontPx(false, mm), true),
+                          mm);
+      }
       PrinterSend send{EscPosTaggedText::encode(text, marginsOf(printer), mm), std::nullopt};
       if (isDocumentQueue(printer)) {
         QList<ReceiptStyledLine> plain;
