@@ -1,4 +1,4 @@
-// A question or a calendar of the people sections waits for the user's answer. When the section goes while
+// A question, a calendar or a file dialog of the back office waits for the user's answer. When the section goes while
 // it is open (the sign-in screen replaces the back office once the back end ends the session), the question
 // goes with it unanswered: the program goes on and nothing is changed on the back end.
 #include <gtest/gtest.h>
@@ -11,6 +11,8 @@
 
 #include "features/management/widgets/admin/customers_section.h"
 #include "features/management/widgets/admin/users_security_section.h"
+#include "features/management/widgets/products/management_products_view.h"
+#include "features/management/widgets/products/new_product_panel.h"
 #include "features/management/widgets/shared/management_table.h"
 #include "section_page_fixture.h"
 
@@ -72,7 +74,7 @@ TEST_P(PeopleSectionGoneUnderQuestion, TheQuestionGoesWithTheSectionAndNothingCh
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    People, PeopleSectionGoneUnderQuestion,
+    Sections, PeopleSectionGoneUnderQuestion,
     ::testing::Values(
         PeopleQuestionCase{"UserRevokeQuestion",
                            [](PeopleSectionGoneUnderQuestion& f) {
@@ -101,6 +103,18 @@ INSTANTIATE_TEST_SUITE_P(
                              }, 5000));
                              f.forgetRequests();
                              calendar->click();
+                           }},
+        PeopleQuestionCase{"ProductImageFileDialog",
+                           [](PeopleSectionGoneUnderQuestion& f) {
+                             f.signInAs(kCashierEmail, kCashierPassword, "1", "1");
+                             auto* products = f.showPage<ManagementProductsView>(
+                                 [&] { return new ManagementProductsView(f.providers(), false); });
+                             products->openNewProduct();
+                             NewProductPanel* panel = products->productPanel();
+                             ASSERT_TRUE(panel);
+                             ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->isLoading(); }, 5000));
+                             f.forgetRequests();
+                             panel->pickImage();  // the program's own file dialog
                            }}),
     [](const auto& info) { return std::string(info.param.name); });
 
