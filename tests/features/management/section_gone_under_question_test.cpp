@@ -19,16 +19,16 @@
 namespace orvo::test {
 namespace {
 
-class PeopleSectionGoneUnderQuestion;
+class BackOfficeSectionGone;
 
-struct PeopleQuestionCase {
+struct GoneQuestionCase {
   const char* name;
   // Shows the section and opens its question; returns once the question was closed.
-  std::function<void(PeopleSectionGoneUnderQuestion&)> run;
+  std::function<void(BackOfficeSectionGone&)> run;
 };
 
-class PeopleSectionGoneUnderQuestion : public ManagementSectionFixture,
-                                       public ::testing::WithParamInterface<PeopleQuestionCase> {
+class BackOfficeSectionGone : public ManagementSectionFixture,
+                                       public ::testing::WithParamInterface<GoneQuestionCase> {
 public:
   template <typename Page>
   Page* showPage(const std::function<Page*()>& make) {
@@ -61,7 +61,7 @@ private:
   QTimer timer_;
 };
 
-TEST_P(PeopleSectionGoneUnderQuestion, TheQuestionGoesWithTheSectionAndNothingChanges) {
+TEST_P(BackOfficeSectionGone, TheQuestionGoesWithTheSectionAndNothingChanges) {
   CloseWhenAsked closer([this] { return page(); });
   GetParam().run(*this);
   EXPECT_TRUE(closer.asked);
@@ -74,20 +74,21 @@ TEST_P(PeopleSectionGoneUnderQuestion, TheQuestionGoesWithTheSectionAndNothingCh
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Sections, PeopleSectionGoneUnderQuestion,
+    Sections, BackOfficeSectionGone,
     ::testing::Values(
-        PeopleQuestionCase{"UserRevokeQuestion",
-                           [](PeopleSectionGoneUnderQuestion& f) {
+        GoneQuestionCase{"UserRevokeQuestion",
+                           [](BackOfficeSectionGone& f) {
                              f.signInAs(kOwnerEmail, kOwnerPassword, "21", "21");
                              auto* users = f.showPage<ManagementUsersSecurityView>(
                                  [&] { return new ManagementUsersSecurityView(f.providers()); });
-                             ASSERT_TRUE(QTest::qWaitFor([&] { return users->usersTable()->visibleKeys().size() == 2; }, 5000));
+                             ASSERT_TRUE(QTest::qWaitFor(
+                                 [&] { return users->usersTable()->visibleKeys().size() == 2; }, 5000));
                              users->selectUser(QStringLiteral("2"));
                              f.forgetRequests();
                              press(users->toolbar(), "delete");
                            }},
-        PeopleQuestionCase{"DiscountDateCalendar",
-                           [](PeopleSectionGoneUnderQuestion& f) {
+        GoneQuestionCase{"DiscountDateCalendar",
+                           [](BackOfficeSectionGone& f) {
                              f.signInAs(kCashierEmail, kCashierPassword, "1", "1");
                              auto* customers = f.showPage<ManagementCustomersView>(
                                  [&] { return new ManagementCustomersView(f.providers(), true); });
@@ -104,8 +105,8 @@ INSTANTIATE_TEST_SUITE_P(
                              f.forgetRequests();
                              calendar->click();
                            }},
-        PeopleQuestionCase{"ProductImageFileDialog",
-                           [](PeopleSectionGoneUnderQuestion& f) {
+        GoneQuestionCase{"ProductImageFileDialog",
+                           [](BackOfficeSectionGone& f) {
                              f.signInAs(kCashierEmail, kCashierPassword, "1", "1");
                              auto* products = f.showPage<ManagementProductsView>(
                                  [&] { return new ManagementProductsView(f.providers(), false); });

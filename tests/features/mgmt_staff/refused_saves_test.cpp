@@ -36,7 +36,6 @@ public:
     return show<Page>(make);
   }
   ProviderContainer& providers() { return container(); }
-  QWidget* page() const { return page_.data(); }
 
 protected:
   void SetUp() override {
@@ -67,7 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RefusedCase{"Waiter", "waiters",
                     [](RefusedStaffSave& f) -> QWidget* {
-                      auto* view = f.showPage<ManagementWaitersView>([&] { return new ManagementWaitersView(f.providers()); });
+                      auto* view = f.showPage<ManagementWaitersView>(
+                          [&] { return new ManagementWaitersView(f.providers()); });
                       if (!QTest::qWaitFor([&] { return !view->waiters().isEmpty(); }, 5000)) return nullptr;
                       press(view->toolbar(), "new");
                       NewWaiterPanel* editor = view->waiterEditor();
@@ -106,7 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
                     }},
         RefusedCase{"Shift", "business-shifts",
                     [](RefusedStaffSave& f) -> QWidget* {
-                      auto* view = f.showPage<ManagementShiftsView>([&] { return new ManagementShiftsView(f.providers()); });
+                      auto* view = f.showPage<ManagementShiftsView>(
+                          [&] { return new ManagementShiftsView(f.providers()); });
                       if (!QTest::qWaitFor([&] { return !view->shifts().isEmpty(); }, 5000)) return nullptr;
                       press(view->toolbar(), "new");
                       NewShiftPanel* editor = view->shiftEditor();

@@ -20,7 +20,7 @@ namespace {
 struct GoneCase {
   const char* name;
   // Shows the section and opens its question; returns once the question was closed.
-  std::function<void(ManagementSectionFixture&, QWidget*&)> run;
+  std::function<void(ManagementSectionFixture&)> run;
 };
 
 class SectionGoneUnderQuestion : public ManagementSectionFixture, public ::testing::WithParamInterface<GoneCase> {
@@ -59,10 +59,9 @@ private:
 };
 
 TEST_P(SectionGoneUnderQuestion, TheQuestionGoesWithTheSectionAndNothingChanges) {
-  QWidget* view = nullptr;
   CloseUnderQuestion closer([this] { return page(); });
   backend().clearRequests();
-  GetParam().run(*this, view);
+  GetParam().run(*this);
   EXPECT_TRUE(closer.asked);
   EXPECT_TRUE(page() == nullptr);
   ORVO_WAIT_TRUE(QApplication::activeModalWidget() == nullptr);
@@ -76,21 +75,19 @@ INSTANTIATE_TEST_SUITE_P(
     Staff, SectionGoneUnderQuestion,
     ::testing::Values(
         GoneCase{"ShiftDeleteQuestion",
-                 [](ManagementSectionFixture& f, QWidget*& view) {
+                 [](ManagementSectionFixture& f) {
                    auto& self = static_cast<SectionGoneUnderQuestion&>(f);
                    auto* shifts = self.showPage<ManagementShiftsView>(
                        [&] { return new ManagementShiftsView(self.providers()); });
-                   view = shifts;
                    ASSERT_TRUE(QTest::qWaitFor([&] { return shifts->table()->visibleKeys().contains("2"); }, 5000));
                    shifts->select(QStringLiteral("2"));
                    press(shifts->toolbar(), "delete");
                  }},
         GoneCase{"ShiftTimePicker",
-                 [](ManagementSectionFixture& f, QWidget*& view) {
+                 [](ManagementSectionFixture& f) {
                    auto& self = static_cast<SectionGoneUnderQuestion&>(f);
                    auto* shifts = self.showPage<ManagementShiftsView>(
                        [&] { return new ManagementShiftsView(self.providers()); });
-                   view = shifts;
                    ASSERT_TRUE(QTest::qWaitFor([&] { return shifts->table()->visibleKeys().size() >= 3; }, 5000));
                    press(shifts->toolbar(), "new");
                    ASSERT_TRUE(shifts->shiftEditor());
@@ -99,11 +96,10 @@ INSTANTIATE_TEST_SUITE_P(
                    box->click();
                  }},
         GoneCase{"CustomFieldDisableQuestion",
-                 [](ManagementSectionFixture& f, QWidget*& view) {
+                 [](ManagementSectionFixture& f) {
                    auto& self = static_cast<SectionGoneUnderQuestion&>(f);
                    auto* fields = self.showPage<ManagementCustomFieldsView>(
                        [&] { return new ManagementCustomFieldsView(self.providers()); });
-                   view = fields;
                    ASSERT_TRUE(QTest::qWaitFor([&] { return !fields->fields().isEmpty(); }, 5000));
                    fields->select(fields->fields().first().id);
                    press(fields->toolbar(), "delete");
