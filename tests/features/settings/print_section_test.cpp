@@ -4,9 +4,11 @@
 #include "settings_ui_fixture.h"
 
 #include <QPushButton>
+#include <QTcpServer>
 
 #include "core/printing/printer_facade.h"
 #include "core/settings/providers/app_settings_notifier.h"
+#include "core/widgets/pos_notifications.h"
 #include "features/settings/views/print_settings_view.h"
 #include "features/settings/views/printer_connect_dialog.h"
 #include "features/settings/widgets/settings_controls.h"
@@ -160,6 +162,34 @@ TEST_F(PrintSectionTest, BadAddressesAreRefusedAndNothingIsSaved) {
   PosToast::dismissCurrent();
   clickNamed(QStringLiteral("printerTestText"));
   ORVO_WAIT_EQ(toast(), QStringLiteral("Printer IP or host name"));
+}
+
+// A network printer whose port nothing listens on: the save and the test print fail with the reason,
+// nothing is saved and no success shows.
+TEST_F(PrintSectionTest, AClosedPortFailsClearlyAndNothingIsSaved) {
+  QTcpServer probe;
+  ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+  const QString closedPort = QString::number(probe.serverPort());
+  probe.close();
+  openPrint();
+  enableJob("receipt");
+  openDialogFor("receipt");
+  enterNetworkPrinter(QStringLiteral("127.0.0.1"), closedPort);
+  pressSave();
+  ORVO_WAIT_TRUE_FOR(dialog()->errorText().has_value(), 10000);
+  const QString error = *dialog()->errorText();
+  EXPECT_FALSE(error.trimmed().isEmpty());
+  EXPECT_FALSE(error.startsWith(QStringLiteral("Connected")));
+  EXPECT_EQ(toast(), error);
+  EXPECT_EQ(PosToast::current()->background(), kPosToastError);
+  EXPECT_TRUE(facade()->invoicePrinters().isEmpty());
+  ASSERT_TRUE(dialog() != nullptr);
+
+  PosToast::dismissCurrent();
+  clickNamed(QStringLiteral("printerTestText"));
+  ORVO_WAIT_TRUE_FOR(PosToast::current() != nullptr, 10000);
+  EXPECT_EQ(PosToast::current()->background(), kPosToastError) << toast().toStdString();
+  EXPECT_FALSE(toast().trimmed().isEmpty());
 }
 
 TEST_F(PrintSectionTest, ThePanelKeepsWhatWasEnteredAcrossSubTabs) {

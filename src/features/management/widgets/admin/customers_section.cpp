@@ -7,6 +7,7 @@
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QStackedWidget>
@@ -431,18 +432,23 @@ void NewCustomerPanel::rebuildDiscounts() {
       dates->addLayout(box);
       const auto choose = [this, i, which] {
         if (saving_) return;
-        QDialog dialog(this);
-        auto* calendar = new QCalendarWidget(&dialog);
+        // On the heap: a section that goes while the calendar is open (the session ended) takes it along.
+        QPointer<QDialog> dialog = new QDialog(this);
+        auto* calendar = new QCalendarWidget(dialog);
         const QDate today = QDate::currentDate();
         calendar->setMinimumDate(QDate(today.year() - 1, 1, 1));
         calendar->setMaximumDate(QDate(today.year() + 10, 1, 1));
         const std::optional<QDate> held = which == 0 ? drafts_[i].starts : drafts_[i].expires;
         calendar->setSelectedDate(held.value_or(today));
-        auto* l = new QVBoxLayout(&dialog);
+        auto* l = new QVBoxLayout(dialog);
         l->addWidget(calendar);
-        connect(calendar, &QCalendarWidget::activated, &dialog, &QDialog::accept);
-        if (dialog.exec() != QDialog::Accepted || i >= drafts_.size()) return;  // dismissed: the date stays
-        (which == 0 ? drafts_[i].starts : drafts_[i].expires) = calendar->selectedDate();
+        connect(calendar, &QCalendarWidget::activated, dialog, &QDialog::accept);
+        const int answer = dialog->exec();
+        if (!dialog) return;  // the section went with it
+        const QDate picked = calendar->selectedDate();
+        delete dialog;
+        if (answer != QDialog::Accepted || i >= drafts_.size()) return;  // dismissed: the date stays
+        (which == 0 ? drafts_[i].starts : drafts_[i].expires) = picked;
         rebuildDiscounts();
       };
       connect(pick, &QPushButton::clicked, this, choose);

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -55,12 +56,17 @@ QString usersAuthLabel(const BranchUserAuthorization& a) {
   return usersSecurityLabel(QStringLiteral("auth_role"));
 }
 
+// The question lives on the heap: a section that goes while it is open (the session ended) takes it along,
+// and the question then counts as unanswered.
 bool defaultUsersConfirm(QWidget* parent, const QString& title, const QString& message, const QString& yes) {
-  QMessageBox box(QMessageBox::Question, title, message, QMessageBox::NoButton, parent);
-  QPushButton* yesButton = box.addButton(yes, QMessageBox::AcceptRole);
-  box.addButton(commonLabel(QStringLiteral("cancel")), QMessageBox::RejectRole);
-  box.exec();
-  return box.clickedButton() == yesButton;
+  QPointer<QMessageBox> box = new QMessageBox(QMessageBox::Question, title, message, QMessageBox::NoButton, parent);
+  QPushButton* yesButton = box->addButton(yes, QMessageBox::AcceptRole);
+  box->addButton(commonLabel(QStringLiteral("cancel")), QMessageBox::RejectRole);
+  box->exec();
+  if (!box) return false;
+  const bool accepted = box->clickedButton() == yesButton;
+  delete box;
+  return accepted;
 }
 
 // What a picker is drawn from; the picker is built again only when it changes.

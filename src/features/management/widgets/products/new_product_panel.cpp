@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -43,8 +44,17 @@ namespace {
 class FileDialogImagePicker final : public ProductImagePicker {
 public:
   QCoro::Task<std::optional<PickedImage>> pickImage(QWidget* parent) override {
-    const QString path = QFileDialog::getOpenFileName(parent, QString(), QString(),
-                                                      QStringLiteral("Images (*.png *.jpg *.jpeg *.webp *.gif *.bmp)"));
+    // On the heap: an editor that goes while the dialog is open (the session ended) takes it along.
+    QPointer<QFileDialog> dialog =
+        new QFileDialog(parent, QString(), QString(), QStringLiteral("Images (*.png *.jpg *.jpeg *.webp *.gif *.bmp)"));
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    const int answer = dialog->exec();
+    if (!dialog) co_return std::nullopt;
+    const QStringList chosen = dialog->selectedFiles();
+    delete dialog;
+    if (answer != QDialog::Accepted || chosen.isEmpty()) co_return std::nullopt;
+    const QString path = chosen.first();
     if (path.isEmpty()) co_return std::nullopt;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) co_return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include <QMetaObject>
 #include <QObject>
+#include <QPointer>
 
 #include <utility>
 
@@ -13,9 +14,14 @@ DeferredToolbarRebuild::DeferredToolbarRebuild(QObject* owner, std::function<voi
 std::function<void()> DeferredToolbarRebuild::wrap(std::function<void()> action) {
   if (!action) return {};
   return [this, action = std::move(action)] {
-    ++depth_;
-    action();
-    --depth_;
+    // The action may end the owner, and with it the tool that holds this function (a question it asks
+    // lets the back office close meanwhile): nothing of either is touched once it returned, but copies.
+    DeferredToolbarRebuild* self = this;
+    const QPointer<QObject> alive(owner_);
+    const std::function<void()> run = action;
+    ++self->depth_;
+    run();
+    if (alive) --self->depth_;
   };
 }
 

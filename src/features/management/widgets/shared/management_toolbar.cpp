@@ -106,7 +106,10 @@ void ManagementToolButton::mousePressEvent(QMouseEvent* event) {
 void ManagementToolButton::mouseReleaseEvent(QMouseEvent* event) {
   const bool wasPressed = std::exchange(pressed_, false);
   update();
-  if (wasPressed && rect().contains(event->position().toPoint()) && tool_.pressable()) tool_.onPressed();
+  if (!wasPressed || !rect().contains(event->position().toPoint()) || !tool_.pressable()) return;
+  // A copy runs: the action may end the row, and this button with it.
+  const std::function<void()> action = tool_.onPressed;
+  action();
 }
 
 void ManagementToolButton::enterEvent(QEnterEvent*) {

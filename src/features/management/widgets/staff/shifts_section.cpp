@@ -4,6 +4,7 @@
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimeEdit>
 #include <QVBoxLayout>
@@ -191,22 +192,26 @@ void NewShiftPanel::refresh() {
 
 void NewShiftPanel::pickTime(bool start) {
   if (saving_) return;
-  QDialog dialog(this);
-  dialog.setWindowTitle(shiftsViewText(start ? "start_time" : "end_time"));
-  auto* edit = new QTimeEdit(start ? start_ : end_, &dialog);
+  // On the heap: an editor that goes while the picker is open (the session ended) takes it along.
+  QPointer<QDialog> dialog = new QDialog(this);
+  dialog->setWindowTitle(shiftsViewText(start ? "start_time" : "end_time"));
+  auto* edit = new QTimeEdit(start ? start_ : end_, dialog);
   edit->setObjectName(QStringLiteral("shiftTimePicker"));
   edit->setDisplayFormat(QStringLiteral("HH:mm"));
-  auto* buttons = new QDialogButtonBox(&dialog);
+  auto* buttons = new QDialogButtonBox(dialog);
   buttons->addButton(commonLabel(QStringLiteral("done")), QDialogButtonBox::AcceptRole);
   buttons->addButton(commonLabel(QStringLiteral("cancel")), QDialogButtonBox::RejectRole);
-  connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-  auto* layout = new QVBoxLayout(&dialog);
+  connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+  auto* layout = new QVBoxLayout(dialog);
   layout->addWidget(edit);
   layout->addWidget(buttons);
   QPointer<NewShiftPanel> self(this);
-  if (dialog.exec() != QDialog::Accepted || !self) return;
-  setTime(start, edit->time());
+  const int answer = dialog->exec();
+  if (!self || !dialog) return;
+  const QTime picked = edit->time();
+  delete dialog;
+  if (answer == QDialog::Accepted) setTime(start, picked);
 }
 
 void NewShiftPanel::save() {

@@ -1,6 +1,7 @@
 #include "features/management/widgets/staff/staff_section_base.h"
 
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -15,13 +16,18 @@
 namespace orvo {
 namespace {
 
+// The question lives on the heap: a section that goes while it is open (the session ended) takes it along,
+// and the question then counts as unanswered.
 bool askStaffQuestion(QWidget* parent, const QString& title, const QString& message, const QString& yes) {
-  QMessageBox box(QMessageBox::Question, title, message, QMessageBox::NoButton, parent);
-  box.setTextFormat(Qt::PlainText);
-  QPushButton* yesButton = box.addButton(yes, QMessageBox::AcceptRole);
-  box.addButton(commonLabel(QStringLiteral("cancel")), QMessageBox::RejectRole);
-  box.exec();
-  return box.clickedButton() == yesButton;
+  QPointer<QMessageBox> box = new QMessageBox(QMessageBox::Question, title, message, QMessageBox::NoButton, parent);
+  box->setTextFormat(Qt::PlainText);
+  QPushButton* yesButton = box->addButton(yes, QMessageBox::AcceptRole);
+  box->addButton(commonLabel(QStringLiteral("cancel")), QMessageBox::RejectRole);
+  box->exec();
+  if (!box) return false;
+  const bool accepted = box->clickedButton() == yesButton;
+  delete box;
+  return accepted;
 }
 
 }  // namespace

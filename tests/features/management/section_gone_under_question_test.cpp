@@ -1,0 +1,123 @@
+// A question, a calendar or a file dialog of the back office waits for the user's answer. When the section goes while
+// it is open (the sign-in screen replaces the back office once the back end ends the session), the question
+// goes with it unanswered: the program goes on and nothing is changed on the back end.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTimer>
+#include <QToolButton>
+
+#include <functional>
+
+#include "features/management/widgets/admin/customers_section.h"
+#include "features/management/widgets/admin/users_security_section.h"
+#include "features/management/widgets/products/management_products_view.h"
+#include "features/management/widgets/products/new_product_panel.h"
+#include "features/management/widgets/shared/management_table.h"
+#include "section_page_fixture.h"
+
+namespace orvo::test {
+namespace {
+
+class BackOfficeSectionGone;
+
+struct GoneQuestionCase {
+  const char* name;
+  // Shows the section and opens its question; returns once the question was closed.
+  std::function<void(BackOfficeSectionGone&)> run;
+};
+
+class BackOfficeSectionGone : public ManagementSectionFixture,
+                                       public ::testing::WithParamInterface<GoneQuestionCase> {
+public:
+  template <typename Page>
+  Page* showPage(const std::function<Page*()>& make) {
+    return show<Page>(make);
+  }
+  QWidget* page() const { return page_.data(); }
+  ProviderContainer& providers() { return container(); }
+  void forgetRequests() { backend().clearRequests(); }
+  void signInAs(const QString& email, const QString& password, const char* company, const char* branch) {
+    signInAt(email, password, company, branch);
+  }
+};
+
+// Closes the page as soon as a modal question shows over it; remembers whether one did.
+class CloseWhenAsked {
+public:
+  explicit CloseWhenAsked(std::function<QWidget*()> page) {
+    timer_.setInterval(10);
+    QObject::connect(&timer_, &QTimer::timeout, [this, page] {
+      if (!QApplication::activeModalWidget()) return;
+      timer_.stop();
+      asked = true;
+      delete page();
+    });
+    timer_.start();
+  }
+  bool asked = false;
+
+private:
+  QTimer timer_;
+};
+
+TEST_P(BackOfficeSectionGone, TheQuestionGoesWithTheSectionAndNothingChanges) {
+  CloseWhenAsked closer([this] { return page(); });
+  GetParam().run(*this);
+  EXPECT_TRUE(closer.asked);
+  EXPECT_TRUE(page() == nullptr);
+  ORVO_WAIT_TRUE(QApplication::activeModalWidget() == nullptr);
+  settle();
+  for (const backend::HttpRequest& request : backend().requests()) {
+    EXPECT_EQ(request.method, QByteArray("GET")) << request.path.toStdString();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sections, BackOfficeSectionGone,
+    ::testing::Values(
+        GoneQuestionCase{"UserRevokeQuestion",
+                           [](BackOfficeSectionGone& f) {
+                             f.signInAs(kOwnerEmail, kOwnerPassword, "21", "21");
+                             auto* users = f.showPage<ManagementUsersSecurityView>(
+                                 [&] { return new ManagementUsersSecurityView(f.providers()); });
+                             ASSERT_TRUE(QTest::qWaitFor(
+                                 [&] { return users->usersTable()->visibleKeys().size() == 2; }, 5000));
+                             users->selectUser(QStringLiteral("2"));
+                             f.forgetRequests();
+                             press(users->toolbar(), "delete");
+                           }},
+        GoneQuestionCase{"DiscountDateCalendar",
+                           [](BackOfficeSectionGone& f) {
+                             f.signInAs(kCashierEmail, kCashierPassword, "1", "1");
+                             auto* customers = f.showPage<ManagementCustomersView>(
+                                 [&] { return new ManagementCustomersView(f.providers(), true); });
+                             ASSERT_TRUE(QTest::qWaitFor([&] { return customers->editor() != nullptr; }, 5000));
+                             NewCustomerPanel* editor = customers->editor();
+                             editor->addDiscount();
+                             QToolButton* calendar = nullptr;
+                             ASSERT_TRUE(QTest::qWaitFor([&] {
+                               for (QToolButton* b : editor->findChildren<QToolButton*>()) {
+                                 if (b->isVisible() && b->text() == QStringLiteral("📅")) calendar = b;
+                               }
+                               return calendar != nullptr;
+                             }, 5000));
+                             f.forgetRequests();
+                             calendar->click();
+                           }},
+        GoneQuestionCase{"ProductImageFileDialog",
+                           [](BackOfficeSectionGone& f) {
+                             f.signInAs(kCashierEmail, kCashierPassword, "1", "1");
+                             auto* products = f.showPage<ManagementProductsView>(
+                                 [&] { return new ManagementProductsView(f.providers(), false); });
+                             products->openNewProduct();
+                             NewProductPanel* panel = products->productPanel();
+                             ASSERT_TRUE(panel);
+                             ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->isLoading(); }, 5000));
+                             f.forgetRequests();
+                             panel->pickImage();  // the program's own file dialog
+                           }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace orvo::test
