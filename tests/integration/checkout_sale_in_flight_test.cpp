@@ -363,6 +363,44 @@ TEST_F(CheckoutSaleInFlightTest, AfterARestartASaleThatNeverReachedTheBackEndIsB
   EXPECT_EQ(issuedInvoices(), issuedBefore + 1);
 }
 
+// The selling screen is built again in the same run (the language changed, say) while the order of a sale
+// whose answer never came is still in the cart: the start-up offer leaves it there, and the next press
+// finds out what became of it, so the order is neither put in a second tab nor stored twice.
+TEST_F(CheckoutSaleInFlightTest, AScreenBuiltAgainLeavesAnOrderStillInTheCartToTheNextPress) {
+  struct Case {
+    const char* name;
+    bool stored;  // the back end stored the sale before its answer was lost
+  };
+  for (const Case& c : {Case{"stored, answer dropped", true}, Case{"refused by an overloaded back end", false}}) {
+    SCOPED_TRACE(c.name);
+    const int issuedBefore = issuedInvoices();
+    ringUpTakeaway();
+    cart().setPrintInvoice(false);
+    if (c.stored) {
+      loseNextAnswer("create", LostInvoiceAnswer::drop);
+    } else {
+      backend().failNext("POST", CheckoutFixture::branchResourcePath(QStringLiteral("invoices")), 503);
+    }
+    ASSERT_FALSE(runTask(checkout().completeSale(QStringLiteral("cash"))).success);
+    ASSERT_NE(checkout().saleInFlight(), std::nullopt);
+    const int tabsBefore = static_cast<int>(container().read(posOrderTabsProvider).tabs.size());
+
+    auto view = std::make_shared<RecordingView>();
+    runTask(offerSaleInFlightOutcome(view, &container()));
+    EXPECT_TRUE(view->shown.isEmpty()) << view->shown.value(0).first.toStdString();
+    EXPECT_TRUE(dialogs_->asked.isEmpty());
+    EXPECT_EQ(container().read(posOrderTabsProvider).tabs.size(), tabsBefore);
+    EXPECT_EQ(container().read(cartProvider).lines.size(), 2);
+    EXPECT_NE(checkout().saleInFlight(), std::nullopt) << "the next press still asks";
+
+    ASSERT_TRUE(runTask(checkout().completeSale(QStringLiteral("cash"))).success);
+    waitForBackgroundWork();
+    EXPECT_EQ(issuedInvoices(), issuedBefore + 1);
+    EXPECT_EQ(checkout().saleInFlight(), std::nullopt);
+    EXPECT_TRUE(container().read(cartProvider).lines.isEmpty());
+  }
+}
+
 TEST_F(CheckoutSaleInFlightTest, ASaleThatCouldNotBeLookedUpIsAskedAboutBeforeTheNextSale) {
   const int issuedBefore = issuedInvoices();
   ringUpTakeaway();

@@ -275,6 +275,30 @@ TEST_F(FuelScreen, ColumnsFollowTheAvailableWidthNotTheStoredLayoutSpelling) {
   EXPECT_NEAR(grid->height(), tileHeight + 16, 2);
 }
 
+// The amount field keeps any run of digits: an amount far past the quick amounts chooses no chip, and the
+// screen goes on offering to pay it.
+class FuelScreenLongAmount : public FuelScreen, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(FuelScreenLongAmount, ThirtyDigitsChooseNoQuickChip) {
+  const QString language = QString::fromLatin1(GetParam());
+  PosGasStationScreen* screen = openFuelScreen(language, {1280, 800});
+  ASSERT_NE(screen, nullptr);
+  clickCard(screen, 0);
+  ORVO_WAIT_TRUE(screen->selectedProduct().has_value());
+  click(screen->quickChip(1));
+  ORVO_WAIT_TRUE(screen->quickChip(1)->property("chosen").toBool());
+  const QString typed(30, QLatin1Char('9'));
+  screen->amountField()->setFocus();
+  screen->amountField()->selectAll();
+  QTest::keyClicks(screen->amountField(), typed);
+  ORVO_WAIT_EQ(screen->amountField()->text(), typed);
+  for (int i = 0; i < 4; ++i) EXPECT_FALSE(screen->quickChip(i)->property("chosen").toBool()) << i;
+  EXPECT_TRUE(screen->canPay());
+  saveScreenshot(QStringLiteral("pos_fuel/fuel_thirty_digits_") + language);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, FuelScreenLongAmount, ::testing::Values("en", "ar"));
+
 TEST_F(FuelScreen, ReadsRightToLeftInArabicOnAPhoneSizedWindow) {
   PosGasStationScreen* screen = openFuelScreen(QStringLiteral("ar"), {400, 800});
   ASSERT_NE(screen, nullptr);

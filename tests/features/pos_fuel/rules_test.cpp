@@ -31,6 +31,17 @@ TEST(FuelQuickChips, ChosenWithinOneCent) {
   EXPECT_EQ(fuelAmountText(150), QStringLiteral("150.00"));
 }
 
+// The field takes any run of digits: an amount far past what whole cents can count chooses no chip
+// (and is read without overflowing).
+TEST(FuelQuickChips, AHugeAmountChoosesNone) {
+  const QString typed(30, QLatin1Char('9'));
+  const double huge = fuelAmountValue(filterFuelAmountInput(typed));
+  ASSERT_GT(huge, 1e29);
+  for (const double amount : {huge, 1e300, -1e300, 9.3e16}) {
+    for (const int chip : kFuelQuickAmounts) EXPECT_FALSE(fuelQuickChipChosen(amount, chip)) << amount << " " << chip;
+  }
+}
+
 TEST(FuelPayLabel, FollowsTheProductAndTheAmount) {
   TranslationLoader::instance().setLanguage(QStringLiteral("en"));
   EXPECT_EQ(fuelPayLabel(false, 100), orvo::tr(QStringLiteral("pos.gas_station.pay_select_product")));

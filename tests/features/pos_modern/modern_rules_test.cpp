@@ -90,6 +90,8 @@ TEST(ModernRules, QuantityTexts) {
   EXPECT_EQ(posModernQuantityText(3.0), QStringLiteral("3"));
   EXPECT_EQ(posModernQuantityText(2.5), QStringLiteral("2.50"));
   EXPECT_EQ(posModernQuantityText(0.333), QStringLiteral("0.33"));
+  // Thirty digits typed in the quantity field: written out, not wrapped to a negative number.
+  EXPECT_EQ(posModernQuantityText(1e30), QStringLiteral("1000000000000000019884624838656"));
 }
 
 TEST(ModernRules, TypedQuantities) {

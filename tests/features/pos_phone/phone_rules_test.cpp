@@ -2,6 +2,8 @@
 // choices and requests, which invoice "print last" prints and the customer sheet's filter.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "features/pos/phone/pos_mobile_rules.h"
 #include "support/qt_print.h"
 
@@ -36,7 +38,12 @@ TEST(PhoneRules, ItemCountRoundsEachLineUp) {
     QList<double> quantities;
     int items;
   };
-  const Case cases[] = {{{}, 0}, {{2.5, 1}, 4}, {{1}, 1}, {{0.25, 0.25}, 2}, {{3}, 3}, {{1.0000000001}, 1}};
+  // A quantity typed far past what a count holds (the add-on sheet takes any run of digits) counts as the
+  // most a count holds.
+  constexpr int kMost = std::numeric_limits<int>::max();
+  const Case cases[] = {{{}, 0},           {{2.5, 1}, 4},          {{1}, 1},
+                        {{0.25, 0.25}, 2}, {{3}, 3},               {{1.0000000001}, 1},
+                        {{99999999999}, kMost}, {{2e9, 2e9}, kMost}};
   for (const Case& c : cases) {
     QList<CartLine> lines;
     for (double q : c.quantities) lines.append(lineOf(q));

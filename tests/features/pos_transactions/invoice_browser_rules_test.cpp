@@ -209,7 +209,9 @@ TEST(InvoiceBrowserTextsTest, LineQuantities) {
     double quantity;
     const char* text;
   };
-  for (const Case& c : {Case{3, "3"}, Case{1.5, "1.5"}, Case{0.25, "0.25"}, Case{0.001, "0"}, Case{2.50, "2.5"}}) {
+  // A quantity past what a 64-bit count holds is written out, not wrapped to a negative number.
+  for (const Case& c : {Case{3, "3"}, Case{1.5, "1.5"}, Case{0.25, "0.25"}, Case{0.001, "0"}, Case{2.50, "2.5"},
+                        Case{1e30, "1000000000000000019884624838656"}}) {
     EXPECT_EQ(formatInvoiceLineQty(c.quantity), QString::fromLatin1(c.text)) << c.quantity;
   }
 }

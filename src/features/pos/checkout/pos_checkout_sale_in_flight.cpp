@@ -21,6 +21,7 @@
 #include "features/pos/checkout/pos_sale_in_flight.h"
 #include "features/pos/checkout/pos_transactions_provider.h"
 #include "features/pos/orders/pos_order_loader.h"
+#include "features/pos/providers/cart_provider.h"
 #include "features/pos/providers/pos_catalog_session_key.h"
 #include "features/pos/providers/pos_order_tabs_provider.h"
 #include "features/pos/providers/pos_order_types_provider.h"
@@ -82,6 +83,15 @@ private:
 // Keeps the service alive until the work has ended (the container may go first).
 QCoro::Task<> whileServiceLives(std::shared_ptr<const void> owner, QCoro::Task<> work) { co_await std::move(work); }
 
+// The cart or one of the order tabs holds lines.
+bool sellingStateHoldsAnOrder(Ref& ref) {
+  if (!ref.read(cartProvider).lines.isEmpty()) return true;
+  for (const PosOrderTab& tab : ref.read(posOrderTabsProvider).tabs) {
+    if (!tab.snapshot.lines.isEmpty()) return true;
+  }
+  return false;
+}
+
 bool bodyNamesTable(const SaleInFlight& sale) {
   return integerOf(sale.body, "tag_id").value_or(0) > 0;
 }
@@ -110,6 +120,7 @@ std::optional<SaleInFlight> PosCheckoutService::rememberSaleInFlight(SaleInFligh
     sale.previousInvoiceId = ref_.read(lastInvoiceStorageProvider)->read();
     sale.keysHeard = ref_.read(saleInFlightStoreProvider)->keysHeard(sale.companyId, sale.branchId);
     ref_.read(saleInFlightStoreProvider)->write(sale);
+    keysRememberedThisRun_.insert(sale.idempotencyKey);
     return sale;
   } catch (const std::exception& e) {
     // Without the record the sale goes on as it always did.
@@ -207,6 +218,12 @@ QCoro::Task<SaleInFlightRecovery> PosCheckoutService::recoverSaleInFlight() {
   if (*busy_) co_return recovered;
   const std::optional<SaleInFlight> pending = saleInFlight();
   if (!pending) co_return recovered;
+  // The selling screen was built again in this run (the language changed, say) while its order is still in
+  // the cart or a tab: restoring it would put it there twice, and closing a sale that went through would
+  // leave it to be paid again. The next press asks the back end before it sends.
+  if (keysRememberedThisRun_.contains(pending->idempotencyKey) && sellingStateHoldsAnOrder(ref_)) {
+    co_return recovered;
+  }
   RecoveryBusyGuard guard(busy_);
 
   SaleInFlightLookup lookup;

@@ -216,7 +216,8 @@ public:
   // invoice and joins the local invoice list; its receipt and kitchen ticket are left to
   // printRecoveredSale. Never reached the back end: its order goes back into an order tab (the live one
   // when that holds no order). The record goes then, and stays when the back end cannot be asked or no
-  // order tab is free.
+  // order tab is free. A record of this run while the cart or a tab still holds an order (the screen was
+  // only built again) is left to the next press, which finds out what became of it.
   QCoro::Task<SaleInFlightRecovery> recoverSaleInFlight();
   // The cashier says an unclear sale in flight did not go through: its order goes back into an order tab as
   // for a sale that never reached the back end.
@@ -311,6 +312,9 @@ private:
   Ref ref_;
   std::shared_ptr<bool> busy_ = std::make_shared<bool>(false);
   std::shared_ptr<int> jobs_ = std::make_shared<int>(0);
+  // The keys of the sales in flight this service remembered: their orders are still in the selling state
+  // unless it was reset since.
+  QSet<QString> keysRememberedThisRun_;
   std::shared_ptr<Impl> impl_;
 };
 

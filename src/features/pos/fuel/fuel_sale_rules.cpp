@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 #include "platform/l10n/translation_loader.h"
 #include "core/utils/invoice_readers.h"
@@ -34,8 +33,9 @@ double fuelAmountValue(const QString& text) {
 QString fuelAmountText(double amount) { return QString::number(amount, 'f', 2); }
 
 bool fuelQuickChipChosen(double amount, int chip) {
-  // Compared in whole cents, so 149.99 is a cent away from 150 and chooses no chip.
-  return std::llabs(std::llround(amount * 100) - static_cast<long long>(chip) * 100) < 1;
+  // Compared in whole cents, so 149.99 is a cent away from 150 and chooses no chip; counted as a double, so an
+  // amount past what an integer of cents holds chooses none.
+  return std::abs(std::round(amount * 100) - chip * 100.0) < 1;
 }
 
 QString fuelPayLabel(bool productChosen, double amount) {

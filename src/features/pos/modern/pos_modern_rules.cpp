@@ -50,7 +50,11 @@ QString posModernInitials(const std::optional<QString>& name) {
 }
 
 QString posModernQuantityText(double quantity) {
-  if (quantity == std::round(quantity)) return QString::number(static_cast<qint64>(std::round(quantity)));
+  if (quantity == std::round(quantity)) {
+    // Past what a 64-bit count holds the whole number is written out rather than cast.
+    if (std::abs(quantity) >= 1e15) return QString::number(quantity, 'f', 0);
+    return QString::number(static_cast<qint64>(std::round(quantity)));
+  }
   return QString::number(quantity, 'f', 2);
 }
 

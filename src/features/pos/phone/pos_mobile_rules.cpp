@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <limits>
 
 #include "core/utils/invoice_readers.h"
 #include "core/utils/split_payment.h"
@@ -60,9 +61,13 @@ MobileCheckoutRequest posMobileRequestFor(const QString& key, const QList<PosPay
 }
 
 int posMobileItemCount(const QList<CartLine>& lines) {
-  int count = 0;
-  for (const CartLine& line : lines) count += static_cast<int>(std::ceil(line.quantity - 1e-9));
-  return count;
+  // Summed as a real number: a quantity typed past what an int holds counts as the most it holds instead of
+  // overflowing.
+  double count = 0;
+  for (const CartLine& line : lines) count += std::ceil(line.quantity - 1e-9);
+  if (!(count > 0)) return 0;
+  constexpr int kMost = std::numeric_limits<int>::max();
+  return count >= kMost ? kMost : static_cast<int>(count);
 }
 
 QString posMobileDiscountText(const QString& typed) {

@@ -27,7 +27,11 @@ QString formatInvoiceListDateTime(const std::optional<QDateTime>& at) {
 
 QString formatInvoiceLineQty(double quantity) {
   if (!std::isfinite(quantity)) return QStringLiteral("0");
-  if (quantity == std::floor(quantity)) return QString::number(static_cast<qint64>(quantity));
+  if (quantity == std::floor(quantity)) {
+    // Past what a 64-bit count holds the whole number is written out rather than cast.
+    if (std::abs(quantity) >= 1e15) return QString::number(quantity, 'f', 0);
+    return QString::number(static_cast<qint64>(quantity));
+  }
   QString text = QString::number(quantity, 'f', 2);
   while (text.endsWith(QLatin1Char('0'))) text.chop(1);
   if (text.endsWith(QLatin1Char('.'))) text.chop(1);
