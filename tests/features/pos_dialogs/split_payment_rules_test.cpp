@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "core/utils/money.h"
 #include "printers.h"
 
@@ -46,6 +48,9 @@ TEST(SplitPaymentRules, ResultsForTheAmountsTyped) {
   }
 }
 
+// 400 nines: beyond the largest double, so it reads as an infinity.
+const std::string kPastAnyNumber(400, '9');
+
 TEST(SplitPaymentRules, RefusalsSayWhy) {
   struct Case {
     const char* name;
@@ -62,6 +67,8 @@ TEST(SplitPaymentRules, RefusalsSayWhy) {
       {"nothing entered", 100, "", "", {QStringLiteral("pos.checkout.split_enter_amount"), {}}},
       {"two amounts of 0.02", 100, "0.02", "0.02", {QStringLiteral("pos.checkout.split_enter_amount"), {}}},
       {"unreadable texts count as 0", 100, ".", "abc", {QStringLiteral("pos.checkout.split_enter_amount"), {}}},
+      {"amounts past any number count as 0", 100, kPastAnyNumber.c_str(), "Infinity",
+       {QStringLiteral("pos.checkout.split_enter_amount"), {}}},
   };
   for (const Case& c : cases) {
     const auto outcome = buildSplitPaymentResult(kCashCard, c.total, QString::fromLatin1(c.cash), QString::fromLatin1(c.card));
@@ -114,6 +121,10 @@ TEST(SplitPaymentRules, RemainingAndChangeFollowTheTyping) {
   const SplitPaymentAmounts over = splitPaymentAmounts(100, QString(), QStringLiteral("120"));
   EXPECT_DOUBLE_EQ(over.remainingAfterCard, 0);
   EXPECT_DOUBLE_EQ(over.change, 0);
+  // No infinite change for a cash amount past any number.
+  const SplitPaymentAmounts huge = splitPaymentAmounts(100, QString::fromStdString(kPastAnyNumber), QString());
+  EXPECT_DOUBLE_EQ(huge.cashTender, 0);
+  EXPECT_DOUBLE_EQ(huge.change, 0);
 }
 
 }  // namespace

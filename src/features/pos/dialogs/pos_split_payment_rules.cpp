@@ -1,6 +1,7 @@
 #include "features/pos/dialogs/pos_split_payment_rules.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/models/pos_payment_method.h"
 #include "core/utils/fixed_decimals.h"
@@ -24,7 +25,12 @@ SplitPaymentMethods splitPaymentMethods(const SplitPaymentPair& pair) {
   return {pair.second, pair.first};
 }
 
-double parseSplitAmount(const QString& text) { return parseNumber(text.trimmed()).value_or(0.0); }
+// An amount past any number (hundreds of digits, "Infinity") counts as none, like an unreadable one: it would
+// show an infinite change and leave the sale without a cash amount to send.
+double parseSplitAmount(const QString& text) {
+  const double value = parseNumber(text.trimmed()).value_or(0.0);
+  return std::isfinite(value) ? value : 0.0;
+}
 
 SplitPaymentAmounts splitPaymentAmounts(double total, const QString& cashText, const QString& cardText) {
   SplitPaymentAmounts out;
