@@ -5,6 +5,7 @@
 #include <QSet>
 
 #include <functional>
+#include <limits>
 #include <vector>
 
 #include "core/models/mgmt_customer.h"
@@ -251,6 +252,8 @@ TEST_F(CartTest, QuantityAndPriceLimits) {
       {"without a packaging the fraction stays", false, 2.4, 2.4},
       {"0 removes the line", true, 0, std::nullopt},
       {"below 0 removes the line", false, -1, std::nullopt},
+      {"past any number leaves the line as it was", false, std::numeric_limits<double>::infinity(), 1},
+      {"not a number leaves the line as it was", true, std::numeric_limits<double>::quiet_NaN(), 1},
   };
   for (const QuantityCase& c : quantities) {
     cart().voidOrder();

@@ -205,7 +205,8 @@ void CartNotifier::updateLineQuantity(const QString& lineId, double quantity) {
   const CartState& current = state();
   QList<CartLine> lines = current.lines;
   const int index = indexOf(lines, lineId);
-  if (index < 0) return;
+  // A quantity past any number (or none) changes nothing: it would make every total infinite, or remove the line.
+  if (index < 0 || !std::isfinite(quantity)) return;
   if (quantity > 0) {
     const std::optional<ProductPackaging> packaging = lines[index].selectedPackaging();
     if (packaging && !packaging->allowFractional) {
