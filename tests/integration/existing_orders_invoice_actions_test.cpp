@@ -131,6 +131,48 @@ TEST_F(InvoiceActionsTest, ReturnsThatSendNothing) {
   EXPECT_TRUE(container().read(posTransactionsProvider).invoices.isEmpty());
 }
 
+// The back end took the return but the invoice could not be read again afterwards: the cashier hears
+// that the return went through (it did), not that it failed, and the list shows the line as returned.
+TEST_F(InvoiceActionsTest, AReturnTakenByTheBackEndIsReportedAsDoneWhenTheInvoiceCannotBeReadAgain) {
+  const QString id = createIssued(threeItems());
+  const InvoiceRecord record = invoice(id);
+  const InvoiceReturnLine line = returnLine(record, 2);  // quantity 3
+  runTask(container().notifier(posTransactionsProvider).replaceInvoice(record));
+  invoiceDialogs_->returnAnswers.push_back(ReturnLineQtyResult{3, QStringLiteral("restock")});
+  backend().failNext("GET", QStringLiteral("/api/pos/v1/companies/{c}/branches/{b}/invoices/{id}"), 500);
+
+  runTask(returnInvoiceLineTransaction(view_, container(), record, line, view_->callback()));
+
+  ASSERT_EQ(requestsTo(invoicePath(id, "return")).size(), 1u);
+  EXPECT_EQ(view_->messages, QStringList{tr(QStringLiteral("pos.transactions.return_line_success"))});
+  EXPECT_EQ(view_->errors, QList<bool>{false});
+  const PosTransactionsState listed = container().read(posTransactionsProvider);
+  ASSERT_FALSE(listed.invoices.isEmpty());
+  EXPECT_DOUBLE_EQ(returnLine(listed.invoices.first(), 2).returnableQuantity, 0);
+}
+
+// A refusal keeps the invoice as it was and says why; nothing is reported as done.
+TEST_F(InvoiceActionsTest, ARefusedReturnSaysSoAndChangesNothing) {
+  const QString id = createIssued(threeItems());
+  const InvoiceRecord record = invoice(id);
+  const InvoiceReturnLine line = returnLine(record, 2);
+  runTask(container().notifier(posTransactionsProvider).replaceInvoice(record));
+  for (const int status : {422, 500}) {
+    SCOPED_TRACE(status);
+    view_->messages.clear();
+    view_->errors.clear();
+    invoiceDialogs_->returnAnswers.push_back(ReturnLineQtyResult{1, QStringLiteral("restock")});
+    backend().failNext("POST", QStringLiteral("/api/pos/v1/companies/{c}/branches/{b}/invoices/{id}/return"), status,
+                       Json{{"message", "Return refused"}});
+    runTask(returnInvoiceLineTransaction(view_, container(), record, line, view_->callback()));
+    ASSERT_EQ(view_->messages.size(), 1);
+    EXPECT_NE(view_->messages.first(), tr(QStringLiteral("pos.transactions.return_line_success")));
+    EXPECT_EQ(view_->errors, QList<bool>{true});
+    EXPECT_DOUBLE_EQ(returnLine(container().read(posTransactionsProvider).invoices.first(), 2).returnableQuantity, 3);
+    EXPECT_DOUBLE_EQ(returnLine(invoice(id), 2).returnableQuantity, 3);
+  }
+}
+
 TEST_F(InvoiceActionsTest, PayingNeedsAnOpenSession) {
   const QString id = createIssued(threeItems());
   setSession(0, 4);

@@ -113,24 +113,42 @@ QCoro::Task<> returnInvoiceLineTransaction(std::shared_ptr<PosViewContext> view,
   const Json body = buildInvoiceReturnBody(line.lineId, answer->quantity, answer->inventoryTreatment, invoice.raw,
                                            session.cashierSessionId, session.terminalId,
                                            systemClock().now().toLocalTime().date());
+  const std::shared_ptr<InvoicesApi> invoices = container.read(invoicesApiProvider);
   std::optional<QString> failure;
   try {
-    const std::shared_ptr<InvoicesApi> invoices = container.read(invoicesApiProvider);
     auto returning = invoices->returnInvoice(invoice.id, body);
     co_await std::move(returning);
-    auto fetching = invoices->getInvoice(invoice.id);
-    const InvoiceRecord fetched = co_await std::move(fetching);
-    if (gone(view)) co_return;
-    auto replacing = container.notifier(posTransactionsProvider).replaceInvoice(fetched);
-    co_await std::move(replacing);
-    if (gone(view)) co_return;
-    notify(callback, tr(QStringLiteral("pos.transactions.return_line_success")));
   } catch (const ApiException& e) {
     failure = e.message();
   } catch (const std::exception& e) {
     failure = ApiJson::messageFor(e, tr(QStringLiteral("pos.transactions.return_line_failed")));
   }
-  if (failure && !gone(view)) notify(callback, *failure, true);
+  if (failure) {
+    if (!gone(view)) notify(callback, *failure, true);
+    co_return;
+  }
+  // The return is made. Reading the invoice again only brings the list up to date: a failed read is tried
+  // once more, then left to the list's next load, and never turns the made return into a reported failure
+  // (which would invite the cashier to return the line again).
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    std::optional<InvoiceRecord> fetched;
+    try {
+      auto fetching = invoices->getInvoice(invoice.id);
+      fetched = co_await std::move(fetching);
+    } catch (const std::exception&) {
+      continue;
+    }
+    if (gone(view)) co_return;
+    try {
+      auto replacing = container.notifier(posTransactionsProvider).replaceInvoice(*fetched);
+      co_await std::move(replacing);
+    } catch (const std::exception&) {
+      // The list shows the fetched invoice; only its local copy missed it.
+    }
+    break;
+  }
+  if (gone(view)) co_return;
+  notify(callback, tr(QStringLiteral("pos.transactions.return_line_success")));
 }
 
 QCoro::Task<> payInvoiceTransaction(std::shared_ptr<PosViewContext> view, ProviderContainer& container,
