@@ -383,6 +383,28 @@ TEST_F(SessionFlowsTest, ARefusedCloseLeavesTheSessionOpenAndSaysWhy) {
   EXPECT_FALSE(state().info.isOpen);
 }
 
+// The back end closed the session, but the connection dropped before the terminal's sessions could be read
+// again: the till shows the session closed, not still open with a "closed" toast over it.
+TEST_F(SessionFlowsTest, AClosedSessionIsNotShownOpenWhenTheSessionsCannotBeReadAfterwards) {
+  registerTerminal();
+  const qint64 sessionId = openSessionDirectly();
+  ASSERT_TRUE(state().info.isOpen);
+  backend().failNext("GET", path(QStringLiteral("/current")), 503);
+  backend().failNext("GET", path(QString()), 503);
+
+  runTask(container().notifier(posSessionProvider).closeSession(25));
+
+  ASSERT_EQ(requestsTo(path(QStringLiteral("/%1/close").arg(sessionId))).size(), 1u);
+  EXPECT_FALSE(state().info.isOpen);
+  EXPECT_FALSE(state().session.has_value());
+  EXPECT_FALSE(state().info.cashierSessionId.has_value());
+  EXPECT_TRUE(state().info.hasTerminal);
+
+  // Back online, the next session opens as usual.
+  openSessionDirectly();
+  EXPECT_TRUE(state().info.isOpen);
+}
+
 TEST_F(SessionFlowsTest, TheLocalReasonsToKeepASessionOpen) {
   registerTerminal();
   openSessionDirectly();

@@ -379,6 +379,16 @@ QCoro::Task<SessionCloseResult> PosSessionNotifier::closeSession(double countedC
   const std::optional<CatalogScope> scope = sessionScope(*ref.read(sessionStorageProvider));
   if (scope) ref.read(posOperationalStorageProvider)->setSessionId(scope->companyId, scope->branchId, std::nullopt);
   co_await refresh();
+  // A refresh that could not reach the back end keeps the session it had; the one just closed is not open
+  // any more whatever the refresh read.
+  if (ref.mounted() && state().session && state().session->id == open->id) {
+    PosSessionState next = state();
+    next.session.reset();
+    next.info.isOpen = false;
+    next.info.openedAt.reset();
+    next.info.cashierSessionId.reset();
+    setState(std::move(next));
+  }
 
   const QDateTime closedAt = systemClock().now();
   CashierSession closed;
