@@ -4,6 +4,9 @@
 #include <QFile>
 #include <QLoggingCategory>
 
+#include <SQLiteCpp/Exception.h>
+#include <sqlite3.h>
+
 #include <exception>
 #include <stdexcept>
 
@@ -30,6 +33,22 @@ bool setAside(const QString& path) {
     }
   }
   return moved;
+}
+
+// The opening failed because another connection holds the file (busy or locked), somewhere along the
+// chain of nested failures: the file is in use, not spoilt.
+bool heldElsewhere(const std::exception& failure) {
+  if (const auto* sqlite = dynamic_cast<const SQLite::Exception*>(&failure)) {
+    const int code = sqlite->getErrorCode() & 0xff;
+    if (code == SQLITE_BUSY || code == SQLITE_LOCKED) return true;
+  }
+  try {
+    std::rethrow_if_nested(failure);
+  } catch (const std::exception& inner) {
+    return heldElsewhere(inner);
+  } catch (...) {
+  }
+  return false;
 }
 
 }  // namespace
@@ -72,7 +91,8 @@ QCoro::Task<std::shared_ptr<SqliteDatabase>> DocumentsDatabase::open() {
     std::unique_ptr<SqliteDatabase> db = co_await std::move(opening);
     co_return std::shared_ptr<SqliteDatabase>(std::move(db));
   } catch (const SqliteOpenError& e) {
-    if (unusable == UnusableFile::fail) throw;
+    // A file another program holds is left as it is; the next access tries again.
+    if (unusable == UnusableFile::fail || heldElsewhere(e)) throw;
     qCWarning(lcDocumentsDatabase) << "database.unusable_file" << e.what();
     failure = std::current_exception();
   }

@@ -43,6 +43,9 @@ PosTouchKeyboardGuard::PosTouchKeyboardGuard(QWidget* parent)
 }
 
 PosTouchKeyboardGuard::~PosTouchKeyboardGuard() {
+  // The children go after this body: a focused one hands the focus on as it goes, and the guard must not
+  // hear of it any more.
+  disconnect(qApp, &QApplication::focusChanged, this, nullptr);
   qApp->removeEventFilter(this);
   if (PosSoftKeyboard::keyboardSink == sink_) PosSoftKeyboard::keyboardSink = nullptr;
 }

@@ -434,6 +434,53 @@ TEST_F(PosCatalogDatabaseTest, AnUnusableFileIsKeptAsideAndANewOneBuilt) {
   }
 }
 
+// A file another program holds locked (a second till on the same profile, a backup tool) is in use, not
+// spoilt: the opening fails and is tried again later, and the file with this device's choices stays.
+TEST_F(PosCatalogDatabaseTest, AFileHeldLockedElsewhereIsNotKeptAsideAndOpensOnceFreed) {
+  struct Case {
+    const char* name;
+    int version;           // the schema version the file says it has
+    const char* journal;   // how the other program keeps its journal
+  };
+  const Case cases[] = {
+      {"current file", PosCatalogDatabase::kSchemaVersion, "WAL"},
+      {"current file, rollback journal", PosCatalogDatabase::kSchemaVersion, "DELETE"},
+      {"file to upgrade", PosCatalogDatabase::kSchemaVersion - 1, "WAL"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QDir(folder()).removeRecursively();
+    {
+      auto first = this->database();
+      auto db = runTask(first->database());
+      runTask(db->run([](SQLite::Database& conn) {
+        conn.exec("INSERT INTO pos_category_device_prefs VALUES ('1', '1', '1', 'kitchen-1')");
+      }));
+      runTask(db->close());
+    }
+    auto holder = std::make_unique<SQLite::Database>(filePath().toStdString(), SQLite::OPEN_READWRITE);
+    holder->exec(std::string("PRAGMA journal_mode=") + c.journal);
+    holder->exec("PRAGMA user_version = " + std::to_string(c.version));
+    holder->exec("BEGIN EXCLUSIVE");
+
+    auto database = this->database();
+    try {
+      runTask(database->database());
+    } catch (const std::exception&) {
+      // Refused while the other program holds it: fine, as long as the file stays.
+    }
+    EXPECT_TRUE(QDir(folder()).entryList({PosCatalogDatabase::fileName() + QStringLiteral(".corrupt-*")}).isEmpty());
+
+    holder->exec("COMMIT");
+    holder.reset();
+    auto db = runTask(database->database());
+    ASSERT_TRUE(db);
+    EXPECT_EQ(rows(*db, "SELECT category_id, kot_printer_id FROM pos_category_device_prefs"),
+              (Rows{{"1", "kitchen-1"}}));
+    runTask(db->close());
+  }
+}
+
 TEST_F(PosCatalogDatabaseTest, ClearingEmptiesEveryScopeButKeepsTheLegacyOrderTypeFlagsAndKitchenPrinters) {
   auto database = this->database();
   auto db = runTask(database->database());

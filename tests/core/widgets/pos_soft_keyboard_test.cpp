@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -155,6 +156,21 @@ TEST_F(SoftKeyboardTest, ATapOutsideHidesTheKeyboardKeepingOrParkingTheFocus) {
   tap(button_);  // nothing editable has focus: the focus is parked on the sink
   EXPECT_EQ(count("hideOsk"), 1);
   EXPECT_TRUE(guard_->sink()->hasFocus());
+}
+
+// Closing the window while a field inside the guard holds the focus (with the keyboard up) moves the
+// focus away as the guard's children go: the guard, already past its own teardown, is not called for it.
+TEST_F(SoftKeyboardTest, TheGuardGoingWithAFocusedFieldInsideIsNotCalledForTheFocusChange) {
+  PosSoftKeyboard::virtualKeyboardEnabled = true;
+  tap(field_);
+  ASSERT_TRUE(field_->hasFocus());
+  ASSERT_TRUE(PosSoftKeyboard::imeWanted);
+  QPointer<QLineEdit> field(field_);
+  delete guard_;
+  guard_ = nullptr;
+  settle();
+  EXPECT_TRUE(field.isNull());
+  EXPECT_EQ(PosSoftKeyboard::keyboardSink, nullptr);
 }
 
 TEST_F(SoftKeyboardTest, AHideFollowedByANewRequestIsNotUndoneByItsRechecks) {
