@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QTimer>
 #include <QToolButton>
 
 #include <functional>
@@ -42,27 +41,8 @@ public:
   }
 };
 
-// Closes the page as soon as a modal question shows over it; remembers whether one did.
-class CloseWhenAsked {
-public:
-  explicit CloseWhenAsked(std::function<QWidget*()> page) {
-    timer_.setInterval(10);
-    QObject::connect(&timer_, &QTimer::timeout, [this, page] {
-      if (!QApplication::activeModalWidget()) return;
-      timer_.stop();
-      asked = true;
-      delete page();
-    });
-    timer_.start();
-  }
-  bool asked = false;
-
-private:
-  QTimer timer_;
-};
-
 TEST_P(BackOfficeSectionGone, TheQuestionGoesWithTheSectionAndNothingChanges) {
-  CloseWhenAsked closer([this] { return page(); });
+  CloseUnderQuestion closer([this] { return page(); });
   GetParam().run(*this);
   EXPECT_TRUE(closer.asked);
   EXPECT_TRUE(page() == nullptr);

@@ -5,7 +5,9 @@
 // its toolbar's tools pressed once they take a press, and the requests it sent.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -111,6 +113,26 @@ protected:
   }
 
   QPointer<QWidget> page_;
+};
+
+// Deletes the page as soon as a modal question shows over it (as the sign-in screen replaces the back office
+// when the back end ends the session); remembers whether one did.
+class CloseUnderQuestion {
+public:
+  explicit CloseUnderQuestion(std::function<QWidget*()> page) {
+    timer_.setInterval(10);
+    QObject::connect(&timer_, &QTimer::timeout, [this, page] {
+      if (!QApplication::activeModalWidget()) return;
+      timer_.stop();
+      asked = true;
+      delete page();
+    });
+    timer_.start();
+  }
+  bool asked = false;
+
+private:
+  QTimer timer_;
 };
 
 }  // namespace orvo::test

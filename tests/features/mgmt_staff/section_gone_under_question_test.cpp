@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QPointer>
-#include <QTimer>
 
 #include <functional>
 
@@ -37,25 +36,6 @@ public:
   }
   QWidget* page() const { return page_.data(); }
   ProviderContainer& providers() { return container(); }
-};
-
-// Closes the page as soon as a modal question shows over it; remembers whether one did.
-class CloseUnderQuestion {
-public:
-  explicit CloseUnderQuestion(std::function<QWidget*()> page) {
-    timer_.setInterval(10);
-    QObject::connect(&timer_, &QTimer::timeout, [this, page] {
-      if (!QApplication::activeModalWidget()) return;
-      timer_.stop();
-      asked = true;
-      delete page();
-    });
-    timer_.start();
-  }
-  bool asked = false;
-
-private:
-  QTimer timer_;
 };
 
 TEST_P(SectionGoneUnderQuestion, TheQuestionGoesWithTheSectionAndNothingChanges) {

@@ -5,7 +5,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -32,6 +31,7 @@
 #include "features/management/widgets/products/product_group_split.h"
 #include "features/management/widgets/shared/management_editor.h"
 #include "features/management/widgets/shared/management_modern_scope.h"
+#include "features/management/widgets/shared/management_question.h"
 #include "features/management/widgets/shared/management_table.h"
 #include "features/management/widgets/shared/management_toolbar.h"
 #include "platform/async/after_first_frame.h"
@@ -54,19 +54,6 @@ QString usersAuthLabel(const BranchUserAuthorization& a) {
   const QString role = a.roleName.value_or(QString()).trimmed();
   if (!role.isEmpty()) return usersSecurityLabelWith(QStringLiteral("auth_role_named"), {{"role", role}});
   return usersSecurityLabel(QStringLiteral("auth_role"));
-}
-
-// The question lives on the heap: a section that goes while it is open (the session ended) takes it along,
-// and the question then counts as unanswered.
-bool defaultUsersConfirm(QWidget* parent, const QString& title, const QString& message, const QString& yes) {
-  QPointer<QMessageBox> box = new QMessageBox(QMessageBox::Question, title, message, QMessageBox::NoButton, parent);
-  QPushButton* yesButton = box->addButton(yes, QMessageBox::AcceptRole);
-  box->addButton(commonLabel(QStringLiteral("cancel")), QMessageBox::RejectRole);
-  box->exec();
-  if (!box) return false;
-  const bool accepted = box->clickedButton() == yesButton;
-  delete box;
-  return accepted;
 }
 
 // What a picker is drawn from; the picker is built again only when it changes.
@@ -578,7 +565,7 @@ void BranchRolePanel::save() {
 // ---- section --------------------------------------------------------------------------------------
 
 ManagementUsersSecurityView::ManagementUsersSecurityView(ProviderContainer& container, QWidget* parent)
-    : QWidget(parent), container_(container), confirm_(defaultUsersConfirm) {
+    : QWidget(parent), container_(container), confirm_(askManagementQuestion) {
   setObjectName(QStringLiteral("managementUsersSecurityView"));
   setAutoFillBackground(true);
   QPalette background = palette();

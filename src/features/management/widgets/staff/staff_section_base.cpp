@@ -1,39 +1,21 @@
 #include "features/management/widgets/staff/staff_section_base.h"
 
-#include <QMessageBox>
 #include <QPointer>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "core/localization/labels.h"
 #include "core/utils/api_json.h"
 #include "features/management/widgets/admin/management_section_frame.h"
 #include "features/management/widgets/shared/action_outcome.h"
+#include "features/management/widgets/shared/management_question.h"
 #include "features/management/widgets/shared/management_table.h"
 #include "platform/async/spawn.h"
 #include "platform/reactive/consumer.h"
 
 namespace orvo {
-namespace {
-
-// The question lives on the heap: a section that goes while it is open (the session ended) takes it along,
-// and the question then counts as unanswered.
-bool askStaffQuestion(QWidget* parent, const QString& title, const QString& message, const QString& yes) {
-  QPointer<QMessageBox> box = new QMessageBox(QMessageBox::Question, title, message, QMessageBox::NoButton, parent);
-  box->setTextFormat(Qt::PlainText);
-  QPushButton* yesButton = box->addButton(yes, QMessageBox::AcceptRole);
-  box->addButton(commonLabel(QStringLiteral("cancel")), QMessageBox::RejectRole);
-  box->exec();
-  if (!box) return false;
-  const bool accepted = box->clickedButton() == yesButton;
-  delete box;
-  return accepted;
-}
-
-}  // namespace
 
 StaffSectionBase::StaffSectionBase(ProviderContainer& container, const QString& objectName, QWidget* parent)
-    : QWidget(parent), container_(container), confirm_(askStaffQuestion) {
+    : QWidget(parent), container_(container), confirm_(askManagementQuestion) {
   setObjectName(objectName);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);

@@ -1,0 +1,14 @@
+#pragma once
+
+// A yes-or-cancel question over a back-office section, its message shown as plain text. The question lives
+// on the heap: a section that goes while it is open (the session ended) takes it along, and the question
+// then counts as unanswered. Answers whether `yes` was pressed.
+#include <QString>
+
+class QWidget;
+
+namespace orvo {
+
+bool askManagementQuestion(QWidget* parent, const QString& title, const QString& message, const QString& yes);
+
+}  // namespace orvo
