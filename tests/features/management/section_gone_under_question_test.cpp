@@ -3,7 +3,6 @@
 // goes with it unanswered: the program goes on and nothing is changed on the back end.
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QToolButton>
 
 #include <functional>
@@ -42,15 +41,7 @@ public:
 };
 
 TEST_P(BackOfficeSectionGone, TheQuestionGoesWithTheSectionAndNothingChanges) {
-  CloseUnderQuestion closer([this] { return page(); });
-  GetParam().run(*this);
-  EXPECT_TRUE(closer.asked);
-  EXPECT_TRUE(page() == nullptr);
-  ORVO_WAIT_TRUE(QApplication::activeModalWidget() == nullptr);
-  settle();
-  for (const backend::HttpRequest& request : backend().requests()) {
-    EXPECT_EQ(request.method, QByteArray("GET")) << request.path.toStdString();
-  }
+  expectQuestionGoesWithThePage([this] { GetParam().run(*this); });
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -21,6 +21,7 @@
 #include "platform/l10n/translation_loader.h"
 #include "support/qcoro_test.h"
 #include "support/selling_ui_fixture.h"
+#include "support/wait_until.h"
 
 namespace orvo::test {
 
@@ -73,6 +74,26 @@ inline void press(ManagementToolbarRow* toolbar, const char* tool) {
   toolbar->button(QString::fromLatin1(tool))->tool().onPressed();
 }
 
+// Deletes the page as soon as a modal question shows over it (as the sign-in screen replaces the back office
+// when the back end ends the session); remembers whether one did.
+class CloseUnderQuestion {
+public:
+  explicit CloseUnderQuestion(std::function<QWidget*()> page) {
+    timer_.setInterval(10);
+    QObject::connect(&timer_, &QTimer::timeout, [this, page] {
+      if (!QApplication::activeModalWidget()) return;
+      timer_.stop();
+      asked = true;
+      delete page();
+    });
+    timer_.start();
+  }
+  bool asked = false;
+
+private:
+  QTimer timer_;
+};
+
 class ManagementSectionFixture : public SellingUiFixture {
 protected:
   void TearDown() override {
@@ -112,27 +133,22 @@ protected:
     return found;
   }
 
+  // Runs `openQuestion` (it shows the page and opens one of its questions) while the page is deleted under the
+  // question: the question goes with it unanswered, and nothing but reads reached the back end.
+  void expectQuestionGoesWithThePage(const std::function<void()>& openQuestion) {
+    CloseUnderQuestion closer([this] { return page_.data(); });
+    openQuestion();
+    EXPECT_TRUE(closer.asked);
+    EXPECT_TRUE(page_.isNull());
+    ORVO_WAIT_TRUE(QApplication::activeModalWidget() == nullptr);
+    settle();
+    for (const backend::HttpRequest& request : backend().requests()) {
+      EXPECT_EQ(request.method, QByteArray("GET")) << request.path.toStdString();
+    }
+  }
+
   QPointer<QWidget> page_;
 };
 
-// Deletes the page as soon as a modal question shows over it (as the sign-in screen replaces the back office
-// when the back end ends the session); remembers whether one did.
-class CloseUnderQuestion {
-public:
-  explicit CloseUnderQuestion(std::function<QWidget*()> page) {
-    timer_.setInterval(10);
-    QObject::connect(&timer_, &QTimer::timeout, [this, page] {
-      if (!QApplication::activeModalWidget()) return;
-      timer_.stop();
-      asked = true;
-      delete page();
-    });
-    timer_.start();
-  }
-  bool asked = false;
-
-private:
-  QTimer timer_;
-};
 
 }  // namespace orvo::test
