@@ -61,6 +61,10 @@ QString socketMessage(const QTcpSocket& socket) {
   return text.isEmpty() ? QStringLiteral("Printer connection failed") : text;
 }
 
+// A port outside the range would be cut to 16 bits and reach another port.
+bool portInRange(int port) { return port >= 1 && port <= 65535; }
+const QString kPortRangeMessage = QStringLiteral("Port must be between 1 and 65535");
+
 QString route(const QString& host, int port) {
   return QStringLiteral("TCP %1:%2").arg(host).arg(port);
 }
@@ -71,10 +75,7 @@ QCoro::Task<PrinterPrintResult> TcpPrinterClient::sendRaw(QString host, int port
   host = host.trimmed();
   if (host.isEmpty()) co_return PrinterPrintResult::failure(QStringLiteral("Missing host"));
   const QString where = route(host, port);
-  // A port outside the range would be cut to 16 bits and reach another port.
-  if (port < 1 || port > 65535) {
-    co_return PrinterPrintResult::failure(QStringLiteral("Port must be between 1 and 65535"), where);
-  }
+  if (!portInRange(port)) co_return PrinterPrintResult::failure(kPortRangeMessage, where);
   const Limits limits = limits_;
 
   auto socket = std::make_unique<QTcpSocket>();
@@ -120,7 +121,7 @@ QCoro::Task<PrinterPrintResult> TcpPrinterClient::sendRaw(QString host, int port
 QCoro::Task<PrinterConnectResult> TcpPrinterClient::testConnection(QString host, int port) const {
   host = host.trimmed();
   if (host.isEmpty()) co_return PrinterConnectResult::failure(QStringLiteral("Enter printer IP or hostname"));
-  if (port < 1 || port > 65535) co_return PrinterConnectResult::failure(QStringLiteral("Port must be between 1 and 65535"));
+  if (!portInRange(port)) co_return PrinterConnectResult::failure(kPortRangeMessage);
   const Limits limits = limits_;
 
   auto socket = std::make_unique<QTcpSocket>();
