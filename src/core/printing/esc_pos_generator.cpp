@@ -1,6 +1,7 @@
 #include "core/printing/esc_pos_generator.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "core/printing/thermal_print_text.h"
@@ -144,6 +145,8 @@ QByteArray EscPosGenerator::text(const QString& text, const EscPosTextStyle& sty
 
 QByteArray EscPosGenerator::horizontalRule() { return text(QString(wide_ ? 48 : 32, QLatin1Char('-'))); }
 
+QList<QRgb> EscPosGenerator::rasterColours() { return {qRgb(255, 255, 255), qRgb(0, 0, 0)}; }
+
 QByteArray EscPosGenerator::rasterImage(const QImage& image, PosAlign align) {
   QByteArray out = alignTo(align);
   out += QByteArray("\x1c\x2e", 2);
@@ -168,7 +171,15 @@ QByteArray EscPosGenerator::rasterBand(const QImage& image, int top, int height)
   out.resize(start + static_cast<qsizetype>(rowBytes) * height);
   char* data = out.data() + start;
   std::fill(data, data + static_cast<qsizetype>(rowBytes) * height, 0);
-  if (image.format() == QImage::Format_Grayscale8) {
+  if (image.format() == QImage::Format_Mono && image.colorTable() == rasterColours()) {
+    // Already the printer's rows; the bits past the last dot are cleared.
+    const uchar tail = static_cast<uchar>(width % 8 == 0 ? 0xff : 0xff << (8 - width % 8));
+    for (int y = 0; y < height; ++y) {
+      char* row = data + static_cast<qsizetype>(y) * rowBytes;
+      std::memcpy(row, image.constScanLine(top + y), static_cast<size_t>(rowBytes));
+      row[rowBytes - 1] = static_cast<char>(static_cast<uchar>(row[rowBytes - 1]) & tail);
+    }
+  } else if (image.format() == QImage::Format_Grayscale8) {
     for (int y = 0; y < height; ++y) {
       const uchar* line = image.constScanLine(top + y);
       char* row = data + static_cast<qsizetype>(y) * rowBytes;

@@ -69,7 +69,10 @@ public:
   QByteArray horizontalRule();
   // The alignment change, FS ., then GS v 0 with the image as 1-bit rows (a dot is black when its grey,
   // over white, is below 128; rows padded with white to whole bytes).
+  // A one-bit image in the raster colours below is already in the printer's rows and is copied as it is.
   QByteArray rasterImage(const QImage& image, PosAlign align);
+  // The colour table of a one-bit image whose bits are the printer's raster bits: 0 white, 1 black.
+  static QList<QRgb> rasterColours();
   // The alignment change, FS ., GS H 0, GS w, GS h, GS k.
   QByteArray barcode(const EscPosBarcode& barcode, PosAlign align, int height, int moduleWidth);
   // The alignment change, FS ., then the QR model commands: size, error level L, store, print. Throws

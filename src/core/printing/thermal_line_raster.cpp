@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
+#include "core/printing/esc_pos_generator.h"
 #include "core/printing/pos_print_block_utils.h"
 #include "core/printing/text_metrics_device.h"
 #include "core/printing/thermal_paper_width.h"
@@ -42,9 +44,15 @@ StyledTextLayout rasterLayout(const QString& text, bool bold, double fontSize, L
 // Lines are laid out at twice the printer's resolution (sizes and insets below are in those units) and
 // drawn straight at the printer's: the canvas holds half of each side, rounded up, and its painter halves
 // everything drawn. One scale for every line, so the glyphs drawn once are reused by the lines after.
+// The white is written through the cache: the text drawn next and the thresholding after it read the canvas
+// again at once, where QImage::fill writes a large canvas straight to memory past the cache.
 QImage whiteCanvas(int width, int height) {
   QImage canvas = TextMetricsDevice::image((width + 1) / 2, (height + 1) / 2);
-  canvas.fill(Qt::white);
+  if (canvas.format() == QImage::Format_RGB32 && canvas.bytesPerLine() == 4 * canvas.width()) {
+    std::fill_n(reinterpret_cast<quint32*>(canvas.bits()), static_cast<size_t>(canvas.sizeInBytes() / 4), 0xffffffffu);
+  } else {
+    canvas.fill(Qt::white);
+  }
   return canvas;
 }
 
@@ -55,6 +63,28 @@ void prepare(QPainter& painter) {
 }
 
 std::optional<QImage> finish(const QImage& canvas) { return ThermalLineRaster::finalizeForThermal(canvas, canvas.width()); }
+
+// A finished raster holds one bit a dot, the first dot in a byte's top bit, and a set bit is black: the
+// rows are the printer's own raster rows.
+QImage oneBitRaster(int width, int height) {
+  QImage image(width, height, QImage::Format_Mono);
+  if (!image.isNull()) image.setColorTable(EscPosGenerator::rasterColours());
+  return image;
+}
+
+// Packs a row of black marks (0 or 1, one a dot) into its bits; the bits past the last dot stay clear.
+void packRow(const uchar* black, uchar* out, int width) {
+  const int whole = width / 8;
+  for (int i = 0; i < whole; ++i) {
+    const uchar* b = black + 8 * i;
+    out[i] = static_cast<uchar>(b[0] << 7 | b[1] << 6 | b[2] << 5 | b[3] << 4 | b[4] << 3 | b[5] << 2 | b[6] << 1 | b[7]);
+  }
+  if (const int rest = width % 8) {
+    uchar last = 0;
+    for (int k = 0; k < rest; ++k) last = static_cast<uchar>(last | black[8 * whole + k] << (7 - k));
+    out[whole] = last;
+  }
+}
 
 int clampHeight(double height, int low) {
   return std::clamp(static_cast<int>(std::ceil(height)), low, ThermalLineRaster::kMaxCanvasHeight);
@@ -114,24 +144,30 @@ std::optional<QImage> ThermalLineRaster::finalizeForThermal(const QImage& drawin
   };
   const int targetHeight = std::clamp(
       static_cast<int>(std::lround(static_cast<double>(targetWidth) * height / width)), 1, kMaxFinishedHeight);
-  QImage result(targetWidth, targetHeight, QImage::Format_Grayscale8);
+  QImage result = oneBitRaster(targetWidth, targetHeight);
   if (result.isNull()) return std::nullopt;
+  std::vector<uchar> black(static_cast<size_t>(targetWidth));
   if (width == targetWidth && height == targetHeight) {
     // Drawn at the printer's resolution: each pixel is only thresholded. An opaque grey pixel (all that
-    // drawn text leaves) is its own level and is read without the weighted sum.
+    // drawn text leaves) is its own level: a row is read that way in one go, and only a row that holds
+    // a coloured pixel is read again with the weighted sum.
     for (int y = 0; y < height; ++y) {
       const QRgb* in = reinterpret_cast<const QRgb*>(source.constScanLine(y));
-      uchar* out = result.scanLine(y);
+      bool coloured = !opaque;
       if (opaque) {
+        quint32 mixed = 0;
         for (int x = 0; x < width; ++x) {
-          const QRgb p = in[x];
-          const uint blue = p & 0xffu;
-          const int value = (p & 0xffffffu) == blue * 0x010101u ? static_cast<int>(blue) : level(p);
-          out[x] = value < 160 ? 0 : 255;
+          const quint32 p = in[x];
+          const quint32 blue = p & 0xffu;
+          mixed |= (p & 0xffffffu) ^ (blue * 0x010101u);
+          black[static_cast<size_t>(x)] = blue < 160 ? 1 : 0;
         }
-      } else {
-        for (int x = 0; x < width; ++x) out[x] = level(in[x]) < 160 ? 0 : 255;
+        coloured = mixed != 0;
       }
+      if (coloured) {
+        for (int x = 0; x < width; ++x) black[static_cast<size_t>(x)] = level(in[x]) < 160 ? 1 : 0;
+      }
+      packRow(black.data(), result.scanLine(y), width);
     }
     return result;
   }
@@ -141,11 +177,11 @@ std::optional<QImage> ThermalLineRaster::finalizeForThermal(const QImage& drawin
     for (int y = 0; y < targetHeight; ++y) {
       const QRgb* top = reinterpret_cast<const QRgb*>(source.constScanLine(2 * y));
       const QRgb* bottom = reinterpret_cast<const QRgb*>(source.constScanLine(2 * y + 1));
-      uchar* out = result.scanLine(y);
       for (int x = 0; x < targetWidth; ++x) {
         const int sum = level(top[2 * x]) + level(top[2 * x + 1]) + level(bottom[2 * x]) + level(bottom[2 * x + 1]);
-        out[x] = (sum >> 2) < 160 ? 0 : 255;
+        black[static_cast<size_t>(x)] = (sum >> 2) < 160 ? 1 : 0;
       }
+      packRow(black.data(), result.scanLine(y), targetWidth);
     }
     return result;
   }
@@ -165,8 +201,8 @@ std::optional<QImage> ThermalLineRaster::finalizeForThermal(const QImage& drawin
   if (sized.isNull()) return std::nullopt;
   for (int y = 0; y < targetHeight; ++y) {
     const QRgb* in = reinterpret_cast<const QRgb*>(sized.constScanLine(y));
-    uchar* out = result.scanLine(y);
-    for (int x = 0; x < targetWidth; ++x) out[x] = qRed(in[x]) < 160 ? 0 : 255;
+    for (int x = 0; x < targetWidth; ++x) black[static_cast<size_t>(x)] = qRed(in[x]) < 160 ? 1 : 0;
+    packRow(black.data(), result.scanLine(y), targetWidth);
   }
   return result;
 }
@@ -364,8 +400,8 @@ std::optional<QImage> ThermalLineRaster::renderBorderedTableRow(const QList<Prin
 }
 
 QImage ThermalLineRaster::renderSolidRule(int paperWidthMm) {
-  QImage rule(paperDots(paperWidthMm), 2, QImage::Format_Grayscale8);
-  rule.fill(0);
+  QImage rule = oneBitRaster(paperDots(paperWidthMm), 2);
+  rule.fill(1);
   return rule;
 }
 

@@ -46,7 +46,8 @@ public:
   static QList<StyledRun> buildMixedSpan(const QString& text, bool bold, double fontSize);
   // A decorative closing line (arrows and stars around the invoice title), always drawn full width.
   static bool isFooterTailLine(const QString& text);
-  // Grey (alpha 23 or less is white), averaged down to `targetWidth`, then black below 160.
+  // Grey (alpha 23 or less is white), averaged down to `targetWidth`, then black below 160: a one-bit image
+  // in the printer's raster colours (EscPosGenerator::rasterColours), as every raster above returns.
   static std::optional<QImage> finalizeForThermal(const QImage& drawing, int targetWidth);
 };
 

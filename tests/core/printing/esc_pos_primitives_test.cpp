@@ -44,6 +44,24 @@ TEST(EscPosPrimitivesTest, NarrowRasterRowsArePaddedWithWhite) {
   EXPECT_EQ(decimal(bytes), "28 46 29 118 48 0 2 0 1 0 255 192");
 }
 
+// A one-bit raster in the printer's colours goes out as its own rows; the bits past its last dot print as
+// paper even when the image holds something there. Any other one-bit image is read by its colours.
+TEST(EscPosPrimitivesTest, OneBitRastersGoOutAsTheirRows) {
+  QImage bits(10, 2, QImage::Format_Mono);
+  bits.setColorTable(EscPosGenerator::rasterColours());
+  bits.fill(0);
+  bits.scanLine(0)[0] = 0xA5;
+  bits.scanLine(0)[1] = 0xFF;  // dots 8 and 9, then six bits past the row
+  bits.scanLine(1)[1] = 0x40;
+  EscPosGenerator generator(80);
+  EXPECT_EQ(decimal(generator.rasterImage(bits, PosAlign::left)), "28 46 29 118 48 0 2 0 2 0 165 192 0 64");
+
+  QImage inverted = bits.copy();
+  inverted.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+  EscPosGenerator other(80);
+  EXPECT_EQ(decimal(other.rasterImage(inverted, PosAlign::left)), "28 46 29 118 48 0 2 0 2 0 90 0 255 128");
+}
+
 TEST(EscPosPrimitivesTest, TransparentPixelsPrintAsPaper) {
   EscPosGenerator generator(80);
   QImage logo(8, 1, QImage::Format_ARGB32);

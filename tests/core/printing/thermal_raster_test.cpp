@@ -7,6 +7,7 @@
 #include <cstring>
 #include <random>
 
+#include "core/printing/esc_pos_generator.h"
 #include "core/printing/styled_text_layout.h"
 #include "core/printing/thermal_line_raster.h"
 #include "core/printing/thermal_print_text.h"
@@ -78,7 +79,8 @@ TEST(ThermalRasterTest, FinishingThresholds) {
   canvas.setPixel(3, 0, qRgb(160, 160, 160));
   const std::optional<QImage> opaque = ThermalLineRaster::finalizeForThermal(canvas, 4);
   ASSERT_TRUE(opaque);
-  EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(opaque->constScanLine(0)), 4), QByteArray("\0\0\0\xff", 4));
+  const QImage opaqueGrey = opaque->convertToFormat(QImage::Format_Grayscale8);
+  EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(opaqueGrey.constScanLine(0)), 4), QByteArray("\0\0\0\xff", 4));
 }
 
 // The finishing as first written: the weighted grey of every pixel, Qt's averaging resize, black below 160.
@@ -138,10 +140,13 @@ TEST(ThermalRasterTest, FinishingMatchesTheWeightedGreyAndAveragingResize) {
     ASSERT_TRUE(finished);
     const QImage expected = referenceFinish(drawing, c.target);
     ASSERT_EQ(finished->size(), expected.size());
-    ASSERT_EQ(finished->format(), QImage::Format_Grayscale8);
+    // Finished rasters are the printer's one-bit rows.
+    ASSERT_EQ(finished->format(), QImage::Format_Mono);
+    ASSERT_EQ(finished->colorTable(), EscPosGenerator::rasterColours());
+    const QImage grey = finished->convertToFormat(QImage::Format_Grayscale8);
     int differing = 0;
     for (int y = 0; y < expected.height(); ++y) {
-      differing += std::memcmp(finished->constScanLine(y), expected.constScanLine(y), expected.width()) != 0;
+      differing += std::memcmp(grey.constScanLine(y), expected.constScanLine(y), expected.width()) != 0;
     }
     EXPECT_EQ(differing, 0) << "rows differ";
   }
