@@ -65,10 +65,13 @@ void prepare(QPainter& painter) {
 std::optional<QImage> finish(const QImage& canvas) { return ThermalLineRaster::finalizeForThermal(canvas, canvas.width()); }
 
 // A finished raster holds one bit a dot, the first dot in a byte's top bit, and a set bit is black: the
-// rows are the printer's own raster rows.
+// rows are the printer's own raster rows. It starts white, the padding of its rows included.
 QImage oneBitRaster(int width, int height) {
   QImage image(width, height, QImage::Format_Mono);
-  if (!image.isNull()) image.setColorTable(EscPosGenerator::rasterColours());
+  if (!image.isNull()) {
+    image.setColorTable(EscPosGenerator::rasterColours());
+    image.fill(0);
+  }
   return image;
 }
 
