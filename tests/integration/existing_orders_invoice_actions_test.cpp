@@ -6,6 +6,7 @@
 #include "core/services/invoices_api.h"
 #include "core/services/invoice_lines.h"
 #include "existing_orders_fixture.h"
+#include "features/pos/checkout/pos_checkout_service.h"
 #include "features/pos/checkout/pos_draft_invoices_provider.h"
 #include "features/pos/checkout/pos_transactions_provider.h"
 #include "features/pos/orders/pos_invoice_actions.h"
@@ -243,6 +244,34 @@ TEST_F(InvoiceActionsTest, DeletingADraftHeldByTheActiveTabEmptiesThatTabOnce) {
   EXPECT_TRUE(cart.lines.isEmpty());
   EXPECT_NE(cart.kitchenKey, keyBefore);
   EXPECT_FALSE(container().read(posOrderTabsProvider).activeTab()->snapshot.draftInvoiceId.has_value());
+}
+
+TEST_F(InvoiceActionsTest, DeletingADraftTheActiveTabHeldEarlierKeepsTheNewLiveOrder) {
+  // The active tab took the draft when the cashier went to another tab and back; the draft was then saved
+  // away and a new order rung up in the same tab. Deleting the old draft leaves that new order alone.
+  const QString id = createDraft(threeItems(), 1);
+  ASSERT_TRUE(runTask(container().read(posOrderLoaderProvider)->loadTableDraft(table(QStringLiteral("1")))).success);
+  const Product product = container().read(cartProvider).lines.first().product;
+  PosOrderTabsNotifier& tabs = container().notifier(posOrderTabsProvider);
+  const QString first = tabs.state().activeTabId;
+  tabs.addTab();
+  tabs.selectTab(first);
+  const PosCheckoutResult saved = runTask(container().read(posCheckoutProvider)->saveDraft());
+  ASSERT_TRUE(saved.success) << saved.toastText().toStdString();
+  ASSERT_TRUE(container().read(cartProvider).lines.isEmpty());
+  container().notifier(cartProvider).addProduct(product);
+
+  runTask(deleteDraftInvoiceTransaction(view_, container(), invoice(id), view_->callback()));
+  EXPECT_EQ(storedInvoice(id), nullptr);
+  ASSERT_EQ(container().read(cartProvider).lines.size(), 1) << "the new order is not the deleted draft's";
+  EXPECT_EQ(container().read(cartProvider).lines.first().product.id, product.id);
+  EXPECT_FALSE(container().read(posOrderTypesProvider).draftInvoiceId.has_value());
+
+  // The new order, now held by the tab, is still the live one after a switch away and back.
+  const QString second = tabs.state().tabs.last().id;
+  tabs.selectTab(second);
+  tabs.selectTab(first);
+  EXPECT_EQ(container().read(cartProvider).lines.size(), 1);
 }
 
 TEST_F(InvoiceActionsTest, OpeningADraftReportsTheLoadersAnswer) {

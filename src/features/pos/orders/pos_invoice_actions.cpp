@@ -238,7 +238,11 @@ void resetPosAfterDeletedDraft(ProviderContainer& container, const QString& draf
   const bool continues =
       (order.draftInvoiceId && order.draftInvoiceId->trimmed() == id) ||
       (order.selectedTable && order.selectedTable->draftInvoiceId && order.selectedTable->draftInvoiceId->trimmed() == id);
-  const bool activeEmptied = container.notifier(posOrderTabsProvider).discardDeletedDraft(id);
+  // The active tab's order is the live one; the copy the tab keeps dates from the last switch and may
+  // still hold a draft the live order has left since.
+  PosOrderTabsNotifier& tabs = container.notifier(posOrderTabsProvider);
+  tabs.captureActiveTab();
+  const bool activeEmptied = tabs.discardDeletedDraft(id);
   if (continues || activeEmptied) {
     if (continues && !activeEmptied) container.notifier(cartProvider).voidOrder();
     container.notifier(posOrderTypesProvider).clearTableSession();
