@@ -104,6 +104,63 @@ TEST_F(OrderTabsTest, SwitchingBringsEachOrderBackWhole) {
   EXPECT_EQ(tabState(), before);
 }
 
+// The discounts of the live order: per line its percent and whether the customer's discount put it there.
+struct Discounts {
+  std::vector<std::pair<std::optional<double>, bool>> lines;
+  std::optional<double> cartAmount;
+  double total = 0;
+  bool operator==(const Discounts&) const = default;
+};
+
+void PrintTo(const Discounts& d, std::ostream* os) {
+  *os << "lines [";
+  for (const auto& [percent, fromCustomer] : d.lines) {
+    *os << " " << (percent ? QString::number(*percent).toStdString() : "none") << (fromCustomer ? " (customer)" : "");
+  }
+  *os << " ], cart amount " << (d.cartAmount ? QString::number(*d.cartAmount).toStdString() : "none") << ", total "
+      << d.total;
+}
+
+// Each tab's customer has a discount of their own, and the cashier changed the discounts after choosing the
+// customer: coming back to a tab gives its lines, cart discount and total exactly as the tab was left.
+TEST_F(OrderTabsTest, SwitchingBackKeepsTheDiscountsEachOrderHad) {
+  const auto discounts = [this] {
+    Discounts out;
+    for (const CartLine& line : cartState().lines) out.lines.emplace_back(line.discountPercent, line.fromCustomerDiscount);
+    out.cartAmount = cartState().cartDiscountAmount;
+    out.total = cartState().total();
+    return out;
+  };
+  const auto ringUpWithDiscount = [this](const char* customerId, double percent) {
+    MgmtCustomer customer;
+    customer.id = QString::fromLatin1(customerId);
+    customer.discounts = {CustomerDiscount{.id = 1, .amount = percent}};
+    container().notifier(selectedPosCustomerProvider).setState(customer);
+    for (const char* name : {"Hummus", "Bottled Water"}) {
+      cart().addProduct(product(QString::fromUtf8(name)));
+      cart().applyItemDiscount(cartState().lines.first().id, true, percent, true);
+    }
+    cart().applyItemDiscount(cartState().lines.first().id, true, 20);  // a manual discount on the water
+    cart().applyCartDiscount(false, 2);
+  };
+
+  ringUpWithDiscount("1", 10);
+  const Discounts first = discounts();
+  ASSERT_EQ(first.lines, (std::vector<std::pair<std::optional<double>, bool>>{{20.0, false}, {10.0, true}}));
+  const QString firstId = tabState().activeTabId;
+  tabs().addTab();
+  ringUpWithDiscount("2", 5);
+  const Discounts second = discounts();
+  const QString secondId = tabState().activeTabId;
+
+  tabs().selectTab(firstId);
+  EXPECT_EQ(discounts(), first);
+  tabs().selectTab(secondId);
+  EXPECT_EQ(discounts(), second);
+  tabs().selectTab(firstId);
+  EXPECT_EQ(discounts(), first);
+}
+
 TEST_F(OrderTabsTest, TenTabsAtMostAndEachWithItsOwnKitchenMemory) {
   QSet<QString> kitchenKeys{cartState().kitchenKey};
   for (int i = 1; i < PosOrderTabsNotifier::kMaxTabs; ++i) {

@@ -79,12 +79,15 @@ PosOrderTabSnapshot PosOrderTabsNotifier::captureLive() {
 void PosOrderTabsNotifier::applySnapshot(const PosOrderTabSnapshot& stored) {
   Ref ref = this->ref();
   const PosOrderTabSnapshot snapshot = stored.copy();
+  // The customer comes back first: a change of customer takes the old customer's discount off the cart and
+  // puts the new one's on every line, which must happen to the order being left, not to the restored lines,
+  // whose discounts (manual ones and the cart discount included) the tab keeps as they were.
+  ref.notifier(selectedPosCustomerProvider).setState(snapshot.customer);
   ref.notifier(cartProvider).restoreSnapshot(snapshot);
   PosOrderTypesNotifier& orderTypes = ref.notifier(posOrderTypesProvider);
   if (snapshot.orderTypeId) orderTypes.selectOrderType(*snapshot.orderTypeId);
   orderTypes.selectTable(snapshot.table);
   orderTypes.setDraftInvoiceId(snapshot.draftInvoiceId);
-  ref.notifier(selectedPosCustomerProvider).setState(snapshot.customer);
   ref.notifier(selectedPosWaiterProvider).setState(snapshot.waiter);
   PosCustomFieldValues values;
   for (auto it = snapshot.customFieldValues.constBegin(); it != snapshot.customFieldValues.constEnd(); ++it) {
