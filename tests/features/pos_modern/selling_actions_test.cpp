@@ -7,6 +7,7 @@
 #include "features/pos/providers/pos_customer_discount_provider.h"
 #include "features/pos/screens/pos_selling_actions.h"
 #include "features/pos/services/pos_checkout_dialogs.h"
+#include "features/pos/widgets/pos_cart_totals.h"
 #include "modern_screen_harness.h"
 #include "platform/async/completer.h"
 
@@ -23,22 +24,26 @@ public:
     co_return;
   }
   QCoro::Task<std::optional<PosPaymentModalAction>> choosePaymentMethod(std::shared_ptr<PosViewContext>,
-                                                                        std::vector<PosPaymentMethod>, double,
+                                                                        std::vector<PosPaymentMethod>, double due,
                                                                         bool) override {
+    asked.push_back(due);
     co_return std::nullopt;
   }
   QCoro::Task<std::optional<SplitPaymentResult>> splitPayment(std::shared_ptr<PosViewContext>, SplitPaymentPair,
-                                                              double, bool) override {
+                                                              double due, bool) override {
+    asked.push_back(due);
     co_return std::nullopt;
   }
   QCoro::Task<std::optional<PosModernSplitPaymentAction>> modernSplitPayment(std::shared_ptr<PosViewContext>,
-                                                                             SplitPaymentPair, double) override {
+                                                                             SplitPaymentPair, double due) override {
+    asked.push_back(due);
     co_return std::nullopt;
   }
   QCoro::Task<bool> confirm(std::shared_ptr<PosViewContext>, PosConfirmRequest) override { co_return false; }
 
   int shown = 0;
   bool modern = false;
+  std::vector<double> asked;  // the amounts due the payment dialogs were opened for
 };
 
 class SellingActionsByLook : public test::ModernScreenHarness, public ::testing::WithParamInterface<bool> {
@@ -71,6 +76,36 @@ TEST_P(SellingActionsByLook, TheDiscountClearResetsTheCustomerDiscountOnlyInTheM
   ORVO_WAIT_TRUE(!container().read(cartProvider).cartDiscountPercent.has_value() ||
                  *container().read(cartProvider).cartDiscountPercent == 0);
   EXPECT_EQ(container().read(posCustomerDiscountProvider).enabled, !modern);
+}
+
+// The payment dialogs are opened for what the sale's invoice will total, the footer's total: with a cart
+// discount beside the lines' own discounts, not the cart's running total, which takes both off.
+TEST_P(SellingActionsByLook, ThePaymentDialogsAskForWhatTheInvoiceWillTotal) {
+  PosModernScreen* pos = openModernScreen();
+  ASSERT_NE(pos, nullptr);
+  const std::vector<int> cells = plainProductCells(2);
+  ASSERT_EQ(cells.size(), 2u);
+  clickCell(cells[0]);
+  ORVO_WAIT_EQ(container().read(cartProvider).lines.size(), 1);
+  clickCell(cells[1]);
+  ORVO_WAIT_EQ(container().read(cartProvider).lines.size(), 2);
+  CartNotifier& cart = container().notifier(cartProvider);
+  cart.applyItemDiscount(container().read(cartProvider).lines[0].id, true, 20);
+  cart.applyItemDiscount(container().read(cartProvider).lines[1].id, true, 10);
+  cart.applyCartDiscount(false, 2);
+  const CartState state = container().read(cartProvider);
+  const double footer =
+      posCartDisplayTotals(state.lines, state.cartDiscountAmount, state.cartDiscountPercent).totalCents / 100.0;
+  ASSERT_GT(std::abs(footer - state.total()), 0.5);
+
+  PosSellingActions::Options options;
+  options.modern = GetParam();
+  auto* actions = new PosSellingActions(container(), pos, options);
+  actions->splitPayment();
+  ORVO_WAIT_EQ(dialogs_->asked.size(), 1u);
+  actions->openPayment();
+  ORVO_WAIT_EQ(dialogs_->asked.size(), 2u);
+  for (const double due : dialogs_->asked) EXPECT_NEAR(due, footer, 0.001);
 }
 
 // The program's routes, except that the SMS offer after a sale stays open until the test closes it.

@@ -150,6 +150,17 @@ TEST(OrderTabsPanel, PreferredWidthsAndBounds) {
   EXPECT_EQ(PosOrderTabsBar::formatTabTotal(empty), QStringLiteral("SAR 57.50"));
 }
 
+// A tab shows what its order's invoice will total. With a cart discount the invoice gives every item the
+// cart's percent in place of its own discount, so the tab does not take both off (that would be 29.05).
+TEST(OrderTabsRules, ATabShowsWhatItsInvoiceWillTotal) {
+  PosOrderTabSnapshot snapshot;
+  snapshot.lines = {line("kunafa", 20.70, 1, 15, 20), line("fattoush", 16.10, 1, 15, 10)};
+  snapshot.cartDiscountAmount = 2;
+  EXPECT_EQ(PosOrderTabsBar::formatTabTotal(snapshot), QStringLiteral("SAR 34.80"));
+  EXPECT_EQ(formatCents(posCartDisplayTotals(snapshot.lines, snapshot.cartDiscountAmount, std::nullopt).totalCents),
+            QStringLiteral("34.80"));
+}
+
 TEST(ProductGridRules, ColumnsAndTextSizes) {
   EXPECT_EQ(PosProductGrid::columnsFor(500, 108), 4);
   EXPECT_EQ(PosProductGrid::columnsFor(1000, 108), 9);

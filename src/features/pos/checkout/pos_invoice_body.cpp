@@ -100,6 +100,12 @@ InvoiceAmounts cartInvoiceAmounts(const QList<CartLine>& lines, std::optional<do
   return invoiceAmountsOfItems(buildInvoiceItems(lines, cartDiscountAmount, cartDiscountPercent, false, false));
 }
 
+double cartAmountDue(const QList<CartLine>& lines, std::optional<double> cartDiscountAmount,
+                     std::optional<double> cartDiscountPercent) {
+  const qint64 cents = cartInvoiceAmounts(lines, cartDiscountAmount, cartDiscountPercent).totalCents;
+  return cents > 0 ? static_cast<double>(cents) / 100.0 : 0.0;
+}
+
 QList<Json> toApiSplitRows(const QList<Json>& rows) {
   QList<Json> converted;
   for (Json row : rows) {

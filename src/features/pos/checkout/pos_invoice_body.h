@@ -39,6 +39,12 @@ double invoiceCartDiscountPercent(const QList<CartLine>& lines, std::optional<do
 InvoiceAmounts cartInvoiceAmounts(const QList<CartLine>& lines, std::optional<double> cartDiscountAmount,
                                   std::optional<double> cartDiscountPercent);
 
+// What the sale's invoice will total, in money: the amount a payment of these lines settles, and the total
+// the cart's footer shows. With a cart discount beside the lines' own discounts it is less than what the
+// cart's running total takes off, as the cart discount replaces the lines' discounts on the invoice.
+double cartAmountDue(const QList<CartLine>& lines, std::optional<double> cartDiscountAmount,
+                     std::optional<double> cartDiscountPercent);
+
 // The split rows as sent: each row's "payment_method", when not blank, in the back end's form.
 QList<Json> toApiSplitRows(const QList<Json>& rows);
 

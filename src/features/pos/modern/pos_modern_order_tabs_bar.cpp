@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "core/utils/money.h"
+#include "features/pos/checkout/pos_invoice_body.h"
 #include "features/pos/modern/pos_modern_sideways_scroll.h"
 #include "features/pos/widgets/pos_tile_button.h"
 #include "platform/l10n/translation_loader.h"
@@ -42,7 +43,7 @@ PosModernOrderTabsBar::PosModernOrderTabsBar(QWidget* parent) : QWidget(parent) 
 
 QString PosModernOrderTabsBar::chipLabel(const PosOrderTab& tab, bool active) {
   if (active) return orvo::tr(QStringLiteral("pos.tabs.live"));
-  return formatSar(std::max(0.0, tab.snapshot.total()));
+  return formatSar(cartAmountDue(tab.snapshot.lines, tab.snapshot.cartDiscountAmount, tab.snapshot.cartDiscountPercent));
 }
 
 void PosModernOrderTabsBar::setTabs(const QList<PosOrderTab>& tabs, const QString& activeTabId, int maxTabs) {

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "core/utils/money.h"
+#include "features/pos/checkout/pos_invoice_body.h"
 #include "features/pos/dialogs/pos_dialog_parts.h"
 #include "features/pos/phone/pos_mobile_rules.h"
 #include "features/pos/phone/pos_mobile_sheet.h"
@@ -232,7 +233,7 @@ void PosMobileCartSheet::render() {
   clear_->setEnabled(!empty);
   clear_->setInert(empty);
   discountBar_->setCustomer(container_.read(selectedPosCustomerProvider));
-  total_->setText(formatSar(cart.total()));
+  total_->setText(formatSar(cartAmountDue(cart.lines, cart.cartDiscountAmount, cart.cartDiscountPercent)));
   proceed_->setLabel(orvo::tr(QStringLiteral("pos.mobile.proceed_to_payment"),
                               {{QStringLiteral("count"), QString::number(posMobileItemCount(cart.lines))}}));
   proceed_->setBusy(busy_);

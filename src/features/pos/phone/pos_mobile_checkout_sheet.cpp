@@ -15,6 +15,7 @@
 #include "core/utils/phone_numbers.h"
 #include "core/widgets/pos_notifications.h"
 #include "core/widgets/pos_soft_keyboard.h"
+#include "features/pos/checkout/pos_invoice_body.h"
 #include "features/pos/dialogs/pos_dialog_parts.h"
 #include "features/pos/dialogs/pos_flow_layout.h"
 #include "features/pos/fuel/gas_station_customer_phone_section.h"
@@ -308,8 +309,9 @@ void PosMobileCheckoutSheet::render() {
     }
   }
 
-  total_->setText(formatSar(cart.total()));
-  confirm_->setLabel(orvo::tr(QStringLiteral("pos.mobile.confirm_payment"), {{QStringLiteral("total"), formatSar(cart.total())}}));
+  const double due = cartAmountDue(cart.lines, cart.cartDiscountAmount, cart.cartDiscountPercent);
+  total_->setText(formatSar(due));
+  confirm_->setLabel(orvo::tr(QStringLiteral("pos.mobile.confirm_payment"), {{QStringLiteral("total"), formatSar(due)}}));
   confirm_->setBusy(busy_);
   confirm_->setEnabled(!busy_);
 
@@ -363,6 +365,7 @@ void PosMobileCheckoutSheet::confirmPayment() {
   if (discountTouched_) applyDiscount();
   const QList<PosPaymentMethod> methods = container_.read(posPaymentMethodsListProvider);
   const CartState cart = container_.read(cartProvider);
+  const double due = cartAmountDue(cart.lines, cart.cartDiscountAmount, cart.cartDiscountPercent);
   const QString key = chosenKey();
   if (key == PosMobilePaymentOption::kSplitKey) {
     const std::optional<SplitPaymentPair> pair = resolveSplitPaymentPair(sheetMethodsVector(methods));
@@ -370,10 +373,10 @@ void PosMobileCheckoutSheet::confirmPayment() {
       showPosNotification(this, orvo::tr(QStringLiteral("pos.checkout.split_unavailable")));
       return;
     }
-    spawn(this, [&] { return splitFlow(QPointer<PosMobileCheckoutSheet>(this), *pair, cart.total()); }, "phone.split");
+    spawn(this, [&] { return splitFlow(QPointer<PosMobileCheckoutSheet>(this), *pair, due); }, "phone.split");
     return;
   }
-  finishWith(posMobileRequestFor(key, methods, cart.total()));
+  finishWith(posMobileRequestFor(key, methods, due));
 }
 
 void PosMobileCheckoutSheet::finishWith(const MobileCheckoutRequest& request) {

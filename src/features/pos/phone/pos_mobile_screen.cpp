@@ -25,6 +25,7 @@
 #include "core/widgets/pos_soft_keyboard.h"
 #include "features/auth/providers/user_access_provider.h"
 #include "features/pos/checkout/pos_checkout_service.h"
+#include "features/pos/checkout/pos_invoice_body.h"
 #include "features/pos/checkout/pos_transactions_provider.h"
 #include "features/pos/phone/pos_mobile_cart_sheet.h"
 #include "features/pos/phone/pos_mobile_checkout_sheet.h"
@@ -420,7 +421,8 @@ void PosMobileScreen::refreshAll() {
   refreshChips();
   refreshProducts();
   const CartState cart = container_.read(cartProvider);
-  bar_->setInputs(cart.total(), posMobileItemCount(cart.lines), actions_->checkoutBusy());
+  bar_->setInputs(cartAmountDue(cart.lines, cart.cartDiscountAmount, cart.cartDiscountPercent),
+                  posMobileItemCount(cart.lines), actions_->checkoutBusy());
 }
 
 void PosMobileScreen::refreshHeader() {

@@ -6,6 +6,7 @@
 
 #include "core/settings/providers/app_settings_notifier.h"
 #include "core/utils/money.h"
+#include "features/pos/checkout/pos_invoice_body.h"
 #include "features/pos/providers/cart_provider.h"
 #include "features/pos/providers/customers_providers.h"
 #include "features/pos/providers/pos_catalog_session_key.h"
@@ -237,7 +238,7 @@ QString formatOrderTabCloseBlockerDetail(const OrderTabCloseBlocker& blocker) {
   for (const CartLine& line : snapshot.lines) items += static_cast<qint64>(std::ceil(line.quantity));
   if (items > 0) {
     parts << tr(QStringLiteral("pos.session.order_tabs_items"), {{QStringLiteral("count"), items}});
-    parts << formatSar(snapshot.total());
+    parts << formatSar(cartAmountDue(snapshot.lines, snapshot.cartDiscountAmount, snapshot.cartDiscountPercent));
   }
   if (snapshot.table && !snapshot.table->name.trimmed().isEmpty()) {
     parts << tr(QStringLiteral("pos.session.order_tabs_table"), {{QStringLiteral("table"), snapshot.table->name.trimmed()}});

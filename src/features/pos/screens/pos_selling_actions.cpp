@@ -13,6 +13,7 @@
 #include "core/widgets/pos_soft_keyboard.h"
 #include "features/auth/providers/user_access_provider.h"
 #include "features/pos/checkout/pos_checkout_service.h"
+#include "features/pos/checkout/pos_invoice_body.h"
 #include "features/pos/providers/cart_provider.h"
 #include "features/pos/providers/pos_catalog_providers.h"
 #include "features/pos/providers/pos_customer_discount_provider.h"
@@ -228,7 +229,7 @@ QCoro::Task<> PosSellingActions::splitFlow(QPointer<PosSellingActions> self) {
     co_return;
   }
   const CartState cart = container->read(cartProvider);
-  const double due = std::max(0.0, cart.linesSubtotal() - cart.cartDiscountValue());
+  const double due = cartAmountDue(cart.lines, cart.cartDiscountAmount, cart.cartDiscountPercent);
   std::shared_ptr<PosCheckoutDialogs> dialogs = container->read(posCheckoutDialogsProvider);
   auto asking = dialogs->splitPayment(posViewContextOf(self->view_), *pair, due, self->options_.modern);
   const std::optional<SplitPaymentResult> split = co_await std::move(asking);
@@ -243,7 +244,8 @@ QCoro::Task<> PosSellingActions::paymentFlow(QPointer<PosSellingActions> self) {
   if (!self || self->checkoutBusy_ || !self->view_) co_return;
   ProviderContainer* container = &self->container_;
   const std::vector<PosPaymentMethod> methods = methodsVector(container->read(posPaymentMethodsListProvider));
-  const double total = container->read(cartProvider).total();
+  const CartState cart = container->read(cartProvider);
+  const double total = cartAmountDue(cart.lines, cart.cartDiscountAmount, cart.cartDiscountPercent);
   std::shared_ptr<PosCheckoutDialogs> dialogs = container->read(posCheckoutDialogsProvider);
   const auto afterDialog = [](PosSellingActions* actions) {
     PosSoftKeyboard::suppressAfterScannerFocus();

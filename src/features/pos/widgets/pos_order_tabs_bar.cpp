@@ -8,6 +8,7 @@
 
 #include "core/utils/clamp_safe.h"
 #include "core/utils/money.h"
+#include "features/pos/checkout/pos_invoice_body.h"
 #include "features/pos/widgets/pos_tile_button.h"
 #include "platform/l10n/translation_loader.h"
 
@@ -23,8 +24,7 @@ double OrderTabsPanelLayout::clampWidth(double width, double available) {
 }
 
 QString PosOrderTabsBar::formatTabTotal(const PosOrderTabSnapshot& snapshot) {
-  const double total = snapshot.total();
-  return formatSar(total > 0 ? total : 0);
+  return formatSar(cartAmountDue(snapshot.lines, snapshot.cartDiscountAmount, snapshot.cartDiscountPercent));
 }
 
 PosOrderTabsBar::PosOrderTabsBar(QWidget* parent) : QWidget(parent) {
