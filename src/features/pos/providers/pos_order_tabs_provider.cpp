@@ -79,12 +79,14 @@ PosOrderTabSnapshot PosOrderTabsNotifier::captureLive() {
 void PosOrderTabsNotifier::applySnapshot(const PosOrderTabSnapshot& stored) {
   Ref ref = this->ref();
   const PosOrderTabSnapshot snapshot = stored.copy();
+  // The customer goes first: a change of customer puts the customer's discount over every line and drops
+  // the cart discount, which must reach the order being left, not the lines and discounts the tab kept.
+  ref.notifier(selectedPosCustomerProvider).setState(snapshot.customer);
   ref.notifier(cartProvider).restoreSnapshot(snapshot);
   PosOrderTypesNotifier& orderTypes = ref.notifier(posOrderTypesProvider);
   if (snapshot.orderTypeId) orderTypes.selectOrderType(*snapshot.orderTypeId);
   orderTypes.selectTable(snapshot.table);
   orderTypes.setDraftInvoiceId(snapshot.draftInvoiceId);
-  ref.notifier(selectedPosCustomerProvider).setState(snapshot.customer);
   ref.notifier(selectedPosWaiterProvider).setState(snapshot.waiter);
   PosCustomFieldValues values;
   for (auto it = snapshot.customFieldValues.constBegin(); it != snapshot.customFieldValues.constEnd(); ++it) {
