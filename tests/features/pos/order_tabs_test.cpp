@@ -4,6 +4,8 @@
 
 #include <QSet>
 
+#include <functional>
+
 #include "core/models/mgmt_customer.h"
 #include "core/repositories/kitchen_snapshot.h"
 #include "core/settings/models/print_job_setting.h"
@@ -11,6 +13,7 @@
 #include "features/auth/providers/auth_provider.h"
 #include "features/pos/providers/cart_provider.h"
 #include "features/pos/providers/customers_providers.h"
+#include "features/pos/providers/pos_customer_discount_provider.h"
 #include "features/pos/providers/pos_custom_fields_providers.h"
 #include "features/pos/providers/pos_order_tabs_provider.h"
 #include "features/pos/providers/pos_order_types_provider.h"
@@ -272,6 +275,68 @@ TEST_F(OrderTabsTest, ClosingTabs) {
     } else {
       EXPECT_EQ(container().read(posCustomFieldValuesProvider), (PosCustomFieldValues{{1, orders[c.expectedActive]}}));
     }
+  }
+}
+
+// A tab comes back with the discounts it was left with: restoring its customer must not put the
+// customer's discount over the lines and the cart discount the tab kept.
+TEST_F(OrderTabsTest, ATabComesBackWithTheDiscountsItWasLeftWith) {
+  (void)container().read(posCustomerDiscountProvider);  // the selling screens watch the customer discount
+  std::optional<MgmtCustomer> sara;  // a 10 % customer discount
+  for (const MgmtCustomer& c : runTask(container().future(customersProvider))) {
+    if (c.nameEn == QLatin1String("Sara Al-Qahtani")) sara = c;
+  }
+  ASSERT_TRUE(sara.has_value());
+
+  struct Discounts {
+    std::vector<std::optional<double>> linePercents;
+    std::vector<bool> fromCustomer;
+    std::optional<double> cartPercent;
+    std::optional<double> cartAmount;
+  };
+  const auto discounts = [this] {
+    Discounts d;
+    for (const CartLine& line : cartState().lines) {
+      d.linePercents.push_back(line.discountPercent);
+      d.fromCustomer.push_back(line.fromCustomerDiscount);
+    }
+    d.cartPercent = cartState().cartDiscountPercent;
+    d.cartAmount = cartState().cartDiscountAmount;
+    return d;
+  };
+  const struct {
+    const char* name;
+    std::function<void(OrderTabsTest&)> afterCustomer;
+  } cases[] = {
+      {"a manual line discount and a cart discount given after the customer",
+       [](OrderTabsTest& t) {
+         t.cart().applyItemDiscount(t.cartState().lines.first().id, true, 20);
+         t.cart().applyCartDiscount(false, 5);
+       }},
+      {"the customer's discount turned off",
+       [](OrderTabsTest& t) { t.container().notifier(posCustomerDiscountProvider).selectDiscount(std::nullopt); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    tabs().addTab();
+    const QString tabId = tabState().activeTabId;
+    cart().addProduct(product(QStringLiteral("Hummus")));
+    cart().addProduct(product(QStringLiteral("Bottled Water")));
+    container().notifier(selectedPosCustomerProvider).setState(sara);
+    c.afterCustomer(*this);
+    const Discounts left = discounts();
+    const double total = cartState().total();
+
+    tabs().addTab();
+    tabs().selectTab(tabId);
+    const Discounts back = discounts();
+    EXPECT_EQ(back.linePercents, left.linePercents);
+    EXPECT_EQ(back.fromCustomer, left.fromCustomer);
+    EXPECT_EQ(back.cartPercent, left.cartPercent);
+    EXPECT_EQ(back.cartAmount, left.cartAmount);
+    EXPECT_DOUBLE_EQ(cartState().total(), total);
+    ASSERT_TRUE(container().read(selectedPosCustomerProvider).has_value());
+    EXPECT_EQ(container().read(selectedPosCustomerProvider)->id, sara->id);
   }
 }
 
