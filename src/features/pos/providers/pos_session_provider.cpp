@@ -18,6 +18,7 @@
 #include "core/services/session_storage.h"
 #include "core/utils/api_json.h"
 #include "core/utils/business_shift_clock.h"
+#include "core/utils/session_totals.h"
 #include "features/auth/providers/auth_provider.h"
 #include "features/pos/providers/pos_catalog_session_key.h"
 #include "features/pos/providers/watch_distinct.h"
@@ -390,6 +391,19 @@ QCoro::Task<SessionCloseResult> PosSessionNotifier::closeSession(double countedC
     setState(std::move(next));
   }
 
+  // The session held here is the one read at its last reload: the sales and movements since then are only in
+  // the close's answer, when it carries the session. Its figures and movements win; a figure it lacks keeps
+  // the one held.
+  CashierSession latest = *open;
+  std::optional<QList<CashMovement>> latestMovements = movements;
+  const CashierSession answered = CashierSession::fromApi(ApiJson::unwrapRecord(answer));
+  if (!answered.id.isEmpty() && answered.id == open->id) {
+    latest = preserveSessionSummaryTotals(answered, *open);
+    if (std::optional<QList<CashMovement>> embedded = latest.embeddedCashMovements()) {
+      latestMovements = std::move(embedded);
+    }
+  }
+
   const QDateTime closedAt = systemClock().now();
   CashierSession closed;
   closed.id = open->id;
@@ -398,7 +412,7 @@ QCoro::Task<SessionCloseResult> PosSessionNotifier::closeSession(double countedC
   closed.openedAt = open->openedAt;
   closed.closedAt = closedAt;
   closed.status = QStringLiteral("closed");
-  closed.raw = open->raw.is_object() ? open->raw : Json::object();
+  closed.raw = latest.raw.is_object() ? latest.raw : Json::object();
   closed.raw["status"] = "closed";
   closed.raw["closed_at"] = closedAt.toUTC().toString(Qt::ISODateWithMs).toStdString();
   if (scope && !closed.id.isEmpty() && ref.mounted()) {
@@ -416,7 +430,7 @@ QCoro::Task<SessionCloseResult> PosSessionNotifier::closeSession(double countedC
     result.printResult = co_await printing->printSessionSummaryFromClosePayload(*payload, open->numericId());
   } else {
     result.printResult =
-        co_await printing->printSessionSummaryFromSession(movements.value_or(QList<CashMovement>()), closed);
+        co_await printing->printSessionSummaryFromSession(latestMovements.value_or(QList<CashMovement>()), closed);
   }
   co_return result;
 }
