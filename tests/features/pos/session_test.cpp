@@ -186,6 +186,24 @@ TEST_F(SessionTest, ARefusedShiftIsRetriedOnceWithTheShiftRunningNow) {
   EXPECT_EQ(requestsTo(path(QStringLiteral("/open"))).size(), 1u);
 }
 
+// The shifts are read again after a refused shift; when they cannot be read, the device keeps the shifts it
+// holds (and names the session's shift from them) instead of holding none from then on.
+TEST_F(SessionTest, ShiftsThatCannotBeReadAfterARefusedShiftKeepThoseHeld) {
+  const ScopedTimeZone riyadh("Asia/Riyadh");
+  FakeClock clock(QDateTime::fromString(QStringLiteral("2024-03-04T12:30:00Z"), Qt::ISODate));  // 15:30: evening
+  const ScopedClockOverride useClock(clock);
+  settle();
+  const std::optional<QList<BusinessShift>> held = storage()->getBusinessShifts(QStringLiteral("1"), QStringLiteral("1"));
+  ASSERT_TRUE(held && !held->isEmpty());
+  backend().failNext("GET", branchPath("business-shifts"), 500);
+  backend().clearRequests();
+  runTask(sessions().openSession(QStringLiteral("12"), 150));
+  ASSERT_EQ(requestsTo(path(QStringLiteral("/open"))).size(), 2u);
+  EXPECT_EQ(storage()->getBusinessShifts(QStringLiteral("1"), QStringLiteral("1")), held);
+  EXPECT_TRUE(state().info.isOpen);
+  EXPECT_EQ(state().info.shift, QStringLiteral("Evening"));
+}
+
 TEST_F(SessionTest, OpeningNeedsATenantAndATerminal) {
   settle();
   storage()->clearTerminal(QStringLiteral("1"), QStringLiteral("1"));

@@ -325,18 +325,23 @@ QCoro::Task<> PosSessionNotifier::openSession(std::optional<QString> businessShi
     const std::optional<ApiException> failure = apiFailureOf(refused);
     if (!failure || !isInvalidBusinessShiftError(*failure)) std::rethrow_exception(refused);
     QList<BusinessShift> enabled;
+    bool fetched = false;
     try {
       const std::shared_ptr<BusinessShiftsApi> shiftsApi = ref.read(businessShiftsApiProvider);
       enabled = co_await shiftsApi->fetchShifts(false);
+      fetched = true;
     } catch (...) {
       qCDebug(lcSession).noquote() << "[PosSession] shifts reload failed: " +
                                           ApiJson::messageFor(std::current_exception());
       enabled.clear();
     }
-    try {
-      cacheBusinessShifts(scope->companyId, scope->branchId, enabled, *storage);
-    } catch (const std::exception& e) {
-      qCDebug(lcSession).noquote() << "[PosSession] shifts not cached:" << e.what();
+    // Shifts that could not be read replace nothing: the device keeps those it holds.
+    if (fetched) {
+      try {
+        cacheBusinessShifts(scope->companyId, scope->branchId, enabled, *storage);
+      } catch (const std::exception& e) {
+        qCDebug(lcSession).noquote() << "[PosSession] shifts not cached:" << e.what();
+      }
     }
     shiftId = positiveIdOf(resolveOpenSessionShiftId(enabled));
     session = co_await api->open(shiftId, terminalId, openingCash);
