@@ -193,7 +193,8 @@ TEST_F(SessionTest, ShiftsThatCannotBeReadAfterARefusedShiftKeepThoseHeld) {
   FakeClock clock(QDateTime::fromString(QStringLiteral("2024-03-04T12:30:00Z"), Qt::ISODate));  // 15:30: evening
   const ScopedClockOverride useClock(clock);
   settle();
-  const std::optional<QList<BusinessShift>> held = storage()->getBusinessShifts(QStringLiteral("1"), QStringLiteral("1"));
+  const std::optional<QList<BusinessShift>> held =
+      storage()->getBusinessShifts(QStringLiteral("1"), QStringLiteral("1"));
   ASSERT_TRUE(held && !held->isEmpty());
   backend().failNext("GET", branchPath("business-shifts"), 500);
   backend().clearRequests();
