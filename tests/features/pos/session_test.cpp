@@ -14,6 +14,8 @@
 #include "core/providers/session_api_providers.h"
 #include "core/repositories/pos_cashier_sessions_repository.h"
 #include "core/services/cashier_sessions_api.h"
+#include "core/utils/json_readers.h"
+#include "core/utils/money.h"
 #include "features/auth/providers/auth_provider.h"
 #include "features/auth/providers/tenant_provider.h"
 #include "features/pos/providers/cash_movements_provider.h"
@@ -184,6 +186,25 @@ TEST_F(SessionTest, ARefusedShiftIsRetriedOnceWithTheShiftRunningNow) {
   EXPECT_EQ(requestsTo(path(QStringLiteral("/open"))).size(), 1u);
 }
 
+// The shifts are read again after a refused shift; when they cannot be read, the device keeps the shifts it
+// holds (and names the session's shift from them) instead of holding none from then on.
+TEST_F(SessionTest, ShiftsThatCannotBeReadAfterARefusedShiftKeepThoseHeld) {
+  const ScopedTimeZone riyadh("Asia/Riyadh");
+  FakeClock clock(QDateTime::fromString(QStringLiteral("2024-03-04T12:30:00Z"), Qt::ISODate));  // 15:30: evening
+  const ScopedClockOverride useClock(clock);
+  settle();
+  const std::optional<QList<BusinessShift>> held =
+      storage()->getBusinessShifts(QStringLiteral("1"), QStringLiteral("1"));
+  ASSERT_TRUE(held && !held->isEmpty());
+  backend().failNext("GET", branchPath("business-shifts"), 500);
+  backend().clearRequests();
+  runTask(sessions().openSession(QStringLiteral("12"), 150));
+  ASSERT_EQ(requestsTo(path(QStringLiteral("/open"))).size(), 2u);
+  EXPECT_EQ(storage()->getBusinessShifts(QStringLiteral("1"), QStringLiteral("1")), held);
+  EXPECT_TRUE(state().info.isOpen);
+  EXPECT_EQ(state().info.shift, QStringLiteral("Evening"));
+}
+
 TEST_F(SessionTest, OpeningNeedsATenantAndATerminal) {
   settle();
   storage()->clearTerminal(QStringLiteral("1"), QStringLiteral("1"));
@@ -244,6 +265,48 @@ TEST_F(SessionTest, ClosingWithOpenInvoicesNeedsTheConfirmation) {
   ASSERT_FALSE(cached.empty());
   EXPECT_EQ(cached.front().id, id);
   EXPECT_FALSE(cached.front().isOpen());
+}
+
+// The session shown at the till is the one read at its last reload; the sales and cash movements since
+// then are only in the back end's answer to the close, and the summary printed at close takes them from it.
+TEST_F(SessionTest, TheSummaryPrintedAtCloseHasTheFiguresOfTheClose) {
+  auto printing = std::make_shared<RecordingSummaryPrinting>();
+  extraOverrides_ = {posSessionSummaryPrintingProvider.overrideWithValue(printing)};
+  restart();
+  runTask(container().future(authProvider));
+  runTask(container().future(tenantProvider));
+  AppSettings settings = container().read(appSettingsProvider);
+  for (PrintJobSetting& job : settings.printJobs) {
+    if (job.id == QLatin1String("receipt")) job.enabled = true;
+  }
+  container().notifier(appSettingsProvider).setState(settings);
+  settle();
+
+  runTask(sessions().openSession(std::nullopt, 100));
+  const QString id = state().session->id;
+  // A cash sale of 50 and a pay-in of 20 after the opening; the session is not read again before the close.
+  records("invoices").push_back({{"id", 9200}, {"ref", "S-9200"}, {"status", "issued"}, {"payment_status", "close"},
+                                 {"payment_method", "cash"}, {"total", 50.0}, {"cashier_session_id", id.toLongLong()}});
+  records("cash_movements").push_back({{"id", 700}, {"type", "pay_in"}, {"amount", 20.0}, {"note", "Float"},
+                                       {"cashier_session_id", id.toLongLong()}});
+
+  runTask(sessions().closeSession(170));
+  ASSERT_TRUE(printing->printedSession);
+  const Json& raw = printing->printedSession->raw;
+  EXPECT_DOUBLE_EQ(parseMoney(firstPresentValue(raw, "cash_sales")), 50);
+  EXPECT_DOUBLE_EQ(parseMoney(firstPresentValue(raw, "cash_in")), 20);
+  EXPECT_DOUBLE_EQ(parseMoney(firstPresentValue(raw, "opening_cash")), 100);
+  EXPECT_DOUBLE_EQ(parseMoney(firstPresentValue(raw, "expected_cash")), 170);
+  EXPECT_EQ(printing->printedMovements, 1);
+  EXPECT_EQ(printing->printedSession->id, id);
+  EXPECT_EQ(printing->printedSession->status, QStringLiteral("closed"));
+  EXPECT_FALSE(printing->printedSession->isOpen());
+
+  // The cached copy of the closed session keeps the same figures.
+  const std::vector<CashierSession> cached =
+      runTask(container().read(posCashierSessionsRepositoryProvider)->getSessions(kDemoBranch));
+  ASSERT_FALSE(cached.empty());
+  EXPECT_DOUBLE_EQ(parseMoney(firstPresentValue(cached.front().raw, "expected_cash")), 170);
 }
 
 TEST_F(SessionTest, TheMovementsOfTheOpenSession) {

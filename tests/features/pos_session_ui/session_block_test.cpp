@@ -2,6 +2,8 @@
 // which cells it shows, its opening time and its columns.
 #include <gtest/gtest.h>
 
+#include <QTextLayout>
+
 #include <QLabel>
 #include <QPushButton>
 
@@ -122,6 +124,29 @@ TEST(PosSessionInfoDetailsCard, TheCellsOfASession) {
   EXPECT_EQ(withoutTime.valueOf(QStringLiteral("pos.session.info_opened_at")), QStringLiteral("—"));
   EXPECT_EQ(posSessionOpenedAtLabel(std::nullopt), QStringLiteral("—"));
   EXPECT_TRUE(posSessionOpenedAtLabel(kStart).contains(QStringLiteral(" · ")));
+}
+
+// The opening time reads from its day to its minute in either screen: in the Arabic screen the day's number
+// must not be moved to the far end of the line.
+TEST(PosSessionInfoDetailsCard, TheOpeningTimeReadsInItsOwnOrder) {
+  const QString text = posSessionOpenedAtLabel(kStart);
+  const QString day = QString::number(kStart.toLocalTime().date().day());
+  for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+    SCOPED_TRACE(direction == Qt::RightToLeft ? "right to left" : "left to right");
+    QTextLayout layout(text, QFont());
+    QTextOption option;
+    option.setTextDirection(direction);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(1000);
+    layout.endLayout();
+    const int first = static_cast<int>(text.indexOf(day));
+    const int last = static_cast<int>(text.size());
+    ASSERT_GE(first, 0);
+    // The day is drawn left of the time's last figure, as in "16 Dec 2026 · 16:06".
+    EXPECT_LT(line.cursorToX(first), line.cursorToX(last - 1));
+  }
 }
 
 TEST(PosSessionInfoDetailsCard, TwoOrThreeCellsARow) {

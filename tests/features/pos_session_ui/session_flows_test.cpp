@@ -492,6 +492,39 @@ TEST_F(SessionFlowsTest, ClosingSignsOutWhenTheSettingsAskForIt) {
   EXPECT_EQ(dialogsOpen(), 0);
 }
 
+// On a phone-wide window the summary keeps within the window: its large figures shrink to their tiles
+// instead of pushing the tiles, the totals and the cashier's name past the dialog's edge.
+TEST_F(SessionFlowsTest, TheSummaryFitsANarrowWindowWithLargeFigures) {
+  for (const bool modern : {false, true}) {
+    SCOPED_TRACE(modern ? "modern" : "classic");
+    openWindow(QStringLiteral("en"), QSize(400, 760));
+    registerTerminal();
+    if (!state().info.isOpen) openSessionDirectly(150000);
+    const qint64 session = *state().info.cashierSessionId;
+    records("invoices").push_back({{"id", modern ? 99002 : 99001}, {"status", "issued"}, {"payment_status", "close"},
+                                   {"payment_method", modern ? "card" : "cash"}, {"total", 123456.78},
+                                   {"cashier_session_id", session}});
+    runTask(container().notifier(posSessionProvider).refresh());
+
+    RunningFlow flow = start(actions()->showSummary(screenView(), container(), modern));
+    ORVO_WAIT_TRUE(shown<PosSessionSummaryDialog>() && !shown<PosSessionSummaryDialog>()->isLoading());
+    auto* summary = shown<PosSessionSummaryDialog>();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_LE(summary->mapTo(window_.get(), QPoint(summary->width(), 0)).x(), window_->width());
+    QWidget* body = summary->findChild<QWidget*>(QStringLiteral("sessionSummaryBody"));
+    ASSERT_NE(body, nullptr);
+    const QRect visible(body->mapTo(summary, QPoint(0, 0)), body->size());
+    const QList<QLabel*> values = summary->findChildren<QLabel*>(QStringLiteral("sessionSummaryFigureValue"));
+    ASSERT_EQ(values.size(), 3);
+    for (QLabel* value : values) {
+      const int right = value->mapTo(summary, QPoint(value->width(), 0)).x();
+      EXPECT_LE(right, visible.right() + 1) << value->text().toStdString();
+    }
+    click(shown<QAbstractButton>(QStringLiteral("sessionSummaryDone")));
+    ORVO_WAIT_TRUE(flow.done());
+  }
+}
+
 TEST_F(SessionFlowsTest, TheSummaryNeedsAnOpenSession) {
   RunningFlow flow = start(actions()->showSummary(screenView(), container()));
   ORVO_WAIT_TRUE(flow.done());

@@ -18,6 +18,7 @@
 #include "core/services/session_storage.h"
 #include "core/utils/api_json.h"
 #include "core/utils/business_shift_clock.h"
+#include "core/utils/session_totals.h"
 #include "features/auth/providers/auth_provider.h"
 #include "features/pos/providers/pos_catalog_session_key.h"
 #include "features/pos/providers/watch_distinct.h"
@@ -324,18 +325,23 @@ QCoro::Task<> PosSessionNotifier::openSession(std::optional<QString> businessShi
     const std::optional<ApiException> failure = apiFailureOf(refused);
     if (!failure || !isInvalidBusinessShiftError(*failure)) std::rethrow_exception(refused);
     QList<BusinessShift> enabled;
+    bool fetched = false;
     try {
       const std::shared_ptr<BusinessShiftsApi> shiftsApi = ref.read(businessShiftsApiProvider);
       enabled = co_await shiftsApi->fetchShifts(false);
+      fetched = true;
     } catch (...) {
       qCDebug(lcSession).noquote() << "[PosSession] shifts reload failed: " +
                                           ApiJson::messageFor(std::current_exception());
       enabled.clear();
     }
-    try {
-      cacheBusinessShifts(scope->companyId, scope->branchId, enabled, *storage);
-    } catch (const std::exception& e) {
-      qCDebug(lcSession).noquote() << "[PosSession] shifts not cached:" << e.what();
+    // Shifts that could not be read replace nothing: the device keeps those it holds.
+    if (fetched) {
+      try {
+        cacheBusinessShifts(scope->companyId, scope->branchId, enabled, *storage);
+      } catch (const std::exception& e) {
+        qCDebug(lcSession).noquote() << "[PosSession] shifts not cached:" << e.what();
+      }
     }
     shiftId = positiveIdOf(resolveOpenSessionShiftId(enabled));
     session = co_await api->open(shiftId, terminalId, openingCash);
@@ -390,6 +396,19 @@ QCoro::Task<SessionCloseResult> PosSessionNotifier::closeSession(double countedC
     setState(std::move(next));
   }
 
+  // The session held here is the one read at its last reload: the sales and movements since then are only in
+  // the close's answer, when it carries the session. Its figures and movements win; a figure it lacks keeps
+  // the one held.
+  CashierSession latest = *open;
+  std::optional<QList<CashMovement>> latestMovements = movements;
+  const CashierSession answered = CashierSession::fromApi(ApiJson::unwrapRecord(answer));
+  if (!answered.id.isEmpty() && answered.id == open->id) {
+    latest = preserveSessionSummaryTotals(answered, *open);
+    if (std::optional<QList<CashMovement>> embedded = latest.embeddedCashMovements()) {
+      latestMovements = std::move(embedded);
+    }
+  }
+
   const QDateTime closedAt = systemClock().now();
   CashierSession closed;
   closed.id = open->id;
@@ -398,7 +417,7 @@ QCoro::Task<SessionCloseResult> PosSessionNotifier::closeSession(double countedC
   closed.openedAt = open->openedAt;
   closed.closedAt = closedAt;
   closed.status = QStringLiteral("closed");
-  closed.raw = open->raw.is_object() ? open->raw : Json::object();
+  closed.raw = latest.raw.is_object() ? latest.raw : Json::object();
   closed.raw["status"] = "closed";
   closed.raw["closed_at"] = closedAt.toUTC().toString(Qt::ISODateWithMs).toStdString();
   if (scope && !closed.id.isEmpty() && ref.mounted()) {
@@ -416,7 +435,7 @@ QCoro::Task<SessionCloseResult> PosSessionNotifier::closeSession(double countedC
     result.printResult = co_await printing->printSessionSummaryFromClosePayload(*payload, open->numericId());
   } else {
     result.printResult =
-        co_await printing->printSessionSummaryFromSession(movements.value_or(QList<CashMovement>()), closed);
+        co_await printing->printSessionSummaryFromSession(latestMovements.value_or(QList<CashMovement>()), closed);
   }
   co_return result;
 }

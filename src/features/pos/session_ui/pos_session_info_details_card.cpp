@@ -50,7 +50,9 @@ QString posSessionOpenedAtLabel(const std::optional<QDateTime>& openedAt) {
   if (!openedAt || !openedAt->isValid()) return kNoValue;
   const QDateTime local = openedAt->toLocalTime();
   const QLocale locale;
-  return locale.toString(local.date(), dateFormat()) + QStringLiteral(" · ") + locale.toString(local.time(), timeFormat());
+  // A left-to-right mark first: in a right-to-left screen the day's number would otherwise go to the far end.
+  return QChar(0x200E) + locale.toString(local.date(), dateFormat()) + QStringLiteral(" · ") +
+         locale.toString(local.time(), timeFormat());
 }
 
 PosSessionInfoDetailsCard::PosSessionInfoDetailsCard(const PosSessionInfo& info, bool checking, bool modern,

@@ -17,7 +17,8 @@ class QLabel;
 namespace orvo {
 
 // The opening time as the cards show it: the date ("yMMMd") + " · " + the time of day ("jm"), in the
-// program's default locale; "—" without a time.
+// program's default locale, read left to right in either screen (a left-to-right mark leads); "—" without
+// a time.
 QString posSessionOpenedAtLabel(const std::optional<QDateTime>& openedAt);
 
 class PosSessionInfoDetailsCard : public QFrame {

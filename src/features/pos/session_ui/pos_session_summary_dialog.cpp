@@ -267,8 +267,10 @@ void PosSessionSummaryDialog::buildContent() {
     stack->setSpacing(4);
     auto* caption = makeLabel(tile, modern ? orvo::tr(key) : orvo::tr(key).toUpper(), QStringLiteral("muted"), modern ? 11 : 11,
                               modern ? QFont::Normal : QFont::DemiBold);
-    auto* value = makeLabel(tile, QString(), emphasised ? QStringLiteral("success") : QStringLiteral("strong"),
-                            modern ? 18 : 20, QFont::Bold, QStringLiteral("sessionSummaryFigureValue"));
+    // A large amount is drawn smaller in its tile rather than widening the three tiles past a narrow dialog.
+    const QString valueRole = emphasised ? QStringLiteral("success") : QStringLiteral("strong");
+    auto* value = session_ui::makeFitLabel(tile, QString(), valueRole, modern ? 18 : 20, QFont::Bold,
+                                           QStringLiteral("sessionSummaryFigureValue"));
     value->setProperty("figure", key);
     if (!modern) {
       caption->setAlignment(Qt::AlignCenter);

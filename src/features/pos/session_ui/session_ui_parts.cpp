@@ -5,9 +5,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QStyle>
 #include <QTextLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 #include "core/layout/app_adaptive.h"
 #include "core/layout/app_ui_zoom.h"
@@ -23,9 +26,10 @@
 
 namespace orvo::session_ui {
 
-QLabel* makeLabel(QWidget* parent, const QString& text, const QString& role, qreal px, QFont::Weight weight,
-                  const QString& objectName) {
-  auto* label = new QLabel(parent);
+namespace {
+
+QLabel* setUpLabel(QLabel* label, const QString& text, const QString& role, qreal px, QFont::Weight weight,
+                   const QString& objectName) {
   label->setTextFormat(Qt::PlainText);  // names and notes from outside show as they are, never as markup
   label->setText(text);
   // At the start of the reading direction of the screen, whatever the direction of the text itself (a
@@ -35,6 +39,18 @@ QLabel* makeLabel(QWidget* parent, const QString& text, const QString& role, qre
   if (!objectName.isEmpty()) label->setObjectName(objectName);
   AppUiZoom::setFontPx(label, px, weight);
   return label;
+}
+
+}  // namespace
+
+QLabel* makeLabel(QWidget* parent, const QString& text, const QString& role, qreal px, QFont::Weight weight,
+                  const QString& objectName) {
+  return setUpLabel(new QLabel(parent), text, role, px, weight, objectName);
+}
+
+QLabel* makeFitLabel(QWidget* parent, const QString& text, const QString& role, qreal px, QFont::Weight weight,
+                     const QString& objectName) {
+  return setUpLabel(new FitLabel(parent), text, role, px, weight, objectName);
 }
 
 QLabel* makeFieldLabel(QWidget* parent, const QString& text) {
@@ -305,6 +321,29 @@ void ClampedLabel::paintEvent(QPaintEvent*) {
     painter.drawText(QRect(0, y, width(), spacing), int(align | Qt::AlignVCenter), line);
     y += spacing;
   }
+}
+
+FitLabel::FitLabel(QWidget* parent) : QLabel(parent) {}
+
+QSize FitLabel::minimumSizeHint() const {
+  return {fontMetrics().averageCharWidth() * 3, QLabel::minimumSizeHint().height()};
+}
+
+void FitLabel::paintEvent(QPaintEvent* event) {
+  const QRect area = contentsRect();
+  const int natural = fontMetrics().horizontalAdvance(text());
+  if (natural <= area.width() || area.width() <= 0 || area.height() <= 0) {
+    QLabel::paintEvent(event);
+    return;
+  }
+  // Scaled down about the label's centre line: the text fills the width, centred on the height.
+  const qreal scale = static_cast<qreal>(area.width()) / natural;
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::TextAntialiasing);
+  painter.translate(area.topLeft());
+  painter.scale(scale, scale);
+  const QRect scaled(0, 0, natural, static_cast<int>(std::ceil(area.height() / scale)));
+  style()->drawItemText(&painter, scaled, Qt::AlignCenter, palette(), isEnabled(), text(), foregroundRole());
 }
 
 QString money(double amount) { return formatSar(amount); }

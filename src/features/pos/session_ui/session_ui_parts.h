@@ -34,6 +34,11 @@ namespace session_ui {
 QLabel* makeLabel(QWidget* parent, const QString& text, const QString& role, qreal px,
                   QFont::Weight weight = QFont::Normal, const QString& objectName = {});
 
+// The same as a one-line figure: when its text is wider than the label, it is drawn smaller to fit (never
+// larger than its font), so a large amount stays whole in a narrow tile instead of widening the tile.
+QLabel* makeFitLabel(QWidget* parent, const QString& text, const QString& role, qreal px,
+                     QFont::Weight weight = QFont::Normal, const QString& objectName = {});
+
 // The title of a field on the line above it (bold, 13 px).
 QLabel* makeFieldLabel(QWidget* parent, const QString& text);
 
@@ -150,6 +155,20 @@ private:
   QStringList lines(int width) const;
 
   int maxLines_;
+};
+
+// One line of text drawn smaller, to the label's width, when it is wider (makeFitLabel); its smallest size
+// leaves the width to the layout.
+class FitLabel : public QLabel {
+  Q_OBJECT
+
+public:
+  explicit FitLabel(QWidget* parent = nullptr);
+
+  QSize minimumSizeHint() const override;
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
 };
 
 // "SAR " and two decimals.
