@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
@@ -396,6 +397,41 @@ TEST_F(TableEngineTest, LabelsAreCutToTheColumnWidthWhereTheTableAsks) {
   EXPECT_EQ(table_->shownLabel(QStringLiteral("amount")), QStringLiteral("Amount including tax"));
   table_->setShortenLabels(true);
   EXPECT_EQ(table_->shownLabel(QStringLiteral("amount")), QStringLiteral("Amoun..."));  // n = floor(52 / 6.5) = 8
+}
+
+// In a right-to-left screen a cell reads in the direction of its own text: a date keeps its day first and
+// a negative amount its sign in front, drawn as the same text led by a left-to-right mark; an Arabic cell is
+// drawn as before, as when led by a right-to-left mark.
+TEST(TableEngineCells, ACellReadsInTheDirectionOfItsOwnText) {
+  QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+  const auto restore = qScopeGuard([] { QGuiApplication::setLayoutDirection(Qt::LeftToRight); });
+  QWidget window;
+  window.resize(600, 200);
+  window.setLayoutDirection(Qt::RightToLeft);
+  auto* table = new ManagementTable(&window);
+  table->setGeometry(0, 0, 600, 200);
+  table->setColumns({{.id = "name", .label = "Name", .width = 200}, {.id = "amount", .label = "Amount", .width = 250}});
+  window.show();
+  ORVO_WAIT_TRUE(window.isVisible());
+  const QString ltrMark(QChar(0x200E));
+  const QString rtlMark(QChar(0x200F));
+  const struct {
+    QString text;
+    QString marked;
+  } cases[] = {
+      {QStringLiteral("5 Mar 2024, 06:00"), ltrMark + QStringLiteral("5 Mar 2024, 06:00")},
+      {QStringLiteral("-30.00"), ltrMark + QStringLiteral("-30.00")},
+      {QStringLiteral("سارة 5"), rtlMark + QStringLiteral("سارة 5")},
+  };
+  const auto cellPicture = [table](const QString& text) {
+    table->setSource(rowsOf({{QStringLiteral("x"), text}}));
+    const QRect cell = table->view()->visualRect(table->model()->index(0, 1));
+    return table->view()->viewport()->grab(cell).toImage();
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.toStdString());
+    EXPECT_EQ(cellPicture(c.text), cellPicture(c.marked));
+  }
 }
 
 TEST_F(TableEngineTest, ClickSelectsTheRowByKey) {

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
+#include <QTextOption>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -298,7 +299,12 @@ void ManagementCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem
   const QRect content = row.adjusted(pad, 0, -pad, 0);
   const QString text = index.data(Qt::DisplayRole).toString();
   const QString shown = QFontMetrics(font).elidedText(text, Qt::ElideRight, std::max(0, content.width()));
-  painter->drawText(content, Qt::AlignVCenter | visualAlignment(cellAlignment(index), option.direction), shown);
+  // A cell reads in the direction of its own text, in its column's place: a date or a negative amount in a
+  // right-to-left screen keeps its day first and its sign in front ("5 Mar 2024", "-30.00").
+  QTextOption textOption(Qt::AlignVCenter | visualAlignment(cellAlignment(index), option.direction));
+  textOption.setTextDirection(text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+  textOption.setWrapMode(QTextOption::NoWrap);
+  painter->drawText(QRectF(content), shown, textOption);
 
   // The trailing cell separator and the row divider.
   painter->fillRect(QRect(rtl ? row.left() : row.right(), row.top(), 1, row.height()), style.cellSeparator());
