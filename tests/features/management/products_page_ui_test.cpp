@@ -211,6 +211,40 @@ TEST_F(ProductsPageTest, TheSearchFindsByModeWithinTheGroupAndFollowsANewList) {
   EXPECT_EQ(names(), QStringList{QStringLiteral("Veggie Wrap")});
 }
 
+TEST_F(ProductsPageTest, TheUngroupedBucketListsProductsOfNoKnownGroupOnly) {
+  ManagementProductsView* page = openListedPage();
+  auto product = [](qint64 code, const char* name, const char* group) {
+    MgmtProduct p;
+    p.code = code;
+    p.name = QString::fromLatin1(name);
+    p.group = QString::fromLatin1(group);
+    return p;
+  };
+  container().notifier(mgmtProductGroupsProvider).setState(AsyncValue<QStringList>::data({QStringLiteral("Salads")}));
+  container().notifier(mgmtProductsProvider)
+      .setState(AsyncValue<QList<MgmtProduct>>::data({product(1, "in the group", "Salads"),
+                                                      product(2, "blank-padded group", "  Salads "),
+                                                      product(3, "no group", "  "), product(4, "root", "Products"),
+                                                      product(5, "unknown group", "Soups")}));
+  auto names = [page](const QString& group) {
+    page->selectGroup(group);
+    QStringList out;
+    for (const MgmtProduct& p : page->listedProducts()) out << p.name;
+    return out;
+  };
+  ORVO_WAIT_EQ(names(QStringLiteral("Products")).size(), 5);
+  struct Case {
+    QString group;
+    QStringList listed;
+  };
+  const std::vector<Case> cases = {
+      {QStringLiteral("Salads"), {"in the group"}},
+      // A group name with blanks around it is still a known group: listed under the root only.
+      {QStringLiteral("__ungrouped__"), {"no group", "root", "unknown group"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(names(c.group), c.listed) << c.group.toStdString();
+}
+
 class ProductsPagePictures : public ProductsPageTest, public ::testing::WithParamInterface<std::tuple<const char*, int>> {};
 
 TEST_P(ProductsPagePictures, ThePageWithTheEditorOpen) {

@@ -215,8 +215,9 @@ bool ManagementProductsView::childGroupSelected() const {
 }
 
 bool ManagementProductsView::isUngrouped(const MgmtProduct& p) const {
+  // Blanks around a known group's name still name that group.
   const QString g = p.group.trimmed();
-  return g.isEmpty() || g == kMgmtRootGroup || !groups_.contains(p.group);
+  return g.isEmpty() || g == kMgmtRootGroup || !groups_.contains(g);
 }
 
 std::vector<int> ManagementProductsView::listedRows() const {
