@@ -16,6 +16,7 @@
 #include "features/management/widgets/products/management_products_view.h"
 #include "features/management/widgets/products/new_group_panel.h"
 #include "features/management/widgets/products/new_product_panel.h"
+#include "features/management/widgets/products/product_group_split.h"
 #include "features/management/widgets/shared/management_editor.h"
 #include "features/management/widgets/shared/management_table.h"
 #include "features/pos/providers/pos_catalog_providers.h"
@@ -209,6 +210,61 @@ TEST_F(ProductsPageTest, TheSearchFindsByModeWithinTheGroupAndFollowsANewList) {
   ORVO_WAIT_EQ(names(), QStringList{QStringLiteral("Falafel Bites")});
   page->setSearchText(QStringLiteral("veggie"));
   EXPECT_EQ(names(), QStringList{QStringLiteral("Veggie Wrap")});
+}
+
+TEST_F(ProductsPageTest, TheUngroupedBucketListsProductsOfNoKnownGroupOnly) {
+  ManagementProductsView* page = openListedPage();
+  auto product = [](qint64 code, const char* name, const char* group) {
+    MgmtProduct p;
+    p.code = code;
+    p.name = QString::fromLatin1(name);
+    p.group = QString::fromLatin1(group);
+    return p;
+  };
+  container().notifier(mgmtProductGroupsProvider).setState(AsyncValue<QStringList>::data({QStringLiteral("Salads")}));
+  container().notifier(mgmtProductsProvider)
+      .setState(AsyncValue<QList<MgmtProduct>>::data({product(1, "in the group", "Salads"),
+                                                      product(2, "blank-padded group", "  Salads "),
+                                                      product(3, "no group", "  "), product(4, "root", "Products"),
+                                                      product(5, "unknown group", "Soups")}));
+  auto names = [page](const QString& group) {
+    page->selectGroup(group);
+    QStringList out;
+    for (const MgmtProduct& p : page->listedProducts()) out << p.name;
+    return out;
+  };
+  ORVO_WAIT_EQ(names(QStringLiteral("Products")).size(), 5);
+  struct Case {
+    QString group;
+    QStringList listed;
+  };
+  const std::vector<Case> cases = {
+      {QStringLiteral("Salads"), {"in the group"}},
+      // A group name with blanks around it is still a known group: listed under the root only.
+      {QStringLiteral("__ungrouped__"), {"no group", "root", "unknown group"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(names(c.group), c.listed) << c.group.toStdString();
+}
+
+TEST_F(ProductsPageTest, TheOpenEditorKeepsItsShareAsTheWindowChangesWidth) {
+  ManagementProductsView* page = openListedPage();
+  page->openNewProduct();
+  NewProductPanel* panel = page->productPanel();
+  ASSERT_NE(panel, nullptr);
+  auto split = [panel] { return qobject_cast<ProductGroupSplit*>(panel->parentWidget()); };
+  for (const int width : {1000, 1400, 700, 1280}) {
+    window_->resize(width, 800);
+    ORVO_WAIT_EQ(page->width(), width);
+    const double w = page->width();
+    if (w < 768) {
+      // A phone shows the editor alone.
+      ORVO_WAIT_TRUE(!split() && panel->isVisible());
+      continue;
+    }
+    const double expected = w - std::clamp(0.48 * w, 360.0, 520.0) - 6;
+    ORVO_WAIT_TRUE(split() && std::abs(split()->shownLeftWidth() - expected) < 0.5);
+    EXPECT_NEAR(split()->shownLeftWidth(), expected, 0.5) << width;
+  }
 }
 
 class ProductsPagePictures : public ProductsPageTest, public ::testing::WithParamInterface<std::tuple<const char*, int>> {};

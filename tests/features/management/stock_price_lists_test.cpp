@@ -106,6 +106,39 @@ TEST_F(StockPriceListsTest, StockRowsCountsAndTotals) {
   saveWindowPicture(QStringLiteral("catalogue/stock_en_1280"));
 }
 
+TEST_F(StockPriceListsTest, TheRowNumberCountsTheRowsAsSorted) {
+  auto* page = openPage<ManagementStockView>();
+  ManagementTable* table = page->table();
+  auto column = [table](const QString& id) {
+    const QList<ManagementTableColumn> columns = table->columns();
+    int at = -1;
+    for (int i = 0; i < columns.size(); ++i) {
+      if (columns[i].id == id) at = i;
+    }
+    QStringList out;
+    for (int row = 0; row < table->model()->rowCount(); ++row) {
+      out << table->model()->index(row, at).data().toString();
+    }
+    return out;
+  };
+  struct Case {
+    const char* what;
+    QString sortBy;
+    int taps;
+    QStringList names;
+  };
+  const std::vector<Case> cases = {
+      {"as listed", QString(), 0, {"cake", "water", "coffe", "rice"}},
+      {"by name", QStringLiteral("name"), 1, {"cake", "coffe", "rice", "water"}},
+      {"by cost, largest first", QStringLiteral("cost"), 2, {"rice", "coffe", "water", "cake"}},
+  };
+  for (const Case& c : cases) {
+    for (int i = 0; i < c.taps; ++i) table->toggleSort(c.sortBy);
+    EXPECT_EQ(column(QStringLiteral("name")), c.names) << c.what;
+    EXPECT_EQ(column(QStringLiteral("index")), (QStringList{"1", "2", "3", "4"})) << c.what;
+  }
+}
+
 TEST_F(StockPriceListsTest, TheTotalsStandUnderTheirColumnsAsTheyMove) {
   auto* page = openPage<ManagementStockView>();
   ORVO_WAIT_TRUE(page->body()->showsContent() && page->footer()->isVisible());

@@ -57,6 +57,12 @@ QString failureText(std::exception_ptr failure) {
   }
 }
 
+// The start pane's width beside an open editor, for the page's width.
+double listWidthBesideEditor(int pageWidth) {
+  const double w = std::max(pageWidth, 600);
+  return w - std::clamp(0.48 * w, 360.0, 520.0) - 6;
+}
+
 }  // namespace
 
 ManagementProductsView::ManagementProductsView(ProviderContainer& container, bool openNew, QWidget* parent)
@@ -215,8 +221,9 @@ bool ManagementProductsView::childGroupSelected() const {
 }
 
 bool ManagementProductsView::isUngrouped(const MgmtProduct& p) const {
+  // Blanks around a known group's name still name that group.
   const QString g = p.group.trimmed();
-  return g.isEmpty() || g == kMgmtRootGroup || !groups_.contains(p.group);
+  return g.isEmpty() || g == kMgmtRootGroup || !groups_.contains(g);
 }
 
 std::vector<int> ManagementProductsView::listedRows() const {
@@ -500,16 +507,28 @@ void ManagementProductsView::rebuildBody() {
     side->show();
     return;
   }
-  const double w = std::max(width(), 600);
-  const double panel = std::clamp(0.48 * w, 360.0, 520.0);
   outer_ = new ProductGroupSplit(main_, side,
-                                 {.initialLeftWidth = w - panel - 6, .minLeftWidth = 280, .minRightWidth = 320,
+                                 {.initialLeftWidth = listWidthBesideEditor(width()), .minLeftWidth = 280,
+                                  .minRightWidth = 320,
                                   .maxLeftFraction = 0.68},
                                  body_);
   bodyLayout_->addWidget(outer_);
   main_->show();
   side->show();
   outer_->show();
+}
+
+void ManagementProductsView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  const bool editorOpen = (groupEditorOpen_ && groupPanel_) || (productEditorOpen_ && productPanel_);
+  if (!editorOpen || !productsReady_ || !groupsReady_) return;
+  // An open editor follows the width: alone on a phone, else beside the list at its share of the width.
+  const bool phone = width() > 0 && width() < 768;
+  if (phone == (outer_ != nullptr)) {
+    rebuildBody();
+  } else if (outer_) {
+    outer_->setInitialLeftWidth(listWidthBesideEditor(width()));
+  }
 }
 
 void ManagementProductsView::refreshRows() {

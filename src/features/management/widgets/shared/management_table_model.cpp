@@ -159,7 +159,9 @@ QVariant ManagementTableModel::data(const QModelIndex& index, int role) const {
   if (row < 0 || index.column() >= columns_.size()) return {};
   const ManagementTableColumn& column = columns_[index.column()];
   switch (role) {
-    case Qt::DisplayRole: return source_->cellText(row, column.id);
+    case Qt::DisplayRole:
+      if (column.rowNumber) return QString::number(pageStart_ + index.row() + 1);
+      return source_->cellText(row, column.id);
     case kRowKeyRole: return source_->rowKey(row);
     case kEmphasisRole: {
       const ManagementCellEmphasis emphasis = source_->cellEmphasis(row, column.id);

@@ -36,6 +36,7 @@ struct ManagementTableColumn {
   bool sortable = true;  // false: a static header cell (muted label, no sorting, no resize grip)
   bool bold = false;     // cells at weight 600
   bool muted = false;    // cells in the muted text colour
+  bool rowNumber = false;  // cells count the rows as shown (1, 2, 3 …), whatever the sort
 
   bool operator==(const ManagementTableColumn&) const = default;
 };

@@ -230,7 +230,8 @@ ManagementStockView::ManagementStockView(ProviderContainer& container, QWidget* 
   QList<ManagementTableColumn> columns;
   for (const Def& d : defs) {
     const QString id = QString::fromLatin1(d.id);
-    columns.append({.id = id, .label = tableColumnLabel(QStringLiteral("stock"), id), .width = d.w, .centred = d.centred, .rightAligned = d.right});
+    columns.append({.id = id, .label = tableColumnLabel(QStringLiteral("stock"), id), .width = d.w, .centred = d.centred,
+                    .rightAligned = d.right, .rowNumber = id == QStringLiteral("index")});
   }
   table_->setColumns(columns);
   table_->setFillColumn(QStringLiteral("name"));
