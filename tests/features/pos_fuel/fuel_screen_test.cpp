@@ -181,6 +181,37 @@ TEST_F(FuelScreen, ARegisteredCustomerShowsAsACardThatCanBeTakenOff) {
   ORVO_WAIT_TRUE(!container().read(selectedPosCustomerProvider).has_value());
 }
 
+// A registered customer's long name is cut with an ellipsis on one line: the card stays as wide as the block.
+class FuelScreenLongCustomerName : public FuelScreen, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(FuelScreenLongCustomerName, IsCutOnTheRegisteredCustomerCard) {
+  const QString language = QString::fromLatin1(GetParam());
+  PosGasStationScreen* screen = openFuelScreen(language, {400, 800});
+  ASSERT_NE(screen, nullptr);
+  MgmtCustomer company;
+  company.id = QStringLiteral("7");
+  company.name = QStringLiteral("Gulf Transport and Heavy Equipment Trading Company Limited");
+  company.phone = QStringLiteral("0551234567");
+  container().notifier(selectedPosCustomerProvider).setState(company);
+  chooseFuelAndAmount(screen);
+  ASSERT_NE(openCheckout(screen), nullptr);
+  GasStationCustomerPhoneSection* section = nullptr;
+  ORVO_WAIT_TRUE((section = anywhere<GasStationCustomerPhoneSection>()) != nullptr && section->showsRegisteredCard() &&
+                 section->isVisible());
+  auto* card = section->findChild<QWidget*>(QStringLiteral("gasRegisteredCustomer"));
+  ASSERT_NE(card, nullptr);
+  ORVO_WAIT_TRUE(card->isVisible() && card->width() > 0);
+  auto* name = card->findChild<ElidedLabel*>(QStringLiteral("gasRegisteredCustomerName"));
+  ASSERT_NE(name, nullptr) << "the name is not cut to the card";
+  EXPECT_EQ(name->text(), company.name);
+  EXPECT_TRUE(name->shownText().endsWith(QChar(0x2026))) << name->shownText().toStdString();
+  EXPECT_LE(card->width(), section->width());
+  EXPECT_LE(section->mapTo(screen->window(), QPoint(section->width(), 0)).x(), screen->window()->width());
+  saveScreenshot(QStringLiteral("pos_fuel/fuel_long_customer_") + language);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, FuelScreenLongCustomerName, ::testing::Values("en", "ar"));
+
 TEST_F(FuelScreen, TheFullCustomerButtonOpensTheCustomerSheetAboveTheCheckoutAndFillsThePhone) {
   PosGasStationScreen* screen = openFuelScreen();
   ASSERT_NE(screen, nullptr);

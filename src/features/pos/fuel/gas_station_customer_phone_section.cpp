@@ -16,6 +16,7 @@
 #include "features/pos/providers/pos_custom_fields_providers.h"
 #include "platform/l10n/translation_loader.h"
 #include "platform/reactive/consumer.h"
+#include "platform/ui/elided_label.h"
 #include "platform/ui/line_icons.h"
 #include "platform/ui/look.h"
 
@@ -70,8 +71,9 @@ GasStationCustomerPhoneSection::GasStationCustomerPhoneSection(ProviderContainer
   cardRow->addWidget(person);
   auto* names = new QVBoxLayout;
   names->setSpacing(0);
-  cardName_ = new QLabel(card_);
-  cardName_->setTextFormat(Qt::PlainText);
+  // One line, cut with an ellipsis: a long name leaves the remove button in reach.
+  cardName_ = new ElidedLabel(QString(), card_);
+  cardName_->setObjectName(QStringLiteral("gasRegisteredCustomerName"));
   QFont bold = cardName_->font();
   bold.setBold(true);
   cardName_->setFont(bold);
