@@ -181,6 +181,37 @@ TEST_F(FuelScreen, ARegisteredCustomerShowsAsACardThatCanBeTakenOff) {
   ORVO_WAIT_TRUE(!container().read(selectedPosCustomerProvider).has_value());
 }
 
+// A registered customer's long name is cut with an ellipsis on one line: the card stays as wide as the block.
+class FuelScreenLongCustomerName : public FuelScreen, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(FuelScreenLongCustomerName, IsCutOnTheRegisteredCustomerCard) {
+  const QString language = QString::fromLatin1(GetParam());
+  PosGasStationScreen* screen = openFuelScreen(language, {400, 800});
+  ASSERT_NE(screen, nullptr);
+  MgmtCustomer company;
+  company.id = QStringLiteral("7");
+  company.name = QStringLiteral("Gulf Transport and Heavy Equipment Trading Company Limited");
+  company.phone = QStringLiteral("0551234567");
+  container().notifier(selectedPosCustomerProvider).setState(company);
+  chooseFuelAndAmount(screen);
+  ASSERT_NE(openCheckout(screen), nullptr);
+  GasStationCustomerPhoneSection* section = nullptr;
+  ORVO_WAIT_TRUE((section = anywhere<GasStationCustomerPhoneSection>()) != nullptr && section->showsRegisteredCard() &&
+                 section->isVisible());
+  auto* card = section->findChild<QWidget*>(QStringLiteral("gasRegisteredCustomer"));
+  ASSERT_NE(card, nullptr);
+  ORVO_WAIT_TRUE(card->isVisible() && card->width() > 0);
+  auto* name = card->findChild<ElidedLabel*>(QStringLiteral("gasRegisteredCustomerName"));
+  ASSERT_NE(name, nullptr) << "the name is not cut to the card";
+  EXPECT_EQ(name->text(), company.name);
+  EXPECT_TRUE(name->shownText().endsWith(QChar(0x2026))) << name->shownText().toStdString();
+  EXPECT_LE(card->width(), section->width());
+  EXPECT_LE(section->mapTo(screen->window(), QPoint(section->width(), 0)).x(), screen->window()->width());
+  saveScreenshot(QStringLiteral("pos_fuel/fuel_long_customer_") + language);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, FuelScreenLongCustomerName, ::testing::Values("en", "ar"));
+
 TEST_F(FuelScreen, TheFullCustomerButtonOpensTheCustomerSheetAboveTheCheckoutAndFillsThePhone) {
   PosGasStationScreen* screen = openFuelScreen();
   ASSERT_NE(screen, nullptr);
@@ -315,6 +346,12 @@ TEST_F(FuelScreen, ReadsRightToLeftInArabicOnAPhoneSizedWindow) {
   QTest::keyClicks(anywhere<QLineEdit>(QStringLiteral("gasPhoneField")), QStringLiteral("5123-4567 89"));
   // Letters, blanks and dashes do not stay, nor a tenth digit.
   ORVO_WAIT_EQ(anywhere<QLineEdit>(QStringLiteral("gasPhoneField"))->text(), QStringLiteral("512345678"));
+  // Nor one typed inside the full number: it pushes none of the others out.
+  QLineEdit* phone = anywhere<QLineEdit>(QStringLiteral("gasPhoneField"));
+  phone->setCursorPosition(3);
+  QTest::keyClicks(phone, QStringLiteral("7"));
+  EXPECT_EQ(phone->text(), QStringLiteral("512345678"));
+  EXPECT_EQ(container().read(selectedPosCustomerProvider).value_or(MgmtCustomer{}).phone, QStringLiteral("0512345678"));
   saveScreenshot(QStringLiteral("pos_fuel/fuel_checkout_ar"));
   click(anywhere<QWidget>(QStringLiteral("posMobileCheckoutCancel")));
   ORVO_WAIT_TRUE(anywhere<QLineEdit>(QStringLiteral("gasPhoneField")) == nullptr);
@@ -322,6 +359,39 @@ TEST_F(FuelScreen, ReadsRightToLeftInArabicOnAPhoneSizedWindow) {
   EXPECT_EQ(container().read(cartProvider).lines.size(), 1);
   EXPECT_EQ(screen->amountField()->text(), QStringLiteral("100"));
 }
+
+// A fuel name longer than its card is cut with an ellipsis at the card's width, in either reading direction.
+class FuelScreenLongName : public FuelScreen, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(FuelScreenLongName, IsCutWithAnEllipsisOnItsCard) {
+  const QString language = QString::fromLatin1(GetParam());
+  // Every fuel gets the same long name, so the first card shows it whatever the order.
+  const QString english = QStringLiteral("Gasoline Premium Unleaded from the north pump island");
+  const QString arabic = QStringLiteral("بنزين ممتاز خالٍ من الرصاص من جزيرة المضخات الشمالية");
+  for (backend::Json& fuel : stationRecords("products")) {
+    fuel["product_name"] = fuel["name_en"] = english.toStdString();
+    fuel["name_ar"] = arabic.toStdString();
+  }
+  const QString name = language == QLatin1String("ar") ? arabic : english;
+  PosGasStationScreen* screen = openFuelScreen(language, {400, 800});
+  ASSERT_NE(screen, nullptr);
+  // The first card once it shows this back end's name (a catalogue refresh may lay the cards out again).
+  const auto firstName = [screen]() -> QLabel* {
+    QWidget* card = screen->productGrid()->card(0);
+    return card && card->isVisible() ? card->findChild<QLabel*>(QStringLiteral("fuelCardName")) : nullptr;
+  };
+  ORVO_WAIT_TRUE(firstName() && firstName()->toolTip().contains(name.left(12)));
+  QWidget* card = screen->productGrid()->card(0);
+  auto* label = qobject_cast<ElidedLabel*>(firstName());
+  ASSERT_NE(label, nullptr) << "the name is not cut to the card";
+  EXPECT_EQ(label->text(), name);
+  EXPECT_LE(label->width(), card->width());
+  EXPECT_TRUE(label->shownText().endsWith(QChar(0x2026))) << label->shownText().toStdString();
+  EXPECT_LE(label->fontMetrics().horizontalAdvance(label->shownText()), label->contentsRect().width());
+  saveScreenshot(QStringLiteral("pos_fuel/fuel_long_name_") + language);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, FuelScreenLongName, ::testing::Values("en", "ar"));
 
 TEST_F(FuelScreen, PrintLastPrintsTheNewestInvoiceEvenWhileASearchNarrowsTheList) {
   PosGasStationScreen* screen = openFuelScreen();

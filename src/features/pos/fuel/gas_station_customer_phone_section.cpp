@@ -8,12 +8,15 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "core/mappers/pos_customer_mapper.h"
 #include "core/utils/phone_numbers.h"
 #include "features/pos/providers/customers_providers.h"
 #include "features/pos/providers/pos_custom_fields_providers.h"
 #include "platform/l10n/translation_loader.h"
 #include "platform/reactive/consumer.h"
+#include "platform/ui/elided_label.h"
 #include "platform/ui/line_icons.h"
 #include "platform/ui/look.h"
 
@@ -68,8 +71,9 @@ GasStationCustomerPhoneSection::GasStationCustomerPhoneSection(ProviderContainer
   cardRow->addWidget(person);
   auto* names = new QVBoxLayout;
   names->setSpacing(0);
-  cardName_ = new QLabel(card_);
-  cardName_->setTextFormat(Qt::PlainText);
+  // One line, cut with an ellipsis: a long name leaves the remove button in reach.
+  cardName_ = new ElidedLabel(QString(), card_);
+  cardName_->setObjectName(QStringLiteral("gasRegisteredCustomerName"));
   QFont bold = cardName_->font();
   bold.setBold(true);
   cardName_->setFont(bold);
@@ -105,7 +109,8 @@ GasStationCustomerPhoneSection::GasStationCustomerPhoneSection(ProviderContainer
   phone_->setInputMethodHints(Qt::ImhDialableCharactersOnly);
   phone_->setFixedHeight(40);
   phone_->setLayoutDirection(Qt::LeftToRight);
-  phone_->setText(keptDigits(initialPhone));
+  held_ = keptDigits(initialPhone);
+  phone_->setText(held_);
   connect(phone_, &QLineEdit::textEdited, this, &GasStationCustomerPhoneSection::onEdited);
   fieldRow->addWidget(phone_, 1);
   field_->setLayoutDirection(Qt::LeftToRight);
@@ -138,20 +143,28 @@ bool GasStationCustomerPhoneSection::showsRegisteredCard() const { return !card_
 
 bool GasStationCustomerPhoneSection::showsLinkedHint() const { return !linkedHint_->isHidden(); }
 
-void GasStationCustomerPhoneSection::setPhoneText(const QString& text) { phone_->setText(keptDigits(text)); }
+void GasStationCustomerPhoneSection::setPhoneText(const QString& text) {
+  held_ = keptDigits(text);
+  phone_->setText(held_);
+}
 
 void GasStationCustomerPhoneSection::onEdited(const QString& text) {
-  const QString kept = keptDigits(text);
+  const QString digits = digitsOnlyPhone(text);
+  // A full number takes no further digit: one typed or pasted inside it would push its last ones out.
+  const QString kept = digits.size() > kMaxLocalDigits && held_.size() == kMaxLocalDigits ? held_ : keptDigits(text);
   if (kept != text) {
-    // Letters, blanks, dashes and a tenth digit do not stay.
-    const int cursor = std::min(static_cast<int>(kept.size()), phone_->cursorPosition());
+    // Letters, blanks, dashes and a tenth digit do not stay; the cursor stays where the typing was.
+    const int dropped = static_cast<int>(text.size() - kept.size());
+    const int cursor = std::clamp(phone_->cursorPosition() - dropped, 0, static_cast<int>(kept.size()));
     phone_->setText(kept);
     phone_->setCursorPosition(cursor);
   }
+  held_ = kept;
   if (onPhoneChanged_) onPhoneChanged_(composeSaPhoneFromLocalInput(kept));
 }
 
 void GasStationCustomerPhoneSection::clearRegistered() {
+  held_.clear();
   phone_->clear();
   container_.notifier(selectedPosCustomerProvider).clear();
   if (onPhoneChanged_) onPhoneChanged_(QString());

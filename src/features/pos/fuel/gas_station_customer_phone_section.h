@@ -53,6 +53,7 @@ private:
   QPushButton* remove_;
   QWidget* field_;
   QLineEdit* phone_;
+  QString held_;  // the digits the field held after its last change
   QLabel* linkedHint_;
   QCheckBox* sms_;
 };

@@ -126,17 +126,12 @@ public:
     column->setContentsMargins(4, 4, 4, 4);
     column->setSpacing(2);
     column->addWidget(new FuelProductImage(product.imageUrl.value_or(QString()).trimmed(), this), 1);
-    auto* name = new QLabel(this);
+    // One line, cut with an ellipsis at the card's own width.
+    auto* name = new ElidedLabel(productDisplayName(product, language), this);
     name->setObjectName(QStringLiteral("fuelCardName"));
-    name->setTextFormat(Qt::PlainText);
     QFont bold = name->font();
     bold.setBold(true);
     name->setFont(bold);
-    const QString display = productDisplayName(product, language);
-    name->setText(name->fontMetrics().elidedText(display, Qt::ElideRight, 400));
-    name->setToolTip(display);
-    name->setMinimumWidth(0);
-    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     if (selected) name->setStyleSheet(QStringLiteral("color: %1;").arg(accent.name()));
     column->addWidget(name);
     const QString unit = product.unit.trimmed().isEmpty() ? QStringLiteral("ltr") : product.unit.trimmed();
