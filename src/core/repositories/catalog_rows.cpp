@@ -103,7 +103,9 @@ Product ProductRowCodec::fromRow(const ProductRow& row) {
   product.id = row.id;
   product.nameEn = row.nameEn;
   product.nameAr = row.nameAr;
-  product.name = localizedCatalogName(QStringLiteral("en"), row.name.trimmed(), row.nameAr, row.nameEn);
+  // The stored name stands; only a blank one is made up from the English, then the Arabic name.
+  const QString name = row.name.trimmed();
+  product.name = name.isEmpty() ? localizedCatalogName(QStringLiteral("en"), name, row.nameAr, row.nameEn) : name;
   product.price = row.price.value_or(0);
   product.priceExclVat = row.priceExclVat;
   product.vatRate = row.vatRate.value_or(0);

@@ -184,6 +184,31 @@ TEST_F(PosCatalogRepositoryTest, RowsWrittenOutsideTheProgramReadTolerantly) {
   EXPECT_EQ(tea->taxCode, QString());
 }
 
+TEST_F(PosCatalogRepositoryTest, AStoredNameIsKeptAndOnlyABlankOneFallsBackToTheOtherNames) {
+  const struct {
+    const char* name;
+    std::string values;  // name, name_en, name_ar
+    QString expected;
+  } cases[] = {
+      {"own name beside an English one", "'Qahwa', 'Coffee', NULL", QStringLiteral("Qahwa")},
+      {"own name beside both", "'  Karak ', 'Spiced tea', 'شاي كرك'", QStringLiteral("Karak")},
+      {"blank name, English one", "'  ', ' Tea ', 'شاي'", QStringLiteral("Tea")},
+      {"blank name, Arabic only", "'', '  ', ' شاي '", QStringLiteral("شاي")},
+      {"nothing at all", "'', NULL, NULL", QString()},
+  };
+  for (const auto& c : cases) {
+    db_.exec({"DELETE FROM pos_products",
+              "INSERT INTO pos_products (id, company_id, branch_id, name, name_en, name_ar, price, search_text) "
+              "VALUES ('1', '1', '1', " + c.values + ", 4, 'x')"});
+    const std::optional<Product> read = runTask(repo_.getProductById(kScopeA, QStringLiteral("1")));
+    ASSERT_TRUE(read) << c.name;
+    EXPECT_EQ(read->name.toStdString(), c.expected.toStdString()) << c.name;
+    const std::vector<Product> listed = runTask(repo_.getProducts(kScopeA));
+    ASSERT_EQ(listed.size(), 1u) << c.name;
+    EXPECT_EQ(listed[0].name.toStdString(), c.expected.toStdString()) << c.name;
+  }
+}
+
 TEST_F(PosCatalogRepositoryTest, AWholeListReadsEachRowAsTheSingleReadDoes) {
   // Values of the wrong kind, as another program might leave them: a real and an integer where text
   // belongs, text where numbers belong, and NULLs.

@@ -55,6 +55,25 @@ TEST_F(ClassicScreen, AScannedCodeAndEnterAddsTheLineAndKeepsTheFieldEmptyAndFoc
   EXPECT_EQ(container().read(cartProvider).lines.size(), 1);
 }
 
+TEST_F(ClassicScreen, SwitchingTheScannerWhileTheScreenIsOpenChangesTheFieldsHintAndFocus) {
+  PosClassicScreen* pos =
+      openSellingScreen(QStringLiteral("en"), {1280, 800}, [](AppSettings& s) { s.barcodeScannerEnabled = false; });
+  ASSERT_NE(pos, nullptr);
+  QLineEdit* field = pos->searchBar()->field();
+  const QString searchHint = orvo::tr(QStringLiteral("pos.search_modes.wildcard"));
+  const QString scanHint = orvo::tr(QStringLiteral("pos.barcode.scan_hint"));
+  ORVO_WAIT_EQ(field->placeholderText(), searchHint);
+
+  AppSettings settings = container().read(appSettingsProvider);
+  container().notifier(appSettingsProvider).setState(settings.copyWith({.barcodeScannerEnabled = true}));
+  ORVO_WAIT_EQ(field->placeholderText(), scanHint);
+  ORVO_WAIT_TRUE(field->hasFocus());
+
+  settings = container().read(appSettingsProvider);
+  container().notifier(appSettingsProvider).setState(settings.copyWith({.barcodeScannerEnabled = false}));
+  ORVO_WAIT_EQ(field->placeholderText(), searchHint);
+}
+
 TEST_F(ClassicScreen, ACodeScannedWhileAnotherIsLookedUpIsNotLost) {
   PosClassicScreen* pos =
       openSellingScreen(QStringLiteral("en"), {1280, 800}, [](AppSettings& s) { s.barcodeScannerEnabled = true; });

@@ -181,6 +181,7 @@ PosClassicScreen::PosClassicScreen(ProviderContainer& container, QWidget* parent
       watchingWaiters_ = true;
       consumer_->watch(posWaitersProvider, [this](const AsyncValue<QList<PosWaiter>>&) { scheduleRefresh(); });
     }
+    searchBar_->followSettings();
     scheduleRefresh();
   });
   consumer_->watch(cartProvider, later);

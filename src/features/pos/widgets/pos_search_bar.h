@@ -59,6 +59,9 @@ public:
 
   // Follows the layout metrics of the selling screen it lies in.
   void applyMetrics();
+  // Follows the settings as they changed: the scanner switch chooses the field's hint, the status icon and
+  // whether the field keeps the focus.
+  void followSettings() { updatePlaceholder(); }
   // Asks the focus keeper for the focus after `delayMs` (scanner mode only).
   void requestScannerFocus(int delayMs);
 
