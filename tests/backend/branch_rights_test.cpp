@@ -88,7 +88,9 @@ std::ostream& operator<<(std::ostream& out, const ManagerCase& c) { return out <
 class ManagerLimitsTest : public BranchRightsFixture, public ::testing::WithParamInterface<ManagerCase> {};
 
 // The target people: the owner (branch user 1, allows everything), a role "Owner" the real owner made with one
-// key (role 3), a narrower person (direct view.products) and one holding a key the managers lack.
+// key (role 3), a narrower person (direct view.products) and one holding a key the managers lack; the target
+// roles: "Stock" (role 4, the managers' key only), "Leads" (role 5, a key the managers lack) and "Managers"
+// (role 6, allows everything).
 TEST_P(ManagerLimitsTest, Case) {
   const ManagerCase& c = GetParam();
   Json& roles = backend().data().records(QString::fromLatin1(kCompany), QString::fromLatin1(kBranch),
@@ -96,6 +98,10 @@ TEST_P(ManagerLimitsTest, Case) {
   roles.push_back({{"id", 3}, {"name", "Owner"}, {"is_system", false}, {"allow_all", false},
                    {"permission_keys", Json::array({"view.products"})}});
   roles.push_back({{"id", 4}, {"name", "Stock"}, {"is_system", false}, {"allow_all", false},
+                   {"permission_keys", Json::array({"view.products"})}});
+  roles.push_back({{"id", 5}, {"name", "Leads"}, {"is_system", false}, {"allow_all", false},
+                   {"permission_keys", Json::array({"view.products", "view.customers"})}});
+  roles.push_back({{"id", 6}, {"name", "Managers"}, {"is_system", false}, {"allow_all", true},
                    {"permission_keys", Json::array({"view.products"})}});
   withKeys({"view.products"});                     // branch user 601
   withKeys({"view.products", "view.customers"});   // branch user 602: a key the managers lack
@@ -138,6 +144,20 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"permission_keys", Json::array()}}, 403, "without permissions"},
         ManagerCase{"role manager renames a role plainly", Caller::RoleManager, "PATCH", "/roles/4",
                     {{"name", "Shelves"}}, 200, nullptr},
+        ManagerCase{"role manager narrows a role holding a key he lacks", Caller::RoleManager, "PATCH", "/roles/5",
+                    {{"permission_keys", kOneKey}}, 403, "wider than yours"},
+        ManagerCase{"role manager renames a role holding a key he lacks", Caller::RoleManager, "PATCH", "/roles/5",
+                    {{"name", "Shelves"}}, 403, "wider than yours"},
+        ManagerCase{"role manager renames a role that allows everything", Caller::RoleManager, "PATCH", "/roles/6",
+                    {{"name", "Shelves"}}, 403, "wider than yours"},
+        ManagerCase{"role manager deletes a role holding a key he lacks", Caller::RoleManager, "DELETE", "/roles/5",
+                    Json(), 403, "wider than yours"},
+        ManagerCase{"role manager deletes a role that allows everything", Caller::RoleManager, "DELETE", "/roles/6",
+                    Json(), 403, "wider than yours"},
+        ManagerCase{"role manager deletes a narrower role", Caller::RoleManager, "DELETE", "/roles/4", Json(), 204,
+                    nullptr},
+        ManagerCase{"owner narrows a role holding any keys", Caller::Owner, "PATCH", "/roles/5",
+                    {{"permission_keys", kOneKey}}, 200, nullptr},
         ManagerCase{"owner names a role Owner", Caller::Owner, "POST", "/roles",
                     {{"name", "Owner"}, {"permission_keys", kOneKey}}, 201, nullptr},
         ManagerCase{"owner renames a role Admin", Caller::Owner, "PATCH", "/roles/4", {{"name", "Admin"}}, 200,

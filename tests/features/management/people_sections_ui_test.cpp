@@ -410,6 +410,30 @@ TEST_F(UsersSecurityTest, AUserManagerIsRefusedADirectKeySheLacks) {
   EXPECT_EQ(toast(), QStringLiteral("You cannot grant permissions you do not hold."));
 }
 
+// On a phone the table stays above the open editor, in a band, and the toolbar stays with it.
+TEST_F(UsersSecurityTest, OnAPhoneTheTableAndToolbarStayAboveTheEditor) {
+  signInAt(kOwnerEmail, kOwnerPassword, "21", "21");
+  auto* view = show<ManagementUsersSecurityView>([&] { return new ManagementUsersSecurityView(container()); },
+                                                 QStringLiteral("en"), false, {600, 900});
+  ORVO_WAIT_EQ(view->usersTable()->visibleKeys().size(), 2);
+  view->selectUser(QStringLiteral("2"));
+  press(view->toolbar(), "edit");
+  ORVO_WAIT_TRUE(view->userEditor() && view->userEditor()->isVisible());
+  ASSERT_TRUE(view->frame()->split());
+  EXPECT_TRUE(view->frame()->split()->isStacked());
+  EXPECT_TRUE(view->usersTable()->isVisible());
+  EXPECT_LT(view->usersTable()->mapTo(view, QPoint(0, 0)).y(), view->userEditor()->mapTo(view, QPoint(0, 0)).y());
+  EXPECT_TRUE(view->toolbar()->isVisible());
+  EXPECT_TRUE(pressable(view->toolbar(), "delete"));  // the selected user can still be revoked
+
+  view->setTab(ManagementUsersSecurityView::Tab::roles);
+  ORVO_WAIT_EQ(view->rolesTable()->visibleKeys().size(), 2);
+  press(view->toolbar(), "add");
+  ORVO_WAIT_TRUE(view->roleEditor() && view->roleEditor()->isVisible());
+  EXPECT_TRUE(view->rolesTable()->isVisible());
+  EXPECT_TRUE(view->toolbar()->isVisible());
+}
+
 // ---- company ---------------------------------------------------------------------------------------
 
 TEST_F(PeopleSectionsTest, TheCompanyFormIsLocalAndStartsAfreshOnEachVisit) {

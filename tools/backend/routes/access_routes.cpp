@@ -26,8 +26,8 @@
 // as allowing everything is given only by an allow-all caller too: a reserved role name ("Owner", "Admin",
 // "...administrator...", see isReservedRoleName), given to a role or by assigning a role that bears one, and
 // an empty key list, of a role or of a direct authorization. Nobody changes his own authorization, nor
-// changes or deletes the role he holds, nor changes or revokes a user whose access is wider than his own
-// (allows everything, or holds a key the caller lacks) (403).
+// changes or deletes the role he holds, nor changes or revokes a user, nor changes or deletes a role, whose
+// access is wider than his own (allows everything, or holds a key the caller lacks) (403).
 //
 // Branch data: "roles" [{"id", "name", "is_system", "allow_all", "permission_keys"}] and "branch_users"
 // [{"id", "user_id", "active", "authorization": {"mode", "role_id" | "permission_keys"}}].
@@ -149,6 +149,18 @@ std::optional<HttpResponse> refuseReservedRole(const BranchGrant& caller, const 
   return std::nullopt;
 }
 
+// 403 when the role's access is wider than the caller's: it allows everything, or holds a key the caller lacks.
+std::optional<HttpResponse> refuseWiderRole(DataStore& data, const Scope& scope, const QString& callerId,
+                                            const Json& role, const QString& message) {
+  const std::optional<BranchGrant> caller = callerGrant(data, scope, callerId);
+  BranchGrant roleGrant;
+  roleGrant.keys = role.value("permission_keys", Json::array());
+  if (!roleGrant.keys.is_array()) roleGrant.keys = Json::array();
+  roleGrant.allowAll = role.value("allow_all", false) == true;
+  if (!caller || roleGrant.isWiderThan(*caller)) return HttpResponse::message(403, message);
+  return std::nullopt;
+}
+
 // The role the caller holds, or an empty text.
 QString callerRoleId(DataStore& data, const Scope& scope, const QString& userId) {
   const Json* record = branchUserOf(data.records(scope.companyId, scope.branchId, kBranchUsers), userId);
@@ -240,6 +252,10 @@ HttpResponse updateRole(LocalBackend& backend, const HttpRequest& request) {
     if (callerRoleId(backend.data(), scope, request.userId) == request.param(QStringLiteral("roleId"))) {
       return HttpResponse::message(403, QStringLiteral("You cannot change the role you hold."));
     }
+    if (auto refusal = refuseWiderRole(backend.data(), scope, request.userId, *role,
+                                       QStringLiteral("You cannot change a role whose access is wider than yours."))) {
+      return *refusal;
+    }
     Json changed = *role;
     if (auto failure = readRoleBody(request.json.value_or(Json::object()), false, changed)) return *failure;
     const BranchGrant caller = *callerGrant(backend.data(), scope, request.userId);
@@ -262,6 +278,10 @@ HttpResponse deleteRole(LocalBackend& backend, const HttpRequest& request) {
     }
     if (callerRoleId(data, scope, request.userId) == roleId) {
       return HttpResponse::message(403, QStringLiteral("You cannot change the role you hold."));
+    }
+    if (auto refusal = refuseWiderRole(data, scope, request.userId, *role,
+                                       QStringLiteral("You cannot delete a role whose access is wider than yours."))) {
+      return *refusal;
     }
     for (const Json& branchUser : data.records(scope.companyId, scope.branchId, kBranchUsers)) {
       const Json authorization = branchUser.value("authorization", Json::object());

@@ -110,7 +110,7 @@ void ManagementSectionFrame::closeEditor() {
 }
 
 void ManagementSectionFrame::arrange() {
-  const bool phone = AppAdaptive::isMobile(this);
+  const bool replaces = AppAdaptive::isMobile(this) && !splitOnPhone_;  // the editor takes the list's place
   QWidget* list = state_ ? state_.data() : content_.data();
   // Take the panes out of an earlier split before it goes.
   if (split_) {
@@ -121,8 +121,8 @@ void ManagementSectionFrame::arrange() {
     split_ = nullptr;
   }
   while (QLayoutItem* item = areaLayout_->takeAt(0)) delete item;
-  if (toolbar_) toolbar_->setVisible(!(phone && editor_));
-  if (editor_ && !phone && list) {
+  if (toolbar_) toolbar_->setVisible(!(replaces && editor_));
+  if (editor_ && !replaces && list) {
     ProductGroupSplit::Options options;
     options.initialLeftWidth = editorListWidth(area_->width());
     options.minLeftWidth = 280;
@@ -136,7 +136,7 @@ void ManagementSectionFrame::arrange() {
     split_->show();
     return;
   }
-  if (editor_ && phone) {
+  if (editor_ && replaces) {
     if (list) list->hide();
     areaLayout_->addWidget(editor_);
     editor_->show();
@@ -152,9 +152,9 @@ void ManagementSectionFrame::arrange() {
 void ManagementSectionFrame::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   if (split_ && !splitOptions_) split_->setInitialLeftWidth(editorListWidth(area_->width()));
-  const bool phone = AppAdaptive::isMobile(this);
+  const bool replaces = AppAdaptive::isMobile(this) && !splitOnPhone_;
   const bool splitShown = !split_.isNull();
-  if (editor_ && phone == splitShown) arrange();
+  if (editor_ && replaces == splitShown) arrange();
 }
 
 void ManagementSectionFrame::paintEvent(QPaintEvent*) {

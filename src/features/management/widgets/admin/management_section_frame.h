@@ -5,7 +5,8 @@
 // section's content (its table). While the section's editor is open the content and the editor stand side
 // by side in a ProductGroupSplit (list from W − clamp(0.48 W, 360, 520) − 6, list at least 280, editor at
 // least 220, list at most 72 % of the width past the handle); on a phone the editor replaces the list
-// area and the toolbar.
+// area and the toolbar, unless the section keeps its list there (setSplitOnPhone): then the split stacks
+// the list in a band over the editor and the toolbar stays.
 //
 //   auto* frame = new ManagementSectionFrame(this);
 //   frame->setToolbar(new ManagementToolbarRow(tools, 76, 88));
@@ -52,6 +53,8 @@ public:
   // A section whose split keeps its own widths (a fixed start width and its own bounds) instead of the
   // list width above, which follows the frame's width.
   void setSplitOptions(ProductGroupSplit::Options options) { splitOptions_ = std::move(options); }
+  // A section whose list and toolbar stay on a phone while its editor is open.
+  void setSplitOnPhone(bool on) { splitOnPhone_ = on; }
   bool isEditorOpen() const { return !editor_.isNull(); }
   QWidget* editor() const { return editor_; }
   ProductGroupSplit* split() const { return split_; }
@@ -76,6 +79,7 @@ private:
   QPointer<QWidget> editor_;
   QPointer<ProductGroupSplit> split_;
   std::optional<ProductGroupSplit::Options> splitOptions_;
+  bool splitOnPhone_ = false;
 };
 
 }  // namespace orvo

@@ -586,6 +586,7 @@ ManagementUsersSecurityView::ManagementUsersSecurityView(ProviderContainer& cont
   tabBar_->layout()->setSpacing(0);
   layout_->addWidget(tabBar_);
   frame_ = new ManagementSectionFrame(this);
+  frame_->setSplitOnPhone(true);  // the table stays above the editor, and the toolbar with it
   layout_->addWidget(frame_, 1);
   toolbar_ = new ManagementToolbarRow({}, 76, 72);
   frame_->setToolbar(toolbar_);
