@@ -79,6 +79,22 @@ protected:
   static QString path(const QString& rest) { return branchPath("cashier-sessions") + rest; }
   // Waits for the reload every build schedules, so a test's own reload is alone.
   void settle() { ORVO_WAIT_TRUE(!state().isLoading); }
+  // Starts again on the stored session (no new sign-in) with the receipt job on and the session summaries
+  // printed to the recorder it answers.
+  std::shared_ptr<RecordingSummaryPrinting> restartPrintingSummaries() {
+    auto printing = std::make_shared<RecordingSummaryPrinting>();
+    extraOverrides_ = {posSessionSummaryPrintingProvider.overrideWithValue(printing)};
+    restart();
+    runTask(container().future(authProvider));
+    runTask(container().future(tenantProvider));
+    AppSettings settings = container().read(appSettingsProvider);
+    for (PrintJobSetting& job : settings.printJobs) {
+      if (job.id == QLatin1String("receipt")) job.enabled = true;
+    }
+    container().notifier(appSettingsProvider).setState(settings);
+    settle();
+    return printing;
+  }
 };
 
 TEST_F(SessionTest, NoOpenSessionAnywhere) {
@@ -217,17 +233,7 @@ TEST_F(SessionTest, OpeningNeedsATenantAndATerminal) {
 }
 
 TEST_F(SessionTest, ClosingWithOpenInvoicesNeedsTheConfirmation) {
-  auto printing = std::make_shared<RecordingSummaryPrinting>();
-  extraOverrides_ = {posSessionSummaryPrintingProvider.overrideWithValue(printing)};
-  restart();
-  runTask(container().future(authProvider));  // the stored session, without a new sign-in
-  runTask(container().future(tenantProvider));
-  AppSettings settings = container().read(appSettingsProvider);
-  for (PrintJobSetting& job : settings.printJobs) {
-    if (job.id == QLatin1String("receipt")) job.enabled = true;
-  }
-  container().notifier(appSettingsProvider).setState(settings);
-  settle();
+  const std::shared_ptr<RecordingSummaryPrinting> printing = restartPrintingSummaries();
 
   // Nothing open: nothing is sent.
   backend().clearRequests();
@@ -270,17 +276,7 @@ TEST_F(SessionTest, ClosingWithOpenInvoicesNeedsTheConfirmation) {
 // The session shown at the till is the one read at its last reload; the sales and cash movements since
 // then are only in the back end's answer to the close, and the summary printed at close takes them from it.
 TEST_F(SessionTest, TheSummaryPrintedAtCloseHasTheFiguresOfTheClose) {
-  auto printing = std::make_shared<RecordingSummaryPrinting>();
-  extraOverrides_ = {posSessionSummaryPrintingProvider.overrideWithValue(printing)};
-  restart();
-  runTask(container().future(authProvider));
-  runTask(container().future(tenantProvider));
-  AppSettings settings = container().read(appSettingsProvider);
-  for (PrintJobSetting& job : settings.printJobs) {
-    if (job.id == QLatin1String("receipt")) job.enabled = true;
-  }
-  container().notifier(appSettingsProvider).setState(settings);
-  settle();
+  const std::shared_ptr<RecordingSummaryPrinting> printing = restartPrintingSummaries();
 
   runTask(sessions().openSession(std::nullopt, 100));
   const QString id = state().session->id;
