@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "features/pos/dialogs/pos_dialog_providers.h"
 #include "features/pos/orders/pos_invoice_action_dialogs.h"
 #include "features/pos/transactions/pos_invoice_action_dialogs_real.h"
 #include "platform/l10n/translation_loader.h"
@@ -19,6 +20,8 @@ void TransactionsFixture::SetUp() {
   backend().generateIssuedInvoices(QStringLiteral("1"), QStringLiteral("1"), kInvoiceCount);
   extraOverrides_ = {
       posSessionDialogsProvider.overrideWithValue(passcode_),
+      posCheckoutDialogsProvider.overrideWith(
+          [](Ref&) -> std::shared_ptr<PosCheckoutDialogs> { return std::make_shared<PosRealCheckoutDialogs>(); }),
       posInvoiceActionDialogsProvider.overrideWith([this](Ref&) -> std::shared_ptr<PosInvoiceActionDialogs> {
         return std::make_shared<PosRealInvoiceActionDialogs>(container());
       }),

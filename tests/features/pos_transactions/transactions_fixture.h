@@ -2,7 +2,7 @@
 
 // The invoice browser against the local back end: the selling state signed in at the demo branch, whose
 // invoices are 45 generated issued ones; a window with its overlay host and a screen the panel opens
-// over; the program's invoice dialogs in place; the passcode pad answered with the right code and
+// over; the program's invoice dialogs and confirmations in place; the passcode pad answered with the right code and
 // counted. Pictures go to <build>/screenshots/pos_transactions.
 #include <QAbstractButton>
 #include <QLineEdit>

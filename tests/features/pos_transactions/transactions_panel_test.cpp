@@ -324,5 +324,32 @@ TEST_P(TransactionsPanelTest, TheModernDialogShowsCardsBelow600AndATableFrom600)
   screenshot(QStringLiteral("modern_wide"));
 }
 
+
+TEST_P(TransactionsPanelTest, ADraftDeletedAsTheDialogClosesStillLeavesTheDraftList) {
+  records("invoices").push_back(backend::Json{{"id", 101}, {"draft", true}, {"status", "draft"}, {"payment_status", "open"},
+                                              {"ref", "D101"}, {"customer_name", "Alice"}, {"created_at", "2025-01-01T10:00:00Z"},
+                                              {"total", 23.0}, {"items", backend::Json::array()}});
+  QPointer<PosTransactionsPanel> panel = openPanel();
+  ASSERT_NE(panel, nullptr);
+  ORVO_WAIT_EQ(rows().size(), 20);
+  click(shown<QPushButton>(QStringLiteral("tabDrafts")));
+  ORVO_WAIT_TRUE(row(QStringLiteral("101")) != nullptr);
+  backend().delayNext("DELETE", QStringLiteral("/api/pos/v1/companies/{c}/branches/{b}/invoices/{id}"), 800);
+  click(row(QStringLiteral("101"))->actionButton(InvoiceRowAction::deleteDraft));
+  ORVO_WAIT_TRUE(shown<QWidget>(QStringLiteral("confirmDialog")) != nullptr);
+  click(shown<QWidget>(QStringLiteral("confirmDialog"))->findChild<QPushButton*>(QStringLiteral("dialogPrimary")));
+  ORVO_WAIT_EQ(requestsTo(invoicePath(QStringLiteral("101"))).size(), 1u);
+  // The dialog closes while the back end is still deleting: the draft is gone all the same.
+  click(shown<QPushButton>(QStringLiteral("transactionsClose")));
+  ORVO_WAIT_TRUE(panel.isNull());
+  const auto listed = [this] {
+    for (const InvoiceRecord& invoice : container().read(posDraftInvoicesProvider).invoices) {
+      if (invoice.id == QLatin1String("101")) return true;
+    }
+    return false;
+  };
+  ORVO_WAIT_TRUE(!listed());
+}
+
 }  // namespace
 }  // namespace orvo

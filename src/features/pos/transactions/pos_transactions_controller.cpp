@@ -395,7 +395,10 @@ void PosTransactionsController::trigger(InvoiceRowAction action, const InvoiceRe
       work = [self = QPointer<PosTransactionsController>(this), invoice] { return previewAction(self, invoice); };
       break;
   }
-  spawn(this, [&] { return run(key, std::move(work)); }, "transactions.action");
+  // The action belongs to the container, not to the panel: a request already sent is followed through
+  // (the lists and the live order catch up) when the panel closes meanwhile; the action's own steps stop
+  // reporting once the panel is gone.
+  spawn(container_, [&] { return run(key, std::move(work)); }, "transactions.action");
 }
 
 QCoro::Task<> PosTransactionsController::openDraft(QPointer<PosTransactionsController> self, ProviderContainer* container,
