@@ -57,6 +57,9 @@ QString failureText(std::exception_ptr failure) {
   }
 }
 
+// A page this narrow shows an open editor alone, as a phone does.
+bool phoneWidth(int pageWidth) { return pageWidth > 0 && pageWidth < 768; }
+
 // The start pane's width beside an open editor, for the page's width.
 double listWidthBesideEditor(int pageWidth) {
   const double w = std::max(pageWidth, 600);
@@ -475,9 +478,7 @@ void ManagementProductsView::rebuildBody() {
   refreshRows();
 
   // The side panel beside the main content, or the main content alone.
-  QWidget* side = groupEditorOpen_     ? static_cast<QWidget*>(groupPanel_.data())
-                  : productEditorOpen_ ? static_cast<QWidget*>(productPanel_.data())
-                                       : nullptr;
+  QWidget* side = openEditorPanel();
   if (outer_) {
     main_->setParent(body_);
     if (productPanel_) productPanel_->setParent(body_);
@@ -499,7 +500,7 @@ void ManagementProductsView::rebuildBody() {
     main_->show();
     return;
   }
-  if (width() > 0 && width() < 768) {
+  if (phoneWidth(width())) {
     // A phone shows the editor alone, without the toolbar.
     main_->hide();
     toolbar_->hide();
@@ -518,13 +519,17 @@ void ManagementProductsView::rebuildBody() {
   outer_->show();
 }
 
+QWidget* ManagementProductsView::openEditorPanel() const {
+  if (groupEditorOpen_) return groupPanel_.data();
+  if (productEditorOpen_) return productPanel_.data();
+  return nullptr;
+}
+
 void ManagementProductsView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  const bool editorOpen = (groupEditorOpen_ && groupPanel_) || (productEditorOpen_ && productPanel_);
-  if (!editorOpen || !productsReady_ || !groupsReady_) return;
+  if (!openEditorPanel() || !productsReady_ || !groupsReady_) return;
   // An open editor follows the width: alone on a phone, else beside the list at its share of the width.
-  const bool phone = width() > 0 && width() < 768;
-  if (phone == (outer_ != nullptr)) {
+  if (phoneWidth(width()) == (outer_ != nullptr)) {
     rebuildBody();
   } else if (outer_) {
     outer_->setInitialLeftWidth(listWidthBesideEditor(width()));

@@ -120,6 +120,8 @@ private:
   static QCoro::Task<> runGroupDelete(QPointer<ManagementProductsView> self, QString name);
   void rebuildTools();
   void rebuildBody();
+  // The editor panel that is open beside the list (group or product), or none.
+  QWidget* openEditorPanel() const;
   void refreshRows();
   void refreshTree();
   void showMessage(const QString& text);
