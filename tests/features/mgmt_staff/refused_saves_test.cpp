@@ -44,6 +44,18 @@ protected:
   }
 };
 
+// The names the shown pages of a section list.
+template <typename View, auto items>
+QStringList listedNames() {
+  QStringList names;
+  for (QWidget* w : QApplication::allWidgets()) {
+    if (auto* view = qobject_cast<View*>(w)) {
+      for (const auto& item : (view->*items)()) names << item.name;
+    }
+  }
+  return names;
+}
+
 const QString kRefusal = QStringLiteral("This action is unauthorized.");
 const QString kTyped = QStringLiteral("Refused Name");
 
@@ -75,15 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
                       return editor;
                     },
                     [](QWidget* editor) { static_cast<NewWaiterPanel*>(editor)->save(); },
-                    [] {
-                      QStringList names;
-                      for (QWidget* w : QApplication::allWidgets()) {
-                        if (auto* view = qobject_cast<ManagementWaitersView*>(w)) {
-                          for (const PosWaiter& waiter : view->waiters()) names << waiter.name;
-                        }
-                      }
-                      return names;
-                    }},
+                    listedNames<ManagementWaitersView, &ManagementWaitersView::waiters>},
         RefusedCase{"CustomField", "custom-fields",
                     [](RefusedStaffSave& f) -> QWidget* {
                       auto* view = f.showPage<ManagementCustomFieldsView>(
@@ -95,15 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
                       return editor;
                     },
                     [](QWidget* editor) { static_cast<NewCustomFieldPanel*>(editor)->save(); },
-                    [] {
-                      QStringList names;
-                      for (QWidget* w : QApplication::allWidgets()) {
-                        if (auto* view = qobject_cast<ManagementCustomFieldsView*>(w)) {
-                          for (const CustomField& field : view->fields()) names << field.name;
-                        }
-                      }
-                      return names;
-                    }},
+                    listedNames<ManagementCustomFieldsView, &ManagementCustomFieldsView::fields>},
         RefusedCase{"Shift", "business-shifts",
                     [](RefusedStaffSave& f) -> QWidget* {
                       auto* view = f.showPage<ManagementShiftsView>(
@@ -115,15 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
                       return editor;
                     },
                     [](QWidget* editor) { static_cast<NewShiftPanel*>(editor)->save(); },
-                    [] {
-                      QStringList names;
-                      for (QWidget* w : QApplication::allWidgets()) {
-                        if (auto* view = qobject_cast<ManagementShiftsView*>(w)) {
-                          for (const BusinessShift& shift : view->shifts()) names << shift.name;
-                        }
-                      }
-                      return names;
-                    }}),
+                    listedNames<ManagementShiftsView, &ManagementShiftsView::shifts>}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
