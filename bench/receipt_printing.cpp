@@ -4,7 +4,8 @@
 // print JSON parsed and the same Arabic lines drawn with bare QPainter calls into canvases of the same
 // size (for the bytes), and the same texts drawn on one page that is PNG-encoded (for the page). The bytes
 // are also set beside the same lines drawn at the printer's width, and beside the raster alone: a finished
-// black-and-white raster of the receipt's size (576 x 2247 dots) turned into GS v 0 bytes.
+// black-and-white raster of the receipt's size (576 x 2247 dots) turned into GS v 0 bytes, held as grey levels
+// and as the RGB32 that QPainter draws.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -110,13 +111,15 @@ void BM_ReceiptToEscPosFloor(benchmark::State& state) { drawReceiptLines(state, 
 // with no scaling.
 void BM_ReceiptLinesAtPaperWidthFloor(benchmark::State& state) { drawReceiptLines(state, 1); }
 
-// The floor of the bytes' raster: a finished 576 x 2247 black-and-white raster (text-like stripes) to GS v 0.
+// The floor of the bytes' raster: a finished 576 x 2247 black-and-white raster (text-like stripes) to GS v 0,
+// held as grey levels (`state.range(0)` 0) or as QPainter draws a canvas, in RGB32 (1).
 void BM_ReceiptRasterToGsV0Floor(benchmark::State& state) {
   QImage raster(576, 2247, QImage::Format_Grayscale8);
   for (int y = 0; y < raster.height(); ++y) {
     uchar* line = raster.scanLine(y);
     for (int x = 0; x < raster.width(); ++x) line[x] = ((x / 3 + y / 5) % 4 == 0 && y % 30 < 22) ? 0 : 255;
   }
+  if (state.range(0) == 1) raster = raster.convertToFormat(QImage::Format_RGB32);
   size_t bytes = 0;
   for (auto _ : state) {
     orvo::EscPosGenerator generator(80);
@@ -125,6 +128,7 @@ void BM_ReceiptRasterToGsV0Floor(benchmark::State& state) {
     benchmark::DoNotOptimize(job.constData());
   }
   state.counters["job_bytes"] = static_cast<double>(bytes);
+  state.SetLabel(state.range(0) == 1 ? "drawn RGB32" : "grey");
 }
 
 void BM_ReceiptToPngPage(benchmark::State& state) {
@@ -166,7 +170,7 @@ void BM_ReceiptToPngPageFloor(benchmark::State& state) {
 BENCHMARK(BM_ReceiptToEscPos)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReceiptToEscPosFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReceiptLinesAtPaperWidthFloor)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReceiptRasterToGsV0Floor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReceiptRasterToGsV0Floor)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReceiptToPngPage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReceiptToPngPageFloor)->Unit(benchmark::kMillisecond);
 
