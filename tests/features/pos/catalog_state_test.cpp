@@ -88,9 +88,16 @@ TEST_F(CatalogStateTest, AnIncompleteCacheIsReloadedOncePerSession) {
   (void)runTask(container().future(posAllProductsProvider));
   EXPECT_EQ(categoryFetches(), 2u);
 
-  // A refresh always loads.
+  // A refresh always loads, and gives the still incomplete cache its one reload again.
   EXPECT_TRUE(runTask(sync().refreshFromApi()));
   EXPECT_EQ(categoryFetches(), 3u);
+  runTask(sync().ensureCached());
+  ORVO_WAIT_EQ(categoryFetches(), 4u);
+  ORVO_WAIT_TRUE(!container().read(posCatalogSyncProvider).isSyncing);
+  invalidatePosCatalogLists(container());
+  runTask(sync().ensureCached());
+  (void)runTask(container().future(posAllProductsProvider));
+  EXPECT_EQ(categoryFetches(), 4u);
 }
 
 TEST_F(CatalogStateTest, ABranchTheSessionDoesNotSelectIsNeverFilledWithAnothersRows) {

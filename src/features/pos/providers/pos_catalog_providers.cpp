@@ -269,7 +269,9 @@ QCoro::Task<void> PosCatalogSyncNotifier::runLoad(CatalogScope scope, LoadKind k
 QCoro::Task<bool> PosCatalogSyncNotifier::refreshFromApi() {
   (void)state();
   const std::optional<CatalogScope> scope = currentScope(ref());
-  auto refreshing = refreshOnce(scope, LoadKind::full);
+  if (!scope) co_return false;
+  // The same as a refresh of the branch by its ids: what the ensure operations remember of it is forgotten.
+  auto refreshing = refreshFromApiFor(scope->companyId, scope->branchId);
   co_return co_await std::move(refreshing);
 }
 
