@@ -7,6 +7,7 @@
 
 #include "core/printing/arabic_esc_pos_text.h"
 #include "core/printing/esc_pos_job_frame.h"
+#include "core/printing/pos_print_block_utils.h"
 #include "core/printing/thermal_line_raster.h"
 #include "core/printing/thermal_print_text.h"
 #include "core/printing/widget_png_capture.h"
@@ -19,8 +20,11 @@ QString modeTitle(ArabicPrintMode mode) {
   return mode == ArabicPrintMode::text ? QStringLiteral("Arabic test - TEXT mode") : QStringLiteral("Arabic test - IMAGE mode");
 }
 
-std::optional<QImage> centredRtlLine(const QString& text, double size, bool bold, bool big, int paperWidthMm) {
-  return ThermalLineRaster::renderLine(LayoutAlign::center, big, bold, paperWidthMm, true, Json(size), text);
+// A line with Arabic letters is drawn right to left; a Latin line left to right, so that its closing full
+// stop stays at its end.
+std::optional<QImage> centredLine(const QString& text, double size, bool bold, bool big, int paperWidthMm) {
+  const bool rightToLeft = PosPrintBlockUtils::hasArabic(text);
+  return ThermalLineRaster::renderLine(LayoutAlign::center, big, bold, paperWidthMm, rightToLeft, Json(size), text);
 }
 
 }  // namespace
@@ -58,7 +62,7 @@ QCoro::Task<QByteArray> ArabicPrintTestBuilder::build(QString nameLine, ArabicPr
     out += generator.text(QStringLiteral("Arabic (image / hybrid):"), boldLeft);
     for (int i = 0; i < samples.size(); ++i) {
       const bool first = i == 0;
-      if (const std::optional<QImage> line = centredRtlLine(samples[i], first ? 18 : 13, first, first, widthMm)) {
+      if (const std::optional<QImage> line = centredLine(samples[i], first ? 18 : 13, first, first, widthMm)) {
         out += QByteArray("\x1d\x4c\x00\x00", 4);
         out += generator.rasterImage(*line, PosAlign::center);
       }
@@ -95,7 +99,7 @@ QCoro::Task<std::optional<QByteArray>> ArabicPrintTestBuilder::buildPng(QString 
   };
   std::vector<QImage> drawn;
   for (const Line& line : lines) {
-    if (std::optional<QImage> image = centredRtlLine(line.text, line.size, line.bold, line.big, widthMm)) {
+    if (std::optional<QImage> image = centredLine(line.text, line.size, line.bold, line.big, widthMm)) {
       drawn.push_back(*image);
     }
   }

@@ -2,7 +2,10 @@
 
 #include <QImage>
 
+#include <cmath>
+
 #include "core/printing/arabic_print_test_builder.h"
+#include "core/printing/thermal_line_raster.h"
 #include "printing_test_helpers.h"
 #include "support/esc_pos_decoder.h"
 #include "support/qcoro_test.h"
@@ -84,6 +87,39 @@ TEST(ArabicTestPageTest, PngPage) {
   EXPECT_EQ(image.width(), 504);
   EXPECT_GT(image.height(), 300);
   test::savePreviewImage(image, QStringLiteral("arabic-test-page-png-70"));
+}
+
+// Whether the page shows `line` on some row, centred across the page as the page places its lines.
+bool pageShows(const QImage& page, const QImage& line) {
+  const int x = line.width() < page.width() ? static_cast<int>(std::lround((page.width() - line.width()) / 2.0)) : 0;
+  for (int y = 0; y + line.height() <= page.height(); ++y) {
+    bool same = true;
+    for (int ly = 0; same && ly < line.height(); ++ly) {
+      for (int lx = 0; same && lx < line.width(); ++lx) {
+        same = qGray(page.pixel(x + lx, y + ly)) == qGray(line.pixel(lx, ly));
+      }
+    }
+    if (same) return true;
+  }
+  return false;
+}
+
+// The page's English closing line keeps its full stop at its end: a line without Arabic is drawn left to right.
+TEST(ArabicTestPageTest, PngPageDrawsItsEnglishLineLeftToRight) {
+  const std::optional<QByteArray> png = test::runTask(
+      ArabicPrintTestBuilder::buildPng(QStringLiteral("USB · Microsoft Print to PDF"), ArabicPrintMode::image,
+                                       ThermalPaperWidth::mm80));
+  ASSERT_TRUE(png);
+  const QImage page = QImage::fromData(*png, "png");
+  const QString closing = QStringLiteral("If Arabic looks correct, select this mode.");
+  const std::optional<QImage> leftToRight =
+      ThermalLineRaster::renderLine(LayoutAlign::center, false, false, 80, false, Json(11), closing);
+  const std::optional<QImage> rightToLeft =
+      ThermalLineRaster::renderLine(LayoutAlign::center, false, false, 80, true, Json(11), closing);
+  ASSERT_TRUE(leftToRight && rightToLeft);
+  ASSERT_NE(*leftToRight, *rightToLeft);  // right to left, the full stop comes first
+  EXPECT_TRUE(pageShows(page, *leftToRight));
+  EXPECT_FALSE(pageShows(page, *rightToLeft));
 }
 
 }  // namespace
