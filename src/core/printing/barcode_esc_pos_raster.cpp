@@ -77,7 +77,11 @@ EscPosBarcode BarcodeEscPosRaster::escPosBarcode(const QString& data, const Json
   if (format == QLatin1String("ean8")) return EscPosBarcode::make(EscPosBarcodeType::ean8, data);
   if (format == QLatin1String("itf")) return EscPosBarcode::make(EscPosBarcodeType::itf, data);
   if (format == QLatin1String("codabar")) return EscPosBarcode::make(EscPosBarcodeType::codabar, data);
-  return EscPosBarcode::make(EscPosBarcodeType::code128, QStringLiteral("{B") + data);
+  // In the printer's CODE128 data a brace starts a code-set or function change; a brace of the data goes
+  // doubled.
+  QString escaped = data;
+  escaped.replace(QLatin1Char('{'), QStringLiteral("{{"));
+  return EscPosBarcode::make(EscPosBarcodeType::code128, QStringLiteral("{B") + escaped);
 }
 
 QByteArray BarcodeEscPosRaster::nativeEscPos(EscPosGenerator& generator, const Json& block, const QString& data,

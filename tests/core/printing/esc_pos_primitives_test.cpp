@@ -157,6 +157,12 @@ TEST(EscPosPrimitivesTest, BarcodesAreDrawnElseSentAsPrinterCommandsElseLeftOut)
   EXPECT_TRUE(native.endsWith(bytesOf({28, 46, 29, 72, 0, 29, 119, 2, 29, 104, 50, 29, 107, 73, 15}) +
                               QByteArray("{B6291000000019")))
       << decimal(native);
+  // Too wide to draw: the printer gets it as CODE128 set B, a brace of the data doubled so that it is not
+  // read as a change of code set.
+  const std::string wide = "ORD{C}" + std::string(150, 'A');
+  const QByteArray braces = BarcodeEscPosRaster::encodeBlock(generator, Json{{"text", wide}}, 80);
+  EXPECT_TRUE(braces.endsWith(bytesOf({29, 107, 73, 159}) + QByteArray("{BORD{{C}") + QByteArray(150, 'A')))
+      << decimal(braces.right(40));
   // Letters that neither the drawing nor the printer's EAN-13 take: nothing, and no error.
   EXPECT_TRUE(BarcodeEscPosRaster::encodeBlock(generator, json(R"({"format": "ean13", "text": "ABC"})"), 80).isEmpty());
   EXPECT_FALSE(BarcodeEscPosRaster::renderToBitmap(BarcodeSymbology::code128, QStringLiteral("x"), 50, 47));
