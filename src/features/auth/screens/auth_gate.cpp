@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include <exception>
+#include <memory>
 
 #include "core/layout/app_ui_zoom.h"
 #include "core/localization/app_locale.h"
@@ -183,7 +184,8 @@ bool AuthGate::keepsArabicForTheBootstrap(const AppSettings& settings) const {
       container_.exists(localSettingsBootstrapProvider) && !container_.read(localSettingsBootstrapProvider).isLoading();
   if (bootstrapRun) return false;
   try {
-    return carriesKeptArabicOver(*container_.read(sharedPreferencesProvider), settings);
+    const std::shared_ptr<PreferenceStore> preferences = container_.read(sharedPreferencesProvider);
+    return preferences && carriesKeptArabicOver(*preferences, settings);
   } catch (const std::exception&) {
     return false;  // no preference store: nothing was kept
   }
