@@ -5,6 +5,7 @@
 
 #include "app/app_harness.h"
 #include "backend/auth/password_hash.h"
+#include "core/localization/app_locale.h"
 #include "core/providers/global_providers.h"
 #include "core/services/session_storage.h"
 #include "core/widgets/global_loader.h"
@@ -16,6 +17,7 @@
 #include "core/settings/providers/app_settings_notifier.h"
 #include "platform/async/spawn.h"
 #include "platform/ui/overlay_host.h"
+#include "support/qcoro_test.h"
 #include "support/wait_until.h"
 
 namespace orvo {
@@ -115,6 +117,42 @@ TEST_P(StartUpPath, FromSignInToPreparingThePos) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, StartUpPath, ::testing::Values("en", "ar"));
+
+// A terminal whose loader kept Arabic from an earlier run while its settings record says English (the
+// record was reset, or an older version kept the language only in the loader): the first start that
+// reaches the workspace carries the Arabic into the record, and the screens stay Arabic meanwhile.
+TEST_F(TenantChoice, ArabicKeptByTheLoaderIsCarriedIntoTheRecordAtStart) {
+  storeSettings(AppSettings::builtIn().copyWith({.languageCode = QStringLiteral("en"), .layoutSelected = true}));
+  shell_.prefs()->setString(QStringLiteral("locale"), QStringLiteral("ar"));
+  TranslationLoader::instance().setLanguage(QStringLiteral("ar"));  // the program starts in the kept language
+  showRoot(shell_.start(), {1280, 720});
+  ORVO_WAIT_EQ(step(), QStringLiteral("login"));
+  (void)test::runUntilIdle();  // the gate's first frame has been drawn and followed
+  signIn(test::kEmail, test::kPassword);
+  ORVO_WAIT_EQ_FOR(step(), QStringLiteral("ready"), 30000);
+  EXPECT_EQ(container().read(appSettingsProvider).languageCode, QStringLiteral("ar"));
+  EXPECT_EQ(TranslationLoader::instance().language(), QStringLiteral("ar"));
+  EXPECT_EQ(shell_.prefs()->getString(QStringLiteral("locale")), QStringLiteral("ar"));
+  const auto stored = shell_.prefs()->getString(QStringLiteral("app_settings_v1"));
+  ASSERT_TRUE(stored.has_value());
+  EXPECT_EQ(AppSettings::fromJson(Json::parse(stored->toStdString())).languageCode, QStringLiteral("ar"));
+}
+
+// A language chosen on the sign-in form is the user's choice: the one the loader kept before is not
+// carried over it.
+TEST_F(TenantChoice, ALanguageChosenOnTheSignInFormIsKept) {
+  storeSettings(AppSettings::builtIn().copyWith({.languageCode = QStringLiteral("en"), .layoutSelected = true}));
+  shell_.prefs()->setString(QStringLiteral("locale"), QStringLiteral("ar"));
+  TranslationLoader::instance().setLanguage(QStringLiteral("ar"));
+  showRoot(shell_.start(), {1280, 720});
+  ORVO_WAIT_EQ(step(), QStringLiteral("login"));
+  test::runTask(applyAndPersistLocale(container(), QStringLiteral("en")));
+  ORVO_WAIT_TRUE(gate() != nullptr && step() == QStringLiteral("login") && !root_->isRightToLeft());
+  signIn(test::kEmail, test::kPassword);
+  ORVO_WAIT_EQ_FOR(step(), QStringLiteral("ready"), 30000);
+  EXPECT_EQ(container().read(appSettingsProvider).languageCode, QStringLiteral("en"));
+  EXPECT_EQ(TranslationLoader::instance().language(), QStringLiteral("en"));
+}
 
 // An account with two companies, the second with two branches.
 Json twoCompanies() {

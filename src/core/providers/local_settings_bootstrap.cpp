@@ -32,6 +32,11 @@ QString languagePart(const QString& locale) {
 
 }  // namespace
 
+bool carriesKeptArabicOver(const PreferenceStore& preferences, const AppSettings& record) {
+  const std::optional<QString> locale = preferences.getString(QStringLiteral("locale"));
+  return locale && languagePart(*locale) == QLatin1String("ar") && record.languageCode != QLatin1String("ar");
+}
+
 QCoro::Task<bool> runLocalSettingsBootstrap(Ref& ref, LocalSettingsBootstrapOptions options) {
   // 1. The saved printers.
   try {
@@ -100,8 +105,7 @@ QCoro::Task<bool> runLocalSettingsBootstrap(Ref& ref, LocalSettingsBootstrapOpti
 
   // 5. Arabic kept by the translation loader is carried into the record; nothing else is.
   try {
-    const std::optional<QString> locale = prefs ? prefs->getString(QStringLiteral("locale")) : std::nullopt;
-    if (locale && languagePart(*locale) == QLatin1String("ar") && record->languageCode != QLatin1String("ar")) {
+    if (prefs && carriesKeptArabicOver(*prefs, *record)) {
       record = record->copyWith({.languageCode = QStringLiteral("ar")});
       try {
         if (repository) {

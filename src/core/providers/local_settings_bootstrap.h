@@ -13,6 +13,9 @@
 
 namespace orvo {
 
+struct AppSettings;
+class PreferenceStore;
+
 struct LocalSettingsBootstrapOptions {
   // Loads the receipt fonts (ThermalReceiptFonts::warmUp when none).
   std::function<QCoro::Task<void>()> warmUpFonts;
@@ -21,6 +24,10 @@ struct LocalSettingsBootstrapOptions {
 
 inline constexpr auto kLayoutOnboardingVersionKey = "pos_layout_onboarding_version";
 inline constexpr int kLayoutOnboardingVersion = 2;
+
+// Whether the language the translation loader kept under "locale" is Arabic while `record` is in another
+// language: the bootstrap then makes the record Arabic. Only Arabic is carried over.
+bool carriesKeptArabicOver(const PreferenceStore& preferences, const AppSettings& record);
 
 // The steps; answers true once they have run.
 QCoro::Task<bool> runLocalSettingsBootstrap(Ref& ref, LocalSettingsBootstrapOptions options);

@@ -5,8 +5,12 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
+#include <exception>
+#include <memory>
+
 #include "core/layout/app_ui_zoom.h"
 #include "core/localization/app_locale.h"
+#include "core/providers/global_providers.h"
 #include "core/providers/local_settings_bootstrap.h"
 #include "core/utils/api_json.h"
 #include "features/auth/providers/auth_provider.h"
@@ -163,11 +167,28 @@ AuthGate::AuthGate(ProviderContainer& container, QWidget* parent)
 }
 
 void AuthGate::syncLocale() {
-  const QString code = container_.read(appSettingsProvider).languageCode;
+  const AppSettings settings = container_.read(appSettingsProvider);
+  const QString code = settings.languageCode;
   if (languageCopied_ && code == lastLanguage_) return;
+  if (keepsArabicForTheBootstrap(settings)) return;
   lastLanguage_ = code;
   languageCopied_ = true;
   syncLocaleFromSettings(container_);
+}
+
+bool AuthGate::keepsArabicForTheBootstrap(const AppSettings& settings) const {
+  // Until the settings bootstrap has run, an Arabic that the loader kept from an earlier run stays: the
+  // bootstrap carries it into the record, and copying the record's language into the loader first would
+  // overwrite the kept language and lose it.
+  const bool bootstrapRun =
+      container_.exists(localSettingsBootstrapProvider) && !container_.read(localSettingsBootstrapProvider).isLoading();
+  if (bootstrapRun) return false;
+  try {
+    const std::shared_ptr<PreferenceStore> preferences = container_.read(sharedPreferencesProvider);
+    return preferences && carriesKeptArabicOver(*preferences, settings);
+  } catch (const std::exception&) {
+    return false;  // no preference store: nothing was kept
+  }
 }
 
 void AuthGate::rebuild() {

@@ -15,6 +15,7 @@ class QStackedLayout;
 
 namespace orvo {
 
+struct AppSettings;
 class Consumer;
 class PosWaiterCallHost;
 class ProviderContainer;
@@ -74,6 +75,7 @@ Q_SIGNALS:
 
 private:
   void syncLocale();
+  bool keepsArabicForTheBootstrap(const AppSettings& settings) const;
   void rebuild();
   void show(const QString& step, const QString& key, const std::function<QWidget*()>& make);
   void showInWaiterHost(const QString& step, const std::function<QWidget*()>& make);
