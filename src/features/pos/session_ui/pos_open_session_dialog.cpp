@@ -171,8 +171,8 @@ QCoro::Task<void> PosOpenSessionDialog::runOpen(QPointer<PosOpenSessionDialog> s
                                                 double amount, std::optional<QString> shiftId) {
   std::optional<QString> failure;
   try {
-    auto opening = open(amount, shiftId);
-    co_await std::move(opening);
+    const SharedTask<void> opening = session_ui::startStepToItsEnd([&] { return open(amount, shiftId); });
+    co_await opening;
   } catch (...) {
     failure = session_ui::stepFailureText(std::current_exception());
   }
