@@ -284,5 +284,36 @@ TEST_F(SessionDialogsTest, ADismissalLetsTheRunningStepFinish) {
   }
 }
 
+
+// The modern stepper moves the opening cash by exactly 1 and sends what it shows.
+TEST_F(SessionDialogsTest, TheSteppersMoveTheAmountByOne) {
+  const struct {
+    const char* typed;
+    const char* button;
+    const char* shown;
+    double sent;
+  } cases[] = {
+      {"12.345", "openSessionStepUp", "13.345", 13.345},
+      {"12.50", "openSessionStepUp", "13.50", 13.5},
+      {"7", "openSessionStepDown", "6", 6.0},
+      {"0", "openSessionStepDown", "0", 0.0},  // never below 0
+      {"", "openSessionStepUp", "1", 1.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    log_->amounts.clear();
+    const RunningFlow flow = openDialog(true);
+    ORVO_WAIT_TRUE(shown<PosOpenSessionDialog>() != nullptr);
+    auto* dialog = shown<PosOpenSessionDialog>();
+    ORVO_WAIT_TRUE(!dialog->isLoadingShifts());
+    dialog->amountField()->setText(QString::fromLatin1(c.typed));
+    click(shown<QToolButton>(QString::fromLatin1(c.button)));
+    EXPECT_EQ(dialog->amountField()->text(), QString::fromLatin1(c.shown));
+    click(confirm());
+    ORVO_WAIT_TRUE(flow.done());
+    EXPECT_EQ(log_->amounts, QList<double>{c.sent});
+  }
+}
+
 }  // namespace
 }  // namespace orvo::test
