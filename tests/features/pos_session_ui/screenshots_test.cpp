@@ -80,6 +80,11 @@ TEST_P(SessionScreenshots, EveryDialog) {
                          : showPosOpenSessionDialog(screen_, shifts, open, QStringLiteral("Front Counter")));
   ORVO_WAIT_TRUE(shown<PosOpenSessionDialog>() && !shown<PosOpenSessionDialog>()->isLoadingShifts());
   saveScreenshot(name("open"));
+  if (modern) {
+    shown<PosOpenSessionDialog>()->amountField()->setText(QStringLiteral("150.125"));
+    click(shown<QToolButton>(QStringLiteral("openSessionStepUp")));
+    saveScreenshot(name("open-stepped"));
+  }
   closeDialogs();
 
   // Closing, with a refusal shown.

@@ -8,6 +8,7 @@
 
 #include "core/models/api_exception.h"
 #include "core/models/cashier_session_close_blocked_exception.h"
+#include "platform/async/next_signal.h"
 #include "features/pos/dialogs/session_dialog_scaffold.h"
 #include "features/pos/session_ui/pos_session_dialog_entries.h"
 #include "session_ui_fixture.h"
@@ -32,6 +33,12 @@ QCoro::Task<void> recordClose(std::shared_ptr<StepLog> log, double amount) {
   log->amounts << amount;
   if (log->failWith) std::rethrow_exception(log->failWith);
   co_return;
+}
+
+// A step that waits for the gate to be renamed before it does its work (records the amount).
+QCoro::Task<void> gatedStep(QPointer<QObject> gate, std::shared_ptr<StepLog> log, double amount) {
+  co_await nextSignal(gate.data(), &QObject::objectNameChanged);
+  log->amounts << amount;
 }
 
 QCoro::Task<QList<BusinessShift>> shiftsOf(QList<BusinessShift> shifts, bool fail) {
@@ -237,6 +244,75 @@ TEST_F(SessionDialogsTest, HowACloseEnds) {
   shown<PosBlurredDialogShell>()->dismiss();
   ORVO_WAIT_TRUE(flow.done());
   EXPECT_EQ(*opened_, false);
+}
+
+
+// A tap outside while the step runs answers at once, but the step goes on to its end: the request already
+// sent is followed through (the session state learns of the open or the close); only its answer is dropped.
+TEST_F(SessionDialogsTest, ADismissalLetsTheRunningStepFinish) {
+  for (const bool opening : {true, false}) {
+    SCOPED_TRACE(opening ? "open" : "close");
+    log_->amounts.clear();
+    auto gate = std::make_unique<QObject>();
+    QPointer<QObject> gated(gate.get());
+    RunningFlow flow;
+    if (opening) {
+      PosShiftLoader loader = [] { return shiftsOf({}, false); };
+      PosOpenSessionStep open = [gated, log = log_](double amount, std::optional<QString>) {
+        return gatedStep(gated, log, amount);
+      };
+      flow = start(keepValue(showPosOpenSessionDialog(screen_, loader, open, QStringLiteral("Front Counter")), opened_));
+      ORVO_WAIT_TRUE(shown<PosOpenSessionDialog>() != nullptr);
+      shown<PosOpenSessionDialog>()->amountField()->setText(QStringLiteral("150"));
+    } else {
+      PosCloseSessionStep close = [gated, log = log_](double amount) { return gatedStep(gated, log, amount); };
+      flow = start(keepValue(showPosCloseSessionDialog(screen_, close), outcome_));
+      ORVO_WAIT_TRUE(shown<PosCloseSessionDialog>() != nullptr);
+      shown<PosCloseSessionDialog>()->amountField()->setText(QStringLiteral("150"));
+    }
+    click(confirm());
+    shown<PosBlurredDialogShell>()->dismiss();
+    ORVO_WAIT_TRUE(flow.done());
+    if (opening) {
+      EXPECT_EQ(*opened_, false);
+    } else {
+      EXPECT_TRUE(std::holds_alternative<CloseSessionDialogCancelled>(**outcome_));
+    }
+    ORVO_WAIT_EQ(dialogsOpen(), 0);
+    gate->setObjectName(QStringLiteral("answered"));
+    ORVO_WAIT_EQ(log_->amounts, QList<double>{150.0});
+  }
+}
+
+
+// The modern stepper moves the opening cash by exactly 1 and sends what it shows.
+TEST_F(SessionDialogsTest, TheSteppersMoveTheAmountByOne) {
+  const struct {
+    const char* typed;
+    const char* button;
+    const char* shown;
+    double sent;
+  } cases[] = {
+      {"12.345", "openSessionStepUp", "13.345", 13.345},
+      {"12.50", "openSessionStepUp", "13.50", 13.5},
+      {"7", "openSessionStepDown", "6", 6.0},
+      {"0", "openSessionStepDown", "0", 0.0},  // never below 0
+      {"", "openSessionStepUp", "1", 1.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    log_->amounts.clear();
+    const RunningFlow flow = openDialog(true);
+    ORVO_WAIT_TRUE(shown<PosOpenSessionDialog>() != nullptr);
+    auto* dialog = shown<PosOpenSessionDialog>();
+    ORVO_WAIT_TRUE(!dialog->isLoadingShifts());
+    dialog->amountField()->setText(QString::fromLatin1(c.typed));
+    click(shown<QToolButton>(QString::fromLatin1(c.button)));
+    EXPECT_EQ(dialog->amountField()->text(), QString::fromLatin1(c.shown));
+    click(confirm());
+    ORVO_WAIT_TRUE(flow.done());
+    EXPECT_EQ(log_->amounts, QList<double>{c.sent});
+  }
 }
 
 }  // namespace

@@ -49,8 +49,8 @@ QCoro::Task<void> PosCloseSessionDialog::runClose(QPointer<PosCloseSessionDialog
   std::optional<QString> failure;
   std::optional<CashierSessionCloseBlockedException> blocked;
   try {
-    auto closing = close(amount);
-    co_await std::move(closing);
+    const SharedTask<void> closing = session_ui::startStepToItsEnd([&] { return close(amount); });
+    co_await closing;
   } catch (const CashierSessionCloseBlockedException& error) {
     blocked = error;
   } catch (...) {

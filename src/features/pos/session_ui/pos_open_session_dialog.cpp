@@ -51,16 +51,20 @@ PosOpenSessionDialog::PosOpenSessionDialog(const QWidget* context, const QString
   amountRow->setSpacing(6);
   amountRow->addWidget(frame_.makeAmountField(), 1);
   if (modern) {
-    // The stepper moves the amount by 1, never below 0; an amount that does not read counts as 0.
+    // The stepper moves the amount by 1, never below 0, and keeps the decimals as typed (12.345 becomes
+    // 13.345, 12.50 becomes 13.50); an amount that does not read counts as 0.
     for (const int step : {-1, 1}) {
       auto* stepper = new QToolButton(body);
       stepper->setObjectName(step < 0 ? QStringLiteral("openSessionStepDown") : QStringLiteral("openSessionStepUp"));
       stepper->setText(step < 0 ? QStringLiteral("−") : QStringLiteral("+"));
       stepper->setFixedSize(34, 34);
       connect(stepper, &QToolButton::clicked, this, [this, step] {
-        const double current = parseSessionCashAmount(amountField()->text()).value_or(0);
-        const double next = std::max(0.0, current + step);
-        amountField()->setText(QString::number(next, 'f', next == std::floor(next) ? 0 : 2));
+        const std::optional<double> current = parseSessionCashAmount(amountField()->text());
+        const QString typed = amountField()->text().trimmed();
+        const int point = static_cast<int>(typed.indexOf(QLatin1Char('.')));
+        const int decimals = current && point >= 0 ? static_cast<int>(typed.size()) - point - 1 : 0;
+        const double next = std::max(0.0, current.value_or(0) + step);
+        amountField()->setText(QString::number(next, 'f', decimals));
       });
       steppers_ << stepper;
       amountRow->addWidget(stepper);
@@ -171,8 +175,8 @@ QCoro::Task<void> PosOpenSessionDialog::runOpen(QPointer<PosOpenSessionDialog> s
                                                 double amount, std::optional<QString> shiftId) {
   std::optional<QString> failure;
   try {
-    auto opening = open(amount, shiftId);
-    co_await std::move(opening);
+    const SharedTask<void> opening = session_ui::startStepToItsEnd([&] { return open(amount, shiftId); });
+    co_await opening;
   } catch (...) {
     failure = session_ui::stepFailureText(std::current_exception());
   }

@@ -19,6 +19,7 @@
 #include "core/utils/money.h"
 #include "core/widgets/modern_busy_label.h"
 #include "features/pos/dialogs/session_dialog_scaffold.h"
+#include "platform/async/spawn.h"
 #include "platform/l10n/translation_loader.h"
 #include "platform/ui/busy_spinner.h"
 #include "platform/ui/look_style_sheet.h"
@@ -76,6 +77,11 @@ QString stepFailureText(std::exception_ptr error) {
   } catch (...) {
   }
   return ApiJson::defaultFailureMessage();
+}
+
+SharedTask<void> startStepToItsEnd(const std::function<QCoro::Task<void>()>& step) {
+  // Owned by nothing of the dialog's: what the step awaits keeps to its own owners (the providers' container).
+  return SharedTask<void>(startOwned(Lifetime(), [&] { return step(); }));
 }
 
 QFrame* makeDivider(QWidget* parent, bool vertical) {

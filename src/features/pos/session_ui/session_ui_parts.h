@@ -13,6 +13,7 @@
 #include <exception>
 #include <functional>
 
+#include "platform/async/shared_task.h"
 #include "platform/ui/line_icons.h"
 #include "platform/ui/look.h"
 #include "platform/ui/look_icon.h"
@@ -52,6 +53,11 @@ void setUpDialogCard(QFrame* card, const QWidget* context, bool modern, int maxW
 // The text a failed step of a session dialog shows: an ApiException's message, the user-facing text of
 // any other exception, else the general failure text.
 QString stepFailureText(std::exception_ptr error);
+
+// Starts a session dialog's step (open, close) so that it runs to its end even when the dialog goes
+// meanwhile (a tap outside while it is busy): the request already sent is followed through and the session
+// state learns its outcome; only the dialog's wait for the answer is dropped with the dialog.
+SharedTask<void> startStepToItsEnd(const std::function<QCoro::Task<void>()>& step);
 
 // A title bar: the icon (in a tinted square when `iconTile`), the title and a close control; a divider
 // below. The close control runs `onClose`.
