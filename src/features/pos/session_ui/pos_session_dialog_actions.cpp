@@ -23,6 +23,7 @@
 #include "features/pos/services/pos_settings_page.h"
 #include "features/pos/session_ui/pos_session_dialog_entries.h"
 #include "core/settings/providers/app_settings_notifier.h"
+#include "platform/async/spawn.h"
 #include "platform/l10n/translation_loader.h"
 #include "platform/reactive/provider_container.h"
 
@@ -192,7 +193,8 @@ QCoro::Task<> PosSessionDialogActions::openSession(std::shared_ptr<PosViewContex
     const QString registerName = container.read(posSessionProvider).info.registerName;
     PosShiftLoader shifts = [scope] { return loadShifts(scope); };
     PosOpenSessionStep open = [scope](double cash, std::optional<QString> shiftId) {
-      return handleOpen(scope, cash, std::move(shiftId));
+      // The step belongs to the providers' container: it outlives a dismissed dialog, never the container.
+      return startOwned(*scope, [&] { return handleOpen(scope, cash, std::move(shiftId)); });
     };
     PosTerminalNamer terminalNow = [scope] { return currentTerminalName(scope); };
     auto dialog = modern ? showPosModernOpenSessionDialog(view->widget(), shifts, open, registerName, terminalNow)
@@ -247,7 +249,9 @@ QCoro::Task<> PosSessionDialogActions::closeSession(std::shared_ptr<PosViewConte
     const bool granted = co_await std::move(asking);
     if (!granted || !view->isMounted()) co_return;
 
-    PosCloseSessionStep close = [scope, result](double counted) { return closeStep(scope, result, counted, false); };
+    PosCloseSessionStep close = [scope, result](double counted) {
+      return startOwned(*scope, [&] { return closeStep(scope, result, counted, false); });
+    };
     auto dialog = modern ? showPosModernCloseSessionDialog(view->widget(), close)
                          : showPosCloseSessionDialog(view->widget(), close);
     const CloseSessionDialogOutcome outcome = co_await std::move(dialog);
