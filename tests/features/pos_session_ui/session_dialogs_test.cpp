@@ -285,7 +285,7 @@ TEST_F(SessionDialogsTest, ADismissalLetsTheRunningStepFinish) {
 }
 
 
-// The modern stepper moves the opening cash by exactly 1 and sends what it shows.
+// The modern steppers move the opening and the counted cash by exactly 1, and the dialog sends what it shows.
 TEST_F(SessionDialogsTest, TheSteppersMoveTheAmountByOne) {
   const struct {
     const char* typed;
@@ -293,25 +293,33 @@ TEST_F(SessionDialogsTest, TheSteppersMoveTheAmountByOne) {
     const char* shown;
     double sent;
   } cases[] = {
-      {"12.345", "openSessionStepUp", "13.345", 13.345},
-      {"12.50", "openSessionStepUp", "13.50", 13.5},
-      {"7", "openSessionStepDown", "6", 6.0},
-      {"0", "openSessionStepDown", "0", 0.0},  // never below 0
-      {"", "openSessionStepUp", "1", 1.0},
+      {"12.345", "StepUp", "13.345", 13.345},
+      {"12.50", "StepUp", "13.50", 13.5},
+      {"7", "StepDown", "6", 6.0},
+      {"0", "StepDown", "0", 0.0},  // never below 0
+      {"", "StepUp", "1", 1.0},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.typed);
-    log_->amounts.clear();
-    const RunningFlow flow = openDialog(true);
-    ORVO_WAIT_TRUE(shown<PosOpenSessionDialog>() != nullptr);
-    auto* dialog = shown<PosOpenSessionDialog>();
-    ORVO_WAIT_TRUE(!dialog->isLoadingShifts());
-    dialog->amountField()->setText(QString::fromLatin1(c.typed));
-    click(shown<QToolButton>(QString::fromLatin1(c.button)));
-    EXPECT_EQ(dialog->amountField()->text(), QString::fromLatin1(c.shown));
-    click(confirm());
-    ORVO_WAIT_TRUE(flow.done());
-    EXPECT_EQ(log_->amounts, QList<double>{c.sent});
+  for (const bool opening : {true, false}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(opening ? "open " : "close ") + c.typed);
+      log_->amounts.clear();
+      const RunningFlow flow = opening ? openDialog(true) : closeDialog(true);
+      QLineEdit* amount = nullptr;
+      if (opening) {
+        ORVO_WAIT_TRUE(shown<PosOpenSessionDialog>() != nullptr);
+        ORVO_WAIT_TRUE(!shown<PosOpenSessionDialog>()->isLoadingShifts());
+        amount = shown<PosOpenSessionDialog>()->amountField();
+      } else {
+        ORVO_WAIT_TRUE(shown<PosCloseSessionDialog>() != nullptr);
+        amount = shown<PosCloseSessionDialog>()->amountField();
+      }
+      amount->setText(QString::fromLatin1(c.typed));
+      click(shown<QToolButton>(QString::fromLatin1(opening ? "openSession" : "closeSession") + QString::fromLatin1(c.button)));
+      EXPECT_EQ(amount->text(), QString::fromLatin1(c.shown));
+      click(confirm());
+      ORVO_WAIT_TRUE(flow.done());
+      EXPECT_EQ(log_->amounts, QList<double>{c.sent});
+    }
   }
 }
 

@@ -5,7 +5,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <optional>
 
 #include "features/pos/session_ui/session_amounts.h"
 #include "features/pos/session_ui/session_ui_parts.h"
@@ -33,13 +37,36 @@ CashDialogFrame::CashDialogFrame(QFrame* card, const QWidget* context, bool mode
   content_->setSpacing(10);
 }
 
-QLineEdit* CashDialogFrame::makeAmountField() {
+QLineEdit* CashDialogFrame::addAmountRow() {
   amount_ = new QLineEdit(QStringLiteral("0"), body_);
   amount_->setObjectName(traits_.name + QStringLiteral("Amount"));
   amount_->setPlaceholderText(QStringLiteral("0"));
   amount_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   if (modern_) amount_->setProperty("field", QStringLiteral("modern"));
   filterCashAmountField(amount_);
+  auto* row = new QHBoxLayout;
+  row->setSpacing(6);
+  row->addWidget(amount_, 1);
+  if (modern_) {
+    for (const int step : {-1, 1}) {
+      auto* stepper = new QToolButton(body_);
+      stepper->setObjectName(traits_.name + (step < 0 ? QStringLiteral("StepDown") : QStringLiteral("StepUp")));
+      stepper->setText(step < 0 ? QStringLiteral("−") : QStringLiteral("+"));
+      stepper->setFixedSize(34, 34);
+      QLineEdit* amount = amount_;
+      QObject::connect(stepper, &QToolButton::clicked, amount, [amount, step] {
+        const std::optional<double> current = parseSessionCashAmount(amount->text());
+        const QString typed = amount->text().trimmed();
+        const int point = static_cast<int>(typed.indexOf(QLatin1Char('.')));
+        const int decimals = current && point >= 0 ? static_cast<int>(typed.size()) - point - 1 : 0;
+        const double next = std::max(0.0, current.value_or(0) + step);
+        amount->setText(QString::number(next, 'f', decimals));
+      });
+      steppers_ << stepper;
+      row->addWidget(stepper);
+    }
+  }
+  content_->addLayout(row);
   return amount_;
 }
 
@@ -87,6 +114,7 @@ void CashDialogFrame::setBusy(bool busy) {
   if (headerClose_) headerClose_->setEnabled(!busy);
   if (modern_) {
     if (amount_) amount_->setEnabled(!busy);
+    for (QAbstractButton* stepper : steppers_) stepper->setEnabled(!busy);
     cancel_->setEnabled(!busy);
     confirm_->setBusy(busy);
   } else {

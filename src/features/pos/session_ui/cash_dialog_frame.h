@@ -5,6 +5,7 @@
 // inline error box, and the button bar (classic: the shared dialog footer; modern: cancel and a confirm
 // button whose icon yields to a spinner while the step runs). A dialog names what sets it apart in a
 // CashDialogTraits, adds its rows to body() and content(), then calls addButtons().
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -50,8 +51,10 @@ public:
 
   QWidget* body() const { return body_; }
   QVBoxLayout* content() const { return content_; }
-  // The cash amount field ("0", digits and "." only), in the body; the dialog places it.
-  QLineEdit* makeAmountField();
+  // The cash amount field ("0", digits and "." only) in a row of the body's content; the modern look puts
+  // a stepper beside it that moves the amount by 1, never below 0, keeping the decimals as typed (12.345
+  // becomes 13.345, 12.50 becomes 13.50; an amount that does not read counts as 0).
+  QLineEdit* addAmountRow();
   QLineEdit* amountField() const { return amount_; }
 
   // Ends the body with the error box and puts the buttons below it; `onConfirm` runs from confirm.
@@ -73,6 +76,7 @@ private:
   QWidget* body_ = nullptr;
   QVBoxLayout* content_ = nullptr;
   QLineEdit* amount_ = nullptr;
+  QList<QAbstractButton*> steppers_;  // modern
   QWidget* errorBox_ = nullptr;
   QLabel* error_ = nullptr;
   QAbstractButton* headerClose_ = nullptr;

@@ -26,7 +26,7 @@ PosCloseSessionDialog::PosCloseSessionDialog(const QWidget* context, PosCloseSes
               .classicTone = PosDialogTone::danger},
              [this] { this->finish(CloseSessionDialogCancelled{}); }) {
   frame_.content()->addWidget(session_ui::makeFieldLabel(frame_.body(), orvo::tr(QStringLiteral("pos.session.counted_cash"))));
-  frame_.content()->addWidget(frame_.makeAmountField());
+  frame_.addAmountRow();
   frame_.addButtons([this] { submit(); });
 }
 

@@ -47,30 +47,7 @@ PosOpenSessionDialog::PosOpenSessionDialog(const QWidget* context, const QString
   content->addWidget(terminal_);
 
   content->addWidget(session_ui::makeFieldLabel(body, orvo::tr(QStringLiteral("pos.session.opening_cash"))));
-  auto* amountRow = new QHBoxLayout;
-  amountRow->setSpacing(6);
-  amountRow->addWidget(frame_.makeAmountField(), 1);
-  if (modern) {
-    // The stepper moves the amount by 1, never below 0, and keeps the decimals as typed (12.345 becomes
-    // 13.345, 12.50 becomes 13.50); an amount that does not read counts as 0.
-    for (const int step : {-1, 1}) {
-      auto* stepper = new QToolButton(body);
-      stepper->setObjectName(step < 0 ? QStringLiteral("openSessionStepDown") : QStringLiteral("openSessionStepUp"));
-      stepper->setText(step < 0 ? QStringLiteral("−") : QStringLiteral("+"));
-      stepper->setFixedSize(34, 34);
-      connect(stepper, &QToolButton::clicked, this, [this, step] {
-        const std::optional<double> current = parseSessionCashAmount(amountField()->text());
-        const QString typed = amountField()->text().trimmed();
-        const int point = static_cast<int>(typed.indexOf(QLatin1Char('.')));
-        const int decimals = current && point >= 0 ? static_cast<int>(typed.size()) - point - 1 : 0;
-        const double next = std::max(0.0, current.value_or(0) + step);
-        amountField()->setText(QString::number(next, 'f', decimals));
-      });
-      steppers_ << stepper;
-      amountRow->addWidget(stepper);
-    }
-  }
-  content->addLayout(amountRow);
+  frame_.addAmountRow();
 
   shiftArea_ = new QWidget(body);
   shiftArea_->setObjectName(QStringLiteral("openSessionShiftArea"));
@@ -204,7 +181,6 @@ void PosOpenSessionDialog::setBusy(bool busy) {
   frame_.setBusy(busy);
   if (shiftCombo_) shiftCombo_->setEnabled(!busy);
   for (QToolButton* chip : shiftChips_) chip->setEnabled(!busy);
-  for (QToolButton* stepper : steppers_) stepper->setEnabled(!busy);
 }
 
 void PosOpenSessionDialog::setError(const QString& text) { frame_.setError(text); }

@@ -76,7 +76,6 @@ private:
 
   session_ui::CashDialogFrame frame_;
   QLabel* terminal_ = nullptr;
-  QList<QToolButton*> steppers_;
   QWidget* shiftArea_ = nullptr;
   BusySpinner* shiftSpinner_ = nullptr;
   QComboBox* shiftCombo_ = nullptr;
