@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QSet>
 #include <QTest>
 
@@ -457,6 +458,21 @@ TEST_F(PeopleSectionsTest, TheCompanyFormIsLocalAndStartsAfreshOnEachVisit) {
   ASSERT_TRUE(form);
   EXPECT_TRUE(form->field(QStringLiteral("tax_number"))->text().isEmpty());
   EXPECT_EQ(form->field(QStringLiteral("name"))->text(), QStringLiteral("new"));
+}
+
+TEST_F(PeopleSectionsTest, TappingTheTabAlreadyShownKeepsWhatWasTyped) {
+  auto* view = show<ManagementCompanyView>([] { return new ManagementCompanyView; });
+  QPointer<CompanyDataTab> form = qobject_cast<CompanyDataTab*>(view->content());
+  ASSERT_TRUE(form);
+  form->field(QStringLiteral("tax_number"))->setText(QStringLiteral("300000000000003"));
+  form->countryBox()->setCurrentText(QStringLiteral("Egypt"));
+  ORVO_WAIT_TRUE(view->tabs()->isVisible() && view->tabs()->width() > 0);
+  QTest::mouseClick(view->tabs(), Qt::LeftButton, {}, view->tabs()->tabRect(CompanyTab::companyData).center());
+  settle();
+  ASSERT_TRUE(form);
+  EXPECT_EQ(view->content(), form.data());
+  EXPECT_EQ(form->field(QStringLiteral("tax_number"))->text(), QStringLiteral("300000000000003"));
+  EXPECT_EQ(form->countryBox()->currentText(), QStringLiteral("Egypt"));
 }
 
 // ---- pictures -------------------------------------------------------------------------------------

@@ -265,6 +265,8 @@ ManagementCompanyView::ManagementCompanyView(QWidget* parent, ProviderContainer*
 }
 
 void ManagementCompanyView::setTab(CompanyTab tab) {
+  // The tab already shown stays as it is: its form and what was typed into it are kept.
+  if (tab == tab_) return;
   tab_ = tab;
   if (tab != CompanyTab::voidReasons) selectedVoidReasonId_.clear();
   tabs_->setSelected(tab);
