@@ -3,6 +3,7 @@
 // matched, installs it under the window's lock.
 #include <gtest/gtest.h>
 
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -117,6 +118,28 @@ TEST_F(UpdateBanner, AChecksumThatDiffersFailsTheDownloadAndOffersARetry) {
   ORVO_WAIT_EQ(banner()->actionButton()->text(), orvo::tr(QStringLiteral("pos.menu.update_retry")));
   EXPECT_EQ(banner()->statusLabel()->text(), orvo::tr(QStringLiteral("pos.menu.update_failed")));
   EXPECT_TRUE(launcher_->launches().isEmpty());
+}
+
+TEST_F(UpdateBanner, ADownloadRunsToItsEndWhenTheSideMenuClosesMeanwhile) {
+  const QByteArray installer(512 * 1024, 'i');
+  backend::setDesktopInstaller(backend(), QStringLiteral("setup.exe"), installer);
+  backend::setDesktopUpdateManifest(
+      backend(), backend::desktopUpdateManifestFor(backend(), QStringLiteral("99.0.0"), QStringLiteral("setup.exe"), installer));
+  PosClassicScreen* pos = openSellingScreen();
+  ASSERT_NE(pos, nullptr);
+  ORVO_WAIT_TRUE(container().read(desktopUpdateProvider).phase == DesktopUpdatePhase::available);
+  pos->openSideMenu();
+  ORVO_WAIT_TRUE(banner() != nullptr && banner()->isVisible());
+  QPointer<PosSideMenu> menu(pos->sideMenu());
+  backend().setDelay("GET", QStringLiteral("/downloads/{file}"), 500);
+  ORVO_WAIT_TRUE(canTakeClick(banner()->actionButton()));
+  QTest::mouseClick(banner()->actionButton(), Qt::LeftButton);
+  ORVO_WAIT_TRUE(container().read(desktopUpdateProvider).phase == DesktopUpdatePhase::downloading);
+  // The user closes the menu while the installer still comes: the download is the program's, not the menu's.
+  menu->close();
+  ORVO_WAIT_TRUE(menu.isNull());
+  ORVO_WAIT_TRUE(container().read(desktopUpdateProvider).phase == DesktopUpdatePhase::readyToInstall);
+  EXPECT_TRUE(container().read(desktopUpdateProvider).localInstallerPath.has_value());
 }
 
 TEST_F(UpdateBanner, AManualCheckWithoutAnUpdateSaysSo) {

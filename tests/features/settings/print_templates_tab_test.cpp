@@ -3,6 +3,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QImage>
+#include <QPointer>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTextFrame>
@@ -10,6 +11,7 @@
 
 #include "core/models/pos_template_preview.h"
 #include "core/settings/providers/app_settings_notifier.h"
+#include "core/settings/providers/print_templates_provider.h"
 #include "core/widgets/pos_template_html_preview.h"
 #include "features/pos/transactions/pos_invoice_receipt_preview_panel.h"
 #include "features/settings/views/print_templates_tab.h"
@@ -125,6 +127,22 @@ TEST_F(PrintTemplatesTabTest, SaveStoresThePick) {
   clickNamed(QStringLiteral("settingsSave"));
   ORVO_WAIT_TRUE(screen() == nullptr);
   EXPECT_EQ(storedSettings().receiptPosTemplateId, std::optional<QString>(QStringLiteral("3")));
+}
+
+TEST_F(PrintTemplatesTabTest, ARefreshLeftBehindStillEndsTheListsLoading) {
+  QPointer<PrintTemplatesTab> tab = openTemplates();
+  backend().delayNext("GET", QStringLiteral("/api/pos/v1/companies/{c}/branches/{b}/pos-templates"), 600);
+  clickNamed(QStringLiteral("templatesRefresh"));
+  ORVO_WAIT_TRUE(container().read(printTemplatesProvider).isLoading());
+  // The user moves to the printers before the list comes back.
+  clickNamed(QStringLiteral("settingsSubTab0"));
+  ORVO_WAIT_TRUE(tab.isNull());
+  ORVO_WAIT_TRUE(!container().read(printTemplatesProvider).isLoading());
+  ASSERT_TRUE(container().read(printTemplatesProvider).hasValue());
+  EXPECT_FALSE(container().read(printTemplatesProvider).value().isEmpty());
+  // Back on the templates, the list shows instead of a spinner that never ends.
+  clickNamed(QStringLiteral("settingsSubTab1"));
+  EXPECT_NE(waitShown(QStringLiteral("templatesList")), nullptr);
 }
 
 TEST_F(PrintTemplatesTabTest, TheInvoiceBrowserShowsTheSameCard) {

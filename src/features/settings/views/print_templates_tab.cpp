@@ -204,7 +204,11 @@ QCoro::Task<> PrintTemplatesTab::runReload() {
   const QString search = search_ ? search_->text() : QString();
   std::exception_ptr failure;
   try {
-    co_await container->notifier(printTemplatesProvider).refresh(search);
+    // The list belongs to its provider, which outlives this tab: the refresh runs to its end when the tab
+    // goes meanwhile, so that the list is not left loading; only this tab's wait for it goes.
+    auto refreshing =
+        startOwned(*container, [&] { return container->notifier(printTemplatesProvider).refresh(search); });
+    co_await std::move(refreshing);
     if (self) {
       self->loadPreview(self->selectedId_);
     }

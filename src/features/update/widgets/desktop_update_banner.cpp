@@ -75,12 +75,14 @@ DesktopUpdateBanner::DesktopUpdateBanner(ProviderContainer& container, QWidget* 
   column->addWidget(action_);
   connect(action_, &QPushButton::clicked, this, [this] {
     auto& notifier = container_.notifier(desktopUpdateProvider);
+    // The download and the install belong to the workflow, which outlives the side menu holding this card:
+    // a menu closed meanwhile must not leave them half done.
     switch (actionKind_) {
       case 1:
-        spawn(this, [&] { return notifier.downloadUpdate(); }, "update.download");
+        spawn(container_, [&] { return notifier.downloadUpdate(); }, "update.download");
         break;
       case 2:
-        spawn(this, [&] { return notifier.installUpdate(); }, "update.install");
+        spawn(container_, [&] { return notifier.installUpdate(); }, "update.install");
         break;
       case 3:
         notifier.checkForUpdateManually();
