@@ -205,6 +205,51 @@ TEST(AddonSheetState, Discount) {
   }
 }
 
+// An edited line's discount shows with two decimals; confirmed untouched it keeps its exact value (a
+// fixed customer discount turned into a percent of the unit price has many).
+TEST(AddonSheetState, AnUntouchedDiscountKeepsItsDecimals) {
+  struct Case {
+    const char* name;
+    std::optional<double> percent;
+    std::optional<double> amount;
+    std::optional<QString> typed;
+    std::optional<double> wantPercent;
+    std::optional<double> wantAmount;
+  };
+  const Case cases[] = {
+      {"a percent", 33.333333, std::nullopt, std::nullopt, 33.333333, std::nullopt},
+      {"an amount", std::nullopt, 12.345, std::nullopt, std::nullopt, 12.345},
+      {"typed over", 33.333333, std::nullopt, QStringLiteral("20"), 20.0, std::nullopt},
+      {"erased", 33.333333, std::nullopt, QString(), std::nullopt, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProductAddonSelection initial;
+    initial.quantity = 10;
+    initial.vatRate = 15;
+    initial.discountPercent = c.percent;
+    initial.discountAmount = c.amount;
+    PosProductAddonState state = sheet(std::nullopt, 115, initial);
+    EXPECT_EQ(state.discountText(), PosProductAddonState::discountValueText(c.percent ? *c.percent : *c.amount));
+    if (c.typed) state.setDiscountText(*c.typed);
+    const ProductAddonSelection out = state.buildSelection();
+    EXPECT_EQ(out.discountPercent, c.wantPercent);
+    EXPECT_EQ(out.discountAmount, c.wantAmount);
+    const double total = 1150;
+    const double want = c.wantPercent ? total - *c.wantPercent / 100 * total : total - c.wantAmount.value_or(0);
+    EXPECT_NEAR(state.discountedLineTotal(), want, 1e-9);
+  }
+  // Switched to the other mode the shown value is the one limited and written for that mode.
+  ProductAddonSelection initial;
+  initial.quantity = 1;
+  initial.vatRate = 15;
+  initial.discountPercent = 12.345;
+  PosProductAddonState state = sheet(std::nullopt, 115, initial);
+  state.switchDiscountMode(false);
+  EXPECT_EQ(state.discountText(), QStringLiteral("12.35"));
+  EXPECT_EQ(state.buildSelection().discountAmount, 12.35);
+}
+
 TEST(AddonSheetState, ChoosingOptions) {
   PosProductAddonState state = sheet();
   const AddonGroup extras = extrasGroup();

@@ -3,10 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QSignalSpy>
+#include <QTest>
+
+#include <optional>
 
 #include "features/pos/modern/pos_modern_cart_panel.h"
 #include "features/pos/modern/pos_modern_page_shell.h"
+#include "features/pos/modern/pos_modern_rules.h"
 #include "features/pos/modern/pos_modern_toast_stack.h"
 #include "features/pos/providers/cart_provider.h"
 #include "features/pos/widgets/pos_tile_button.h"
@@ -77,6 +82,48 @@ TEST(ModernToastStack, AtMostThreeAtTheBottomRightNewestLast) {
   EXPECT_EQ(stack->messages().size(), 1);
   ORVO_WAIT_TRUE(stack->messages().isEmpty());
   PosModernToastStack::setDisplayDuration(PosModernToastStack::kDefaultDuration);
+}
+
+// The label shows two decimals; a quantity with more keeps them unless the cashier types another.
+TEST(ModernQtyControl, AnEntryLeftAsItWasKeepsTheExactQuantity) {
+  struct Case {
+    const char* name;
+    double quantity;
+    std::optional<QString> typed;  // none: the field is submitted as it opened
+    std::optional<double> sent;
+  };
+  const Case cases[] = {
+      {"untouched keeps 0.125", 0.125, std::nullopt, std::nullopt},
+      {"untouched keeps 1.3333", 1.3333, std::nullopt, std::nullopt},
+      {"the label's own text typed again sets it", 0.125, QStringLiteral("0.13"), 0.13},
+      {"a new quantity sets it", 0.125, QStringLiteral("2.5"), 2.5},
+      {"0 sends nothing", 0.125, QStringLiteral("0"), std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QWidget window;
+    auto* control = new PosModernQtyControl(QStringLiteral("line"), &window);
+    control->setQuantity(c.quantity, true);
+    window.show();
+    test::settleEvents();
+    QSignalSpy sets(control, &PosModernQtyControl::set);
+    control->startEditing();
+    ASSERT_TRUE(control->isEditing());
+    if (c.typed) {
+      control->field()->selectAll();
+      QTest::keyClicks(control->field(), *c.typed);
+    }
+    QTest::keyClick(control->field(), Qt::Key_Return);
+    EXPECT_FALSE(control->isEditing());
+    if (c.sent) {
+      ASSERT_EQ(sets.count(), 1);
+      EXPECT_DOUBLE_EQ(sets.first().first().toDouble(), *c.sent);
+    } else {
+      EXPECT_EQ(sets.count(), 0);
+      EXPECT_EQ(control->text()->text(), posModernQuantityText(c.quantity));
+      EXPECT_EQ(control->field()->text(), posModernQuantityText(c.quantity));
+    }
+  }
 }
 
 class ModernPayRow : public test::ModernScreenHarness {

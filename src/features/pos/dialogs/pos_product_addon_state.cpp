@@ -41,11 +41,14 @@ PosProductAddonState::PosProductAddonState(Product product, std::optional<Produc
   priceText_ = initialPriceText_;
   if (initial_ && initial_->discountPercent && *initial_->discountPercent > 0) {
     discountIsPercent_ = true;
-    discountText_ = discountValueText(*initial_->discountPercent);
+    initialDiscount_ = *initial_->discountPercent;
   } else if (initial_ && initial_->discountAmount && *initial_->discountAmount > 0) {
     discountIsPercent_ = false;
-    discountText_ = discountValueText(*initial_->discountAmount);
+    initialDiscount_ = *initial_->discountAmount;
   }
+  discountText_ = discountValueText(initialDiscount_);
+  initialDiscountText_ = discountText_;
+  initialDiscountIsPercent_ = discountIsPercent_;
   restoreSelection();
 }
 
@@ -214,6 +217,12 @@ void PosProductAddonState::ensureTaxCodeSelected() {
 }
 
 double PosProductAddonState::rawDiscountInput() const {
+  // The field shows the line's discount with two decimals: left as it opened, the exact value counts, as
+  // an untouched price does.
+  if (initialDiscount_ > 0 && discountIsPercent_ == initialDiscountIsPercent_ &&
+      discountText_ == initialDiscountText_) {
+    return initialDiscount_;
+  }
   QString text = discountText_.trimmed();
   text.replace(QLatin1Char(','), QLatin1Char('.'));
   return parseNumber(text).value_or(0.0);

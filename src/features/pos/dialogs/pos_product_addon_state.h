@@ -136,6 +136,10 @@ private:
   bool taxRatesLoading_ = false;
   double initialPrice_ = 0;
   QString initialPriceText_;
+  // The edited line's own discount, exact, and the text and mode the field opened with.
+  double initialDiscount_ = 0;
+  QString initialDiscountText_;
+  bool initialDiscountIsPercent_ = true;
   QList<MgmtTaxRate> taxRates_;
 };
 

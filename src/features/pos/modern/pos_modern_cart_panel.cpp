@@ -236,6 +236,7 @@ PosModernQtyControl::PosModernQtyControl(const QString& lineId, QWidget* parent)
   connect(minus_, &PosTileButton::tapped, this, [this] { Q_EMIT stepped(quantity_ - 1); });
   connect(plus_, &PosTileButton::tapped, this, [this] { Q_EMIT stepped(quantity_ + 1); });
   connect(field_, &QLineEdit::textEdited, this, [this](const QString& text) {
+    typed_ = true;
     const QString kept = posModernQuantityInput(text, fractional_);
     if (kept != text) field_->setText(kept);
   });
@@ -256,6 +257,7 @@ void PosModernQtyControl::setQuantity(double quantity, bool fractional) {
 void PosModernQtyControl::startEditing() {
   if (!fractional_ || editing_) return;
   editing_ = true;
+  typed_ = false;
   field_->setText(text_->text());
   text_->hide();
   field_->show();
@@ -274,7 +276,10 @@ bool PosModernQtyControl::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void PosModernQtyControl::commit() {
-  const std::optional<double> value = posModernCommittedQuantity(field_->text(), fractional_);
+  // The field opens with the label's two decimals: submitted as it opened, the line keeps its exact
+  // quantity (0.125 does not become 0.13).
+  const std::optional<double> value =
+      typed_ ? posModernCommittedQuantity(field_->text(), fractional_) : std::nullopt;
   editing_ = false;
   field_->hide();
   text_->show();

@@ -68,6 +68,7 @@ private:
   double quantity_ = 1;
   bool fractional_ = true;
   bool editing_ = false;
+  bool typed_ = false;  // the cashier changed the field since editing began
   QLabel* text_;
   QLineEdit* field_;
   PosTileButton* minus_;
