@@ -12,10 +12,12 @@
 #include <QVBoxLayout>
 
 #include "backend/auth/password_hash.h"
+#include "core/providers/tenant_scope.h"
 #include "features/auth/providers/auth_provider.h"
 #include "features/auth/providers/tenant_provider.h"
 #include "platform/async/after_first_frame.h"
 #include "platform/net/shared_network_access_manager.h"
+#include "platform/reactive/provider.h"
 #include "support/local_backend_fixture.h"
 #include "support/program_setup.h"
 #include "support/qcoro_test.h"
@@ -45,6 +47,12 @@ const char* kOneCompanyThreeBranches = R"([
 const char* kTwoCompanies = R"([
   {"id": 1, "name": "North Foods", "branches": [{"id": 11, "name": "Harbour"}, {"id": 12, "name": "Airport"}]},
   {"id": 2, "name": "South Foods", "branches": [{"id": 21, "name": "Old Town"}]}])";
+
+// Tenant data as the selling side keeps it: counts its builds, so a reset of the tenant scope shows.
+int gTenantDataBuilds = 0;
+inline const Provider<int> tenantDataProvider{[](Ref&) { return ++gTenantDataBuilds; },
+                                              {.name = QStringLiteral("testTenantData"),
+                                               .tag = tenantScope(TenantScoped::cart)}};
 
 const char* kOneCompanyOneBranch = R"([{"id": 1, "name": "North Foods", "branches": [{"id": 11, "name": "Harbour"}]}])";
 
@@ -335,6 +343,47 @@ TEST_F(CompanyBranchSelectionScreenTest, BranchesOfACompanyNoLongerChosenAreDrop
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     shell_.start();
     test::runTask(container().notifier(authProvider).logout());
+  }
+}
+
+// A switch of workspace to another company whose only branch is taken by itself: the company's branches
+// make it the selected pair before it is confirmed, yet it is not the workspace in use, so confirming it
+// resets the tenant data of the company left. Confirming the workspace in use again resets nothing.
+TEST_F(CompanyBranchSelectionScreenTest, SwitchingToACompanyWithOneBranchResetsTheTenantData) {
+  signIn(kTwoCompanies, "[1, 2]");
+  TenantNotifier& tenantNotifier = container().notifier(tenantProvider);
+  test::runTask(tenantNotifier.loadBranchesForCompany(tenant().companies.first()));
+  test::runTask(tenantNotifier.confirmSelection(tenant().companies.first(), tenant().branches.first()));
+  ASSERT_EQ(tenant().phase, TenantPhase::ready);
+  gTenantDataBuilds = 0;
+  auto tenantDataWatch = container().listen(tenantDataProvider, [](auto, auto) {});
+  ASSERT_EQ(gTenantDataBuilds, 1);
+
+  const struct {
+    const char* company;
+    const char* branch;
+    const char* storedBranchId;
+    int builds;
+  } cases[] = {
+      {"South Foods", "Old Town", "21", 2},  // another company: its data replaces the old one's
+      {"South Foods", "Old Town", "21", 2},  // the workspace in use again: nothing to reset
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.builds);
+    test::runTask(tenantNotifier.requestSelection());
+    ASSERT_TRUE(tenant().switchingWorkspace);
+    open();
+    ORVO_WAIT_TRUE(tile(QLatin1String(c.company)) != nullptr);
+    QTest::mouseClick(tile(QLatin1String(c.company)), Qt::LeftButton);
+    ORVO_WAIT_TRUE(!screen_->isLoadingBranches() && tile(QLatin1String(c.branch)) != nullptr);
+    ORVO_WAIT_TRUE(visible<QPushButton>(QStringLiteral("tenantConfirm")) &&
+                   visible<QPushButton>(QStringLiteral("tenantConfirm"))->isEnabled());
+    QTest::mouseClick(visible<QPushButton>(QStringLiteral("tenantConfirm")), Qt::LeftButton);
+    ORVO_WAIT_EQ(tenant().phase, TenantPhase::ready);
+    EXPECT_EQ(shell_.prefs()->getString(QStringLiteral("selected_branch_id")), QLatin1String(c.storedBranchId));
+    EXPECT_EQ(gTenantDataBuilds, c.builds);
+    window_.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 }
 

@@ -330,10 +330,14 @@ QCoro::Task<> TenantNotifier::confirmSelection(Company company, Branch branch) {
     throw std::invalid_argument("the branch belongs to another company");
   }
   const TenantState current = state().valueOrNull().value_or(TenantState{});
+  // The state's selection follows the choice on screen (a company picked there is selected, with its only
+  // branch, before it is confirmed), so the stored pair, the workspace in use, is compared as well.
+  const std::shared_ptr<SessionStorage> session = ref.read(sessionStorageProvider);
   const bool changed = !current.selectedCompany || current.selectedCompany->id != company.id ||
-                       !current.selectedBranch || current.selectedBranch->id != branch.id;
+                       !current.selectedBranch || current.selectedBranch->id != branch.id ||
+                       session->companyId() != company.id || session->branchId() != branch.id;
 
-  persistSelection(*ref.read(sessionStorageProvider), company, branch);
+  persistSelection(*session, company, branch);
   if (changed) {
     qCInfo(lcTenant) << "tenant.changed company" << company.id << "branch" << branch.id;
     invalidateTenantScopedProviders(ref);
