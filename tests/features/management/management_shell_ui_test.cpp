@@ -224,6 +224,22 @@ TEST_F(ManagementShellTest, TheModernLoaderDropsAfterASwitch) {
   ORVO_WAIT_EQ_FOR(loaderCount(), 0, 3000);
 }
 
+// A shell that goes while its loader is still up (a refused session, a language change rebuilding the view)
+// drops it: the overlay would otherwise block whatever the window shows next, the sign-in form included.
+TEST_F(ManagementShellTest, AShellThatGoesDropsTheLoaderItRaised) {
+  signInAt(kOwnerEmail, kOwnerPassword, "21", "22");
+  openShell({.modern = true});
+  ORVO_WAIT_EQ(shell_->selectedSection(), QStringLiteral("dashboard"));
+  ORVO_WAIT_EQ(loaderCount(), 0);
+  shell_->selectSection(QStringLiteral("invoices"));
+  ORVO_WAIT_EQ(shell_->selectedSection(), QStringLiteral("invoices"));
+  ASSERT_EQ(loaderCount(), 1);
+  delete shell_.data();
+  EXPECT_EQ(loaderCount(), 0);
+  settle();
+  EXPECT_EQ(loaderCount(), 0);
+}
+
 TEST_F(ManagementShellTest, PhoneWidthsOpenTheNavigationAsDrawerOrOverlay) {
   signInAt(kOwnerEmail, kOwnerPassword, "21", "22");
   for (bool modern : {false, true}) {

@@ -57,7 +57,11 @@ private:
 }  // namespace
 
 ManagementShell::ManagementShell(ProviderContainer& container, ManagementShellOptions options, QWidget* parent)
-    : QWidget(parent), container_(container), options_(std::move(options)), consumer_(new Consumer(this, container)) {
+    : QWidget(parent),
+      container_(container),
+      options_(std::move(options)),
+      consumer_(new Consumer(this, container)),
+      containerLifetime_(container.lifetime()) {
   setObjectName(options_.modern ? QStringLiteral("managementModernScreen") : QStringLiteral("managementScreen"));
   if (options_.modern) ManagementModernScope::install(this);
   contentHost_ = new QWidget;
@@ -78,7 +82,18 @@ ManagementShell::ManagementShell(ProviderContainer& container, ManagementShellOp
   });
 }
 
-ManagementShell::~ManagementShell() = default;
+ManagementShell::~ManagementShell() {
+  if (!loaderRaised_ || !containerLifetime_.alive()) return;
+  GlobalLoaderNotifier& loader = container_.notifier(globalLoaderProvider);
+  if (container_.read(globalLoaderProvider).count > 0) loader.hide();
+}
+
+void ManagementShell::raiseLoader(bool replacing) {
+  GlobalLoaderNotifier& loader = container_.notifier(globalLoaderProvider);
+  if (replacing) loader.hideAll();
+  loader.show(orvo::tr(QStringLiteral("common.loading")));
+  loaderRaised_ = true;
+}
 
 QString ManagementShell::headerTitle() const {
   if (selected_.isEmpty()) return orvo::tr(QStringLiteral("pos.menu.management"));
@@ -99,9 +114,7 @@ void ManagementShell::chooseStart() {
   started_ = true;
   const bool askCashierSessions = options_.initialSection == kCashierSessions &&
                                   passesManagementGate(kCashierSessions, access_);
-  if (options_.modern && *start == kDashboard && !askCashierSessions) {
-    container_.notifier(globalLoaderProvider).show(orvo::tr(QStringLiteral("common.loading")));
-  }
+  if (options_.modern && *start == kDashboard && !askCashierSessions) raiseLoader(false);
   applySelection(*start);
   if (askCashierSessions) {
     QPointer<ManagementShell> self(this);
@@ -118,9 +131,7 @@ QCoro::Task<> ManagementShell::openInitialCashierSessions(QPointer<ManagementShe
                                                            PosPasscodeAction::viewCashierSession, modern);
   if (!allowed || !shell) co_return;
   if (modern) {
-    GlobalLoaderNotifier& loader = container.notifier(globalLoaderProvider);
-    loader.hideAll();
-    loader.show(orvo::tr(QStringLiteral("common.loading")));
+    shell->raiseLoader(true);
     shell->closeNavigation();
   }
   shell->applySelection(kCashierSessions);
@@ -147,9 +158,7 @@ QCoro::Task<> ManagementShell::switchTo(QPointer<ManagementShell> shell, QString
     if (!allowed || !shell) co_return;
   }
   if (modern) {
-    GlobalLoaderNotifier& loader = shell->container_.notifier(globalLoaderProvider);
-    loader.hideAll();
-    loader.show(orvo::tr(QStringLiteral("common.loading")));
+    shell->raiseLoader(true);
     shell->closeNavigation();
   }
   shell->applySelection(sectionId);
@@ -162,7 +171,10 @@ void ManagementShell::scheduleLoaderDrop(const QString& sectionId) {
   QTimer::singleShot(0, this, [self, sectionId] {
     if (!self) return;
     QTimer::singleShot(kLoaderDropMs, self, [self, sectionId] {
-      if (self && self->selected_ == sectionId) self->container_.notifier(globalLoaderProvider).hide();
+      if (self && self->selected_ == sectionId) {
+        self->container_.notifier(globalLoaderProvider).hide();
+        self->loaderRaised_ = false;
+      }
     });
   });
 }

@@ -34,6 +34,7 @@
 #include <optional>
 
 #include "core/models/user_access.h"
+#include "platform/async/lifetime.h"
 
 namespace orvo {
 
@@ -95,6 +96,8 @@ private:
   void chooseStart();
   void applySelection(const QString& sectionId);
   void scheduleLoaderDrop(const QString& sectionId);
+  // Raises the global loader for a section change (`replacing` closes what is open first).
+  void raiseLoader(bool replacing);
   void rebuildChrome();
   void rebuildPage();
   void refreshTexts();
@@ -107,6 +110,10 @@ private:
   std::optional<QString> waiterTitle_;
   QString selected_;
   bool started_ = false;
+  // The global loader this shell raised and has not dropped yet; a shell that goes drops it, or the overlay
+  // would block the window for good. The container's lifetime says whether it can still be reached then.
+  bool loaderRaised_ = false;
+  Lifetime containerLifetime_;
   bool collapsed_ = false;
   bool navigationOpen_ = false;
   bool phone_ = false;
