@@ -311,6 +311,22 @@ TEST_F(ClassicScreen, TurningTheReceiptJobOffSwitchesTheReceiptOffAndOnLeavesItO
   EXPECT_FALSE(container().read(cartProvider).printInvoice);
 }
 
+TEST_F(ClassicScreen, ACatalogueRefreshRunsToItsEndWhenTheClassicScreenGoesMeanwhile) {
+  PosClassicScreen* pos = openSellingScreen();
+  ASSERT_NE(pos, nullptr);
+  // The refresh's product download answers late; the cashier switches to the modern layout meanwhile.
+  backend().setDelay("GET", kProductsPattern, 1500);
+  pos->refreshCatalogue();
+  ORVO_WAIT_TRUE(container().read(posCatalogSyncProvider).isSyncing);
+  AppSettings settings = container().read(appSettingsProvider);
+  container().notifier(appSettingsProvider).setState(settings.copyWith({.layout = QStringLiteral("modern")}));
+  ORVO_WAIT_TRUE(screen() == nullptr);
+  backend().setDelay("GET", kProductsPattern, 0);
+  // The sync ends: the catalogue is not left syncing (the refresh button a spinner for good).
+  ORVO_WAIT_TRUE_FOR(!container().read(posCatalogSyncProvider).isSyncing, 15000);
+  EXPECT_FALSE(container().read(posCatalogSyncProvider).error.has_value());
+}
+
 }  // namespace
 }  // namespace orvo
 

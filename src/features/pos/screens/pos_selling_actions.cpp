@@ -465,7 +465,11 @@ QCoro::Task<> PosSellingActions::tablePickerFlow(QPointer<PosSellingActions> sel
 }
 
 void PosSellingActions::refreshCatalogue() {
-  spawn(this, [&] { return refreshCatalogueFlow(QPointer<PosSellingActions>(this)); }, "selling.refresh");
+  // The refresh belongs to the providers: it runs to its end when the screen goes meanwhile, so the
+  // catalogue is not left syncing; only its toast needs the screen.
+  ProviderContainer* container = &container_;
+  spawn(container_, [&] { return refreshCatalogueFlow(QPointer<PosSellingActions>(this), container); },
+        "selling.refresh");
 }
 
 void PosSellingActions::calmKeyboard() {
@@ -474,16 +478,12 @@ void PosSellingActions::calmKeyboard() {
         "selling.keyboard");
 }
 
-QCoro::Task<> PosSellingActions::refreshCatalogueFlow(QPointer<PosSellingActions> self) {
-  if (!self) co_return;
-  ProviderContainer* container = &self->container_;
-  // Each step goes on only while the screen is still there: the providers' container may be gone with it.
+QCoro::Task<> PosSellingActions::refreshCatalogueFlow(QPointer<PosSellingActions> self, ProviderContainer* container) {
+  // Owned by the container: each step runs while it is there, whether the screen still is or not.
   auto syncing = container->notifier(posCatalogSyncProvider).refreshFromApi();
   const bool ok = co_await std::move(syncing);
-  if (!self) co_return;
   auto orderTypes = container->notifier(posOrderTypesProvider).syncFromApi();
   co_await std::move(orderTypes);
-  if (!self) co_return;
   auto methods = container->notifier(posPaymentMethodsProvider).refreshFromApi();
   co_await std::move(methods);
   if (!self || !self->view_) co_return;

@@ -129,7 +129,7 @@ private:
   static QCoro::Task<> reprintFlow(QPointer<PosSellingActions> self, bool kitchen);
   static QCoro::Task<> orderTypeFlow(QPointer<PosSellingActions> self);
   static QCoro::Task<> tablePickerFlow(QPointer<PosSellingActions> self);
-  static QCoro::Task<> refreshCatalogueFlow(QPointer<PosSellingActions> self);
+  static QCoro::Task<> refreshCatalogueFlow(QPointer<PosSellingActions> self, ProviderContainer* container);
   QWidget* view() const { return view_; }
 
   ProviderContainer& container_;
