@@ -6,6 +6,7 @@
 #include "core/repositories/pos_payment_methods_repository.h"
 #include "features/auth/providers/auth_provider.h"
 #include "features/pos/providers/pos_payment_methods_provider.h"
+#include "platform/async/spawn.h"
 #include "support/selling_fixture.h"
 #include "support/qcoro_test.h"
 #include "support/wait_until.h"
@@ -131,6 +132,20 @@ TEST_F(PaymentMethodsTest, LoadsOfOneBranchShareOneRequest) {
   QCoro::Task<QList<PosPaymentMethod>> second = container().future(posPaymentMethodsProvider);
   EXPECT_EQ(runTask(std::move(first)).size(), 3);
   EXPECT_EQ(runTask(std::move(second)).size(), 3);
+  EXPECT_EQ(requestsTo(path()).size(), 1u);
+}
+
+// The fetch a refresh starts is shared with the loads that come meanwhile: when the refresh's starter goes
+// (a screen closed), the fetch still ends for the others.
+TEST_F(PaymentMethodsTest, ASharedFetchOutlivesTheCallerThatStartedIt) {
+  signIn();
+  backend().setDelay("GET", path(), 400);
+  auto starter = std::make_unique<QObject>();
+  spawn(starter.get(), [&] { return methods().refreshFromApi(); }, "test.refresh");
+  ORVO_WAIT_EQ(requestsTo(path()).size(), 1u);
+  QCoro::Task<QList<PosPaymentMethod>> load = container().future(posPaymentMethodsProvider);
+  starter.reset();
+  EXPECT_EQ(runTask(std::move(load)).size(), 3);
   EXPECT_EQ(requestsTo(path()).size(), 1u);
 }
 

@@ -123,7 +123,9 @@ SharedTask<Methods> PosPaymentMethodsNotifier::syncAndPublish(CatalogScope scope
   const QString key = keyOf(scope);
   if (auto found = books_->inFlight.find(key); found != books_->inFlight.end()) return found->task;
   const int id = ++books_->nextId;
-  SharedTask<Methods> fetch(forgetWhenDone(books_, key, id, runFetch(scope)));
+  // The fetch is shared by every caller, so it belongs to the provider, not to whichever caller started it:
+  // a caller that goes (a screen closed meanwhile) must not cut it off for the others.
+  SharedTask<Methods> fetch(startOwned(ref(), [&] { return forgetWhenDone(books_, key, id, runFetch(scope)); }));
   books_->inFlight.insert(key, Fetch{id, fetch});
   return fetch;
 }
