@@ -14,6 +14,7 @@
 #include "support/selling_fixture.h"
 #include "support/qcoro_test.h"
 #include "support/wait_until.h"
+#include "platform/async/spawn.h"
 
 namespace orvo::test {
 namespace {
@@ -130,6 +131,21 @@ TEST_F(TaxRatesTest, LocalFirstAndOneFetchForLoadsOfOneBranch) {
 
   runTask(rates().ensureCachedFor(QString(), QStringLiteral("1")));  // nothing for an empty id
   EXPECT_EQ(shown().size(), 2);
+}
+
+// A sync's fetch is shared with the loads that come meanwhile: when its starter goes, it still ends for the
+// others.
+TEST_F(TaxRatesTest, ASharedFetchOutlivesTheCallerThatStartedIt) {
+  signIn();
+  backend().setDelay("GET", path(), 400);
+  auto starter = std::make_unique<QObject>();
+  spawn(starter.get(), [&] { return rates().syncWithCloud(); }, "test.sync");
+  ORVO_WAIT_EQ(requestsTo(path()).size(), 1u);
+  QCoro::Task<> load = rates().ensureCachedFor(QStringLiteral("1"), QStringLiteral("1"));
+  starter.reset();
+  runTask(std::move(load));
+  EXPECT_EQ(shown().size(), 2);
+  EXPECT_EQ(requestsTo(path()).size(), 1u);
 }
 
 TEST_F(TaxRatesTest, AFilledEmptyCacheIsUsedUntilASyncWithTheCloud) {

@@ -11,6 +11,7 @@
 #include "support/selling_fixture.h"
 #include "support/qcoro_test.h"
 #include "support/wait_until.h"
+#include "platform/async/spawn.h"
 
 namespace orvo::test {
 namespace {
@@ -72,6 +73,21 @@ TEST_F(WaitersTest, RefreshesAtOnceShareOneFetch) {
   runTask(std::move(second));
   EXPECT_EQ(fetches(), 1u);
   runTask(waiters().refreshFromApiFor(QString(), QStringLiteral("1")));  // an empty id does nothing
+  EXPECT_EQ(fetches(), 1u);
+}
+
+// A refresh's fetch is shared with the loads that come meanwhile: when its starter goes, it still ends for
+// the others.
+TEST_F(WaitersTest, ASharedFetchOutlivesTheCallerThatStartedIt) {
+  backend().setDelay("GET", waitersPattern, 400);
+  auto starter = std::make_unique<QObject>();
+  spawn(starter.get(), [&] { return waiters().refreshFromApiFor(QStringLiteral("1"), QStringLiteral("1")); },
+        "test.refresh");
+  ORVO_WAIT_EQ(fetches(), 1u);
+  QCoro::Task<> load = waiters().ensureCachedFor(QStringLiteral("1"), QStringLiteral("1"));
+  starter.reset();
+  runTask(std::move(load));
+  EXPECT_EQ(namesOf(runTask(container().future(posWaitersProvider))), (QStringList{"Omar", "Lina", "Sami"}));
   EXPECT_EQ(fetches(), 1u);
 }
 

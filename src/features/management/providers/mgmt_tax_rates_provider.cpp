@@ -86,7 +86,8 @@ SharedTask<Rates> MgmtTaxRatesNotifier::syncAndPublish(CatalogScope scope) {
   const QString key = keyOf(scope);
   if (auto found = books_->inFlight.find(key); found != books_->inFlight.end()) return found->task;
   const int id = ++books_->nextId;
-  SharedTask<Rates> sync(forgetWhenDone(books_, key, id, runSync(scope)));
+  // Shared by every caller, so it belongs to the provider: a caller that goes must not cut it off.
+  SharedTask<Rates> sync(startOwned(ref(), [&] { return forgetWhenDone(books_, key, id, runSync(scope)); }));
   books_->inFlight.insert(key, Sync{id, sync});
   return sync;
 }

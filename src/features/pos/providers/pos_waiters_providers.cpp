@@ -14,6 +14,7 @@
 #include "core/utils/api_json.h"
 #include "features/auth/providers/auth_provider.h"
 #include "features/pos/providers/pos_catalog_session_key.h"
+#include "platform/async/spawn.h"
 
 namespace orvo {
 
@@ -81,9 +82,12 @@ SharedTask<void> PosWaitersNotifier::syncFor(CatalogScope scope, const QString& 
   if (auto found = books_->inFlight.find(key); found != books_->inFlight.end()) return found->task;
   Ref ref = this->ref();
   const int id = ++books_->nextId;
-  SharedTask<void> sync(forgetWhenDone(books_, key, id,
-                                       syncOnce(ref, ref.read(posWaitersRepositoryProvider), ref.read(waitersApiProvider),
-                                                ref.read(sessionStorageProvider), scope)));
+  // Shared by every caller, so it belongs to the provider: a caller that goes must not cut it off.
+  SharedTask<void> sync(startOwned(ref, [&] {
+    return forgetWhenDone(books_, key, id,
+                          syncOnce(ref, ref.read(posWaitersRepositoryProvider), ref.read(waitersApiProvider),
+                                   ref.read(sessionStorageProvider), scope));
+  }));
   books_->inFlight.insert(key, Sync{id, sync});
   return sync;
 }
