@@ -3,6 +3,7 @@
 #include "core/services/session_storage.h"
 #include "core/providers/global_providers.h"
 #include "history_ui_fixture.h"
+#include "platform/async/spawn.h"
 #include "support/qcoro_test.h"
 
 namespace orvo::test {
@@ -58,6 +59,29 @@ TEST_F(SalesHistoryStateTest, WithoutACompanyNothingIsAsked) {
   EXPECT_EQ(state().invoicesError, QStringLiteral("Company and branch must be selected."));
   EXPECT_TRUE(state().invoices.isEmpty());
   EXPECT_EQ(listRequests(), 0);
+}
+
+// A load started from the screen (a period or user switch) is the history's own: when the screen goes while
+// it runs, it still ends, and the history is not left loading.
+TEST_F(SalesHistoryStateTest, ALoadOutlivesTheScreenThatStartedIt) {
+  addInvoices();
+  runTask(history().initialize(today()));
+  backend().clearRequests();
+  backend().delayNext("GET", QString::fromLatin1(kInvoices), 400);
+  SalesHistoryFilters mine = today();
+  mine.showAllUsers = false;
+  auto screen = std::make_unique<QObject>();
+  spawn(screen.get(), [&] { return history().applyFilters(mine); }, "test.apply");
+  ORVO_WAIT_EQ(listRequests(), 1);
+  EXPECT_TRUE(state().loadingInvoices);
+  screen.reset();
+  ORVO_WAIT_TRUE(!state().loadingInvoices);
+  EXPECT_FALSE(state().invoices.isEmpty());
+  // The next opening is not joined to a load that never ends.
+  auto reopened = start(history().initialize(mine));
+  ORVO_WAIT_TRUE(reopened.done());
+  EXPECT_FALSE(state().loadingInvoices);
+  EXPECT_EQ(listRequests(), 2);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "core/services/session_storage.h"
 #include "core/utils/invoice_readers.h"
 #include "features/history/providers/history_loading.h"
+#include "platform/async/spawn.h"
 
 namespace orvo {
 namespace {
@@ -130,9 +131,17 @@ QCoro::Task<> SalesHistoryNotifier::loadInvoices() {
   runningMore_.reset();
   const int generation = ++generation_;
   runningKey_ = key;
-  const SharedTask<> load(loadFirstPage(generation));
-  running_ = load;
+  // The load is joined by later callers, so it belongs to the history, not to whichever caller started it: a
+  // screen that goes meanwhile must not cut it off and leave the history loading.
+  const SharedTask<> load(startOwned(ref, [&] { return loadFirstPageOnce(generation, key); }));
+  if (!load.isDone()) running_ = load;
   co_await load;
+}
+
+// One first-page load; once it has ended it is no longer there to be joined.
+QCoro::Task<> SalesHistoryNotifier::loadFirstPageOnce(int generation, QString key) {
+  Ref ref = this->ref();
+  co_await loadFirstPage(generation);
   if (!ref.mounted()) co_return;
   if (generation_ == generation && runningKey_ == key) running_.reset();
 }

@@ -82,6 +82,7 @@ public:
 
 private:
   QCoro::Task<> loadFirstPage(int generation);
+  QCoro::Task<> loadFirstPageOnce(int generation, QString key);
   QCoro::Task<> loadMoreBody(int generation, int page);
 
   std::optional<SharedTask<>> running_;
