@@ -17,6 +17,7 @@
 #include "core/localization/labels.h"
 #include "features/auth/providers/auth_provider.h"
 #include "features/auth/providers/tenant_provider.h"
+#include "features/pos/providers/customers_providers.h"
 #include "core/providers/app_providers.h"
 #include "core/services/connectivity_service.h"
 #include "features/management/screens/management_shell.h"
@@ -130,6 +131,32 @@ TEST_F(CustomersSectionTest, EditingAPhoneKeepsTheDiscountCodeAndSelectsTheCusto
   EXPECT_EQ(body["discounts"][0].value("amount", Json()), Json(10));
   EXPECT_EQ(view->selectedId(), QStringLiteral("1"));
   ORVO_WAIT_EQ(view->table()->selectedKey(), QStringLiteral("1"));
+}
+
+// A save the back end has taken is recorded in the shared list even when the section goes before its answer.
+TEST_F(CustomersSectionTest, ASaveUnderWayWhenTheSectionGoesStillReachesTheList) {
+  ManagementCustomersView* view = openCustomers();
+  view->select(QStringLiteral("1"));
+  press(view->toolbar(), "edit");
+  ORVO_WAIT_TRUE(view->editor());
+  NewCustomerPanel* editor = view->editor();
+  editor->field(QStringLiteral("phone"))->setText(QStringLiteral("0559990000"));
+  backend().clearRequests();
+  backend().delayNext("PUT", QStringLiteral("/api/pos/v1/companies/{c}/branches/{b}/customers/{id}"), 600);
+  ASSERT_TRUE(editor->scaffold()->footer()->canSave());
+  click(editor->scaffold()->footer()->saveButton());
+  ORVO_WAIT_EQ(requestsWith("PUT", branchPath("customers/1")).size(), 1u);
+  delete page_.data();
+  ASSERT_TRUE(page_.isNull());
+  const auto savedPhone = [&] {
+    const AsyncValue<QList<MgmtCustomer>> state = container().read(customersProvider);
+    if (!state.hasValue()) return false;
+    for (const MgmtCustomer& c : state.value()) {
+      if (c.id == QStringLiteral("1")) return c.phone.contains(QStringLiteral("559990000"));
+    }
+    return false;
+  };
+  ORVO_WAIT_TRUE(savedPhone());
 }
 
 TEST_F(CustomersSectionTest, ABusinessNeedsAFifteenDigitTaxNumber) {
