@@ -260,6 +260,13 @@ TEST_F(ManagementShellTest, PhoneWidthsOpenTheNavigationAsDrawerOrOverlay) {
     ORVO_WAIT_EQ(shell_->selectedSection(), QStringLiteral("waiters"));
     EXPECT_FALSE(shell_->isNavigationOpen());
     EXPECT_TRUE(shell_->findChild<QToolButton*>(QStringLiteral("headerClose"))->isVisible());
+    // Choosing the section already shown closes the navigation too, and changes nothing else.
+    click(menu);
+    ORVO_WAIT_TRUE(shell_->isNavigationOpen());
+    ORVO_WAIT_TRUE((overlayTile = tile(QStringLiteral("waiters"))) && overlayTile->isVisible());
+    click(overlayTile);
+    ORVO_WAIT_TRUE(!shell_->isNavigationOpen());
+    EXPECT_EQ(shell_->selectedSection(), QStringLiteral("waiters"));
     delete shell_.data();
   }
 }

@@ -17,6 +17,8 @@
 #include "core/localization/labels.h"
 #include "features/auth/providers/auth_provider.h"
 #include "features/auth/providers/tenant_provider.h"
+#include "features/management/providers/mgmt_users_roles_provider.h"
+#include "features/pos/providers/customers_providers.h"
 #include "core/providers/app_providers.h"
 #include "core/services/connectivity_service.h"
 #include "features/management/screens/management_shell.h"
@@ -130,6 +132,32 @@ TEST_F(CustomersSectionTest, EditingAPhoneKeepsTheDiscountCodeAndSelectsTheCusto
   EXPECT_EQ(body["discounts"][0].value("amount", Json()), Json(10));
   EXPECT_EQ(view->selectedId(), QStringLiteral("1"));
   ORVO_WAIT_EQ(view->table()->selectedKey(), QStringLiteral("1"));
+}
+
+// A save the back end has taken is recorded in the shared list even when the section goes before its answer.
+TEST_F(CustomersSectionTest, ASaveUnderWayWhenTheSectionGoesStillReachesTheList) {
+  ManagementCustomersView* view = openCustomers();
+  view->select(QStringLiteral("1"));
+  press(view->toolbar(), "edit");
+  ORVO_WAIT_TRUE(view->editor());
+  NewCustomerPanel* editor = view->editor();
+  editor->field(QStringLiteral("phone"))->setText(QStringLiteral("0559990000"));
+  backend().clearRequests();
+  backend().delayNext("PUT", QStringLiteral("/api/pos/v1/companies/{c}/branches/{b}/customers/{id}"), 600);
+  ASSERT_TRUE(editor->scaffold()->footer()->canSave());
+  click(editor->scaffold()->footer()->saveButton());
+  ORVO_WAIT_EQ(requestsWith("PUT", branchPath("customers/1")).size(), 1u);
+  delete page_.data();
+  ASSERT_TRUE(page_.isNull());
+  const auto savedPhone = [&] {
+    const AsyncValue<QList<MgmtCustomer>> state = container().read(customersProvider);
+    if (!state.hasValue()) return false;
+    for (const MgmtCustomer& c : state.value()) {
+      if (c.id == QStringLiteral("1")) return c.phone.contains(QStringLiteral("559990000"));
+    }
+    return false;
+  };
+  ORVO_WAIT_TRUE(savedPhone());
 }
 
 TEST_F(CustomersSectionTest, ABusinessNeedsAFifteenDigitTaxNumber) {
@@ -309,6 +337,35 @@ TEST_F(UsersSecurityTest, TheOwnerAddsAUserByRoleMovesOneToDirectKeysAndRevokes)
   ORVO_WAIT_TRUE(view->usersTable()->visibleKeys().size() == 2 && !view->usersTable()->visibleKeys().contains("2"));
   EXPECT_EQ(confirms_, 1);
   EXPECT_EQ(requestsWith("DELETE", branchPath("users/2", "21", "21")).size(), 1u);
+}
+
+// A new user the back end has taken is recorded in the shared list even when the section goes before its answer.
+TEST_F(UsersSecurityTest, ASaveUnderWayWhenTheSectionGoesStillReachesTheList) {
+  signInAt(kOwnerEmail, kOwnerPassword, "21", "21");
+  ManagementUsersSecurityView* view = openUsers();
+  ORVO_WAIT_EQ(view->usersTable()->visibleKeys().size(), 2);
+  press(view->toolbar(), "add");
+  ORVO_WAIT_TRUE(view->userEditor());
+  BranchUserPanel* editor = view->userEditor();
+  ORVO_WAIT_EQ(editor->roleId().value_or(QString()), QStringLiteral("1"));
+  editor->emailField()->setText(QStringLiteral("late.hand@orvo.test"));
+  editor->nameField()->setText(QStringLiteral("Late Hand"));
+  editor->passwordField()->setText(QStringLiteral("hand1234"));
+  backend().clearRequests();
+  backend().delayNext("POST", QStringLiteral("/api/pos/v1/companies/{c}/branches/{b}/users"), 600);
+  click(editor->scaffold()->footer()->saveButton());
+  ORVO_WAIT_EQ(requestsWith("POST", branchPath("users", "21", "21")).size(), 1u);
+  delete page_.data();
+  ASSERT_TRUE(page_.isNull());
+  const auto listed = [&] {
+    const AsyncValue<QList<BranchUser>> state = container().read(mgmtBranchUsersProvider);
+    if (!state.hasValue()) return false;
+    for (const BranchUser& u : state.value()) {
+      if (u.email == QStringLiteral("late.hand@orvo.test")) return true;
+    }
+    return false;
+  };
+  ORVO_WAIT_TRUE(listed());
 }
 
 TEST_F(UsersSecurityTest, ARoleKeyInAnotherSpellingIsTickedAndSavedInTheCatalogueForm) {

@@ -407,6 +407,47 @@ TEST_F(ShiftsSectionTest, DeletingAsksFirstAndTheToolsFollowTheList) {
   EXPECT_FALSE(openSessionShiftNames().contains(QStringLiteral("Evening 14:00-22:00")));
 }
 
+// The list outlives the section: a delete or a reload that is under way when the section goes runs to its
+// end, so the list shown when the section comes back is the back end's, not the one from before.
+TEST_F(ShiftsSectionTest, ADeleteOrReloadUnderWayWhenTheSectionGoesStillReachesTheList) {
+  struct Case {
+    const char* name;
+    bool remove;
+  };
+  for (const Case c : {Case{"delete", true}, Case{"reload", false}}) {
+    SCOPED_TRACE(c.name);
+    ManagementShiftsView* view = openShifts();
+    backend().clearRequests();
+    if (c.remove) {
+      ASSERT_TRUE(view->table()->visibleKeys().contains(QStringLiteral("1")));
+      view->select(QStringLiteral("1"));
+      view->setConfirm([](QWidget*, const QString&, const QString&, const QString&) { return true; });
+      backend().delayNext("DELETE", kShiftsPath + QStringLiteral("/{id}"), 600);
+      press(view->toolbar(), "delete");
+      ORVO_WAIT_EQ(requestsWith("DELETE", branchPath("business-shifts/1")).size(), 1u);
+    } else {
+      // A shift added behind the section's back shows only through the reload.
+      records("business_shifts").push_back(Json{{"id", 41}, {"name", "Night"}, {"start_time", "23:00"},
+                                                {"end_time", "05:00"}, {"applicable_days", Json::array({"monday"})}});
+      backend().delayNext("GET", kShiftsPath, 600);
+      press(view->toolbar(), "refresh");
+      ORVO_WAIT_EQ(requestsWith("GET", branchPath("business-shifts")).size(), 1u);
+    }
+    delete page_.data();
+    ASSERT_TRUE(page_.isNull());
+    const QString key = c.remove ? QStringLiteral("1") : QStringLiteral("41");
+    const auto listed = [&] {
+      const AsyncValue<QList<BusinessShift>> state = container().read(mgmtShiftsProvider);
+      if (!state.hasValue()) return false;
+      for (const BusinessShift& s : state.value()) {
+        if (s.id == key) return true;
+      }
+      return false;
+    };
+    ORVO_WAIT_TRUE(listed() != c.remove);
+  }
+}
+
 // Answers the time dialog the next tap on a time box opens: `pick` sets its time and presses Done, an
 // empty pick dismisses it. The dialog runs its own loop, so the answer polls for it from a timer.
 struct TimeDialogAnswer {

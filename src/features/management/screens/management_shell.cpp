@@ -145,12 +145,12 @@ void ManagementShell::selectSection(const QString& sectionId) {
 QCoro::Task<> ManagementShell::switchTo(QPointer<ManagementShell> shell, QString sectionId) {
   if (!shell) co_return;
   const bool modern = shell->options_.modern;
+  // The classic drawer closes as soon as a choice is made, before any passcode, the section shown included.
+  if (!modern && shell->phone_) shell->closeNavigation();
   if (sectionId == shell->selected_) {
     if (modern) shell->closeNavigation();
     co_return;
   }
-  // The classic drawer closes as soon as a choice is made, before any passcode.
-  if (!modern && shell->phone_) shell->closeNavigation();
   if (sectionId == kCashierSessions) {
     ProviderContainer& container = shell->container_;
     const bool allowed = co_await verifyPosPasscodeForAction(posViewContextOf(shell.data()), container,

@@ -576,7 +576,8 @@ void NewCustomerPanel::save() {
     }
     Q_EMIT self->saved(saved.id);
   };
-  spawn(this, [&] { return saveCustomer(self, &notifier, editedId, values, discounts); }, "customer save");
+  // The save belongs to the customers list, which outlives this panel: once sent it runs to its end.
+  spawn(container_, [&] { return saveCustomer(self, &notifier, editedId, values, discounts); }, "customer save");
 }
 
 // ---- section ------------------------------------------------------------------------------------

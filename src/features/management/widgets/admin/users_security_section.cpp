@@ -414,7 +414,8 @@ void BranchUserPanel::save() {
     self->redraw();
     Q_EMIT self->saved();
   };
-  spawn(this, [&] { return saveUser(self, notifier, create, id, BranchUserUpdatePayload{authorization}); },
+  // The save belongs to the users list, which outlives this panel: once sent it runs to its end.
+  spawn(container_, [&] { return saveUser(self, notifier, create, id, BranchUserUpdatePayload{authorization}); },
         "branch user save");
 }
 

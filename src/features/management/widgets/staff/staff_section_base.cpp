@@ -98,7 +98,8 @@ void StaffSectionBase::reloadList(std::function<QCoro::Task<>()> reload, const c
     self->refreshing_ = false;
     self->scheduleToolbar();
   };
-  spawn(this, [&] { return runReload(QPointer<StaffSectionBase>(this), std::move(reload)); }, eventName);
+  // The reload belongs to the list, which outlives this section: it runs to its end when the section goes.
+  spawn(container_, [&] { return runReload(QPointer<StaffSectionBase>(this), std::move(reload)); }, eventName);
 }
 
 void StaffSectionBase::changeRow(std::function<QCoro::Task<>()> change, std::function<QString()> doneText,
@@ -119,7 +120,9 @@ void StaffSectionBase::changeRow(std::function<QCoro::Task<>()> change, std::fun
     self->scheduleToolbar();
     showActionOutcome(self, failure, doneText());
   };
-  spawn(this, [&] { return runChange(QPointer<StaffSectionBase>(this), std::move(change), std::move(doneText)); },
+  // A change sent to the back end is recorded in the list even when the section goes meanwhile.
+  spawn(container_,
+        [&] { return runChange(QPointer<StaffSectionBase>(this), std::move(change), std::move(doneText)); },
         eventName);
 }
 
