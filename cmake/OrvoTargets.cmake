@@ -31,6 +31,28 @@ function(orvo_use_pch target)
   target_precompile_headers(${target} REUSE_FROM orvo_pch)
 endfunction()
 
+# The test executables share a second one that adds the test framework and the widget headers nearly every
+# test area includes (QtTest stays out: its headers read a macro whose value differs per test target).
+set(ORVO_TEST_PCH_HEADERS
+  ${ORVO_PCH_HEADERS}
+  <gtest/gtest.h>
+  <gmock/gmock.h>
+  <QtCore/QDir>
+  <QtCore/QFile>
+  <QtCore/QTemporaryDir>
+  <QtGui/QImage>
+  <QtWidgets/QApplication>
+  <QtWidgets/QComboBox>
+  <QtWidgets/QLabel>
+  <QtWidgets/QLineEdit>
+  <QtWidgets/QPushButton>
+  <QtWidgets/QScrollArea>
+  <QtWidgets/QScrollBar>
+  <QtWidgets/QToolButton>
+  <QtWidgets/QVBoxLayout>
+  <QtWidgets/QWidget>
+)
+
 # Combined compilation units. Most of a source's compile time goes to the same Qt, QCoro and JSON templates
 # instantiated and generated again in every unit, so each target compiles its sources a few at a time in one
 # unit: consecutive sources of one folder, up to ORVO_UNITY_BYTES of source text in a unit. A combined unit
@@ -42,12 +64,23 @@ option(ORVO_WERROR "Treat compiler warnings as errors" ON)
 option(ORVO_UNITY "Compile each target's sources a few at a time in combined units" ON)
 set(ORVO_UNITY_BYTES 60000 CACHE STRING "Source text one combined unit may hold, in bytes")
 set(ORVO_UNITY_FILES 10 CACHE STRING "Sources one combined unit may hold")
+# Test areas are rebuilt far less often than they are built whole, and their sources share more of the same
+# test-framework templates, so their units are larger.
+set(ORVO_TEST_UNITY_BYTES 150000 CACHE STRING "Source text one combined test unit may hold, in bytes")
+set(ORVO_TEST_UNITY_FILES 24 CACHE STRING "Sources one combined test unit may hold")
 
 # orvo_unity_sources(<target> <out-var> <sources>...): the sources to give the target: headers as they
 # are (automoc reads them), the C++ sources folded into combined units. A source too large for a unit with
 # others, or marked ORVO_ALONE, stays alone.
 function(orvo_unity_sources target out)
   set(sources ${ARGN})
+  # A caller may set unity_bytes and unity_files to other limits.
+  if(NOT DEFINED unity_bytes)
+    set(unity_bytes ${ORVO_UNITY_BYTES})
+  endif()
+  if(NOT DEFINED unity_files)
+    set(unity_files ${ORVO_UNITY_FILES})
+  endif()
   if(NOT ORVO_UNITY)
     set(${out} ${sources} PARENT_SCOPE)
     return()
@@ -82,9 +115,9 @@ function(orvo_unity_sources target out)
         endif()
         list(LENGTH batch count)
         math(EXPR total "${batch_bytes} + ${bytes}")
-        if(own OR bytes GREATER ORVO_UNITY_BYTES)
+        if(own OR bytes GREATER unity_bytes)
           set(alone TRUE)
-        elseif(count GREATER_EQUAL ORVO_UNITY_FILES OR total GREATER ORVO_UNITY_BYTES
+        elseif(count GREATER_EQUAL unity_files OR total GREATER unity_bytes
                OR (count GREATER 0 AND NOT dir STREQUAL batch_dir))
           set(flush TRUE)
         endif()
@@ -170,6 +203,18 @@ function(orvo_add_library)
   orvo_use_pch(${A_NAME})
 endfunction()
 
+# The test areas' precompiled header, made on first use (the test framework is found by tests/).
+function(orvo_use_test_pch target)
+  if(NOT TARGET orvo_test_pch)
+    add_library(orvo_test_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch_anchor.cpp)
+    orvo_common_options(orvo_test_pch)
+    target_link_libraries(orvo_test_pch PRIVATE Qt6::Widgets Qt6::Network GTest::gtest GTest::gmock)
+    set_target_properties(orvo_test_pch PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    target_precompile_headers(orvo_test_pch PRIVATE ${ORVO_TEST_PCH_HEADERS})
+  endif()
+  target_precompile_headers(${target} REUSE_FROM orvo_test_pch)
+endfunction()
+
 # orvo_add_test(NAME <name> [SHARDS <n>] SOURCES ... LIBS ...): one GoogleTest executable for one area,
 # registered with CTest, run offscreen with the shipped fonts loaded by the shared main. A large area is
 # registered as <n> CTest entries <name>.1 … <name>.n, each running its share of the tests (GoogleTest
@@ -177,11 +222,13 @@ endfunction()
 function(orvo_add_test)
   cmake_parse_arguments(A "" "NAME;SHARDS" "SOURCES;LIBS" ${ARGN})
   set(target test_${A_NAME})
+  set(unity_bytes ${ORVO_TEST_UNITY_BYTES})
+  set(unity_files ${ORVO_TEST_UNITY_FILES})
   orvo_unity_sources(${target} sources ${A_SOURCES})
   add_executable(${target} ${sources})
   orvo_common_options(${target})
   target_link_libraries(${target} PRIVATE orvo_test_support ${A_LIBS} GTest::gtest GTest::gmock)
-  orvo_use_pch(${target})
+  orvo_use_test_pch(${target})
   set(environment "QT_QPA_PLATFORM=offscreen;ORVO_SOURCE_DIR=${PROJECT_SOURCE_DIR};ORVO_BUILD_DIR=${PROJECT_BINARY_DIR}")
   if(NOT A_SHARDS OR A_SHARDS LESS 2)
     add_test(NAME ${A_NAME} COMMAND ${target})

@@ -9,7 +9,7 @@
 namespace orvo {
 namespace {
 
-Json parse(const char* json) { return Json::parse(json); }
+Json parseReader(const char* json) { return Json::parse(json); }
 
 TEST(InvoiceTotal, FromEveryShapeTheBackEndSends) {
   const struct {
@@ -29,21 +29,21 @@ TEST(InvoiceTotal, FromEveryShapeTheBackEndSends) {
       {R"({})", 0},
       {R"([1, 2])", 0},
   };
-  for (const auto& c : cases) EXPECT_DOUBLE_EQ(resolveInvoiceTotalInclVat(parse(c.json)), c.total) << c.json;
+  for (const auto& c : cases) EXPECT_DOUBLE_EQ(resolveInvoiceTotalInclVat(parseReader(c.json)), c.total) << c.json;
 }
 
 TEST(InvoiceTexts, ReferenceIrnAndPaymentStatus) {
-  const Json blankRef = parse(R"({"ref": "  ", "reference": 88, "irn": " 15 "})");
+  const Json blankRef = parseReader(R"({"ref": "  ", "reference": 88, "irn": " 15 "})");
   EXPECT_EQ(resolveInvoiceRef(blankRef), "88");
   EXPECT_EQ(resolveInvoiceIrn(blankRef), "15");
-  EXPECT_EQ(resolveInvoiceRef(parse(R"({"number": 1})")), std::nullopt);
+  EXPECT_EQ(resolveInvoiceRef(parseReader(R"({"number": 1})")), std::nullopt);
 
-  const Json nested = parse(R"({"payment_status": "  ", "payment": {"status": "Paid"}})");
+  const Json nested = parseReader(R"({"payment_status": "  ", "payment": {"status": "Paid"}})");
   EXPECT_EQ(pickInvoicePaymentStatus(nested), "Paid");
   EXPECT_TRUE(isInvoicePaymentSettled(nested));
-  EXPECT_EQ(pickInvoicePaymentStatus(parse(R"({"payment": "paid"})")), "");
-  EXPECT_FALSE(isInvoicePaymentSettled(parse(R"({"pay_status": "partial"})")));
-  EXPECT_TRUE(isInvoicePaymentSettled(parse(R"({"status_payment": " CLOSE "})")));
+  EXPECT_EQ(pickInvoicePaymentStatus(parseReader(R"({"payment": "paid"})")), "");
+  EXPECT_FALSE(isInvoicePaymentSettled(parseReader(R"({"pay_status": "partial"})")));
+  EXPECT_TRUE(isInvoicePaymentSettled(parseReader(R"({"status_payment": " CLOSE "})")));
 }
 
 TEST(InvoiceState, DraftIssuedAndCancelled) {
@@ -65,7 +65,7 @@ TEST(InvoiceState, DraftIssuedAndCancelled) {
       {R"({"status": "CANCELLED", "draft": 1})", true, true},
   };
   for (const auto& c : cases) {
-    const Json invoice = parse(c.json);
+    const Json invoice = parseReader(c.json);
     EXPECT_EQ(isInvoiceDraft(invoice), c.draft) << c.json;
     EXPECT_EQ(isInvoiceIssued(invoice), !c.draft) << c.json;
     EXPECT_EQ(isInvoiceCancelled(invoice), c.cancelled) << c.json;
@@ -73,12 +73,12 @@ TEST(InvoiceState, DraftIssuedAndCancelled) {
 }
 
 TEST(InvoiceCustomer, NamePhoneAndCountryChains) {
-  EXPECT_EQ(displayInvoiceCustomerName(parse(R"({})")), "Walk in Customer");
-  EXPECT_EQ(displayInvoiceCustomerName(parse(R"({"customer": {"name_en": " ", "name": "Sara"}})")), "Sara");
-  EXPECT_EQ(resolveInvoiceCustomerName(parse(R"({"customer": "Sara", "buyer_name": " Ali "})")), "Ali");
-  EXPECT_EQ(resolveInvoiceCustomerPhone(parse(R"({"customer": {"phone_formated": "0501234567"}})")), "0501234567");
-  EXPECT_EQ(resolveInvoiceCustomerPhone(parse(R"({"customer": {"phone": ""}, "buyer_phone": 555})")), "555");
-  EXPECT_EQ(resolveInvoiceCustomerPhone(parse(R"({"phone": null})")), std::nullopt);
+  EXPECT_EQ(displayInvoiceCustomerName(parseReader(R"({})")), "Walk in Customer");
+  EXPECT_EQ(displayInvoiceCustomerName(parseReader(R"({"customer": {"name_en": " ", "name": "Sara"}})")), "Sara");
+  EXPECT_EQ(resolveInvoiceCustomerName(parseReader(R"({"customer": "Sara", "buyer_name": " Ali "})")), "Ali");
+  EXPECT_EQ(resolveInvoiceCustomerPhone(parseReader(R"({"customer": {"phone_formated": "0501234567"}})")), "0501234567");
+  EXPECT_EQ(resolveInvoiceCustomerPhone(parseReader(R"({"customer": {"phone": ""}, "buyer_phone": 555})")), "555");
+  EXPECT_EQ(resolveInvoiceCustomerPhone(parseReader(R"({"phone": null})")), std::nullopt);
 
   const struct {
     const char* json;
@@ -90,22 +90,22 @@ TEST(InvoiceCustomer, NamePhoneAndCountryChains) {
       {R"({"customer": {"country": "EG"}, "customer_country": "AE"})", "EG"},
       {R"({"customer": {"country": " "}, "customer_country": "AE"})", "AE"},
   };
-  for (const auto& c : countries) EXPECT_EQ(resolveInvoiceCustomerCountry(parse(c.json)), c.country) << c.json;
+  for (const auto& c : countries) EXPECT_EQ(resolveInvoiceCustomerCountry(parseReader(c.json)), c.country) << c.json;
 
-  EXPECT_EQ(resolveDraftTempRef(QStringLiteral("  T-1 "), parse(R"({"ref": "R"})")), "T-1");
-  EXPECT_EQ(resolveDraftTempRef(QStringLiteral(" "), parse(R"({"ref": "R"})")), "R");
+  EXPECT_EQ(resolveDraftTempRef(QStringLiteral("  T-1 "), parseReader(R"({"ref": "R"})")), "T-1");
+  EXPECT_EQ(resolveDraftTempRef(QStringLiteral(" "), parseReader(R"({"ref": "R"})")), "R");
   EXPECT_EQ(resolveDraftTempRef(QString()), "");
 }
 
 TEST(CheckoutPaymentMerge, SetsStatusesMethodCashAndDues) {
-  const Json original = parse(R"({"id": 4, "amount_due": 30, "payment": {"reference": "x"}})");
+  const Json original = parseReader(R"({"id": 4, "amount_due": 30, "payment": {"reference": "x"}})");
   const Json closed = applyCheckoutPaymentToInvoiceRaw(original, 50.0, QStringLiteral(" cash "), QStringLiteral(" close "));
-  EXPECT_EQ(closed, parse(R"({"id": 4, "amount_due": 0,
+  EXPECT_EQ(closed, parseReader(R"({"id": 4, "amount_due": 0,
       "payment": {"reference": "x", "status": "close", "payment_status": "close", "payment_method": "cash",
                   "cash_paid": 50.0},
       "payment_status": "close", "paymentStatus": "close", "payment_method": "cash", "cash_paid": 50.0,
       "balance_due": 0, "due_amount": 0, "remaining_amount": 0})"));
-  EXPECT_EQ(original, parse(R"({"id": 4, "amount_due": 30, "payment": {"reference": "x"}})"));
+  EXPECT_EQ(original, parseReader(R"({"id": 4, "amount_due": 30, "payment": {"reference": "x"}})"));
 
   const Json open = applyCheckoutPaymentToInvoiceRaw(original, std::nullopt, QString(), QStringLiteral("partial"));
   EXPECT_EQ(open["amount_due"], 30);
@@ -116,15 +116,15 @@ TEST(CheckoutPaymentMerge, SetsStatusesMethodCashAndDues) {
 }
 
 TEST(InvoiceDateTime, FirstParsableKeyInLocalTime) {
-  const std::optional<QDateTime> zoned = resolveInvoiceDateTime(parse(R"({"date_utc": "soon", "created_at": "2024-03-01T09:15:30Z"})"));
+  const std::optional<QDateTime> zoned = resolveInvoiceDateTime(parseReader(R"({"date_utc": "soon", "created_at": "2024-03-01T09:15:30Z"})"));
   ASSERT_TRUE(zoned.has_value());
   EXPECT_EQ(*zoned, QDateTime(QDate(2024, 3, 1), QTime(9, 15, 30), Qt::UTC));
   EXPECT_EQ(zoned->timeSpec(), Qt::LocalTime);
-  const std::optional<QDateTime> plain = resolveInvoiceDateTime(parse(R"({"date": "2024-03-01 12:15:30"})"));
+  const std::optional<QDateTime> plain = resolveInvoiceDateTime(parseReader(R"({"date": "2024-03-01 12:15:30"})"));
   ASSERT_TRUE(plain.has_value());
   EXPECT_EQ(plain->time(), QTime(12, 15, 30));
   // Not trimmed here.
-  EXPECT_EQ(resolveInvoiceDateTime(parse(R"({"date": " 2024-03-01 12:15:30"})")), std::nullopt);
+  EXPECT_EQ(resolveInvoiceDateTime(parseReader(R"({"date": " 2024-03-01 12:15:30"})")), std::nullopt);
 }
 
 TEST(InvoiceWallClock, SaudiClockWhateverTheZone) {
@@ -140,8 +140,8 @@ TEST(InvoiceWallClock, SaudiClockWhateverTheZone) {
       {R"({"issued_at": "not a date", "created_at": " 2024-03-01T22:30:00z "})", "02/03/2024 01:30:00"},
       {R"({"date_utc": "2023-12-31T21:00:00Z"})", "01/01/2024 00:00:00"},
   };
-  for (const auto& c : cases) EXPECT_EQ(invoiceTimeLabel(parse(c.json)), c.label) << c.json;
-  EXPECT_EQ(invoiceTimeLabel(parse(R"({"issued_at": "  "})")), std::nullopt);
+  for (const auto& c : cases) EXPECT_EQ(invoiceTimeLabel(parseReader(c.json)), c.label) << c.json;
+  EXPECT_EQ(invoiceTimeLabel(parseReader(R"({"issued_at": "  "})")), std::nullopt);
 }
 
 TEST(InvoiceWallClock, NowIsUtcPlusThreeHours) {
@@ -162,7 +162,7 @@ TEST(KitchenOrderRef, IrnRefOrFallback) {
       {R"({"irn": "-3"})", true, "77"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(kotOrderRefForInvoice(QStringLiteral("77"), parse(c.json), c.useIrn), c.ref) << c.json;
+    EXPECT_EQ(kotOrderRefForInvoice(QStringLiteral("77"), parseReader(c.json), c.useIrn), c.ref) << c.json;
   }
 }
 

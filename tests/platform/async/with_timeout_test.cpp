@@ -18,12 +18,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
-struct Probe {
+struct TimeoutProbe {
   int runs = 0;
   bool finished = false;
 };
 
-QCoro::Task<int> work(std::shared_ptr<Probe> probe, std::chrono::milliseconds wait, bool fail) {
+QCoro::Task<int> work(std::shared_ptr<TimeoutProbe> probe, std::chrono::milliseconds wait, bool fail) {
   ++probe->runs;
   if (wait.count() >= 0) co_await delay(wait);  // a negative wait answers without suspending
   probe->finished = true;
@@ -31,7 +31,7 @@ QCoro::Task<int> work(std::shared_ptr<Probe> probe, std::chrono::milliseconds wa
   co_return 7;
 }
 
-QCoro::Task<> voidWork(std::shared_ptr<Probe> probe, std::chrono::milliseconds wait) {
+QCoro::Task<> voidWork(std::shared_ptr<TimeoutProbe> probe, std::chrono::milliseconds wait) {
   co_await delay(wait);
   probe->finished = true;
 }
@@ -46,7 +46,7 @@ class WithTimeoutInTimeTest : public ::testing::TestWithParam<InTimeCase> {};
 
 TEST_P(WithTimeoutInTimeTest, PassesTheWorksOwnOutcomeThrough) {
   const InTimeCase c = GetParam();
-  auto probe = std::make_shared<Probe>();
+  auto probe = std::make_shared<TimeoutProbe>();
   const auto out = test::runTask(test::capture<int>(withTimeout(work(probe, c.wait, c.fail), 300ms, "lookup")));
   EXPECT_EQ(probe->runs, 1);
   if (c.fail) {
@@ -68,7 +68,7 @@ TEST(WithTimeoutTest, TimesOutWhileTheWorkCarriesOn) {
   for (const bool fail : {false, true}) {
     SCOPED_TRACE(fail ? "late exception" : "late value");
     test::MessageRecorder messages;
-    auto probe = std::make_shared<Probe>();
+    auto probe = std::make_shared<TimeoutProbe>();
     const auto out =
         test::runTask(test::capture<int>(withTimeout(work(probe, 60ms, fail), 10ms, "receipt printing")));
 
@@ -92,7 +92,7 @@ TEST(WithTimeoutTest, TimesOutWhileTheWorkCarriesOn) {
 }
 
 TEST(WithTimeoutTest, VoidTasksTimeOutToo) {
-  auto probe = std::make_shared<Probe>();
+  auto probe = std::make_shared<TimeoutProbe>();
   const auto out = test::runTask(test::capture<void>(withTimeout(voidWork(probe, 60ms), 5ms, "drawer pulse")));
   EXPECT_THROW(out.rethrow(), TimeoutException);
   ASSERT_TRUE(test::waitUntil([&] { return probe->finished; }));
@@ -103,7 +103,7 @@ TEST(WithTimeoutTest, VoidTasksTimeOutToo) {
 }
 
 TEST(WithTimeoutTest, ATimedOutAwaiterLeavesOtherAwaitersOfSharedWorkAlone) {
-  auto probe = std::make_shared<Probe>();
+  auto probe = std::make_shared<TimeoutProbe>();
   SharedTask<int> shared(work(probe, 40ms, false));
 
   auto patient = test::capture<int>(shared);
@@ -121,7 +121,7 @@ TEST(WithTimeoutTest, ATimedOutAwaiterLeavesOtherAwaitersOfSharedWorkAlone) {
 }
 
 TEST(WithTimeoutTest, AnAnswerInTimeLeavesNoTimerBehind) {
-  auto probe = std::make_shared<Probe>();
+  auto probe = std::make_shared<TimeoutProbe>();
   FakeClock clock;
   const auto out = test::runTask(test::capture<int>(withTimeout(work(probe, 1ms, false), 15ms, "sms", clock)));
   EXPECT_EQ(out.value, 7);
