@@ -12,6 +12,7 @@
 //
 // Work started outside any chain (a test's top level) has no context and is always resumed.
 #include <coroutine>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -72,9 +73,13 @@ class ChainScope {
 };
 
 // Destroys the chain whose innermost frame is `innermost` (suspended, never to be resumed), from the
-// outermost frame inwards. A chain whose outermost task is still held by someone is left suspended
-// rather than destroyed under the holder.
+// outermost frame inwards. A chain whose outermost task is still held by someone is not destroyed under
+// the holder: it stays suspended, never resumed, and is destroyed once the holder lets the task go (at
+// the next drop, or soon after on the application's thread).
 void dropChain(std::coroutine_handle<> innermost);
+
+// How many dropped chains on this thread still wait for their outermost task to be let go.
+std::size_t parkedChainCount();
 
 // A suspended coroutine together with the context of its chain.
 class SuspendedCoroutine {
