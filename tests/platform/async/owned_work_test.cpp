@@ -178,7 +178,7 @@ TEST(OwnedWorkStartTest, SubscribersHearTheEndOnceWhileSubscribed) {
   ended.end();
   int late = 0;
   const LifetimeSubscription none = ended.lifetime().onEnd([&] { ++late; });
-  const LifetimeSubscription ownerless = Lifetime().onEnd([&] { ++late; });
+  const LifetimeSubscription ownerless = Lifetime::unowned().onEnd([&] { ++late; });
   EXPECT_EQ(late, 0);
 }
 
