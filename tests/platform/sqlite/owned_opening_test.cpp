@@ -75,7 +75,7 @@ TEST(OwnedOpeningTest, AnOpeningWhoseOwnerGoesIsOverWhenTheOwnerIsGone) {
   ASSERT_TRUE(test::waitUntil([&] { return frame.use_count() == 1; }, std::chrono::seconds(15)));
   EXPECT_EQ(*frame, 0);
   // The step already under way was waited for; nothing after it ran.
-  EXPECT_EQ(steps->events(), (QStringList{QStringLiteral("create step"), QStringLiteral("owner gone")}));
+  EXPECT_EQ(steps->events().join(QStringLiteral(", ")).toStdString(), "create step, owner gone");
   EXPECT_FALSE(QDir(folder).exists());
 }
 
