@@ -1,6 +1,8 @@
 # Shared helpers for the project's targets.
 
+# The first entry declares the coroutine task type [[nodiscard]] before anything defines it.
 set(ORVO_PCH_HEADERS
+  ${PROJECT_SOURCE_DIR}/src/platform/async/task_nodiscard.h
   <QtCore/QObject>
   <QtCore/QString>
   <QtCore/QStringList>
@@ -16,7 +18,6 @@ set(ORVO_PCH_HEADERS
   <string>
   <vector>
   <nlohmann/json.hpp>
-  <qcoro/qcorotask.h>
 )
 
 # One precompiled header for the whole project: every target reuses it, so it is built once instead of

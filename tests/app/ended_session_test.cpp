@@ -40,7 +40,7 @@ TEST_P(EndedSession, ARefusedRequestBringsTheSignInFormBackWithTheReason) {
   container().notifier(cartProvider).addProduct(tea);
 
   backend().revokeToken(container().read(sessionStorageProvider)->token().value_or(QString()));
-  spawn(Lifetime(), [&] { return container().notifier(posSessionProvider).refresh(); }, "session refresh");
+  spawn(Lifetime::unowned(), [&] { return container().notifier(posSessionProvider).refresh(); }, "session refresh");
   ORVO_WAIT_EQ_FOR(step(), QStringLiteral("login"), 10000);
   ORVO_WAIT_TRUE(shown<QWidget>(QStringLiteral("loginErrorBox")) != nullptr);
   EXPECT_EQ(textOf(QStringLiteral("loginErrorText")), tr(QStringLiteral("pos.login.session_ended")));

@@ -107,7 +107,7 @@ TEST_P(Screenshots, EveryStartUpScreen) {
   shoot("toast");
   PosToast::dismissCurrent();
 
-  spawn(Lifetime(), [&] { return sampleDialog(find<LayoutSelectionScreen>()); }, "sample dialog");
+  spawn(Lifetime::unowned(), [&] { return sampleDialog(find<LayoutSelectionScreen>()); }, "sample dialog");
   ORVO_WAIT_TRUE(dialogsOpen() == 1 && test::firstShown<QWidget>(window_.get(), QStringLiteral("sampleDialog")) != nullptr);
   shoot("blurred-dialog");
   for (QWidget* dialog : root_->overlayHost()->overlays(OverlayHost::Layer::Dialog)) root_->overlayHost()->removeOverlay(dialog);

@@ -282,7 +282,7 @@ TEST_F(TenantChoice, SignOutFromAPanelClosesItAndShowsTheSignInForm) {
   auto* dialog = new QWidget;
   root->overlayHost()->showOverlay(dialog, OverlayHost::Layer::Dialog);
 
-  spawn(Lifetime(), [&] { return signOutFromApp(&container(), QPointer<QWidget>(panel)); }, "sign out");
+  spawn(Lifetime::unowned(), [&] { return signOutFromApp(&container(), QPointer<QWidget>(panel)); }, "sign out");
   ORVO_WAIT_EQ_FOR(step(), QStringLiteral("login"), 10000);
   ORVO_WAIT_TRUE(root->overlayHost()->overlays(OverlayHost::Layer::SidePanel).isEmpty() &&
                  root->overlayHost()->overlays(OverlayHost::Layer::Dialog).isEmpty());

@@ -355,6 +355,25 @@ TEST_F(InvoicesApiTest, EachCallHasItsOwnFallbackText) {
   EXPECT_TRUE(backend().requests().empty());
 }
 
+// A list answer far larger than a page can need (rows the back end sent whole) is refused while it arrives,
+// before anything parses it, and the list fails with its usual text.
+TEST_F(InvoicesApiTest, AListAnswerLargerThanAPageFailsWithItsUsualText) {
+  Json rows = Json::array();
+  const std::string note(4096, 'n');
+  for (int id = 1; rows.size() * note.size() < 9u * 1024 * 1024; ++id) rows.push_back(Json{{"id", id}, {"notes", note}});
+  const HttpResponse huge = HttpResponse::json(Json{{"data", rows}});
+  ASSERT_GT(huge.body.size(), 8 * 1024 * 1024);
+
+  backend().failNext("GET", kInvoices, huge);
+  EXPECT_EQ(failureText(invoices_->listInvoices(1, 100)), QStringLiteral("Failed to load transactions."));
+  backend().failNext("GET", kInvoices + "/drafts", huge);
+  auto drafts = invoices_->listDraftInvoices({}, std::nullopt, {}, false, std::nullopt, 1);
+  EXPECT_EQ(failureText(std::move(drafts)), QStringLiteral("Failed to load draft invoices."));
+
+  // The next page of a usual size is read as ever.
+  EXPECT_FALSE(runTask(invoices_->listInvoices(1, 20)).isEmpty());
+}
+
 TEST_F(InvoicesApiTest, IdsAreOnePathSegment) {
   EXPECT_EQ(failureText(invoices_->getInvoice("1/../2")), QStringLiteral("Invoice not found."));
   EXPECT_EQ(requestsTo(backend(), kInvoices + "/1%2F..%2F2").size(), 1u);

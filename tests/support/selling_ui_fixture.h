@@ -56,12 +56,12 @@ protected:
   template <typename T>
   Running<T> start(QCoro::Task<T> task) {
     Running<T> running;
-    spawn(Lifetime(), [&] { return keepResult(std::move(task), running.result); }, "test task");
+    spawn(Lifetime::unowned(), [&] { return keepResult(std::move(task), running.result); }, "test task");
     return running;
   }
   RunningFlow start(QCoro::Task<> task) {
     RunningFlow running;
-    spawn(Lifetime(), [&] { return keepDone(std::move(task), running.result); }, "test flow");
+    spawn(Lifetime::unowned(), [&] { return keepDone(std::move(task), running.result); }, "test flow");
     return running;
   }
 

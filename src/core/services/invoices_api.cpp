@@ -78,7 +78,7 @@ QCoro::Task<QList<InvoiceRecord>> listTask(HttpPtr http, SessionPtr session, int
   addTrimmed(query, QStringLiteral("customer_phone"), filters.customerPhone);
   addTrimmed(query, QStringLiteral("irn"), filters.irn);
   putInvoiceCustomFieldQueryParams(query, filters.customFields);
-  const net::HttpResponse response = co_await send(http->get(path, std::move(query)), QStringLiteral("Failed to load transactions."));
+  const net::HttpResponse response = co_await send(http->getPage(path, std::move(query)), QStringLiteral("Failed to load transactions."));
   co_return InvoicesApi::recordsFromList(resource::bodyOf(response));
 }
 
@@ -95,7 +95,7 @@ QCoro::Task<QList<InvoiceRecord>> draftsTask(HttpPtr http, SessionPtr session,
   if (includeTableDrafts) query.append({QStringLiteral("include_table_drafts"), QStringLiteral("true")});
   putInvoiceCustomFieldQueryParams(query, customFields);
   const net::HttpResponse response =
-      co_await send(http->get(path, std::move(query)), QStringLiteral("Failed to load draft invoices."));
+      co_await send(http->getPage(path, std::move(query)), QStringLiteral("Failed to load draft invoices."));
   co_return InvoicesApi::recordsFromList(resource::bodyOf(response));
 }
 

@@ -18,6 +18,12 @@ class LifetimeAnchor final : public QObject {
 
 }  // namespace
 
+Lifetime Lifetime::ended() {
+  LifetimeSource source;
+  source.end();
+  return source.lifetime();
+}
+
 LifetimeSubscription Lifetime::onEnd(std::function<void()> ended) const {
   if (!state_ || !state_->alive || !ended) return {};
   const int id = ++state_->lastSubscription;
@@ -42,11 +48,7 @@ void LifetimeSource::end() {
 }
 
 Lifetime lifetimeOf(QObject* object) {
-  if (!object) {
-    LifetimeSource ended;
-    ended.end();
-    return ended.lifetime();
-  }
+  if (!object) return Lifetime::ended();
   for (QObject* child : object->children()) {
     if (auto* anchor = dynamic_cast<LifetimeAnchor*>(child)) return anchor->lifetime();
   }

@@ -2,7 +2,8 @@
 
 // Lifetime: whether an owner of asynchronous work still exists. An owner keeps a LifetimeSource and ends it
 // when it goes (its destructor does); any number of Lifetime copies read it afterwards, from the same
-// thread. A default Lifetime belongs to nothing and is always alive.
+// thread. There is no default Lifetime: work names its owner. Work that truly belongs to nothing says so
+// with Lifetime::unowned() and a comment "unowned: <why>" beside it (scripts/check_async_owners looks).
 //
 // Work that holds something outside the program (a request on the network) subscribes to the end of its
 // owners with onEnd, so that it is let go as soon as they are gone rather than when it comes back.
@@ -19,10 +20,13 @@ class LifetimeSubscription;
 
 class Lifetime {
  public:
-  Lifetime() = default;
+  // The lifetime of nothing: always alive, so work under it is never dropped.
+  static Lifetime unowned() { return Lifetime(nullptr); }
+  // A lifetime that has already ended: nothing under it starts or goes on.
+  static Lifetime ended();
 
   bool alive() const { return !state_ || state_->alive; }
-  // Whether it belongs to an owner (a default Lifetime does not).
+  // Whether it belongs to an owner (an unowned one does not).
   bool owned() const { return state_ != nullptr; }
 
   // Calls `ended` once when the lifetime ends, from the owner's end (often inside its destructor: post

@@ -68,7 +68,7 @@ public:
 
   // Takes over `work` (already started, as every QCoro task is) and shares its outcome.
   explicit SharedTask(QCoro::Task<T> work) : state_(std::make_shared<State>()) {
-    drive(state_, std::move(work));  // detached: its frame holds the state until the work is over
+    detail::runDetached(drive(state_, std::move(work)));  // its frame holds the state until the work is over
   }
 
   bool isValid() const { return state_ != nullptr; }

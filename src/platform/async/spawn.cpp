@@ -44,7 +44,7 @@ QByteArray _name(const char *eventName) { return QByteArray(eventName ? eventNam
 
 void guardSpawned(QCoro::Task<> task, const char *eventName) {
   // The name is copied: the guard outlives this call.
-  _guard(std::move(task), _name(eventName));
+  runDetached(_guard(std::move(task), _name(eventName)));
 }
 
 void logSpawnFailure(const char *eventName, std::exception_ptr error) { _logError(_name(eventName), error); }

@@ -11,7 +11,10 @@
 // outermost inwards, so nothing after a pending co_await runs and what the frames hold is released.
 //
 // Work started outside any chain (a test's top level) has no context and is always resumed.
+#include <qcoro/qcorotask.h>
+
 #include <coroutine>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -72,9 +75,21 @@ class ChainScope {
 };
 
 // Destroys the chain whose innermost frame is `innermost` (suspended, never to be resumed), from the
-// outermost frame inwards. A chain whose outermost task is still held by someone is left suspended
-// rather than destroyed under the holder.
+// outermost frame inwards. A chain whose outermost task is still held by someone is not destroyed under
+// the holder: it stays suspended, never resumed, and is destroyed once the holder lets the task go (at
+// the next drop, or soon after on the application's thread).
 void dropChain(std::coroutine_handle<> innermost);
+
+// How many dropped chains on this thread still wait for their outermost task to be let go.
+std::size_t parkedChainCount();
+
+// Lets a started task run on with nobody holding it: its frame frees itself when it ends. For the drivers of
+// this library and of the providers only, whose chain and owners are already set; the program starts
+// detached work with spawn (scripts/check_async_owners keeps it so).
+template <typename T>
+void runDetached(QCoro::Task<T>&& task) {
+  const QCoro::Task<T> released = std::move(task);
+}
 
 // A suspended coroutine together with the context of its chain.
 class SuspendedCoroutine {

@@ -117,7 +117,7 @@ auto withTimeout(A awaitable, std::chrono::milliseconds limit, QString what, con
     -> QCoro::Task<detail::AwaitResult<A>> {
   using T = detail::AwaitResult<A>;
   auto race = std::make_shared<detail::TimeoutRace<T>>();
-  detail::relayOutcome<T>(race, std::move(awaitable));  // may settle right away
+  detail::runDetached(detail::relayOutcome<T>(race, std::move(awaitable)));  // may settle right away
 
   if (!race->settled) {
     const std::unique_ptr<ClockTimer> timer = clock.startTimer(std::max(limit, std::chrono::milliseconds{0}), [raw = race.get()] {

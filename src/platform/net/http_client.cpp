@@ -138,6 +138,13 @@ QCoro::Task<HttpResponse> HttpClient::get(const QString& path, QueryItems query)
   return send(std::move(request));
 }
 
+QCoro::Task<HttpResponse> HttpClient::getPage(const QString& path, QueryItems query) {
+  HttpRequest request = requestOf(QStringLiteral("GET"), path, {});
+  request.query = std::move(query);
+  request.maxAnswerBytes = kMaxPageAnswerBytes;
+  return send(std::move(request));
+}
+
 QCoro::Task<HttpResponse> HttpClient::post(const QString& path, HttpBody body) {
   return send(requestOf(QStringLiteral("POST"), path, std::move(body)));
 }

@@ -49,6 +49,9 @@ public:
 
   QCoro::Task<HttpResponse> send(HttpRequest request);
   QCoro::Task<HttpResponse> get(const QString& path, QueryItems query = {});
+  // A GET of one page of a list: an answer past kMaxPageAnswerBytes fails as soon as it announces or
+  // sends that much (HttpError Unknown), as any answer past the client's cap does.
+  QCoro::Task<HttpResponse> getPage(const QString& path, QueryItems query = {});
   QCoro::Task<HttpResponse> post(const QString& path, HttpBody body = {});
   // A POST the transport never sends a second time by itself (HttpRequest::sendOnce): for writes the
   // server must not act on twice (a sale, a return, a cash movement).

@@ -16,6 +16,9 @@ namespace orvo::net {
 inline constexpr std::chrono::milliseconds kDefaultRequestDeadline = std::chrono::minutes(2);
 inline constexpr std::chrono::milliseconds kDefaultDownloadDeadline = std::chrono::minutes(30);
 inline constexpr qint64 kDefaultMaxAnswerBytes = qint64(64) * 1024 * 1024;
+// The most one page of a list may need (HttpClient::getPage): a longer answer is refused before it is
+// read whole, let alone parsed.
+inline constexpr qint64 kMaxPageAnswerBytes = qint64(8) * 1024 * 1024;
 inline constexpr qint64 kDefaultMaxDownloadBytes = qint64(1024) * 1024 * 1024;
 
 struct HttpClientOptions {

@@ -336,7 +336,9 @@ QCoro::Task<HttpResponse> runExchange(ExchangeContext context, HttpRequest reque
   QUrl target = resolveUrl(baseUrl, original.path, original.query);
   std::optional<QDeadlineTimer> deadline;
   if (const auto total = context.options.timeouts.overriddenBy(original.timeouts).total) deadline.emplace(*total);
-  MemorySink memory(context.options.maxAnswerBytes);
+  const qint64 maxAnswerBytes = std::min(context.options.maxAnswerBytes,
+                                         original.maxAnswerBytes.value_or(context.options.maxAnswerBytes));
+  MemorySink memory(maxAnswerBytes);
   if (!sink) sink = &memory;
 
   for (int redirects = 0;; ++redirects) {

@@ -28,6 +28,8 @@ struct HttpRequest {
   HttpBody body;
   // Per-request overrides of the client's limits (absent limits keep the client's).
   TransferTimeouts timeouts;
+  // A lower cap than the client's for this answer's body (a page of a list); it never raises the client's.
+  std::optional<qint64> maxAnswerBytes;
   // Per-request override of the client's "statuses below 500 are answers" switch.
   std::optional<bool> statusesBelow500AreAnswers;
   std::optional<CancelToken> cancelToken;

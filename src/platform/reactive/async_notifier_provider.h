@@ -60,7 +60,8 @@ protected:
       notifier_ = factory_();
       notifier_->host_ = this;
     }
-    this->drive(ref, [notifier = notifier_.get()](Ref& buildRef) { return notifier->build(buildRef); });
+    detail::runDetached(
+        this->drive(ref, [notifier = notifier_.get()](Ref& buildRef) { return notifier->build(buildRef); }));
   }
 
 private:

@@ -29,7 +29,7 @@ public:
       : AsyncElement<T>(container, provider), load_(std::move(load)) {}
 
 protected:
-  void startLoad(Ref& ref) override { this->drive(ref, load_); }
+  void startLoad(Ref& ref) override { detail::runDetached(this->drive(ref, load_)); }
 
 private:
   std::function<QCoro::Task<T>(Ref&)> load_;

@@ -104,7 +104,8 @@ public:
   // again: a container destroyed meanwhile took the notifier with it.
   bool containerAlive() const { return state_ && state_->containerAlive.owned() && state_->containerAlive.alive(); }
   // The container's lifetime: a notifier's detached work is spawned with its ref as the owner.
-  Lifetime lifetime() const { return state_ ? state_->containerAlive : Lifetime(); }
+  // A ref of no container has an ended lifetime: nothing starts under it.
+  Lifetime lifetime() const { return state_ ? state_->containerAlive : Lifetime::ended(); }
 
  private:
   friend class ProviderContainer;

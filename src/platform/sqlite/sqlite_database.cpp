@@ -8,6 +8,7 @@
 
 #include <exception>
 #include <functional>
+#include <vector>
 
 #include "platform/prefs/private_files.h"
 
@@ -74,13 +75,27 @@ QCoro::Task<std::unique_ptr<SqliteDatabase>> SqliteDatabase::open(QString filePa
   // co_await expression twice, and this one owns the schema's steps.
   std::function<void()> job = [raw, schema = std::move(schema)] { raw->openOnWorker(schema); };
   detail::WorkerCall<void> call(raw->worker_, std::move(job));
+  // The opening ends with its owners: when one goes first, the worker stops before the owner is gone.
+  std::vector<LifetimeSubscription> ownerEnds;
+  if (const detail::ChainContextPtr& chain = detail::currentChain()) {
+    if (!chain->alive()) raw->abandoned_ = true;  // never starts
+    ownerEnds = chain->onOwnerEnd([raw] { raw->abandonOpening(); });
+  }
   co_await call;
   db->open_ = true;
   co_return db;
 }
 
+void SqliteDatabase::abandonOpening() {
+  abandoned_ = true;
+  open_ = false;
+  worker_.post([this] { connection_.reset(); });
+  worker_.stop();
+}
+
 void SqliteDatabase::openOnWorker(const SqliteSchema& schema) {
   const std::string path = filePath_.toStdString();
+  if (abandoned_) throw SqliteOpenError("opening " + path + " failed: its owner is gone");
   keepDatabaseToOwner(filePath_);
   try {
     connection_ = std::make_unique<SQLite::Database>(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
@@ -108,6 +123,7 @@ void SqliteDatabase::openOnWorker(const SqliteSchema& schema) {
     applyPragma(db, "PRAGMA synchronous=NORMAL");
 
     if (current != schema.version) {
+      if (abandoned_) throw SqliteOpenError("opening " + path + " failed: its owner is gone");
       const std::string step = current == 0 ? "creating schema version " + std::to_string(schema.version)
                                             : "upgrading from version " + std::to_string(current) + " to " +
                                                   std::to_string(schema.version);
@@ -126,6 +142,7 @@ void SqliteDatabase::openOnWorker(const SqliteSchema& schema) {
       }
     }
 
+    if (abandoned_) throw SqliteOpenError("opening " + path + " failed: its owner is gone");
     if (schema.onOpen) {
       try {
         schema.onOpen(db);

@@ -43,6 +43,10 @@ struct SqliteSchema {
 // version, and rolls back entirely, version included, when the step throws; then onOpen. Any failure
 // closes the connection and fails the opening with SqliteOpenError naming the file and the step.
 //
+// An opening belongs to the owners of the chain that awaits it (see task_chain.h): when one of them goes
+// before it finished, the file is closed and the worker stopped right then (waiting for a step already
+// under way), so nothing touches the file once its owner is gone; an opening not yet begun never starts.
+//
 // SQL goes through bound parameters only (see sql_values.h); never splice values into SQL text.
 class SqliteDatabase {
  public:
@@ -94,11 +98,14 @@ class SqliteDatabase {
  private:
   explicit SqliteDatabase(QString filePath);
   void openOnWorker(const SqliteSchema& schema);
+  // An owner of the opening went: closes the connection and joins the worker. Not on the worker.
+  void abandonOpening();
   SQLite::Database& connection();
 
   QString filePath_;
   std::unique_ptr<SQLite::Database> connection_;  // touched on the worker only
   std::atomic<bool> open_{false};
+  std::atomic<bool> abandoned_{false};
   SqliteWorker worker_;  // last: stopped first, while the members above still exist
 };
 

@@ -23,7 +23,7 @@ struct OpenDialog {
   PosBlurredDialogShell* shell = nullptr;
 
   void open(QWidget* context, PosDialogOptions options = {}) {
-    spawn(Lifetime(), [&] { return run(this, context, options); }, "test dialog");
+    spawn(Lifetime::unowned(), [&] { return run(this, context, options); }, "test dialog");
     shell = context->window()->findChild<PosBlurredDialogShell*>();
   }
   static QCoro::Task<void> run(OpenDialog* self, QWidget* context, PosDialogOptions options) {
@@ -104,7 +104,7 @@ TEST(PosBlurredDialog, ContentIsCentredOrGetsTheWholeWindow) {
 
   // Content laid over the whole window places itself.
   std::optional<QRect> given;
-  spawn(Lifetime(), [&] { return showWholeWindowDialog(window.content(), &given); }, "test dialog");
+  spawn(Lifetime::unowned(), [&] { return showWholeWindowDialog(window.content(), &given); }, "test dialog");
   auto* shell = window.window()->findChild<PosBlurredDialogShell*>();
   ASSERT_NE(shell, nullptr);
   EXPECT_EQ(shell->content()->geometry(), window.window()->rect());

@@ -39,7 +39,7 @@ TEST_F(HistoryPicturesTest, BothPagesInBothLanguagesLooksAndSizes) {
     SalesHistoryScreen* history = openSalesHistory(QString::fromLatin1(c.language), c.size);
     ORVO_WAIT_TRUE(listRequests() == lists + 1 && !container().read(salesHistoryProvider).loadingInvoices);
     EXPECT_EQ(history->isModern(), c.modern);
-    spawn(Lifetime(), [&] { return container().notifier(salesHistoryProvider).selectInvoice(QStringLiteral("1003")); },
+    spawn(Lifetime::unowned(), [&] { return container().notifier(salesHistoryProvider).selectInvoice(QStringLiteral("1003")); },
           "picture select");
     ORVO_WAIT_TRUE(container().read(salesHistoryProvider).selectedInvoiceDetail.has_value());
     ASSERT_TRUE(waitUntilStill(window_.get()));
@@ -66,7 +66,7 @@ TEST_F(HistoryPicturesTest, BothPagesInBothLanguagesLooksAndSizes) {
     ORVO_WAIT_TRUE(countRequests(QString::fromLatin1(kSessions)) == sessionLists + 1 &&
                    !container().read(cashierViewProvider).loadingSessions);
     EXPECT_EQ(cashier->isModern(), c.modern);
-    spawn(Lifetime(), [&] { return container().notifier(cashierViewProvider).selectSession(QStringLiteral("7"), true); },
+    spawn(Lifetime::unowned(), [&] { return container().notifier(cashierViewProvider).selectSession(QStringLiteral("7"), true); },
           "picture session");
     ORVO_WAIT_TRUE(container().read(cashierViewProvider).detailLoaded);
     ASSERT_TRUE(waitUntilStill(window_.get()));

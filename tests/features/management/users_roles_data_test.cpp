@@ -82,7 +82,7 @@ TEST_F(UsersRolesDataTest, TheLatestStartedRefreshWins) {
   ASSERT_EQ(roles().size(), 2);
   backend().delayNext("GET", kRolesPattern, 500);
   auto slow = std::make_shared<std::optional<bool>>();
-  spawn(Lifetime(), [&] { return [](MgmtBranchRolesNotifier* n, std::shared_ptr<std::optional<bool>> done) -> QCoro::Task<> {
+  spawn(Lifetime::unowned(), [&] { return [](MgmtBranchRolesNotifier* n, std::shared_ptr<std::optional<bool>> done) -> QCoro::Task<> {
     co_await n->refresh();
     *done = true;
   }(&rolesNotifier(), slow); }, "slow refresh");

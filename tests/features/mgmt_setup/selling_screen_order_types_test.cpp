@@ -58,7 +58,7 @@ protected:
   ManagementShell* openBackOffice(const QString& section) {
     PosClassicScreen* pos = screen();
     if (!pos) return nullptr;
-    spawn(Lifetime(), [&] { return container().read(posScreenRoutesProvider)->openManagement(posViewContextOf(pos), section, false, false, false); },
+    spawn(Lifetime::unowned(), [&] { return container().read(posScreenRoutesProvider)->openManagement(posViewContextOf(pos), section, false, false, false); },
           "test back office");
     PosPageStack* stack = PosPageStack::of(pos);
     if (!stack || !QTest::qWaitFor([stack] { return qobject_cast<ManagementShell*>(stack->top()) != nullptr; }, 5000)) {

@@ -83,7 +83,7 @@ QCoro::Task<> keepOutcome(QCoro::Task<T> task, std::shared_ptr<Outcome<T>> out) 
 template <typename T>
 std::shared_ptr<Outcome<T>> opened(QCoro::Task<T> task) {
   auto out = std::make_shared<Outcome<T>>();
-  spawn(Lifetime(), [&] { return keepOutcome(std::move(task), out); }, "test dialog");
+  spawn(Lifetime::unowned(), [&] { return keepOutcome(std::move(task), out); }, "test dialog");
   DialogWindow::settle();
   return out;
 }
@@ -96,7 +96,7 @@ inline QCoro::Task<> keepDone(QCoro::Task<void> task, std::shared_ptr<Outcome<bo
 // A dialog that answers nothing: its outcome is true once it closed.
 inline std::shared_ptr<Outcome<bool>> opened(QCoro::Task<void> task) {
   auto out = std::make_shared<Outcome<bool>>();
-  spawn(Lifetime(), [&] { return keepDone(std::move(task), out); }, "test dialog");
+  spawn(Lifetime::unowned(), [&] { return keepDone(std::move(task), out); }, "test dialog");
   DialogWindow::settle();
   return out;
 }

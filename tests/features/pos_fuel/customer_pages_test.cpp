@@ -34,7 +34,7 @@ protected:
   // Opens the selection page over the filling-station screen; the answer lands in the result.
   Chosen openSelection(PosGasStationScreen* screen) {
     Chosen chosen = std::make_shared<std::optional<std::optional<MgmtCustomer>>>();
-    spawn(Lifetime(), [&] { return keep(openCustomerSelectionPage(screen, container()), chosen); }, "test.selection");
+    spawn(Lifetime::unowned(), [&] { return keep(openCustomerSelectionPage(screen, container()), chosen); }, "test.selection");
     return chosen;
   }
 
@@ -106,7 +106,7 @@ TEST_F(CustomerPages, AnOlderSearchAnsweringLateNeverReplacesTheNewerList) {
   // The first search answers late; the second, typed after it, answers at once.
   backend().delayNext("GET", kCustomersPattern, 1500);
   auto older = std::make_shared<std::optional<QList<MgmtCustomer>>>();
-  spawn(Lifetime(), [&] { return [](CustomersNotifier* n, std::shared_ptr<std::optional<QList<MgmtCustomer>>> into) -> QCoro::Task<> {
+  spawn(Lifetime::unowned(), [&] { return [](CustomersNotifier* n, std::shared_ptr<std::optional<QList<MgmtCustomer>>> into) -> QCoro::Task<> {
     *into = co_await n->search(QStringLiteral("a"));
   }(&customers, older); }, "test.olderSearch");
   ORVO_WAIT_TRUE(nameSearches() == 1);
@@ -174,7 +174,7 @@ TEST_F(CustomerPages, AConsumerSavesDespiteAShortCrLeftInTheHiddenBusinessFields
   PosGasStationScreen* screen = openFuelScreen();
   ASSERT_NE(screen, nullptr);
   auto created = std::make_shared<std::optional<std::optional<MgmtCustomer>>>();
-  spawn(Lifetime(), [&] { return keep(openNewCustomerPage(screen, container()), created); }, "test.newCustomer");
+  spawn(Lifetime::unowned(), [&] { return keep(openNewCustomerPage(screen, container()), created); }, "test.newCustomer");
   ORVO_WAIT_TRUE(newCustomer() != nullptr);
   NewCustomerScreen* form = newCustomer();
   click(anywhere<QPushButton>(QStringLiteral("newCustomerBusiness")));
@@ -198,7 +198,7 @@ TEST_F(CustomerPages, DismissingTheDatePickerKeepsTheDateAndAFailedSaveKeepsTheF
   PosGasStationScreen* screen = openFuelScreen(QStringLiteral("ar"));
   ASSERT_NE(screen, nullptr);
   auto created = std::make_shared<std::optional<std::optional<MgmtCustomer>>>();
-  spawn(Lifetime(), [&] { return keep(openNewCustomerPage(screen, container()), created); }, "test.newCustomer");
+  spawn(Lifetime::unowned(), [&] { return keep(openNewCustomerPage(screen, container()), created); }, "test.newCustomer");
   ORVO_WAIT_TRUE(newCustomer() != nullptr);
   NewCustomerScreen* form = newCustomer();
   click(anywhere<QPushButton>(QStringLiteral("newCustomerAddDiscount")));
@@ -253,7 +253,7 @@ TEST_P(CustomerPagesWithoutCreating, ANewCustomerIsRefusedWithTheBackEndsMessage
   PosGasStationScreen* screen = openFuelScreen(language);
   ASSERT_NE(screen, nullptr);
   auto created = std::make_shared<std::optional<std::optional<MgmtCustomer>>>();
-  spawn(Lifetime(), [&] { return keep(openNewCustomerPage(screen, container()), created); }, "test.newCustomer");
+  spawn(Lifetime::unowned(), [&] { return keep(openNewCustomerPage(screen, container()), created); }, "test.newCustomer");
   ORVO_WAIT_TRUE(newCustomer() != nullptr);
   NewCustomerScreen* form = newCustomer();
   typeInto(form->field(NewCustomerScreen::nameEn), QStringLiteral("Noura"));

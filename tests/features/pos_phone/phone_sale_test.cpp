@@ -280,7 +280,7 @@ TEST_F(PhoneCheckout, InFuelModeATypedPhoneMakesAGuestAndDeletingItDropsOnlyTheG
   for (int cell : plainProductCells(1)) clickCell(cell);
   ORVO_WAIT_EQ(container().read(cartProvider).lines.size(), 1);
   auto opening = PosMobileCheckoutSheet::show(pos, container(), false, [](const MobileCheckoutRequest&) {}, true);
-  spawn(Lifetime(), [&] { return [](QCoro::Task<> task) -> QCoro::Task<> { co_await std::move(task); }(std::move(opening)); },
+  spawn(Lifetime::unowned(), [&] { return [](QCoro::Task<> task) -> QCoro::Task<> { co_await std::move(task); }(std::move(opening)); },
         "fuel sheet");
   PosMobileCheckoutSheet* sheet = nullptr;
   ORVO_WAIT_TRUE((sheet = onScreen<PosMobileCheckoutSheet>()) != nullptr);

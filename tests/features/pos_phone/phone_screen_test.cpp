@@ -175,7 +175,7 @@ TEST_F(PhoneScreen, AnOlderCustomerSearchAnsweringLateNeverReplacesTheNewerList)
   auto& customers = container().notifier(customersProvider);
   backend().delayNext("GET", kCustomersPattern, 900);
   auto olderResult = std::make_shared<std::optional<QList<MgmtCustomer>>>();
-  spawn(Lifetime(), [&] { return [](QCoro::Task<QList<MgmtCustomer>> task, std::shared_ptr<std::optional<QList<MgmtCustomer>>> out) -> QCoro::Task<> {
+  spawn(Lifetime::unowned(), [&] { return [](QCoro::Task<QList<MgmtCustomer>> task, std::shared_ptr<std::optional<QList<MgmtCustomer>>> out) -> QCoro::Task<> {
           *out = co_await std::move(task);
         }(customers.search(QStringLiteral("Sara")), olderResult); },
         "older search");

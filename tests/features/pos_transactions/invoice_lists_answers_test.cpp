@@ -41,7 +41,7 @@ protected:
   PosTransactionsState issuedState() { return container().read(posTransactionsProvider); }
   std::shared_ptr<bool> start(QCoro::Task<> task) {
     auto done = std::make_shared<bool>(false);
-    spawn(Lifetime(), [&] { return markDone(std::move(task), done); }, "test task");
+    spawn(Lifetime::unowned(), [&] { return markDone(std::move(task), done); }, "test task");
     return done;
   }
   static PosIssuedInvoiceFilters named(const PosIssuedInvoiceFilters& base, const char* name) {

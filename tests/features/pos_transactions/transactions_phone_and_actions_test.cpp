@@ -80,9 +80,9 @@ TEST_P(TransactionsPhoneTest, AnActionRunsOncePerInvoiceAtATimeAndFreesItsKeyAft
   Completer<int> release;
   int runs = 0;
   const auto action = [&] { return waitThenFail(release, &runs); };
-  spawn(Lifetime(), [&] { return controller->run(QStringLiteral("45:pay"), action); }, "test action");
-  spawn(Lifetime(), [&] { return controller->run(QStringLiteral("45:pay"), action); }, "test action");
-  spawn(Lifetime(), [&] { return controller->run(QStringLiteral("44:pay"), action); }, "test action");
+  spawn(Lifetime::unowned(), [&] { return controller->run(QStringLiteral("45:pay"), action); }, "test action");
+  spawn(Lifetime::unowned(), [&] { return controller->run(QStringLiteral("45:pay"), action); }, "test action");
+  spawn(Lifetime::unowned(), [&] { return controller->run(QStringLiteral("44:pay"), action); }, "test action");
   EXPECT_EQ(runs, 2);  // the second press on 45 finds the key busy; 44 runs beside it
   EXPECT_TRUE(controller->isBusy(QStringLiteral("45:pay")));
   ORVO_WAIT_TRUE(row(QStringLiteral("44")) && row(QStringLiteral("44"))->model().busy.contains(InvoiceRowAction::pay));

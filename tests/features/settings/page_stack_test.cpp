@@ -37,7 +37,7 @@ protected:
 
   std::shared_ptr<std::optional<std::any>> push(QWidget* page) {
     auto out = std::make_shared<std::optional<std::any>>();
-    spawn(Lifetime(), [&] { return keepAny(PosPageStack::of(content_)->push(page), out); }, "test push");
+    spawn(Lifetime::unowned(), [&] { return keepAny(PosPageStack::of(content_)->push(page), out); }, "test push");
     return out;
   }
 

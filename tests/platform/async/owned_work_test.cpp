@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/async/completer.h"
 #include "platform/async/delay.h"
@@ -177,7 +178,7 @@ TEST(OwnedWorkStartTest, SubscribersHearTheEndOnceWhileSubscribed) {
   ended.end();
   int late = 0;
   const LifetimeSubscription none = ended.lifetime().onEnd([&] { ++late; });
-  const LifetimeSubscription ownerless = Lifetime().onEnd([&] { ++late; });
+  const LifetimeSubscription ownerless = Lifetime::unowned().onEnd([&] { ++late; });
   EXPECT_EQ(late, 0);
 }
 
@@ -202,6 +203,60 @@ TEST(OwnedWorkReleaseTest, WorkWaitingForACompleterNobodyHoldsIsReleased) {
   kept.reset();
   ASSERT_TRUE(test::waitUntil([&] { return trace->framesReleased == 1; }));
   EXPECT_FALSE(trace->innerWentOn);
+}
+
+QCoro::Task<> awaitCompleter(std::shared_ptr<Trace> trace, Completer<int> answer) {
+  const FrameMarker marker{trace};
+  (void)co_await answer.future();
+  trace->innerWentOn = true;
+}
+
+// Starts both requests at once and awaits them in turn, as a report of several parts does: the second is
+// held, not yet awaited, while the first is.
+QCoro::Task<> awaitBothInTurn(std::shared_ptr<Trace> trace, Completer<int> first, Completer<int> second) {
+  const FrameMarker marker{trace};
+  std::vector<QCoro::Task<>> running;
+  running.push_back(awaitCompleter(trace, first));
+  running.push_back(awaitCompleter(trace, second));
+  for (QCoro::Task<>& task : running) co_await std::move(task);
+  trace->outerWentOn = true;
+}
+
+// Work whose owner went, whose answer came while a holder still kept its task: it is never resumed, and its
+// frames are freed once the holder lets the task go (the frame that held it, or an object of the program).
+TEST(OwnedWorkReleaseTest, WorkHeldWhenItsOwnerWentIsFreedOnceItsTaskIsLetGo) {
+  {
+    SCOPED_TRACE("held by the frame that started it");
+    auto owner = std::make_unique<QObject>();
+    auto trace = std::make_shared<Trace>();
+    Completer<int> first;
+    Completer<int> second;
+    spawn(owner.get(), [&] { return awaitBothInTurn(trace, first, second); }, "report load");
+    owner.reset();
+    second.complete(2);  // the part still held answers first
+    ASSERT_TRUE(test::runUntilIdle());
+    first.complete(1);
+    ASSERT_TRUE(test::runUntilIdle());
+    EXPECT_EQ(trace->framesReleased, 3);
+    EXPECT_FALSE(trace->innerWentOn || trace->outerWentOn);
+    EXPECT_EQ(detail::parkedChainCount(), 0u);
+  }
+  {
+    SCOPED_TRACE("held by an object");
+    auto owner = std::make_unique<QObject>();
+    auto trace = std::make_shared<Trace>();
+    Completer<int> answer;
+    std::optional<QCoro::Task<>> held = startOwned(owner.get(), [&] { return awaitCompleter(trace, answer); });
+    owner.reset();
+    answer.complete(1);
+    ASSERT_TRUE(test::runUntilIdle());
+    EXPECT_EQ(trace->framesReleased, 0);  // never under the holder
+
+    held.reset();
+    ASSERT_TRUE(test::waitUntil([&] { return trace->framesReleased == 1; }));
+    EXPECT_FALSE(trace->innerWentOn);
+    EXPECT_EQ(detail::parkedChainCount(), 0u);
+  }
 }
 
 QCoro::Task<> awaitShared(SharedTask<int> work, std::shared_ptr<QString> outcome) {

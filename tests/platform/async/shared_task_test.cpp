@@ -7,6 +7,7 @@
 
 #include "platform/async/delay.h"
 #include "platform/async/shared_task.h"
+#include "platform/async/spawn.h"
 #include "support/event_loop.h"
 #include "support/qcoro_test.h"
 
@@ -53,8 +54,8 @@ TEST_P(SharedTaskOutcomeTest, EveryAwaiterEarlyOrLateGetsTheOneRunsOutcome) {
 
   SharedTask<int> shared(load(probe, 10ms, c.fail));
   const SharedTask<int> copy = shared;
-  awaitInto(shared, seen);
-  awaitInto(copy, seen);
+  spawn(Lifetime::unowned(), [&] { return awaitInto(shared, seen); }, "test awaiter");
+  spawn(Lifetime::unowned(), [&] { return awaitInto(copy, seen); }, "test awaiter");
   EXPECT_FALSE(copy.isDone());
   EXPECT_TRUE(seen->empty());
 
@@ -63,7 +64,7 @@ TEST_P(SharedTaskOutcomeTest, EveryAwaiterEarlyOrLateGetsTheOneRunsOutcome) {
   EXPECT_TRUE(copy.isDone());
 
   // A late awaiter gets the stored outcome at once, without the work running again.
-  awaitInto(copy, seen);
+  spawn(Lifetime::unowned(), [&] { return awaitInto(copy, seen); }, "test awaiter");
   ASSERT_EQ(seen->size(), 3u) << "a finished shared task must not suspend its awaiter";
   EXPECT_EQ(probe->runs, 1);
 

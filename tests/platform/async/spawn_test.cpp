@@ -53,9 +53,9 @@ TEST_P(SpawnTest, LogsWhatEscapesAsOneWarningLine) {
   test::MessageRecorder messages;
   auto probe = std::make_shared<SpawnProbe>();
   if (c.valueTask) {
-    spawn(Lifetime(), [&] { return valueJob(probe, c.wait, c.ending); }, "invoice.sync");
+    spawn(Lifetime::unowned(), [&] { return valueJob(probe, c.wait, c.ending); }, "invoice.sync");
   } else {
-    spawn(Lifetime(), [&] { return job(probe, c.wait, c.ending); }, "invoice.sync");
+    spawn(Lifetime::unowned(), [&] { return job(probe, c.wait, c.ending); }, "invoice.sync");
   }
   ASSERT_TRUE(test::waitUntil([&] { return probe->finished; }));
   ASSERT_TRUE(test::runUntilIdle());
@@ -88,7 +88,7 @@ TEST(SpawnNameTest, KeepsItsOwnCopyOfTheEventName) {
   auto probe = std::make_shared<SpawnProbe>();
   {
     std::string name = "table.poll";
-    spawn(Lifetime(), [&] { return job(probe, 2ms, Ending::StdException); }, name.c_str());
+    spawn(Lifetime::unowned(), [&] { return job(probe, 2ms, Ending::StdException); }, name.c_str());
     name.assign(name.size(), 'x');
   }
   ASSERT_TRUE(test::waitUntil([&] { return !test::MessageRecorder::lines().isEmpty(); }));

@@ -7,6 +7,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <memory>
+#include <optional>
+
 #include "net_test_helpers.h"
 #include "streaming_server.h"
 #include "test_http_server.h"
@@ -148,6 +151,66 @@ TEST(HttpLimitsTest, AnAnswerPastTheCapFailsWithoutBeingReadWhole) {
     // Cut long before the flood ran its course, and the client never read ahead of the cap by much more
     // than the connection itself holds, however busy its event loop was.
     EXPECT_LT(server.bodyBytesSent(), 32LL * 1024 * 1024);
+  }
+}
+
+// A page of a list never needs more than a few MiB: its answer is refused past kMaxPageAnswerBytes while it
+// is read (announced or sent), not once it is all in memory. Other answers keep the client's cap, and a page
+// never lifts a lower one.
+TEST(HttpLimitsTest, APageOfAListIsCutAtWhatAPageCanNeed) {
+  const QByteArray piece(64 * 1024, 'x');
+  const QByteArray nineMiB = "\"" + QByteArray(9 * 1024 * 1024, 'a') + "\"";
+  struct Case {
+    const char* label;
+    bool page;
+    QByteArray head;
+    QByteArray chunk;  // streamed for ever after the head; empty: `whole` is answered
+    qint64 clientCap;
+    const char* failure;  // empty: the answer is read whole
+  };
+  const Case cases[] = {
+      {"a page announced as 55 MB", true, ScriptedReply::head(200, 55LL * 1000 * 1000), piece, kDefaultMaxAnswerBytes,
+       "The answer is larger than the 8 MB allowed."},
+      {"an endless page in chunks", true, chunkedHead(), chunkFrame(piece), kDefaultMaxAnswerBytes,
+       "The answer is larger than the 8 MB allowed."},
+      {"an endless page without a length", true, headWithoutLength(), piece, kDefaultMaxAnswerBytes,
+       "The answer is larger than the 8 MB allowed."},
+      {"a page under a lower client cap", true, chunkedHead(), chunkFrame(piece), 64 * 1024,
+       "The answer is larger than the 64 kB allowed."},
+      {"9 MiB that is not a page", false, {}, {}, kDefaultMaxAnswerBytes, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::unique_ptr<StreamingServer> stream;
+    std::unique_ptr<TestHttpServer> whole;
+    QString origin;
+    if (c.chunk.isEmpty()) {
+      whole = std::make_unique<TestHttpServer>([&](const ReceivedRequest&) {
+        return ScriptedReply::answer(200, nineMiB, {{"Content-Type", "application/json"}});
+      });
+      origin = whole->origin();
+    } else {
+      stream = std::make_unique<StreamingServer>(c.head, c.chunk, 0);
+      origin = stream->origin();
+    }
+    HttpClientOptions options = optionsFor(origin);
+    options.maxAnswerBytes = c.clientCap;
+    HttpClient client(options);
+    const QueryItems query{{QStringLiteral("per_page"), QStringLiteral("100")}};
+
+    const TaskOutcome<HttpResponse> outcome =
+        outcomeOf(c.page ? client.getPage("/invoices", query) : client.get("/invoices", query));
+
+    if (*c.failure == '\0') {
+      ASSERT_TRUE(outcome.value) << outcome.errorMessage();
+      EXPECT_EQ(outcome.value->body.size(), nineMiB.size());
+      continue;
+    }
+    const std::optional<HttpError> error = outcome.errorAs<HttpError>();
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind(), HttpErrorKind::Unknown) << error->what();
+    EXPECT_EQ(error->message().toStdString(), c.failure);
+    EXPECT_LT(stream->bodyBytesSent(), 32LL * 1024 * 1024);
   }
 }
 

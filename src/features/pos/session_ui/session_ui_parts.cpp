@@ -80,8 +80,8 @@ QString stepFailureText(std::exception_ptr error) {
 }
 
 SharedTask<void> startStepToItsEnd(const std::function<QCoro::Task<void>()>& step) {
-  // Owned by nothing of the dialog's: what the step awaits keeps to its own owners (the providers' container).
-  return SharedTask<void>(startOwned(Lifetime(), [&] { return step(); }));
+  // unowned: nothing of the dialog's owns it; what the step awaits keeps to its own owners (the providers' container).
+  return SharedTask<void>(startOwned(Lifetime::unowned(), [&] { return step(); }));
 }
 
 QFrame* makeDivider(QWidget* parent, bool vertical) {
