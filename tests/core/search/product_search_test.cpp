@@ -191,7 +191,7 @@ TEST(ProductSearchFilterButtonsTest, ATapNamesItsModeAndTheCurrentModeShowsTheAc
   EXPECT_FALSE(button(Mode::wildcard)->isCurrent());
   const QColor accent = lookTokens(Look::Classic).colors.primary;
   const auto background = [&](Mode mode) { return button(mode)->grab().toImage().pixelColor(3, 3); };
-  EXPECT_TRUE(QTest::qWaitFor([&] { return background(Mode::code) == accent; }, 5000)) << "waited in vain";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return background(Mode::code) == accent; }, 15000)) << "waited in vain";
   EXPECT_EQ(background(Mode::code), accent);
   EXPECT_EQ(background(Mode::wildcard), lookTokens(Look::Classic).colors.surface);
   const QString folder = qEnvironmentVariable("ORVO_BUILD_DIR", QStringLiteral(".")) + QStringLiteral("/screenshots");

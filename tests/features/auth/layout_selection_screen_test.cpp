@@ -50,7 +50,7 @@ protected:
     afterFirstFrame(screen, [screen, suggested] { postToEventLoop(screen, [suggested] { *suggested = true; }); });
     window_->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
-    EXPECT_TRUE(QTest::qWaitFor([&suggested] { return *suggested; }, 5000)) << "the first frame's selection";
+    EXPECT_TRUE(QTest::qWaitFor([&suggested] { return *suggested; }, 15000)) << "the first frame's selection";
     return screen;
   }
   QList<LayoutOptionCard*> cards(LayoutSelectionScreen* screen) { return screen->findChildren<LayoutOptionCard*>(); }

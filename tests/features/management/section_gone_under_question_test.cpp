@@ -53,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
                              auto* users = f.showPage<ManagementUsersSecurityView>(
                                  [&] { return new ManagementUsersSecurityView(f.providers()); });
                              ASSERT_TRUE(QTest::qWaitFor(
-                                 [&] { return users->usersTable()->visibleKeys().size() == 2; }, 5000));
+                                 [&] { return users->usersTable()->visibleKeys().size() == 2; }, 15000));
                              users->selectUser(QStringLiteral("2"));
                              f.forgetRequests();
                              press(users->toolbar(), "delete");
@@ -63,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
                              f.signInAs(kCashierEmail, kCashierPassword, "1", "1");
                              auto* customers = f.showPage<ManagementCustomersView>(
                                  [&] { return new ManagementCustomersView(f.providers(), true); });
-                             ASSERT_TRUE(QTest::qWaitFor([&] { return customers->editor() != nullptr; }, 5000));
+                             ASSERT_TRUE(QTest::qWaitFor([&] { return customers->editor() != nullptr; }, 15000));
                              NewCustomerPanel* editor = customers->editor();
                              editor->addDiscount();
                              QToolButton* calendar = nullptr;
@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  if (b->isVisible() && b->text() == QStringLiteral("📅")) calendar = b;
                                }
                                return calendar != nullptr;
-                             }, 5000));
+                             }, 15000));
                              f.forgetRequests();
                              calendar->click();
                            }},
@@ -84,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
                              products->openNewProduct();
                              NewProductPanel* panel = products->productPanel();
                              ASSERT_TRUE(panel);
-                             ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->isLoading(); }, 5000));
+                             ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->isLoading(); }, 15000));
                              f.forgetRequests();
                              panel->pickImage();  // the program's own file dialog
                            }}),

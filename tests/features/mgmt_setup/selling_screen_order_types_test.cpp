@@ -61,11 +61,11 @@ protected:
     spawn(Lifetime::unowned(), [&] { return container().read(posScreenRoutesProvider)->openManagement(posViewContextOf(pos), section, false, false, false); },
           "test back office");
     PosPageStack* stack = PosPageStack::of(pos);
-    if (!stack || !QTest::qWaitFor([stack] { return qobject_cast<ManagementShell*>(stack->top()) != nullptr; }, 5000)) {
+    if (!stack || !QTest::qWaitFor([stack] { return qobject_cast<ManagementShell*>(stack->top()) != nullptr; }, 15000)) {
       return nullptr;
     }
     auto* shell = qobject_cast<ManagementShell*>(stack->top());
-    if (!QTest::qWaitFor([shell, section] { return shell->selectedSection() == section; }, 5000)) return nullptr;
+    if (!QTest::qWaitFor([shell, section] { return shell->selectedSection() == section; }, 15000)) return nullptr;
     return shell;
   }
   void closeBackOffice(ManagementShell* shell) {

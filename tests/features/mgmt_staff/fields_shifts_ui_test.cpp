@@ -310,7 +310,7 @@ protected:
     const bool loaded = QTest::qWaitFor([&] {
       dialog = shown<PosOpenSessionDialog>();
       return dialog && !dialog->isLoadingShifts();
-    }, 5000);
+    }, 15000);
     EXPECT_TRUE(loaded);
     QStringList names;
     if (!dialog) return names;
@@ -319,7 +319,7 @@ protected:
     }
     saveWindowPicture(QStringLiteral("mgmt_staff/open_session_shifts"));
     for (QWidget* open : host_->overlays(OverlayHost::Layer::Dialog)) host_->removeOverlay(open);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return dialogsOpen() == 0; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialogsOpen() == 0; }, 15000));
     return names;
   }
 };

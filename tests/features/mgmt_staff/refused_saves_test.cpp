@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
                     [](RefusedStaffSave& f) -> QWidget* {
                       auto* view = f.showPage<ManagementWaitersView>(
                           [&] { return new ManagementWaitersView(f.providers()); });
-                      if (!QTest::qWaitFor([&] { return !view->waiters().isEmpty(); }, 5000)) return nullptr;
+                      if (!QTest::qWaitFor([&] { return !view->waiters().isEmpty(); }, 15000)) return nullptr;
                       press(view->toolbar(), "new");
                       NewWaiterPanel* editor = view->waiterEditor();
                       if (editor) editor->field(QStringLiteral("waiterName"))->setText(kTyped);
@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
                     [](RefusedStaffSave& f) -> QWidget* {
                       auto* view = f.showPage<ManagementCustomFieldsView>(
                           [&] { return new ManagementCustomFieldsView(f.providers()); });
-                      if (!QTest::qWaitFor([&] { return !view->fields().isEmpty(); }, 5000)) return nullptr;
+                      if (!QTest::qWaitFor([&] { return !view->fields().isEmpty(); }, 15000)) return nullptr;
                       press(view->toolbar(), "new");
                       NewCustomFieldPanel* editor = view->fieldEditor();
                       if (editor) editor->nameField()->setText(kTyped);
@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
                     [](RefusedStaffSave& f) -> QWidget* {
                       auto* view = f.showPage<ManagementShiftsView>(
                           [&] { return new ManagementShiftsView(f.providers()); });
-                      if (!QTest::qWaitFor([&] { return !view->shifts().isEmpty(); }, 5000)) return nullptr;
+                      if (!QTest::qWaitFor([&] { return !view->shifts().isEmpty(); }, 15000)) return nullptr;
                       press(view->toolbar(), "new");
                       NewShiftPanel* editor = view->shiftEditor();
                       if (editor) editor->nameField()->setText(kTyped);

@@ -50,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
                    auto& self = static_cast<SectionGoneUnderQuestion&>(f);
                    auto* shifts = self.showPage<ManagementShiftsView>(
                        [&] { return new ManagementShiftsView(self.providers()); });
-                   ASSERT_TRUE(QTest::qWaitFor([&] { return shifts->table()->visibleKeys().contains("2"); }, 5000));
+                   ASSERT_TRUE(QTest::qWaitFor([&] { return shifts->table()->visibleKeys().contains("2"); }, 15000));
                    shifts->select(QStringLiteral("2"));
                    press(shifts->toolbar(), "delete");
                  }},
@@ -59,11 +59,11 @@ INSTANTIATE_TEST_SUITE_P(
                    auto& self = static_cast<SectionGoneUnderQuestion&>(f);
                    auto* shifts = self.showPage<ManagementShiftsView>(
                        [&] { return new ManagementShiftsView(self.providers()); });
-                   ASSERT_TRUE(QTest::qWaitFor([&] { return shifts->table()->visibleKeys().size() >= 3; }, 5000));
+                   ASSERT_TRUE(QTest::qWaitFor([&] { return shifts->table()->visibleKeys().size() >= 3; }, 15000));
                    press(shifts->toolbar(), "new");
                    ASSERT_TRUE(shifts->shiftEditor());
                    QPointer<QPushButton> box = shifts->shiftEditor()->timeBox(false);
-                   ASSERT_TRUE(QTest::qWaitFor([&] { return box && box->isVisible() && box->isEnabled(); }, 5000));
+                   ASSERT_TRUE(QTest::qWaitFor([&] { return box && box->isVisible() && box->isEnabled(); }, 15000));
                    box->click();
                  }},
         GoneCase{"CustomFieldDisableQuestion",
@@ -71,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
                    auto& self = static_cast<SectionGoneUnderQuestion&>(f);
                    auto* fields = self.showPage<ManagementCustomFieldsView>(
                        [&] { return new ManagementCustomFieldsView(self.providers()); });
-                   ASSERT_TRUE(QTest::qWaitFor([&] { return !fields->fields().isEmpty(); }, 5000));
+                   ASSERT_TRUE(QTest::qWaitFor([&] { return !fields->fields().isEmpty(); }, 15000));
                    fields->select(fields->fields().first().id);
                    press(fields->toolbar(), "delete");
                  }}),

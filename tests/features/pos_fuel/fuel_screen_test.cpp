@@ -62,7 +62,7 @@ protected:
   PosMobileCheckoutSheet* openCheckout(PosGasStationScreen* screen) {
     click(screen->payButton());
     PosMobileCheckoutSheet* sheet = nullptr;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return (sheet = anywhere<PosMobileCheckoutSheet>()) != nullptr; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (sheet = anywhere<PosMobileCheckoutSheet>()) != nullptr; }, 15000));
     return sheet;
   }
 

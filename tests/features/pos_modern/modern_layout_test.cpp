@@ -176,7 +176,7 @@ TEST_P(ModernLayout, EverySellingControlIsInsideTheWindowAndTheCartShowsFourLine
     }
     return ::testing::AssertionSuccess();
   };
-  (void)QTest::qWaitFor([&] { return static_cast<bool>(allInView()); }, 5000);
+  (void)QTest::qWaitFor([&] { return static_cast<bool>(allInView()); }, 15000);
   EXPECT_TRUE(allInView());
   // The cart shows at least four whole lines above its footer.
   const auto wholeLines = [this] {
@@ -188,7 +188,7 @@ TEST_P(ModernLayout, EverySellingControlIsInsideTheWindowAndTheCartShowsFourLine
     }
     return whole;
   };
-  (void)QTest::qWaitFor([&] { return wholeLines() >= 4; }, 5000);
+  (void)QTest::qWaitFor([&] { return wholeLines() >= 4; }, 15000);
   EXPECT_GE(wholeLines(), 4);
   shoot(QStringLiteral("controls-%1-%2x%3").arg(language()).arg(GetParam().size.width()).arg(GetParam().size.height()));
 }

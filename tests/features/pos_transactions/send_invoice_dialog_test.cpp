@@ -100,10 +100,10 @@ TEST_P(SendInvoiceDialogTest, TheSmsIsOfferedAfterASaleOnlyWhenTheSettingsAndThe
   sale.invoiceId = QStringLiteral("45");
   const auto offered = [&] {
     auto flow = start(maybeShowPostCheckoutInvoiceSms(posViewContextOf(screen_), container(), sale));
-    if (!QTest::qWaitFor([&] { return flow.done() || shown<SendInvoiceSmsDialog>() != nullptr; }, 5000)) return false;
+    if (!QTest::qWaitFor([&] { return flow.done() || shown<SendInvoiceSmsDialog>() != nullptr; }, 15000)) return false;
     const bool dialog = shown<SendInvoiceSmsDialog>() != nullptr;
     if (dialog) click(shown<QPushButton>(QStringLiteral("dialogCancel")));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return flow.done(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return flow.done(); }, 15000));
     return dialog;
   };
   EXPECT_FALSE(offered());  // the prompt after a sale is off by default

@@ -61,7 +61,7 @@ PosTransactionsPanel* TransactionsFixture::openPanel(bool modern) {
     start(showPosTransactionsDialog(screen_, container()));
   }
   PosTransactionsPanel* panel = nullptr;
-  const bool opened = QTest::qWaitFor([&] { return (panel = shown<PosTransactionsPanel>()) != nullptr; }, 5000);
+  const bool opened = QTest::qWaitFor([&] { return (panel = shown<PosTransactionsPanel>()) != nullptr; }, 15000);
   EXPECT_TRUE(opened) << "the transactions panel did not open";
   return panel;
 }

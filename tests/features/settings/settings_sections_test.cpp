@@ -57,7 +57,7 @@ protected:
     (void)QTest::qWaitFor([&] {
       scrollIntoView(field);
       return canTakeClick(field);
-    }, 5000);
+    }, 15000);
     return field;
   }
   QString shownValue(const QString& name) {

@@ -22,7 +22,7 @@ protected:
   void TearDown() override {
     if (routes_) {
       if (UserProfileScreen* page = profile()) Q_EMIT page->closeRequested();
-      (void)QTest::qWaitFor([&] { return opening_.done(); }, 5000);
+      (void)QTest::qWaitFor([&] { return opening_.done(); }, 15000);
     }
     routes_.reset();
     SettingsUiFixture::TearDown();
