@@ -88,9 +88,12 @@ std::ostream& operator<<(std::ostream& out, const ManagerCase& c) { return out <
 class ManagerLimitsTest : public BranchRightsFixture, public ::testing::WithParamInterface<ManagerCase> {};
 
 // The target people: the owner (branch user 1, allows everything), a role "Owner" the real owner made with one
-// key (role 3), a narrower person (direct view.products) and one holding a key the managers lack; the target
-// roles: "Stock" (role 4, the managers' key only), "Leads" (role 5, a key the managers lack) and "Managers"
-// (role 6, allows everything).
+// key (role 3), a narrower person (direct view.products, 601), one holding a key the managers lack (602), and
+// three the program reads as unrestricted though they hold no more than the managers: one without any key
+// (603), the holder of "Branch Administrator" (role 7, 604) and the holder of a role named "Owner" with a
+// Greek capital O (role 8, 605), both made by the owner with the managers' key only; the target roles:
+// "Stock" (role 4, the managers' key only), "Leads" (role 5, a key the managers lack), "Managers" (role 6,
+// allows everything) and role 7.
 TEST_P(ManagerLimitsTest, Case) {
   const ManagerCase& c = GetParam();
   Json& roles = backend().data().records(QString::fromLatin1(kCompany), QString::fromLatin1(kBranch),
@@ -103,8 +106,15 @@ TEST_P(ManagerLimitsTest, Case) {
                    {"permission_keys", Json::array({"view.products", "view.customers"})}});
   roles.push_back({{"id", 6}, {"name", "Managers"}, {"is_system", false}, {"allow_all", true},
                    {"permission_keys", Json::array({"view.products"})}});
+  roles.push_back({{"id", 7}, {"name", "Branch Administrator"}, {"is_system", false}, {"allow_all", false},
+                   {"permission_keys", Json::array({"view.products"})}});
+  roles.push_back({{"id", 8}, {"name", "\u039Fwner"}, {"is_system", false}, {"allow_all", false},
+                   {"permission_keys", Json::array({"view.products"})}});
   withKeys({"view.products"});                     // branch user 601
   withKeys({"view.products", "view.customers"});   // branch user 602: a key the managers lack
+  withKeys({});                                    // branch user 603: no keys at all
+  personWith({{"mode", "role"}, {"role_id", 7}});  // branch user 604
+  personWith({{"mode", "role"}, {"role_id", 8}});  // branch user 605
   QByteArray bearer;
   switch (c.caller) {
     case Caller::RoleManager: bearer = withKeys({"manage.roles", "view.products"}); break;
@@ -198,8 +208,137 @@ INSTANTIATE_TEST_SUITE_P(
                     200, nullptr},
         ManagerCase{"user manager revokes a narrower user", Caller::UserManager, "DELETE", "/users/601", Json(), 204,
                     nullptr},
+        // What the program reads as allowing everything counts so here too.
+        ManagerCase{"user manager demotes a user without keys", Caller::UserManager, "PATCH", "/users/603",
+                    {{"authorization", {{"mode", "direct"}, {"permission_keys", kOneKey}}}}, 403, "wider than yours"},
+        ManagerCase{"user manager revokes a user without keys", Caller::UserManager, "DELETE", "/users/603", Json(),
+                    403, "wider than yours"},
+        ManagerCase{"user manager demotes the holder of an owner-made ...Administrator... role",
+                    Caller::UserManager, "PATCH", "/users/604",
+                    {{"authorization", {{"mode", "direct"}, {"permission_keys", kOneKey}}}}, 403, "wider than yours"},
+        ManagerCase{"user manager revokes the holder of an owner-made ...Administrator... role",
+                    Caller::UserManager, "DELETE", "/users/604", Json(), 403, "wider than yours"},
+        ManagerCase{"user manager revokes the holder of a role that only looks like Owner", Caller::UserManager,
+                    "DELETE", "/users/605", Json(), 403, "wider than yours"},
+        ManagerCase{"role manager renames the owner-made ...Administrator... role", Caller::RoleManager, "PATCH",
+                    "/roles/7", {{"name", "Shelves"}}, 403, "wider than yours"},
+        ManagerCase{"owner demotes a user without keys", Caller::Owner, "PATCH", "/users/603",
+                    {{"authorization", {{"mode", "direct"}, {"permission_keys", kOneKey}}}}, 200, nullptr},
+        ManagerCase{"owner revokes the holder of an ...Administrator... role", Caller::Owner, "DELETE", "/users/604",
+                    Json(), 204, nullptr},
         ManagerCase{"owner revokes a user holding any keys", Caller::Owner, "DELETE", "/users/602", Json(), 204,
                     nullptr}));
+
+// --- role names that only look reserved ---
+
+struct LookAlikeCase {
+  const char* name;
+  QString sent;
+  QString stored;  // as the owner's role is stored and shown; empty: refused as blank (422)
+  bool reserved;   // a role manager without full access is refused
+};
+
+std::ostream& operator<<(std::ostream& out, const LookAlikeCase& c) { return out << c.name; }
+
+class LookAlikeNamesTest : public BranchRightsFixture, public ::testing::WithParamInterface<LookAlikeCase> {};
+
+// A role name is stored in its compatibility form without invisible characters, and one that reads as a
+// reserved name is given only by a caller with full access.
+TEST_P(LookAlikeNamesTest, Case) {
+  const LookAlikeCase& c = GetParam();
+  const Json body{{"name", c.sent.toStdString()}, {"permission_keys", kOneKey}};
+  const HttpResult byOwner = send("POST", QStringLiteral("/roles"), owner(), body);
+  if (c.stored.isEmpty()) {
+    EXPECT_EQ(byOwner.status, 422) << byOwner.body.constData();
+  } else {
+    ASSERT_EQ(byOwner.status, 201) << byOwner.body.constData();
+    EXPECT_EQ(QString::fromStdString(byOwner.json()["data"]["attributes"].value("name", "")), c.stored);
+    const HttpResult listed = send("GET", QStringLiteral("/roles"), owner());
+    EXPECT_EQ(QString::fromStdString(listed.json()["data"].back()["attributes"].value("name", "")), c.stored);
+  }
+
+  const Json before = accessRecords();
+  const HttpResult byManager = send("POST", QStringLiteral("/roles"), withKeys({"manage.roles", "view.products"}), body);
+  const int expected = c.stored.isEmpty() ? 422 : c.reserved ? 403 : 201;
+  EXPECT_EQ(byManager.status, expected) << byManager.body.constData();
+  if (expected == 403) {
+    EXPECT_NE(byManager.json().value("message", "").find("full access"), std::string::npos);
+    Json after = accessRecords();
+    after["branch_users"].erase(after["branch_users"].end() - 1);  // the manager himself
+    EXPECT_EQ(after, before);
+  }
+}
+
+const QString kNul(QChar(0));
+
+INSTANTIATE_TEST_SUITE_P(
+    BranchRights, LookAlikeNamesTest,
+    ::testing::Values(
+        LookAlikeCase{"zero-width space", QStringLiteral(u"Own\u200Ber"), QStringLiteral("Owner"), true},
+        LookAlikeCase{"zero-width joiner and byte order mark", QStringLiteral(u"\u200DOwner\uFEFF"),
+                      QStringLiteral("Owner"), true},
+        LookAlikeCase{"soft hyphen", QStringLiteral(u"Ow\u00ADner"), QStringLiteral("Owner"), true},
+        LookAlikeCase{"NUL", QStringLiteral("Own") + kNul + QStringLiteral("er"), QStringLiteral("Owner"), true},
+        LookAlikeCase{"bidirectional override", QStringLiteral(u"\u202EAdmin\u202C"), QStringLiteral("Admin"), true},
+        LookAlikeCase{"Greek capital O", QStringLiteral(u"\u039Fwner"), QStringLiteral(u"\u039Fwner"), true},
+        LookAlikeCase{"Cyrillic O", QStringLiteral(u"\u041Ewner"), QStringLiteral(u"\u041Ewner"), true},
+        LookAlikeCase{"Cyrillic small a", QStringLiteral(u"\u0430dmin"), QStringLiteral(u"\u0430dmin"), true},
+        LookAlikeCase{"full-width letters", QStringLiteral(u"\uFF2F\uFF37\uFF2E\uFF25\uFF32"),
+                      QStringLiteral("OWNER"), true},
+        LookAlikeCase{"dotless i", QStringLiteral(u"Branch Adm\u0131n\u0131strator"),
+                      QStringLiteral(u"Branch Adm\u0131n\u0131strator"), true},
+        LookAlikeCase{"dotted capital I", QStringLiteral(u"ADM\u0130N"), QStringLiteral(u"ADM\u0130N"), true},
+        LookAlikeCase{"no-break space", QStringLiteral(u"Super\u00A0Admin"), QStringLiteral("Super Admin"), true},
+        LookAlikeCase{"small capitals", QStringLiteral(u"\u1D0F\u1D21\u0274\u1D07\u0280"),
+                      QStringLiteral(u"\u1D0F\u1D21\u0274\u1D07\u0280"), true},
+        LookAlikeCase{"only invisible characters", QStringLiteral(u"\u200B\u00AD\u2066"), QString(), false},
+        LookAlikeCase{"Arabic name", QStringLiteral(u"مدير الفرع"), QStringLiteral(u"مدير الفرع"), false},
+        LookAlikeCase{"full-width plain name", QStringLiteral(u"\uFF33helves"), QStringLiteral("Shelves"), false},
+        LookAlikeCase{"accented plain name", QStringLiteral(u"Cafe\u0301 team"), QStringLiteral(u"Caf\u00E9 team"),
+                      false},
+        LookAlikeCase{"a word that holds owner", QStringLiteral("Ownership"), QStringLiteral("Ownership"), false}));
+
+// --- the branch's realtime channel ---
+
+// The QR-menu channel of a branch carries its paid orders (whole invoices) and waiter calls: it is given to
+// those with an active access to the branch, as its routes are.
+TEST_F(BranchRightsFixture, TheBranchChannelIsGivenOnlyForAnActiveAccessToTheBranch) {
+  const QByteArray clerk = withKeys({"view.products"});  // branch user 601
+  const QByteArray revokedByRoute = withKeys({"view.products"});  // branch user 602
+  ASSERT_EQ(send("DELETE", QStringLiteral("/users/602"), owner()).status, 204);
+  const QByteArray switchedOff = withKeys({"create.pos.invoice"});  // branch user 603
+  backend().data().records(QString::fromLatin1(kCompany), QString::fromLatin1(kBranch), QStringLiteral("branch_users"))
+      .back()["active"] = false;
+  const QByteArray otherBranch = withKeys({"create.pos.invoice", "view.invoice"}, "22");
+
+  struct Case {
+    const char* name;
+    QByteArray bearer;
+    const char* branch;
+    const char* companyHeader;
+    int status;
+  };
+  const Case cases[] = {
+      {"the owner", owner(), kBranch, kCompany, 200},
+      {"a clerk of the branch", clerk, kBranch, nullptr, 200},
+      {"a user revoked at the branch", revokedByRoute, kBranch, kCompany, 403},
+      {"a user whose access is switched off", switchedOff, kBranch, kCompany, 403},
+      {"a user of another branch only", otherBranch, kBranch, kCompany, 403},
+      {"the same user at his own branch", otherBranch, "22", kCompany, 200},
+      {"the owner naming another company", owner(), kBranch, "22", 403},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Json body{{"socket_id", "123.456"},
+                    {"channel_name", "private-branches." + std::string(c.branch) + ".qr-menu"}};
+    HeaderList headers{{"Authorization", c.bearer}, {"Content-Type", "application/json"}};
+    if (c.companyHeader) headers.append(std::pair<QByteArray, QByteArray>("X-Company-ID", c.companyHeader));
+    const HttpResult result = call(manager_, "POST", QUrl(backend().origin() + QStringLiteral("/broadcasting/auth")),
+                                   QByteArray::fromStdString(body.dump()), headers);
+    EXPECT_EQ(result.status, c.status) << result.body.constData();
+    EXPECT_EQ(result.json().contains("auth"), c.status == 200) << result.body.constData();
+  }
+}
 
 // --- the keys each route asks for ---
 

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <functional>
 
 #include "backend/realtime/qr_menu_events.h"
@@ -13,7 +14,10 @@
 #include "core/settings/models/app_settings.h"
 #include "core/settings/providers/app_settings_notifier.h"
 #include "existing_orders_fixture.h"
+#include "core/providers/global_providers.h"
+#include "core/services/session_storage.h"
 #include "features/auth/providers/auth_provider.h"
+#include "features/auth/providers/tenant_provider.h"
 #include "features/pos/checkout/pos_transactions_provider.h"
 #include "features/pos/orders/pos_qr_menu_orders.h"
 #include "features/pos/realtime/pos_qr_menu_intake.h"
@@ -294,6 +298,94 @@ TEST_F(RealtimeQrMenuTest, OnlyTodaysQrMenuOrderOfThisBranchPrintsAndOnlyOnce) {
   // Only the printed order was listed.
   ORVO_WAIT_EQ(container().read(posTransactionsProvider).invoices.size(), 1);
   EXPECT_EQ(container().read(posTransactionsProvider).invoices.first().id, lastId);
+}
+
+// Invoice numbers are counted per branch: order N handled at one branch (also in a list kept from before
+// the memory held branches) says nothing about order N of the next branch the till works at, which is
+// listed and printed; after a restart it is remembered as that branch's.
+TEST_F(RealtimeQrMenuTest, AnOrderNumberHandledAtOneBranchPrintsWhenTheNextBranchReportsItsOwn) {
+  runTask(container().notifier(authProvider).logout());
+  signIn(kOwnerEmail, kOwnerPassword);  // company 21: branches 21 and 22
+  TenantNotifier& tenant = container().notifier(tenantProvider);
+  auto choose = [&](const char* branchId) {
+    TenantState state = runTask(container().future(tenantProvider));
+    if (!state.selectedCompany || state.selectedCompany->id != u"21") {
+      for (const Company& company : state.companies) {
+        if (company.id == u"21") runTask(tenant.loadBranchesForCompany(company));
+      }
+    } else {
+      runTask(tenant.requestSelection());
+    }
+    state = runTask(container().future(tenantProvider));
+    ASSERT_TRUE(state.selectedCompany.has_value());
+    for (const Branch& branch : state.branches) {
+      if (branch.id == QLatin1String(branchId)) runTask(tenant.confirmSelection(*state.selectedCompany, branch));
+    }
+    ASSERT_EQ(container().read(sessionStorageProvider)->branchId(), QLatin1String(branchId));
+  };
+  auto subscribedAt = [&](const char* branchId) {
+    ORVO_WAIT_EQ(service().channelName(), backend::qrMenuChannel(QLatin1String(branchId)));
+    ORVO_WAIT_EQ(service().status(), PosPusherStatus::subscribed);
+    ORVO_WAIT_EQ(backend().realtime().subscriberCount(backend::qrMenuChannel(QLatin1String(branchId))), 1);
+  };
+  auto sendMarkerAt = [&](const char* branchId, const QString& id) {
+    ASSERT_EQ(backend::emitWaiterCall(backend(), QLatin1String(branchId), id, 1, QStringLiteral("Table 1")), 1);
+    auto filed = [&] {
+      const QList<WaiterNotificationItem> items = inbox();
+      return std::any_of(items.begin(), items.end(), [&](const WaiterNotificationItem& item) { return item.call.id == id; });
+    };
+    ORVO_WAIT_TRUE(filed());
+  };
+  // The receipt templates of the demo restaurant serve the market's branches too.
+  for (const char* branchId : {"21", "22"}) {
+    backend().data().records(QStringLiteral("21"), QLatin1String(branchId), QStringLiteral("pos_templates")) =
+        backend().data().records(QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("pos_templates"));
+  }
+  const backend::Json items = backend::Json::array({{{"product_name", "Mint tea"}, {"quantity", 2}, {"price", 10}, {"vat", 15}}});
+  std::optional<backend::Json> orders[2];
+  const char* branches[] = {"21", "22"};
+  for (int i = 0; i < 2; ++i) {
+    orders[i] = backend::createQrMenuPaidInvoice(backend(), QStringLiteral("21"), QLatin1String(branches[i]), 1, items);
+    ASSERT_TRUE(orders[i].has_value());
+  }
+  const QString id = backend::DataStore::idText(orders[0]->value("id", backend::Json()));
+  ASSERT_EQ(backend::DataStore::idText(orders[1]->value("id", backend::Json())), id) << "each branch counts from its own start";
+
+  choose("21");
+  if (HasFatalFailure()) return;
+  // A list of handled orders kept before the memory held branches: its order N is branch 21's.
+  ASSERT_TRUE(container().read(sharedPreferencesProvider)
+                  ->setStringList(QLatin1String(PosQrMenuOrders::kHandledInvoicesKey), {id}));
+  container().invalidate(posQrMenuOrdersProvider);
+  intake_ = std::make_unique<PosQrMenuIntake>(container());
+  subscribedAt("21");
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(backend::emitPaidOrder(backend(), QStringLiteral("21"), *orders[0], QStringLiteral("Table 1")), 1);
+  sendMarkerAt("21", QStringLiteral("after-21"));
+  if (HasFatalFailure()) return;
+  EXPECT_TRUE(requestsTo(branchPath("21", "21", "invoices") + u'/' + id).empty());
+
+  choose("22");
+  if (HasFatalFailure()) return;
+  subscribedAt("22");
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(backend::emitPaidOrder(backend(), QStringLiteral("22"), *orders[1], QStringLiteral("Table 1")), 1);
+  ORVO_WAIT_EQ_FOR(kitchen_.jobs().size(), 1, 15000);
+  ORVO_WAIT_EQ_FOR(counter_.jobs().size(), 1, 15000);
+  sendMarkerAt("22", QStringLiteral("after-22"));
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(kitchen_.jobs().size(), 1);
+  EXPECT_EQ(counter_.jobs().size(), 1);
+  ORVO_WAIT_TRUE(!container().read(posTransactionsProvider).invoices.isEmpty());
+  EXPECT_EQ(container().read(posTransactionsProvider).invoices.first().id, id);
+
+  // Started again at branch 22: its order N stays handled.
+  container().invalidate(posQrMenuOrdersProvider);
+  const std::size_t asked = requestsTo(branchPath("21", "22", "invoices") + u'/' + id).size();
+  runTask(container().read(posQrMenuOrdersProvider)->handleQrMenuPaidOrderAsync(std::nullopt, id, std::nullopt));
+  EXPECT_EQ(requestsTo(branchPath("21", "22", "invoices") + u'/' + id).size(), asked);
+  EXPECT_EQ(kitchen_.jobs().size(), 1);
+  EXPECT_EQ(counter_.jobs().size(), 1);
 }
 
 TEST_F(RealtimeQrMenuTest, ARefusedAuthorisationSetsTheFailedState) {

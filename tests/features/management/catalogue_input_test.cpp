@@ -50,6 +50,14 @@ TEST(CatalogueInputTest, NamesLoseControlCharactersAndKeepASaneLength) {
        QStringLiteral("Garlic[31m")},
       {"tab and line breaks", QStringLiteral("Two\tline\r\nname"), QStringLiteral("Twolinename")},
       {"only controls", QStringLiteral("\x01\x02\x1f"), QString()},
+      // Embeddings, overrides and isolates (U+202A..202E, U+2066..2069) would turn the name around.
+      {"bidirectional overrides", QString(QChar(0x202E)) + QStringLiteral("Garlic") + QChar(0x202A) + QChar(0x202C) +
+                                      QChar(0x2066) + QStringLiteral(" sauce") + QChar(0x2069) + QChar(0x2067) +
+                                      QChar(0x2068) + QChar(0x202B) + QChar(0x202D),
+       QStringLiteral("Garlic sauce")},
+      {"only overrides", QString(QChar(0x202E)) + QChar(0x2066), QString()},
+      // Marks that only set the direction of a run stay: they reverse nothing.
+      {"direction marks kept", QStringLiteral("Tea") + QChar(0x200F), QStringLiteral("Tea") + QChar(0x200F)},
       {"Arabic kept", QStringLiteral("صلصة الثوم"), QStringLiteral("صلصة الثوم")},
       {"long", QString(300, QLatin1Char('a')), QString(kMaxCatalogueNameLength, QLatin1Char('a'))},
       // A pair that the cap would split is dropped whole.

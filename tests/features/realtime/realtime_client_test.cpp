@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 
+#include <algorithm>
 #include <mutex>
 
 #include "backend/realtime/qr_menu_events.h"
@@ -62,6 +63,30 @@ TEST_F(RealtimeClientTest, APaidOrderOnBothRoutesAndSentTwiceIsTakenOnce) {
   EXPECT_TRUE(order.isPaidOrder);
   EXPECT_EQ(order.invoiceId, QStringLiteral("55"));
   EXPECT_EQ(order.tableName, "Table 3");
+}
+
+// Invoice numbers are counted per branch: order 55 of one branch says nothing about order 55 of the next
+// branch the till works at, which is taken; a repeat on that branch's channel is still a repeat.
+TEST_F(RealtimeClientTest, AnOrderNumberTakenAtOneBranchIsTakenAgainAtTheNext) {
+  token_ = backend().issueToken(QStringLiteral("21"));  // the owner: branches 21 and 22 of company 21
+  const Json invoice{{"id", 55}, {"ref", "R55"}, {"tag_id", 3}, {"items", Json::array()}};
+  auto ordersOf55 = [&] {
+    return std::count_if(calls_.begin(), calls_.end(), [](const WaiterCallRequest& call) { return call.id == "qr-order:55"; });
+  };
+  for (const char* branch : {"21", "22"}) {
+    SCOPED_TRACE(branch);
+    const QString branchId = QLatin1String(branch);
+    service_->sync(branchId, QStringLiteral("21"), token_);
+    ORVO_WAIT_EQ(service_->channelName(), backend::qrMenuChannel(branchId));
+    ORVO_WAIT_EQ(service_->status(), PosPusherStatus::subscribed);
+    ORVO_WAIT_EQ(backend().realtime().subscriberCount(backend::qrMenuChannel(branchId)), 1);
+    ASSERT_EQ(emitPaidOrder(backend(), branchId, invoice, QStringLiteral("Table 3")), 1);
+    ASSERT_EQ(emitPaidOrder(backend(), branchId, invoice, QStringLiteral("Table 3")), 1);
+    const QString marker = QStringLiteral("after-") + branchId;
+    ASSERT_EQ(backend::emitWaiterCall(backend(), branchId, marker, 1, QStringLiteral("Table 1")), 1);
+    ORVO_WAIT_EQ(callsWithId(marker), 1);
+  }
+  EXPECT_EQ(ordersOf55(), 2);
 }
 
 TEST_F(RealtimeClientTest, AGenericEventOnBothRoutesIsTakenOnce) {

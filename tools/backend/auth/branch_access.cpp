@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "backend/data/data_store.h"
+#include "backend/data/record_names.h"
 
 namespace orvo::backend {
 
@@ -17,7 +18,7 @@ bool BranchGrant::holdsAll(const Json& wanted) const {
 
 bool BranchGrant::isWiderThan(const BranchGrant& other) const {
   if (other.allowAll) return false;
-  return allowAll || !other.holdsAll(keys);
+  return readsAsUnrestricted() || !other.holdsAll(keys);
 }
 
 BranchGrant grantOf(const Json& roles, const Json& branchUser) {
@@ -49,8 +50,15 @@ std::optional<BranchGrant> activeGrant(DataStore& data, const QString& companyId
   return std::nullopt;
 }
 
+bool BranchGrant::readsAsUnrestricted() const {
+  if (allowAll || !keys.is_array() || keys.empty()) return true;
+  if (!role) return false;
+  const auto name = role->find("name");
+  return name != role->end() && name->is_string() && isReservedRoleName(QString::fromStdString(name->get<std::string>()));
+}
+
 bool isReservedRoleName(const QString& name) {
-  const QString n = name.trimmed().toLower();
+  const QString n = reservedNameFold(name);
   if (n.isEmpty()) return false;
   return n == QLatin1String("admin") || n == QLatin1String("owner") || n == QLatin1String("superadmin") ||
          n == QLatin1String("super_admin") || n.contains(QLatin1String("administrator")) ||

@@ -22,8 +22,12 @@ struct BranchGrant {
   bool holds(const Json& key) const;
   // Whether every key of the list is held; false for anything but a list.
   bool holdsAll(const Json& keys) const;
-  // Allows everything where `other` does not, or holds a key `other` lacks.
+  // Reads as allowing everything (readsAsUnrestricted) where `other` does not allow everything, or holds a
+  // key `other` lacks.
   bool isWiderThan(const BranchGrant& other) const;
+  // Whether the program reads this access as allowing everything: it does, it holds no key at all, or its
+  // role bears a reserved name.
+  bool readsAsUnrestricted() const;
 };
 
 // The grant of a branch user record ({"authorization": ...}) against the branch's roles.
@@ -33,8 +37,9 @@ BranchGrant grantOf(const Json& roles, const Json& branchUser);
 std::optional<BranchGrant> activeGrant(DataStore& data, const QString& companyId, const QString& branchId,
                                        const QString& userId);
 
-// Role names that the client reads as allowing everything ("Owner", "Admin", "System Administrator", ...):
-// only a caller who is allowed everything may give them.
+// Role names that the client reads as allowing everything ("Owner", "Admin", "System Administrator", ...),
+// also where they only look so (look-alike letters, invisible characters; see reservedNameFold): only a
+// caller who is allowed everything may give them.
 bool isReservedRoleName(const QString& name);
 
 }  // namespace orvo::backend

@@ -27,7 +27,11 @@
 // "...administrator...", see isReservedRoleName), given to a role or by assigning a role that bears one, and
 // an empty key list, of a role or of a direct authorization. Nobody changes his own authorization, nor
 // changes or deletes the role he holds, nor changes or revokes a user, nor changes or deletes a role, whose
-// access is wider than his own (allows everything, or holds a key the caller lacks) (403).
+// access is wider than his own (allows everything, or reads so: no keys at all or a role of a reserved name, as
+// the client counts them; or holds a key the caller lacks) (403).
+//
+// Role names are stored normalised (normalizedRoleName: compatibility form, no control or format characters)
+// and checked against the reserved ones in that form, look-alike letters read as the Latin ones.
 //
 // Branch data: "roles" [{"id", "name", "is_system", "allow_all", "permission_keys"}] and "branch_users"
 // [{"id", "user_id", "active", "authorization": {"mode", "role_id" | "permission_keys"}}].
@@ -38,6 +42,7 @@
 
 #include "backend/auth/branch_access.h"
 #include "backend/data/data_store.h"
+#include "backend/data/record_names.h"
 #include "backend/local_backend.h"
 #include "backend/routes/operations_support.h"
 #include "backend/routes/routes.h"
@@ -149,7 +154,8 @@ std::optional<HttpResponse> refuseReservedRole(const BranchGrant& caller, const 
   return std::nullopt;
 }
 
-// 403 when the role's access is wider than the caller's: it allows everything, or holds a key the caller lacks.
+// 403 when the role's access is wider than the caller's: it allows everything or reads so (no keys, a reserved
+// name), or holds a key the caller lacks.
 std::optional<HttpResponse> refuseWiderRole(DataStore& data, const Scope& scope, const QString& callerId,
                                             const Json& role, const QString& message) {
   const std::optional<BranchGrant> caller = callerGrant(data, scope, callerId);
@@ -157,6 +163,7 @@ std::optional<HttpResponse> refuseWiderRole(DataStore& data, const Scope& scope,
   roleGrant.keys = role.value("permission_keys", Json::array());
   if (!roleGrant.keys.is_array()) roleGrant.keys = Json::array();
   roleGrant.allowAll = role.value("allow_all", false) == true;
+  roleGrant.role = &role;
   if (!caller || roleGrant.isWiderThan(*caller)) return HttpResponse::message(403, message);
   return std::nullopt;
 }
@@ -183,10 +190,10 @@ Json roleResource(const Json& role) {
 // The name and keys of a role body; a response when they do not do.
 std::optional<HttpResponse> readRoleBody(const Json& body, bool nameRequired, Json& role) {
   if (body.contains("name")) {
-    if (!body["name"].is_string() || QString::fromStdString(body["name"].get<std::string>()).trimmed().isEmpty()) {
-      return invalid("name", "The name field is required.");
-    }
-    role["name"] = QString::fromStdString(body["name"].get<std::string>()).trimmed().toStdString();
+    const QString name =
+        body["name"].is_string() ? normalizedRoleName(QString::fromStdString(body["name"].get<std::string>())) : QString();
+    if (name.isEmpty()) return invalid("name", "The name field is required.");
+    role["name"] = name.toStdString();
   } else if (nameRequired) {
     return invalid("name", "The name field is required.");
   }
@@ -393,8 +400,8 @@ std::optional<HttpResponse> refuseGrant(DataStore& data, const Scope& scope, con
   return std::nullopt;
 }
 
-// 403 when the target branch user's access is wider than the caller's: he allows everything, or holds a key
-// the caller lacks.
+// 403 when the target branch user's access is wider than the caller's: he allows everything or the program
+// reads him so (no keys at all, a role of a reserved name), or he holds a key the caller lacks.
 std::optional<HttpResponse> refuseWiderTarget(DataStore& data, const Scope& scope, const QString& callerId,
                                               const Json& target, const QString& message) {
   const std::optional<BranchGrant> caller = callerGrant(data, scope, callerId);

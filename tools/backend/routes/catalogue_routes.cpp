@@ -30,6 +30,9 @@
 //                                    "with_disabled" 1. Query "page", "per_page" (at most 100)
 //   POST   /addon-groups             {"name", "name_en", "selection_type", "is_required", "is_active",
 //                                    "options": [{"id", "name", "name_en", "price"}]} -> 201 {"data": group}
+//
+// Names (of products, categories, add-on groups and options) are stored without control and
+// bidirectional override characters (cleanCatalogueRecordName); one that is blank then is refused (422).
 //   PUT    /addon-groups/{id}        the same -> {"data": group}
 //   DELETE /addon-groups/{id}        -> {"message"}; the products drop the group
 //   GET    /tax-codes                {"data": [{"code", "label", "description", "vat_rate"}]}
@@ -48,6 +51,7 @@
 #include "backend/data/catalogue_json_api.h"
 #include "backend/data/data_store.h"
 #include "backend/data/demo_images.h"
+#include "backend/data/record_names.h"
 #include "backend/local_backend.h"
 #include "backend/routes/branch_records.h"
 #include "backend/routes/operations_support.h"
@@ -57,6 +61,7 @@ namespace orvo::backend {
 namespace {
 
 using ops::branchPattern;
+using ops::textOf;
 
 constexpr qint64 kMaxProductsPerPage = 15;
 constexpr qint64 kMaxPerPage = 100;
@@ -92,6 +97,12 @@ Json* findById(Json& list, const QString& id) {
 }
 
 std::string text(const QString& value) { return value.toStdString(); }
+
+// A name sent as a text is stored cleaned; any other value as it came.
+Json cleanedNameValue(const Json& value) {
+  return value.is_string() ? Json(text(cleanCatalogueRecordName(QString::fromStdString(value.get<std::string>()))))
+                           : value;
+}
 
 qint64 queryInt(const HttpRequest& request, const QString& name, qint64 fallback) {
   bool ok = false;
@@ -191,18 +202,17 @@ Json numberOrText(const QString& value) {
 std::optional<HttpResponse> applyProductFields(LocalBackend& backend, const Scope& scope, const HttpRequest& request,
                                                Json& product, bool creating, Storage& storage) {
   Json& products = records(backend, scope, "products");
-  const std::optional<QString> name = fieldOf(request, "product_name");
-  if (creating || name) {
-    if (!name || name->trimmed().isEmpty()) {
-      return invalid("product_name", QStringLiteral("The product name field is required."));
-    }
-    product["product_name"] = text(name->trimmed());
-    product["name"] = text(name->trimmed());
+  const std::optional<QString> sentName = fieldOf(request, "product_name");
+  if (creating || sentName) {
+    const QString name = cleanCatalogueRecordName(sentName.value_or(QString()));
+    if (name.isEmpty()) return invalid("product_name", QStringLiteral("The product name field is required."));
+    product["product_name"] = text(name);
+    product["name"] = text(name);
     // The back office edits one name: the English name follows it unless the request names one itself.
     if (const std::optional<QString> nameEn = fieldOf(request, "name_en")) {
-      product["name_en"] = text(nameEn->trimmed());
+      product["name_en"] = text(cleanCatalogueRecordName(*nameEn));
     } else if (product.contains("name_en")) {
-      product["name_en"] = text(name->trimmed());
+      product["name_en"] = text(name);
     }
   }
   for (const char* field : {"price", "vat_rate"}) {
@@ -442,11 +452,12 @@ HttpResponse listCategories(LocalBackend& backend, const HttpRequest& request) {
   return HttpResponse::json(Json{{"data", data}, {"meta", window.meta()}});
 }
 
+// `name` as it is stored (cleanCatalogueRecordName).
 std::optional<HttpResponse> checkCategoryName(const Json& categories, const QString& name, const QString& ownId) {
-  if (name.trimmed().isEmpty()) return invalid("name", QStringLiteral("The name field is required."));
+  if (name.isEmpty()) return invalid("name", QStringLiteral("The name field is required."));
   for (const Json& other : categories) {
     if (idOf(other) != ownId &&
-        QString::fromStdString(other.value("name", std::string())).compare(name.trimmed(), Qt::CaseInsensitive) == 0) {
+        QString::fromStdString(other.value("name", std::string())).compare(name, Qt::CaseInsensitive) == 0) {
       return invalid("name", QStringLiteral("The name has already been taken."));
     }
   }
@@ -456,10 +467,10 @@ std::optional<HttpResponse> checkCategoryName(const Json& categories, const QStr
 HttpResponse createCategory(LocalBackend& backend, const HttpRequest& request) {
   const Scope scope = scopeOf(request);
   Json& categories = records(backend, scope, "categories");
-  const QString name = fieldOf(request, "name").value_or(QString());
+  const QString name = cleanCatalogueRecordName(fieldOf(request, "name").value_or(QString()));
   if (auto error = checkCategoryName(categories, name, QString())) return *error;
   const qint64 id = nextRecordId(categories);
-  Json category{{"id", id}, {"name", text(name.trimmed())}, {"is_active", true}, {"sort_order", id}};
+  Json category{{"id", id}, {"name", text(name)}, {"is_active", true}, {"sort_order", id}};
   categories.push_back(category);
   return HttpResponse::json(201, Json{{"data", categoryOut(category, records(backend, scope, "products"))}});
 }
@@ -469,10 +480,10 @@ HttpResponse updateCategory(LocalBackend& backend, const HttpRequest& request) {
   Json& categories = records(backend, scope, "categories");
   Json* category = findById(categories, request.param(QStringLiteral("id")));
   if (!category) return HttpResponse::message(404, QStringLiteral("Category not found."));
-  const QString name = fieldOf(request, "name").value_or(QString());
+  const QString name = cleanCatalogueRecordName(fieldOf(request, "name").value_or(QString()));
   if (auto error = checkCategoryName(categories, name, idOf(*category))) return *error;
-  (*category)["name"] = text(name.trimmed());
-  (*category)["name_en"] = text(name.trimmed());
+  (*category)["name"] = text(name);
+  (*category)["name_en"] = text(name);
   if (request.json && request.json->contains("is_active") && (*request.json)["is_active"].is_boolean()) {
     (*category)["is_active"] = (*request.json)["is_active"];
   }
@@ -522,10 +533,10 @@ HttpResponse listAddonGroups(LocalBackend& backend, const HttpRequest& request) 
 // The group a create or update describes; an error answer when it is not valid.
 std::optional<HttpResponse> readGroup(const HttpRequest& request, Json& groups, Json& group) {
   const Json body = request.json && request.json->is_object() ? *request.json : Json::object();
-  const QString name = QString::fromStdString(body.value("name", std::string())).trimmed();
+  const QString name = cleanCatalogueRecordName(textOf(body, "name"));
   if (name.isEmpty()) return invalid("name", QStringLiteral("The name field is required."));
   group["name"] = text(name);
-  if (body.contains("name_en")) group["name_en"] = body["name_en"];
+  if (body.contains("name_en")) group["name_en"] = cleanedNameValue(body["name_en"]);
   group["selection_type"] = body.value("selection_type", std::string("Single Choice"));
   group["is_required"] = body.value("is_required", false);
   group["is_active"] = body.value("is_active", true);
@@ -537,13 +548,15 @@ std::optional<HttpResponse> readGroup(const HttpRequest& request, Json& groups, 
   }
   Json options = Json::array();
   for (const Json& option : body.value("options", Json::array())) {
-    if (!option.is_object() || option.value("name", std::string()).empty()) {
+    if (!option.is_object() || cleanCatalogueRecordName(textOf(option, "name")).isEmpty()) {
       return invalid("options", QStringLiteral("Every option needs a name."));
     }
     if (!option.value("price", Json()).is_number() || option["price"].get<double>() < 0) {
       return invalid("options", QStringLiteral("Every option needs a price."));
     }
     Json stored = option;
+    stored["name"] = text(cleanCatalogueRecordName(textOf(option, "name")));
+    if (stored.contains("name_en")) stored["name_en"] = cleanedNameValue(stored["name_en"]);
     if (!stored.value("id", Json()).is_number_integer()) stored["id"] = ++optionId;
     options.push_back(stored);
   }

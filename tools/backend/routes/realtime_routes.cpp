@@ -2,9 +2,10 @@
 //
 //   POST /broadcasting/auth              {"socket_id", "channel_name", ...} as JSON or form fields, with the
 //                                        user's bearer token -> {"auth": "<key>:<signature>"}; only for
-//                                        "private-branches.<id>.qr-menu" of a branch of the user's company
-//                                        (the "X-Company-ID" header, when sent, must name that company);
-//                                        403 otherwise, 422 without a socket id or channel
+//                                        "private-branches.<id>.qr-menu" of a branch the user holds an
+//                                        active access to, as its branch routes ask (the "X-Company-ID"
+//                                        header, when sent, must name the branch's company); 403 otherwise
+//                                        (also for a revoked access), 422 without a socket id or channel
 //   POST /dev/realtime/events            {"channel", "event", "data"}: publishes anything -> {"delivered": n}
 //   POST /dev/realtime/waiter-call       {"branch_id", "table_id", "table_name", "request_id", "request_type"}
 //   POST /dev/realtime/paid-order        {"company_id", "branch_id", "table_id", "items"}: stores an issued,
@@ -16,6 +17,7 @@
 #include <QUrlQuery>
 #include <QUuid>
 
+#include "backend/auth/branch_access.h"
 #include "backend/data/data_store.h"
 #include "backend/local_backend.h"
 #include "backend/realtime/qr_menu_events.h"
@@ -128,7 +130,10 @@ HttpResponse authorizeChannel(LocalBackend& backend, const HttpRequest& request)
     for (const Json& company : backend.data().companies()) {
       const QString companyId = DataStore::idText(company.value("id", Json()));
       if (!companyHeader.isEmpty() && companyHeader != companyId) continue;
-      if (backend.data().hasBranch(companyId, branchId) && backend.data().mayUseBranch(request.userId, companyId, branchId)) {
+      // As for the branch's routes: the user works in the branch and holds an active access to it there.
+      if (backend.data().hasBranch(companyId, branchId) &&
+          backend.data().mayUseBranch(request.userId, companyId, branchId) &&
+          activeGrant(backend.data(), companyId, branchId, request.userId)) {
         allowed = true;
       }
     }

@@ -1,6 +1,7 @@
 #include "features/pos/orders/pos_qr_menu_orders.h"
 
 #include <QLoggingCategory>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -83,21 +84,38 @@ QCoro::Task<> printReceiptJob(Ref ref, QString invoiceId, std::chrono::milliseco
   }
 }
 
+// An entry of the stored list in the form handledKey() writes: three parts, the last a plain number.
+bool isHandledKey(const QString& entry) {
+  const QStringList parts = entry.split(u':');
+  return parts.size() == 3 && !parts[1].isEmpty() && isPlainNumber(parts[2]);
+}
+
 }  // namespace
 
 PosQrMenuOrders::PosQrMenuOrders(Ref ref, Options options) : ref_(std::move(ref)), options_(options) {
   // The orders handled before the program was restarted stay handled: an event sent again prints nothing.
   if (const std::shared_ptr<PreferenceStore> store = ref_.read(sharedPreferencesProvider)) {
-    for (const QString& id : store->getStringList(QString::fromLatin1(kHandledInvoicesKey)).value_or(QStringList())) {
-      if (isPlainNumber(id)) (void)keep(id);
+    for (const QString& entry : store->getStringList(QString::fromLatin1(kHandledInvoicesKey)).value_or(QStringList())) {
+      if (isPlainNumber(entry)) {
+        if (!unscoped_.contains(entry)) unscoped_ << entry;
+      } else if (isHandledKey(entry)) {
+        (void)keep(entry);
+      }
     }
   }
+  const std::shared_ptr<SessionStorage> session = ref_.read(sessionStorageProvider);
+  adoptUnscoped(session->companyId().value_or(QString()).trimmed(), session->branchId().value_or(QString()).trimmed());
 }
 
-bool PosQrMenuOrders::keep(const QString& invoiceId) {
-  if (handled_.contains(invoiceId)) return false;
-  handled_.insert(invoiceId);
-  handledOrder_.push_back(invoiceId);
+QString PosQrMenuOrders::handledKey(const QString& companyId, const QString& branchId, const QString& invoiceId) {
+  return QString::fromLatin1(QUrl::toPercentEncoding(companyId) + ':' + QUrl::toPercentEncoding(branchId) + ':' +
+                             QUrl::toPercentEncoding(invoiceId));
+}
+
+bool PosQrMenuOrders::keep(const QString& key) {
+  if (handled_.contains(key)) return false;
+  handled_.insert(key);
+  handledOrder_.push_back(key);
   while (int(handledOrder_.size()) > kRememberedInvoices) {
     handled_.remove(handledOrder_.front());
     handledOrder_.pop_front();
@@ -105,23 +123,37 @@ bool PosQrMenuOrders::keep(const QString& invoiceId) {
   return true;
 }
 
-bool PosQrMenuOrders::remember(const QString& invoiceId) {
-  if (!keep(invoiceId)) return false;
+bool PosQrMenuOrders::remember(const QString& key) {
+  if (!keep(key)) return false;
   storeHandled();
   return true;
 }
 
-void PosQrMenuOrders::forget(const QString& invoiceId) {
-  if (!handled_.remove(invoiceId)) return;
-  handledOrder_.erase(std::remove(handledOrder_.begin(), handledOrder_.end(), invoiceId), handledOrder_.end());
+void PosQrMenuOrders::forget(const QString& key) {
+  if (!handled_.remove(key)) return;
+  handledOrder_.erase(std::remove(handledOrder_.begin(), handledOrder_.end(), key), handledOrder_.end());
+  storeHandled();
+}
+
+void PosQrMenuOrders::adoptUnscoped(const QString& companyId, const QString& branchId) {
+  if (unscoped_.isEmpty() || branchId.isEmpty()) return;
+  std::deque<QString> order;
+  for (const QString& id : std::as_const(unscoped_)) order.push_back(handledKey(companyId, branchId, id));
+  order.insert(order.end(), handledOrder_.begin(), handledOrder_.end());
+  unscoped_.clear();
+  handled_.clear();
+  handledOrder_.clear();
+  for (const QString& key : order) (void)keep(key);
   storeHandled();
 }
 
 void PosQrMenuOrders::storeHandled() {
   const std::shared_ptr<PreferenceStore> store = ref_.read(sharedPreferencesProvider);
   if (!store) return;
-  const QStringList ids(handledOrder_.begin(), handledOrder_.end());
-  if (!store->setStringList(QString::fromLatin1(kHandledInvoicesKey), ids)) {
+  // Bare ids not yet given a branch are kept as they were, before the others.
+  QStringList entries = unscoped_;
+  entries.append(QStringList(handledOrder_.begin(), handledOrder_.end()));
+  if (!store->setStringList(QString::fromLatin1(kHandledInvoicesKey), entries)) {
     qCWarning(lcQrMenu).noquote() << "[qr-menu] the handled orders could not be stored";
   }
 }
@@ -143,7 +175,13 @@ QCoro::Task<> PosQrMenuOrders::handleQrMenuPaidOrderAsync(std::optional<Json>, Q
     qCInfo(lcQrMenu).noquote() << "[qr-menu] paid order ignored: the invoice id is not a number";
     co_return;
   }
-  if (!remember(id)) {
+  // The order is the invoice of the branch signed in now; its number says nothing about other branches.
+  const std::shared_ptr<SessionStorage> session = ref.read(sessionStorageProvider);
+  const QString companyId = session->companyId().value_or(QString()).trimmed();
+  const QString branchId = session->branchId().value_or(QString()).trimmed();
+  adoptUnscoped(companyId, branchId);
+  const QString key = handledKey(companyId, branchId, id);
+  if (!remember(key)) {
     qCInfo(lcQrMenu).noquote() << "[qr-menu] paid order already handled: " + id;
     co_return;
   }
@@ -157,14 +195,14 @@ QCoro::Task<> PosQrMenuOrders::handleQrMenuPaidOrderAsync(std::optional<Json>, Q
   }
   if (!invoice || !ref.mounted()) {
     // Alerted only: the event's own copy of the invoice is never listed or printed. It may be tried again.
-    forget(id);
+    forget(key);
     co_return;
   }
   // The event only says an order was paid; the back end's record says whether it stands. A draft is not
   // issued yet (a later event may bring it again); a cancelled invoice is never listed nor printed.
   if (!isInvoiceIssued(invoice->raw)) {
     qCInfo(lcQrMenu).noquote() << "[qr-menu] paid order not printed: invoice " + id + " is not issued";
-    forget(id);
+    forget(key);
     co_return;
   }
   if (isInvoiceCancelled(invoice->raw)) {
@@ -172,7 +210,6 @@ QCoro::Task<> PosQrMenuOrders::handleQrMenuPaidOrderAsync(std::optional<Json>, Q
     co_return;
   }
   // A paid-order event may name any invoice: only a QR-menu order of this branch from today is taken.
-  const QString branchId = ref.read(sessionStorageProvider)->branchId().value_or(QString()).trimmed();
   if (const std::optional<QString> refused = notPrintableHere(invoice->raw, branchId)) {
     qCInfo(lcQrMenu).noquote() << "[qr-menu] paid order not printed: invoice " + id + " is " + *refused;
     co_return;

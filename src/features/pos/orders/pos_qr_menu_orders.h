@@ -12,9 +12,15 @@
 // signed-in branch (when the record names a branch) dated today on the branch's calendar: an event naming
 // an old counter invoice, another branch's or yesterday's order is logged and nothing is printed. An
 // invoice id must be a plain number, and one invoice is handled once however often it is reported, also
-// after a restart (the last ids handled are kept in the preference store).
+// after a restart (the last orders handled are kept in the preference store).
+//
+// Invoice ids are counted per branch: the memory of handled orders holds company, branch and invoice id,
+// so that order 7 of one branch says nothing about order 7 of another. A list kept before the memory held
+// branches (bare invoice ids) is read as the handled orders of the branch signed in when it is first
+// used.
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <qcoro/qcorotask.h>
 
@@ -38,9 +44,12 @@ class PosQrMenuOrders {
 public:
   using Options = PosQrMenuOrdersOptions;
 
-  // Invoice ids remembered as handled, kept in the preference store under kHandledInvoicesKey.
+  // Orders remembered as handled, kept in the preference store under kHandledInvoicesKey, each as
+  // handledKey() of its company, branch and invoice id.
   static constexpr int kRememberedInvoices = 200;
   static constexpr const char* kHandledInvoicesKey = "pos_qr_menu_handled_invoices";
+  // "company:branch:invoice", each part percent-encoded (so no part holds a ":").
+  static QString handledKey(const QString& companyId, const QString& branchId, const QString& invoiceId);
 
   explicit PosQrMenuOrders(Ref ref, Options options = {});
 
@@ -58,15 +67,18 @@ public:
   static QString resolveKotOrderRef(const InvoiceRecord& invoice);
 
 private:
-  bool keep(const QString& invoiceId);
-  bool remember(const QString& invoiceId);
-  void forget(const QString& invoiceId);
+  bool keep(const QString& key);
+  bool remember(const QString& key);
+  void forget(const QString& key);
+  // The bare invoice ids of an older list become orders of this company and branch, as the oldest held.
+  void adoptUnscoped(const QString& companyId, const QString& branchId);
   void storeHandled();
 
   Ref ref_;
   Options options_;
   QSet<QString> handled_;
   std::deque<QString> handledOrder_;
+  QStringList unscoped_;  // bare invoice ids of an older list, not yet given a branch
 };
 
 namespace providers {

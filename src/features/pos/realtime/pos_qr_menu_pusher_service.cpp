@@ -278,10 +278,21 @@ bool PosQrMenuPusherService::rememberFrame(quint64 frame) {
   return true;
 }
 
-bool PosQrMenuPusherService::rememberRequest(const QString& id) {
-  if (seen_.contains(id)) return false;
-  seen_.insert(id);
-  seenOrder_.push_back(id);
+// A request is a repeat on the channel it came on: ids are the branch's own (a paid order's is its invoice
+// number, counted per branch), so another branch's channel may bring the same id for another request.
+QString PosQrMenuPusherService::seenKey(const QString& channel, const QString& id) { return channel + u' ' + id; }
+
+void PosQrMenuPusherService::forgetRequest(const QString& channel, const QString& id) {
+  const QString key = seenKey(channel, id);
+  if (!seen_.remove(key)) return;
+  seenOrder_.erase(std::remove(seenOrder_.begin(), seenOrder_.end(), key), seenOrder_.end());
+}
+
+bool PosQrMenuPusherService::rememberRequest(const QString& channel, const QString& id) {
+  const QString key = seenKey(channel, id);
+  if (seen_.contains(key)) return false;
+  seen_.insert(key);
+  seenOrder_.push_back(key);
   if (int(seenOrder_.size()) > kMaxRequestIds) {
     for (int i = 0; i < kRequestIdsDropped && !seenOrder_.empty(); ++i) {
       seen_.remove(seenOrder_.front());
@@ -308,30 +319,30 @@ void PosQrMenuPusherService::handleRawEvent(const QString& channel, const Pusher
     }
     const WaiterCallRequest request = bounded(WaiterCallRequest::fromPaidOrder(
         event.name, order.invoiceId, order.invoice, order.invoiceRef, order.tableId, order.tableName));
-    if (!rememberRequest(request.id)) {
+    if (!rememberRequest(channel, request.id)) {
       qCInfo(lcPusher).noquote() << "[PosQrMenuPusher] duplicate " + request.id;
       return;
     }
     qCInfo(lcPusher).noquote() << "[PosQrMenuPusher] paid order invoice=" + order.invoiceId +
                                       " table=" + (order.tableId ? QString::number(*order.tableId) : QString());
-    deliver(request);
+    deliver(request, channel);
     return;
   }
   const WaiterCallRequest request = bounded(WaiterCallRequest::fromPusherEvent(event.name, map, event.dataText()));
-  if (!rememberRequest(request.id)) {
+  if (!rememberRequest(channel, request.id)) {
     qCInfo(lcPusher).noquote() << "[PosQrMenuPusher] duplicate " + request.id;
     return;
   }
-  deliver(request);
+  deliver(request, channel);
 }
 
-void PosQrMenuPusherService::deliver(WaiterCallRequest request) {
+void PosQrMenuPusherService::deliver(WaiterCallRequest request, const QString& channel) {
   if (disposed_) return;
   if (request.isPaidOrder) {
     // A paid order never gives way to calls; past its own bound it is dropped (and may come again).
     if (pendingPaidOrders_ >= kMaxPendingPaidOrders) {
       qCInfo(lcPusher).noquote() << "[PosQrMenuPusher] paid order dropped: too many waiting " + request.id;
-      seen_.remove(request.id);
+      forgetRequest(channel, request.id);
       return;
     }
     ++pendingPaidOrders_;

@@ -13,7 +13,8 @@
 // kDeliverySlice per turn of the event loop, so a flood of calls never stalls the program.
 //
 // Only the subscribed channel's events are taken, from either of the client's two routes (the channel's
-// own events and every event of the connection); one event arrives on both and is taken once. A paid
+// own events and every event of the connection); one event arrives on both and is taken once. Repeats are
+// told per channel: a request id (a paid order's invoice number) belongs to its branch. A paid
 // order whose invoice id is not a plain number is dropped. The log carries event names and ids only.
 #include <QObject>
 #include <QPointer>
@@ -110,9 +111,11 @@ private:
   void onConnectionError(const QString& error, const std::function<void()>& reconnect);
   void onConnectionEvent(const PusherEvent& event);
   void handleRawEvent(const QString& channel, const PusherEvent& event);
-  bool rememberRequest(const QString& id);
+  static QString seenKey(const QString& channel, const QString& id);
+  bool rememberRequest(const QString& channel, const QString& id);
+  void forgetRequest(const QString& channel, const QString& id);
   bool rememberFrame(quint64 frame);
-  void deliver(WaiterCallRequest request);
+  void deliver(WaiterCallRequest request, const QString& channel);
   void deliverSlice();
   void reportAuthFailure(const QString& message);
   static QCoro::Task<QString> authorizeChannel(QPointer<PosQrMenuPusherService> self, AuthContext context,

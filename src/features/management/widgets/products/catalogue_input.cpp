@@ -53,7 +53,10 @@ QString cleanCatalogueName(const QString& text) {
   QString kept;
   kept.reserve(text.size());
   for (const QChar c : text) {
-    if (c.unicode() < 0x20 || c.unicode() == 0x7F) continue;
+    const char16_t u = c.unicode();
+    if (u < 0x20 || u == 0x7F) continue;
+    // Embeddings, overrides and isolates would turn the text around the name wherever it is shown.
+    if ((u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069)) continue;
     kept += c;
   }
   kept = kept.trimmed();

@@ -7,8 +7,9 @@
 // amounts are refused with a message instead of being stored and coming back as nonsense.
 //
 // Names. A name loses its control characters (U+0000 to U+001F and U+007F: NUL, ESC, tabs, line
-// breaks) and keeps at most kMaxCatalogueNameLength UTF-16 units, the length a back-end text column
-// holds; blanks around it are trimmed.
+// breaks) and its bidirectional embedding, override and isolate characters (U+202A to U+202E, U+2066 to
+// U+2069), as the back end stores it, and keeps at most kMaxCatalogueNameLength UTF-16 units, the length
+// a back-end text column holds; blanks around it are trimmed.
 #include <QString>
 
 #include <optional>
@@ -35,7 +36,8 @@ CatalogueAmount readCatalogueAmount(const QString& text);
 // The translated message of the problem.
 QString catalogueAmountMessage(CatalogueAmountProblem problem);
 
-// The name as stored: control characters dropped, trimmed, at most kMaxCatalogueNameLength units
+// The name as stored: control and bidirectional override characters dropped, trimmed, at most
+// kMaxCatalogueNameLength units
 // (a surrogate pair is never split).
 QString cleanCatalogueName(const QString& text);
 
