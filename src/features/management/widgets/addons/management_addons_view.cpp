@@ -23,6 +23,7 @@
 #include "features/management/widgets/products/product_group_tree.h"
 #include "features/management/widgets/products/toolbar_connection_dot.h"
 #include "features/management/widgets/shared/management_editor.h"
+#include "features/management/widgets/shared/management_question.h"
 #include "features/management/widgets/shared/management_table.h"
 #include "features/management/widgets/shared/management_toolbar.h"
 #include "platform/async/spawn.h"
@@ -679,7 +680,7 @@ void ManagementAddonsView::deleteSelectedGroup() {
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->setWindowTitle(addonsText(QStringLiteral("delete_group")));
   auto* l = new QVBoxLayout(dialog);
-  auto* text = new QLabel(orvo::tr(QStringLiteral("management.addons.delete_group_confirm"), {{QStringLiteral("name"), group->name}}));
+  auto* text = new QLabel(orvo::tr(QStringLiteral("management.addons.delete_group_confirm"), {{QStringLiteral("name"), questionName(group->name, this)}}));
   text->setWordWrap(true);
   l->addWidget(text);
   auto* buttons = new QDialogButtonBox;

@@ -26,6 +26,7 @@
 #include "features/management/widgets/products/product_table_source.h"
 #include "features/management/widgets/products/toolbar_connection_dot.h"
 #include "features/management/widgets/shared/management_editor.h"
+#include "features/management/widgets/shared/management_question.h"
 #include "features/management/widgets/shared/management_table.h"
 #include "features/management/widgets/shared/management_toolbar.h"
 #include "platform/async/after_first_frame.h"
@@ -770,7 +771,7 @@ void ManagementProductsView::deleteSelectedGroup() {
   dialog->setWindowTitle(productsText(QStringLiteral("group_dialog.delete_title")));
   auto* l = new QVBoxLayout(dialog);
   auto* text = new QLabel(
-      orvo::tr(QStringLiteral("management.products.group_dialog.delete_confirm"), {{QStringLiteral("name"), name}}));
+      orvo::tr(QStringLiteral("management.products.group_dialog.delete_confirm"), {{QStringLiteral("name"), questionName(name, this)}}));
   text->setWordWrap(true);
   l->addWidget(text);
   auto* buttons = new QDialogButtonBox;
