@@ -308,7 +308,10 @@ ManagementAddonsView::ManagementAddonsView(ProviderContainer& container, QWidget
   auto* root = new QVBoxLayout(this);
   root->setContentsMargins(0, 0, 0, 0);
   root->setSpacing(0);
-  toolbar_ = new ManagementToolbarRow({}, 76, 64, this);
+  toolbar_ = new ManagementToolbarRow({}, 76, 76, this);
+  // The tools keep their width: "new_option" and "edit_option" come and go after the group tools without
+  // moving them.
+  toolbar_->setKeepsToolWidth(true);
   root->addWidget(toolbar_);
   dot_ = new ToolbarConnectionDot(toolbar_);
   status_ = new QLabel;
@@ -423,6 +426,7 @@ bool ManagementAddonsView::isPhone() const { return width() > 0 && width() < 768
 void ManagementAddonsView::applyWidth() {
   // A phone stacks the filter bar: the mode buttons, the field, the count.
   const bool phone = isPhone();
+  toolbar_->setToolWidth(phone ? 64 : 76);
   filterLayout_->setDirection(phone ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
   filterLayout_->setAlignment(modes_, phone ? Qt::AlignLeading : Qt::Alignment());
   if (panel_) {
