@@ -15,6 +15,7 @@
 #include "features/management/widgets/products/catalogue_input.h"
 #include "features/management/widgets/products/product_group_split.h"
 #include "features/management/widgets/shared/management_table.h"
+#include "features/management/widgets/shared/management_table_parts.h"
 #include "features/management/widgets/shared/management_toolbar.h"
 #include "section_page_fixture.h"
 
@@ -335,6 +336,24 @@ TEST_F(AddonsPageTest, OnAPhoneTheChipsStandInForTheTreeAndTheFilterBarStacks) {
   ORVO_WAIT_TRUE(page->searchModes()->geometry().bottom() <= page->searchField()->geometry().top());
   EXPECT_LE(page->searchField()->geometry().bottom(), page->countLabel()->geometry().top());
   saveWindowPicture(QStringLiteral("catalogue/addons_phone_en_420"));
+}
+
+// Only the modern look heads the groups and options tables with a header row.
+TEST_F(AddonsPageTest, OnlyTheModernTablesHaveAHeaderRow) {
+  signInWithCatalogue();
+  const AddonGroup sauces = storeSauces();
+  for (const bool modern : {false, true}) {
+    auto* page = show<ManagementAddonsView>([this] { return new ManagementAddonsView(container(), screen_); },
+                                            QStringLiteral("en"), modern);
+    ORVO_WAIT_TRUE(idOf(page, sauces.name).has_value());
+    ORVO_WAIT_TRUE(page->table()->isVisible());
+    EXPECT_EQ(page->table()->header()->isVisible(), modern) << "groups, modern " << modern;
+    page->selectNode(sauces.name);
+    ORVO_WAIT_EQ(page->table()->matchingRowCount(), 2);
+    EXPECT_EQ(page->table()->header()->isVisible(), modern) << "options, modern " << modern;
+    delete page_.data();
+    window_.reset();
+  }
 }
 
 class AddonsToolbarAtSize : public AddonsPageTest,

@@ -25,6 +25,8 @@
 #include "features/management/widgets/shared/management_editor.h"
 #include "features/management/widgets/shared/management_question.h"
 #include "features/management/widgets/shared/management_table.h"
+#include "features/management/widgets/shared/management_table_parts.h"
+#include "features/management/widgets/shared/management_table_style.h"
 #include "features/management/widgets/shared/management_toolbar.h"
 #include "platform/async/spawn.h"
 #include "platform/l10n/translation_loader.h"
@@ -426,6 +428,7 @@ bool ManagementAddonsView::isPhone() const { return width() > 0 && width() < 768
 void ManagementAddonsView::applyWidth() {
   // A phone stacks the filter bar: the mode buttons, the field, the count.
   const bool phone = isPhone();
+  table_->header()->setVisible(ManagementTableStyle::of(table_).modern);
   toolbar_->setToolWidth(phone ? 64 : 76);
   filterLayout_->setDirection(phone ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
   filterLayout_->setAlignment(modes_, phone ? Qt::AlignLeading : Qt::Alignment());
@@ -484,6 +487,8 @@ void ManagementAddonsView::rebuild() {
 }
 
 void ManagementAddonsView::refreshRows() {
+  // Only the modern look heads the tables with a header row.
+  table_->header()->setVisible(ManagementTableStyle::of(table_).modern);
   const QString query = query_.trimmed();
   if (!childSelected()) {
     auto rows = std::make_shared<ManagementTextRows>(

@@ -1,5 +1,6 @@
 #include "features/management/widgets/products/management_products_view.h"
 
+#include <QBoxLayout>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -90,10 +91,11 @@ ManagementProductsView::ManagementProductsView(ProviderContainer& container, boo
   auto* rightLayout = new QVBoxLayout(right);
   rightLayout->setContentsMargins(0, 0, 0, 0);
   rightLayout->setSpacing(0);
-  auto* filter = new QWidget;
-  filter->setFixedHeight(36);
-  auto* filterLayout = new QHBoxLayout(filter);
-  filterLayout->setContentsMargins(0, 0, 0, 0);
+  filter_ = new QWidget;
+  filter_->setObjectName(QStringLiteral("productsFilterBar"));
+  filterLayout_ = new QBoxLayout(QBoxLayout::LeftToRight, filter_);
+  filterLayout_->setContentsMargins(0, 0, 0, 0);
+  filterLayout_->setSpacing(0);
   modes_ = new ProductSearchFilterButtons(searchMode_, 36, 36);
   search_ = new QLineEdit;
   search_->setObjectName(QStringLiteral("productSearch"));
@@ -102,16 +104,19 @@ ManagementProductsView::ManagementProductsView(ProviderContainer& container, boo
                                        productSearchModeName(searchMode_)));
   count_ = new QLabel;
   count_->setObjectName(QStringLiteral("productCount"));
-  count_->setContentsMargins(12, 0, 12, 0);
-  filterLayout->addWidget(modes_);
-  filterLayout->addWidget(search_, 1);
-  filterLayout->addWidget(count_);
-  rightLayout->addWidget(filter);
+  search_->setFixedHeight(36);
+  count_->setMinimumHeight(36);
+  filterLayout_->addWidget(modes_);
+  filterLayout_->addWidget(search_, 1);
+  filterLayout_->addWidget(count_);
+  rightLayout->addWidget(filter_);
+  layOutFilterBar();
   table_ = new ManagementTable;
   table_->setObjectName(QStringLiteral("productTable"));
   table_->setColumns(productTableColumns());
   table_->setFillColumn(QStringLiteral("name"));
   table_->setColumnsMovable(true);
+  table_->setModernWidthsFitLabels(true);
   table_->view()->viewport()->installEventFilter(this);
   rowDropMarker_ = new QWidget(table_->view()->viewport());
   rowDropMarker_->setObjectName(QStringLiteral("productDropMarker"));
@@ -526,8 +531,18 @@ QWidget* ManagementProductsView::openEditorPanel() const {
   return nullptr;
 }
 
+void ManagementProductsView::layOutFilterBar() {
+  // A phone stacks the bar: the mode buttons, the field, then the count at the start.
+  const bool phone = phoneWidth(width());
+  filterLayout_->setDirection(phone ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+  filterLayout_->setAlignment(modes_, phone ? Qt::AlignLeading : Qt::Alignment());
+  count_->setContentsMargins(12, phone ? 8 : 0, 12, phone ? 8 : 0);
+  count_->setAlignment(phone ? (Qt::AlignLeading | Qt::AlignVCenter) : Qt::AlignCenter);
+}
+
 void ManagementProductsView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
+  layOutFilterBar();
   if (!openEditorPanel() || !productsReady_ || !groupsReady_) return;
   // An open editor follows the width: alone on a phone, else beside the list at its share of the width.
   if (phoneWidth(width()) == (outer_ != nullptr)) {

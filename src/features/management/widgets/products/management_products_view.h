@@ -25,6 +25,7 @@
 #include "features/management/widgets/products/product_group_tree.h"
 #include "features/management/widgets/products/product_table_source.h"
 
+class QBoxLayout;
 class QLabel;
 class QLineEdit;
 class QStackedLayout;
@@ -90,6 +91,9 @@ public:
   QCoro::Task<std::optional<QString>> validateGroupName(QString name);
   const QHash<QString, QString>& kotPrinterLabels() const { return kotLabels_; }
   QLabel* countLabel() const { return count_; }
+  QWidget* filterBar() const { return filter_; }
+  QLineEdit* searchField() const { return search_; }
+  ProductSearchFilterButtons* searchModes() const { return modes_; }
   QLabel* messageBar() const { return messageBar_; }
   bool isSaving() const { return saving_; }
 
@@ -120,6 +124,7 @@ private:
   static QCoro::Task<> runGroupDelete(QPointer<ManagementProductsView> self, QString name);
   void rebuildTools();
   void rebuildBody();
+  void layOutFilterBar();
   // The editor panel that is open beside the list (group or product), or none.
   QWidget* openEditorPanel() const;
   void refreshRows();
@@ -142,6 +147,8 @@ private:
   ProductGroupSplit* groupSplit_ = nullptr;
   ProductGroupTree* tree_ = nullptr;
   ManagementTable* table_ = nullptr;
+  QWidget* filter_ = nullptr;
+  QBoxLayout* filterLayout_ = nullptr;
   ProductSearchFilterButtons* modes_ = nullptr;
   QLineEdit* search_ = nullptr;
   QLabel* count_ = nullptr;
