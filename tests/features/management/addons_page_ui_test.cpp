@@ -250,7 +250,7 @@ TEST_F(AddonsPageTest, TheEditorRefusesAmountsBeyondWhatMoneyHoldsAndCleansNames
   EXPECT_EQ(draft.options[0].name, QStringLiteral("Cheese"));
   EXPECT_DOUBLE_EQ(draft.options[0].price, 2.5);
   panel->nameEdit()->setText(QString(300, QLatin1Char('n')));
-  EXPECT_EQ(panel->nameEdit()->text().size(), kMaxCatalogueNameLength);
+  EXPECT_EQ(panel->buildDraft().name.size(), kMaxCatalogueNameLength);
 
   // In option mode too.
   page->closePanels();

@@ -13,6 +13,7 @@
 #include "features/management/widgets/products/catalogue_input.h"
 #include "features/management/widgets/products/eliding_check_box.h"
 #include "features/management/widgets/products/management_products_view.h"
+#include "features/management/widgets/products/new_group_panel.h"
 #include "features/management/widgets/products/new_product_panel.h"
 #include "products_page_fixture.h"
 
@@ -43,6 +44,66 @@ protected:
     return runTask(container().notifier(mgmtAddonGroupsProvider).saveGroup(draft, std::nullopt));
   }
 };
+
+QString notice(const char* key) {
+  return orvo::tr(QStringLiteral("management.panels.") + QString::fromLatin1(key),
+                  {{QStringLiteral("max"), kMaxCatalogueNameLength}});
+}
+
+// A name saved other than typed (cut to its stored length, or without control characters) is said so
+// after the save; a name saved as typed gets the plain confirmation.
+TEST_F(LongNamesTest, AProductNameSavedOtherThanTypedIsSaidSo) {
+  struct Case {
+    const char* what;
+    QString typed;
+    QString said;
+  };
+  const QString longName = QString(300, QLatin1Char('m'));
+  const std::vector<Case> cases = {
+      {"as typed", QStringLiteral("Mint tea"), orvo::tr(QStringLiteral("management.products.saved"))},
+      {"blanks around are no change", QStringLiteral("  Mint tea 2 "), orvo::tr(QStringLiteral("management.products.saved"))},
+      {"a control character", QStringLiteral("Mint\x1b tea 3"), notice("name_saved_cleaned")},
+      {"too long", longName, notice("name_saved_cut")},
+      {"both", QStringLiteral("\t") + longName.left(150) + QStringLiteral("\x07") + longName.left(150),
+       notice("name_saved_cut_cleaned")},
+  };
+  signInWithCatalogue();
+  ManagementProductsView* page = openListedPage();
+  for (const Case& c : cases) {
+    NewProductPanel* panel = newProduct(page);
+    ASSERT_NE(panel, nullptr) << c.what;
+    panel->nameEdit()->setText(c.typed);
+    panel->priceEdit()->setText(QStringLiteral("4"));
+    panel->handleSave();
+    ORVO_WAIT_TRUE(page->productPanel() == nullptr);
+    EXPECT_EQ(toast(), c.said) << c.what;
+  }
+}
+
+TEST_F(LongNamesTest, AGroupNameSavedOtherThanTypedIsSaidSo) {
+  signInWithCatalogue();
+  ManagementProductsView* page = openListedPage();
+  page->openNewGroup();
+  ASSERT_NE(page->groupPanel(), nullptr);
+  page->groupPanel()->nameEdit()->setText(QString(256, QLatin1Char('g')));
+  page->groupPanel()->handleSave();
+  ORVO_WAIT_TRUE(page->groupPanel() == nullptr);
+  EXPECT_EQ(page->selectedGroup().size(), kMaxCatalogueNameLength);
+  EXPECT_EQ(toast(), notice("name_saved_cut"));
+}
+
+TEST_F(LongNamesTest, AnAddonNameSavedOtherThanTypedIsSaidSo) {
+  signInWithCatalogue();
+  auto* page = show<ManagementAddonsView>([this] { return new ManagementAddonsView(container(), screen_); });
+  ORVO_WAIT_TRUE(!page->groups().isEmpty());
+  page->openNewGroup();
+  page->panel()->nameEdit()->setText(QStringLiteral("Dips"));
+  page->panel()->optionRowName(0)->setText(QStringLiteral("Hum\tmus"));
+  page->panel()->requestSave();
+  ORVO_WAIT_TRUE(page->panel() == nullptr);
+  EXPECT_EQ(page->selectedNode(), QStringLiteral("Dips"));
+  EXPECT_EQ(toast(), notice("name_saved_cleaned"));
+}
 
 class LongNamesAtSize : public LongNamesTest,
                         public ::testing::WithParamInterface<std::tuple<const char*, int, int>> {};

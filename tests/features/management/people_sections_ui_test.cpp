@@ -230,6 +230,25 @@ TEST_F(CustomersSectionTest, TheBackEndsFieldMessagesAreShown) {
   }
 }
 
+// A list the back end refuses is no empty list: the section says why and offers the reload.
+TEST_F(CustomersSectionTest, ARefusedListShowsTheRefusalNotAnEmptyList) {
+  const std::string refusal = "You are not allowed to view customers.";
+  backend().failNext("GET", branchPath("customers"), 403, Json{{"message", refusal}}, 20);
+  auto* view = show<ManagementCustomersView>([&] { return new ManagementCustomersView(container(), false); });
+  ORVO_WAIT_TRUE(shown<QLabel>(QStringLiteral("customersError")) != nullptr);
+  EXPECT_EQ(shown<QLabel>(QStringLiteral("customersError"))->text(), QString::fromStdString(refusal));
+  for (const QLabel* label : window_->findChildren<QLabel*>()) {
+    if (label->isVisible()) {
+      EXPECT_NE(label->text(), orvo::tr(QStringLiteral("management.customers_view.empty")));
+    }
+  }
+  // Allowed again, the reload lists the customers.
+  backend().clearFaults();
+  view->refreshList();
+  ORVO_WAIT_EQ(view->table()->visibleKeys().size(), 8);
+  EXPECT_EQ(shown<QLabel>(QStringLiteral("customersError")), nullptr);
+}
+
 TEST_F(CustomersSectionTest, TheOpenNewFlagOpensTheEditorAfterTheFirstFrame) {
   bool closedAtStart = false;
   auto* view = show<ManagementCustomersView>([&] {

@@ -17,6 +17,7 @@
 #include "core/search/product_search_filter_buttons.h"
 #include "core/search/product_search_mode_labels.h"
 #include "core/utils/money.h"
+#include "core/widgets/pos_notifications.h"
 #include "features/management/providers/mgmt_addon_groups_provider.h"
 #include "features/management/widgets/products/catalogue_input.h"
 #include "features/management/widgets/products/product_group_split.h"
@@ -162,7 +163,7 @@ NewAddonGroupPanel::NewAddonGroupPanel(std::optional<AddonGroup> group, bool opt
 QLineEdit* NewAddonGroupPanel::nameField(const QString& text, const QString& objectName) {
   auto* field = new QLineEdit(text);
   field->setObjectName(objectName);
-  field->setMaxLength(kMaxCatalogueNameLength);
+  // No cap here: a longer name is cut when saved, and the save says so.
   return field;
 }
 
@@ -260,6 +261,15 @@ void NewAddonGroupPanel::removeOptionRow(int index) {
 void NewAddonGroupPanel::requestSave() {
   if (!canSave()) return;
   Q_EMIT saveRequested();
+}
+
+QString NewAddonGroupPanel::nameNotice() const {
+  QStringList typed;
+  for (const QLineEdit* field : {name_, nameEn_, optionName_, optionNameEn_}) {
+    if (field) typed << field->text();
+  }
+  for (const Row& r : rowList_) typed << r.name->text() << r.nameEn->text();
+  return catalogueNameNotice(typed);
 }
 
 AddonGroupDraft NewAddonGroupPanel::buildDraft() const {
@@ -636,15 +646,18 @@ void ManagementAddonsView::saveFromPanel() {
   std::optional<QString> exclusion;
   if (const std::optional<AddonGroup> g = groupById(id)) exclusion = g->name;
   const bool needsOption = !panel_->optionMode();
+  const QString notice = panel_->nameNotice();
   spawn(
       this,
-      [&] { return runSave(QPointer<ManagementAddonsView>(this), panel_->buildDraft(), id, exclusion, needsOption); },
+      [&] {
+        return runSave(QPointer<ManagementAddonsView>(this), panel_->buildDraft(), id, exclusion, needsOption, notice);
+      },
       "management addons save");
 }
 
 QCoro::Task<> ManagementAddonsView::runSave(QPointer<ManagementAddonsView> self, AddonGroupDraft draft,
                                             std::optional<qint64> id, std::optional<QString> exclusion,
-                                            bool needsOption) {
+                                            bool needsOption, QString notice) {
   self->saving_ = true;
   QPointer<NewAddonGroupPanel> panel = self->panel_;
   if (panel) panel->setSaving(true);
@@ -679,6 +692,7 @@ QCoro::Task<> ManagementAddonsView::runSave(QPointer<ManagementAddonsView> self,
   self->selectedGroupId_ = saved.id;
   self->closePanels();
   self->rebuild();
+  if (!notice.isEmpty()) showPosSuccessNotification(self, notice);
 }
 
 void ManagementAddonsView::deleteSelectedGroup() {

@@ -661,10 +661,11 @@ ManagementCustomersView::ManagementCustomersView(ProviderContainer& container, b
       loaded_ = false;
       frame_->showLoading();
     } else if (state.hasError() && !state.isLoading()) {
-      loaded_ = false;
-      errorText_->setText(ApiJson::messageFor(state.error()));
-      content_->setCurrentWidget(errorBox_);
-      frame_->showContent(content_);
+      showLoadFailure(state.error());
+    } else if (state.hasValue() && !state.isLoading() && state.value().isEmpty() &&
+               container_.notifier(customersProvider).loadFailure()) {
+      // An empty list that stands in for a refused or failed load says why, not "No customers found".
+      showLoadFailure(container_.notifier(customersProvider).loadFailure());
     } else if (state.hasValue()) {
       loaded_ = !state.isLoading();
       customers_ = *state.valueOrNull();
@@ -678,6 +679,13 @@ ManagementCustomersView::ManagementCustomersView(ProviderContainer& container, b
       if (self) self->openNew();
     });
   }
+}
+
+void ManagementCustomersView::showLoadFailure(const std::exception_ptr& failure) {
+  loaded_ = false;
+  errorText_->setText(ApiJson::messageFor(failure));
+  content_->setCurrentWidget(errorBox_);
+  frame_->showContent(content_);
 }
 
 void ManagementCustomersView::redraw() {

@@ -627,6 +627,7 @@ QCoro::Task<> ManagementProductsView::saveProduct(NewProductDraft draft) {
   QPointer<ManagementProductsView> self(this);
   ProviderContainer* container = container_;
   const std::optional<qint64> edited = editedCode_;
+  const QString notice = productPanel_ ? productPanel_->nameNotice() : QString();
   // One save at a time, whichever editor asks.
   if (saving_) throw std::logic_error("a save is under way");
   saving_ = true;
@@ -646,7 +647,8 @@ QCoro::Task<> ManagementProductsView::saveProduct(NewProductDraft draft) {
     showPosErrorNotification(self, failureText(failure));
     std::rethrow_exception(failure);
   }
-  showPosSuccessNotification(self, productsText(QStringLiteral("saved")));
+  // A name saved other than typed is said so in place of the plain confirmation.
+  showPosSuccessNotification(self, notice.isEmpty() ? productsText(QStringLiteral("saved")) : notice);
   self->selectedCode_ = saved.code;
   self->productEditorOpen_ = false;
   self->editedCode_.reset();
@@ -693,7 +695,9 @@ void ManagementProductsView::showGroupPanel(const std::optional<QString>& editin
   groupPanel_ = new NewGroupPanel(
       *container_, parents, defaultParent,
       [self, editing](NewGroupDraft draft) {
-        if (self) spawn(self.data(), [&] { return runGroupSave(self, editing, std::move(draft)); }, "management groups save");
+        if (!self) return;
+        const QString notice = self->groupPanel_ ? self->groupPanel_->nameNotice() : QString();
+        spawn(self.data(), [&] { return runGroupSave(self, editing, std::move(draft), notice); }, "management groups save");
       },
       [self](QString name) { return checkGroupName(self, std::move(name)); },
       editing, kotPrinterId, body_);
@@ -724,7 +728,8 @@ QCoro::Task<bool> ManagementProductsView::changeGroups(QPointer<ManagementProduc
 }
 
 QCoro::Task<> ManagementProductsView::runGroupSave(QPointer<ManagementProductsView> self,
-                                                   std::optional<QString> previous, NewGroupDraft draft) {
+                                                   std::optional<QString> previous, NewGroupDraft draft,
+                                                   QString notice) {
   // Named first: GCC 12 destroys values built inside a co_await expression twice.
   QCoro::Task<bool> saving = changeGroups(self, [previous, draft](MgmtProductGroupsNotifier& groups) {
     return groups.saveCategoryDetails(previous, draft.kotPrinterId, draft.name);
@@ -740,6 +745,7 @@ QCoro::Task<> ManagementProductsView::runGroupSave(QPointer<ManagementProductsVi
   self->editedGroup_.reset();
   self->rebuildBody();
   self->rebuildTools();
+  if (!notice.isEmpty()) showPosSuccessNotification(self, notice);
   Q_EMIT self->groupsChanged();
 }
 

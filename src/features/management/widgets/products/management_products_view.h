@@ -116,8 +116,9 @@ private:
   // when the change went through and the page is still shown.
   static QCoro::Task<bool> changeGroups(QPointer<ManagementProductsView> self,
                                         std::function<QCoro::Task<>(MgmtProductGroupsNotifier&)> change);
+  // `notice`: what to say after the save when the name was saved other than typed (or empty).
   static QCoro::Task<> runGroupSave(QPointer<ManagementProductsView> self, std::optional<QString> previous,
-                                    NewGroupDraft draft);
+                                    NewGroupDraft draft, QString notice);
   static QCoro::Task<std::optional<QString>> checkGroupName(QPointer<ManagementProductsView> self, QString name);
   static QCoro::Task<> runOpenEditGroup(QPointer<ManagementProductsView> self, QString name);
   static QCoro::Task<> runGroupActive(QPointer<ManagementProductsView> self, QString name, bool active);

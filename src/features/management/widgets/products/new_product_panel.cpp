@@ -165,7 +165,7 @@ QWidget* NewProductPanel::buildDetails() {
   l->addWidget(fieldLabel(QStringLiteral("name"), true));
   name_ = new QLineEdit;
   name_->setObjectName(QStringLiteral("productName"));
-  name_->setMaxLength(kMaxCatalogueNameLength);
+  // No cap here: a longer name is cut when saved, and the save says so.
   l->addWidget(name_);
   l->addWidget(fieldLabel(QStringLiteral("product_no")));
   code_ = new QLineEdit;
@@ -324,6 +324,8 @@ void NewProductPanel::refreshImage() {
 bool NewProductPanel::showsImage() const {
   return !imagePreview_->pixmap().isNull();
 }
+
+QString NewProductPanel::nameNotice() const { return catalogueNameNotice({name_->text()}); }
 
 void NewProductPanel::refreshAddonRows() {
   while (QLayoutItem* item = addonRows_->takeAt(0)) {
