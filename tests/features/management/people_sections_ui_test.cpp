@@ -110,6 +110,20 @@ TEST_F(CustomersSectionTest, EitherOfTwoNamesakesCanBeEdited) {
   EXPECT_EQ(view->editor()->field(QStringLiteral("email"))->text(), QStringLiteral("sara2@example.test"));
 }
 
+// "Add discount" is a text button with a plus icon before its label; it appends an empty discount.
+TEST_F(CustomersSectionTest, AddDiscountCarriesAPlusAndAppendsADiscount) {
+  ManagementCustomersView* view = openCustomers();
+  press(view->toolbar(), "add");
+  ORVO_WAIT_TRUE(view->editor());
+  auto* add = view->editor()->findChild<QPushButton*>(QStringLiteral("addDiscount"));
+  ASSERT_NE(add, nullptr);
+  EXPECT_FALSE(add->icon().isNull());
+  EXPECT_EQ(add->iconSize(), QSize(16, 16));
+  EXPECT_EQ(add->text(), orvo::tr(QStringLiteral("management.customers_view.add_discount")));
+  click(add);
+  ORVO_WAIT_EQ(view->editor()->discounts().size(), 1);
+}
+
 // The update replaces the discount list: the discount keeps its code.
 TEST_F(CustomersSectionTest, EditingAPhoneKeepsTheDiscountCodeAndSelectsTheCustomer) {
   ManagementCustomersView* view = openCustomers();

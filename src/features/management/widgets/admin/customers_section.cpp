@@ -35,6 +35,8 @@
 #include "platform/l10n/translation_loader.h"
 #include "platform/reactive/consumer.h"
 #include "platform/reactive/provider_container.h"
+#include "platform/ui/line_icons.h"
+#include "platform/ui/look.h"
 
 namespace orvo {
 namespace {
@@ -257,6 +259,8 @@ NewCustomerPanel::NewCustomerPanel(ProviderContainer& container, std::optional<M
   auto* add = new QPushButton(orvo::tr(QStringLiteral("management.customers_view.add_discount")), form);
   add->setObjectName(QStringLiteral("addDiscount"));
   add->setFlat(true);
+  add->setIcon(lineIconSet(LineIcon::plus, tokensOf(form).colors.primary, 16));
+  add->setIconSize(QSize(16, 16));
   discountsHead->addStretch(1);
   discountsHead->addWidget(add);
   layout->addLayout(discountsHead);
