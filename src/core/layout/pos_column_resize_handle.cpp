@@ -13,16 +13,21 @@ PosColumnResizeHandle::PosColumnResizeHandle(QWidget* parent, int stripWidth)
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
 }
 
+QColor PosColumnResizeHandle::edgeColor() const {
+  const ColorTokens colours = tokensOf(this).colors;
+  return isActive() ? colours.resizeEdgeActive : colours.resizeEdge;
+}
+
+QColor PosColumnResizeHandle::dotColor() const { return tokensOf(this).colors.resizeDots; }
+
 void PosColumnResizeHandle::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  const ColorTokens colours = tokensOf(this).colors;
-  const QColor edge = isActive() ? colours.borderStrong : colours.border;
-  painter.setPen(QPen(edge, 1));
+  painter.setPen(QPen(edgeColor(), 1));
   painter.drawLine(QPointF(0.5, 0), QPointF(0.5, height()));
   painter.drawLine(QPointF(width() - 0.5, 0), QPointF(width() - 0.5, height()));
   painter.setPen(Qt::NoPen);
-  painter.setBrush(colours.muted);
+  painter.setBrush(dotColor());
   const QPointF centre(width() / 2.0, height() / 2.0);
   for (int i = -1; i <= 1; ++i) painter.drawEllipse(centre + QPointF(0, i * 6.0), 1.5, 1.5);
 }

@@ -28,6 +28,9 @@ struct ColorTokens {
   QColor startupBackground;    // the light grey-blue behind the start-up screens
   QColor border;               // outlines and dividers
   QColor borderStrong;         // an unchecked radio mark, a field's outline where it must stand out
+  QColor resizeEdge;           // the edge lines of a column resize handle at rest ...
+  QColor resizeEdgeActive;     // ... and while it is dragged
+  QColor resizeDots;           // the grip dots in its middle
   QColor neutralTile;          // the square behind an icon that is not chosen
   QColor onNeutralTile;        // that icon
   QColor success;

@@ -5,6 +5,8 @@
 #include <QTest>
 
 #include "core/layout/pos_column_resize_handle.h"
+#include "platform/ui/look.h"
+#include "platform/ui/look_style_sheet.h"
 
 namespace orvo {
 namespace {
@@ -89,6 +91,28 @@ TEST(PosResizableSplit, ANarrowerWindowShowsTheLimitAndKeepsTheRememberedWidth) 
   w.split->resize(300, 600);
   EXPECT_EQ(w.cart->width(), 220);
   EXPECT_EQ(w.catalogue->width(), 70);
+}
+
+// The handle's edges are #D8D8D8 at rest and #B0B0B0 while dragged, its dots #888888, in both looks.
+TEST(PosColumnResizeHandle, EdgesDarkenWhileDraggedAndTheDotsAreGrey) {
+  struct Case {
+    Look look;
+    bool active;
+    QColor edge;
+  };
+  const Case cases[] = {{Look::Classic, false, QColor(0xD8, 0xD8, 0xD8)},
+                        {Look::Classic, true, QColor(0xB0, 0xB0, 0xB0)},
+                        {Look::Modern, false, QColor(0xD8, 0xD8, 0xD8)},
+                        {Look::Modern, true, QColor(0xB0, 0xB0, 0xB0)}};
+  for (const Case& c : cases) {
+    QWidget host;
+    wearLook(&host, c.look);
+    auto* handle = new PosColumnResizeHandle(&host);
+    handle->setActive(c.active);
+    EXPECT_EQ(handle->edgeColor(), c.edge) << static_cast<int>(c.look) << c.active;
+    EXPECT_EQ(handle->dotColor(), QColor(0x88, 0x88, 0x88)) << static_cast<int>(c.look);
+    EXPECT_EQ(handle->cursor().shape(), Qt::SplitHCursor);
+  }
 }
 
 }  // namespace

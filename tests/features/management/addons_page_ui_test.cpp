@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "core/layout/app_adaptive.h"
 #include "core/search/product_search_filter_buttons.h"
 #include "core/search/product_search_mode_button.h"
 #include "core/search/product_search_mode_labels.h"
@@ -14,6 +15,8 @@
 #include "features/management/widgets/products/catalogue_input.h"
 #include "features/management/widgets/products/product_group_split.h"
 #include "features/management/widgets/shared/management_table.h"
+#include "features/management/widgets/shared/management_table_parts.h"
+#include "features/management/widgets/shared/management_toolbar.h"
 #include "section_page_fixture.h"
 
 namespace orvo::test {
@@ -247,7 +250,7 @@ TEST_F(AddonsPageTest, TheEditorRefusesAmountsBeyondWhatMoneyHoldsAndCleansNames
   EXPECT_EQ(draft.options[0].name, QStringLiteral("Cheese"));
   EXPECT_DOUBLE_EQ(draft.options[0].price, 2.5);
   panel->nameEdit()->setText(QString(300, QLatin1Char('n')));
-  EXPECT_EQ(panel->nameEdit()->text().size(), kMaxCatalogueNameLength);
+  EXPECT_EQ(panel->buildDraft().name.size(), kMaxCatalogueNameLength);
 
   // In option mode too.
   page->closePanels();
@@ -334,6 +337,70 @@ TEST_F(AddonsPageTest, OnAPhoneTheChipsStandInForTheTreeAndTheFilterBarStacks) {
   EXPECT_LE(page->searchField()->geometry().bottom(), page->countLabel()->geometry().top());
   saveWindowPicture(QStringLiteral("catalogue/addons_phone_en_420"));
 }
+
+// Only the modern look heads the groups and options tables with a header row.
+TEST_F(AddonsPageTest, OnlyTheModernTablesHaveAHeaderRow) {
+  signInWithCatalogue();
+  const AddonGroup sauces = storeSauces();
+  for (const bool modern : {false, true}) {
+    auto* page = show<ManagementAddonsView>([this] { return new ManagementAddonsView(container(), screen_); },
+                                            QStringLiteral("en"), modern);
+    ORVO_WAIT_TRUE(idOf(page, sauces.name).has_value());
+    ORVO_WAIT_TRUE(page->table()->isVisible());
+    EXPECT_EQ(page->table()->header()->isVisible(), modern) << "groups, modern " << modern;
+    page->selectNode(sauces.name);
+    ORVO_WAIT_EQ(page->table()->matchingRowCount(), 2);
+    EXPECT_EQ(page->table()->header()->isVisible(), modern) << "options, modern " << modern;
+    delete page_.data();
+    window_.reset();
+  }
+}
+
+class AddonsToolbarAtSize : public AddonsPageTest,
+                            public ::testing::WithParamInterface<std::tuple<const char*, int, int>> {};
+
+// The group tools keep their place and their width when a group is chosen and the option tools appear, so
+// a tap where "edit_group" stood opens the group editor, never the delete question.
+TEST_P(AddonsToolbarAtSize, TheGroupToolsStayPutWhenAGroupIsChosen) {
+  const QString language = QString::fromLatin1(std::get<0>(GetParam()));
+  const QSize size(std::get<1>(GetParam()), std::get<2>(GetParam()));
+  signInWithCatalogue();
+  const AddonGroup sauces = storeSauces();
+  ManagementAddonsView* page = openPage(language, size);
+  ORVO_WAIT_TRUE(idOf(page, sauces.name).has_value());
+  ManagementToolbarRow* toolbar = page->toolbar();
+  waitUntilStill(window_.get());
+  const qreal width = AppAdaptive::scale(toolbar, size.width() < 768 ? 64 : 76, 52);
+  auto place = [toolbar](const char* id) {
+    ManagementToolButton* button = toolbar->button(QString::fromLatin1(id));
+    return button ? QRect(button->mapTo(toolbar, QPoint(0, 0)), button->size()) : QRect();
+  };
+  const QRect edit = place("edit_group");
+  const QRect remove = place("delete_group");
+  EXPECT_NEAR(edit.width(), width, 1.0);
+  EXPECT_NEAR(remove.width(), width, 1.0);
+
+  page->selectNode(sauces.name);
+  ORVO_WAIT_TRUE(toolbar->button(QStringLiteral("new_option")) != nullptr);
+  waitUntilStill(window_.get());
+  EXPECT_EQ(place("edit_group"), edit);
+  EXPECT_EQ(place("delete_group"), remove);
+  saveWindowPicture(QStringLiteral("catalogue/addons_group_chosen_%1_%2").arg(language).arg(size.width()));
+
+  const QPoint tap = toolbar->mapTo(window_.get(), edit.center());
+  QWidget* hit = window_->childAt(tap);
+  ASSERT_NE(hit, nullptr);
+  QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(window_.get(), tap));
+  ORVO_WAIT_TRUE(page->panel() != nullptr);
+  EXPECT_FALSE(page->panel()->optionMode());
+  EXPECT_EQ(page->panel()->groupId(), sauces.id);
+  EXPECT_EQ(shown<QDialog>(QStringLiteral("deleteAddonGroupDialog")), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, AddonsToolbarAtSize,
+                         ::testing::Values(std::make_tuple("en", 1366, 768), std::make_tuple("ar", 1366, 768),
+                                           std::make_tuple("en", 1024, 600), std::make_tuple("ar", 1024, 600),
+                                           std::make_tuple("en", 420, 860), std::make_tuple("ar", 420, 860)));
 
 TEST_F(AddonsPageTest, Pictures) {
   for (const char* language : {"en", "ar"}) {

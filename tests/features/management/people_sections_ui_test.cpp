@@ -10,6 +10,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSet>
 #include <QTest>
 
@@ -19,6 +21,7 @@
 #include "features/auth/providers/tenant_provider.h"
 #include "features/management/providers/mgmt_users_roles_provider.h"
 #include "features/pos/providers/customers_providers.h"
+#include "core/layout/app_adaptive.h"
 #include "core/providers/app_providers.h"
 #include "core/services/connectivity_service.h"
 #include "features/management/screens/management_shell.h"
@@ -105,6 +108,20 @@ TEST_F(CustomersSectionTest, EitherOfTwoNamesakesCanBeEdited) {
   ORVO_WAIT_TRUE(view->editor());
   EXPECT_EQ(view->editor()->objectName(), QStringLiteral("edit-customer-51"));
   EXPECT_EQ(view->editor()->field(QStringLiteral("email"))->text(), QStringLiteral("sara2@example.test"));
+}
+
+// "Add discount" is a text button with a plus icon before its label; it appends an empty discount.
+TEST_F(CustomersSectionTest, AddDiscountCarriesAPlusAndAppendsADiscount) {
+  ManagementCustomersView* view = openCustomers();
+  press(view->toolbar(), "add");
+  ORVO_WAIT_TRUE(view->editor());
+  auto* add = view->editor()->findChild<QPushButton*>(QStringLiteral("addDiscount"));
+  ASSERT_NE(add, nullptr);
+  EXPECT_FALSE(add->icon().isNull());
+  EXPECT_EQ(add->iconSize(), QSize(16, 16));
+  EXPECT_EQ(add->text(), orvo::tr(QStringLiteral("management.customers_view.add_discount")));
+  click(add);
+  ORVO_WAIT_EQ(view->editor()->discounts().size(), 1);
 }
 
 // The update replaces the discount list: the discount keeps its code.
@@ -228,6 +245,25 @@ TEST_F(CustomersSectionTest, TheBackEndsFieldMessagesAreShown) {
     const char* path = c.editedId ? "customers/51" : "customers";
     EXPECT_EQ(requestsWith(c.editedId ? "PUT" : "POST", branchPath(path)).size(), 1u);
   }
+}
+
+// A list the back end refuses is no empty list: the section says why and offers the reload.
+TEST_F(CustomersSectionTest, ARefusedListShowsTheRefusalNotAnEmptyList) {
+  const std::string refusal = "You are not allowed to view customers.";
+  backend().failNext("GET", branchPath("customers"), 403, Json{{"message", refusal}}, 20);
+  auto* view = show<ManagementCustomersView>([&] { return new ManagementCustomersView(container(), false); });
+  ORVO_WAIT_TRUE(shown<QLabel>(QStringLiteral("customersError")) != nullptr);
+  EXPECT_EQ(shown<QLabel>(QStringLiteral("customersError"))->text(), QString::fromStdString(refusal));
+  for (const QLabel* label : window_->findChildren<QLabel*>()) {
+    if (label->isVisible()) {
+      EXPECT_NE(label->text(), orvo::tr(QStringLiteral("management.customers_view.empty")));
+    }
+  }
+  // Allowed again, the reload lists the customers.
+  backend().clearFaults();
+  view->refreshList();
+  ORVO_WAIT_EQ(view->table()->visibleKeys().size(), 8);
+  EXPECT_EQ(shown<QLabel>(QStringLiteral("customersError")), nullptr);
 }
 
 TEST_F(CustomersSectionTest, TheOpenNewFlagOpensTheEditorAfterTheFirstFrame) {
@@ -531,6 +567,60 @@ TEST_F(PeopleSectionsTest, TappingTheTabAlreadyShownKeepsWhatWasTyped) {
   EXPECT_EQ(form->field(QStringLiteral("tax_number"))->text(), QStringLiteral("300000000000003"));
   EXPECT_EQ(form->countryBox()->currentText(), QStringLiteral("Egypt"));
 }
+
+class CompanyTabsAtSize : public PeopleSectionsTest,
+                          public ::testing::WithParamInterface<std::tuple<const char*, int, int>> {};
+
+// On a phone the four tabs keep their width in a row that scrolls sideways, so the last one reads whole
+// once scrolled to; wider, they share the bar. The logo's Browse button carries its folder icon.
+TEST_P(CompanyTabsAtSize, EveryTabReadsWholeAndTheRowScrollsOnAPhone) {
+  const QString language = QString::fromLatin1(std::get<0>(GetParam()));
+  const QSize size(std::get<1>(GetParam()), std::get<2>(GetParam()));
+  auto* view = show<ManagementCompanyView>([] { return new ManagementCompanyView; }, language, false, size);
+  waitUntilStill(window_.get());
+  CompanyTabs* tabs = view->tabs();
+  QScrollArea* row = view->tabsRow();
+  const bool phone = size.width() < 768;
+  QFont font;
+  font.setPixelSize(qRound(AppAdaptive::scale(tabs, 11, 10)));
+  const QFontMetrics metrics(font);
+  const int pad = qRound(AppAdaptive::scale(tabs, 4, 2));
+  for (const auto& [tab, key] : {std::pair{CompanyTab::companyData, "tab_company_data"},
+                                 std::pair{CompanyTab::voidReasons, "tab_void_reasons"},
+                                 std::pair{CompanyTab::myLogo, "tab_my_logo"},
+                                 std::pair{CompanyTab::resetDatabase, "tab_reset_database"}}) {
+    const QRect r = tabs->tabRect(tab);
+    if (phone) {
+      EXPECT_GE(r.width(), std::max(96, qRound(120 * AppAdaptive::factor(tabs)))) << key;
+    } else {
+      EXPECT_NEAR(r.width(), view->width() / 4.0, 1.0) << key;
+    }
+    EXPECT_LE(metrics.horizontalAdvance(orvo::tr(QStringLiteral("management.company.") + QString::fromLatin1(key))),
+              r.width() - 2 * pad)
+        << key;
+  }
+  EXPECT_EQ(row->horizontalScrollBar()->maximum() > 0, phone);
+  // The last tab, chosen, is scrolled into the row whole.
+  view->setTab(CompanyTab::resetDatabase);
+  waitUntilStill(window_.get());
+  const QRect last = tabs->tabRect(CompanyTab::resetDatabase);
+  const QRect inRow(tabs->mapTo(row->viewport(), last.topLeft()), last.size());
+  EXPECT_TRUE(row->viewport()->rect().contains(inRow)) << inRow.x() << " " << inRow.width();
+  saveWindowPicture(QStringLiteral("people/company_tabs_%1_%2").arg(language).arg(size.width()));
+
+  view->setTab(CompanyTab::companyData);
+  ORVO_WAIT_TRUE(view->findChild<QPushButton*>(QStringLiteral("logo")) != nullptr);
+  auto* browse = view->findChild<QPushButton*>(QStringLiteral("logo"));
+  EXPECT_FALSE(browse->icon().isNull());
+  EXPECT_EQ(browse->iconSize(), QSize(16, 16));
+  saveWindowPicture(QStringLiteral("people/company_%1_%2").arg(language).arg(size.width()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, CompanyTabsAtSize,
+                         ::testing::Values(std::make_tuple("en", 1366, 768), std::make_tuple("ar", 1366, 768),
+                                           std::make_tuple("en", 1024, 600), std::make_tuple("ar", 1024, 600),
+                                           std::make_tuple("en", 420, 860), std::make_tuple("ar", 420, 860),
+                                           std::make_tuple("en", 360, 800), std::make_tuple("ar", 360, 800)));
 
 // ---- pictures -------------------------------------------------------------------------------------
 

@@ -210,7 +210,7 @@ TEST_F(ProductEditorTest, NamesAreSavedWithoutControlCharactersAndCapped) {
   panel->nameEdit()->setText(QStringLiteral("\x01\x02"));
   EXPECT_FALSE(panel->canSave());
   panel->nameEdit()->setText(QString(400, QLatin1Char('x')));
-  EXPECT_EQ(panel->nameEdit()->text().size(), kMaxCatalogueNameLength);
+  EXPECT_EQ(panel->buildDraft().name.size(), kMaxCatalogueNameLength);
   panel->nameEdit()->setText(QStringLiteral("Mint\x1b tea"));
   panel->handleSave();
   ORVO_WAIT_TRUE(page->productPanel() == nullptr);
@@ -224,7 +224,7 @@ TEST_F(ProductEditorTest, AGroupNameIsSavedWithoutControlCharactersAndCapped) {
   NewGroupPanel* panel = page->groupPanel();
   ASSERT_NE(panel, nullptr);
   panel->nameEdit()->setText(QString(300, QLatin1Char('g')));
-  EXPECT_EQ(panel->nameEdit()->text().size(), kMaxCatalogueNameLength);
+  EXPECT_EQ(panel->buildDraft().name.size(), kMaxCatalogueNameLength);
   panel->nameEdit()->setText(QStringLiteral("\x1b\x7f"));
   EXPECT_FALSE(panel->canSave());
   panel->nameEdit()->setText(QStringLiteral("Hot\x1b[1m drinks") + QChar(0));

@@ -19,6 +19,7 @@
 #include "features/management/widgets/products/product_group_split.h"
 #include "features/management/widgets/shared/management_editor.h"
 #include "features/management/widgets/shared/management_table.h"
+#include "features/management/widgets/shared/management_table_style.h"
 #include "features/pos/providers/pos_catalog_providers.h"
 #include "products_page_fixture.h"
 
@@ -264,6 +265,57 @@ TEST_F(ProductsPageTest, TheOpenEditorKeepsItsShareAsTheWindowChangesWidth) {
     const double expected = w - std::clamp(0.48 * w, 360.0, 520.0) - 6;
     ORVO_WAIT_TRUE(split() && std::abs(split()->shownLeftWidth() - expected) < 0.5);
     EXPECT_NEAR(split()->shownLeftWidth(), expected, 0.5) << width;
+  }
+}
+
+class ProductsFilterBarAtSize : public ProductsPageTest,
+                                public ::testing::WithParamInterface<std::tuple<const char*, int, int>> {};
+
+// On a phone the filter bar stacks (the mode buttons, the field, the count); wider, the three share a row.
+TEST_P(ProductsFilterBarAtSize, TheFilterBarStacksOnAPhone) {
+  const QString language = QString::fromLatin1(std::get<0>(GetParam()));
+  const QSize size(std::get<1>(GetParam()), std::get<2>(GetParam()));
+  ManagementProductsView* page = openListedPage(language, size);
+  waitUntilStill(window_.get());
+  auto top = [page](QWidget* w) { return w->mapTo(page, QPoint(0, 0)).y(); };
+  auto bottom = [&](QWidget* w) { return top(w) + w->height(); };
+  QWidget* modes = page->searchModes();
+  QWidget* field = page->searchField();
+  QWidget* count = page->countLabel();
+  if (size.width() < 768) {
+    EXPECT_LE(bottom(modes), top(field));
+    EXPECT_LE(bottom(field), top(count));
+    // The field takes the bar's width; the count its own line.
+    EXPECT_GE(field->width(), page->filterBar()->width() - 2);
+  } else {
+    EXPECT_EQ(top(modes), top(field));
+    EXPECT_EQ(top(field), top(count));
+  }
+  EXPECT_GE(field->height(), 36);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ProductsFilterBarAtSize,
+                         ::testing::Values(std::make_tuple("en", 1366, 768), std::make_tuple("ar", 1024, 600),
+                                           std::make_tuple("en", 420, 860), std::make_tuple("ar", 420, 860)));
+
+// In the modern look the product table's header cells are padded widely: every label still reads whole.
+TEST_F(ProductsPageTest, ModernHeaderLabelsReadWhole) {
+  for (const char* language : {"en", "ar"}) {
+    auto* page = show<ManagementProductsView>([this] { return new ManagementProductsView(container(), false, screen_); },
+                                              QString::fromLatin1(language), true, {1366, 768});
+    [&] { ORVO_WAIT_TRUE_FOR(!page->listedProducts().isEmpty(), 10000); }();
+    ManagementTable* table = page->table();
+    const ManagementTableStyle& style = ManagementTableStyle::of(table);
+    ASSERT_TRUE(style.modern);
+    const QFontMetrics metrics(style.headerFont(table->headerFontSize()));
+    for (const ManagementTableColumn& column : table->columns()) {
+      EXPECT_EQ(table->shownLabel(column.id), column.label) << language << " " << column.id.toStdString();
+      EXPECT_GE(table->shownWidth(column.id) - 2 * style.cellHorizontalPadding, metrics.horizontalAdvance(column.label))
+          << language << " " << column.id.toStdString();
+    }
+    saveWindowPicture(QStringLiteral("catalogue/products_modern_%1_1366").arg(QString::fromLatin1(language)));
+    delete page_.data();
+    window_.reset();
   }
 }
 

@@ -264,6 +264,32 @@ TEST_F(StockPriceListsTest, ThePriceListFilterBarAndTheResizableSplit) {
   saveWindowPicture(QStringLiteral("catalogue/price_lists_en_1280"));
 }
 
+class PriceListsAtSize : public StockPriceListsTest,
+                         public ::testing::WithParamInterface<std::tuple<const char*, int, int>> {};
+
+// The group list keeps room for its tiles at every size; on a phone it stands under the price-list choice.
+TEST_P(PriceListsAtSize, TheGroupTreeKeepsRoomForItsTiles) {
+  const QString language = QString::fromLatin1(std::get<0>(GetParam()));
+  const QSize size(std::get<1>(GetParam()), std::get<2>(GetParam()));
+  auto* page = show<ManagementPriceListsView>([this] { return new ManagementPriceListsView(container(), screen_); },
+                                              language, false, size);
+  ORVO_WAIT_TRUE(page->body()->showsContent());
+  waitUntilStill(window_.get());
+  QWidget* tree = page->groupList();
+  ASSERT_TRUE(tree->isVisible());
+  // Room for the root tile and at least one group under it.
+  EXPECT_GE(tree->height(), 56) << tree->height();
+  EXPECT_GE(tree->width(), 100);
+  EXPECT_GE(page->verticalSplit()->shownTopHeight(), 80);
+  EXPECT_GE(page->table()->height(), 120);
+  saveWindowPicture(QStringLiteral("catalogue/price_lists_%1_%2").arg(language).arg(size.width()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, PriceListsAtSize,
+                         ::testing::Values(std::make_tuple("en", 1366, 768), std::make_tuple("ar", 1366, 768),
+                                           std::make_tuple("en", 1024, 600), std::make_tuple("ar", 1024, 600),
+                                           std::make_tuple("en", 420, 860), std::make_tuple("ar", 420, 860)));
+
 TEST_F(StockPriceListsTest, StockPictureInArabic) {
   openPage<ManagementStockView>(QStringLiteral("ar"));
   saveWindowPicture(QStringLiteral("catalogue/stock_ar_1280"));

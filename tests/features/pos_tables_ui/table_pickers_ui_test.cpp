@@ -102,6 +102,7 @@ TEST_P(TablePickersTest, TheChipsCountTheWholeBoardAndTheDraggedWidthIsKept) {
   // Dragged to 500: three columns, and the width is kept in the settings record.
   auto* handle = shown<PanelResizeHandle>(QStringLiteral("panelResizeHandle"));
   ASSERT_NE(handle, nullptr);
+  EXPECT_EQ(handle->cursor().shape(), Qt::SplitHCursor);  // the column-resize cursor
   const QPoint grip = handle->rect().center();
   QTest::mousePress(handle, Qt::LeftButton, {}, grip);
   QTest::mouseMove(handle, grip + QPoint(60, 0));

@@ -84,6 +84,31 @@ TEST_F(PrintTemplatesTabTest, RowsShowTypeWidthAndCodeAndInactiveOnesOnlyPreview
   EXPECT_NE(waitShown(QStringLiteral("templatePreviewSelect")), nullptr);
 }
 
+// A long name or description keeps to two lines (three on a phone), the last cut with "…".
+TEST_F(PrintTemplatesTabTest, LongNamesAndDescriptionsAreCutWithAnEllipsis) {
+  const std::string longText = QStringLiteral("Counter receipt with every detail ").repeated(12).toStdString();
+  for (backend::Json& entry : records("pos_templates")) {
+    if (entry.value("id", 0) == 6) {
+      entry["name"] = longText;
+      entry["description"] = longText;
+    }
+  }
+  openTemplates();
+  auto* row = waitShown(QStringLiteral("templateRow_6"));
+  ASSERT_NE(row, nullptr);
+  for (const char* name : {"templateName", "templateDescription"}) {
+    auto* label = row->findChild<QLabel*>(QString::fromLatin1(name));
+    ASSERT_NE(label, nullptr) << name;
+    ORVO_WAIT_TRUE(label->text().contains(QChar(0x2026)));
+    EXPECT_LE(label->text().count(QLatin1Char('\n')), 1) << name;
+    EXPECT_EQ(label->toolTip(), QString::fromStdString(longText)) << name;
+    // Each shown line fits the label.
+    for (const QString& line : label->text().split(QLatin1Char('\n'))) {
+      EXPECT_LE(label->fontMetrics().horizontalAdvance(line), label->contentsRect().width()) << name;
+    }
+  }
+}
+
 TEST_F(PrintTemplatesTabTest, OnlyThePreviewOfTheLastChoiceShows) {
   PrintTemplatesTab* tab = openTemplates();
   int answered = 0;

@@ -75,6 +75,7 @@ std::optional<CatalogScope> CustomersNotifier::currentTenant() { return sessionS
 void CustomersNotifier::publish(const Ref& ref, const std::optional<CatalogScope>& scope, Customers customers) {
   if (!ref.mounted()) return;
   if (currentTenant() != scope) return;
+  books_->loadFailure = nullptr;
   setState(AsyncValue<Customers>::data(std::move(customers)));
 }
 
@@ -115,6 +116,7 @@ QCoro::Task<Customers> CustomersNotifier::build(Ref& ref) {
   qCDebug(lcCustomers).noquote() << "[customers] initial sync failed: " + failureText(failure);
   if (!ref.mounted()) co_return {};
   forgetSync(*scope);
+  books->loadFailure = failure;
   co_return toList(co_await cache->getCustomers(*scope));
 }
 

@@ -7,6 +7,7 @@
 //
 // With a tenant (a signed-in user with a company and a branch in the session store) the local store is
 // the catalogue cache of that company and branch; without one, the device's own customer list.
+#include <exception>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -56,6 +57,9 @@ public:
   // Loads the list again from the back end (a new sync even while one runs); the state becomes the list
   // or the error. Without a tenant the device's list is read again.
   QCoro::Task<> refresh();
+  // Why the list shown is the cache's: the failure (a refusal, say) of the sync that an empty cache stood in
+  // for, until a list is published; none otherwise. A list left empty by it is no empty customer list.
+  std::exception_ptr loadFailure() const { return books_ ? books_->loadFailure : nullptr; }
   // With a tenant and no list yet: the cache, else a sync (on failure the cache again).
   QCoro::Task<> ensureLoaded();
   // The customers matching the query. A text goes to the back end (the answer is published); a blank one
@@ -88,6 +92,7 @@ private:
     int searchesShown = 0;  // search answers published; a sync that ran meanwhile leaves them shown
     QList<MgmtCustomer> lastSearchShown;
     int searchGeneration = 0;  // the newest search; an older one's answer is not published
+    std::exception_ptr loadFailure;  // why the first sync failed when the cache answered in its place
   };
 
   std::optional<CatalogScope> currentTenant();

@@ -57,7 +57,8 @@ PanelResizeHandle::PanelResizeHandle(const QColor& rest, const QColor& active, Q
     : QWidget(parent), rest_(rest), active_(active) {
   setObjectName(QStringLiteral("panelResizeHandle"));
   setFixedWidth(width);
-  setCursor(Qt::SizeHorCursor);
+  // The column-resize cursor, as every resize handle of the program shows.
+  setCursor(Qt::SplitHCursor);
 }
 
 void PanelResizeHandle::paintEvent(QPaintEvent*) {

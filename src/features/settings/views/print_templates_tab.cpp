@@ -1,11 +1,13 @@
 #include "features/settings/views/print_templates_tab.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 #include "core/layout/app_adaptive.h"
@@ -86,6 +88,53 @@ QWidget* badge(const QString& text, const QColor& colour, QWidget* parent) {
   line->addWidget(label);
   return box;
 }
+
+// The text as it fits `lines` lines of `width`: whole when it fits, else its first lines as they wrap and
+// the last one cut with "…".
+QString cappedText(const QString& text, const QFont& font, int width, int lines) {
+  if (width <= 0 || text.isEmpty()) return text;
+  QTextLayout layout(text, font);
+  QTextOption option;
+  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  layout.setTextOption(option);
+  QList<QTextLine> made;
+  layout.beginLayout();
+  for (QTextLine line = layout.createLine(); line.isValid() && made.size() <= lines; line = layout.createLine()) {
+    line.setLineWidth(width);
+    made << line;
+  }
+  layout.endLayout();
+  if (made.size() <= lines) return text;
+  QStringList shown;
+  for (int i = 0; i < lines - 1; ++i) shown << text.mid(made[i].textStart(), made[i].textLength()).trimmed();
+  const QString rest = text.mid(made[lines - 1].textStart()).simplified();
+  shown << QFontMetrics(font).elidedText(rest, Qt::ElideRight, width);
+  return shown.join(QLatin1Char('\n'));
+}
+
+// Keeps a wrapping label to `lines` lines at whatever width it gets, the last one cut with "…"; the whole
+// text is the tooltip.
+class LineCap : public QObject {
+public:
+  LineCap(QLabel* label, int lines) : QObject(label), label_(label), text_(label->text()), lines_(lines) {
+    label->setToolTip(text_);
+    label->installEventFilter(this);
+  }
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == label_ && event->type() == QEvent::Resize) {
+      const QString shown = cappedText(text_, label_->font(), label_->contentsRect().width(), lines_);
+      if (shown != label_->text()) label_->setText(shown);
+    }
+    return false;
+  }
+
+private:
+  QLabel* label_;
+  QString text_;
+  int lines_;
+};
 
 const QColor kAccent(0x00, 0xA1, 0xE4);
 const QColor kSelectedFill(0xF0, 0xF7, 0xFF);
@@ -436,7 +485,7 @@ QWidget* PrintTemplatesTab::buildRow(const PosTemplate& entry, QWidget* parent) 
   middle->setSpacing(3);
   QLabel* name = plainLabel(entry.name, 13, QFont::DemiBold, entry.isActive ? "title" : "muted", tile);
   name->setObjectName(QStringLiteral("templateName"));
-  name->setMaximumHeight(name->fontMetrics().lineSpacing() * (phone ? 3 : 2) + 2);
+  new LineCap(name, phone ? 3 : 2);
   middle->addWidget(name);
   if (entry.isDefault || !entry.isActive) {
     auto* badges = new QHBoxLayout();
@@ -457,7 +506,7 @@ QWidget* PrintTemplatesTab::buildRow(const PosTemplate& entry, QWidget* parent) 
   if (!entry.description.isEmpty()) {
     QLabel* description = plainLabel(entry.description, 11, QFont::Normal, "muted", tile);
     description->setObjectName(QStringLiteral("templateDescription"));
-    description->setMaximumHeight(description->fontMetrics().lineSpacing() * (phone ? 3 : 2) + 2);
+    new LineCap(description, phone ? 3 : 2);
     middle->addWidget(description);
   }
   row->addLayout(middle, 1);

@@ -17,13 +17,17 @@
 #include "core/search/product_search_filter_buttons.h"
 #include "core/search/product_search_mode_labels.h"
 #include "core/utils/money.h"
+#include "core/widgets/pos_notifications.h"
 #include "features/management/providers/mgmt_addon_groups_provider.h"
 #include "features/management/widgets/products/catalogue_input.h"
 #include "features/management/widgets/products/product_group_split.h"
 #include "features/management/widgets/products/product_group_tree.h"
 #include "features/management/widgets/products/toolbar_connection_dot.h"
 #include "features/management/widgets/shared/management_editor.h"
+#include "features/management/widgets/shared/management_question.h"
 #include "features/management/widgets/shared/management_table.h"
+#include "features/management/widgets/shared/management_table_parts.h"
+#include "features/management/widgets/shared/management_table_style.h"
 #include "features/management/widgets/shared/management_toolbar.h"
 #include "platform/async/spawn.h"
 #include "platform/l10n/translation_loader.h"
@@ -159,7 +163,7 @@ NewAddonGroupPanel::NewAddonGroupPanel(std::optional<AddonGroup> group, bool opt
 QLineEdit* NewAddonGroupPanel::nameField(const QString& text, const QString& objectName) {
   auto* field = new QLineEdit(text);
   field->setObjectName(objectName);
-  field->setMaxLength(kMaxCatalogueNameLength);
+  // No cap here: a longer name is cut when saved, and the save says so.
   return field;
 }
 
@@ -259,6 +263,15 @@ void NewAddonGroupPanel::requestSave() {
   Q_EMIT saveRequested();
 }
 
+QString NewAddonGroupPanel::nameNotice() const {
+  QStringList typed;
+  for (const QLineEdit* field : {name_, nameEn_, optionName_, optionNameEn_}) {
+    if (field) typed << field->text();
+  }
+  for (const Row& r : rowList_) typed << r.name->text() << r.nameEn->text();
+  return catalogueNameNotice(typed);
+}
+
 AddonGroupDraft NewAddonGroupPanel::buildDraft() const {
   const auto englishName = [](const QLineEdit* field) -> std::optional<QString> {
     const QString text = cleanCatalogueName(field->text());
@@ -307,7 +320,10 @@ ManagementAddonsView::ManagementAddonsView(ProviderContainer& container, QWidget
   auto* root = new QVBoxLayout(this);
   root->setContentsMargins(0, 0, 0, 0);
   root->setSpacing(0);
-  toolbar_ = new ManagementToolbarRow({}, 76, 64, this);
+  toolbar_ = new ManagementToolbarRow({}, 76, 76, this);
+  // The tools keep their width: "new_option" and "edit_option" come and go after the group tools without
+  // moving them.
+  toolbar_->setKeepsToolWidth(true);
   root->addWidget(toolbar_);
   dot_ = new ToolbarConnectionDot(toolbar_);
   status_ = new QLabel;
@@ -422,6 +438,8 @@ bool ManagementAddonsView::isPhone() const { return width() > 0 && width() < 768
 void ManagementAddonsView::applyWidth() {
   // A phone stacks the filter bar: the mode buttons, the field, the count.
   const bool phone = isPhone();
+  table_->header()->setVisible(ManagementTableStyle::of(table_).modern);
+  toolbar_->setToolWidth(phone ? 64 : 76);
   filterLayout_->setDirection(phone ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
   filterLayout_->setAlignment(modes_, phone ? Qt::AlignLeading : Qt::Alignment());
   if (panel_) {
@@ -479,6 +497,8 @@ void ManagementAddonsView::rebuild() {
 }
 
 void ManagementAddonsView::refreshRows() {
+  // Only the modern look heads the tables with a header row.
+  table_->header()->setVisible(ManagementTableStyle::of(table_).modern);
   const QString query = query_.trimmed();
   if (!childSelected()) {
     auto rows = std::make_shared<ManagementTextRows>(
@@ -626,15 +646,18 @@ void ManagementAddonsView::saveFromPanel() {
   std::optional<QString> exclusion;
   if (const std::optional<AddonGroup> g = groupById(id)) exclusion = g->name;
   const bool needsOption = !panel_->optionMode();
+  const QString notice = panel_->nameNotice();
   spawn(
       this,
-      [&] { return runSave(QPointer<ManagementAddonsView>(this), panel_->buildDraft(), id, exclusion, needsOption); },
+      [&] {
+        return runSave(QPointer<ManagementAddonsView>(this), panel_->buildDraft(), id, exclusion, needsOption, notice);
+      },
       "management addons save");
 }
 
 QCoro::Task<> ManagementAddonsView::runSave(QPointer<ManagementAddonsView> self, AddonGroupDraft draft,
                                             std::optional<qint64> id, std::optional<QString> exclusion,
-                                            bool needsOption) {
+                                            bool needsOption, QString notice) {
   self->saving_ = true;
   QPointer<NewAddonGroupPanel> panel = self->panel_;
   if (panel) panel->setSaving(true);
@@ -669,6 +692,7 @@ QCoro::Task<> ManagementAddonsView::runSave(QPointer<ManagementAddonsView> self,
   self->selectedGroupId_ = saved.id;
   self->closePanels();
   self->rebuild();
+  if (!notice.isEmpty()) showPosSuccessNotification(self, notice);
 }
 
 void ManagementAddonsView::deleteSelectedGroup() {
@@ -679,7 +703,7 @@ void ManagementAddonsView::deleteSelectedGroup() {
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->setWindowTitle(addonsText(QStringLiteral("delete_group")));
   auto* l = new QVBoxLayout(dialog);
-  auto* text = new QLabel(orvo::tr(QStringLiteral("management.addons.delete_group_confirm"), {{QStringLiteral("name"), group->name}}));
+  auto* text = new QLabel(orvo::tr(QStringLiteral("management.addons.delete_group_confirm"), {{QStringLiteral("name"), questionName(group->name, this)}}));
   text->setWordWrap(true);
   l->addWidget(text);
   auto* buttons = new QDialogButtonBox;

@@ -38,7 +38,8 @@ inline const QString kAddonRootNode = QStringLiteral("Addon Groups");
 // The editor of a group, or (option mode) of one option of it, which saves the whole group: what the editor
 // does not change (ids, English names, the other options) goes back as stored. A group starts with one
 // option row and keeps at least one; rows without a name are left out of the draft. Names lose their
-// control characters (cleanCatalogueName) and prices above kMaxCatalogueAmount are refused with a message.
+// control characters (cleanCatalogueName) and are cut to their stored length, which the page's save then says,
+// and prices above kMaxCatalogueAmount are refused with a message.
 class NewAddonGroupPanel : public QWidget {
   Q_OBJECT
 
@@ -47,6 +48,8 @@ public:
   NewAddonGroupPanel(std::optional<AddonGroup> group, bool optionMode, std::optional<int> optionIndex,
                      QWidget* parent = nullptr);
   AddonGroupDraft buildDraft() const;
+  // What a save of the names as typed now will have to say (cut or cleaned), or an empty text.
+  QString nameNotice() const;
   bool canSave() const;
   void setSaving(bool saving);
   void showError(const QString& text);
@@ -146,7 +149,7 @@ protected:
 
 private:
   static QCoro::Task<> runSave(QPointer<ManagementAddonsView> self, AddonGroupDraft draft, std::optional<qint64> id,
-                               std::optional<QString> exclusion, bool needsOption);
+                               std::optional<QString> exclusion, bool needsOption, QString notice);
   bool isPhone() const;
   void applyWidth();
   void showCount(int count);

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "core/layout/app_adaptive.h"
@@ -21,6 +22,8 @@
 #include "features/management/widgets/shared/management_toolbar.h"
 #include "features/management/widgets/staff/void_reasons_tab.h"
 #include "platform/reactive/provider_container.h"
+#include "platform/ui/drag_scrolling.h"
+#include "platform/ui/line_icons.h"
 
 namespace orvo {
 namespace {
@@ -73,10 +76,30 @@ QSize CompanyTabs::sizeHint() const {
   return {4 * qRound(AppAdaptive::scale(this, 120, 96)), tabHeight + 2 + qRound(6 * AppAdaptive::factor(this))};
 }
 
+int CompanyTabs::phoneTabWidth() const {
+  // A label longer than the tab (Arabic ones can be) widens every tab rather than being cut: the row
+  // scrolls anyway.
+  QFont font = this->font();
+  font.setPixelSize(qRound(AppAdaptive::scale(this, 11, 10)));
+  const QFontMetrics metrics(font);
+  int widest = 0;
+  for (const CompanyTabDef& def : kCompanyTabs) {
+    widest = std::max(widest, metrics.horizontalAdvance(companyLabel(QString::fromLatin1(def.label))));
+  }
+  const int pad = qRound(AppAdaptive::scale(this, 4, 2));
+  return std::max({96, qRound(120 * AppAdaptive::factor(this)), widest + 2 * pad + 2});
+}
+
+QSize CompanyTabs::minimumSizeHint() const {
+  const int tabHeight = sizeHint().height();
+  if (!AppAdaptive::isMobile(this)) return {0, tabHeight};
+  return {4 * phoneTabWidth(), tabHeight};
+}
+
 QRect CompanyTabs::tabRect(CompanyTab tab) const {
   const int index = static_cast<int>(tab);
   const int tabHeight = qRound(AppAdaptive::scale(this, 32, 28));
-  const int w = AppAdaptive::isMobile(this) ? std::max(96, qRound(120 * AppAdaptive::factor(this))) : width() / 4;
+  const int w = AppAdaptive::isMobile(this) ? phoneTabWidth() : width() / 4;
   const int x = layoutDirection() == Qt::RightToLeft ? width() - (index + 1) * w : index * w;
   return {x, 0, w, tabHeight};
 }
@@ -231,6 +254,8 @@ void CompanyDataTab::build() {
   area("bank_details");
   section("section_logo");
   auto* browse = new QPushButton(companyLabel(QStringLiteral("browse")));
+  browse->setIcon(lineIconSet(LineIcon::folderOpen, kCompanyText, 16));
+  browse->setIconSize(QSize(16, 16));
   browse->setStyleSheet(QStringLiteral("border:1px solid #DCDCDC;color:#333333;font-size:12px;padding:6px 12px"));
   row("logo", browse, browse->sizeHint().width());
   column->addStretch(1);
@@ -258,8 +283,18 @@ ManagementCompanyView::ManagementCompanyView(QWidget* parent, ProviderContainer*
   layout_ = new QVBoxLayout(this);
   layout_->setContentsMargins(0, 0, 0, 0);
   layout_->setSpacing(0);
-  tabs_ = new CompanyTabs(tab_, this);
-  layout_->addWidget(tabs_);
+  tabsRow_ = new QScrollArea(this);
+  tabsRow_->setObjectName(QStringLiteral("companyTabsRow"));
+  tabsRow_->setFrameShape(QFrame::NoFrame);
+  tabsRow_->setWidgetResizable(true);
+  tabsRow_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  tabsRow_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  tabs_ = new CompanyTabs(tab_);
+  tabsRow_->setWidget(tabs_);
+  tabsRow_->setFixedHeight(tabs_->sizeHint().height());
+  // The row scrolls by dragging (and by a sideways wheel) where the four tabs do not fit.
+  enableDragScrolling(tabsRow_);
+  layout_->addWidget(tabsRow_);
   connect(tabs_, &CompanyTabs::changed, this, &ManagementCompanyView::setTab);
   rebuild();
 }
@@ -270,7 +305,27 @@ void ManagementCompanyView::setTab(CompanyTab tab) {
   tab_ = tab;
   if (tab != CompanyTab::voidReasons) selectedVoidReasonId_.clear();
   tabs_->setSelected(tab);
+  scrollTabIntoView(tab);
   rebuild();
+}
+
+void ManagementCompanyView::scrollTabIntoView(CompanyTab tab) {
+  // The part of the bar shown starts `offset` pixels into it; the row places the bar mirrored in a
+  // right-to-left layout, so the scroll bar's value counts from the other end there.
+  QScrollBar* bar = tabsRow_->horizontalScrollBar();
+  const QRect shown = tabs_->tabRect(tab);
+  const int room = tabsRow_->viewport()->width();
+  int offset = tabsRow_->isRightToLeft() ? bar->maximum() - bar->value() : bar->value();
+  if (shown.left() < offset) offset = shown.left();
+  if (shown.right() + 1 > offset + room) offset = shown.right() + 1 - room;
+  bar->setValue(tabsRow_->isRightToLeft() ? bar->maximum() - offset : offset);
+}
+
+void ManagementCompanyView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  // Phone or not follows the window: the bar's least width and height with it.
+  tabs_->updateGeometry();
+  tabsRow_->setFixedHeight(tabs_->sizeHint().height());
 }
 
 void ManagementCompanyView::rebuild() {

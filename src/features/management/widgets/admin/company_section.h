@@ -13,6 +13,7 @@
 class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace orvo {
@@ -33,6 +34,9 @@ public:
   void setSelected(CompanyTab tab);
   QRect tabRect(CompanyTab tab) const;
   QSize sizeHint() const override;
+  // On a phone the tabs keep their width (120 × the window's factor, at least 96) and the bar is as wide
+  // as the four of them, in a row that scrolls sideways; wider, the tabs share the bar's width.
+  QSize minimumSizeHint() const override;
 
 Q_SIGNALS:
   void changed(CompanyTab tab);
@@ -42,6 +46,8 @@ protected:
   void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+  int phoneTabWidth() const;
+
   CompanyTab selected_;
 };
 
@@ -77,14 +83,20 @@ public:
   CompanyTab tab() const { return tab_; }
   void setTab(CompanyTab tab);
   CompanyTabs* tabs() const { return tabs_; }
+  // The sideways-scrolling row that holds the tab bar.
+  QScrollArea* tabsRow() const { return tabsRow_; }
   ManagementToolbarRow* toolbar() const { return toolbar_; }
   QWidget* content() const { return content_; }
   QString selectedVoidReasonId() const { return selectedVoidReasonId_; }
   void selectVoidReason(const QString& id);
   void deleteSelectedVoidReason();
 
+protected:
+  void resizeEvent(QResizeEvent* event) override;
+
 private:
   void rebuild();
+  void scrollTabIntoView(CompanyTab tab);
   void rebuildVoidReasonTools();
   // Runs a void-reason change; a failed write shows a red toast.
   void runVoidReasonChange(const std::function<void()>& change);
@@ -92,6 +104,7 @@ private:
   ProviderContainer* container_ = nullptr;
   VoidReasonsTab* voidReasons_ = nullptr;
   QVBoxLayout* layout_;
+  QScrollArea* tabsRow_;
   CompanyTabs* tabs_;
   ManagementToolbarRow* toolbar_ = nullptr;
   QWidget* content_ = nullptr;

@@ -35,6 +35,8 @@
 #include "platform/l10n/translation_loader.h"
 #include "platform/reactive/consumer.h"
 #include "platform/reactive/provider_container.h"
+#include "platform/ui/line_icons.h"
+#include "platform/ui/look.h"
 
 namespace orvo {
 namespace {
@@ -257,6 +259,8 @@ NewCustomerPanel::NewCustomerPanel(ProviderContainer& container, std::optional<M
   auto* add = new QPushButton(orvo::tr(QStringLiteral("management.customers_view.add_discount")), form);
   add->setObjectName(QStringLiteral("addDiscount"));
   add->setFlat(true);
+  add->setIcon(lineIconSet(LineIcon::plus, tokensOf(form).colors.primary, 16));
+  add->setIconSize(QSize(16, 16));
   discountsHead->addStretch(1);
   discountsHead->addWidget(add);
   layout->addLayout(discountsHead);
@@ -661,10 +665,11 @@ ManagementCustomersView::ManagementCustomersView(ProviderContainer& container, b
       loaded_ = false;
       frame_->showLoading();
     } else if (state.hasError() && !state.isLoading()) {
-      loaded_ = false;
-      errorText_->setText(ApiJson::messageFor(state.error()));
-      content_->setCurrentWidget(errorBox_);
-      frame_->showContent(content_);
+      showLoadFailure(state.error());
+    } else if (state.hasValue() && !state.isLoading() && state.value().isEmpty() &&
+               container_.notifier(customersProvider).loadFailure()) {
+      // An empty list that stands in for a refused or failed load says why, not "No customers found".
+      showLoadFailure(container_.notifier(customersProvider).loadFailure());
     } else if (state.hasValue()) {
       loaded_ = !state.isLoading();
       customers_ = *state.valueOrNull();
@@ -678,6 +683,13 @@ ManagementCustomersView::ManagementCustomersView(ProviderContainer& container, b
       if (self) self->openNew();
     });
   }
+}
+
+void ManagementCustomersView::showLoadFailure(const std::exception_ptr& failure) {
+  loaded_ = false;
+  errorText_->setText(ApiJson::messageFor(failure));
+  content_->setCurrentWidget(errorBox_);
+  frame_->showContent(content_);
 }
 
 void ManagementCustomersView::redraw() {

@@ -131,6 +131,8 @@ public:
 
 private:
   void redraw();
+  // The list area shows why the list could not be loaded, with the reload button.
+  void showLoadFailure(const std::exception_ptr& failure);
   void applySearch();
   void rebuildToolbar();
   DeferredToolbarRebuild toolbarRebuild_{this, [this] { rebuildToolbar(); }};

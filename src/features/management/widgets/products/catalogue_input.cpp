@@ -69,6 +69,35 @@ QString cleanCatalogueName(const QString& text) {
   return kept;
 }
 
+CatalogueNameChange catalogueNameChange(const QString& typed) {
+  CatalogueNameChange change;
+  QString kept;
+  for (const QChar c : typed.trimmed()) {
+    if (c.unicode() < 0x20 || c.unicode() == 0x7F) {
+      change.cleaned = true;
+    } else {
+      kept += c;
+    }
+  }
+  change.cut = kept.trimmed().size() > kMaxCatalogueNameLength;
+  return change;
+}
+
+QString catalogueNameNotice(const QStringList& typed) {
+  bool cleaned = false;
+  bool cut = false;
+  for (const QString& name : typed) {
+    const CatalogueNameChange change = catalogueNameChange(name);
+    cleaned = cleaned || change.cleaned;
+    cut = cut || change.cut;
+  }
+  if (!cleaned && !cut) return {};
+  const QString key = cut && cleaned ? QStringLiteral("name_saved_cut_cleaned")
+                      : cut          ? QStringLiteral("name_saved_cut")
+                                     : QStringLiteral("name_saved_cleaned");
+  return orvo::tr(QStringLiteral("management.panels.") + key, {{QStringLiteral("max"), kMaxCatalogueNameLength}});
+}
+
 QString catalogueAmountText(double value) {
   if (!std::isfinite(value)) return QStringLiteral("0");
   // A price kept as a six-decimal net comes back within a few millionths of what was typed.

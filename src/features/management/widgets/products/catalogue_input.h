@@ -11,6 +11,7 @@
 // U+2069), as the back end stores it, and keeps at most kMaxCatalogueNameLength UTF-16 units, the length
 // a back-end text column holds; blanks around it are trimmed.
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -40,6 +41,17 @@ QString catalogueAmountMessage(CatalogueAmountProblem problem);
 // kMaxCatalogueNameLength units
 // (a surrogate pair is never split).
 QString cleanCatalogueName(const QString& text);
+
+// What storing a typed name changes beyond the blanks around it: its control characters go, and it is
+// cut to kMaxCatalogueNameLength units.
+struct CatalogueNameChange {
+  bool cleaned = false;
+  bool cut = false;
+};
+CatalogueNameChange catalogueNameChange(const QString& typed);
+// The notice that tells the user that names were saved other than typed, or an empty text when each
+// of them was saved as typed.
+QString catalogueNameNotice(const QStringList& typed);
 
 // An amount written for an input: a whole amount without decimals (100), any other with two (86.96).
 // An amount within a few millionths of a whole one counts as whole (a gross price worked out from a

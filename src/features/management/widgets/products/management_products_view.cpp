@@ -1,5 +1,6 @@
 #include "features/management/widgets/products/management_products_view.h"
 
+#include <QBoxLayout>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -26,6 +27,7 @@
 #include "features/management/widgets/products/product_table_source.h"
 #include "features/management/widgets/products/toolbar_connection_dot.h"
 #include "features/management/widgets/shared/management_editor.h"
+#include "features/management/widgets/shared/management_question.h"
 #include "features/management/widgets/shared/management_table.h"
 #include "features/management/widgets/shared/management_toolbar.h"
 #include "platform/async/after_first_frame.h"
@@ -89,10 +91,11 @@ ManagementProductsView::ManagementProductsView(ProviderContainer& container, boo
   auto* rightLayout = new QVBoxLayout(right);
   rightLayout->setContentsMargins(0, 0, 0, 0);
   rightLayout->setSpacing(0);
-  auto* filter = new QWidget;
-  filter->setFixedHeight(36);
-  auto* filterLayout = new QHBoxLayout(filter);
-  filterLayout->setContentsMargins(0, 0, 0, 0);
+  filter_ = new QWidget;
+  filter_->setObjectName(QStringLiteral("productsFilterBar"));
+  filterLayout_ = new QBoxLayout(QBoxLayout::LeftToRight, filter_);
+  filterLayout_->setContentsMargins(0, 0, 0, 0);
+  filterLayout_->setSpacing(0);
   modes_ = new ProductSearchFilterButtons(searchMode_, 36, 36);
   search_ = new QLineEdit;
   search_->setObjectName(QStringLiteral("productSearch"));
@@ -101,16 +104,19 @@ ManagementProductsView::ManagementProductsView(ProviderContainer& container, boo
                                        productSearchModeName(searchMode_)));
   count_ = new QLabel;
   count_->setObjectName(QStringLiteral("productCount"));
-  count_->setContentsMargins(12, 0, 12, 0);
-  filterLayout->addWidget(modes_);
-  filterLayout->addWidget(search_, 1);
-  filterLayout->addWidget(count_);
-  rightLayout->addWidget(filter);
+  search_->setFixedHeight(36);
+  count_->setMinimumHeight(36);
+  filterLayout_->addWidget(modes_);
+  filterLayout_->addWidget(search_, 1);
+  filterLayout_->addWidget(count_);
+  rightLayout->addWidget(filter_);
+  layOutFilterBar();
   table_ = new ManagementTable;
   table_->setObjectName(QStringLiteral("productTable"));
   table_->setColumns(productTableColumns());
   table_->setFillColumn(QStringLiteral("name"));
   table_->setColumnsMovable(true);
+  table_->setModernWidthsFitLabels(true);
   table_->view()->viewport()->installEventFilter(this);
   rowDropMarker_ = new QWidget(table_->view()->viewport());
   rowDropMarker_->setObjectName(QStringLiteral("productDropMarker"));
@@ -525,8 +531,18 @@ QWidget* ManagementProductsView::openEditorPanel() const {
   return nullptr;
 }
 
+void ManagementProductsView::layOutFilterBar() {
+  // A phone stacks the bar: the mode buttons, the field, then the count at the start.
+  const bool phone = phoneWidth(width());
+  filterLayout_->setDirection(phone ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+  filterLayout_->setAlignment(modes_, phone ? Qt::AlignLeading : Qt::Alignment());
+  count_->setContentsMargins(12, phone ? 8 : 0, 12, phone ? 8 : 0);
+  count_->setAlignment(phone ? (Qt::AlignLeading | Qt::AlignVCenter) : Qt::AlignCenter);
+}
+
 void ManagementProductsView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
+  layOutFilterBar();
   if (!openEditorPanel() || !productsReady_ || !groupsReady_) return;
   // An open editor follows the width: alone on a phone, else beside the list at its share of the width.
   if (phoneWidth(width()) == (outer_ != nullptr)) {
@@ -611,6 +627,7 @@ QCoro::Task<> ManagementProductsView::saveProduct(NewProductDraft draft) {
   QPointer<ManagementProductsView> self(this);
   ProviderContainer* container = container_;
   const std::optional<qint64> edited = editedCode_;
+  const QString notice = productPanel_ ? productPanel_->nameNotice() : QString();
   // One save at a time, whichever editor asks.
   if (saving_) throw std::logic_error("a save is under way");
   saving_ = true;
@@ -630,7 +647,8 @@ QCoro::Task<> ManagementProductsView::saveProduct(NewProductDraft draft) {
     showPosErrorNotification(self, failureText(failure));
     std::rethrow_exception(failure);
   }
-  showPosSuccessNotification(self, productsText(QStringLiteral("saved")));
+  // A name saved other than typed is said so in place of the plain confirmation.
+  showPosSuccessNotification(self, notice.isEmpty() ? productsText(QStringLiteral("saved")) : notice);
   self->selectedCode_ = saved.code;
   self->productEditorOpen_ = false;
   self->editedCode_.reset();
@@ -677,7 +695,9 @@ void ManagementProductsView::showGroupPanel(const std::optional<QString>& editin
   groupPanel_ = new NewGroupPanel(
       *container_, parents, defaultParent,
       [self, editing](NewGroupDraft draft) {
-        if (self) spawn(self.data(), [&] { return runGroupSave(self, editing, std::move(draft)); }, "management groups save");
+        if (!self) return;
+        const QString notice = self->groupPanel_ ? self->groupPanel_->nameNotice() : QString();
+        spawn(self.data(), [&] { return runGroupSave(self, editing, std::move(draft), notice); }, "management groups save");
       },
       [self](QString name) { return checkGroupName(self, std::move(name)); },
       editing, kotPrinterId, body_);
@@ -708,7 +728,8 @@ QCoro::Task<bool> ManagementProductsView::changeGroups(QPointer<ManagementProduc
 }
 
 QCoro::Task<> ManagementProductsView::runGroupSave(QPointer<ManagementProductsView> self,
-                                                   std::optional<QString> previous, NewGroupDraft draft) {
+                                                   std::optional<QString> previous, NewGroupDraft draft,
+                                                   QString notice) {
   // Named first: GCC 12 destroys values built inside a co_await expression twice.
   QCoro::Task<bool> saving = changeGroups(self, [previous, draft](MgmtProductGroupsNotifier& groups) {
     return groups.saveCategoryDetails(previous, draft.kotPrinterId, draft.name);
@@ -724,6 +745,7 @@ QCoro::Task<> ManagementProductsView::runGroupSave(QPointer<ManagementProductsVi
   self->editedGroup_.reset();
   self->rebuildBody();
   self->rebuildTools();
+  if (!notice.isEmpty()) showPosSuccessNotification(self, notice);
   Q_EMIT self->groupsChanged();
 }
 
@@ -770,7 +792,7 @@ void ManagementProductsView::deleteSelectedGroup() {
   dialog->setWindowTitle(productsText(QStringLiteral("group_dialog.delete_title")));
   auto* l = new QVBoxLayout(dialog);
   auto* text = new QLabel(
-      orvo::tr(QStringLiteral("management.products.group_dialog.delete_confirm"), {{QStringLiteral("name"), name}}));
+      orvo::tr(QStringLiteral("management.products.group_dialog.delete_confirm"), {{QStringLiteral("name"), questionName(name, this)}}));
   text->setWordWrap(true);
   l->addWidget(text);
   auto* buttons = new QDialogButtonBox;

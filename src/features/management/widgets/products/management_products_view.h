@@ -25,6 +25,7 @@
 #include "features/management/widgets/products/product_group_tree.h"
 #include "features/management/widgets/products/product_table_source.h"
 
+class QBoxLayout;
 class QLabel;
 class QLineEdit;
 class QStackedLayout;
@@ -90,6 +91,9 @@ public:
   QCoro::Task<std::optional<QString>> validateGroupName(QString name);
   const QHash<QString, QString>& kotPrinterLabels() const { return kotLabels_; }
   QLabel* countLabel() const { return count_; }
+  QWidget* filterBar() const { return filter_; }
+  QLineEdit* searchField() const { return search_; }
+  ProductSearchFilterButtons* searchModes() const { return modes_; }
   QLabel* messageBar() const { return messageBar_; }
   bool isSaving() const { return saving_; }
 
@@ -112,14 +116,16 @@ private:
   // when the change went through and the page is still shown.
   static QCoro::Task<bool> changeGroups(QPointer<ManagementProductsView> self,
                                         std::function<QCoro::Task<>(MgmtProductGroupsNotifier&)> change);
+  // `notice`: what to say after the save when the name was saved other than typed (or empty).
   static QCoro::Task<> runGroupSave(QPointer<ManagementProductsView> self, std::optional<QString> previous,
-                                    NewGroupDraft draft);
+                                    NewGroupDraft draft, QString notice);
   static QCoro::Task<std::optional<QString>> checkGroupName(QPointer<ManagementProductsView> self, QString name);
   static QCoro::Task<> runOpenEditGroup(QPointer<ManagementProductsView> self, QString name);
   static QCoro::Task<> runGroupActive(QPointer<ManagementProductsView> self, QString name, bool active);
   static QCoro::Task<> runGroupDelete(QPointer<ManagementProductsView> self, QString name);
   void rebuildTools();
   void rebuildBody();
+  void layOutFilterBar();
   // The editor panel that is open beside the list (group or product), or none.
   QWidget* openEditorPanel() const;
   void refreshRows();
@@ -142,6 +148,8 @@ private:
   ProductGroupSplit* groupSplit_ = nullptr;
   ProductGroupTree* tree_ = nullptr;
   ManagementTable* table_ = nullptr;
+  QWidget* filter_ = nullptr;
+  QBoxLayout* filterLayout_ = nullptr;
   ProductSearchFilterButtons* modes_ = nullptr;
   QLineEdit* search_ = nullptr;
   QLabel* count_ = nullptr;

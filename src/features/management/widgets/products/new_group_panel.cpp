@@ -63,7 +63,7 @@ NewGroupPanel::NewGroupPanel(ProviderContainer& container, QStringList parentGro
   dl->addWidget(groupPanelLabel(QStringLiteral("name")));
   name_ = new QLineEdit(editingName_.value_or(QString()));
   name_->setObjectName(QStringLiteral("groupName"));
-  name_->setMaxLength(kMaxCatalogueNameLength);
+  // No cap here: a longer name is cut when saved, and the save says so.
   applyManagementEditorDecoration(name_);
   dl->addWidget(name_);
   error_ = new QLabel;
@@ -178,6 +178,8 @@ void NewGroupPanel::refreshKotPrinters() {
   const int at = kotPrinterId_ ? kotBox_->findData(*kotPrinterId_) : 0;
   kotBox_->setCurrentIndex(at < 0 ? 0 : at);
 }
+
+QString NewGroupPanel::nameNotice() const { return catalogueNameNotice({name_->text()}); }
 
 bool NewGroupPanel::canSave() const { return !cleanCatalogueName(name_->text()).isEmpty(); }
 

@@ -56,6 +56,8 @@ public:
 
   ManagementEditorScaffold* scaffold() const { return scaffold_; }
   QLineEdit* nameEdit() const { return name_; }
+  // What a save of the name as typed now will have to say (cut or cleaned), or an empty text.
+  QString nameNotice() const;
   QLabel* nameError() const { return error_; }
   QComboBox* parentBox() const { return parent_; }
   QComboBox* colorBox() const { return color_; }

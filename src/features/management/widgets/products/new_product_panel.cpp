@@ -29,6 +29,7 @@
 #include "features/management/providers/mgmt_products_provider.h"
 #include "features/management/providers/mgmt_tax_rates_provider.h"
 #include "features/management/widgets/products/catalogue_input.h"
+#include "features/management/widgets/products/eliding_check_box.h"
 #include "features/management/widgets/shared/management_editor.h"
 #include "features/pos/providers/pos_catalog_providers.h"
 #include "features/pos/widgets/product_image_cache.h"
@@ -164,7 +165,7 @@ QWidget* NewProductPanel::buildDetails() {
   l->addWidget(fieldLabel(QStringLiteral("name"), true));
   name_ = new QLineEdit;
   name_->setObjectName(QStringLiteral("productName"));
-  name_->setMaxLength(kMaxCatalogueNameLength);
+  // No cap here: a longer name is cut when saved, and the save says so.
   l->addWidget(name_);
   l->addWidget(fieldLabel(QStringLiteral("product_no")));
   code_ = new QLineEdit;
@@ -175,6 +176,9 @@ QWidget* NewProductPanel::buildDetails() {
   l->addWidget(fieldLabel(QStringLiteral("group")));
   group_ = new QComboBox;
   group_->setObjectName(QStringLiteral("productGroup"));
+  // A long group name does not widen the form: the box takes the form's width.
+  group_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  group_->setMinimumContentsLength(8);
   l->addWidget(group_);
   l->addWidget(fieldLabel(QStringLiteral("addon_groups_section")));
   noAddons_ = new QLabel(panelLabel(QStringLiteral("no_addon_groups")));
@@ -321,6 +325,8 @@ bool NewProductPanel::showsImage() const {
   return !imagePreview_->pixmap().isNull();
 }
 
+QString NewProductPanel::nameNotice() const { return catalogueNameNotice({name_->text()}); }
+
 void NewProductPanel::refreshAddonRows() {
   while (QLayoutItem* item = addonRows_->takeAt(0)) {
     delete item->widget();
@@ -328,7 +334,8 @@ void NewProductPanel::refreshAddonRows() {
   }
   noAddons_->setVisible(addonGroups_.isEmpty());
   for (const AddonGroup& g : addonGroups_) {
-    auto* row = new QCheckBox(QStringLiteral("%1  (%2)").arg(g.name).arg(g.options.size()));
+    // A long group name is cut with "…"; the count stays whole.
+    auto* row = new ElidingCheckBox(g.name, QStringLiteral("  (%1)").arg(g.options.size()));
     row->setObjectName(QStringLiteral("addonGroup_") + QString::number(g.id));
     row->setChecked(std::find(addonGroupIds_.begin(), addonGroupIds_.end(), g.id) != addonGroupIds_.end());
     const qint64 id = g.id;

@@ -87,6 +87,8 @@ public:
 
   ManagementEditorScaffold* scaffold() const { return scaffold_; }
   QLineEdit* nameEdit() const { return name_; }
+  // What a save of the name as typed now will have to say (cut or cleaned), or an empty text.
+  QString nameNotice() const;
   QLineEdit* codeEdit() const { return code_; }
   QLineEdit* priceEdit() const { return price_; }
   QComboBox* groupBox() const { return group_; }

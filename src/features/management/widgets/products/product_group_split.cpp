@@ -171,7 +171,7 @@ void ProductGroupSplit::relayout() {
       chips_->setGeometry(0, 0, w, 48);
       y = 48;
     } else {
-      const int band = static_cast<int>(std::lround(AppAdaptive::scale(this, 148, 120)));
+      const int band = static_cast<int>(std::lround(AppAdaptive::scale(this, 148, 120) + options_.stackedExtraHeight));
       left_->show();
       left_->setGeometry(0, 0, w, band);
       y = band + 1;  // the line under the band is painted

@@ -60,6 +60,9 @@ public:
     std::optional<QString> bucketLabel;
     // The first chip: the tree's root, shown as it is.
     QString rootValue = QStringLiteral("Products");
+    // Stacked without chips, the left pane's band is this much taller than a tree's (a left pane that
+    // holds more than a tree).
+    double stackedExtraHeight = 0;
   };
 
   // Takes both panes.

@@ -54,6 +54,8 @@ QTableView* ManagementTable::view() const { return view_; }
 
 void ManagementTable::applyStyle() {
   const ManagementTableStyle& style = ManagementTableStyle::of(this);
+  fitWidthsToLabels();
+  relayoutColumns();
   view_->verticalHeader()->setDefaultSectionSize(style.rowHeight + 1);
   header_->setFixedHeight(style.headerHeight + 1);
   footer_->setFixedHeight(style.rowHeight + 1);
@@ -79,7 +81,34 @@ void ManagementTable::showEvent(QShowEvent* event) {
 void ManagementTable::setColumns(QList<ManagementTableColumn> columns) {
   resizingColumn_.clear();
   model_->setColumns(std::move(columns));
+  fitWidthsToLabels();
   relayoutColumns();
+}
+
+void ManagementTable::setModernWidthsFitLabels(bool fit) {
+  modernWidthsFitLabels_ = fit;
+  fitWidthsToLabels();
+  relayoutColumns();
+}
+
+void ManagementTable::fitWidthsToLabels() {
+  if (!modernWidthsFitLabels_) return;
+  const ManagementTableStyle& style = ManagementTableStyle::of(this);
+  // The look is known once the table sits in its page; the classic look keeps the given widths.
+  if (!style.modern) return;
+  const QFont font = style.headerFont(headerFontSize());
+  const QFontMetrics metrics(font);
+  // As the header cell draws it: the padding on both sides, the label, and a sort arrow with its gap.
+  const int arrowSpace = font.pixelSize() + 1 + 4;
+  for (int i = 0; i < model_->columns().size(); ++i) {
+    ManagementTableColumn& column = model_->column(i);
+    // Once per column: a width dragged since, or a set given again, stays as it is.
+    if (column.label.isEmpty() || fittedColumns_.contains(column.id)) continue;
+    fittedColumns_.insert(column.id);
+    const double needed = metrics.horizontalAdvance(column.label) + 2.0 * style.cellHorizontalPadding +
+                          (column.sortable ? arrowSpace : 0) + 1;
+    column.width = std::max(column.width, std::min(needed, kMaxColumnWidth));
+  }
 }
 
 void ManagementTable::setFillColumn(const QString& columnId) {

@@ -29,6 +29,7 @@
 // Look: ManagementTableStyle::of(this), so the classic or modern look follows ManagementModernScope.
 // Column widths and sort choices live as long as the table; nothing is stored.
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTableView>
@@ -66,6 +67,10 @@ public:
   // Header labels cut to their column's width with "..." (truncateColumnLabel) as the widths change.
   void setShortenLabels(bool shorten);
   bool shortenLabels() const { return shortenLabels_; }
+  // In the modern look (whose header cells are padded more widely) every column of a set starts no narrower
+  // than its header label needs with the sort arrow beside it, so a narrow column reads "Code", not "Cod".
+  // Widths the user drags are kept as dragged.
+  void setModernWidthsFitLabels(bool fit);
   // The header label of the column as drawn now.
   QString shownLabel(const QString& columnId) const;
   double minimumColumnWidth() const { return minimumColumnWidth_; }
@@ -153,6 +158,7 @@ private:
   int columnIndex(const QString& columnId) const;
   void relayoutColumns();
   void applyStyle();
+  void fitWidthsToLabels();
 
   ManagementTableModel* model_;
   ManagementTableView* view_;
@@ -162,6 +168,8 @@ private:
   QString fillColumn_;
   double minimumColumnWidth_ = 48;
   bool shortenLabels_ = false;
+  bool modernWidthsFitLabels_ = false;
+  QSet<QString> fittedColumns_;  // the columns widened for their label once
   int classicHeaderFontSize_ = 12;
   int modernHeaderFontSize_ = 12;
   QString selectedKey_;

@@ -157,6 +157,18 @@ ManagementToolButton* ManagementToolbarRow::button(const QString& toolId) const 
   return nullptr;
 }
 
+void ManagementToolbarRow::setToolWidth(qreal toolWidth) {
+  if (toolWidth_ == toolWidth) return;
+  toolWidth_ = toolWidth;
+  relayout();
+}
+
+void ManagementToolbarRow::setKeepsToolWidth(bool keep) {
+  if (keepsToolWidth_ == keep) return;
+  keepsToolWidth_ = keep;
+  relayout();
+}
+
 void ManagementToolbarRow::resizeEvent(QResizeEvent*) { relayout(); }
 
 void ManagementToolbarRow::showEvent(QShowEvent*) { relayout(); }
@@ -180,7 +192,7 @@ void ManagementToolbarRow::relayout() {
   int x = 0;
   if (!scrolling_) {
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    const qreal share = static_cast<qreal>(available) / count;
+    const qreal share = keepsToolWidth_ ? std::round(toolWidth) : static_cast<qreal>(available) / count;
     const int iconSize = static_cast<int>(std::lround(std::clamp(share * 0.38, 20.0, 28.0)));
     const qreal labelSize = std::clamp(share * 0.14, 9.0, 11.0);
     strip_->resize(available, bandHeight - 1);

@@ -1,8 +1,9 @@
 #pragma once
 
 // The toolbar band across the top of a back-office list page (and of the sales history): a row of
-// icon-and-label tools. Tools share the band's width equally when it holds them all at the tool width;
-// otherwise each keeps the tool width in a row that scrolls sideways with a visible scroll bar.
+// icon-and-label tools. Tools share the band's width equally when it holds them all at the tool width (or,
+// where a page asks, keep the tool width from the start of the band); otherwise each keeps the tool width
+// in a row that scrolls sideways with a visible scroll bar.
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -69,6 +70,11 @@ public:
   ManagementToolbarRow(QList<LocalizedToolDef> tools, qreal toolbarHeight, qreal toolWidth, QWidget* parent = nullptr);
 
   void setTools(QList<LocalizedToolDef> tools);
+  // The tool width before the window's scale (a page gives its phone width below 768).
+  void setToolWidth(qreal toolWidth);
+  // Tools that keep the tool width stand from the start of the band instead of sharing its width, so a
+  // tool stays under the finger when tools come and go after it.
+  void setKeepsToolWidth(bool keep);
   QList<ManagementToolButton*> buttons() const { return buttons_; }
   ManagementToolButton* button(const QString& toolId) const;
   // True while the tools keep their fixed width in a scrolling row.
@@ -90,6 +96,7 @@ private:
   QWidget* strip_;
   QList<ManagementToolButton*> buttons_;
   bool scrolling_ = false;
+  bool keepsToolWidth_ = false;
 };
 
 // The fixed tool lists of three pages; none of their tools has an action.

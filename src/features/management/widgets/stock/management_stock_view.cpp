@@ -9,6 +9,7 @@
 
 #include <cmath>
 
+#include "core/layout/app_adaptive.h"
 #include "core/localization/labels.h"
 #include "core/search/product_search_filter_buttons.h"
 #include "core/search/product_search_mode_labels.h"
@@ -418,8 +419,14 @@ ManagementPriceListsView::ManagementPriceListsView(ProviderContainer& container,
   table_->setShortenLabels(true);
   table_->setHeaderFontSizes(11, 11);
   rl->addWidget(table_, 1);
-  auto* split = new ProductGroupSplit(
-      split_, right, {.initialLeftWidth = 168, .minLeftWidth = 100, .minRightWidth = 220, .maxLeftFraction = 0.35});
+  // Stacked on a phone, the band holds the price-list choice at its least height over a tree of a tree's
+  // usual height.
+  auto* split = new ProductGroupSplit(split_, right,
+                                      {.initialLeftWidth = 168,
+                                       .minLeftWidth = 100,
+                                       .minRightWidth = 220,
+                                       .maxLeftFraction = 0.35,
+                                       .stackedExtraHeight = PriceListsVerticalSplit::kMinPanel + PriceListsSplitHandle::kHeight});
   body_ = new GroupNamesBody(split, QStringLiteral("priceLists"));
   pageFrame(this, priceListTools(), body_);
   connect(groups_, &DemoGroupList::selected, this, &ManagementPriceListsView::selectGroup);
@@ -453,6 +460,13 @@ void ManagementPriceListsView::selectGroup(const QString& group) {
   group_ = group;
   groups_->setGroups(groupNames_, group_);
   refresh();
+}
+
+void ManagementPriceListsView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  // Stacked on a phone, the groups keep a tree's usual height and the price-list choice its least.
+  split_->setMinBottom(AppAdaptive::isMobile(this) ? AppAdaptive::scale(this, 148, 120)
+                                                  : PriceListsVerticalSplit::kMinPanel);
 }
 
 void ManagementPriceListsView::setQuery(const QString& query) {

@@ -135,6 +135,9 @@ public:
   QLabel* countLabel() const { return count_; }
   PriceListsVerticalSplit* verticalSplit() const { return split_; }
   GroupNamesBody* body() const { return body_; }
+  DemoGroupList* groupList() const { return groups_; }
+protected:
+  void resizeEvent(QResizeEvent* event) override;
 private:
   void refresh();
   Consumer* consumer_;

@@ -36,6 +36,12 @@ PriceListsVerticalSplit::PriceListsVerticalSplit(QWidget* top, QWidget* bottom, 
   relayout();
 }
 
+void PriceListsVerticalSplit::setMinBottom(double minBottom) {
+  if (minBottom_ == minBottom) return;
+  minBottom_ = minBottom;
+  relayout();
+}
+
 double PriceListsVerticalSplit::largestTopHeight() const {
   return std::max(height() - minBottom_ - PriceListsSplitHandle::kHeight, minTop_);
 }

@@ -27,6 +27,8 @@ class PriceListsVerticalSplit : public QWidget {
   Q_OBJECT
 
 public:
+  // The least height of either panel, unless a page asks for more below.
+  static constexpr double kMinPanel = 80;
   // Takes both panels.
   PriceListsVerticalSplit(QWidget* top, QWidget* bottom, double topHeight = 160, double minTop = 80,
                           double minBottom = 80, QWidget* parent = nullptr);
@@ -35,6 +37,8 @@ public:
   // The top panel's height as laid out now.
   int shownTopHeight() const;
   double largestTopHeight() const;
+  // A new least height of the bottom panel; the top gives way.
+  void setMinBottom(double minBottom);
   PriceListsSplitHandle* handle() const { return handle_; }
 
   // What the handle does.
