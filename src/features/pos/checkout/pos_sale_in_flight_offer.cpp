@@ -29,8 +29,11 @@ QCoro::Task<> offerSaleInFlightOutcome(std::shared_ptr<PosViewContext> view, Pro
     case SaleInFlightRecovery::Outcome::unclear: {
       PosConfirmRequest request;
       request.title = tr(QStringLiteral("pos.checkout.in_flight.unclear_title"));
-      request.message = tr(QStringLiteral("pos.checkout.in_flight.unclear_message"),
-                           {{QStringLiteral("invoices"), invoiceNumbersText(recovered.candidates)}});
+      // No invoice listed: the sale could not be placed among those stored since.
+      request.message = recovered.candidates.isEmpty()
+                            ? tr(QStringLiteral("pos.checkout.in_flight.unclear_unseen_message"))
+                            : tr(QStringLiteral("pos.checkout.in_flight.unclear_message"),
+                                 {{QStringLiteral("invoices"), invoiceNumbersText(recovered.candidates)}});
       request.confirmLabel = tr(QStringLiteral("pos.checkout.in_flight.unclear_restore"));
       request.modern = container->read(appSettingsProvider).screenLayout() == PosScreenLayout::modern;
       auto asking = container->read(posCheckoutDialogsProvider)->confirm(view, request);
