@@ -733,6 +733,34 @@ TEST_F(CheckoutSaleInFlightTest, ASaleStoredBeforeManyOtherTillsSalesIsFoundAtTh
   }
 }
 
+// A sale the back end never stored, with no answer that said so; the next start sends it again under its key
+// where the back end keeps keys: it is stored then, once, and the cashier hears that it was stored only now.
+TEST_F(CheckoutSaleInFlightTest, ASaleThatNeverArrivedIsStoredOnceAtTheNextStartWhereKeysAreKept) {
+  sellOneTea();
+  ringUpOneTea();
+  backend().failNext("POST", CheckoutFixture::branchResourcePath(QStringLiteral("invoices")), 500,
+                     backend::Json{{"message", "Server Error"}});
+  ASSERT_FALSE(runTask(checkout().completeSale(QStringLiteral("cash"))).success);
+  ASSERT_TRUE(checkout().saleInFlight().has_value());
+  const int issuedBefore = issuedInvoices();
+
+  const auto view = startAgainAndOffer(true);
+  ASSERT_EQ(creates().size(), 1u);
+  EXPECT_EQ(issuedInvoices(), issuedBefore + 1);
+  const QString stored = newestInvoiceId();
+  ASSERT_EQ(dialogs_->asked.size(), 1);
+  EXPECT_EQ(dialogs_->asked[0].message, tr(QStringLiteral("pos.checkout.in_flight.completed_now_message"),
+                                           {{QStringLiteral("invoice"), stored}}));
+  EXPECT_TRUE(container().read(cartProvider).lines.isEmpty());
+  EXPECT_EQ(checkout().saleInFlight(), std::nullopt);
+  ORVO_WAIT_EQ(receiptsOf(stored), 1u);
+
+  // Nothing is left to send again.
+  const auto later = startAgainAndOffer(true);
+  EXPECT_TRUE(dialogs_->asked.isEmpty());
+  EXPECT_EQ(issuedInvoices(), issuedBefore + 1);
+}
+
 // The back end's clock is 150 s behind the till's: the sale it stored is still found, by the back end's own
 // order of invoices, and named once.
 TEST_F(CheckoutSaleInFlightTest, ASaleIsFoundWhenTheBackEndsClockIsBehindTheTills) {

@@ -298,6 +298,7 @@ QCoro::Task<SaleInFlightRecovery> PosCheckoutService::recoverSaleInFlight() {
     recovered.outcome = SaleInFlightRecovery::Outcome::completed;
     recovered.invoiceId = invoice.id;
     recovered.invoice = invoice;
+    recovered.storedNow = found.storedNow;
     if (pending->kitchenWanted) {
       // What the kitchen has of the order now (a draft's ticket may have gone out before the answer was
       // lost), read before the sale's bookkeeping forgets it.

@@ -128,6 +128,7 @@ struct SaleInFlightRecovery {
   Outcome outcome = Outcome::none;
   std::optional<QString> invoiceId;  // completed
   InvoiceRecord invoice;             // completed
+  bool storedNow = false;            // completed: it had never arrived and was stored when sent again now
   // Completed: what the kitchen has not had of it, when its kitchen tickets were due; and the ticket's
   // header.
   std::vector<KitchenDelta> kitchenLines;

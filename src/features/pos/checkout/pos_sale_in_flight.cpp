@@ -292,6 +292,7 @@ QCoro::Task<EarlierPress> earlierPressAtStart(std::shared_ptr<InvoicesApi> invoi
       press.answer = EarlierPress::Answer::stored;
       press.invoice = answer.record;
       press.earlier = earlier;
+      press.storedNow = !answer.replayed;
       press.keysHeard = answer.keyHeard || answer.replayed;
     } catch (...) {
       if (!isDefinitelyNotStored(std::current_exception())) co_return unreachable(std::current_exception());

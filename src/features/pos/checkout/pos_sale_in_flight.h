@@ -94,6 +94,8 @@ struct EarlierPress {
   std::optional<InvoiceRecord> invoice;
   // Sent again, or stored: the earlier press (its request, and the payment the sale was made with).
   std::optional<SaleInFlight> earlier;
+  // Stored: sent again at the start, the back end stored it only then (it had never arrived).
+  bool storedNow = false;
   // The earlier press was of this very order (at the start of the program: always). A sale stored while the
   // order on the screen changed since is named but leaves that order alone.
   bool sameOrder = false;

@@ -54,7 +54,10 @@ QCoro::Task<> offerSaleInFlightOutcome(std::shared_ptr<PosViewContext> view, Pro
   const QVariantMap args{{QStringLiteral("invoice"), recovered.invoiceId.value_or(QString())}};
   PosConfirmRequest request;
   request.title = tr(QStringLiteral("pos.checkout.in_flight.completed_title"));
-  request.message = tr(QStringLiteral("pos.checkout.in_flight.completed_message"), args);
+  // Stored only now: the cashier may have sold the order again meanwhile, and should know it is new.
+  request.message = tr(recovered.storedNow ? QStringLiteral("pos.checkout.in_flight.completed_now_message")
+                                           : QStringLiteral("pos.checkout.in_flight.completed_message"),
+                       args);
   request.confirmLabel = tr(recovered.kitchenOffered() ? QStringLiteral("pos.checkout.in_flight.print_receipt_and_kitchen")
                                                        : QStringLiteral("pos.checkout.in_flight.print_receipt"));
   request.confirmColor = kPosConfirmGreen;
