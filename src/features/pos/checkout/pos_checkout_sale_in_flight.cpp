@@ -226,7 +226,9 @@ QCoro::Task<PosOrderTabSnapshot> PosCheckoutService::orderOfSaleInFlight(SaleInF
   order.printKitchen = sale.printKitchen;
   order.openCashDrawer = sale.openCashDrawer;
   // Sold again with the same lines, it goes under the same key.
-  if (!sale.idempotencyKey.trimmed().isEmpty()) order.earlierAttempt = PosEarlierSaleAttempt{sale.idempotencyKey.trimmed(), sale.items()};
+  if (!sale.idempotencyKey.trimmed().isEmpty()) {
+    order.earlierAttempt = PosEarlierSaleAttempt{sale.idempotencyKey.trimmed(), sale.items()};
+  }
   const std::optional<QString> draftId = draftGone ? std::nullopt : sale.draftId;
   // The cart's kitchen memory goes on under its own key; a draft's under the draft's id.
   if (!draftId && !sale.kitchenKey.isEmpty()) order.kitchenKey = sale.kitchenKey;
@@ -374,7 +376,8 @@ QCoro::Task<EarlierPress> PosCheckoutService::answerEarlierPress(PressedOrder or
 
 std::optional<QString> PosCheckoutService::earlierPressRefusal(const EarlierPress& press) {
   if (press.answer == EarlierPress::Answer::stored && !press.sameOrder && press.invoice) {
-    return tr(QStringLiteral("pos.checkout.in_flight.completed_other"), {{QStringLiteral("invoice"), press.invoice->id}});
+    return tr(QStringLiteral("pos.checkout.in_flight.completed_other"),
+              {{QStringLiteral("invoice"), press.invoice->id}});
   }
   if (press.answer != EarlierPress::Answer::askCashier) return std::nullopt;
   if (press.doubt == EarlierPress::Doubt::unreachable) return tr(QStringLiteral("pos.checkout.in_flight.check_failed"));

@@ -718,13 +718,15 @@ PosCheckoutService::SaleCapture PosCheckoutService::captureSale(const CartState&
   sale.invoices = ref_.read(invoicesApiProvider);
   // Read now, as voiding the cart and ending the draft forget it.
   try {
-    sale.kitchenSent = ref_.read(kitchenSnapshotStorageProvider)->readForDraft(sale.draftId ? *sale.draftId : sale.kitchenKey);
+    sale.kitchenSent =
+        ref_.read(kitchenSnapshotStorageProvider)->readForDraft(sale.draftId ? *sale.draftId : sale.kitchenKey);
   } catch (...) {
   }
   sale.smsChoice = ref_.read(sendInvoiceSmsOnCheckoutProvider);
   const std::optional<MgmtCustomer> customer = ref_.read(selectedPosCustomerProvider);
   if (customer) sale.customerPhone = customer->phone;
-  sale.country = customer && !customer->country.trimmed().isEmpty() ? customer->country.trimmed() : QStringLiteral("SA");
+  sale.country =
+      customer && !customer->country.trimmed().isEmpty() ? customer->country.trimmed() : QStringLiteral("SA");
   sale.kitchenWanted = shouldPrintKitchen(cart.printKitchen);
   const std::optional<OrderType> orderType = orderTypes.selectedOrderType();
   sale.tableOrder = orderType && orderType->requiresTable;
@@ -736,8 +738,8 @@ PosCheckoutService::SaleCapture PosCheckoutService::captureSale(const CartState&
   return sale;
 }
 
-PosCheckoutService::SalePayment PosCheckoutService::salePayment(const QString& method, const CompleteSaleOptions& options,
-                                                                bool drawerSwitch) {
+PosCheckoutService::SalePayment PosCheckoutService::salePayment(const QString& method,
+                                                                const CompleteSaleOptions& options, bool drawerSwitch) {
   SalePayment payment;
   payment.method = method;
   payment.status = options.paymentStatus;
@@ -778,7 +780,9 @@ std::optional<SaleInFlight> PosCheckoutService::rememberSaleSent(const SaleCaptu
   remembered.paymentStatus = payment.status;
   remembered.cashPaid = payment.cashPaid;
   if (sale.table && !sale.table->name.trimmed().isEmpty()) remembered.tableName = sale.table->name.trimmed();
-  if (const std::optional<PosWaiter> waiter = ref_.read(selectedPosWaiterProvider)) remembered.waiterName = waiter->name;
+  if (const std::optional<PosWaiter> waiter = ref_.read(selectedPosWaiterProvider)) {
+    remembered.waiterName = waiter->name;
+  }
   remembered.orderTypeName = sale.orderTypeName;
   remembered.printReceipt = sale.printReceipt;
   remembered.printKitchen = sale.printKitchen;
@@ -801,7 +805,8 @@ QCoro::Task<PosCheckoutService::SentSale> PosCheckoutService::sendSale(SaleCaptu
       const InvoiceRecord updated = co_await std::move(updating);
       if (sale.kitchenWanted && sale.tableOrder) {
         const QString reference = kotOrderRefForInvoice(updated.id, updated.raw);
-        sent.kitchenJob = startKitchenJob(maybePrintKitchenDeltas(*sale.draftId, sale.lines, reference, sale.tableTicketLine));
+        sent.kitchenJob =
+            startKitchenJob(maybePrintKitchenDeltas(*sale.draftId, sale.lines, reference, sale.tableTicketLine));
       }
       auto issuing = sale.invoices->issueInvoiceOnce(*sale.draftId, issue, key);
       answer = co_await std::move(issuing);
@@ -848,7 +853,8 @@ PosCheckoutResult PosCheckoutService::finishSale(const SaleCapture& sale, const 
     const std::optional<QDateTime> printedAt = wallClockDateTime(invoiceWallClock(record.raw));
     const std::optional<QString> timeLabel = invoiceTimeLabel(record.raw);
     if (cartRemainder) {
-      sent.kitchenJob = startKitchenJob(printKitchenLines(*cartRemainder, reference, tableName, printedAt, timeLabel, false));
+      sent.kitchenJob =
+          startKitchenJob(printKitchenLines(*cartRemainder, reference, tableName, printedAt, timeLabel, false));
     } else {
       sent.kitchenJob = startKitchenJob(printKitchenFullCart(sale.lines, reference, tableName, printedAt, timeLabel));
     }
@@ -884,15 +890,22 @@ PosCheckoutResult PosCheckoutService::finishSale(const SaleCapture& sale, const 
   // 19. Packaging stock and the local bookkeeping.
   spawn(ref_, [&] { return keepingAlive(weak_from_this().lock(), syncPackagingStockAfterSale(sale.lines, jobs_)); },
         "checkout packaging stock");
-  spawn(ref_, [&] { return keepingAlive(weak_from_this().lock(), persistSaleLocally(record, sale.draftId, payment.method,
-                                                                                   payment.status, payment.cashPaid, jobs_)); },
+  spawn(ref_,
+        [&] {
+          return keepingAlive(weak_from_this().lock(), persistSaleLocally(record, sale.draftId, payment.method,
+                                                                         payment.status, payment.cashPaid, jobs_));
+        },
         "checkout local bookkeeping");
 
   // 20. The SMS. The body asked the back end to text the invoice when it carried the choice with the
   // customer: a second request would send the customer a second message.
   const bool smsWithInvoice = customerSent.is_object() && customerSent.value("send_sms", false) == true;
   if (sale.smsChoice && !smsWithInvoice) {
-    spawn(ref_, [&] { return sendCheckoutInvoiceSms(sale.invoices, sale.country, invoiceId, sale.customerPhone.value_or(QString()), jobs_); },
+    spawn(ref_,
+          [&] {
+            return sendCheckoutInvoiceSms(sale.invoices, sale.country, invoiceId,
+                                          sale.customerPhone.value_or(QString()), jobs_);
+          },
           "checkout sms");
   }
 
@@ -944,9 +957,12 @@ QCoro::Task<PosCheckoutResult> PosCheckoutService::completeSale(QString paymentM
 
     // What became of an earlier press whose answer never came decides how this one goes; a sale is never
     // stored twice.
-    auto weighing = answerEarlierPress(PressedOrder{sale.draftId, order.value("items", Json::array()), sale.earlierAttempt});
+    auto weighing =
+        answerEarlierPress(PressedOrder{sale.draftId, order.value("items", Json::array()), sale.earlierAttempt});
     const EarlierPress earlier = co_await std::move(weighing);
-    if (const std::optional<QString> refusal = earlierPressRefusal(earlier)) co_return PosCheckoutResult::failure(*refusal);
+    if (const std::optional<QString> refusal = earlierPressRefusal(earlier)) {
+      co_return PosCheckoutResult::failure(*refusal);
+    }
     if (earlier.earlier) payment = earlierPayment(*earlier.earlier, cart.openCashDrawer);
 
     // 8.–9. The draft updated and issued, or the new invoice created; or the invoice the earlier press of

@@ -257,8 +257,8 @@ QCoro::Task<SaleInFlightLookup> lookUpSaleInFlight(std::shared_ptr<InvoicesApi> 
   co_return lookup;
 }
 
-QCoro::Task<EarlierPress> earlierPressAtPress(std::shared_ptr<InvoicesApi> invoices, std::optional<SaleInFlight> earlier,
-                                              PressedOrder order) {
+QCoro::Task<EarlierPress> earlierPressAtPress(std::shared_ptr<InvoicesApi> invoices,
+                                              std::optional<SaleInFlight> earlier, PressedOrder order) {
   EarlierPress press;
   if (!earlier) {
     press.key = carriedKey(order);

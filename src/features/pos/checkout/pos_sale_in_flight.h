@@ -114,8 +114,8 @@ struct EarlierPress {
 // sent. With one of this very order, where the back end keeps keys: send it again as it was. Otherwise the
 // back end is asked (lookUpSaleInFlight): stored; never arrived, so this order goes anew (under the earlier
 // key when it is the same order); or ask the cashier (unclear, or the back end could not be asked).
-QCoro::Task<EarlierPress> earlierPressAtPress(std::shared_ptr<InvoicesApi> invoices, std::optional<SaleInFlight> earlier,
-                                              PressedOrder order);
+QCoro::Task<EarlierPress> earlierPressAtPress(std::shared_ptr<InvoicesApi> invoices,
+                                              std::optional<SaleInFlight> earlier, PressedOrder order);
 
 // At the start of the program, before any press. Where the back end keeps keys, a new invoice's request is
 // sent again under its own key here: the invoice it answers (kept before, or stored now) is `stored`; a
