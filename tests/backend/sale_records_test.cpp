@@ -5,7 +5,10 @@
 
 #include <QNetworkAccessManager>
 
+#include <chrono>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "http_test_client.h"
 #include "support/local_backend_fixture.h"
@@ -49,6 +52,21 @@ class SaleRecordsTest : public LocalBackendFixture {
                 {"payment_method", "cash"}};
   }
 
+  // The same request written with every object's members in reverse order.
+  static Json reordered(const Json& value) {
+    if (value.is_array()) {
+      Json list = Json::array();
+      for (const Json& item : value) list.push_back(reordered(item));
+      return list;
+    }
+    if (!value.is_object()) return value;
+    Json object = Json::object();
+    std::vector<std::string> keys;
+    for (const auto& [key, member] : value.items()) keys.push_back(key);
+    for (auto it = keys.rbegin(); it != keys.rend(); ++it) object[*it] = reordered(value.at(*it));
+    return object;
+  }
+
   QNetworkAccessManager manager_;
   QByteArray token_;
 };
@@ -72,6 +90,7 @@ TEST_F(SaleRecordsTest, ASaleSentAgainUnderItsKeyIsStoredOnce) {
   };
   const Case cases[] = {
       {"the same request again", "sale-attempt-1", teaSale(), 200, 1, true},
+      {"the same request with its members in another order", "sale-attempt-1", reordered(teaSale()), 200, 1, true},
       {"and once more", "sale-attempt-1", teaSale(), 200, 1, true},
       {"the key with another order", "sale-attempt-1", teaSale(2), 422, 1, false},
       {"a new key", "sale-attempt-2", teaSale(), 201, 2, false},
@@ -93,14 +112,45 @@ TEST_F(SaleRecordsTest, ASaleSentAgainUnderItsKeyIsStoredOnce) {
   }
 }
 
-TEST_F(SaleRecordsTest, KeysBelongToTheirBranch) {
+TEST_F(SaleRecordsTest, KeysBelongToTheirUserAndBranch) {
   const QByteArray owner = backend().issueToken(QStringLiteral("21")).toUtf8();
+  const QByteArray clerk = backend().issueToken(QStringLiteral("22")).toUtf8();
   const HttpResult here = send("POST", branch("21", "21") + "/invoices", teaSale(), "shared-key", owner);
-  const HttpResult there = send("POST", branch("21", "22") + "/invoices", teaSale(), "shared-key", owner);
-  EXPECT_EQ(here.status, 201);
-  EXPECT_EQ(there.status, 201) << "another branch's key is not this one's";
+  ASSERT_EQ(here.status, 201) << here.body.toStdString();
   EXPECT_NE(here.json()["data"]["invoice"]["id"], Json());
-  EXPECT_TRUE(there.header("Idempotent-Replayed").isEmpty());
+  struct Case {
+    const char* name;
+    QString branchId;
+    QByteArray token;
+    bool replayed;
+  };
+  const Case cases[] = {
+      {"another branch's key is not this one's", QStringLiteral("22"), owner, false},
+      {"another user's identical key is not this one's", QStringLiteral("21"), clerk, false},
+      {"the same user at the same branch", QStringLiteral("21"), owner, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const size_t before = invoices(QStringLiteral("21"), c.branchId).size();
+    const HttpResult answer = send("POST", branch("21", c.branchId) + "/invoices", teaSale(), "shared-key", c.token);
+    EXPECT_EQ(answer.status, c.replayed ? 200 : 201) << answer.body.toStdString();
+    EXPECT_EQ(answer.header("Idempotent-Replayed") == "true", c.replayed);
+    EXPECT_EQ(invoices(QStringLiteral("21"), c.branchId).size(), before + (c.replayed ? 0 : 1));
+  }
+}
+
+TEST_F(SaleRecordsTest, InvoicesAreStampedOnTheBackEndsOwnClock) {
+  backend().setClockOffset(std::chrono::seconds(-150));
+  const QDateTime before = QDateTime::currentDateTimeUtc();
+  const HttpResult created = send("POST", branch() + QStringLiteral("/invoices"), teaSale());
+  ASSERT_EQ(created.status, 201) << created.body.toStdString();
+  const Json invoice = created.json()["data"]["invoice"];
+  for (const char* stamp : {"created_at", "issued_at"}) {
+    SCOPED_TRACE(stamp);
+    const QDateTime at = QDateTime::fromString(QString::fromStdString(invoice.value(stamp, std::string())), Qt::ISODate);
+    ASSERT_TRUE(at.isValid());
+    EXPECT_LE(std::abs(before.secsTo(at) + 150), 5) << "150 s behind this machine's clock";
+  }
 }
 
 TEST_F(SaleRecordsTest, AnIssueSentAgainUnderItsKeyAnswersTheIssuedDraft) {

@@ -186,6 +186,33 @@ protected:
     return QString::number(id);
   }
 
+  // Other tills of the branch store `count` sales after the newest invoice, on the back end's clock.
+  void storeOtherTillsSales(int count) {
+    const backend::Json newest = invoices().back();
+    qint64 id = newest.value("id", qint64(0));
+    for (int i = 0; i < count; ++i) {
+      backend::Json other = newest;
+      other["id"] = ++id;
+      other["user_id"] = 77;
+      other["pos_terminal_id"] = 5;
+      other["created_at"] = backend().now().toString(Qt::ISODate).toStdString();
+      invoices().push_back(other);
+    }
+  }
+
+  // The program starts again and the selling screen tells the cashier what became of the last sale; the
+  // cashier agrees to what is offered when `agree` is set.
+  std::shared_ptr<RecordingView> startAgainAndOffer(bool agree) {
+    restartProgram();
+    counter_.clearJobs();
+    backend().clearRequests();
+    dialogs_->asked.clear();
+    dialogs_->answer = agree;
+    auto view = std::make_shared<RecordingView>();
+    runTask(offerSaleInFlightOutcome(view, &container()));
+    return view;
+  }
+
   std::shared_ptr<ScriptedDialogs> dialogs_ = std::make_shared<ScriptedDialogs>();
   std::shared_ptr<SaleRoute> route_ = std::make_shared<SaleRoute>();
 };
@@ -555,7 +582,12 @@ TEST_F(CheckoutSaleInFlightTest, ALostAnswerAfterTwoIdenticalSalesNamesItsOwnInv
       ASSERT_EQ(recovered.outcome, SaleInFlightRecovery::Outcome::completed);
       EXPECT_EQ(recovered.invoiceId, stored);
       EXPECT_TRUE(runTask(checkout().printRecoveredSale(recovered)).success);
-      EXPECT_TRUE(creates().empty()) << "never sent again unasked";
+      if (c.keysIgnored) {
+        EXPECT_TRUE(creates().empty()) << "never sent again where keys are ignored";
+      } else {
+        ASSERT_EQ(creates().size(), 1u);
+        EXPECT_EQ(creates().front().header("Idempotency-Key"), key) << "sent again under its own key";
+      }
     } else {
       const PosCheckoutResult again = runTask(checkout().completeSale(QStringLiteral("cash")));
       ASSERT_TRUE(again.success) << again.toastText().toStdString();
@@ -644,6 +676,185 @@ TEST_F(CheckoutSaleInFlightTest, AnIdenticalSaleStoredMeanwhileIsNotTakenForTheL
       EXPECT_EQ(issuedInvoices(), issuedBefore);
     }
     container().notifier(cartProvider).voidOrder();
+  }
+}
+
+// This till's sale is stored and its answer lost; other tills then store many sales before the program
+// starts again. The start finds the sale (sent again under its key, or read back down to the newest invoice
+// the till knew), names it and prints its receipt once; with more invoices since than it reads, it says it
+// cannot tell and leaves the order to the cashier instead of calling the sale not completed.
+TEST_F(CheckoutSaleInFlightTest, ASaleStoredBeforeManyOtherTillsSalesIsFoundAtTheNextStart) {
+  struct Case {
+    const char* name;
+    bool keysIgnored;
+    int otherSales;
+    bool found;  // else the cashier is asked
+  };
+  const Case cases[] = {
+      {"keys heard, 250 sales since", false, 250, true},
+      {"keys ignored, 250 sales since", true, 250, true},
+      {"keys ignored, more sales since than the start reads", true, kSaleInFlightPages * kSaleInFlightPageSize + 10,
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    route_->dropKeys = c.keysIgnored;
+    const QString earlier = sellOneTea();
+    ringUpOneTea();
+    loseNextAnswer("create", LostInvoiceAnswer::drop);
+    ASSERT_FALSE(runTask(checkout().completeSale(QStringLiteral("cash"))).success);
+    const QString stored = newestInvoiceId();
+    storeOtherTillsSales(c.otherSales);
+    const int issuedBefore = issuedInvoices();
+
+    const auto view = startAgainAndOffer(true);
+    if (c.found) {
+      const QVariantMap named{{QStringLiteral("invoice"), stored}};
+      ASSERT_EQ(dialogs_->asked.size(), 1);
+      EXPECT_EQ(dialogs_->asked[0].message, tr(QStringLiteral("pos.checkout.in_flight.completed_message"), named));
+      ASSERT_EQ(view->shown.size(), 1);
+      EXPECT_EQ(view->shown[0].first, tr(QStringLiteral("pos.checkout.in_flight.printed"), named));
+      EXPECT_EQ(lastInvoice(), stored);
+      EXPECT_EQ(checkout().saleInFlight(), std::nullopt);
+      ORVO_WAIT_EQ(receiptsOf(stored), 1u);
+      EXPECT_EQ(creates().size(), c.keysIgnored ? 0u : 1u) << "sent again under its key only where keys are kept";
+    } else {
+      ASSERT_EQ(dialogs_->asked.size(), 1);
+      EXPECT_EQ(dialogs_->asked[0].title, tr(QStringLiteral("pos.checkout.in_flight.unclear_title")));
+      EXPECT_EQ(dialogs_->asked[0].message, tr(QStringLiteral("pos.checkout.in_flight.unclear_unseen_message")));
+      EXPECT_TRUE(creates().empty());
+      EXPECT_EQ(receiptsOf(stored), 0u);
+      // The cashier puts the order back: it is there to be looked at, and nothing was sent.
+      EXPECT_EQ(container().read(cartProvider).lines.size(), 1);
+    }
+    EXPECT_EQ(issuedInvoices(), issuedBefore) << "stored twice";
+    EXPECT_EQ(receiptsOf(earlier), 0u);
+    container().notifier(cartProvider).voidOrder();
+  }
+}
+
+// A sale the back end never stored, with no answer that said so; the next start sends it again under its key
+// where the back end keeps keys: it is stored then, once, and the cashier hears that it was stored only now.
+TEST_F(CheckoutSaleInFlightTest, ASaleThatNeverArrivedIsStoredOnceAtTheNextStartWhereKeysAreKept) {
+  sellOneTea();
+  ringUpOneTea();
+  backend().failNext("POST", CheckoutFixture::branchResourcePath(QStringLiteral("invoices")), 500,
+                     backend::Json{{"message", "Server Error"}});
+  ASSERT_FALSE(runTask(checkout().completeSale(QStringLiteral("cash"))).success);
+  ASSERT_TRUE(checkout().saleInFlight().has_value());
+  const int issuedBefore = issuedInvoices();
+
+  const auto view = startAgainAndOffer(true);
+  ASSERT_EQ(creates().size(), 1u);
+  EXPECT_EQ(issuedInvoices(), issuedBefore + 1);
+  const QString stored = newestInvoiceId();
+  ASSERT_EQ(dialogs_->asked.size(), 1);
+  EXPECT_EQ(dialogs_->asked[0].message, tr(QStringLiteral("pos.checkout.in_flight.completed_now_message"),
+                                           {{QStringLiteral("invoice"), stored}}));
+  EXPECT_TRUE(container().read(cartProvider).lines.isEmpty());
+  EXPECT_EQ(checkout().saleInFlight(), std::nullopt);
+  ORVO_WAIT_EQ(receiptsOf(stored), 1u);
+
+  // Nothing is left to send again.
+  const auto later = startAgainAndOffer(true);
+  EXPECT_TRUE(dialogs_->asked.isEmpty());
+  EXPECT_EQ(issuedInvoices(), issuedBefore + 1);
+}
+
+// The back end's clock is 150 s behind the till's: the sale it stored is still found, by the back end's own
+// order of invoices, and named once.
+TEST_F(CheckoutSaleInFlightTest, ASaleIsFoundWhenTheBackEndsClockIsBehindTheTills) {
+  struct Case {
+    const char* name;
+    bool keysIgnored;
+    bool restart;
+  };
+  const Case cases[] = {
+      {"keys ignored, the same order pressed again", true, false},
+      {"keys heard, killed and started again", false, true},
+      {"keys ignored, killed and started again", true, true},
+  };
+  backend().setClockOffset(std::chrono::seconds(-150));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    route_->dropKeys = c.keysIgnored;
+    const QString earlier = sellOneTea();
+    ringUpOneTea();
+    loseNextAnswer("create", LostInvoiceAnswer::drop);
+    ASSERT_FALSE(runTask(checkout().completeSale(QStringLiteral("cash"))).success);
+    const QString stored = newestInvoiceId();
+    const int issuedBefore = issuedInvoices();
+
+    if (c.restart) {
+      const auto view = startAgainAndOffer(true);
+      ASSERT_EQ(dialogs_->asked.size(), 1);
+      EXPECT_EQ(dialogs_->asked[0].message, tr(QStringLiteral("pos.checkout.in_flight.completed_message"),
+                                               {{QStringLiteral("invoice"), stored}}));
+      EXPECT_TRUE(container().read(cartProvider).lines.isEmpty()) << "not put back in a tab";
+    } else {
+      backend().clearRequests();
+      const PosCheckoutResult again = runTask(checkout().completeSale(QStringLiteral("cash")));
+      ASSERT_TRUE(again.success) << again.toastText().toStdString();
+      EXPECT_EQ(again.invoiceId, stored);
+      EXPECT_TRUE(creates().empty());
+    }
+    EXPECT_EQ(issuedInvoices(), issuedBefore) << "stored twice";
+    EXPECT_EQ(lastInvoice(), stored);
+    EXPECT_EQ(checkout().saleInFlight(), std::nullopt);
+    waitForBackgroundWork();
+    ORVO_WAIT_EQ(receiptsOf(stored), 1u);
+    EXPECT_EQ(receiptsOf(earlier), 0u);
+  }
+}
+
+// A new till's first sale is stored and its answer lost; an identical sale is stored meanwhile, so the till
+// cannot tell which is its own and the cashier decides. The order, put back in a tab or left in the cart,
+// keeps its key: sold again, the back end that keeps keys names the invoice it stored, which prints once.
+TEST_F(CheckoutSaleInFlightTest, AnOrderPutBackAfterALostAnswerIsSoldAgainUnderItsOwnKey) {
+  for (const bool restart : {true, false}) {
+    SCOPED_TRACE(restart ? "killed, started again and put back in a tab" : "the same order pressed again");
+    // A till that has not yet had a key named back by this back end.
+    container().read(saleInFlightStoreProvider)->rememberKeysHeard(QStringLiteral("1"), QStringLiteral("1"), false);
+    ringUpOneTea();
+    loseNextAnswer("create", LostInvoiceAnswer::drop);
+    backend().clearRequests();
+    ASSERT_FALSE(runTask(checkout().completeSale(QStringLiteral("cash"))).success);
+    ASSERT_EQ(creates().size(), 1u);
+    const QByteArray key = creates().front().header("Idempotency-Key");
+    const QString stored = newestInvoiceId();
+    const QString twin = storeTwinOfNewest();
+    const int issuedBefore = issuedInvoices();
+    const QString both = invoiceNumbersText({stored, twin});
+
+    if (restart) {
+      const auto view = startAgainAndOffer(true);
+      ASSERT_EQ(dialogs_->asked.size(), 1);
+      EXPECT_EQ(dialogs_->asked[0].message,
+                tr(QStringLiteral("pos.checkout.in_flight.unclear_message"), {{QStringLiteral("invoices"), both}}));
+      ASSERT_EQ(container().read(cartProvider).lines.size(), 1) << "back in a tab";
+    } else {
+      backend().clearRequests();
+      EXPECT_EQ(runTask(checkout().completeSale(QStringLiteral("cash"))),
+                PosCheckoutResult::failure(
+                    tr(QStringLiteral("pos.checkout.in_flight.unclear"), {{QStringLiteral("invoices"), both}})));
+      EXPECT_TRUE(creates().empty());
+    }
+    backend().clearRequests();
+    const PosCheckoutResult sold = runTask(checkout().completeSale(QStringLiteral("cash")));
+    ASSERT_TRUE(sold.success) << sold.toastText().toStdString();
+    ASSERT_EQ(creates().size(), 1u);
+    EXPECT_EQ(creates().front().header("Idempotency-Key"), key);
+    EXPECT_EQ(sold.invoiceId, stored);
+    EXPECT_EQ(issuedInvoices(), issuedBefore) << "stored twice";
+    EXPECT_EQ(checkout().saleInFlight(), std::nullopt);
+    waitForBackgroundWork();
+    ORVO_WAIT_EQ(receiptsOf(stored), 1u);
+    EXPECT_EQ(receiptsOf(twin), 0u);
+    // The next order of the same tea is a sale of its own.
+    ringUpOneTea();
+    const PosCheckoutResult next = runTask(checkout().completeSale(QStringLiteral("cash")));
+    ASSERT_TRUE(next.success);
+    EXPECT_EQ(issuedInvoices(), issuedBefore + 1);
   }
 }
 

@@ -275,7 +275,9 @@ TEST_F(CheckoutSaleTest, ASecondPressWhileTheSaleRunsSendsNothing) {
   const PosCheckoutResult done = runTask(std::move(first));
   EXPECT_TRUE(done.success);
   EXPECT_FALSE(checkout().isBusy());
-  EXPECT_EQ(requestsTo(QStringLiteral("invoices")).size(), 1u);
+  int creates = 0;
+  for (const auto& request : requestsTo(QStringLiteral("invoices"))) creates += request.method == "POST" ? 1 : 0;
+  EXPECT_EQ(creates, 1);
 }
 
 TEST_F(CheckoutSaleTest, TheCashierHearsWhatDidNotPrint) {

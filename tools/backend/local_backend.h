@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 
+#include <chrono>
 #include <optional>
 #include <vector>
 
@@ -76,6 +78,11 @@ class LocalBackend : public QObject {
   void delayNext(const QByteArray& method, const QString& pathPattern, int ms, int times = 1);
   void clearFaults() { faults_.clear(); }
 
+  // The back end's clock: the times it stamps on invoices are this machine's time shifted by the offset
+  // (negative: behind). 0 by default.
+  void setClockOffset(std::chrono::seconds offset) { clockOffset_ = offset; }
+  QDateTime now() const { return QDateTime::currentDateTimeUtc().addSecs(clockOffset_.count()); }
+
   // Every request received, in order of arrival, as sent.
   const std::vector<HttpRequest>& requests() const { return requests_; }
   void clearRequests() { requests_.clear(); }
@@ -105,6 +112,7 @@ class LocalBackend : public QObject {
   std::vector<HttpRequest> requests_;
   QString error_;
   bool dataUnreadable_ = false;
+  std::chrono::seconds clockOffset_{0};
 };
 
 }  // namespace orvo::backend

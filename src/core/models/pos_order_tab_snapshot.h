@@ -10,8 +10,19 @@
 #include "core/models/mgmt_customer.h"
 #include "core/models/pos_table.h"
 #include "core/models/pos_waiter.h"
+#include "core/utils/json.h"
 
 namespace orvo {
+
+// An attempt to sell an order whose answer never came, carried with the order when it came back into an
+// order tab: the attempt's idempotency key and the invoice lines it sent. Sold again with the same lines,
+// the order goes under the same key, so that a back end that kept the key answers the invoice it stored.
+struct PosEarlierSaleAttempt {
+  QString key;
+  Json items = Json::array();
+
+  bool operator==(const PosEarlierSaleAttempt&) const = default;
+};
 
 // A parked open order: everything the cart and the sale's order context hold, kept aside while another
 // order tab is live.
@@ -33,6 +44,7 @@ struct PosOrderTabSnapshot {
   std::optional<MgmtCustomer> customer;
   std::optional<PosWaiter> waiter;
   QMap<qint64, QString> customFieldValues;  // custom-field id to the value entered
+  std::optional<PosEarlierSaleAttempt> earlierAttempt;
 
   // A copy that shares nothing that could change with this one: new lines, a new table with new
   // invoice objects, a new custom-field map.

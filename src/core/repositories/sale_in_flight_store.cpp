@@ -35,6 +35,26 @@ Json storedKeysHeard(const PreferenceStore& preferences) {
   return decoded.is_object() ? decoded : Json::object();
 }
 
+QString newestInvoiceKey() { return QString::fromLatin1(SaleInFlightStore::kNewestInvoicePreferenceKey); }
+
+std::string branchEntry(const QString& companyId, const QString& branchId) {
+  return (companyId.trimmed() + QLatin1Char('_') + branchId.trimmed()).toStdString();
+}
+
+Json storedObject(const PreferenceStore& preferences, const QString& key) {
+  const std::optional<QString> text = preferences.getString(key);
+  if (!text || text->isEmpty()) return Json::object();
+  Json decoded = readJson(text->toStdString());
+  return decoded.is_object() ? decoded : Json::object();
+}
+
+std::optional<qint64> invoiceNumber(const QString& id) {
+  bool ok = false;
+  const qint64 number = id.trimmed().toLongLong(&ok);
+  if (!ok || number < 1) return std::nullopt;
+  return number;
+}
+
 void storeSales(PreferenceStore& preferences, const Json& sales) {
   if (!preferences.setString(saleInFlightKey(), QString::fromStdString(sales.dump()))) {
     throw PreferenceWriteError(saleInFlightKey());
@@ -152,6 +172,33 @@ void SaleInFlightStore::rememberKeysHeard(const QString& companyId, const QStrin
   all[(companyId.trimmed() + QLatin1Char('_') + branchId.trimmed()).toStdString()] = heard;
   if (!preferences_->setString(keysHeardKey(), QString::fromStdString(all.dump()))) {
     throw PreferenceWriteError(keysHeardKey());
+  }
+}
+
+std::optional<QString> SaleInFlightStore::newestInvoice(const QString& companyId, const QString& branchId) const {
+  const Json all = storedObject(*preferences_, newestInvoiceKey());
+  const auto found = all.find(branchEntry(companyId, branchId));
+  if (found == all.end() || !found->is_string()) return std::nullopt;
+  const QString id = QString::fromStdString(found->get<std::string>()).trimmed();
+  if (id.isEmpty()) return std::nullopt;
+  return id;
+}
+
+void SaleInFlightStore::rememberNewestInvoice(const QString& companyId, const QString& branchId,
+                                              const QString& invoiceId) {
+  const QString id = invoiceId.trimmed();
+  if (id.isEmpty()) return;
+  const std::optional<QString> kept = newestInvoice(companyId, branchId);
+  if (kept && *kept == id) return;
+  if (kept) {
+    const std::optional<qint64> keptNumber = invoiceNumber(*kept);
+    const std::optional<qint64> number = invoiceNumber(id);
+    if (keptNumber && number && *number < *keptNumber) return;
+  }
+  Json all = storedObject(*preferences_, newestInvoiceKey());
+  all[branchEntry(companyId, branchId)] = id.toStdString();
+  if (!preferences_->setString(newestInvoiceKey(), QString::fromStdString(all.dump()))) {
+    throw PreferenceWriteError(newestInvoiceKey());
   }
 }
 

@@ -33,8 +33,8 @@ struct SaleInFlight {
   std::optional<QString> draftId;  // the draft the sale updates and issues; none for a new invoice
   // The invoice this terminal completed last before this sale: never taken for it.
   std::optional<QString> previousInvoiceId;
-  // The newest invoice of the branch the terminal knew when the sale was sent (its invoice list's first):
-  // the sale can only be one stored after it.
+  // The newest invoice of the branch the terminal knew when the sale was sent (the newer of the one kept
+  // for the branch and its invoice list's first): the sale can only be one stored after it.
   std::optional<QString> newestKnownInvoiceId;
   // The sale attempt's own key, sent as "Idempotency-Key" (a random UUID); empty in a record written
   // before sales carried one.
@@ -78,6 +78,9 @@ public:
   // Whether each branch's back end named the key back on its last keyed answer: a JSON object of
   // company id + "_" + branch id to true or false.
   static constexpr auto kKeysHeardPreferenceKey = "pos_sale_keys_heard_v1";
+  // The newest invoice of each branch the terminal has seen answered: a JSON object of company id + "_" +
+  // branch id to the invoice id.
+  static constexpr auto kNewestInvoicePreferenceKey = "pos_sale_newest_invoice_v1";
 
   explicit SaleInFlightStore(std::shared_ptr<PreferenceStore> preferences);
 
@@ -91,6 +94,12 @@ public:
   bool keysHeard(const QString& companyId, const QString& branchId) const;
   // Writes only when it changes.
   void rememberKeysHeard(const QString& companyId, const QString& branchId, bool heard);
+
+  // The newest invoice of the branch the terminal has seen answered; none before the first.
+  std::optional<QString> newestInvoice(const QString& companyId, const QString& branchId) const;
+  // Keeps the id when it is newer than the one kept: a higher number where both are numbers, else any
+  // other id. Writes only when it changes.
+  void rememberNewestInvoice(const QString& companyId, const QString& branchId, const QString& invoiceId);
 
 private:
   std::shared_ptr<PreferenceStore> preferences_;

@@ -1,5 +1,5 @@
 // The record of a sale in flight and how it is recognised among the branch's invoices: only the sale
-// itself (its user, terminal, session, lines and total, made after it was sent) is taken for it.
+// itself (its user, terminal, session, lines and total) is taken for it, whatever the back end's clock.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -46,9 +46,10 @@ TEST(SaleInFlight, OnlyTheSaleItselfIsTakenForIt) {
   };
   const std::vector<Case> cases = {
       {"the stored sale", [](Json&) {}, true},
-      {"made a minute before it was sent (clocks differ)", [](Json& i) { i["created_at"] = "2026-03-05T11:59:00Z"; }, true},
-      {"made long before it was sent", [](Json& i) { i["created_at"] = "2026-03-05T11:50:00Z"; }, false},
-      {"without a creation time", [](Json& i) { i.erase("created_at"); }, false},
+      // Its time is the back end's clock, which says nothing of the till's: the lookup places it by the back
+      // end's own order instead.
+      {"stamped ten minutes before it was sent", [](Json& i) { i["created_at"] = "2026-03-05T11:50:00Z"; }, true},
+      {"without a creation time", [](Json& i) { i.erase("created_at"); }, true},
       {"the invoice completed before it", [](Json& i) { i["id"] = 40; }, false},
       {"still a draft", [](Json& i) { i["draft"] = true; i["status"] = "draft"; }, false},
       {"cancelled", [](Json& i) { i["status"] = "cancelled"; }, false},
@@ -104,6 +105,16 @@ TEST(SaleInFlight, TheRecordIsKeptPerCompanyBranchAndUserAndReadsBackEqual) {
   EXPECT_TRUE(store.keysHeard(QStringLiteral("1"), QStringLiteral("2")));
   EXPECT_FALSE(store.keysHeard(QStringLiteral("1"), QStringLiteral("3")));
   EXPECT_EQ(store.read(QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("8")), other);
+
+  // So is the newest invoice each branch was seen to hold: a lower number never replaces a higher one.
+  EXPECT_EQ(store.newestInvoice(QStringLiteral("1"), QStringLiteral("2")), std::nullopt);
+  store.rememberNewestInvoice(QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("9005"));
+  store.rememberNewestInvoice(QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("998"));
+  store.rememberNewestInvoice(QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("12"));
+  EXPECT_EQ(store.newestInvoice(QStringLiteral("1"), QStringLiteral("2")), QStringLiteral("9005"));
+  EXPECT_EQ(store.newestInvoice(QStringLiteral("1"), QStringLiteral("3")), QStringLiteral("12"));
+  store.rememberNewestInvoice(QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("9006"));
+  EXPECT_EQ(store.newestInvoice(QStringLiteral("1"), QStringLiteral("2")), QStringLiteral("9006"));
 
   // A damaged preference or entry reads as none.
   for (const char* text : {"not json", "[1]", R"({"1_2_8": {"company_id": "1"}})"}) {

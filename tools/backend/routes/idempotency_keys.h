@@ -5,12 +5,14 @@
 //
 // A request with a key the branch has not kept yet goes to its route; a successful answer (2xx) is kept
 // with the key, the request's method, path and body. The same key again:
-//   - for the same method, path and body: the kept answer once more, with status 200 and the same body,
+//   - for the same method, path and body (see below): the kept answer once more, with status 200 and the same body,
 //     and "Idempotent-Replayed: true"; the route is not run again;
 //   - for anything else: 422 {"message", "errors": {"idempotency_key": [...]}}, and nothing is done.
 // A key that is empty after trimming, longer than 255 characters or holds control characters is refused
 // with 400. Every answer to a keyed request names the key back in its "Idempotency-Key" header, so a
-// client can tell that the key was heard. Keys are per company and branch.
+// client can tell that the key was heard. A key belongs to its user, company and branch: another user's
+// identical key is another key. Bodies are compared by value: the members of an object in any order, and
+// numbers by value.
 #include <QByteArray>
 #include <QString>
 

@@ -29,6 +29,8 @@
 //                                           default, or "drop"), "hold_ms" (60000), "times" (1)}: the next
 //                                           sales stored that way lose their answers (invoice_answer_faults.h)
 //
+// Times (created, issued, paid, cancelled, sent) are the back end's own clock (LocalBackend::now).
+//
 // A create or an issue that carries an "Idempotency-Key" header is acted on once for that key: the same
 // request again answers what the first one got (status 200, "Idempotent-Replayed: true"); see
 // idempotency_keys.h.
@@ -71,7 +73,8 @@ double round2(double value) { return std::round(value * 100.0) / 100.0; }
 // Whole hundredths, halves away from zero.
 qint64 cents(double value) { return static_cast<qint64>(std::llround(value * 100.0)); }
 
-QString nowIso() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODate); }
+// The time on the back end's clock.
+QString nowIso(const LocalBackend& backend) { return backend.now().toString(Qt::ISODate); }
 
 Json& invoicesOf(LocalBackend& backend, const HttpRequest& request) {
   return backend.data().records(request.param(QLatin1String(Router::kCompanyParam)),
@@ -254,7 +257,7 @@ Json applyOrder(LocalBackend& backend, const HttpRequest& request, const Json& b
   invoice["total_discount"] = cents(totals.discount) / 100.0;
   invoice["total_vat"] = (total - subtotal) / 100.0;
   invoice["total"] = total / 100.0;
-  invoice["updated_at"] = nowIso().toStdString();
+  invoice["updated_at"] = nowIso(backend).toStdString();
   return errors;
 }
 
@@ -335,11 +338,11 @@ qint64 nextNumber(LocalBackend& backend, const HttpRequest& request, const char*
 
 void markIssued(LocalBackend& backend, const HttpRequest& request, Json& invoice) {
   const qint64 number = nextNumber(backend, request, "irn");
-  const QString issuedAt = nowIso();
+  const QString issuedAt = nowIso(backend);
   invoice["draft"] = false;
   invoice["status"] = "issued";
   invoice["irn"] = QString::number(number).toStdString();
-  invoice["invoice_no"] = (QStringLiteral("INV-") + QString::number(QDate::currentDate().year()) + u'-' +
+  invoice["invoice_no"] = (QStringLiteral("INV-") + QString::number(backend.now().date().year()) + u'-' +
                            QStringLiteral("%1").arg(number, 6, 10, QLatin1Char('0')))
                               .toStdString();
   invoice["ref"] = (QStringLiteral("R") + QString::number(number)).toStdString();
@@ -354,7 +357,7 @@ void markIssued(LocalBackend& backend, const HttpRequest& request, Json& invoice
 
 // An issued invoice whose customer block asks for it ("send_sms" true) is texted to the customer's phone
 // once, as the back end does when it issues: the message is kept with the invoice as a sent one.
-void textInvoiceWhenAsked(Json& invoice) {
+void textInvoiceWhenAsked(const LocalBackend& backend, Json& invoice) {
   const Json customer = invoice.value("customer", Json());
   if (!customer.is_object() || customer.value("send_sms", Json(false)) != Json(true)) return;
   const QString phone = bodyText(customer, "phone").trimmed();
@@ -365,7 +368,7 @@ void textInvoiceWhenAsked(Json& invoice) {
                                      {"phone", phone.toStdString()},
                                      {"country", country.isEmpty() ? "SA" : country.toStdString()},
                                      {"trigger", "issue"},
-                                     {"sent_at", nowIso().toStdString()}});
+                                     {"sent_at", nowIso(backend).toStdString()}});
 }
 
 Json newInvoice(LocalBackend& backend, const HttpRequest& request, const Json& invoices) {
@@ -378,7 +381,7 @@ Json newInvoice(LocalBackend& backend, const HttpRequest& request, const Json& i
   invoice["draft"] = true;
   invoice["status"] = "draft";
   invoice["payment_status"] = "open";
-  invoice["created_at"] = nowIso().toStdString();
+  invoice["created_at"] = nowIso(backend).toStdString();
   return invoice;
 }
 
@@ -417,7 +420,7 @@ HttpResponse create(LocalBackend& backend, const HttpRequest& request) {
   if (!errors.empty()) return validationFailure(errors);
   if (!draft) {
     markIssued(backend, request, invoice);
-    textInvoiceWhenAsked(invoice);
+    textInvoiceWhenAsked(backend, invoice);
   }
   bool numericUser = false;
   const qint64 userId = request.userId.toLongLong(&numericUser);
@@ -494,7 +497,7 @@ HttpResponse issue(LocalBackend& backend, const HttpRequest& request) {
   }
   if (!errors.empty()) return validationFailure(errors);
   markIssued(backend, request, invoice);
-  textInvoiceWhenAsked(invoice);
+  textInvoiceWhenAsked(backend, invoice);
   *stored = invoice;
 
   // A JSON:API resource.
@@ -522,7 +525,7 @@ HttpResponse pay(LocalBackend& backend, const HttpRequest& request) {
   Json invoice = *stored;
   const Json errors = applyPayment(body, invoice);
   if (!errors.empty()) return validationFailure(errors);
-  invoice["paid_at"] = nowIso().toStdString();
+  invoice["paid_at"] = nowIso(backend).toStdString();
   *stored = invoice;
   return HttpResponse::json(Json{{"message", "Payment recorded."}, {"data", invoice}});
 }
@@ -596,7 +599,7 @@ HttpResponse returnLines(LocalBackend& backend, const HttpRequest& request) {
   for (const char* key : {"cashier_session_id", "pos_terminal_id"}) {
     if (body.contains(key) && !body[key].is_null()) creditNote[key] = body[key];
   }
-  creditNote["created_at"] = nowIso().toStdString();
+  creditNote["created_at"] = nowIso(backend).toStdString();
   if (!invoice.contains("returns") || !invoice["returns"].is_array()) invoice["returns"] = Json::array();
   invoice["returns"].push_back(creditNote);
   invoice["return_status"] = everything ? "returned" : "partially_returned";
@@ -610,7 +613,7 @@ HttpResponse cancel(LocalBackend& backend, const HttpRequest& request) {
   if (isCancelled(*stored)) return refused("invoice", "The invoice is already cancelled.");
   if (stored->contains("returns")) return refused("invoice", "An invoice with returns cannot be cancelled.");
   (*stored)["status"] = "cancelled";
-  (*stored)["cancelled_at"] = nowIso().toStdString();
+  (*stored)["cancelled_at"] = nowIso(backend).toStdString();
   return HttpResponse::message(200, QStringLiteral("Invoice cancelled."));
 }
 
@@ -641,7 +644,7 @@ HttpResponse send(LocalBackend& backend, const HttpRequest& request, const char*
   }
   if (!errors.empty()) return validationFailure(errors);
   if (!stored->contains("messages") || !(*stored)["messages"].is_array()) (*stored)["messages"] = Json::array();
-  Json message = Json{{"channel", channel}, {"phone", body["phone"]}, {"country", body["country"]}, {"sent_at", nowIso().toStdString()}};
+  Json message = Json{{"channel", channel}, {"phone", body["phone"]}, {"country", body["country"]}, {"sent_at", nowIso(backend).toStdString()}};
   if (whatsapp) message["attach_pdf"] = body["attach_pdf"];
   (*stored)["messages"].push_back(message);
   return HttpResponse::message(200, whatsapp ? QStringLiteral("Invoice sent via WhatsApp.") : QStringLiteral("SMS sent."));

@@ -12,6 +12,7 @@
 #include "core/printing/service/last_invoice_storage.h"
 #include "core/providers/invoices_api_provider.h"
 #include "core/providers/printing_providers.h"
+#include "core/services/invoices_api.h"
 #include "core/utils/api_json.h"
 #include "core/utils/invoice_readers.h"
 #include "core/utils/invoice_wall_clock.h"
@@ -39,6 +40,7 @@ using namespace std::chrono_literals;
 
 constexpr auto kRecoveredReceiptLimit = 25000ms;
 constexpr auto kRecoveredKitchenLimit = 20000ms;
+constexpr auto kNewestInvoiceLimit = 3000ms;
 
 // Event names and ids only.
 void inFlightLog(const QString& text) { qCInfo(lcSaleInFlight).noquote() << text; }
@@ -58,6 +60,14 @@ struct SaleScope {
   QString companyId;
   QString branchId;
 };
+
+// An invoice id as the back end's number; none when it is not a whole number above 0.
+std::optional<qint64> invoiceIdNumber(const QString& id) {
+  bool ok = false;
+  const qint64 number = id.trimmed().toLongLong(&ok);
+  if (!ok || number < 1) return std::nullopt;
+  return number;
+}
 
 // The signed-in user, company and branch of the selling session; none while it is not ready.
 std::optional<SaleScope> saleScopeOf(const std::optional<QString>& sessionKey) {
@@ -112,11 +122,8 @@ std::optional<SaleInFlight> PosCheckoutService::rememberSaleInFlight(SaleInFligh
   sale.userId = scope->userId;
   sale.startedAt = systemClock().now().toUTC();
   if (sale.idempotencyKey.isEmpty()) sale.idempotencyKey = newSaleKey();
-  const PosTransactionsState listed = ref_.read(posTransactionsProvider);
-  if (!listed.invoices.isEmpty() && !listed.invoices.first().id.trimmed().isEmpty()) {
-    sale.newestKnownInvoiceId = listed.invoices.first().id.trimmed();
-  }
   try {
+    sale.newestKnownInvoiceId = newestKnownInvoice(scope->companyId, scope->branchId);
     sale.previousInvoiceId = ref_.read(lastInvoiceStorageProvider)->read();
     sale.keysHeard = ref_.read(saleInFlightStoreProvider)->keysHeard(sale.companyId, sale.branchId);
     ref_.read(saleInFlightStoreProvider)->write(sale);
@@ -126,6 +133,44 @@ std::optional<SaleInFlight> PosCheckoutService::rememberSaleInFlight(SaleInFligh
     // Without the record the sale goes on as it always did.
     inFlightLog(QStringLiteral("[checkout] sale in flight not remembered: ") + QString::fromUtf8(e.what()));
     return std::nullopt;
+  }
+}
+
+std::optional<QString> PosCheckoutService::newestKnownInvoice(const QString& companyId, const QString& branchId) {
+  std::optional<QString> newest = ref_.read(saleInFlightStoreProvider)->newestInvoice(companyId, branchId);
+  const PosTransactionsState listed = ref_.read(posTransactionsProvider);
+  if (!listed.invoices.isEmpty() && !listed.invoices.first().id.trimmed().isEmpty()) {
+    const QString first = listed.invoices.first().id.trimmed();
+    const std::optional<qint64> firstNumber = invoiceIdNumber(first);
+    const std::optional<qint64> newestNumber = newest ? invoiceIdNumber(*newest) : std::nullopt;
+    if (!newest || !firstNumber || !newestNumber || *firstNumber > *newestNumber) newest = first;
+  }
+  return newest;
+}
+
+QCoro::Task<> PosCheckoutService::learnNewestInvoice() {
+  const std::optional<SaleScope> scope = saleScopeOf(ref_.read(posCatalogSessionKeyProvider));
+  if (!scope) co_return;
+  try {
+    if (newestKnownInvoice(scope->companyId, scope->branchId)) co_return;
+    // Nothing of the branch seen yet: its newest invoice is where a lookup of this sale would stop.
+    auto reading = withTimeout(ref_.read(invoicesApiProvider)->listInvoices(1, 1), kNewestInvoiceLimit,
+                               QStringLiteral("newest invoice"), systemClock());
+    const QList<InvoiceRecord> newest = co_await std::move(reading);
+    if (!newest.isEmpty()) noteNewestInvoice(newest.first().id);
+  } catch (...) {
+    // The sale goes on: a later lookup without it asks the cashier rather than guess.
+    inFlightLog(QStringLiteral("[checkout] newest invoice not read: ") + inFlightFailureText(std::current_exception()));
+  }
+}
+
+void PosCheckoutService::noteNewestInvoice(const QString& invoiceId) {
+  const std::optional<SaleScope> scope = saleScopeOf(ref_.read(posCatalogSessionKeyProvider));
+  if (!scope || invoiceId.trimmed().isEmpty()) return;
+  try {
+    ref_.read(saleInFlightStoreProvider)->rememberNewestInvoice(scope->companyId, scope->branchId, invoiceId);
+  } catch (const std::exception& e) {
+    inFlightLog(QStringLiteral("[checkout] newest invoice not remembered: ") + QString::fromUtf8(e.what()));
   }
 }
 
@@ -151,6 +196,7 @@ void PosCheckoutService::closeEarlierSale(const SaleInFlight& sale, const Invoic
   InvoiceRecord record = invoice;
   record.raw = applyCheckoutPaymentToInvoiceRaw(record.raw, sale.cashPaid, sale.paymentMethod, sale.paymentStatus);
   inFlightLog(QStringLiteral("[checkout] sale in flight went through: ") + record.id);
+  noteNewestInvoice(record.id);
   try {
     ref_.read(lastInvoiceStorageProvider)->save(record.id);
   } catch (const std::exception& e) {
@@ -179,6 +225,10 @@ QCoro::Task<PosOrderTabSnapshot> PosCheckoutService::orderOfSaleInFlight(SaleInF
   order.printInvoice = sale.printReceipt;
   order.printKitchen = sale.printKitchen;
   order.openCashDrawer = sale.openCashDrawer;
+  // Sold again with the same lines, it goes under the same key.
+  if (!sale.idempotencyKey.trimmed().isEmpty()) {
+    order.earlierAttempt = PosEarlierSaleAttempt{sale.idempotencyKey.trimmed(), sale.items()};
+  }
   const std::optional<QString> draftId = draftGone ? std::nullopt : sale.draftId;
   // The cart's kitchen memory goes on under its own key; a draft's under the draft's id.
   if (!draftId && !sale.kitchenKey.isEmpty()) order.kitchenKey = sale.kitchenKey;
@@ -226,30 +276,31 @@ QCoro::Task<SaleInFlightRecovery> PosCheckoutService::recoverSaleInFlight() {
   }
   RecoveryBusyGuard guard(busy_);
 
-  SaleInFlightLookup lookup;
-  try {
-    auto asking = lookUpSaleInFlight(ref_.read(invoicesApiProvider), *pending);
-    lookup = co_await std::move(asking);
-  } catch (...) {
-    recovered.outcome = SaleInFlightRecovery::Outcome::unknown;
-    recovered.error = inFlightFailureText(std::current_exception());
-    inFlightLog(QStringLiteral("[checkout] sale in flight could not be looked up"));
-    co_return recovered;
-  }
+  // Sent again under its key where the back end keeps keys; else looked for.
+  auto weighing = earlierPressAtStart(ref_.read(invoicesApiProvider), *pending);
+  const EarlierPress found = co_await std::move(weighing);
+  if (found.keysHeard) noteKeysHeard(*found.keysHeard);
 
-  if (lookup.fate == SaleInFlightFate::unclear) {
-    // Kept until the cashier says (settleUnclearSale).
+  if (found.answer == EarlierPress::Answer::askCashier) {
+    if (found.doubt == EarlierPress::Doubt::unreachable) {
+      recovered.outcome = SaleInFlightRecovery::Outcome::unknown;
+      recovered.error = found.error;
+      inFlightLog(QStringLiteral("[checkout] sale in flight could not be looked up"));
+      co_return recovered;
+    }
+    // Kept until the cashier says (restoreUnclearSale).
     recovered.outcome = SaleInFlightRecovery::Outcome::unclear;
-    recovered.candidates = lookup.candidates;
-    inFlightLog(QStringLiteral("[checkout] sale in flight unclear: ") + lookup.candidates.join(QLatin1Char(',')));
+    recovered.candidates = found.candidates;
+    inFlightLog(QStringLiteral("[checkout] sale in flight unclear: ") + found.candidates.join(QLatin1Char(',')));
     co_return recovered;
   }
 
-  if (lookup.fate == SaleInFlightFate::completed && lookup.invoice) {
-    const InvoiceRecord& invoice = *lookup.invoice;
+  if (found.answer == EarlierPress::Answer::stored && found.invoice) {
+    const InvoiceRecord& invoice = *found.invoice;
     recovered.outcome = SaleInFlightRecovery::Outcome::completed;
     recovered.invoiceId = invoice.id;
     recovered.invoice = invoice;
+    recovered.storedNow = found.storedNow;
     if (pending->kitchenWanted) {
       // What the kitchen has of the order now (a draft's ticket may have gone out before the answer was
       // lost), read before the sale's bookkeeping forgets it.
@@ -280,8 +331,59 @@ QCoro::Task<SaleInFlightRecovery> PosCheckoutService::recoverSaleInFlight() {
     co_return recovered;
   }
 
-  auto restoring = restoreSaleInFlight(*pending, lookup.draftGone);
+  // It never arrived: its order goes back into an order tab, to be sent anew under its key.
+  auto restoring = restoreSaleInFlight(*pending, found.draftGone);
   co_return co_await std::move(restoring);
+}
+
+QCoro::Task<EarlierPress> PosCheckoutService::answerEarlierPress(PressedOrder order) {
+  const std::optional<SaleInFlight> pending = saleInFlight();
+  auto weighing = earlierPressAtPress(ref_.read(invoicesApiProvider), pending, order);
+  const EarlierPress press = co_await std::move(weighing);
+  if (!pending) co_return press;
+  switch (press.answer) {
+    case EarlierPress::Answer::sendAgain:
+      // The same attempt, sent again: its record stays until the answer has been handled.
+      break;
+    case EarlierPress::Answer::sendAnew:
+      forgetSaleInFlight(*pending);
+      break;
+    case EarlierPress::Answer::stored:
+      if (press.sameOrder) {
+        noteNewestInvoice(press.invoice->id);
+        forgetSaleInFlight(*pending);
+      } else {
+        // The order on the screen changed since: it is left for the cashier to look at.
+        closeEarlierSale(*pending, *press.invoice);
+      }
+      break;
+    case EarlierPress::Answer::askCashier:
+      if (press.doubt == EarlierPress::Doubt::unreachable) {
+        // Kept: the next press asks again before it sends.
+        inFlightLog(QStringLiteral("[checkout] sale in flight lookup: ") + press.error.value_or(QString()));
+        break;
+      }
+      // Only the cashier can tell: the next press sends the order, under the earlier key when it is that
+      // order, so that a back end that kept the key answers what it stored.
+      forgetSaleInFlight(*pending);
+      if (press.sameOrder && !press.key.isEmpty()) {
+        ref_.notifier(cartProvider).setEarlierAttempt(PosEarlierSaleAttempt{press.key, order.items});
+      }
+      break;
+  }
+  co_return press;
+}
+
+std::optional<QString> PosCheckoutService::earlierPressRefusal(const EarlierPress& press) {
+  if (press.answer == EarlierPress::Answer::stored && !press.sameOrder && press.invoice) {
+    return tr(QStringLiteral("pos.checkout.in_flight.completed_other"),
+              {{QStringLiteral("invoice"), press.invoice->id}});
+  }
+  if (press.answer != EarlierPress::Answer::askCashier) return std::nullopt;
+  if (press.doubt == EarlierPress::Doubt::unreachable) return tr(QStringLiteral("pos.checkout.in_flight.check_failed"));
+  if (press.candidates.isEmpty()) return tr(QStringLiteral("pos.checkout.in_flight.unclear_unseen"));
+  return tr(QStringLiteral("pos.checkout.in_flight.unclear"),
+            {{QStringLiteral("invoices"), invoiceNumbersText(press.candidates)}});
 }
 
 QCoro::Task<SaleInFlightRecovery> PosCheckoutService::restoreSaleInFlight(SaleInFlight sale, bool draftGone) {

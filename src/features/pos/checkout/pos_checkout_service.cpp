@@ -662,265 +662,343 @@ QCoro::Task<PosCheckoutResult> PosCheckoutService::printUnpaidBill() {
 
 // --- Sale ---
 
+// A sale as captured before its requests: every later step works on these, not on the emptied cart.
+struct PosCheckoutService::SaleCapture {
+  bool printReceipt = false;
+  bool printKitchen = false;
+  bool drawerSwitch = false;
+  std::optional<PosEarlierSaleAttempt> earlierAttempt;
+  QString kitchenKey;
+  std::optional<QString> draftId;
+  std::optional<PosTable> table;
+  QList<CartLine> lines;
+  // What the kitchen already has of this order (the draft's memory, else the cart's).
+  KitchenQuantities kitchenSent;
+  std::shared_ptr<InvoicesApi> invoices;
+  bool smsChoice = false;
+  std::optional<QString> customerPhone;
+  QString country;
+  bool kitchenWanted = false;
+  bool tableOrder = false;
+  std::optional<qint64> tagId;
+  std::optional<QString> tableTicketLine;
+  std::optional<QString> orderTypeName;
+
+  bool continuesDraft() const { return draftId.has_value(); }
+};
+
+// The payment of a sale: as the cashier chose it, or as the earlier press of the same sale paid it.
+struct PosCheckoutService::SalePayment {
+  QString method;  // the key as the caller gave it
+  QString status;
+  std::optional<double> cashPaid;
+  Json map = Json::object();  // what is sent: status, method in the back end's form, cash paid, split rows
+  bool kickDrawer = false;
+};
+
+// What the sale's requests came to.
+struct PosCheckoutService::SentSale {
+  InvoiceRecord record;
+  bool storedBefore = false;  // the invoice an earlier press of this sale stored
+  // A continued table draft's kitchen job, started between its update and its issue.
+  std::optional<SharedTask<KitchenPrintAnswer>> kitchenJob;
+};
+
+PosCheckoutService::SaleCapture PosCheckoutService::captureSale(const CartState& cart) {
+  SaleCapture sale;
+  sale.printReceipt = cart.printInvoice;
+  sale.printKitchen = cart.printKitchen;
+  sale.drawerSwitch = cart.openCashDrawer;
+  sale.earlierAttempt = cart.earlierAttempt;
+  sale.kitchenKey = cart.kitchenKey;
+  const PosOrderTypesState orderTypes = ref_.read(posOrderTypesProvider);
+  sale.draftId = orderTypes.hasActiveDraft() ? orderTypes.draftInvoiceId : std::nullopt;
+  sale.table = orderTypes.selectedTable;
+  sale.lines = ref_.notifier(cartProvider).snapshotLines();
+  sale.invoices = ref_.read(invoicesApiProvider);
+  // Read now, as voiding the cart and ending the draft forget it.
+  try {
+    sale.kitchenSent =
+        ref_.read(kitchenSnapshotStorageProvider)->readForDraft(sale.draftId ? *sale.draftId : sale.kitchenKey);
+  } catch (...) {
+  }
+  sale.smsChoice = ref_.read(sendInvoiceSmsOnCheckoutProvider);
+  const std::optional<MgmtCustomer> customer = ref_.read(selectedPosCustomerProvider);
+  if (customer) sale.customerPhone = customer->phone;
+  sale.country =
+      customer && !customer->country.trimmed().isEmpty() ? customer->country.trimmed() : QStringLiteral("SA");
+  sale.kitchenWanted = shouldPrintKitchen(cart.printKitchen);
+  const std::optional<OrderType> orderType = orderTypes.selectedOrderType();
+  sale.tableOrder = orderType && orderType->requiresTable;
+  if (orderType && !orderType->name.trimmed().isEmpty()) sale.orderTypeName = orderType->name.trimmed();
+  if (sale.table && !sale.table->id.isEmpty()) sale.tagId = sale.table->id.trimmed().toLongLong();
+  if (sale.table && !sale.table->name.trimmed().isEmpty()) {
+    sale.tableTicketLine = QStringLiteral("Table No : ") + sale.table->name.trimmed();
+  }
+  return sale;
+}
+
+PosCheckoutService::SalePayment PosCheckoutService::salePayment(const QString& method,
+                                                                const CompleteSaleOptions& options, bool drawerSwitch) {
+  SalePayment payment;
+  payment.method = method;
+  payment.status = options.paymentStatus;
+  payment.cashPaid = options.cashPaid;
+  const QString apiMethod = toApiPaymentMethod(method);
+  const QList<Json> apiRows = toApiSplitRows(options.payments.value_or(QList<Json>()));
+  payment.map["payment_status"] = options.paymentStatus.toStdString();
+  payment.map["payment_method"] = apiMethod.toStdString();
+  if (options.cashPaid) payment.map["cash_paid"] = *options.cashPaid;
+  if (!apiRows.isEmpty()) {
+    Json rows = Json::array();
+    for (const Json& row : apiRows) rows.push_back(row);
+    payment.map["payments"] = std::move(rows);
+  }
+  payment.kickDrawer = shouldKickCashDrawerOnCheckout(drawerSwitch, apiMethod, options.paymentStatus, apiRows);
+  return payment;
+}
+
+PosCheckoutService::SalePayment PosCheckoutService::earlierPayment(const SaleInFlight& earlier, bool drawerSwitch) {
+  SalePayment payment;
+  payment.method = earlier.paymentMethod;
+  payment.status = earlier.paymentStatus;
+  payment.cashPaid = earlier.cashPaid;
+  QList<Json> paidRows;
+  for (const Json& row : earlier.body.value("payments", Json::array())) paidRows.append(row);
+  payment.kickDrawer = shouldKickCashDrawerOnCheckout(drawerSwitch, toApiPaymentMethod(payment.method), payment.status,
+                                                      paidRows);
+  return payment;
+}
+
+std::optional<SaleInFlight> PosCheckoutService::rememberSaleSent(const SaleCapture& sale, const SalePayment& payment,
+                                                                 const Json& order, const QString& key) {
+  SaleInFlight remembered;
+  remembered.draftId = sale.draftId;
+  remembered.body = order;
+  remembered.idempotencyKey = key;
+  remembered.paymentMethod = payment.method;
+  remembered.paymentStatus = payment.status;
+  remembered.cashPaid = payment.cashPaid;
+  if (sale.table && !sale.table->name.trimmed().isEmpty()) remembered.tableName = sale.table->name.trimmed();
+  if (const std::optional<PosWaiter> waiter = ref_.read(selectedPosWaiterProvider)) {
+    remembered.waiterName = waiter->name;
+  }
+  remembered.orderTypeName = sale.orderTypeName;
+  remembered.printReceipt = sale.printReceipt;
+  remembered.printKitchen = sale.printKitchen;
+  remembered.openCashDrawer = sale.drawerSwitch;
+  remembered.kitchenWanted = sale.kitchenWanted;
+  remembered.kitchenKey = sale.kitchenKey;
+  remembered.kitchenSent = sale.kitchenSent;
+  return rememberSaleInFlight(std::move(remembered));
+}
+
+QCoro::Task<PosCheckoutService::SentSale> PosCheckoutService::sendSale(SaleCapture sale, Json order, Json issue,
+                                                                      std::optional<SaleInFlight> inFlight) {
+  // Without a record (it could not be written) the attempt still has its own key.
+  const QString key = inFlight ? inFlight->idempotencyKey : newSaleKey();
+  SentSale sent;
+  try {
+    InvoicesApi::KeyedAnswer answer;
+    if (sale.continuesDraft()) {
+      auto updating = sale.invoices->updateDraft(*sale.draftId, order);
+      const InvoiceRecord updated = co_await std::move(updating);
+      if (sale.kitchenWanted && sale.tableOrder) {
+        const QString reference = kotOrderRefForInvoice(updated.id, updated.raw);
+        sent.kitchenJob =
+            startKitchenJob(maybePrintKitchenDeltas(*sale.draftId, sale.lines, reference, sale.tableTicketLine));
+      }
+      auto issuing = sale.invoices->issueInvoiceOnce(*sale.draftId, issue, key);
+      answer = co_await std::move(issuing);
+    } else {
+      auto creating = sale.invoices->createInvoiceOnce(order, key);
+      answer = co_await std::move(creating);
+    }
+    sent.record = answer.record;
+    sent.storedBefore = answer.replayed;
+    noteKeysHeard(answer.keyHeard || answer.replayed);
+  } catch (...) {
+    // Nothing was stored for certain: the next press sells anew. Any other failure may have come after the
+    // back end stored the sale: the record stays, and the next press asks before it sends.
+    if (inFlight && isDefinitelyNotStored(std::current_exception())) forgetSaleInFlight(*inFlight);
+    throw;
+  }
+  if (inFlight) forgetSaleInFlight(*inFlight);
+  noteNewestInvoice(sent.record.id);
+  co_return sent;
+}
+
+PosCheckoutResult PosCheckoutService::finishSale(const SaleCapture& sale, const SalePayment& payment, SentSale sent,
+                                                 const Json& customerSent) {
+  // 10. The payment merged into the returned record.
+  InvoiceRecord record = sent.record;
+  if (!record.id.isEmpty()) {
+    record.raw = applyCheckoutPaymentToInvoiceRaw(record.raw, payment.cashPaid, payment.method, payment.status);
+  }
+  // 11.
+  const QString invoiceId = record.id;
+
+  // 12.–15. The cart, the table session, a continued draft's waiter and the sale's selections.
+  ref_.notifier(cartProvider).voidOrder();
+  ref_.notifier(posOrderTypesProvider).clearTableSession();
+  if (sale.continuesDraft()) forgetDraftWaiter(*sale.draftId);
+  clearCustomerAfterSale();
+
+  // 16. Part of this order already went to the kitchen: only the rest goes now.
+  std::optional<std::vector<KitchenDelta>> cartRemainder;
+  if (!sale.kitchenSent.empty()) cartRemainder = kitchenRemainder(sale.lines, sale.kitchenSent);
+  const QString tableName = sale.table ? sale.table->name.trimmed() : QString();
+  if (!sale.tableOrder && sale.kitchenWanted) {
+    const QString reference = kotOrderRefForInvoice(invoiceId, record.raw, true);
+    const std::optional<QDateTime> printedAt = wallClockDateTime(invoiceWallClock(record.raw));
+    const std::optional<QString> timeLabel = invoiceTimeLabel(record.raw);
+    if (cartRemainder) {
+      sent.kitchenJob =
+          startKitchenJob(printKitchenLines(*cartRemainder, reference, tableName, printedAt, timeLabel, false));
+    } else {
+      sent.kitchenJob = startKitchenJob(printKitchenFullCart(sale.lines, reference, tableName, printedAt, timeLabel));
+    }
+  }
+
+  // 17. The drawer, the receipt and a new table order's kitchen tickets, in the background.
+  const bool receiptJobOn =
+      isPrintJobEnabled(ref_.read(appSettingsProvider).printJobs, QString::fromLatin1(PrintJobSetting::kReceipt));
+  if (payment.kickDrawer || sale.printReceipt || sale.kitchenWanted) {
+    PostSaleWork work;
+    work.invoiceId = invoiceId;
+    work.record = record;
+    work.lines = sale.lines;
+    work.tableName = tableName;
+    work.kickDrawer = payment.kickDrawer;
+    work.printReceipt = sale.printReceipt;
+    work.reportReceipt = sale.printReceipt && receiptJobOn && !invoiceId.isEmpty();
+    work.kitchenWanted = sale.kitchenWanted;
+    work.kitchenJob = sent.kitchenJob;
+    work.cartRemainder = cartRemainder;
+    spawn(ref_, [&] { return keepingAlive(weak_from_this().lock(), runPostSaleWork(std::move(work), jobs_)); },
+          "checkout print");
+  }
+
+  // 18. The last invoice, for reprinting.
+  if (!invoiceId.isEmpty()) {
+    try {
+      ref_.read(lastInvoiceStorageProvider)->save(invoiceId);
+    } catch (const std::exception& e) {
+      logLine(QStringLiteral("[checkout] last invoice: ") + QString::fromUtf8(e.what()));
+    }
+  }
+  // 19. Packaging stock and the local bookkeeping.
+  spawn(ref_, [&] { return keepingAlive(weak_from_this().lock(), syncPackagingStockAfterSale(sale.lines, jobs_)); },
+        "checkout packaging stock");
+  spawn(ref_,
+        [&] {
+          return keepingAlive(weak_from_this().lock(), persistSaleLocally(record, sale.draftId, payment.method,
+                                                                         payment.status, payment.cashPaid, jobs_));
+        },
+        "checkout local bookkeeping");
+
+  // 20. The SMS. The body asked the back end to text the invoice when it carried the choice with the
+  // customer: a second request would send the customer a second message.
+  const bool smsWithInvoice = customerSent.is_object() && customerSent.value("send_sms", false) == true;
+  if (sale.smsChoice && !smsWithInvoice) {
+    spawn(ref_,
+          [&] {
+            return sendCheckoutInvoiceSms(sale.invoices, sale.country, invoiceId,
+                                          sale.customerPhone.value_or(QString()), jobs_);
+          },
+          "checkout sms");
+  }
+
+  // 21. The answer.
+  QString message = sent.storedBefore ? tr(QStringLiteral("pos.checkout.in_flight.completed_earlier"),
+                                           {{QStringLiteral("invoice"), invoiceId}})
+                                      : QStringLiteral("Sale completed (#") + invoiceId + QStringLiteral(").");
+  if (sale.printReceipt || sale.kitchenWanted) message += QStringLiteral(" Printing…");
+  PosCheckoutResult result = PosCheckoutResult::ok(message);
+  result.invoiceId = invoiceId;
+  result.customerPhone = sale.customerPhone;
+  result.customerCountry = sale.country;
+  return result;
+}
+
 QCoro::Task<PosCheckoutResult> PosCheckoutService::completeSale(QString paymentMethod, CompleteSaleOptions options) {
   if (*busy_) co_return PosCheckoutResult::failure(tr(QStringLiteral("pos.checkout.busy")));
   BusyGuard guard(busy_);
 
+  // 1. The cart holds lines.
   const CartState cart = ref_.read(cartProvider);
   if (cart.lines.isEmpty()) co_return PosCheckoutResult::failure(kAddProductsFirst);
+  // 2. A cashier session is open where the settings ask for one.
   if (ref_.read(appSettingsProvider).requireCashierSessionForSale) {
     const PosSessionInfo info = ref_.read(posSessionProvider).info;
     if (!info.isOpen || !info.cashierSessionId || *info.cashierSessionId < 1) {
       co_return PosCheckoutResult::failure(tr(QStringLiteral("pos.session.required_before_sale")));
     }
   }
+  // 3. The order type allows the sale.
   if (const std::optional<QString> invalid = validateOrderTypeForSale()) co_return PosCheckoutResult::failure(*invalid);
 
-  // Everything after the requests works on these, not on the emptied cart.
-  const PosOrderTypesState orderTypes = ref_.read(posOrderTypesProvider);
-  const std::optional<QString> draftId = orderTypes.hasActiveDraft() ? orderTypes.draftInvoiceId : std::nullopt;
-  const std::optional<PosTable> table = orderTypes.selectedTable;
-  const QList<CartLine> lines = ref_.notifier(cartProvider).snapshotLines();
-  const std::shared_ptr<InvoicesApi> invoices = ref_.read(invoicesApiProvider);
-  // What the kitchen already has of this order (the draft's memory, else the cart's): the sale's own
-  // tickets carry only the rest. Read now, as voiding the cart and ending the draft forget it.
-  KitchenQuantities kitchenSent;
-  try {
-    kitchenSent = ref_.read(kitchenSnapshotStorageProvider)->readForDraft(draftId ? *draftId : cart.kitchenKey);
-  } catch (...) {
-  }
-
+  // 4. Captured once.
+  const SaleCapture sale = captureSale(cart);
+  // 5. The branch's switches.
   auto settingsTask = ensureBranchSettingsLoaded();
   const BranchPosSettings settings = co_await std::move(settingsTask);
-
-  const QString apiMethod = toApiPaymentMethod(paymentMethod);
-  const QList<Json> apiRows = toApiSplitRows(options.payments.value_or(QList<Json>()));
-  Json paymentMap = Json::object();
-  paymentMap["payment_status"] = options.paymentStatus.toStdString();
-  paymentMap["payment_method"] = apiMethod.toStdString();
-  if (options.cashPaid) paymentMap["cash_paid"] = *options.cashPaid;
-  if (!apiRows.isEmpty()) {
-    Json rows = Json::array();
-    for (const Json& row : apiRows) rows.push_back(row);
-    paymentMap["payments"] = std::move(rows);
-  }
-  bool kickDrawer = shouldKickCashDrawerOnCheckout(cart.openCashDrawer, apiMethod, options.paymentStatus, apiRows);
+  // 6. The payment and the drawer.
+  SalePayment payment = salePayment(paymentMethod, options, cart.openCashDrawer);
 
   try {
+    // 7. The order as it will be sent: the draft's update, else the new invoice, with the payment and the
+    // session; and the customer object of a draft's issue.
     const Json session = sessionFields();
-    for (const auto& [key, value] : session.items()) paymentMap[key] = value;
-    const bool smsChoice = ref_.read(sendInvoiceSmsOnCheckoutProvider);
-    const std::optional<MgmtCustomer> customer = ref_.read(selectedPosCustomerProvider);
-    const std::optional<QString> customerPhone = customer ? std::optional<QString>(customer->phone) : std::nullopt;
-    const QString country = customer && !customer->country.trimmed().isEmpty() ? customer->country.trimmed()
-                                                                                 : QStringLiteral("SA");
-    const bool continuesDraft = draftId.has_value();
-    const bool kitchenWanted = shouldPrintKitchen(cart.printKitchen);
-    const std::optional<OrderType> orderType = orderTypes.selectedOrderType();
-    const bool tableOrder = orderType && orderType->requiresTable;
-    std::optional<qint64> tagId;
-    if (table && !table->id.isEmpty()) tagId = table->id.trimmed().toLongLong();
-    const std::optional<QString> tableTicketLine =
-        table && !table->name.trimmed().isEmpty() ? std::optional<QString>(QStringLiteral("Table No : ") + table->name.trimmed())
-                                                 : std::nullopt;
+    for (const auto& [key, value] : session.items()) payment.map[key] = value;
+    Json order = baseInvoiceBody(sale.continuesDraft(), sale.lines, settings.productPackagingEnabled, sale.tagId);
+    for (const auto& [key, value] : payment.map.items()) order[key] = value;
+    Json customerSent = sale.continuesDraft() ? customerPayload(sale.smsChoice) : order.value("customer", Json());
 
-    // The order as it will be sent: the draft's update, else the new invoice.
-    Json order = baseInvoiceBody(continuesDraft, lines, settings.productPackagingEnabled, tagId);
-    for (const auto& [key, value] : paymentMap.items()) order[key] = value;
-
-    // An earlier press of this user whose answer never came: what became of it decides first, and it is
-    // never stored twice.
-    std::optional<InvoiceRecord> earlier;
-    // The earlier press sent again as it was, under its own key, to a back end that keeps keys.
-    std::optional<SaleInFlight> resent;
-    // The key this press goes under: the earlier press's when it had the same order, else a new one.
-    QString saleKey;
-    if (const std::optional<SaleInFlight> pending = saleInFlight()) {
-      const bool sameOrder = pending->draftId == draftId && pending->items() == order.value("items", Json::array());
-      if (sameOrder && !pending->draftId && pending->keysHeard && !pending->idempotencyKey.isEmpty()) {
-        resent = pending;
-      } else {
-        SaleInFlightLookup lookup;
-        try {
-          auto asking = lookUpSaleInFlight(invoices, *pending);
-          lookup = co_await std::move(asking);
-        } catch (...) {
-          logLine(QStringLiteral("[checkout] sale in flight lookup: ") + errorText(std::current_exception()));
-          co_return PosCheckoutResult::failure(tr(QStringLiteral("pos.checkout.in_flight.check_failed")));
-        }
-        if (lookup.fate == SaleInFlightFate::unclear) {
-          // Only the cashier can tell: this cart goes on the next press.
-          forgetSaleInFlight(*pending);
-          co_return PosCheckoutResult::failure(tr(QStringLiteral("pos.checkout.in_flight.unclear"),
-                                                  {{QStringLiteral("invoices"), invoiceNumbersText(lookup.candidates)}}));
-        }
-        if (lookup.fate == SaleInFlightFate::completed && lookup.invoice) {
-          if (!sameOrder) {
-            // The order on the screen changed since: it is left for the cashier to look at.
-            closeEarlierSale(*pending, *lookup.invoice);
-            co_return PosCheckoutResult::failure(tr(QStringLiteral("pos.checkout.in_flight.completed_other"),
-                                                    {{QStringLiteral("invoice"), lookup.invoice->id}}));
-          }
-          earlier = lookup.invoice;
-        } else if (sameOrder) {
-          saleKey = pending->idempotencyKey;
-        }
-        forgetSaleInFlight(*pending);
-      }
-      if (earlier || resent) {
-        // The sale stored (or to be stored) is the one paid then.
-        paymentMethod = pending->paymentMethod;
-        options.paymentStatus = pending->paymentStatus;
-        options.cashPaid = pending->cashPaid;
-        QList<Json> paidRows;
-        for (const Json& row : pending->body.value("payments", Json::array())) paidRows.append(row);
-        kickDrawer = shouldKickCashDrawerOnCheckout(cart.openCashDrawer, toApiPaymentMethod(paymentMethod),
-                                                    options.paymentStatus, paidRows);
-      }
+    // What became of an earlier press whose answer never came decides how this one goes; a sale is never
+    // stored twice.
+    auto weighing =
+        answerEarlierPress(PressedOrder{sale.draftId, order.value("items", Json::array()), sale.earlierAttempt});
+    const EarlierPress earlier = co_await std::move(weighing);
+    if (const std::optional<QString> refusal = earlierPressRefusal(earlier)) {
+      co_return PosCheckoutResult::failure(*refusal);
     }
+    if (earlier.earlier) payment = earlierPayment(*earlier.earlier, cart.openCashDrawer);
 
-    std::optional<SharedTask<KitchenPrintAnswer>> kitchenJob;
-    Json customerSent = continuesDraft ? customerPayload(smsChoice) : order.value("customer", Json());
-    InvoiceRecord record;
-    if (earlier) {
-      record = *earlier;
-      if (continuesDraft && kitchenWanted && tableOrder) {
+    // 8.–9. The draft updated and issued, or the new invoice created; or the invoice the earlier press of
+    // this sale stored.
+    SentSale sent;
+    if (earlier.answer == EarlierPress::Answer::stored) {
+      sent.record = *earlier.invoice;
+      sent.storedBefore = true;
+      if (sale.continuesDraft() && sale.kitchenWanted && sale.tableOrder) {
         // The draft's ticket may or may not have gone out before the answer was lost: its memory knows.
-        kitchenJob = startKitchenJob(
-            maybePrintKitchenDeltas(*draftId, lines, kotOrderRefForInvoice(record.id, record.raw), tableTicketLine));
+        sent.kitchenJob = startKitchenJob(maybePrintKitchenDeltas(
+            *sale.draftId, sale.lines, kotOrderRefForInvoice(sent.record.id, sent.record.raw), sale.tableTicketLine));
       }
     } else {
-      std::optional<SaleInFlight> inFlight;
-      if (resent) {
-        // The record stays as it was: the same attempt, sent again.
-        inFlight = resent;
-        order = resent->body;
+      std::optional<SaleInFlight> inFlight = earlier.earlier;  // sent again: the same attempt, its record kept
+      if (earlier.answer == EarlierPress::Answer::sendAgain) {
+        order = earlier.earlier->body;
         customerSent = order.value("customer", Json());
       } else {
-        SaleInFlight remembered;
-        remembered.draftId = draftId;
-        remembered.body = order;
-        remembered.idempotencyKey = saleKey;
-        remembered.paymentMethod = paymentMethod;
-        remembered.paymentStatus = options.paymentStatus;
-        remembered.cashPaid = options.cashPaid;
-        if (table && !table->name.trimmed().isEmpty()) remembered.tableName = table->name.trimmed();
-        if (const std::optional<PosWaiter> waiter = ref_.read(selectedPosWaiterProvider)) remembered.waiterName = waiter->name;
-        if (orderType && !orderType->name.trimmed().isEmpty()) remembered.orderTypeName = orderType->name.trimmed();
-        remembered.printReceipt = cart.printInvoice;
-        remembered.printKitchen = cart.printKitchen;
-        remembered.openCashDrawer = cart.openCashDrawer;
-        remembered.kitchenWanted = kitchenWanted;
-        remembered.kitchenKey = cart.kitchenKey;
-        remembered.kitchenSent = kitchenSent;
-        inFlight = rememberSaleInFlight(std::move(remembered));
-      }
-      // Without a record (it could not be written) the attempt still has its own key.
-      const QString key = inFlight ? inFlight->idempotencyKey : newSaleKey();
-      try {
-        InvoicesApi::KeyedAnswer answer;
-        if (continuesDraft) {
-          auto updating = invoices->updateDraft(*draftId, order);
-          const InvoiceRecord updated = co_await std::move(updating);
-          if (kitchenWanted && tableOrder) {
-            const QString reference = kotOrderRefForInvoice(updated.id, updated.raw);
-            kitchenJob = startKitchenJob(maybePrintKitchenDeltas(*draftId, lines, reference, tableTicketLine));
-          }
-          Json issue = paymentMap;
-          if (!customerSent.is_null()) issue["customer"] = customerSent;
-          auto issuing = invoices->issueInvoiceOnce(*draftId, issue, key);
-          answer = co_await std::move(issuing);
-        } else {
-          auto creating = invoices->createInvoiceOnce(order, key);
-          answer = co_await std::move(creating);
+        if (!sale.continuesDraft()) {
+          // Where a lookup of a new invoice would stop.
+          auto learning = learnNewestInvoice();
+          co_await std::move(learning);
         }
-        record = answer.record;
-        if (answer.replayed) earlier = record;
-        noteKeysHeard(answer.keyHeard || answer.replayed);
-      } catch (...) {
-        // Nothing was stored for certain: the next press sells anew. Any other failure may have come after
-        // the back end stored the sale: the record stays, and the next press asks before it sends.
-        if (inFlight && isDefinitelyNotStored(std::current_exception())) forgetSaleInFlight(*inFlight);
-        throw;
+        inFlight = rememberSaleSent(sale, payment, order, earlier.key);
       }
-      if (inFlight) forgetSaleInFlight(*inFlight);
+      Json issue = payment.map;
+      if (!customerSent.is_null()) issue["customer"] = customerSent;
+      auto sending = sendSale(sale, order, issue, inFlight);
+      sent = co_await std::move(sending);
     }
 
-    if (!record.id.isEmpty()) {
-      record.raw = applyCheckoutPaymentToInvoiceRaw(record.raw, options.cashPaid, paymentMethod, options.paymentStatus);
-    }
-    const bool receiptSwitch = cart.printInvoice;
-    const QString invoiceId = record.id;
-
-    ref_.notifier(cartProvider).voidOrder();
-    ref_.notifier(posOrderTypesProvider).clearTableSession();
-    if (continuesDraft) forgetDraftWaiter(*draftId);
-    clearCustomerAfterSale();
-
-    // Part of this order already went to the kitchen: only the rest goes now.
-    std::optional<std::vector<KitchenDelta>> cartRemainder;
-    if (!kitchenSent.empty()) cartRemainder = kitchenRemainder(lines, kitchenSent);
-    const QString tableName = table ? table->name.trimmed() : QString();
-    if (!tableOrder && kitchenWanted) {
-      const QString reference = kotOrderRefForInvoice(invoiceId, record.raw, true);
-      const std::optional<QDateTime> printedAt = wallClockDateTime(invoiceWallClock(record.raw));
-      const std::optional<QString> timeLabel = invoiceTimeLabel(record.raw);
-      if (cartRemainder) {
-        kitchenJob = startKitchenJob(printKitchenLines(*cartRemainder, reference, tableName, printedAt, timeLabel, false));
-      } else {
-        kitchenJob = startKitchenJob(printKitchenFullCart(lines, reference, tableName, printedAt, timeLabel));
-      }
-    }
-
-    const bool receiptJobOn =
-        isPrintJobEnabled(ref_.read(appSettingsProvider).printJobs, QString::fromLatin1(PrintJobSetting::kReceipt));
-    if (kickDrawer || receiptSwitch || kitchenWanted) {
-      PostSaleWork work;
-      work.invoiceId = invoiceId;
-      work.record = record;
-      work.lines = lines;
-      work.tableName = tableName;
-      work.kickDrawer = kickDrawer;
-      work.printReceipt = receiptSwitch;
-      work.reportReceipt = receiptSwitch && receiptJobOn && !invoiceId.isEmpty();
-      work.kitchenWanted = kitchenWanted;
-      work.kitchenJob = kitchenJob;
-      work.cartRemainder = cartRemainder;
-      spawn(ref_, [&] { return keepingAlive(weak_from_this().lock(), runPostSaleWork(std::move(work), jobs_)); },
-            "checkout print");
-    }
-
-    if (!invoiceId.isEmpty()) {
-      try {
-        ref_.read(lastInvoiceStorageProvider)->save(invoiceId);
-      } catch (const std::exception& e) {
-        logLine(QStringLiteral("[checkout] last invoice: ") + QString::fromUtf8(e.what()));
-      }
-    }
-    spawn(ref_, [&] { return keepingAlive(weak_from_this().lock(), syncPackagingStockAfterSale(lines, jobs_)); },
-          "checkout packaging stock");
-    spawn(ref_, [&] { return keepingAlive(weak_from_this().lock(), persistSaleLocally(record, draftId, paymentMethod,
-                                                             options.paymentStatus, options.cashPaid, jobs_)); },
-          "checkout local bookkeeping");
-
-    // The body asked the back end to text the invoice when it carried the choice with the customer: a
-    // second request would send the customer a second message.
-    const bool smsWithInvoice = customerSent.is_object() && customerSent.value("send_sms", false) == true;
-    if (smsChoice && !smsWithInvoice) {
-      spawn(ref_, [&] { return sendCheckoutInvoiceSms(invoices, country, invoiceId, customerPhone.value_or(QString()), jobs_); },
-            "checkout sms");
-    }
-
-    QString message = earlier ? tr(QStringLiteral("pos.checkout.in_flight.completed_earlier"),
-                                   {{QStringLiteral("invoice"), invoiceId}})
-                              : QStringLiteral("Sale completed (#") + invoiceId + QStringLiteral(").");
-    if (receiptSwitch || kitchenWanted) message += QStringLiteral(" Printing…");
-    PosCheckoutResult result = PosCheckoutResult::ok(message);
-    result.invoiceId = invoiceId;
-    result.customerPhone = customerPhone;
-    result.customerCountry = country;
-    co_return result;
+    // 10.–21.
+    co_return finishSale(sale, payment, std::move(sent), customerSent);
   } catch (...) {
+    // 22.
     co_return PosCheckoutResult::failure(failureText(std::current_exception()));
   }
 }

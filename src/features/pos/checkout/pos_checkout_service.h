@@ -14,11 +14,13 @@
 // A sale is remembered on the device (SaleInFlight) from just before its first request until its answer
 // has been handled, with a key of its own that goes with the request as "Idempotency-Key". A failure that
 // says for certain that nothing was stored (no connection, or the back end's refusal) forgets it at once.
-// A sale whose answer never came is never sent again unasked: the next press of the same order sends it
-// again under the same key where the back end keeps keys (it answers the invoice it stored, or stores it
-// now), and otherwise first looks for it among the invoices stored since; it finishes the sale (prints,
-// empties the cart) when it went through. The next start of the selling screen looks for it too
-// (recoverSaleInFlight).
+// What became of a sale whose answer never came is decided once (EarlierPress, pos_sale_in_flight.h), at
+// the next press and at the next start of the selling screen (recoverSaleInFlight) alike: where the back
+// end keeps keys the saved request is sent again under its key (the back end answers the invoice it stored,
+// or stores it now); otherwise it is looked for among the invoices stored since, in the back end's own
+// order. A sale that went through is finished (named, printed, the cart emptied), never stored twice; when
+// the till cannot tell, the cashier is asked. An order that goes back into the cart or an order tab keeps
+// the key of that attempt, so that sold again unchanged it goes under the same key.
 //
 // One checkout runs at a time: while a sale, a draft save or an unpaid bill is in flight, a second one
 // answers "pos.checkout.busy" at once and sends nothing. Kitchen runs of one order key run one after the
@@ -47,6 +49,7 @@
 #include "core/repositories/sale_in_flight_store.h"
 #include "core/utils/json.h"
 #include "features/pos/checkout/pos_checkout_result.h"
+#include "features/pos/checkout/pos_sale_in_flight.h"
 #include "platform/async/shared_task.h"
 #include "platform/reactive/notifier_provider.h"
 #include "platform/reactive/provider.h"
@@ -55,6 +58,7 @@
 namespace orvo {
 
 class InvoicesApi;
+struct CartState;
 
 // The named arguments of completeSale.
 struct CompleteSaleOptions {
@@ -117,18 +121,21 @@ struct SaleInFlightRecovery {
     completed,     // it went through: the invoice exists
     notCompleted,  // it never reached the back end: its order is back in an order tab
     unknown,       // the back end could not be asked: the next sale asks first
-    unclear,       // several stored invoices are the same sale: the cashier decides (restoreUnclearSale)
+    // Several stored invoices may be the sale, or it could not be placed among those stored since: the
+    // cashier decides (restoreUnclearSale).
+    unclear,
   };
   Outcome outcome = Outcome::none;
   std::optional<QString> invoiceId;  // completed
   InvoiceRecord invoice;             // completed
+  bool storedNow = false;            // completed: it had never arrived and was stored when sent again now
   // Completed: what the kitchen has not had of it, when its kitchen tickets were due; and the ticket's
   // header.
   std::vector<KitchenDelta> kitchenLines;
   KitchenSlipHeader kitchenHeader;
   bool orderRestored = false;        // notCompleted: false when every order tab was in use
   std::optional<QString> error;      // unknown: the failure text
-  QStringList candidates;            // unclear: the ids of the invoices that are the same sale
+  QStringList candidates;            // unclear: the ids of the invoices that may be the sale (none: not placed)
 
   bool kitchenOffered() const { return !kitchenLines.empty(); }
 };
@@ -154,10 +161,13 @@ public:
   // it stored ("pos.checkout.in_flight.completed_earlier") or stores it now. Otherwise the back end is
   // asked first: that sale went through with this very order, so it is finished instead
   // ("pos.checkout.in_flight.completed_earlier"); it went through while the order changed since
-  // ("pos.checkout.in_flight.completed_other", the cart left as it is); several stored invoices are that
-  // sale ("pos.checkout.in_flight.unclear", nothing sent, the next press sends the cart); it never arrived,
-  // so this one is sent; or the back end cannot be asked ("pos.checkout.in_flight.check_failed", nothing
-  // sent).
+  // ("pos.checkout.in_flight.completed_other", the cart left as it is); several stored invoices may be that
+  // sale ("pos.checkout.in_flight.unclear") or it could not be placed among the invoices stored since
+  // ("pos.checkout.in_flight.unclear_unseen"): nothing is sent, and the next press sends the cart, under
+  // the earlier key when it is that order; it never arrived, so this one is sent (under the earlier key
+  // when it is that order); or the back end cannot be asked ("pos.checkout.in_flight.check_failed",
+  // nothing sent). An order that came back from an order tab with an earlier attempt's key goes under that
+  // key while its lines are those the attempt sent.
   QCoro::Task<PosCheckoutResult> completeSale(QString paymentMethod, CompleteSaleOptions options = {});
   // "Select a table for this order type." when the selected order type requires a table, the device does
   // not make it optional and no table is selected; none otherwise.
@@ -211,13 +221,17 @@ public:
 
   // The signed-in user's sale in flight in this branch, as remembered on the device; none without one.
   std::optional<SaleInFlight> saleInFlight();
-  // At the start of the selling screen: asks the back end what became of the sale in flight (none when
-  // there is none or another checkout runs; nothing is sent again). Went through: it becomes the last
-  // invoice and joins the local invoice list; its receipt and kitchen ticket are left to
-  // printRecoveredSale. Never reached the back end: its order goes back into an order tab (the live one
-  // when that holds no order). The record goes then, and stays when the back end cannot be asked or no
-  // order tab is free. A record of this run while the cart or a tab still holds an order (the screen was
-  // only built again) is left to the next press, which finds out what became of it.
+  // At the start of the selling screen: finds out what became of the sale in flight (none when there is
+  // none or another checkout runs) as earlierPressAtStart does: where the back end keeps keys the saved
+  // request is sent again under its key, else the back end is asked. Went through (stored before, or now):
+  // it becomes the last invoice and joins the local invoice list; its receipt and kitchen ticket are left
+  // to printRecoveredSale. Never reached the back end (for a resent request: refused in the back end's own
+  // words): its order goes back into an order tab (the live one when that holds no order) with the
+  // attempt's key. Several stored invoices may be it, or it could not be placed: unclear, left to the
+  // cashier. The record goes once the answer is known, and stays when the back end cannot be asked, the
+  // cashier has not said, or no order tab is free. A record of this run while the cart or a tab still
+  // holds an order (the screen was only built again) is left to the next press, which finds out what
+  // became of it.
   QCoro::Task<SaleInFlightRecovery> recoverSaleInFlight();
   // The cashier says an unclear sale in flight did not go through: its order goes back into an order tab as
   // for a sale that never reached the back end.
@@ -234,6 +248,9 @@ public:
 
 private:
   struct Impl;
+  struct SaleCapture;
+  struct SalePayment;
+  struct SentSale;
   // A kitchen run's answer with the kitchen line signatures whose printer group did not print.
   struct KitchenRun {
     KitchenPrintAnswer answer;
@@ -265,9 +282,37 @@ private:
   void carryKitchenMemory(const QString& cartKey, const QString& draftId);
   QCoro::Task<PosCheckoutResult> upsertDraftFromCart(bool emptyAfter, bool printKitchen);
 
+  // The steps of completeSale: the sale captured before its requests; the payment as the cashier chose it,
+  // or as the earlier press of the same sale paid it; the requests (updating and issuing the draft, or
+  // creating the invoice) under the record of the sale in flight; and everything after the invoice exists.
+  SaleCapture captureSale(const CartState& cart);
+  static SalePayment salePayment(const QString& method, const CompleteSaleOptions& options, bool drawerSwitch);
+  static SalePayment earlierPayment(const SaleInFlight& earlier, bool drawerSwitch);
+  std::optional<SaleInFlight> rememberSaleSent(const SaleCapture& sale, const SalePayment& payment, const Json& order,
+                                               const QString& key);
+  QCoro::Task<SentSale> sendSale(SaleCapture sale, Json order, Json issue, std::optional<SaleInFlight> inFlight);
+  PosCheckoutResult finishSale(const SaleCapture& sale, const SalePayment& payment, SentSale sent,
+                               const Json& customerSent);
+
+  // What became of the user's earlier press whose answer never came, weighed against this press's order
+  // (earlierPressAtPress), with its record settled: forgotten once the answer is known (a sale stored while
+  // the order changed becomes the last invoice first); kept when it is sent again as it was or the back end
+  // cannot be asked. When only the cashier can tell, the order, if it is the earlier press's, keeps that
+  // press's key in the cart.
+  QCoro::Task<EarlierPress> answerEarlierPress(PressedOrder order);
+  // The failure a press answers instead of sending: the cashier is asked, or an earlier sale of another
+  // order was found stored; none when the press goes on.
+  static std::optional<QString> earlierPressRefusal(const EarlierPress& press);
+
   // The record of a sale about to be sent, written before its first request; none when it could not be
   // written (the sale goes on without it).
   std::optional<SaleInFlight> rememberSaleInFlight(SaleInFlight sale);
+  // The branch's newest invoice the terminal has seen: the boundary the next sale's lookup reads down to.
+  void noteNewestInvoice(const QString& invoiceId);
+  // The newer of the one kept and the first of the invoice list; none when neither is known.
+  std::optional<QString> newestKnownInvoice(const QString& companyId, const QString& branchId);
+  // With none known yet, reads the branch's newest invoice (within 3 seconds; a failure is only logged).
+  QCoro::Task<> learnNewestInvoice();
   void forgetSaleInFlight(const SaleInFlight& sale);
   // Keeps what the branch's back end showed of keys on a keyed answer, for the next sale's record.
   void noteKeysHeard(bool heard);

@@ -8,6 +8,7 @@
 
 #include "core/models/api_exception.h"
 #include "core/services/invoices_api.h"
+#include "core/utils/api_json.h"
 #include "core/utils/invoice_readers.h"
 #include "core/utils/json_numbers.h"
 #include "core/utils/json_readers.h"
@@ -76,10 +77,67 @@ bool madeBySaleUser(const SaleInFlight& sale, const Json& invoice) {
   return true;
 }
 
-std::optional<QDateTime> createdAtOf(const Json& invoice) {
-  const std::optional<QDateTime> at = resolveInvoiceDateTime(invoice);
-  if (!at || !at->isValid()) return std::nullopt;
-  return at->toUTC();
+// An id as the back end's own number: a whole number above 0; none otherwise.
+std::optional<qint64> idNumber(const QString& id) {
+  bool ok = false;
+  const qint64 number = id.trimmed().toLongLong(&ok);
+  if (!ok || number < 1) return std::nullopt;
+  return number;
+}
+
+QString failureTextOf(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const ApiException& api) {
+    return api.displayMessage();
+  } catch (...) {
+    return ApiJson::messageFor(std::current_exception(), ApiJson::defaultFailureMessage());
+  }
+}
+
+// The earlier press's key for an order that goes on under it; empty when it has none.
+QString keyOf(const SaleInFlight& earlier) { return earlier.idempotencyKey.trimmed(); }
+
+// The key the order came back with, when its lines are still those that attempt sent.
+QString carriedKey(const PressedOrder& order) {
+  if (!order.earlierAttempt || order.earlierAttempt->items != order.items) return {};
+  return order.earlierAttempt->key.trimmed();
+}
+
+// What the lookup found, as an answer about the earlier press; `sameOrder` tells whether the order that
+// goes on is the earlier press's own.
+EarlierPress answerOfLookup(const SaleInFlight& earlier, const SaleInFlightLookup& lookup, bool sameOrder,
+                            const QString& otherwiseKey) {
+  EarlierPress press;
+  press.sameOrder = sameOrder;
+  press.draftGone = lookup.draftGone;
+  switch (lookup.fate) {
+    case SaleInFlightFate::completed:
+      press.answer = EarlierPress::Answer::stored;
+      press.invoice = lookup.invoice;
+      press.earlier = earlier;
+      break;
+    case SaleInFlightFate::unclear:
+      press.answer = EarlierPress::Answer::askCashier;
+      press.doubt = EarlierPress::Doubt::unclear;
+      press.candidates = lookup.candidates;
+      // Should the cashier send the order again, it goes under the same key.
+      if (sameOrder) press.key = keyOf(earlier);
+      break;
+    case SaleInFlightFate::notCompleted:
+      press.answer = EarlierPress::Answer::sendAnew;
+      press.key = sameOrder ? keyOf(earlier) : otherwiseKey;
+      break;
+  }
+  return press;
+}
+
+EarlierPress unreachable(const std::exception_ptr& error) {
+  EarlierPress press;
+  press.answer = EarlierPress::Answer::askCashier;
+  press.doubt = EarlierPress::Doubt::unreachable;
+  press.error = failureTextOf(error);
+  return press;
 }
 
 }  // namespace
@@ -107,8 +165,6 @@ double invoiceBodyLinesTotal(const Json& items) {
 
 bool invoiceIsSaleInFlight(const SaleInFlight& sale, const Json& invoice) {
   if (!invoice.is_object() || isInvoiceDraft(invoice) || isInvoiceCancelled(invoice)) return false;
-  const std::optional<QDateTime> created = createdAtOf(invoice);
-  if (!created || *created < sale.startedAt.addSecs(-kSaleInFlightClockSlack.count())) return false;
   const std::optional<QString> id = presentTextOf(invoice, "id");
   if (id && sale.previousInvoiceId && *id == *sale.previousInvoiceId) return false;
   if (!madeBySaleUser(sale, invoice)) return false;
@@ -166,37 +222,92 @@ QCoro::Task<SaleInFlightLookup> lookUpSaleInFlight(std::shared_ptr<InvoicesApi> 
     co_return lookup;
   }
 
-  // Newest first: what comes before the newest invoice the terminal knew was stored after the sale left.
-  QStringList known;
-  for (const std::optional<QString>& id : {sale.newestKnownInvoiceId, sale.previousInvoiceId}) {
-    if (id && !id->trimmed().isEmpty()) known << id->trimmed();
-  }
-  const QDateTime reachedBack = sale.startedAt.addSecs(-kSaleInFlightClockSlack.count());
+  // Newest first, in the back end's own order: what comes before the newest invoice the terminal knew (or
+  // before the first whose number is not above its number) was stored after the sale left.
+  const QString known = sale.newestKnownInvoiceId.value_or(QString()).trimmed();
+  const std::optional<qint64> knownNumber = idNumber(known);
   QList<InvoiceRecord> fits;
   bool reachedKnown = false;
-  for (int page = 1; page <= kSaleInFlightPages && !reachedKnown; ++page) {
+  bool sawEveryInvoice = false;
+  for (int page = 1; page <= kSaleInFlightPages && !reachedKnown && !sawEveryInvoice; ++page) {
     auto listing = invoices->listInvoices(page, kSaleInFlightPageSize);
     const QList<InvoiceRecord> rows = co_await std::move(listing);
-    bool pastTheSale = rows.size() < kSaleInFlightPageSize;
+    // Only an empty page ends the list: a back end may serve fewer rows a page than asked.
+    sawEveryInvoice = rows.isEmpty();
     for (const InvoiceRecord& row : rows) {
-      if (known.contains(row.id.trimmed())) {
+      const QString id = row.id.trimmed();
+      const std::optional<qint64> number = idNumber(id);
+      if ((!known.isEmpty() && id == known) || (knownNumber && number && *number <= *knownNumber)) {
         reachedKnown = true;
         break;
       }
       if (invoiceIsSaleInFlight(sale, row.raw)) fits.prepend(row);
-      const std::optional<QDateTime> created = createdAtOf(row.raw);
-      if (created && *created < reachedBack) pastTheSale = true;
     }
-    if (pastTheSale) break;
   }
-  if (fits.size() == 1) {
+  // Without reaching the boundary, only a list seen to its end without the sale says it is not there; one
+  // that fits may be an older identical sale.
+  const bool placed = reachedKnown || (sawEveryInvoice && fits.isEmpty());
+  if (placed && fits.size() == 1) {
     lookup.fate = SaleInFlightFate::completed;
     lookup.invoice = fits.first();
-  } else if (fits.size() > 1) {
+  } else if (!placed || fits.size() > 1) {
     lookup.fate = SaleInFlightFate::unclear;
     for (const InvoiceRecord& fit : fits) lookup.candidates << fit.id;
   }
   co_return lookup;
+}
+
+QCoro::Task<EarlierPress> earlierPressAtPress(std::shared_ptr<InvoicesApi> invoices,
+                                              std::optional<SaleInFlight> earlier, PressedOrder order) {
+  EarlierPress press;
+  if (!earlier) {
+    press.key = carriedKey(order);
+    co_return press;
+  }
+  press.sameOrder = earlier->draftId == order.draftId && earlier->items() == order.items;
+  if (press.sameOrder && !earlier->draftId && earlier->keysHeard && !keyOf(*earlier).isEmpty()) {
+    press.answer = EarlierPress::Answer::sendAgain;
+    press.key = keyOf(*earlier);
+    press.earlier = earlier;
+    co_return press;
+  }
+  try {
+    auto asking = lookUpSaleInFlight(std::move(invoices), *earlier);
+    const SaleInFlightLookup lookup = co_await std::move(asking);
+    co_return answerOfLookup(*earlier, lookup, press.sameOrder, carriedKey(order));
+  } catch (...) {
+    EarlierPress failed = unreachable(std::current_exception());
+    failed.sameOrder = press.sameOrder;
+    co_return failed;
+  }
+}
+
+QCoro::Task<EarlierPress> earlierPressAtStart(std::shared_ptr<InvoicesApi> invoices, SaleInFlight earlier) {
+  if (!earlier.draftId && earlier.keysHeard && !keyOf(earlier).isEmpty()) {
+    EarlierPress press;
+    press.sameOrder = true;
+    try {
+      auto sending = invoices->createInvoiceOnce(earlier.body, keyOf(earlier));
+      const InvoicesApi::KeyedAnswer answer = co_await std::move(sending);
+      press.answer = EarlierPress::Answer::stored;
+      press.invoice = answer.record;
+      press.earlier = earlier;
+      press.storedNow = !answer.replayed;
+      press.keysHeard = answer.keyHeard || answer.replayed;
+    } catch (...) {
+      if (!isDefinitelyNotStored(std::current_exception())) co_return unreachable(std::current_exception());
+      press.answer = EarlierPress::Answer::sendAnew;
+      press.key = keyOf(earlier);
+    }
+    co_return press;
+  }
+  try {
+    auto asking = lookUpSaleInFlight(std::move(invoices), earlier);
+    const SaleInFlightLookup lookup = co_await std::move(asking);
+    co_return answerOfLookup(earlier, lookup, true, QString());
+  } catch (...) {
+    co_return unreachable(std::current_exception());
+  }
 }
 
 }  // namespace orvo

@@ -1,28 +1,30 @@
 #pragma once
 
-// What became of a sale whose answer never came (see SaleInFlight), read from the back end without sending
-// the sale again.
+// What became of an earlier press whose answer never came (see SaleInFlight), and so what the next press,
+// or the next start of the program, does about it. One answer: send the order anew under key K, send the
+// earlier request again as it was, it was stored as invoice N, or ask the cashier.
 //
-// A sale that issues a draft is read back by the draft's id: issued means it went through. A new invoice
-// is looked for among the branch's issued invoices stored after the newest one the terminal knew when the
-// sale was sent: exactly one that is the same sale (same user, terminal and cashier session where the
-// invoice names them, same lines and total) means it went through; none means it never reached the back
-// end; more than one leaves it to the cashier.
-//
-// Where the back end keeps idempotency keys, a sale pressed again with the same order is sent again under
-// its own key instead (the checkout does that): the back end then answers the invoice it stored, or stores
-// it now, and nothing here is needed.
-#include <QDateTime>
+// Where the branch's back end keeps idempotency keys (it named the key back before), the earlier request
+// is sent again under its own key: the back end answers the invoice it stored (a replay), stores it now, or
+// refuses it in its own words, which means it never arrived. A sale that issues a draft is read back by
+// the draft's id: issued means it went through. Otherwise a new invoice is looked for among the branch's
+// issued invoices newer than the newest one the terminal knew when the sale was sent, in the back end's own
+// order (newest first by its clock, and by its ids where they are numbers), never by the terminal's clock:
+// exactly one that is the same sale (same user, terminal and cashier session where the invoice names them,
+// same lines and total) means it went through; none, when every invoice since was seen, means it never
+// reached the back end; several, or a look that could not reach back to that invoice, leave it to the
+// cashier.
 #include <QString>
 #include <QStringList>
 
 #include <qcoro/qcorotask.h>
 
-#include <chrono>
+#include <exception>
 #include <memory>
 #include <optional>
 
 #include "core/models/invoice_record.h"
+#include "core/models/pos_order_tab_snapshot.h"
 #include "core/repositories/sale_in_flight_store.h"
 #include "core/utils/json.h"
 
@@ -30,44 +32,97 @@ namespace orvo {
 
 class InvoicesApi;
 
-// How far an invoice's creation time may lie before the moment the sale was sent and still be the sale:
-// the back end's clock and the terminal's differ a little.
-inline constexpr std::chrono::seconds kSaleInFlightClockSlack{120};
-
 // The total of invoice body lines as the back end works it out: each line's price with its add-ons times
 // its quantity, less its discount percent, with its VAT on top; rounded to two decimals.
 double invoiceBodyLinesTotal(const Json& items);
 
-// Whether the invoice (a record's flattened fields) is the sale: issued and not cancelled; created no
-// earlier than kSaleInFlightClockSlack before the sale was sent (an invoice without a creation time is
-// not taken); not the invoice the terminal completed before it; of the sale's user, terminal and cashier
-// session wherever the invoice names one; with the same lines (product, quantity and unit price, in any
-// order) and the same total within a cent per line.
+// Whether the invoice (a record's flattened fields) is the sale: issued and not cancelled; not the invoice
+// the terminal completed before it; of the sale's user, terminal and cashier session wherever the invoice
+// names one; with the same lines (product, quantity and unit price, in any order) and the same total within
+// a cent per line. Whether it is newer than the sale's boundary is the lookup's to tell.
 bool invoiceIsSaleInFlight(const SaleInFlight& sale, const Json& invoice);
 
 enum class SaleInFlightFate {
   completed,     // it went through: `invoice`
   notCompleted,  // it never reached the back end
-  unclear,       // several stored invoices are the same sale: `candidates`
+  unclear,       // several stored invoices are the same sale, or not every invoice since could be seen
 };
 
 struct SaleInFlightLookup {
   SaleInFlightFate fate = SaleInFlightFate::notCompleted;
   std::optional<InvoiceRecord> invoice;  // the stored invoice when the sale went through
   bool draftGone = false;                // a draft sale whose draft was deleted or cancelled meanwhile
-  QStringList candidates;                // unclear: the ids of the invoices that fit, oldest first
+  // Unclear: the ids of the invoices that fit, oldest first; empty when the look could not place the sale
+  // at all (it stopped at its row limit, or nothing told it where the invoices since began).
+  QStringList candidates;
 
   bool operator==(const SaleInFlightLookup&) const = default;
 };
 
-// Asks the back end. A draft sale reads its draft. A new invoice is looked for on the newest pages of the
-// issued invoices (kSaleInFlightPageSize a page, at most kSaleInFlightPages pages), down to the newest
-// invoice the terminal knew (its newest listed one, or the one it completed last) or to the first page
-// that reaches back before the sale, whichever comes first. Throws the client's failure when the back end cannot
-// be asked.
-inline constexpr int kSaleInFlightPageSize = 50;
-inline constexpr int kSaleInFlightPages = 4;
+// Asks the back end without sending the sale again. A draft sale reads its draft. A new invoice is looked
+// for on the newest pages of the issued invoices (kSaleInFlightPageSize a page, at most kSaleInFlightPages
+// pages) down to the newest invoice the terminal knew: that invoice itself, or the first whose numeric id
+// is not above its id. Throws the client's failure when the back end cannot be asked.
+inline constexpr int kSaleInFlightPageSize = 100;
+inline constexpr int kSaleInFlightPages = 10;
 QCoro::Task<SaleInFlightLookup> lookUpSaleInFlight(std::shared_ptr<InvoicesApi> invoices, SaleInFlight sale);
+
+// A press of an order, as the earlier press is weighed against it.
+struct PressedOrder {
+  std::optional<QString> draftId;  // the draft the order continues
+  Json items = Json::array();      // the invoice lines this press sends
+  // The attempt the order came back with from an order tab (CartState::earlierAttempt).
+  std::optional<PosEarlierSaleAttempt> earlierAttempt;
+};
+
+// What became of an earlier press, as one answer.
+struct EarlierPress {
+  enum class Answer {
+    sendAnew,    // send the order anew under `key` (empty: a key of its own)
+    sendAgain,   // send the earlier request again as it was, under its own key
+    stored,      // it was stored as `invoice`
+    askCashier,  // the till cannot tell: `doubt`
+  };
+  enum class Doubt {
+    none,
+    unclear,      // several stored invoices may be it (`candidates`), or not all could be seen (none listed)
+    unreachable,  // the back end could not be asked: nothing is sent
+  };
+
+  Answer answer = Answer::sendAnew;
+  QString key;
+  std::optional<InvoiceRecord> invoice;
+  // Sent again, or stored: the earlier press (its request, and the payment the sale was made with).
+  std::optional<SaleInFlight> earlier;
+  // Stored: sent again at the start, the back end stored it only then (it had never arrived).
+  bool storedNow = false;
+  // The earlier press was of this very order (at the start of the program: always). A sale stored while the
+  // order on the screen changed since is named but leaves that order alone.
+  bool sameOrder = false;
+  Doubt doubt = Doubt::none;
+  QStringList candidates;
+  bool draftGone = false;  // a draft sale whose draft was deleted or cancelled meanwhile
+  // The earlier request was sent again and the back end answered: whether it named the key back.
+  std::optional<bool> keysHeard;
+  std::optional<QString> error;  // unreachable: the failure text
+
+  bool operator==(const EarlierPress&) const = default;
+};
+
+// At a press of `order`, with the user's earlier press whose answer never came (none: there is none).
+// Without one, the order goes anew, under the key it came back with when its lines are those that attempt
+// sent. With one of this very order, where the back end keeps keys: send it again as it was. Otherwise the
+// back end is asked (lookUpSaleInFlight): stored; never arrived, so this order goes anew (under the earlier
+// key when it is the same order); or ask the cashier (unclear, or the back end could not be asked).
+QCoro::Task<EarlierPress> earlierPressAtPress(std::shared_ptr<InvoicesApi> invoices,
+                                              std::optional<SaleInFlight> earlier, PressedOrder order);
+
+// At the start of the program, before any press. Where the back end keeps keys, a new invoice's request is
+// sent again under its own key here: the invoice it answers (kept before, or stored now) is `stored`; a
+// refusal in the back end's own words means it never arrived: `sendAnew` under the same key, its order to
+// go back into an order tab; any other failure: `askCashier` unreachable. Otherwise as at a press, with the
+// order taken as the earlier press's own. Never throws.
+QCoro::Task<EarlierPress> earlierPressAtStart(std::shared_ptr<InvoicesApi> invoices, SaleInFlight earlier);
 
 // A new key for one attempt of a sale: a random UUID without braces.
 QString newSaleKey();

@@ -29,8 +29,11 @@ QCoro::Task<> offerSaleInFlightOutcome(std::shared_ptr<PosViewContext> view, Pro
     case SaleInFlightRecovery::Outcome::unclear: {
       PosConfirmRequest request;
       request.title = tr(QStringLiteral("pos.checkout.in_flight.unclear_title"));
-      request.message = tr(QStringLiteral("pos.checkout.in_flight.unclear_message"),
-                           {{QStringLiteral("invoices"), invoiceNumbersText(recovered.candidates)}});
+      // No invoice listed: the sale could not be placed among those stored since.
+      request.message = recovered.candidates.isEmpty()
+                            ? tr(QStringLiteral("pos.checkout.in_flight.unclear_unseen_message"))
+                            : tr(QStringLiteral("pos.checkout.in_flight.unclear_message"),
+                                 {{QStringLiteral("invoices"), invoiceNumbersText(recovered.candidates)}});
       request.confirmLabel = tr(QStringLiteral("pos.checkout.in_flight.unclear_restore"));
       request.modern = container->read(appSettingsProvider).screenLayout() == PosScreenLayout::modern;
       auto asking = container->read(posCheckoutDialogsProvider)->confirm(view, request);
@@ -51,7 +54,10 @@ QCoro::Task<> offerSaleInFlightOutcome(std::shared_ptr<PosViewContext> view, Pro
   const QVariantMap args{{QStringLiteral("invoice"), recovered.invoiceId.value_or(QString())}};
   PosConfirmRequest request;
   request.title = tr(QStringLiteral("pos.checkout.in_flight.completed_title"));
-  request.message = tr(QStringLiteral("pos.checkout.in_flight.completed_message"), args);
+  // Stored only now: the cashier may have sold the order again meanwhile, and should know it is new.
+  request.message = tr(recovered.storedNow ? QStringLiteral("pos.checkout.in_flight.completed_now_message")
+                                           : QStringLiteral("pos.checkout.in_flight.completed_message"),
+                       args);
   request.confirmLabel = tr(recovered.kitchenOffered() ? QStringLiteral("pos.checkout.in_flight.print_receipt_and_kitchen")
                                                        : QStringLiteral("pos.checkout.in_flight.print_receipt"));
   request.confirmColor = kPosConfirmGreen;

@@ -1,11 +1,13 @@
 #pragma once
 
 // The selling screen's part of a sale whose answer never came: at its start it asks the checkout what
-// became of the sale in flight and tells the cashier. A sale that went through is named and its receipt
-// (and its kitchen ticket, when that was due) offered; a sale that never reached the back end is said to be
-// not completed, its order back in an order tab; when several stored invoices are the same sale, the
-// cashier is shown them and asked whether to put its order back in an order tab; when the back end cannot
-// be asked, the cashier hears that the next sale checks first.
+// became of the sale in flight and tells the cashier. A sale that went through (or that never had arrived
+// and was stored now, said apart) is named and its receipt (and its kitchen ticket, when that was due)
+// offered; a sale that never reached the back end is said to be
+// not completed, its order back in an order tab; when several stored invoices are the same sale, or the
+// sale could not be placed among the invoices stored since, the cashier is shown them (or told so) and asked
+// whether to put its order back in an order tab; when the back end cannot be asked, the cashier hears that
+// the next sale checks first.
 #include <qcoro/qcorotask.h>
 
 #include <memory>

@@ -346,7 +346,9 @@ void CartNotifier::replaceLines(const QList<CartLine>& lines, int lineCounter) {
   } else {
     changes.selectedLineId = lines.first().id;
   }
-  setState(current.copyWith(changes));
+  CartState next = current.copyWith(changes);
+  next.earlierAttempt.reset();
+  setState(std::move(next));
 }
 
 void CartNotifier::restoreSnapshot(const PosOrderTabSnapshot& snapshot) {
@@ -360,6 +362,13 @@ void CartNotifier::restoreSnapshot(const PosOrderTabSnapshot& snapshot) {
   next.printKitchen = snapshot.printKitchen;
   next.openCashDrawer = snapshot.openCashDrawer;
   next.kitchenKey = snapshot.kitchenKey;
+  next.earlierAttempt = snapshot.earlierAttempt;
+  setState(std::move(next));
+}
+
+void CartNotifier::setEarlierAttempt(PosEarlierSaleAttempt attempt) {
+  CartState next = state();
+  next.earlierAttempt = std::move(attempt);
   setState(std::move(next));
 }
 

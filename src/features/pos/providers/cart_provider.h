@@ -42,6 +42,9 @@ struct CartState {
   bool printKitchen = false;
   bool openCashDrawer = true;
   QString kitchenKey;  // "cart-kot-" + a number drawn once per fresh cart, never one an earlier run drew
+  // The order came back into an order tab after an attempt to sell it whose answer never came: sold again
+  // with the same lines it goes under that attempt's key. A fresh or replaced order has none.
+  std::optional<PosEarlierSaleAttempt> earlierAttempt;
 
   CartState copyWith(const CartStateChanges& changes) const;
 
@@ -103,10 +106,13 @@ public:
   void setFuelSaleLine(const Product& product, double quantity, double targetAmountInclVat);
   // The lines become a copy of these (a loaded draft or table order); the first is selected; the counter
   // becomes `lineCounter`, or the number of lines when it is below 1. The previous order's cart discount
-  // does not carry over to the loaded one.
+  // and earlier sale attempt do not carry over to the loaded one.
   void replaceLines(const QList<CartLine>& lines, int lineCounter);
   // The whole state becomes an order tab's saved cart (lines copied).
   void restoreSnapshot(const PosOrderTabSnapshot& snapshot);
+  // The order is one an earlier attempt tried to sell without an answer: sold again with the same lines it
+  // goes under that attempt's key.
+  void setEarlierAttempt(PosEarlierSaleAttempt attempt);
   // The current lines.
   QList<CartLine> snapshotLines();
   // Empties the order: forgets the old kitchen key's memory (not awaited), a fresh cart keeping the three

@@ -67,6 +67,7 @@ PosOrderTabSnapshot PosOrderTabsNotifier::captureLive() {
   snapshot.printKitchen = cart.printKitchen;
   snapshot.openCashDrawer = cart.openCashDrawer;
   snapshot.kitchenKey = cart.kitchenKey;
+  snapshot.earlierAttempt = cart.earlierAttempt;
   const PosOrderTypesState order = ref.read(posOrderTypesProvider);
   snapshot.orderTypeId = order.selectedOrderTypeId;
   snapshot.table = order.selectedTable;
