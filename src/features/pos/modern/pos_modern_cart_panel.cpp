@@ -37,6 +37,9 @@ namespace {
 
 constexpr int kLongPressMs = 500;
 
+// The space above and below a cart line's texts; compact, four lines fit above a short screen's footer.
+int rowMargin(bool compact) { return compact ? 3 : 7; }
+
 QLabel* modernLabel(const QString& text, int px, const char* role, QWidget* parent, bool bold = false) {
   auto* label = new QLabel(text, parent);
   label->setTextFormat(Qt::PlainText);
@@ -241,6 +244,12 @@ PosModernQtyControl::PosModernQtyControl(const QString& lineId, QWidget* parent)
     if (kept != text) field_->setText(kept);
   });
   connect(field_, &QLineEdit::returnPressed, this, &PosModernQtyControl::commit);
+}
+
+void PosModernQtyControl::setCompact(bool compact) {
+  const int step = stepSize(compact);
+  minus_->setFixedSize(step, step);
+  plus_->setFixedSize(step, step);
 }
 
 void PosModernQtyControl::setQuantity(double quantity, bool fractional) {
@@ -481,19 +490,24 @@ void PosModernCartPanel::resizeEvent(QResizeEvent* event) {
 void PosModernCartPanel::applyCompact(bool compact) {
   if (compact == compact_) return;
   compact_ = compact;
-  const int margin = compact ? 10 : 12;
+  const int margin = compact ? 8 : 12;
   column_->setContentsMargins(margin, margin, margin, margin);
-  column_->setSpacing(compact ? 6 : 10);
-  avatar_->setFixedSize(compact ? 32 : 38, compact ? 32 : 38);
-  for (PosTileButton* button : {kot_, void_}) button->setFixedSize(compact ? 32 : 36, compact ? 32 : 36);
+  column_->setSpacing(compact ? 5 : 10);
+  avatar_->setFixedSize(compact ? 30 : 38, compact ? 30 : 38);
+  for (PosTileButton* button : {kot_, void_}) button->setFixedSize(compact ? 30 : 36, compact ? 30 : 36);
   const int pay = compact ? 40 : 46;
   payment_->setFixedHeight(pay);
   saveDraft_->setFixedHeight(pay);
   unpaid_->setFixedSize(pay, pay);
   const bool stacked = shownMethods_.size() >= 4;
   for (PosTileButton* button : methodButtons_) button->setFixedHeight(stacked ? (compact ? 50 : 58) : pay);
-  listLayout_->setSpacing(compact ? 4 : 6);
-  for (QWidget* row : std::as_const(rows_)) row->layout()->setContentsMargins(10, compact ? 5 : 8, 6, compact ? 5 : 8);
+  listLayout_->setSpacing(compact ? 3 : 6);
+  for (QWidget* row : std::as_const(rows_)) {
+    row->layout()->setContentsMargins(10, rowMargin(compact), 6, rowMargin(compact));
+    row->findChild<PosModernQtyControl*>()->setCompact(compact);
+    const int step = PosModernQtyControl::stepSize(compact);
+    row->findChild<PosTileButton*>(QStringLiteral("posModernLineRemove"))->setFixedSize(step, step);
+  }
   placeTotals();
 }
 
@@ -538,54 +552,66 @@ void PosModernCartPanel::setInputs(const PosModernCartInputs& in) {
 }
 
 QWidget* PosModernCartPanel::makeRow(const CartLine& line) {
+  // Two lines: the name across the whole row, with the note and add-ons wrapped under it at the same
+  // width; then the unit and price, the quantity steps, the total and the remove mark. A name of a few
+  // words is read whole at the cart's starting width instead of sharing its line with the controls.
+  //
+  //   | Grilled Halloumi Vegetable Platter              |
+  //   | No onions, the sauce on the side please         |
+  //   | Piece  14.95 × 1   [-10%]   (-) 1 (+)  14.95  x  |
   auto* row = new CartLineRow(this, list_);
   row->setObjectName(QStringLiteral("posModernCartLine_") + line.id);
-  auto* layout = new QHBoxLayout(row);
-  layout->setContentsMargins(10, compact_ ? 5 : 8, 6, compact_ ? 5 : 8);
-  layout->setSpacing(8);
-  auto* texts = new QVBoxLayout;
-  texts->setSpacing(1);
-  // A long name is cut with an ellipsis and a long note or add-on list wraps: the texts take the room the
-  // quantity, total and remove mark leave, so every line keeps those in view.
+  auto* layout = new QVBoxLayout(row);
+  const int v = rowMargin(compact_);
+  layout->setContentsMargins(10, v, 6, v);
+  layout->setSpacing(1);
   auto* name = new ElidedLabel(QString(), row);
   styleLabel(name, 13, "strong", true);
   name->setObjectName(QStringLiteral("name"));
-  auto* unit = new ElidedLabel(QString(), row);
-  styleLabel(unit, 11, "muted");
-  unit->setObjectName(QStringLiteral("unit"));
   auto* note = new WrappingLabel(row);
   styleLabel(note, 11, "accent");
   note->setObjectName(QStringLiteral("note"));
   auto* addons = new WrappingLabel(row);
   styleLabel(addons, 11, "accent");
   addons->setObjectName(QStringLiteral("addons"));
-  auto* priceRow = new QHBoxLayout;
-  priceRow->setSpacing(6);
+  for (QLabel* label : std::initializer_list<QLabel*>{name, note, addons}) layout->addWidget(label);
+
+  auto* controls = new QHBoxLayout;
+  controls->setSpacing(6);
+  auto* unit = new ElidedLabel(QString(), row);
+  styleLabel(unit, 11, "muted");
+  unit->setObjectName(QStringLiteral("unit"));
   auto* price = new ElidedLabel(QString(), row);
   styleLabel(price, 11, "muted");
   price->setObjectName(QStringLiteral("price"));
   auto* badge = modernLabel(QString(), 10, "error", row, true);
   badge->setObjectName(QStringLiteral("discount"));
-  priceRow->addWidget(price, 1);
-  priceRow->addWidget(badge);
-  for (QLabel* label : std::initializer_list<QLabel*>{name, unit, note, addons}) texts->addWidget(label);
-  texts->addLayout(priceRow);
-  layout->addLayout(texts, 1);
+  // Their own width while the row has room, cut with an ellipsis when it has not.
+  for (QLabel* label : {static_cast<QLabel*>(unit), static_cast<QLabel*>(price)}) {
+    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  }
+  controls->addWidget(unit);
+  controls->addWidget(price);
+  controls->addWidget(badge);
+  controls->addStretch(1);
   auto* qty = new PosModernQtyControl(line.id, row);
+  qty->setCompact(compact_);
   const QString id = line.id;
   connect(qty, &PosModernQtyControl::stepped, this, [this, id](double q) { Q_EMIT quantityChanged(id, q); });
   connect(qty, &PosModernQtyControl::set, this, [this, id](double q) { Q_EMIT quantityChanged(id, q); });
-  layout->addWidget(qty);
+  controls->addWidget(qty);
   auto* total = modernLabel(QString(), 13, "strong", row, true);
   total->setObjectName(QStringLiteral("total"));
   total->setMinimumWidth(56);
   total->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
   total->setAlignment(Qt::AlignVCenter | Qt::AlignTrailing);
-  layout->addWidget(total);
-  auto* remove = iconButton(QStringLiteral("posModernLineRemove"), LineIcon::close, 26, 14, row);
+  controls->addWidget(total);
+  const int step = PosModernQtyControl::stepSize(compact_);
+  auto* remove = iconButton(QStringLiteral("posModernLineRemove"), LineIcon::close, step, 14, row);
   remove->setTone(PosTone::flat);
   connect(remove, &PosTileButton::tapped, this, [this, id] { Q_EMIT deleteLine(id); });
-  layout->addWidget(remove);
+  controls->addWidget(remove);
+  layout->addLayout(controls);
   return row;
 }
 
