@@ -8,6 +8,7 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTimer>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 #include <QStyle>
@@ -115,7 +116,16 @@ PosTileButton* iconButton(const QString& name, LineIcon icon, int size, int icon
 // One cart line: a tap selects it, a long press or a right click asks to re-customise it.
 class CartLineRow : public QFrame {
 public:
+  static constexpr int kHighlightMs = 120;
+
   CartLineRow(PosModernCartPanel* panel, QWidget* parent) : QFrame(parent), panel_(panel) {
+    fade_ = new QVariantAnimation(this);
+    fade_->setObjectName(QStringLiteral("posModernLineHighlight"));
+    fade_->setDuration(kHighlightMs);
+    QObject::connect(fade_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+      shown_ = value.toReal();
+      update();
+    });
     press_.setSingleShot(true);
     press_.setInterval(kLongPressMs);
     QObject::connect(&press_, &QTimer::timeout, this, [this] {
@@ -125,7 +135,23 @@ public:
   }
 
   CartLine line;
-  bool selected = false;
+
+  bool selected() const { return selected_; }
+  // The highlight fades in or out over 120 ms on a shown row; a row not yet shown takes it at once.
+  void setSelected(bool selected) {
+    if (selected == selected_) return;
+    selected_ = selected;
+    const qreal target = selected ? 1.0 : 0.0;
+    fade_->stop();
+    if (!isVisible()) {
+      shown_ = target;
+      update();
+      return;
+    }
+    fade_->setStartValue(shown_);
+    fade_->setEndValue(target);
+    fade_->start();
+  }
 
 protected:
   void mousePressEvent(QMouseEvent* event) override {
@@ -147,8 +173,14 @@ protected:
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const ColorTokens c = tokensOf(this).colors;
-    p.setPen(QPen(selected ? c.primary : c.border, 1));
-    p.setBrush(selected ? c.primarySubtle : c.surface);
+    const auto mix = [this](const QColor& from, const QColor& to) {
+      return QColor::fromRgbF(from.redF() + (to.redF() - from.redF()) * shown_,
+                              from.greenF() + (to.greenF() - from.greenF()) * shown_,
+                              from.blueF() + (to.blueF() - from.blueF()) * shown_,
+                              from.alphaF() + (to.alphaF() - from.alphaF()) * shown_);
+    };
+    p.setPen(QPen(mix(c.border, c.primary), 1));
+    p.setBrush(mix(c.surface, c.primarySubtle));
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
   }
 
@@ -156,6 +188,9 @@ private:
   PosModernCartPanel* panel_;
   QTimer press_;
   bool fired_ = false;
+  bool selected_ = false;
+  qreal shown_ = 0;  // how far the highlight is in, 0 to 1
+  QVariantAnimation* fade_;
 };
 
 // A row of controls that wraps onto further lines when they do not fit, in the reading direction.
@@ -618,7 +653,7 @@ QWidget* PosModernCartPanel::makeRow(const CartLine& line) {
 void PosModernCartPanel::updateRow(QWidget* widget, const CartLine& line, bool selected) {
   auto* row = static_cast<CartLineRow*>(widget);
   row->line = line;
-  row->selected = selected;
+  row->setSelected(selected);
   const auto set = [row](const char* name, const QString& text) {
     auto* label = row->findChild<QLabel*>(QString::fromLatin1(name));
     label->setText(text);
