@@ -365,7 +365,7 @@ TEST_F(FuelScreen, ReadsRightToLeftInArabicOnAPhoneSizedWindow) {
   EXPECT_EQ(screen->productGrid()->columns(), 3);
   expectTitleSharesTheHeader(screen);
   chooseFuelAndAmount(screen);
-  EXPECT_EQ(screen->litresValue()->text(), QStringLiteral("45.871560 L"));
+  EXPECT_EQ(screen->litresValue()->text(), QStringLiteral("45.871560 ل"));
   EXPECT_EQ(screen->payButton()->text(),
             orvo::tr(QStringLiteral("pos.gas_station.pay"), {{QStringLiteral("amount"), QStringLiteral("100.00")}}));
   saveScreenshot(QStringLiteral("pos_fuel/fuel_screen_ar"));
