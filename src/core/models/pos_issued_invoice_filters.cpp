@@ -65,18 +65,21 @@ PosIssuedInvoiceFilters PosIssuedInvoiceFilters::copyWith(const PosIssuedInvoice
 }
 
 std::optional<PosInvoiceDateRange> PosIssuedInvoiceFilters::dateRange() const {
-  const QDateTime today = startOfDay(systemClock().now().toLocalTime().date());
+  // Calendar days, not spans of 86,400 seconds: next to a daylight-saving change a day is 23 or 25 hours
+  // long, and a fixed span would land on the wrong date.
+  const QDate todayDate = systemClock().now().toLocalTime().date();
+  const QDateTime today = startOfDay(todayDate);
   switch (datePreset) {
     case PosInvoiceDatePreset::all:
       return std::nullopt;
     case PosInvoiceDatePreset::today:
       return PosInvoiceDateRange{today, today};
     case PosInvoiceDatePreset::yesterday: {
-      const QDateTime yesterday = today.addSecs(-86400);
+      const QDateTime yesterday = startOfDay(todayDate.addDays(-1));
       return PosInvoiceDateRange{yesterday, yesterday};
     }
     case PosInvoiceDatePreset::last7:
-      return PosInvoiceDateRange{today.addSecs(-518400), today};
+      return PosInvoiceDateRange{startOfDay(todayDate.addDays(-6)), today};
     case PosInvoiceDatePreset::custom:
       if (!customRange) return std::nullopt;
       return PosInvoiceDateRange{startOfDay(customRange->start.date()), startOfDay(customRange->end.date())};

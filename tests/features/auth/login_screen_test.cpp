@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QStackedLayout>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -155,6 +156,43 @@ TEST_F(LoginScreenTest, TheLayoutSwitchesAtNineHundredPixels) {
     auto* card = screen_->findChild<QWidget*>(QStringLiteral("loginFormCard"));
     EXPECT_TRUE(card->isVisible()) << c.width;
     EXPECT_LE(card->width(), 400) << c.width;
+  }
+}
+
+// After a sign-out or an ended session the gate puts a new form in place of the selling screen, in a
+// window that is already shown: the form lays out for that window's width as a fresh start does.
+TEST_F(LoginScreenTest, AFormPutInPlaceOfAShownScreenLaysOutForTheWindow) {
+  const struct {
+    QSize window;
+    Qt::LayoutDirection direction;
+    bool wide;
+  } cases[] = {{{420, 860}, Qt::LeftToRight, false},
+               {{420, 860}, Qt::RightToLeft, false},
+               {{1024, 600}, Qt::LeftToRight, true},
+               {{1366, 768}, Qt::RightToLeft, true}};
+  for (const auto& c : cases) {
+    window_ = std::make_unique<QWidget>();
+    window_->setLayoutDirection(c.direction);
+    window_->resize(c.window);
+    auto* stack = new QStackedLayout(window_.get());
+    stack->setContentsMargins(0, 0, 0, 0);
+    auto* previous = new QWidget;
+    stack->addWidget(previous);
+    window_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+    screen_ = new LoginScreen(shell_.container());
+    stack->addWidget(screen_);
+    stack->setCurrentWidget(screen_);
+    previous->deleteLater();
+    ORVO_WAIT_EQ(screen_->size(), c.window);
+    ASSERT_TRUE(test::runUntilIdle());
+    EXPECT_EQ(screen_->isWide(), c.wide) << c.window.width();
+    auto* card = screen_->findChild<QWidget*>(QStringLiteral("loginFormCard"));
+    const QRect onScreen(card->mapTo(screen_, QPoint(0, 0)), card->size());
+    EXPECT_TRUE(card->isVisible()) << c.window.width();
+    EXPECT_GE(card->width(), 360) << c.window.width();  // 400 at most, 16 from each edge of a narrow window
+    EXPECT_TRUE(screen_->rect().contains(onScreen)) << c.window.width();
+    EXPECT_GE(email()->width(), card->width() - 56) << c.window.width();
   }
 }
 

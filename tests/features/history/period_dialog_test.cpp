@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QLabel>
 
 #include "features/history/widgets/sales_history_period_dialog.h"
 #include "platform/async/fake_clock.h"
+#include "platform/l10n/translation_loader.h"
 #include "platform/async/scoped_clock_override.h"
 #include "support/scoped_time_zone.h"
 
@@ -30,6 +32,26 @@ TEST(PeriodDialogTest, MonthMovesRollOverTheYearAndKeepTheDays) {
   dialog.moveEndMonth(12);
   EXPECT_EQ(dialog.endMonth(), QDate(2025, 1, 1));
   EXPECT_EQ(dialog.chosen(), (HistoryDateRange{QDate(2024, 1, 15), QDate(2024, 1, 20)}));
+}
+
+// The calendars' month titles read in the screen's language.
+TEST(PeriodDialogTest, MonthTitlesReadInTheScreensLanguage) {
+  const struct {
+    const char* language;
+    const char* start;
+    const char* end;
+  } cases[] = {{"en", "March, 2024", "April, 2024"}, {"ar", "مارس، 2024", "أبريل، 2024"}};
+  for (const auto& c : cases) {
+    TranslationLoader::instance().setLanguage(QString::fromLatin1(c.language));
+    SalesHistoryPeriodDialog dialog({QDate(2024, 3, 5), QDate(2024, 4, 10)}, nullptr, 1280);
+    auto* start = dialog.findChild<QLabel*>(QStringLiteral("salesHistoryPeriodStartMonth"));
+    auto* end = dialog.findChild<QLabel*>(QStringLiteral("salesHistoryPeriodEndMonth"));
+    ASSERT_NE(start, nullptr);
+    ASSERT_NE(end, nullptr);
+    EXPECT_EQ(start->text(), QString::fromUtf8(c.start)) << c.language;
+    EXPECT_EQ(end->text(), QString::fromUtf8(c.end)) << c.language;
+  }
+  TranslationLoader::instance().setLanguage(QStringLiteral("en"));
 }
 
 TEST(PeriodDialogTest, APresetMovesBothCalendarsToIt) {

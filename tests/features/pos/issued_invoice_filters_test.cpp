@@ -44,6 +44,35 @@ TEST(PosIssuedInvoiceFiltersTest, DatePresetsByTheLocalCalendar) {
   EXPECT_EQ(cleared.customRange, std::nullopt);
 }
 
+// Next to a daylight-saving change a day is not 86,400 seconds long: yesterday and the last seven days
+// are counted in calendar days.
+TEST(PosIssuedInvoiceFiltersTest, DatePresetsCountCalendarDaysAcrossDaylightSaving) {
+  const test::ScopedTimeZone berlin("Europe/Berlin");
+  const struct {
+    const char* now;  // UTC
+    const char* yesterday;
+    const char* weekStart;
+    const char* today;
+  } cases[] = {
+      // Monday 31 March 2025, 10:00: the clocks went forward on Sunday.
+      {"2025-03-31T08:00:00Z", "2025-03-30", "2025-03-25", "2025-03-31"},
+      // Monday 27 October 2025, 00:30: the clocks went back on Sunday.
+      {"2025-10-26T23:30:00Z", "2025-10-26", "2025-10-21", "2025-10-27"},
+      // A week after the spring change: the seven days reach back across it.
+      {"2025-04-05T10:00:00Z", "2025-04-04", "2025-03-30", "2025-04-05"},
+  };
+  for (const auto& c : cases) {
+    FakeClock clock(QDateTime::fromString(QString::fromLatin1(c.now), Qt::ISODate));
+    const ScopedClockOverride useClock(clock);
+    const PosIssuedInvoiceFilters yesterday = PosIssuedInvoiceFilters{}.copyWith({.datePreset = PosInvoiceDatePreset::yesterday});
+    EXPECT_EQ(yesterday.apiFromDate(), QString::fromLatin1(c.yesterday)) << c.now;
+    EXPECT_EQ(yesterday.apiToDate(), QString::fromLatin1(c.yesterday)) << c.now;
+    const PosIssuedInvoiceFilters week = PosIssuedInvoiceFilters{}.copyWith({.datePreset = PosInvoiceDatePreset::last7});
+    EXPECT_EQ(week.apiFromDate(), QString::fromLatin1(c.weekStart)) << c.now;
+    EXPECT_EQ(week.apiToDate(), QString::fromLatin1(c.today)) << c.now;
+  }
+}
+
 TEST(PosIssuedInvoiceFiltersTest, SearchesSentToTheBackEnd) {
   const PosIssuedInvoiceFilters none;
   EXPECT_FALSE(none.hasApiSearch());

@@ -134,6 +134,34 @@ TEST_F(FuelScreen, AHundredAtTwoEighteenSellsFortyFiveLitresToAPhoneGuestWithThe
   ORVO_WAIT_TRUE_FOR(!receiptPrinter_.jobs().isEmpty(), 30000);
 }
 
+// The litre the screen itself names (the unit of a fuel sold by the litre) reads in the screen's language,
+// and so does the currency of the unit price.
+struct FuelUnitCase {
+  const char* language;
+  const char* cardUnit;  // in the card's price line
+  const char* litres;
+  const char* unitPrice;
+};
+
+class FuelScreenUnits : public FuelScreen, public ::testing::WithParamInterface<FuelUnitCase> {};
+
+TEST_P(FuelScreenUnits, ReadInTheScreensLanguage) {
+  const FuelUnitCase& c = GetParam();
+  PosGasStationScreen* screen = openFuelScreen(QString::fromLatin1(c.language));
+  ASSERT_NE(screen, nullptr);
+  auto* cardPrice = screen->productGrid()->card(0)->findChild<QLabel*>(QStringLiteral("fuelCardPrice"));
+  ASSERT_NE(cardPrice, nullptr);
+  EXPECT_TRUE(cardPrice->text().endsWith(QString::fromUtf8(c.cardUnit))) << cardPrice->text().toStdString();
+  chooseFuelAndAmount(screen);
+  EXPECT_EQ(screen->litresValue()->text(), QString::fromUtf8(c.litres));
+  EXPECT_EQ(screen->unitPriceValue()->text(), QString::fromUtf8(c.unitPrice));
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, FuelScreenUnits,
+                         ::testing::Values(FuelUnitCase{"en", "/ ltr", "45.871560 L", "SAR 2.180000 /L"},
+                                           FuelUnitCase{"ar", "/ لتر", "45.871560 ل", "2.180000 ر.س /ل"}),
+                         [](const auto& info) { return std::string(info.param.language); });
+
 TEST_F(FuelScreen, AFailedSaleKeepsTheFuelAndTheAmount) {
   PosGasStationScreen* screen = openFuelScreen();
   ASSERT_NE(screen, nullptr);
@@ -337,7 +365,7 @@ TEST_F(FuelScreen, ReadsRightToLeftInArabicOnAPhoneSizedWindow) {
   EXPECT_EQ(screen->productGrid()->columns(), 3);
   expectTitleSharesTheHeader(screen);
   chooseFuelAndAmount(screen);
-  EXPECT_EQ(screen->litresValue()->text(), QStringLiteral("45.871560 L"));
+  EXPECT_EQ(screen->litresValue()->text(), QStringLiteral("45.871560 ل"));
   EXPECT_EQ(screen->payButton()->text(),
             orvo::tr(QStringLiteral("pos.gas_station.pay"), {{QStringLiteral("amount"), QStringLiteral("100.00")}}));
   saveScreenshot(QStringLiteral("pos_fuel/fuel_screen_ar"));

@@ -4,6 +4,8 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QVariantAnimation>
 
 #include "core/settings/providers/app_settings_notifier.h"
 #include "core/utils/json.h"
@@ -242,6 +244,32 @@ TEST_F(ModernCart, ATapSelectsALineAndARightClickOpensItsAddOnsForEditing) {
   ORVO_WAIT_TRUE(shown<QWidget>(QStringLiteral("productAddonSheet")) != nullptr);
   EXPECT_EQ(container().read(cartProvider).selectedLineId.value_or(QString()), first);
   saveScreenshot(QStringLiteral("modern-line-edit"));
+}
+
+// A tap on another line moves the highlight: it fades in on the tapped line over 120 ms while it fades out
+// on the line that had it.
+TEST_F(ModernCart, TheHighlightMovesToTheTappedLineOver120Ms) {
+  PosModernScreen* pos = openModernScreen();
+  ASSERT_NE(pos, nullptr);
+  for (int cell : plainProductCells(2)) clickCell(cell);
+  ORVO_WAIT_EQ(container().read(cartProvider).lines.size(), 2);
+  const QString first = container().read(cartProvider).lines.first().id;
+  const QString selected = container().read(cartProvider).selectedLineId.value_or(QString());
+  const QString other = selected == first ? container().read(cartProvider).lines.last().id : first;
+  ORVO_WAIT_TRUE(cart()->lineRow(other) != nullptr && canTakeClick(cart()->lineRow(other)));
+  auto* fadeIn = cart()->lineRow(other)->findChild<QVariantAnimation*>(QStringLiteral("posModernLineHighlight"));
+  auto* fadeOut = cart()->lineRow(selected)->findChild<QVariantAnimation*>(QStringLiteral("posModernLineHighlight"));
+  ASSERT_NE(fadeIn, nullptr);
+  ASSERT_NE(fadeOut, nullptr);
+  QSignalSpy inEnded(fadeIn, &QAbstractAnimation::finished);
+  QSignalSpy outEnded(fadeOut, &QAbstractAnimation::finished);
+  QWidget* row = cart()->lineRow(other);
+  QTest::mouseClick(row, Qt::LeftButton, Qt::NoModifier, QPoint(12, row->height() / 2));
+  ORVO_WAIT_EQ(container().read(cartProvider).selectedLineId.value_or(QString()), other);
+  ORVO_WAIT_TRUE(inEnded.count() == 1 && outEnded.count() == 1);
+  for (QVariantAnimation* fade : {fadeIn, fadeOut}) EXPECT_EQ(fade->duration(), 120);
+  EXPECT_EQ(fadeIn->endValue().toReal(), 1.0);
+  EXPECT_EQ(fadeOut->endValue().toReal(), 0.0);
 }
 
 TEST_F(ModernCart, SwitchingToClassicAndBackKeepsTheCart) {

@@ -12,6 +12,7 @@
 
 #include "features/pos/modern/pos_modern_catalogue.h"
 #include "features/pos/modern/pos_modern_order_tabs_bar.h"
+#include "features/pos/modern/pos_modern_rules.h"
 #include "features/pos/modern/pos_modern_top_bar.h"
 #include "features/pos/providers/cart_provider.h"
 #include "features/pos/providers/pos_order_types_provider.h"
@@ -193,9 +194,88 @@ TEST_P(ModernLayout, EverySellingControlIsInsideTheWindowAndTheCartShowsFourLine
   shoot(QStringLiteral("controls-%1-%2x%3").arg(language()).arg(GetParam().size.width()).arg(GetParam().size.height()));
 }
 
+// Lines as a cashier rings them up: products sold by their packaging (its unit shows under the name),
+// three with long names, one with a note. Every name is read whole at the cart's starting width, a note
+// wraps across the line rather than a word a line, and four lines show above the footer.
+// The same at a phone-sized window as well, where the modern screen's cart is at its narrowest (its
+// names are cut there: the picture is for a person to look at).
+class ModernCartNames : public ModernLayout {};
+
+TEST_P(ModernCartNames, LongNamesAreReadWholeAndFourPackagedLinesShow) {
+  PosModernScreen* pos = openModernScreen(language(), GetParam().size);
+  ASSERT_NE(pos, nullptr);
+  const QStringList names = language() == QStringLiteral("ar")
+                                ? QStringList{QStringLiteral("طبق حلوم مشوي مع الخضار"), QStringLiteral("لفافة دجاج تكا بصلصة الثوم"),
+                                              QStringLiteral("عصير مانجو وباشن فروت طازج")}
+                                : QStringList{QStringLiteral("Grilled Halloumi Vegetable Platter"),
+                                              QStringLiteral("Chicken Tikka Wrap, Garlic Sauce"),
+                                              QStringLiteral("Fresh Mango & Passion Fruit Juice")};
+  const QString note = QStringLiteral("No onions, the sauce on the side please");
+  QList<Product> packaged;
+  for (int cell = 0; cell < grid()->cellCount() && packaged.size() < 5; ++cell) {
+    const Product* product = grid()->productAtCell(cell);
+    if (product && !product->packagings.empty()) packaged << *product;
+  }
+  ASSERT_EQ(packaged.size(), 5) << "the demo catalogue has too few packaged products";
+  for (int i = 0; i < packaged.size(); ++i) {
+    Product product = packaged.at(i);
+    if (i < names.size()) {
+      product.name = names.at(i);
+      product.nameEn = names.at(i);
+      product.nameAr = names.at(i);
+    }
+    container().notifier(cartProvider).addProductWithPackaging(product, product.packagings.front());
+  }
+  QList<CartLine> lines = container().read(cartProvider).lines;
+  ASSERT_EQ(lines.size(), 5);
+  CartLineFoodOptions options;
+  options.note = note;
+  lines[4].foodOptions = options;
+  container().notifier(cartProvider).replaceLines(lines, 5);
+  ORVO_WAIT_TRUE(cart()->lineRow(lines.first().id) != nullptr && cart()->lineRow(lines.last().id) != nullptr);
+  ASSERT_TRUE(test::waitUntilStill(window_.get()));
+  const bool desktop = !posModernNarrow(GetParam().size.width());
+  if (desktop) {
+    EXPECT_TRUE(totalsAndRemoveMarksInView());
+  }
+  for (const CartLine& line : lines) {
+    if (!desktop) break;
+    QWidget* row = cart()->lineRow(line.id);
+    auto* name = row->findChild<ElidedLabel*>(QStringLiteral("name"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->shownText(), name->text()) << "cut to " << name->shownText().toStdString();
+    for (const char* part : {"unit", "price"}) {
+      auto* label = row->findChild<ElidedLabel*>(QLatin1String(part));
+      EXPECT_TRUE(label->isVisible() && !label->text().isEmpty() && label->shownText() == label->text())
+          << part << " of " << name->text().toStdString() << " reads " << label->shownText().toStdString();
+    }
+    if (line.foodOptions) {
+      auto* noteLabel = row->findChild<QLabel*>(QStringLiteral("note"));
+      EXPECT_LE(noteLabel->height(), 2 * noteLabel->fontMetrics().lineSpacing()) << "the note wraps a word a line";
+    }
+  }
+  if (desktop && GetParam().size.height() <= 600) {
+    const QWidget* viewport = cartLines()->viewport();
+    int whole = 0;
+    for (const CartLine& line : lines) {
+      const QRect box = boxIn(cart()->lineRow(line.id), viewport);
+      if (box.top() >= 0 && box.bottom() <= viewport->height() - 1) ++whole;
+    }
+    EXPECT_GE(whole, 4) << "in a list " << viewport->height() << " high";
+  }
+  shoot(QStringLiteral("long-names-%1-%2x%3").arg(language()).arg(GetParam().size.width()).arg(GetParam().size.height()));
+}
+
 INSTANTIATE_TEST_SUITE_P(Sizes, ModernLayout,
                          ::testing::Values(ScreenCase{"en", {1024, 600}}, ScreenCase{"ar", {1024, 600}},
-                                           ScreenCase{"en", {1280, 800}}, ScreenCase{"ar", {1280, 800}}),
+                                           ScreenCase{"en", {1280, 800}}, ScreenCase{"ar", {1280, 800}},
+                                           ScreenCase{"en", {1366, 768}}, ScreenCase{"ar", {1366, 768}}),
+                         caseName);
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ModernCartNames,
+                         ::testing::Values(ScreenCase{"en", {420, 860}}, ScreenCase{"ar", {420, 860}},
+                                           ScreenCase{"en", {1024, 600}}, ScreenCase{"ar", {1024, 600}},
+                                           ScreenCase{"en", {1366, 768}}, ScreenCase{"ar", {1366, 768}}),
                          caseName);
 
 // A toast lies over the cart's corner in left-to-right (the Payment button) and over the product grid in

@@ -9,6 +9,8 @@
 
 #include "backend/data/data_store.h"
 #include "core/layout/pos_column_resize_handle.h"
+#include "core/localization/app_locale.h"
+#include "platform/async/spawn.h"
 #include "core/settings/providers/app_settings_notifier.h"
 #include "features/auth/providers/user_access_provider.h"
 #include "features/pos/modern/pos_modern_order_tabs_bar.h"
@@ -263,6 +265,20 @@ TEST_F(ModernScreen, ARSwitchesTheLanguageFromTheOpenMenu) {
   // Straight to Arabic: a detour through English would build the screens again without the menu.
   EXPECT_EQ(switchedTo, QStringList{QStringLiteral("ar")});
   saveScreenshot(QStringLiteral("modern-menu-ar"));
+}
+
+// The screen is built again for the other language; the cart keeps the width the cashier dragged it to.
+TEST_F(ModernScreen, TheDraggedCartKeepsItsWidthAcrossALanguageSwitch) {
+  PosModernScreen* pos = openModernScreen(QStringLiteral("en"), {1366, 768});
+  ASSERT_NE(pos, nullptr);
+  ORVO_WAIT_EQ(pos->cartPanel()->width(), 380);
+  Q_EMIT pos->splitHandle()->dragUpdated(-90);
+  ORVO_WAIT_EQ(pos->cartPanel()->width(), 470);
+  const QPointer<PosModernScreen> english(pos);
+  spawn(Lifetime(), [&] { return applyAndPersistLocale(container(), QStringLiteral("ar")); }, "language switch");
+  ORVO_WAIT_TRUE_FOR(english.isNull() && screen() != nullptr && screen()->layoutDirection() == Qt::RightToLeft, kRebuildMs);
+  ORVO_WAIT_EQ(screen()->cartPanel()->width(), 470);
+  EXPECT_EQ(screen()->cartWidth(), 470);
 }
 
 TEST_F(ModernScreen, TabsCarryTheirNumberTheLiveLabelAndStopAtTen) {

@@ -4,7 +4,9 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 
+#include "features/pos/dialogs/pos_bottom_sheet.h"
 #include "features/pos/providers/customers_providers.h"
 #include "features/pos/providers/pos_payment_methods_provider.h"
 #include "features/pos/screens/pos_selling_actions.h"
@@ -336,6 +338,58 @@ TEST_F(PhoneCartEdit, ATapOnALineEditsItThroughTheAddOnSheet) {
   EXPECT_EQ(container().read(cartProvider).lines.first().id, id);
   ORVO_WAIT_EQ(sheet->quantityTextOf(id), QStringLiteral("2"));
 }
+
+// The checkout sheet's handle drags it between half and 95 % of the height; pulled further down it closes.
+class PhoneCheckoutDrag : public PhoneSale, public ::testing::WithParamInterface<std::tuple<const char*, QSize>> {
+protected:
+  // Drags the handle strip of `box` by `dy` pixels (up when negative) and lets go.
+  static void dragHandle(QWidget* box, int dy) {
+    // The pointer moves on the screen; the box moves under it as it resizes.
+    const QPointF start(box->width() / 2.0, 9);
+    const QPointF origin = box->mapToGlobal(QPointF(0, 0));
+    const auto send = [box, origin](QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
+      const QPointF global = origin + at;
+      QMouseEvent event(type, box->mapFromGlobal(global), global, Qt::LeftButton, buttons, Qt::NoModifier);
+      QApplication::sendEvent(box, &event);
+    };
+    send(QEvent::MouseButtonPress, start, Qt::LeftButton);
+    for (int step = 1; step <= 4; ++step) send(QEvent::MouseMove, start + QPointF(0, dy * step / 4.0), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, start + QPointF(0, dy), Qt::NoButton);
+  }
+};
+
+TEST_P(PhoneCheckoutDrag, TheHandleResizesTheSheetWithinItsRange) {
+  const QString language = QString::fromLatin1(std::get<0>(GetParam()));
+  const QSize size = std::get<1>(GetParam());
+  PosMobileScreen* pos = openPhoneScreen(language, size);
+  ASSERT_NE(pos, nullptr);
+  fillCart();
+  PosMobileCheckoutSheet* sheet = openCheckout();
+  ASSERT_NE(sheet, nullptr);
+  auto* frame = qobject_cast<PosBottomSheetFrame*>(sheet->window()->findChild<PosBottomSheetFrame*>());
+  ASSERT_NE(frame, nullptr);
+  QWidget* box = frame->content();
+  const auto share = [&] { return static_cast<double>(box->height()) / frame->room(); };
+  ORVO_WAIT_TRUE(box->isVisible() && std::abs(share() - 0.92) < 0.01);
+  const struct {
+    int dy;
+    double share;
+  } drags[] = {{-400, 0.95}, {frame->room() / 5, 0.75}, {frame->room() * 3 / 10, 0.5}};
+  for (const auto& d : drags) {
+    dragHandle(box, d.dy);
+    ORVO_WAIT_TRUE(std::abs(share() - d.share) < 0.01) << d.dy << ": " << share();
+    EXPECT_EQ(box->geometry().bottom(), frame->room() - 1) << "the sheet left the bottom edge";
+  }
+  ASSERT_NE(onScreen<PosMobileCheckoutSheet>(), nullptr) << "dragged to its lowest it stays";
+  saveScreenshot(QStringLiteral("phone-checkout-dragged-%1-%2x%3").arg(language).arg(size.width()).arg(size.height()));
+  dragHandle(box, frame->room() / 3);
+  ORVO_WAIT_TRUE(onScreen<PosMobileCheckoutSheet>() == nullptr);
+  EXPECT_EQ(container().read(cartProvider).lines.size(), 2) << "closing the sheet sells nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(LanguagesAndSizes, PhoneCheckoutDrag,
+                         ::testing::Combine(::testing::Values("en", "ar"),
+                                            ::testing::Values(QSize(420, 860), QSize(1024, 600), QSize(1366, 768))));
 
 }  // namespace
 }  // namespace orvo

@@ -52,6 +52,25 @@ TEST_P(ClassicMenuPages, EachPageOfTheMenuOpensOverTheScreen) {
   }
 }
 
+// The compact entry (the current branch) has a smaller label in medium weight; a plain entry a normal one.
+TEST_P(ClassicMenuPages, TheCompactEntryReadsInMediumWeight) {
+  PosClassicScreen* pos = openSellingScreen(QString::fromLatin1(GetParam()));
+  ASSERT_NE(pos, nullptr);
+  pos->openSideMenu();
+  ORVO_WAIT_TRUE(pos->sideMenu() && pos->sideMenu()->isVisible());
+  const struct {
+    const char* entry;
+    int px;
+    QFont::Weight weight;
+  } cases[] = {{"posMenuCurrentBranch", 13, QFont::Medium}, {"posMenuChangeBranch", 14, QFont::Normal}};
+  for (const auto& c : cases) {
+    PosTileButton* entry = pos->sideMenu()->entry(QString::fromLatin1(c.entry));
+    ASSERT_NE(entry, nullptr) << c.entry;
+    EXPECT_EQ(entry->labelFont().pixelSize(), c.px) << c.entry;
+    EXPECT_EQ(entry->labelFont().weight(), c.weight) << c.entry;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, ClassicMenuPages, ::testing::Values("en", "ar"));
 
 }  // namespace

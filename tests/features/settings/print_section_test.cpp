@@ -4,6 +4,8 @@
 #include "settings_ui_fixture.h"
 
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTcpServer>
 
 #include "core/printing/printer_facade.h"
@@ -296,6 +298,36 @@ TEST_F(PrintSectionTest, OnAPhoneTheDialogIsAPageOfItsOwn) {
   ORVO_WAIT_TRUE(inJob<QPushButton>("receipt", "printerTileEdit") != nullptr);
   EXPECT_TRUE(jobIn(screen()->draft().value(), "receipt").enabled);
   savePicture(QStringLiteral("print_jobs_600"));
+}
+
+// Scrolled down to the drawer switch and the test prints, a tap there leaves the sheet where it is.
+TEST_F(PrintSectionTest, ATapInTheSheetKeepsItScrolledWhereItWas) {
+  openPrint(QStringLiteral("en"), {1024, 600});
+  enableJob("receipt");
+  openDialogFor("receipt");
+  enterNetworkPrinter(QStringLiteral("127.0.0.1"), fakePort());
+  auto* scroll = waitShown<QScrollArea>(QStringLiteral("printerConnectScroll"));
+  ASSERT_NE(scroll, nullptr);
+  QScrollBar* bar = scroll->verticalScrollBar();
+  ORVO_WAIT_TRUE(bar->maximum() > 0);
+  const bool drawerBefore = dialog()->opensDrawer();
+  const struct {
+    const char* control;
+    std::function<bool()> done;
+  } taps[] = {{"printerCashDrawer", [&] { return dialog()->opensDrawer() != drawerBefore; }},
+              {"printerTestText", [this] { return !printer_.jobs().isEmpty(); }}};
+  for (const auto& t : taps) {
+    bar->setValue(bar->maximum());
+    const int scrolled = bar->value();
+    ASSERT_GT(scrolled, 0);
+    QWidget* control = waitShown(QString::fromLatin1(t.control));
+    ASSERT_NE(control, nullptr) << t.control;
+    ORVO_WAIT_TRUE(canTakeClick(control));
+    click(control);
+    ORVO_WAIT_TRUE(t.done());
+    ASSERT_TRUE(waitUntilStill(window_.get()));
+    EXPECT_EQ(bar->value(), scrolled) << t.control;
+  }
 }
 
 }  // namespace

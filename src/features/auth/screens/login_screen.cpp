@@ -458,7 +458,7 @@ void LoginScreen::resizeEvent(QResizeEvent*) { arrange(); }
 
 void LoginScreen::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  if (!arranged_) arrange();
+  arrange();  // laid out for the window's width each time it shows, not only the first time
   if (!focusPlaced_) {
     // A cashier types at once: the e-mail field has the focus when the form first shows.
     focusPlaced_ = true;
@@ -510,7 +510,13 @@ void LoginScreen::arrange() {
     }
     card_->show();
   }
-  if (!wide_) placeCompact();
+  if (!wide_) {
+    // The page just made current has not been given its geometry by the stack yet (a form shown in
+    // place of another screen gets no further resize): give it now, so the card is placed for the real
+    // width, not the scroll area's first default size.
+    compactScroll_->setGeometry(rect());
+    placeCompact();
+  }
   placeChips();
 }
 

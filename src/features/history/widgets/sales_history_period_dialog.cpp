@@ -146,6 +146,15 @@ void SalesHistoryMonthCalendar::mouseReleaseEvent(QMouseEvent* event) {
 namespace {
 
 // A month panel: its title, a header line (previous, "MMMM, yyyy", next), the weekday names, the grid.
+// The month's full name in the screen's language, a comma and the year in Latin digits ("March, 2024",
+// "مارس، 2024").
+QString monthTitle(const QDate& month) {
+  const bool arabic = TranslationLoader::instance().isRightToLeft();
+  const QLocale locale(arabic ? QLocale::Arabic : QLocale::English, arabic ? QLocale::SaudiArabia : QLocale::UnitedStates);
+  return locale.monthName(month.month(), QLocale::LongFormat) + (arabic ? QStringLiteral("، ") : QStringLiteral(", ")) +
+         QString::number(month.year());
+}
+
 QWidget* monthPanel(const QString& name, const QString& title, SalesHistoryMonthCalendar* calendar,
                     QLabel** monthTitle, QToolButton** previous, QToolButton** next, QWidget* parent) {
   auto* panel = new QFrame(parent);
@@ -352,9 +361,8 @@ void SalesHistoryPeriodDialog::moveEndMonth(int months) {
 
 void SalesHistoryPeriodDialog::refresh() {
   range_->setText(rangeLabel());
-  static const QLocale english(QLocale::English, QLocale::UnitedStates);
-  startTitle_->setText(english.toString(startMonth_, QStringLiteral("MMMM, yyyy")));
-  endTitle_->setText(english.toString(endMonth_, QStringLiteral("MMMM, yyyy")));
+  startTitle_->setText(monthTitle(startMonth_));
+  endTitle_->setText(monthTitle(endMonth_));
   startCalendar_->showMonth(startMonth_, start_, start_, end_);
   endCalendar_->showMonth(endMonth_, end_, start_, end_);
 }

@@ -37,9 +37,19 @@ bool PosBottomSheetFrame::eventFilter(QObject* watched, QEvent* event) {
   return false;
 }
 
+void PosBottomSheetFrame::setMaxHeight(qreal maxHeight) {
+  maxHeight_ = maxHeight;
+  place();
+}
+
+int PosBottomSheetFrame::room() const {
+  return std::max(0, height() - static_cast<int>(PosSoftKeyboard::manualInset()));
+}
+
+void PosBottomSheetFrame::dismiss() { shell_->dismiss(); }
+
 void PosBottomSheetFrame::place() {
-  const int inset = static_cast<int>(PosSoftKeyboard::manualInset());
-  const int room = std::max(0, height() - inset);
+  const int room = this->room();
   int h = content_->hasHeightForWidth() ? content_->heightForWidth(width()) : content_->sizeHint().height();
   h = std::min({std::max(h, content_->minimumSizeHint().height()), static_cast<int>(room * maxHeight_), room});
   content_->setGeometry(0, room - h, width(), h);

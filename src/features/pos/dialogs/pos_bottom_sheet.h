@@ -23,6 +23,12 @@ class PosBottomSheetFrame : public QWidget {
 public:
   PosBottomSheetFrame(PosBlurredDialogShell& shell, QWidget* content, qreal maxHeight = 0.9);
   QWidget* content() const { return content_; }
+  // The share of the height the content may take, and the height that share is taken of (the window
+  // above the on-screen keyboard).
+  qreal maxHeight() const { return maxHeight_; }
+  void setMaxHeight(qreal maxHeight);
+  int room() const;
+  void dismiss();
 
 protected:
   void paintEvent(QPaintEvent* event) override;

@@ -56,6 +56,18 @@ namespace orvo {
 
 namespace {
 
+// A fuel's unit as the screen shows it: a litre (no unit, or one of the litre spellings) in the screen's
+// language, any other unit as the back end names it.
+bool isLitre(const QString& unit) { return fuelUnitSymbol(unit) == QLatin1String("L"); }
+
+QString shownUnitName(const QString& unit) {
+  return unit.trimmed().isEmpty() || isLitre(unit) ? orvo::tr(QStringLiteral("pos.gas_station.unit_litre")) : unit.trimmed();
+}
+
+QString shownUnitSymbol(const QString& unit) {
+  return isLitre(unit) ? orvo::tr(QStringLiteral("pos.gas_station.unit_symbol_litre")) : fuelUnitSymbol(unit);
+}
+
 constexpr int kFuelTilePadding = 8;
 constexpr int kFuelTileSpacing = 4;
 const QColor kHeaderFill{0x22, 0x2D, 0x3A};
@@ -134,7 +146,7 @@ public:
     name->setFont(bold);
     if (selected) name->setStyleSheet(QStringLiteral("color: %1;").arg(accent.name()));
     column->addWidget(name);
-    const QString unit = product.unit.trimmed().isEmpty() ? QStringLiteral("ltr") : product.unit.trimmed();
+    const QString unit = shownUnitName(product.unit);
     auto* price = new QLabel(orvo::tr(QStringLiteral("pos.gas_station.price_per_unit"),
                                       {{QStringLiteral("price"), formatGasStationProductCardPrice(product)},
                                        {QStringLiteral("unit"), unit}}),
@@ -581,8 +593,11 @@ void PosGasStationScreen::refreshForm() {
   const std::optional<double> litres = computedLitres();
   summary_->setVisible(litres.has_value());
   if (litres && selected_) {
-    litres_->setText(formatGasStationDisplayLiters(selected_->displayUnit(), *litres));
-    unitPrice_->setText(formatGasStationDisplayUnitPrice(selected_->displayUnit(), selected_->price));
+    const QString unit = selected_->displayUnit();
+    litres_->setText(formatGasStationDecimal(*litres) + QLatin1Char(' ') + shownUnitSymbol(unit));
+    unitPrice_->setText(orvo::tr(QStringLiteral("pos.gas_station.unit_price_value"),
+                                 {{QStringLiteral("price"), formatGasStationDecimal(selected_->price)},
+                                  {QStringLiteral("unit"), shownUnitSymbol(unit)}}));
   }
   const bool busy = paying();
   pay_->setEnabled(canPay());

@@ -8,6 +8,7 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTimer>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 #include <QStyle>
@@ -36,6 +37,9 @@ namespace orvo {
 namespace {
 
 constexpr int kLongPressMs = 500;
+
+// The space above and below a cart line's texts; compact, four lines fit above a short screen's footer.
+int rowMargin(bool compact) { return compact ? 3 : 7; }
 
 QLabel* modernLabel(const QString& text, int px, const char* role, QWidget* parent, bool bold = false) {
   auto* label = new QLabel(text, parent);
@@ -112,7 +116,16 @@ PosTileButton* iconButton(const QString& name, LineIcon icon, int size, int icon
 // One cart line: a tap selects it, a long press or a right click asks to re-customise it.
 class CartLineRow : public QFrame {
 public:
+  static constexpr int kHighlightMs = 120;
+
   CartLineRow(PosModernCartPanel* panel, QWidget* parent) : QFrame(parent), panel_(panel) {
+    fade_ = new QVariantAnimation(this);
+    fade_->setObjectName(QStringLiteral("posModernLineHighlight"));
+    fade_->setDuration(kHighlightMs);
+    QObject::connect(fade_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+      shown_ = value.toReal();
+      update();
+    });
     press_.setSingleShot(true);
     press_.setInterval(kLongPressMs);
     QObject::connect(&press_, &QTimer::timeout, this, [this] {
@@ -122,7 +135,23 @@ public:
   }
 
   CartLine line;
-  bool selected = false;
+
+  bool selected() const { return selected_; }
+  // The highlight fades in or out over 120 ms on a shown row; a row not yet shown takes it at once.
+  void setSelected(bool selected) {
+    if (selected == selected_) return;
+    selected_ = selected;
+    const qreal target = selected ? 1.0 : 0.0;
+    fade_->stop();
+    if (!isVisible()) {
+      shown_ = target;
+      update();
+      return;
+    }
+    fade_->setStartValue(shown_);
+    fade_->setEndValue(target);
+    fade_->start();
+  }
 
 protected:
   void mousePressEvent(QMouseEvent* event) override {
@@ -144,8 +173,14 @@ protected:
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const ColorTokens c = tokensOf(this).colors;
-    p.setPen(QPen(selected ? c.primary : c.border, 1));
-    p.setBrush(selected ? c.primarySubtle : c.surface);
+    const auto mix = [this](const QColor& from, const QColor& to) {
+      return QColor::fromRgbF(from.redF() + (to.redF() - from.redF()) * shown_,
+                              from.greenF() + (to.greenF() - from.greenF()) * shown_,
+                              from.blueF() + (to.blueF() - from.blueF()) * shown_,
+                              from.alphaF() + (to.alphaF() - from.alphaF()) * shown_);
+    };
+    p.setPen(QPen(mix(c.border, c.primary), 1));
+    p.setBrush(mix(c.surface, c.primarySubtle));
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
   }
 
@@ -153,6 +188,9 @@ private:
   PosModernCartPanel* panel_;
   QTimer press_;
   bool fired_ = false;
+  bool selected_ = false;
+  qreal shown_ = 0;  // how far the highlight is in, 0 to 1
+  QVariantAnimation* fade_;
 };
 
 // A row of controls that wraps onto further lines when they do not fit, in the reading direction.
@@ -241,6 +279,12 @@ PosModernQtyControl::PosModernQtyControl(const QString& lineId, QWidget* parent)
     if (kept != text) field_->setText(kept);
   });
   connect(field_, &QLineEdit::returnPressed, this, &PosModernQtyControl::commit);
+}
+
+void PosModernQtyControl::setCompact(bool compact) {
+  const int step = stepSize(compact);
+  minus_->setFixedSize(step, step);
+  plus_->setFixedSize(step, step);
 }
 
 void PosModernQtyControl::setQuantity(double quantity, bool fractional) {
@@ -481,19 +525,24 @@ void PosModernCartPanel::resizeEvent(QResizeEvent* event) {
 void PosModernCartPanel::applyCompact(bool compact) {
   if (compact == compact_) return;
   compact_ = compact;
-  const int margin = compact ? 10 : 12;
+  const int margin = compact ? 8 : 12;
   column_->setContentsMargins(margin, margin, margin, margin);
-  column_->setSpacing(compact ? 6 : 10);
-  avatar_->setFixedSize(compact ? 32 : 38, compact ? 32 : 38);
-  for (PosTileButton* button : {kot_, void_}) button->setFixedSize(compact ? 32 : 36, compact ? 32 : 36);
+  column_->setSpacing(compact ? 5 : 10);
+  avatar_->setFixedSize(compact ? 30 : 38, compact ? 30 : 38);
+  for (PosTileButton* button : {kot_, void_}) button->setFixedSize(compact ? 30 : 36, compact ? 30 : 36);
   const int pay = compact ? 40 : 46;
   payment_->setFixedHeight(pay);
   saveDraft_->setFixedHeight(pay);
   unpaid_->setFixedSize(pay, pay);
   const bool stacked = shownMethods_.size() >= 4;
   for (PosTileButton* button : methodButtons_) button->setFixedHeight(stacked ? (compact ? 50 : 58) : pay);
-  listLayout_->setSpacing(compact ? 4 : 6);
-  for (QWidget* row : std::as_const(rows_)) row->layout()->setContentsMargins(10, compact ? 5 : 8, 6, compact ? 5 : 8);
+  listLayout_->setSpacing(compact ? 3 : 6);
+  for (QWidget* row : std::as_const(rows_)) {
+    row->layout()->setContentsMargins(10, rowMargin(compact), 6, rowMargin(compact));
+    row->findChild<PosModernQtyControl*>()->setCompact(compact);
+    const int step = PosModernQtyControl::stepSize(compact);
+    row->findChild<PosTileButton*>(QStringLiteral("posModernLineRemove"))->setFixedSize(step, step);
+  }
   placeTotals();
 }
 
@@ -538,61 +587,73 @@ void PosModernCartPanel::setInputs(const PosModernCartInputs& in) {
 }
 
 QWidget* PosModernCartPanel::makeRow(const CartLine& line) {
+  // Two lines: the name across the whole row, with the note and add-ons wrapped under it at the same
+  // width; then the unit and price, the quantity steps, the total and the remove mark. A name of a few
+  // words is read whole at the cart's starting width instead of sharing its line with the controls.
+  //
+  //   | Grilled Halloumi Vegetable Platter              |
+  //   | No onions, the sauce on the side please         |
+  //   | Piece  14.95 × 1   [-10%]   (-) 1 (+)  14.95  x  |
   auto* row = new CartLineRow(this, list_);
   row->setObjectName(QStringLiteral("posModernCartLine_") + line.id);
-  auto* layout = new QHBoxLayout(row);
-  layout->setContentsMargins(10, compact_ ? 5 : 8, 6, compact_ ? 5 : 8);
-  layout->setSpacing(8);
-  auto* texts = new QVBoxLayout;
-  texts->setSpacing(1);
-  // A long name is cut with an ellipsis and a long note or add-on list wraps: the texts take the room the
-  // quantity, total and remove mark leave, so every line keeps those in view.
+  auto* layout = new QVBoxLayout(row);
+  const int v = rowMargin(compact_);
+  layout->setContentsMargins(10, v, 6, v);
+  layout->setSpacing(1);
   auto* name = new ElidedLabel(QString(), row);
   styleLabel(name, 13, "strong", true);
   name->setObjectName(QStringLiteral("name"));
-  auto* unit = new ElidedLabel(QString(), row);
-  styleLabel(unit, 11, "muted");
-  unit->setObjectName(QStringLiteral("unit"));
   auto* note = new WrappingLabel(row);
   styleLabel(note, 11, "accent");
   note->setObjectName(QStringLiteral("note"));
   auto* addons = new WrappingLabel(row);
   styleLabel(addons, 11, "accent");
   addons->setObjectName(QStringLiteral("addons"));
-  auto* priceRow = new QHBoxLayout;
-  priceRow->setSpacing(6);
+  for (QLabel* label : std::initializer_list<QLabel*>{name, note, addons}) layout->addWidget(label);
+
+  auto* controls = new QHBoxLayout;
+  controls->setSpacing(6);
+  auto* unit = new ElidedLabel(QString(), row);
+  styleLabel(unit, 11, "muted");
+  unit->setObjectName(QStringLiteral("unit"));
   auto* price = new ElidedLabel(QString(), row);
   styleLabel(price, 11, "muted");
   price->setObjectName(QStringLiteral("price"));
   auto* badge = modernLabel(QString(), 10, "error", row, true);
   badge->setObjectName(QStringLiteral("discount"));
-  priceRow->addWidget(price, 1);
-  priceRow->addWidget(badge);
-  for (QLabel* label : std::initializer_list<QLabel*>{name, unit, note, addons}) texts->addWidget(label);
-  texts->addLayout(priceRow);
-  layout->addLayout(texts, 1);
+  // Their own width while the row has room, cut with an ellipsis when it has not.
+  for (QLabel* label : {static_cast<QLabel*>(unit), static_cast<QLabel*>(price)}) {
+    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  }
+  controls->addWidget(unit);
+  controls->addWidget(price);
+  controls->addWidget(badge);
+  controls->addStretch(1);
   auto* qty = new PosModernQtyControl(line.id, row);
+  qty->setCompact(compact_);
   const QString id = line.id;
   connect(qty, &PosModernQtyControl::stepped, this, [this, id](double q) { Q_EMIT quantityChanged(id, q); });
   connect(qty, &PosModernQtyControl::set, this, [this, id](double q) { Q_EMIT quantityChanged(id, q); });
-  layout->addWidget(qty);
+  controls->addWidget(qty);
   auto* total = modernLabel(QString(), 13, "strong", row, true);
   total->setObjectName(QStringLiteral("total"));
   total->setMinimumWidth(56);
   total->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
   total->setAlignment(Qt::AlignVCenter | Qt::AlignTrailing);
-  layout->addWidget(total);
-  auto* remove = iconButton(QStringLiteral("posModernLineRemove"), LineIcon::close, 26, 14, row);
+  controls->addWidget(total);
+  const int step = PosModernQtyControl::stepSize(compact_);
+  auto* remove = iconButton(QStringLiteral("posModernLineRemove"), LineIcon::close, step, 14, row);
   remove->setTone(PosTone::flat);
   connect(remove, &PosTileButton::tapped, this, [this, id] { Q_EMIT deleteLine(id); });
-  layout->addWidget(remove);
+  controls->addWidget(remove);
+  layout->addLayout(controls);
   return row;
 }
 
 void PosModernCartPanel::updateRow(QWidget* widget, const CartLine& line, bool selected) {
   auto* row = static_cast<CartLineRow*>(widget);
   row->line = line;
-  row->selected = selected;
+  row->setSelected(selected);
   const auto set = [row](const char* name, const QString& text) {
     auto* label = row->findChild<QLabel*>(QString::fromLatin1(name));
     label->setText(text);

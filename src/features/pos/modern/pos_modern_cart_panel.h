@@ -46,7 +46,11 @@ class PosModernQtyControl : public QWidget {
 public:
   PosModernQtyControl(const QString& lineId, QWidget* parent = nullptr);
 
+  // The side of the minus and plus steps (and of a line's remove mark): smaller on a short screen.
+  static int stepSize(bool compact) { return compact ? 22 : 26; }
+
   void setQuantity(double quantity, bool fractional);
+  void setCompact(bool compact);
   bool isEditing() const { return editing_; }
   QLineEdit* field() const { return field_; }
   QLabel* text() const { return text_; }

@@ -78,9 +78,14 @@ QCoro::Task<> runVoid(QPointer<PosModernScreen> self, ProviderContainer* contain
 
 }  // namespace
 
+double PosModernCartWidthNotifier::build(Ref&) { return kPosModernCartStartWidth; }
+
+const NotifierProvider<PosModernCartWidthNotifier> posModernCartWidthProvider{
+    {.name = QStringLiteral("posModernCartWidthProvider")}};
+
 PosModernScreen::PosModernScreen(ProviderContainer& container, QWidget* parent)
     : QWidget(parent), container_(container), consumer_(new Consumer(this, container)),
-      cartWidth_(kPosModernCartStartWidth) {
+      cartWidth_(container.read(posModernCartWidthProvider)) {
   setObjectName(QStringLiteral("posModernScreen"));
   PosSellingActions::Options options;
   options.modern = true;
@@ -161,6 +166,7 @@ PosModernScreen::PosModernScreen(ProviderContainer& container, QWidget* parent)
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     const PosModernSplitBounds bounds = posModernSplitBounds(split_->width(), posModernNarrow(window()->width()));
     cartWidth_ = posModernCartWidth(cartWidth_ + (rtl ? dx : -dx), bounds);
+    container_.notifier(posModernCartWidthProvider).setState(cartWidth_);
     placePanes();
   });
 
@@ -242,6 +248,9 @@ void PosModernScreen::resizeEvent(QResizeEvent* event) {
 void PosModernScreen::correctCartWidth() {
   const bool narrow = posModernNarrow(window()->width());
   const double margin = narrow ? 8 : 14;
+  // Only against the width the split really has: a screen built again (for a language switch) is not
+  // laid out yet, and would clamp the cashier's width to its first default size.
+  if (!split_->isVisible()) return;
   cartWidth_ = posModernCartWidth(cartWidth_, posModernSplitBounds(split_->width() + 2 * margin, narrow));
   placePanes();
 }

@@ -3,7 +3,9 @@
 // PosModernScreen: the selling screen in the modern look. On the light grey page: the top bar across the
 // full width, then the catalogue card and the cart card side by side, the cashier dragging the handle
 // between them to give the cart more or less room (380 at start, kept within the bounds of
-// posModernSplitBounds; a width outside them after the window shrinks is corrected after the frame).
+// posModernSplitBounds; a width outside them after the window shrinks is corrected after the frame). The
+// width lives in posModernCartWidthProvider, so a screen built again for another language opens with the
+// width the cashier left.
 // Below 900 pixels of width the margins, gaps and handle are smaller; below 980 the top bar shows icons
 // only. In a right-to-left screen the catalogue stands on the right.
 //
@@ -19,6 +21,7 @@
 #include "core/models/cart_line.h"
 #include "core/models/product.h"
 #include "features/pos/services/pos_next_turn.h"
+#include "platform/reactive/notifier_provider.h"
 
 namespace orvo {
 
@@ -29,6 +32,13 @@ class PosModernCatalogue;
 class PosModernTopBar;
 class PosSellingActions;
 class ProviderContainer;
+
+// The cart pane's width, for as long as the program runs (never stored).
+class PosModernCartWidthNotifier : public Notifier<double> {
+public:
+  double build(Ref& ref) override;
+};
+extern const NotifierProvider<PosModernCartWidthNotifier> posModernCartWidthProvider;
 
 class PosModernScreen : public QWidget {
   Q_OBJECT

@@ -211,7 +211,8 @@ QCoro::Task<> PosMobileCheckoutSheet::show(const QWidget* context, ProviderConta
   auto showing = showPosMobileSheet<bool>(context, gasStationMode ? 0.72 : 0.92,
                                           [c, busy, confirm, gasStationMode](PosBlurredDialogShell& shell) -> QWidget* {
                                             return new PosMobileCheckoutSheet(*c, shell, busy, confirm, gasStationMode);
-                                          });
+                                          },
+                                          PosMobileSheetDrag{0.5, gasStationMode ? 0.88 : 0.95});
   co_await std::move(showing);
 }
 

@@ -279,8 +279,9 @@ PosTileButton* PosSideMenu::addEntry(QVBoxLayout* layout, const QString& name, L
   entry->setIcon(icon);
   entry->setIconPx(21);
   entry->setLabel(label);
+  // A compact entry: less space and a smaller label in medium weight.
   entry->setLabelPx(compact ? 13 : 14);
-  entry->setBold(false);
+  entry->setLabelWeight(compact ? QFont::Medium : QFont::Normal);
   entry->setPadding(10, compact ? 8 : 11, 10);
   entry->setFixedHeight(compact ? 21 + 16 : 21 + 22);
   if (action) connect(entry, &PosTileButton::tapped, this, action);

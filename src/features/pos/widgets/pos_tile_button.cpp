@@ -54,6 +54,23 @@ void PosTileButton::setBold(bool bold) {
   update();
 }
 
+void PosTileButton::setLabelWeight(QFont::Weight weight) {
+  weight_ = weight;
+  updateGeometry();
+  update();
+}
+
+QFont PosTileButton::labelFont() const {
+  QFont f = font();
+  f.setPixelSize(std::max(1, qRound(labelPx_)));
+  if (weight_) {
+    f.setWeight(*weight_);
+  } else {
+    f.setBold(bold_);
+  }
+  return f;
+}
+
 void PosTileButton::setMaxLines(int lines) {
   maxLines_ = std::max(1, lines);
   update();
@@ -139,9 +156,7 @@ void PosTileButton::setTooltipText(const QString& text) {
 }
 
 QSize PosTileButton::sizeHint() const {
-  QFont f = font();
-  f.setPixelSize(std::max(1, qRound(labelPx_)));
-  f.setBold(bold_);
+  QFont f = labelFont();
   const QFontMetricsF metrics(f);
   const qreal text = label_.isEmpty() ? 0 : metrics.horizontalAdvance(label_);
   if (arrangement_ == Arrangement::row) {
@@ -175,9 +190,7 @@ PosTileButton::RowBoxes PosTileButton::rowBoxes() const {
   // cross's room is kept at the trailing end in either direction.
   QRectF content = QRectF(rect()).adjusted(padH_, padV_, -padH_, -padV_);
   if (closeMark_ == CloseMark::trailing) content.adjust(0, 0, -(closeSize_ + 4), 0);
-  QFont f = font();
-  f.setPixelSize(std::max(1, qRound(labelPx_)));
-  f.setBold(bold_);
+  QFont f = labelFont();
   const QFontMetricsF metrics(f);
   const bool showLabel = !label_.trimmed().isEmpty() && !(busy_ && !icon_);
   const qreal room = content.width() - (icon_ ? iconPx_ + gap_ + 2 : 0);
@@ -255,9 +268,7 @@ void PosTileButton::paintEvent(QPaintEvent*) {
     const qreal reserve = closeSize_ + 4;
     content = rtl ? content.adjusted(reserve, 0, 0, 0) : content.adjusted(0, 0, -reserve, 0);
   }
-  QFont f = font();
-  f.setPixelSize(std::max(1, qRound(labelPx_)));
-  f.setBold(bold_);
+  QFont f = labelFont();
   PosTextBlock text{label_, f, maxLines_, Qt::AlignCenter, 0};
   p.setPen(col.foreground);
 

@@ -45,6 +45,9 @@ public:
   QString label() const { return label_; }
   void setLabelPx(qreal size);
   void setBold(bool bold);
+  // A weight of its own for the label (it wins over setBold).
+  void setLabelWeight(QFont::Weight weight);
+  QFont labelFont() const;
   void setMaxLines(int lines);
   // Shrink the label (down to 70 %) rather than cut it.
   void setShrinkToFit(bool shrink);
@@ -105,6 +108,7 @@ private:
   QString label_;
   qreal labelPx_ = 12;
   bool bold_ = false;
+  std::optional<QFont::Weight> weight_;
   int maxLines_ = 1;
   bool shrink_ = false;
   Arrangement arrangement_ = Arrangement::stacked;

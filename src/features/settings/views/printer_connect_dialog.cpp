@@ -1,10 +1,12 @@
 #include "features/settings/views/printer_connect_dialog.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "core/layout/app_adaptive.h"
@@ -17,6 +19,7 @@
 #include "features/settings/views/printer_print_options.h"
 #include "features/settings/widgets/settings_controls.h"
 #include "platform/async/after_first_frame.h"
+#include "platform/async/post_to_event_loop.h"
 #include "platform/async/spawn.h"
 #include "platform/l10n/translation_loader.h"
 #include "platform/reactive/provider_container.h"
@@ -95,6 +98,7 @@ PrinterConnectDialog::PrinterConnectDialog(ProviderContainer& container, Options
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
   auto* scroll = new QScrollArea(this);
+  scroll_ = scroll;
   scroll->setObjectName(QStringLiteral("printerConnectScroll"));
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
@@ -170,6 +174,10 @@ SavedPrinterDevice PrinterConnectDialog::buildDraft() const {
 
 void PrinterConnectDialog::render() {
   const bool phone = AppAdaptive::isMobile(this);
+  // The sheet is built again on every change; it stays scrolled where the cashier left it. The focus
+  // leaves the old body first, so that it does not wander to the top of the sheet as the body goes.
+  const int scrolled = scroll_ ? scroll_->verticalScrollBar()->value() : 0;
+  if (body_ && body_->isAncestorOf(QApplication::focusWidget())) setFocus(Qt::OtherFocusReason);
   // Header: the title, discover and cancel.
   if (header_) {
     header_->hide();
@@ -393,6 +401,15 @@ void PrinterConnectDialog::render() {
   save->setBusy(busy_);
   footerColumn->addWidget(save);
   layout()->addWidget(footer_);
+  if (scroll_ && scrolled > 0) {
+    // Once the new body is laid out (the page takes its size on the next turn) the value is there again.
+    scroll_->widget()->layout()->activate();
+    scroll_->verticalScrollBar()->setValue(scrolled);
+    const QPointer<QScrollArea> scroll(scroll_);
+    postToEventLoop(this, [scroll, scrolled] {
+      if (scroll) scroll->verticalScrollBar()->setValue(scrolled);
+    });
+  }
 }
 
 QCoro::Task<> PrinterConnectDialog::storePaperWidth(ThermalPaperWidth width) {

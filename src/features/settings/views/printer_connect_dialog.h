@@ -24,6 +24,8 @@
 class QLineEdit;
 class QVBoxLayout;
 
+class QScrollArea;
+
 namespace orvo {
 
 class ProviderContainer;
@@ -50,6 +52,7 @@ public:
   std::optional<QString> errorText() const { return error_; }
   QStringList queueNames() const { return queues_; }
   std::optional<QString> selectedQueue() const { return selectedQueue_; }
+  bool opensDrawer() const { return openCashDrawer_; }
   // The printer as entered (not saved).
   SavedPrinterDevice buildDraft() const;
 
@@ -85,6 +88,7 @@ private:
   KotFontSizes kotFonts_;
   QVBoxLayout* bodyColumn_ = nullptr;
   QWidget* body_ = nullptr;
+  QScrollArea* scroll_ = nullptr;
   QWidget* header_ = nullptr;
   QWidget* footer_ = nullptr;
 };

@@ -44,7 +44,11 @@ void StockTotalLabel::paintEvent(QPaintEvent*) {
   painter.setFont(font());
   const QRect box = contentsRect();
   const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, box.width());
-  painter.drawText(box, static_cast<int>(QStyle::visualAlignment(layoutDirection(), alignment())), shown);
+  // Placed by the strip's direction, read in the text's own: an English label keeps its colon at its end
+  // on a right-to-left screen.
+  const int direction = text().isRightToLeft() ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight;
+  painter.drawText(box, static_cast<int>(QStyle::visualAlignment(layoutDirection(), alignment()) | Qt::AlignAbsolute) | direction,
+                   shown);
 }
 
 StockSummaryFooter::StockSummaryFooter(ManagementTable* table, QWidget* parent) : QWidget(parent), table_(table) {
