@@ -69,7 +69,7 @@ TEST_P(SignedOutForm, IsLaidOutForTheWindow) {
   signIn(test::kEmail, test::kPassword);
   ORVO_WAIT_TRUE_FOR(shown<QWidget>(QStringLiteral("posScreen")) != nullptr, 15000);
 
-  spawn(Lifetime(), [&] { return signOutFromApp(&container(), QPointer<QWidget>(gate())); }, "sign out");
+  spawn(Lifetime::unowned(), [&] { return signOutFromApp(&container(), QPointer<QWidget>(gate())); }, "sign out");
   ORVO_WAIT_EQ_FOR(step(), QStringLiteral("login"), 10000);
   auto* form = shown<LoginScreen>();
   ASSERT_NE(form, nullptr);

@@ -275,7 +275,7 @@ TEST_F(ModernScreen, TheDraggedCartKeepsItsWidthAcrossALanguageSwitch) {
   Q_EMIT pos->splitHandle()->dragUpdated(-90);
   ORVO_WAIT_EQ(pos->cartPanel()->width(), 470);
   const QPointer<PosModernScreen> english(pos);
-  spawn(Lifetime(), [&] { return applyAndPersistLocale(container(), QStringLiteral("ar")); }, "language switch");
+  spawn(Lifetime::unowned(), [&] { return applyAndPersistLocale(container(), QStringLiteral("ar")); }, "language switch");
   ORVO_WAIT_TRUE_FOR(english.isNull() && screen() != nullptr && screen()->layoutDirection() == Qt::RightToLeft, kRebuildMs);
   ORVO_WAIT_EQ(screen()->cartPanel()->width(), 470);
   EXPECT_EQ(screen()->cartWidth(), 470);
