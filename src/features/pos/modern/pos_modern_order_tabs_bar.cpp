@@ -59,7 +59,8 @@ void PosModernOrderTabsBar::setTabs(const QList<PosOrderTab>& tabs, const QStrin
     auto* chip = new PosTileButton(row_);
     chip->setObjectName(QStringLiteral("posModernTab%1").arg(i + 1));
     chip->setArrangement(PosTileButton::Arrangement::row);
-    chip->setLabel(QStringLiteral("%1  ·  %2").arg(i + 1).arg(chipLabel(tab, active)));
+    chip->setBadge(QString::number(i + 1));
+    chip->setLabel(chipLabel(tab, active));
     chip->setLabelPx(12);
     chip->setBold(active);
     chip->setTone(active ? PosTone::accent : PosTone::plain);

@@ -14,6 +14,15 @@
 
 namespace orvo {
 
+namespace {
+
+// A badge is a circle `side` across for a short text, or a pill that fits a longer one.
+qreal badgeWidth(const QFont& font, const QString& text, qreal side) {
+  return std::max(side, QFontMetricsF(font).horizontalAdvance(text) + side / 2);
+}
+
+}  // namespace
+
 PosTileButton::PosTileButton(QWidget* parent) : QAbstractButton(parent) {
   setAttribute(Qt::WA_Hover);
   setFocusPolicy(Qt::TabFocus);
@@ -133,6 +142,27 @@ void PosTileButton::setLeading(bool leading) {
   update();
 }
 
+void PosTileButton::setBadge(const QString& text) {
+  if (badge_ == text) return;
+  badge_ = text;
+  updateGeometry();
+  update();
+}
+
+QFont PosTileButton::badgeFont() const {
+  QFont f = font();
+  f.setPixelSize(std::max(1, qRound(labelPx_ - 2)));
+  f.setBold(true);
+  return f;
+}
+
+qreal PosTileButton::badgeSide() const {
+  if (badge_.isEmpty() || arrangement_ != Arrangement::row) return 0;
+  const QFontMetricsF metrics(badgeFont());
+  // Round for one or two digits; wider texts stretch it into a pill.
+  return std::max<qreal>(metrics.height() + 2, 16);
+}
+
 void PosTileButton::setTooltipText(const QString& text) {
   setToolTip(plainToolTip(text));
   if (label_.isEmpty()) setAccessibleName(text);
@@ -145,7 +175,8 @@ QSize PosTileButton::sizeHint() const {
   const QFontMetricsF metrics(f);
   const qreal text = label_.isEmpty() ? 0 : metrics.horizontalAdvance(label_);
   if (arrangement_ == Arrangement::row) {
-    const qreal w = padH_ * 2 + (icon_ ? iconPx_ + (text > 0 ? gap_ + 2 : 0) : 0) + text +
+    const qreal badge = badgeSide() > 0 ? badgeWidth(badgeFont(), badge_, badgeSide()) + gap_ + 2 : 0;
+    const qreal w = padH_ * 2 + (icon_ ? iconPx_ + (text > 0 ? gap_ + 2 : 0) : 0) + badge + text +
                     (closeMark_ == CloseMark::trailing ? closeSize_ + 4 : 0);
     return QSize(qCeil(w), qCeil(std::max<qreal>(iconPx_, metrics.height()) + padV_ * 2));
   }
@@ -180,15 +211,22 @@ PosTileButton::RowBoxes PosTileButton::rowBoxes() const {
   f.setBold(bold_);
   const QFontMetricsF metrics(f);
   const bool showLabel = !label_.trimmed().isEmpty() && !(busy_ && !icon_);
-  const qreal room = content.width() - (icon_ ? iconPx_ + gap_ + 2 : 0);
+  const qreal side = badgeSide();
+  const qreal badge = side > 0 ? badgeWidth(badgeFont(), badge_, side) : 0;
+  const qreal room = content.width() - (icon_ ? iconPx_ + gap_ + 2 : 0) - (badge > 0 ? badge + gap_ + 2 : 0);
   const qreal textWidth = showLabel ? std::max<qreal>(0, std::min(metrics.horizontalAdvance(label_), room)) : 0;
-  const qreal total = (icon_ ? iconPx_ : 0) + (showLabel && icon_ ? gap_ + 2 : 0) + textWidth;
+  const qreal total = (icon_ ? iconPx_ : 0) + (showLabel && icon_ ? gap_ + 2 : 0) +
+                      (badge > 0 ? badge + (showLabel ? gap_ + 2 : 0) : 0) + textWidth;
   qreal x = content.left() + (leading_ ? 0 : std::max<qreal>(0, (content.width() - total) / 2));
   const qreal cy = content.center().y();
   RowBoxes boxes;
   if (icon_) {
     boxes.icon = QRectF(x, cy - iconPx_ / 2, iconPx_, iconPx_);
-    x += iconPx_ + (showLabel ? gap_ + 2 : 0);
+    x += iconPx_ + (showLabel || badge > 0 ? gap_ + 2 : 0);
+  }
+  if (badge > 0) {
+    boxes.badge = QRectF(x, cy - side / 2, badge, side);
+    x += badge + (showLabel ? gap_ + 2 : 0);
   }
   if (showLabel) boxes.label = QRectF(x, content.top(), textWidth, content.height());
   if (layoutDirection() == Qt::RightToLeft) {
@@ -196,6 +234,7 @@ PosTileButton::RowBoxes PosTileButton::rowBoxes() const {
       return r.isNull() ? r : QRectF(width() - r.right(), r.top(), r.width(), r.height());
     };
     boxes.icon = mirror(boxes.icon);
+    boxes.badge = mirror(boxes.badge);
     boxes.label = mirror(boxes.label);
   }
   return boxes;
@@ -298,6 +337,20 @@ void PosTileButton::paintEvent(QPaintEvent*) {
   } else {
     const RowBoxes boxes = rowBoxes();
     if (showIcon) drawIcon(boxes.icon, col.foreground);
+    if (!boxes.badge.isEmpty()) {
+      // The badge in the content colour, faint, with its text in full strength.
+      QColor fill = col.foreground;
+      fill.setAlphaF(fill.alphaF() * 0.18);
+      p.save();
+      p.setPen(Qt::NoPen);
+      p.setBrush(fill);
+      const qreal r = boxes.badge.height() / 2;
+      p.drawRoundedRect(boxes.badge, r, r);
+      p.setPen(col.foreground);
+      p.setFont(badgeFont());
+      p.drawText(boxes.badge, Qt::AlignCenter, badge_);
+      p.restore();
+    }
     if (showLabel) {
       text.maxLines = 1;
       if (leading_) text.alignment = Qt::AlignLeading | Qt::AlignVCenter;

@@ -62,6 +62,9 @@ public:
   void setCornerRadius(qreal radius);
   // Side by side only: the icon and label start at the leading edge instead of the middle.
   void setLeading(bool leading);
+  // Side by side only: a short text (a number) in a small round badge before the label; empty for none.
+  void setBadge(const QString& text);
+  QString badge() const { return badge_; }
   void setTooltipText(const QString& text);
 
   QSize sizeHint() const override;
@@ -73,6 +76,7 @@ public:
   // button's coordinates.
   struct RowBoxes {
     QRectF icon;
+    QRectF badge;
     QRectF label;
   };
   RowBoxes rowBoxes() const;
@@ -99,6 +103,9 @@ private:
   };
   Colors colors() const;
   void placeSpinner();
+  // The badge's side (0 without one) and its font.
+  qreal badgeSide() const;
+  QFont badgeFont() const;
 
   std::optional<LineIcon> icon_;
   qreal iconPx_ = 24;
@@ -119,6 +126,7 @@ private:
   qreal gap_ = 2;
   qreal radius_ = -1;  // the look's control radius
   bool leading_ = false;
+  QString badge_;
   bool hovered_ = false;
   BusySpinner* spinner_ = nullptr;
 };
