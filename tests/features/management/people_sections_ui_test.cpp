@@ -8,11 +8,13 @@
 #include <QPushButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QPointer>
 #include <QSet>
 #include <QTest>
 
+#include "core/layout/app_adaptive.h"
 #include "core/models/branch_user_create_payload.h"
 #include "core/localization/labels.h"
 #include "features/auth/providers/auth_provider.h"
@@ -93,6 +95,56 @@ TEST_F(CustomersSectionTest, TheSearchLooksInTheChosenFieldOnly) {
   EXPECT_EQ(view->frame()->stateText(), QStringLiteral("No customers match your search."));
   search(view, QStringLiteral("Code"), QStringLiteral("   "));
   EXPECT_EQ(view->table()->visibleKeys().size(), 8);
+}
+
+// The search bar: on a phone the field choice stacks over the text input across the full width; wider
+// windows keep one 36-high row with the field choice at the start; the bar follows the window's width.
+TEST_F(CustomersSectionTest, TheSearchBarStacksOnAPhoneAndKeepsOneRowOtherwise) {
+  struct Case {
+    const char* language;
+    QSize size;
+    bool stacked;
+  };
+  const Case cases[] = {
+      {"en", {420, 860}, true},
+      {"ar", {420, 860}, true},
+      {"en", {1024, 600}, false},
+      {"ar", {1366, 768}, false},
+  };
+  const auto check = [](ManagementCustomersView* view, const QString& language, bool stacked) {
+    QWidget* field = view->searchField();
+    QWidget* input = view->searchInput();
+    QWidget* bar = field->parentWidget();
+    // The bar lays itself out again after a change of width.
+    ORVO_WAIT_TRUE(bar->isVisible() && (stacked ? field->geometry().bottom() < input->geometry().top()
+                                                : field->geometry().center().y() == input->geometry().center().y()));
+    const QRect f = field->geometry();
+    const QRect i = input->geometry();
+    if (stacked) {
+      EXPECT_EQ(f.width(), bar->width()) << language.toStdString();
+      EXPECT_EQ(i.width(), bar->width()) << language.toStdString();
+    } else {
+      EXPECT_EQ(bar->height(), 36);
+      EXPECT_EQ(f.width(), qRound(AppAdaptive::scale(view, 120, 100)));
+      // The field choice leads: on the left in English, on the right in Arabic.
+      EXPECT_TRUE(language == u"ar" ? f.left() >= i.right() : f.right() <= i.left()) << language.toStdString();
+    }
+  };
+  for (const Case& c : cases) {
+    const QString language = QString::fromLatin1(c.language);
+    auto* view = show<ManagementCustomersView>([&] { return new ManagementCustomersView(container(), false); },
+                                              language, false, c.size);
+    ORVO_WAIT_EQ(view->table()->visibleKeys().size(), 8);
+    check(view, language, c.stacked);
+    view->grab().save(QStringLiteral("%1/customers-search-%2-%3.png")
+                          .arg(QDir::tempPath(), language, QString::number(c.size.width())));
+    // The other form once the window changes width.
+    view->window()->resize(c.stacked ? QSize(1280, 800) : QSize(420, 860));
+    ORVO_WAIT_EQ(view->window()->width(), c.stacked ? 1280 : 420);
+    ORVO_WAIT_TRUE(AppAdaptive::isMobile(view) != c.stacked);
+    check(view, language, !c.stacked);
+    delete view;
+  }
 }
 
 // Rows are keyed by id: of two namesakes the second one opens.
