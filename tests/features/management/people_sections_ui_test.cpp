@@ -33,6 +33,7 @@
 #include "features/management/widgets/shared/management_toolbar.h"
 #include "platform/l10n/translation_loader.h"
 #include "platform/system/fake_connectivity.h"
+#include "platform/ui/busy_spinner.h"
 #include "platform/ui/pos_toast.h"
 #include "section_page_fixture.h"
 #include "support/qcoro_test.h"
@@ -518,6 +519,42 @@ TEST_F(UsersSecurityTest, AUserManagerIsRefusedADirectKeySheLacks) {
   click(editor->scaffold()->footer()->saveButton());
   ORVO_WAIT_EQ(editor->lastError(), QStringLiteral("You cannot grant permissions you do not hold."));
   EXPECT_EQ(toast(), QStringLiteral("You cannot grant permissions you do not hold."));
+}
+
+// While an editor fetches the full record, a ring stands in the permission picker's place; the user
+// editor shows none in role mode, where no picker shows.
+TEST_F(UsersSecurityTest, EditorsShowARingInThePickersPlaceWhileTheRecordLoads) {
+  signInAt(kOwnerEmail, kOwnerPassword, "21", "21");
+  ManagementUsersSecurityView* view = openUsers();
+  ORVO_WAIT_EQ(view->usersTable()->visibleKeys().size(), 2);
+  backend().delayNext("GET", QStringLiteral("/api/pos/v1/companies/{c}/branches/{b}/users/{id}"), 2500);
+  view->selectUser(QStringLiteral("2"));
+  press(view->toolbar(), "edit");
+  ORVO_WAIT_TRUE(view->userEditor());
+  BranchUserPanel* user = view->userEditor();
+  ASSERT_TRUE(user->roleMode());
+  user->setRoleMode(false);
+  ORVO_WAIT_TRUE(user->loadingRing()->isVisible());
+  EXPECT_EQ(user->picker(), nullptr);
+  user->setRoleMode(true);
+  EXPECT_FALSE(user->loadingRing()->isVisible());
+  ORVO_WAIT_TRUE(user->scaffold()->footer()->canSave());  // loaded
+  user->setRoleMode(false);
+  ORVO_WAIT_TRUE(user->picker() && user->picker()->isVisible());
+  EXPECT_FALSE(user->loadingRing()->isVisible());
+  click(user->scaffold()->footer()->cancelButton());
+  ORVO_WAIT_TRUE(!view->userEditor());
+
+  view->setTab(ManagementUsersSecurityView::Tab::roles);
+  ORVO_WAIT_EQ(view->rolesTable()->visibleKeys().size(), 2);
+  backend().delayNext("GET", QStringLiteral("/api/pos/v1/companies/{c}/branches/{b}/roles/{id}"), 2500);
+  view->selectRole(QStringLiteral("2"));
+  press(view->toolbar(), "edit");
+  ORVO_WAIT_TRUE(view->roleEditor() && view->roleEditor()->loadingRing()->isVisible());
+  BranchRolePanel* role = view->roleEditor();
+  EXPECT_EQ(role->picker(), nullptr);
+  ORVO_WAIT_TRUE(role->picker() && role->picker()->isVisible());
+  EXPECT_FALSE(role->loadingRing()->isVisible());
 }
 
 // On a phone the table stays above the open editor, in a band, and the toolbar stays with it.
