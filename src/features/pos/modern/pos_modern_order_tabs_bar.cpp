@@ -63,7 +63,14 @@ void PosModernOrderTabsBar::setTabs(const QList<PosOrderTab>& tabs, const QStrin
     chip->setLabel(chipLabel(tab, active));
     chip->setLabelPx(12);
     chip->setBold(active);
-    chip->setTone(active ? PosTone::accent : PosTone::plain);
+    // A tab that was shown before and changes between active and not eases into its new look.
+    const PosTone tone = active ? PosTone::accent : PosTone::plain;
+    const bool wasShown = shownTabIds_.contains(tab.id);
+    if (wasShown && (tab.id == activeTabId_) != active) {
+      chip->animateTone(active ? PosTone::plain : PosTone::accent, tone, kLookChange);
+    } else {
+      chip->setTone(tone);
+    }
     chip->setCornerRadius(18);
     chip->setPadding(12, 4, 6);
     if (closable) chip->setCloseMark(PosTileButton::CloseMark::trailing, 10);
@@ -75,6 +82,9 @@ void PosModernOrderTabsBar::setTabs(const QList<PosOrderTab>& tabs, const QStrin
     rowLayout_->insertWidget(i, chip);
     chips_ << chip;
   }
+  shownTabIds_.clear();
+  for (const PosOrderTab& tab : tabs) shownTabIds_.insert(tab.id);
+  activeTabId_ = activeTabId;
   atLimit_ = tabs.size() >= maxTabs;
   add_->setTone(atLimit_ ? PosTone::pale : PosTone::highlighted);
 }

@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QVariantAnimation>
 
 #include <algorithm>
 
@@ -81,9 +82,41 @@ void PosTileButton::setArrangement(Arrangement arrangement) {
 
 void PosTileButton::setTone(PosTone tone) {
   if (tone_ == tone) return;
+  if (toneChange_) toneChange_->stop();
   tone_ = tone;
   if (spinner_) spinner_->setColor(colors().foreground);
   update();
+}
+
+void PosTileButton::animateTone(PosTone from, PosTone to, std::chrono::milliseconds duration) {
+  setTone(to);
+  if (from == to) return;
+  fromColors_ = toneColors(from);
+  if (!toneChange_) {
+    toneChange_ = new QVariantAnimation(this);
+    toneChange_->setStartValue(0.0);
+    toneChange_->setEndValue(1.0);
+    toneChange_->setEasingCurve(QEasingCurve::OutCubic);
+    connect(toneChange_, &QVariantAnimation::valueChanged, this, [this] { update(); });
+  }
+  toneChange_->stop();
+  toneChange_->setDuration(static_cast<int>(duration.count()));
+  toneChange_->start();
+  update();
+}
+
+PosTileButton::Colors PosTileButton::shownColors() const {
+  const Colors to = colors();
+  if (!toneChange_ || toneChange_->state() != QAbstractAnimation::Running) return to;
+  const qreal t = toneChange_->currentValue().toReal();
+  const auto mix = [t](const QColor& a, const QColor& b) {
+    const QColor x = a.toRgb();
+    const QColor y = b.toRgb();
+    return QColor::fromRgbF(x.redF() + (y.redF() - x.redF()) * t, x.greenF() + (y.greenF() - x.greenF()) * t,
+                            x.blueF() + (y.blueF() - x.blueF()) * t, x.alphaF() + (y.alphaF() - x.alphaF()) * t);
+  };
+  return {mix(fromColors_.background, to.background), mix(fromColors_.border, to.border),
+          mix(fromColors_.foreground, to.foreground)};
 }
 
 void PosTileButton::setCustomColors(const QColor& background, const QColor& foreground, const QColor& border) {
@@ -240,9 +273,11 @@ PosTileButton::RowBoxes PosTileButton::rowBoxes() const {
   return boxes;
 }
 
-PosTileButton::Colors PosTileButton::colors() const {
+PosTileButton::Colors PosTileButton::colors() const { return toneColors(tone_); }
+
+PosTileButton::Colors PosTileButton::toneColors(PosTone tone) const {
   const ColorTokens c = tokensOf(this).colors;
-  switch (tone_) {
+  switch (tone) {
     case PosTone::plain:
       return {c.surface, c.border, c.onSurface};
     case PosTone::highlighted:
@@ -271,7 +306,7 @@ PosTileButton::Colors PosTileButton::colors() const {
 void PosTileButton::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  Colors col = colors();
+  Colors col = shownColors();
   if (!isEnabled()) {
     col.foreground.setAlphaF(col.foreground.alphaF() * 0.45);
     col.border.setAlphaF(col.border.alphaF() * 0.6);

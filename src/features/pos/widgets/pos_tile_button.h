@@ -10,9 +10,13 @@
 #include <QColor>
 #include <QString>
 
+#include <chrono>
+
 #include <optional>
 
 #include "platform/ui/line_icons.h"
+
+class QVariantAnimation;
 
 namespace orvo {
 
@@ -51,6 +55,18 @@ public:
   void setArrangement(Arrangement arrangement);
   void setTone(PosTone tone);
   PosTone tone() const { return tone_; }
+  // Takes the tone with its colours blending from those of `from` over `duration`, easing out; a later
+  // tone change ends the blend.
+  void animateTone(PosTone from, PosTone to, std::chrono::milliseconds duration);
+  // The colours drawn now: part-way between two tones while a change is animated.
+  struct Colors {
+    QColor background;
+    QColor border;
+    QColor foreground;
+  };
+  Colors shownColors() const;
+  // The running tone change, if any.
+  QVariantAnimation* toneAnimation() const { return toneChange_; }
   void setCustomColors(const QColor& background, const QColor& foreground, const QColor& border);
   void setBusy(bool busy);
   bool isBusy() const { return busy_; }
@@ -96,12 +112,8 @@ protected:
   bool event(QEvent* event) override;
 
 private:
-  struct Colors {
-    QColor background;
-    QColor border;
-    QColor foreground;
-  };
   Colors colors() const;
+  Colors toneColors(PosTone tone) const;
   void placeSpinner();
   // The badge's side (0 without one) and its font.
   qreal badgeSide() const;
@@ -129,6 +141,8 @@ private:
   QString badge_;
   bool hovered_ = false;
   BusySpinner* spinner_ = nullptr;
+  Colors fromColors_;
+  QVariantAnimation* toneChange_ = nullptr;
 };
 
 }  // namespace orvo
