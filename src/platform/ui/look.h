@@ -42,6 +42,7 @@ struct ColorTokens {
   QColor successSubtle;        // a pale green fill: an emphasised figure tile
   QColor warningSubtle;        // a pale amber fill: a warning box
   QColor onStatus;             // text on success, error and warning fills (toasts)
+  QColor messageStrip;         // the dark strip of a message at the bottom of the window
   QColor choiceAccent;         // the layout choice's accent blue (#00A1E4)
   QColor choiceAccentSubtle;   // its pale form (the chosen icon tile, the "recommended" pill)
   QColor onChoiceAccentSubtle; // text on choiceAccentSubtle

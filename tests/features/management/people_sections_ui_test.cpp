@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QPointer>
 #include <QScrollArea>
@@ -15,6 +16,7 @@
 #include <QSet>
 #include <QTest>
 
+#include "core/layout/app_adaptive.h"
 #include "core/models/branch_user_create_payload.h"
 #include "core/localization/labels.h"
 #include "features/auth/providers/auth_provider.h"
@@ -34,6 +36,7 @@
 #include "features/management/widgets/shared/management_toolbar.h"
 #include "platform/l10n/translation_loader.h"
 #include "platform/system/fake_connectivity.h"
+#include "platform/ui/busy_spinner.h"
 #include "platform/ui/pos_toast.h"
 #include "section_page_fixture.h"
 #include "support/qcoro_test.h"
@@ -96,6 +99,56 @@ TEST_F(CustomersSectionTest, TheSearchLooksInTheChosenFieldOnly) {
   EXPECT_EQ(view->frame()->stateText(), QStringLiteral("No customers match your search."));
   search(view, QStringLiteral("Code"), QStringLiteral("   "));
   EXPECT_EQ(view->table()->visibleKeys().size(), 8);
+}
+
+// The search bar: on a phone the field choice stacks over the text input across the full width; wider
+// windows keep one 36-high row with the field choice at the start; the bar follows the window's width.
+TEST_F(CustomersSectionTest, TheSearchBarStacksOnAPhoneAndKeepsOneRowOtherwise) {
+  struct Case {
+    const char* language;
+    QSize size;
+    bool stacked;
+  };
+  const Case cases[] = {
+      {"en", {420, 860}, true},
+      {"ar", {420, 860}, true},
+      {"en", {1024, 600}, false},
+      {"ar", {1366, 768}, false},
+  };
+  const auto check = [](ManagementCustomersView* view, const QString& language, bool stacked) {
+    QWidget* field = view->searchField();
+    QWidget* input = view->searchInput();
+    QWidget* bar = field->parentWidget();
+    // The bar lays itself out again after a change of width.
+    ORVO_WAIT_TRUE(bar->isVisible() && (stacked ? field->geometry().bottom() < input->geometry().top()
+                                                : field->geometry().center().y() == input->geometry().center().y()));
+    const QRect f = field->geometry();
+    const QRect i = input->geometry();
+    if (stacked) {
+      EXPECT_EQ(f.width(), bar->width()) << language.toStdString();
+      EXPECT_EQ(i.width(), bar->width()) << language.toStdString();
+    } else {
+      EXPECT_EQ(bar->height(), 36);
+      EXPECT_EQ(f.width(), qRound(AppAdaptive::scale(view, 120, 100)));
+      // The field choice leads: on the left in English, on the right in Arabic.
+      EXPECT_TRUE(language == u"ar" ? f.left() >= i.right() : f.right() <= i.left()) << language.toStdString();
+    }
+  };
+  for (const Case& c : cases) {
+    const QString language = QString::fromLatin1(c.language);
+    auto* view = show<ManagementCustomersView>([&] { return new ManagementCustomersView(container(), false); },
+                                              language, false, c.size);
+    ORVO_WAIT_EQ(view->table()->visibleKeys().size(), 8);
+    check(view, language, c.stacked);
+    view->grab().save(QStringLiteral("%1/customers-search-%2-%3.png")
+                          .arg(QDir::tempPath(), language, QString::number(c.size.width())));
+    // The other form once the window changes width.
+    view->window()->resize(c.stacked ? QSize(1280, 800) : QSize(420, 860));
+    ORVO_WAIT_EQ(view->window()->width(), c.stacked ? 1280 : 420);
+    ORVO_WAIT_TRUE(AppAdaptive::isMobile(view) != c.stacked);
+    check(view, language, !c.stacked);
+    delete view;
+  }
 }
 
 // Rows are keyed by id: of two namesakes the second one opens.
@@ -502,6 +555,42 @@ TEST_F(UsersSecurityTest, AUserManagerIsRefusedADirectKeySheLacks) {
   click(editor->scaffold()->footer()->saveButton());
   ORVO_WAIT_EQ(editor->lastError(), QStringLiteral("You cannot grant permissions you do not hold."));
   EXPECT_EQ(toast(), QStringLiteral("You cannot grant permissions you do not hold."));
+}
+
+// While an editor fetches the full record, a ring stands in the permission picker's place; the user
+// editor shows none in role mode, where no picker shows.
+TEST_F(UsersSecurityTest, EditorsShowARingInThePickersPlaceWhileTheRecordLoads) {
+  signInAt(kOwnerEmail, kOwnerPassword, "21", "21");
+  ManagementUsersSecurityView* view = openUsers();
+  ORVO_WAIT_EQ(view->usersTable()->visibleKeys().size(), 2);
+  backend().delayNext("GET", QStringLiteral("/api/pos/v1/companies/{c}/branches/{b}/users/{id}"), 2500);
+  view->selectUser(QStringLiteral("2"));
+  press(view->toolbar(), "edit");
+  ORVO_WAIT_TRUE(view->userEditor());
+  BranchUserPanel* user = view->userEditor();
+  ASSERT_TRUE(user->roleMode());
+  user->setRoleMode(false);
+  ORVO_WAIT_TRUE(user->loadingRing()->isVisible());
+  EXPECT_EQ(user->picker(), nullptr);
+  user->setRoleMode(true);
+  EXPECT_FALSE(user->loadingRing()->isVisible());
+  ORVO_WAIT_TRUE(user->scaffold()->footer()->canSave());  // loaded
+  user->setRoleMode(false);
+  ORVO_WAIT_TRUE(user->picker() && user->picker()->isVisible());
+  EXPECT_FALSE(user->loadingRing()->isVisible());
+  click(user->scaffold()->footer()->cancelButton());
+  ORVO_WAIT_TRUE(!view->userEditor());
+
+  view->setTab(ManagementUsersSecurityView::Tab::roles);
+  ORVO_WAIT_EQ(view->rolesTable()->visibleKeys().size(), 2);
+  backend().delayNext("GET", QStringLiteral("/api/pos/v1/companies/{c}/branches/{b}/roles/{id}"), 2500);
+  view->selectRole(QStringLiteral("2"));
+  press(view->toolbar(), "edit");
+  ORVO_WAIT_TRUE(view->roleEditor() && view->roleEditor()->loadingRing()->isVisible());
+  BranchRolePanel* role = view->roleEditor();
+  EXPECT_EQ(role->picker(), nullptr);
+  ORVO_WAIT_TRUE(role->picker() && role->picker()->isVisible());
+  EXPECT_FALSE(role->loadingRing()->isVisible());
 }
 
 // On a phone the table stays above the open editor, in a band, and the toolbar stays with it.

@@ -376,6 +376,48 @@ TEST_F(TableEngineTest, HeaderFontSizeFollowsTheTableAndItsLook) {
   EXPECT_EQ(table_->headerFontSize(), 12);
 }
 
+// A column dragged over a header cell tints that cell with the look's drop-target colour over the header
+// background; the other cells keep the header background.
+TEST_F(TableEngineTest, TheCellUnderADraggedColumnShowsTheDropTargetColour) {
+  table_->setSource(rowsOf({{"Tea", "10"}}));
+  table_->setColumnsMovable(true);
+  auto* modernHost = new QWidget(host_.get());
+  modernHost->setGeometry(0, 0, 600, 300);
+  ManagementModernScope::install(modernHost);
+  for (const bool modern : {false, true}) {
+    SCOPED_TRACE(modern ? "modern" : "classic");
+    if (modern) {
+      table_->setParent(modernHost);
+      modernHost->show();
+      table_->show();
+    }
+    const ManagementTableStyle& style = modern ? ManagementTableStyle::modernStyle() : ManagementTableStyle::classicStyle();
+    table_->beginColumnDrag(QStringLiteral("name"));
+    table_->hoverColumnDrag(QStringLiteral("note"));
+    ManagementTableHeader* header = table_->header();
+    EXPECT_TRUE(header->isDropTarget(2));
+    EXPECT_FALSE(header->isDropTarget(0));
+    const QImage image = header->viewport()->grab().toImage();
+    // A blank spot near the bottom of each cell, clear of its label and edges.
+    const auto blank = [&](int logical) {
+      return image.pixelColor(header->sectionViewportPosition(logical) + 3, image.height() - 4);
+    };
+    QColor tint = style.dropTargetHeaderBackground;
+    const QColor base = style.headerBackground;
+    const auto mix = [&](int over, int under) { return qRound(over * tint.alphaF() + under * (1 - tint.alphaF())); };
+    const QColor expected(mix(tint.red(), base.red()), mix(tint.green(), base.green()), mix(tint.blue(), base.blue()));
+    const QColor target = blank(2);
+    EXPECT_NEAR(target.red(), expected.red(), 2);
+    EXPECT_NEAR(target.green(), expected.green(), 2);
+    EXPECT_NEAR(target.blue(), expected.blue(), 2);
+    EXPECT_EQ(blank(1), base);
+    table_->endColumnDrag(false);
+    EXPECT_FALSE(header->isDropTarget(2));
+    EXPECT_EQ(header->viewport()->grab().toImage().pixelColor(header->sectionViewportPosition(2) + 3, image.height() - 4),
+              base);
+  }
+}
+
 TEST_F(TableEngineTest, AnEmptyListKeepsItsHeaderAndTrailingElement) {
   table_->setSource(rowsOf({}));
   auto* more = new QLabel(QStringLiteral("more"));

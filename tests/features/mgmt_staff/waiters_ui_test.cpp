@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include "core/localization/labels.h"
 #include "core/providers/app_providers.h"
@@ -311,7 +313,8 @@ TEST_F(WaitersSectionTest, TheReorderHeaderShowsTheColumnsResizesThemAndNeverSor
 
     const QRect name = header->cellRect(QStringLiteral("name"));
     EXPECT_EQ(rtl ? header->width() - 1 - name.right() : name.left(), WaiterReorderList::kHandleWidth);
-    EXPECT_EQ(name.width(), 200);
+    // The name takes what the other columns leave on this wide page.
+    EXPECT_EQ(name.width(), header->width() - WaiterReorderList::kHandleWidth - 180 - 120 - 80 - 90);
     EXPECT_EQ(header->cellRect(QStringLiteral("code")).width(), 120);
 
     const auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
@@ -340,6 +343,54 @@ TEST_F(WaitersSectionTest, TheReorderHeaderShowsTheColumnsResizesThemAndNeverSor
     ORVO_WAIT_TRUE(!view->reorderMode() && view->table()->isVisible());
     EXPECT_DOUBLE_EQ(view->table()->ownWidth(QStringLiteral("code")), 48);
     EXPECT_TRUE(view->table()->sortState().isSorted(QStringLiteral("sort_order")));
+  }
+}
+
+// In reorder mode the header and the rows are as wide as the handle and the columns together, or as the
+// area where that is wider (the name column then takes the rest). On a narrow page the rows scroll
+// sideways and the header goes with them, each label over its column.
+TEST_F(WaitersSectionTest, TheReorderHeaderScrollsSidewaysWithTheRows) {
+  const int natural = WaiterReorderList::kHandleWidth + 200 + 180 + 120 + 80 + 90;
+  const struct {
+    const char* language;
+    QSize size;
+    bool overflows;
+  } cases[] = {{"en", {1280, 800}, false}, {"ar", {1280, 800}, false}, {"en", {420, 800}, true}, {"ar", {420, 800}, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.language) + " " + std::to_string(c.size.width()));
+    delete page_.data();
+    auto* view = show<ManagementWaitersView>([&] { return new ManagementWaitersView(container()); },
+                                             QString::fromLatin1(c.language), false, c.size);
+    ORVO_WAIT_EQ(view->table()->visibleKeys().size(), 4);
+    press(view->toolbar(), "sorting");
+    WaiterReorderHeader* header = view->reorderHeader();
+    WaiterReorderList* list = view->reorderList();
+    ORVO_WAIT_TRUE(header->isVisible() && list->waiters().size() == 4);
+    settle();
+    QScrollBar* bar = view->reorderScroll()->horizontalScrollBar();
+    EXPECT_EQ(bar->maximum() > 0, c.overflows);
+    EXPECT_EQ(header->width(), list->width());
+    if (c.overflows) {
+      EXPECT_EQ(list->width(), natural);
+      EXPECT_EQ(list->cellRect(0, QStringLiteral("name")).width(), 200);
+    } else {
+      EXPECT_EQ(list->width(), view->reorderScroll()->viewport()->width());
+      EXPECT_EQ(list->cellRect(0, QStringLiteral("name")).width(), 200 + list->width() - natural);
+    }
+    for (const int value : {bar->minimum(), (bar->minimum() + bar->maximum()) / 2, bar->maximum()}) {
+      bar->setValue(value);
+      QCoreApplication::processEvents();
+      for (const char* column : {"name", "name_ar", "code", "sort_order", "status"}) {
+        SCOPED_TRACE(std::string(column) + " at " + std::to_string(value));
+        const QRect label = header->cellRect(QString::fromLatin1(column));
+        const QRect cell = list->cellRect(0, QString::fromLatin1(column));
+        EXPECT_EQ(header->mapTo(window_.get(), label.topLeft()).x(), list->mapTo(window_.get(), cell.topLeft()).x());
+        EXPECT_EQ(label.width(), cell.width());
+      }
+    }
+    saveWindowPicture(QStringLiteral("mgmt_staff/waiters_reorder_scrolled_%1_%2")
+                          .arg(QString::fromLatin1(c.language))
+                          .arg(c.size.width()));
   }
 }
 

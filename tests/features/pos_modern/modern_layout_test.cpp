@@ -358,7 +358,8 @@ TEST_P(ModernTexts, TheCartAndCatalogueReadInTheScreensLanguage) {
   EXPECT_EQ(all->label(), QString::fromUtf8(c.allCategories));
 }
 
-// Two tabs, so each carries its cross; the cross lies at the tab's trailing end, clear of its text.
+// Two tabs, so each carries its cross; the cross lies at the tab's trailing end, clear of its text. The
+// tab's number sits in a small round badge before its text.
 TEST_P(ModernTexts, AnOrderTabsCrossKeepsClearOfItsText) {
   PosModernScreen* pos = openModernScreen(QString::fromLatin1(GetParam().language), {1280, 800});
   ASSERT_NE(pos, nullptr);
@@ -377,6 +378,13 @@ TEST_P(ModernTexts, AnOrderTabsCrossKeepsClearOfItsText) {
     EXPECT_FALSE(cross.intersects(text)) << chip->label().toStdString();
     // Trailing: right of the text in English, left of it in Arabic.
     EXPECT_TRUE(rtl ? cross.right() <= text.left() : cross.left() >= text.right()) << chip->label().toStdString();
+    // The number's badge: round, inside the chip, leading the text.
+    const QRectF badge = chip->rowBoxes().badge;
+    ASSERT_FALSE(badge.isEmpty()) << chip->label().toStdString();
+    EXPECT_DOUBLE_EQ(badge.width(), badge.height());
+    EXPECT_TRUE(QRectF(chip->rect()).contains(badge));
+    EXPECT_FALSE(badge.intersects(text));
+    EXPECT_TRUE(rtl ? badge.left() >= text.right() : badge.right() <= text.left()) << chip->label().toStdString();
   }
   QDir().mkpath(QStringLiteral("/tmp/shots/modern"));
   tabs->grab().save(QStringLiteral("/tmp/shots/modern/order-tabs-%1.png").arg(QString::fromLatin1(GetParam().language)));

@@ -286,7 +286,8 @@ TEST_F(ModernScreen, TabsCarryTheirNumberTheLiveLabelAndStopAtTen) {
   ASSERT_NE(pos, nullptr);
   PosModernOrderTabsBar* tabs = pos->catalogue()->tabsBar();
   ORVO_WAIT_EQ(tabs->chips().size(), 1);
-  EXPECT_EQ(tabs->chips().first()->label(), QStringLiteral("1  ·  Live"));
+  EXPECT_EQ(tabs->chips().first()->badge(), QStringLiteral("1"));
+  EXPECT_EQ(tabs->chips().first()->label(), QStringLiteral("Live"));
   clickCell(plainProductCells(1).front());
   ORVO_WAIT_EQ(container().read(cartProvider).lines.size(), 1);
   for (int i = 1; i < PosOrderTabsNotifier::kMaxTabs; ++i) {
@@ -296,8 +297,10 @@ TEST_F(ModernScreen, TabsCarryTheirNumberTheLiveLabelAndStopAtTen) {
   }
   ORVO_WAIT_EQ(tabs->chips().size(), 10);
   // The first tab holds the earlier sale's total; the active (last) one is live.
-  EXPECT_TRUE(tabs->chips().first()->label().startsWith(QStringLiteral("1  ·  SAR ")));
-  EXPECT_EQ(tabs->chips().last()->label(), QStringLiteral("10  ·  Live"));
+  EXPECT_EQ(tabs->chips().first()->badge(), QStringLiteral("1"));
+  EXPECT_TRUE(tabs->chips().first()->label().startsWith(QStringLiteral("SAR ")));
+  EXPECT_EQ(tabs->chips().last()->badge(), QStringLiteral("10"));
+  EXPECT_EQ(tabs->chips().last()->label(), QStringLiteral("Live"));
   QTest::mouseClick(tabs->addButton(), Qt::LeftButton);
   ORVO_WAIT_TRUE(!toasts().isEmpty() && toasts().last() == QStringLiteral("At most 10 order tabs can be open."));
   EXPECT_EQ(container().read(posOrderTabsProvider).tabs.size(), 10);

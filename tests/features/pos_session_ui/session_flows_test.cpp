@@ -37,6 +37,8 @@
 #include "platform/async/fake_clock.h"
 #include "platform/async/scoped_clock_override.h"
 #include "platform/l10n/translation_loader.h"
+#include "platform/ui/look.h"
+#include "platform/ui/pos_message_strip.h"
 #include "session_ui_fixture.h"
 #include "support/esc_pos_decoder.h"
 #include "support/qcoro_test.h"
@@ -456,6 +458,74 @@ TEST_F(SessionFlowsTest, TheCloseToastTellsHowTheSummaryPrinted) {
     PosSessionDialogActions::showCloseSuccess(*screenView(), SessionCloseResult{c.print});
     EXPECT_EQ(toast(), c.text);
     EXPECT_EQ(toastColour(), c.colour);
+  }
+}
+
+TEST_F(SessionFlowsTest, TheClassicSummaryTellsHowItPrintedInAStripAtTheBottomAndTheModernInItsToast) {
+  const struct {
+    const char* name;
+    bool modern;
+    bool fetchFails;
+    bool failure;
+  } cases[] = {
+      {"classic, printed", false, false, false},
+      {"classic, session not fetched", false, true, true},
+      {"modern, printed", true, false, false},
+      {"modern, session not fetched", true, true, true},
+  };
+  for (const QString& language : {QStringLiteral("en"), QStringLiteral("ar")}) {
+    openWindow(language, QSize(1024, 600));
+    registerTerminal();
+    useReceiptPrinter();
+    if (!state().info.isOpen) openSessionDirectly();
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + " " + language.toStdString());
+      const QString text = c.failure ? QStringLiteral("Print server down") : tr(QStringLiteral("pos.session.summary_print_sent"));
+      PosToast::dismissCurrent();
+      PosMessageStrip::dismissCurrent();
+      RunningFlow flow = start(actions()->showSummary(screenView(), container(), c.modern));
+      ORVO_WAIT_TRUE(shown<PosSessionSummaryDialog>() && !shown<PosSessionSummaryDialog>()->isLoading());
+      auto* summary = shown<PosSessionSummaryDialog>();
+      if (c.fetchFails) {
+        backend().failNext("GET", path(QStringLiteral("/%1").arg(*state().info.cashierSessionId)), 500,
+                           backend::Json{{"message", "Print server down"}});
+      }
+      click(shown<QAbstractButton>(QStringLiteral("sessionSummaryPrint")));
+      ORVO_WAIT_TRUE(!summary->isPrinting() && (PosMessageStrip::current() || PosToast::current()));
+      if (c.modern) {
+        EXPECT_EQ(PosMessageStrip::current(), nullptr);
+        ASSERT_NE(PosToast::current(), nullptr);
+        EXPECT_EQ(PosToast::current()->message(), text);
+        EXPECT_EQ(toastColour(), c.failure ? kPosToastError : kPosToastNeutral);
+      } else {
+        EXPECT_EQ(PosToast::current(), nullptr);
+        PosMessageStrip* strip = PosMessageStrip::current();
+        ASSERT_NE(strip, nullptr);
+        EXPECT_EQ(strip->message(), text);
+        EXPECT_EQ(strip->isFailure(), c.failure);
+        const ColorTokens colors = tokensOf(summary).colors;
+        EXPECT_EQ(strip->background(), c.failure ? colors.error : colors.messageStrip);
+        // Across the bottom edge of the window, below the dialog.
+        const QRect box(strip->mapTo(window_.get(), QPoint(0, 0)), strip->size());
+        EXPECT_EQ(box.left(), 0);
+        EXPECT_EQ(box.width(), window_->width());
+        EXPECT_EQ(box.bottom(), window_->height() - 1);
+        EXPECT_GT(box.height(), 0);
+        EXPECT_TRUE(strip->isVisible());
+        const QLabel* text = strip->findChild<QLabel*>(QStringLiteral("posMessageStripText"));
+        ASSERT_NE(text, nullptr);
+        EXPECT_GE(box.height(), text->sizeHint().height());
+        EXPECT_EQ(text->palette().color(QPalette::WindowText), colors.onStatus);
+        saveScreenshot(QStringLiteral("session-summary-print-strip-%1-%2").arg(c.failure ? "failed" : "sent", language));
+        // It keeps to the window's bottom edge when the window grows.
+        window_->resize(1280, 700);
+        ORVO_WAIT_EQ(QRect(strip->mapTo(window_.get(), QPoint(0, 0)), strip->size()).bottom(), window_->height() - 1);
+        EXPECT_EQ(strip->width(), window_->width());
+        window_->resize(1024, 600);
+      }
+      click(shown<QAbstractButton>(QStringLiteral("sessionSummaryDone")));
+      ORVO_WAIT_TRUE(flow.done());
+    }
   }
 }
 

@@ -336,6 +336,13 @@ TEST_F(TablePickersTest, ClosingThePickerOrLosingTheScreenChangesNothing) {
 
 TEST_P(TablePickersTest, TheModernDialogShowsTheSameBoardInItsOwnGrid) {
   applyLook(Look::Modern);
+  setSettings([](AppSettings& settings) {
+    for (PrintJobSetting& job : settings.printJobs) {
+      if (job.id == QLatin1String(PrintJobSetting::kReceipt) || job.id == QLatin1String(PrintJobSetting::kKitchenTicket)) {
+        job.enabled = true;
+      }
+    }
+  });
   openWindow(language());
   auto flow = start(runPosTablePickerFlow(screenView(), container(), reportingTo(std::make_shared<FlowReport>(), true)));
   ORVO_WAIT_TRUE(modernPanel() != nullptr && modernPanel()->tile(QStringLiteral("6")) != nullptr);
@@ -346,6 +353,22 @@ TEST_P(TablePickersTest, TheModernDialogShowsTheSameBoardInItsOwnGrid) {
   const TablesUiPalette palette = tablesUiPalette(Look::Modern);
   EXPECT_EQ(modernPanel()->tile(QStringLiteral("2"))->statusColor(), palette.tableOccupied);
   EXPECT_EQ(modernPanel()->tile(QStringLiteral("1"))->statusColor(), palette.tableFree);
+  // The bill and kitchen actions keep the classic tiles' grey and blue; only the release differs.
+  const TablesUiPalette classic = tablesUiPalette(Look::Classic);
+  const struct {
+    TableActionKind kind;
+    QColor colour;
+  } actions[] = {{TableActionKind::draft, classic.draftAction},
+                 {TableActionKind::print, classic.kitchenAction},
+                 {TableActionKind::release, lookTokens(Look::Modern).colors.error}};
+  for (const auto& action : actions) {
+    SCOPED_TRACE(static_cast<int>(action.kind));
+    TableActionChip* chip = modernPanel()->tile(QStringLiteral("2"))->actionChip(action.kind);
+    EXPECT_TRUE(chip->isVisible());
+    EXPECT_EQ(chip->color(), action.colour);
+  }
+  EXPECT_EQ(classic.draftAction, QColor(QStringLiteral("#6C757D")));
+  EXPECT_EQ(classic.kitchenAction, QColor(QStringLiteral("#337AB7")));
   saveScreenshot(QStringLiteral("table_dialog_modern"));
   click(shown<QWidget>(QStringLiteral("tablePickerClose")));
   ORVO_WAIT_TRUE(flow.done());

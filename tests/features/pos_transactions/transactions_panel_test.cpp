@@ -13,6 +13,7 @@
 #include "core/models/pos_template_preview.h"
 #include "features/pos/checkout/pos_draft_invoices_provider.h"
 #include "features/pos/checkout/pos_transactions_provider.h"
+#include "features/pos/providers/pos_custom_fields_providers.h"
 #include "features/pos/transactions/pos_invoice_custom_fields_filter.h"
 #include "features/pos/transactions/pos_invoice_expand_lines.h"
 #include "features/pos/transactions/pos_invoice_receipt_preview_panel.h"
@@ -149,6 +150,48 @@ TEST_P(TransactionsPanelTest, ACustomFieldNarrowsTheListAfterThePauseAndClearTak
   ORVO_WAIT_TRUE(listSettled() && rows().size() == 20);
   EXPECT_EQ(shown<QLabel>(QStringLiteral("customFieldsCount")), nullptr);
   EXPECT_TRUE(filter->isExpanded());  // clearing leaves the block as it was
+}
+
+TEST_P(TransactionsPanelTest, TheCustomFieldBoxesKeepTheirLooksGapsBetweenBoxesAndBetweenRows) {
+  // Enough fields for at least two rows of boxes in either dialog.
+  backend::Json& fields = records("custom_fields");
+  for (int id = 11; id <= 18; ++id) {
+    fields.push_back(backend::Json{{"id", id}, {"name", "Field " + std::to_string(id)}, {"name_ar", "حقل"},
+                                   {"type", "text"}, {"options", backend::Json::array()}, {"disabled_at", nullptr}});
+  }
+  container().invalidate(posCustomFieldsProvider);
+  const struct {
+    bool modern;
+    int boxWidth;
+    int boxGap;
+    int rowGap;
+  } looks[] = {{false, 160, 8, 8}, {true, 180, 8, 10}};
+  for (const auto& look : looks) {
+    SCOPED_TRACE(look.modern ? "modern" : "classic");
+    openPanel(look.modern);
+    ORVO_WAIT_EQ(rows().size(), 20);
+    auto* filter = shown<PosInvoiceCustomFieldsFilter>();
+    ASSERT_NE(filter, nullptr);
+    filter->setExpanded(true);
+    QList<QWidget*> boxes;
+    ORVO_WAIT_TRUE((boxes = filter->findChildren<QWidget*>(QStringLiteral("customFieldBox")), boxes.size() >= 11 &&
+                                                                                                 boxes.first()->isVisible()));
+    QCoreApplication::sendPostedEvents();
+    // The boxes by row, each row in reading order.
+    QMap<int, QList<QRect>> byRow;
+    for (QWidget* box : boxes) byRow[box->y()] << box->geometry();
+    ASSERT_GE(byRow.size(), 2);
+    QList<QRect> first = byRow.first();
+    std::sort(first.begin(), first.end(), [](const QRect& a, const QRect& b) { return a.x() < b.x(); });
+    ASSERT_GE(first.size(), 2);
+    EXPECT_EQ(first[0].width(), look.boxWidth);
+    EXPECT_EQ(first[1].left() - first[0].right() - 1, look.boxGap);
+    const QList<int> tops = byRow.keys();
+    EXPECT_EQ(tops[1] - (tops[0] + first[0].height()), look.rowGap);
+    screenshot(QStringLiteral("custom_field_rows_%1").arg(look.modern ? "modern" : "classic"));
+    click(shown<QPushButton>(QStringLiteral("transactionsClose")));
+    ORVO_WAIT_TRUE(shown<PosTransactionsPanel>() == nullptr);
+  }
 }
 
 TEST_P(TransactionsPanelTest, TheDraftsTabLoadsDraftsEachTimeItIsChosenAndSearchesAfterThePause) {

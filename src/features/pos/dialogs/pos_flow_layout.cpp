@@ -6,7 +6,8 @@
 
 namespace orvo {
 
-PosFlowLayout::PosFlowLayout(QWidget* parent, int spacing) : QLayout(parent), gap_(spacing) {
+PosFlowLayout::PosFlowLayout(QWidget* parent, int spacing, int rowSpacing)
+    : QLayout(parent), gap_(spacing), rowGap_(rowSpacing < 0 ? spacing : rowSpacing) {
   setContentsMargins(0, 0, 0, 0);
 }
 
@@ -73,7 +74,7 @@ int PosFlowLayout::arrange(const QRect& rect, bool apply) const {
     const QSize hint = item->sizeHint().boundedTo(QSize(area.width(), QWIDGETSIZE_MAX));
     if (x > 0 && x + hint.width() > area.width()) {
       x = 0;
-      y += rowHeight + gap_;
+      y += rowHeight + rowGap_;
       rowHeight = 0;
     }
     if (apply) {

@@ -9,7 +9,8 @@ namespace orvo {
 
 class PosFlowLayout : public QLayout {
 public:
-  explicit PosFlowLayout(QWidget* parent = nullptr, int spacing = 6);
+  // `spacing` between the items of a row and between rows, unless `rowSpacing` gives the latter.
+  explicit PosFlowLayout(QWidget* parent = nullptr, int spacing = 6, int rowSpacing = -1);
   ~PosFlowLayout() override;
 
   void addItem(QLayoutItem* item) override;
@@ -30,6 +31,7 @@ private:
 
   QList<QLayoutItem*> items_;
   int gap_;
+  int rowGap_;
 };
 
 }  // namespace orvo

@@ -59,10 +59,18 @@ void PosModernOrderTabsBar::setTabs(const QList<PosOrderTab>& tabs, const QStrin
     auto* chip = new PosTileButton(row_);
     chip->setObjectName(QStringLiteral("posModernTab%1").arg(i + 1));
     chip->setArrangement(PosTileButton::Arrangement::row);
-    chip->setLabel(QStringLiteral("%1  ·  %2").arg(i + 1).arg(chipLabel(tab, active)));
+    chip->setBadge(QString::number(i + 1));
+    chip->setLabel(chipLabel(tab, active));
     chip->setLabelPx(12);
     chip->setBold(active);
-    chip->setTone(active ? PosTone::accent : PosTone::plain);
+    // A tab that was shown before and changes between active and not eases into its new look.
+    const PosTone tone = active ? PosTone::accent : PosTone::plain;
+    const bool wasShown = shownTabIds_.contains(tab.id);
+    if (wasShown && (tab.id == activeTabId_) != active) {
+      chip->animateTone(active ? PosTone::plain : PosTone::accent, tone, kLookChange);
+    } else {
+      chip->setTone(tone);
+    }
     chip->setCornerRadius(18);
     chip->setPadding(12, 4, 6);
     if (closable) chip->setCloseMark(PosTileButton::CloseMark::trailing, 10);
@@ -74,6 +82,9 @@ void PosModernOrderTabsBar::setTabs(const QList<PosOrderTab>& tabs, const QStrin
     rowLayout_->insertWidget(i, chip);
     chips_ << chip;
   }
+  shownTabIds_.clear();
+  for (const PosOrderTab& tab : tabs) shownTabIds_.insert(tab.id);
+  activeTabId_ = activeTabId;
   atLimit_ = tabs.size() >= maxTabs;
   add_->setTone(atLimit_ ? PosTone::pale : PosTone::highlighted);
 }

@@ -26,6 +26,7 @@
 #include "platform/reactive/consumer.h"
 #include "platform/ui/busy_spinner.h"
 #include "platform/ui/look_style_sheet.h"
+#include "platform/ui/pos_message_strip.h"
 
 namespace orvo {
 
@@ -393,7 +394,7 @@ QCoro::Task<void> PosSessionSummaryDialog::runPrint(QPointer<PosSessionSummaryDi
   self->printing_ = false;
   if (failure) {
     self->refreshFooter();
-    self->tell(ApiJson::messageFor(failure), true);
+    self->tellPrintOutcome(ApiJson::messageFor(failure), true);
     co_return;
   }
   self->loaded_ = std::move(merged);
@@ -404,10 +405,10 @@ QCoro::Task<void> PosSessionSummaryDialog::runPrint(QPointer<PosSessionSummaryDi
   }
   self->refreshFooter();
   if (result.success) {
-    self->tell(orvo::tr(QStringLiteral("pos.session.summary_print_sent")), false);
+    self->tellPrintOutcome(orvo::tr(QStringLiteral("pos.session.summary_print_sent")), false);
   } else {
     const QString message = result.message.value_or(QString()).trimmed();
-    self->tell(message.isEmpty() ? orvo::tr(QStringLiteral("pos.session.summary_print_failed")) : message, true);
+    self->tellPrintOutcome(message.isEmpty() ? orvo::tr(QStringLiteral("pos.session.summary_print_failed")) : message, true);
   }
 }
 
@@ -416,6 +417,16 @@ void PosSessionSummaryDialog::refreshFooter() {
   print_->setVisible(receiptPrinting_);
   print_->setBusy(printing_);
   print_->setAllowed(!loading_);
+}
+
+void PosSessionSummaryDialog::tellPrintOutcome(const QString& message, bool error) {
+  // The classic summary tells how it printed in the strip at the bottom of the window; the modern one
+  // in its toast, as every other message of either look.
+  if (inputs_.modern) {
+    tell(message, error);
+  } else {
+    PosMessageStrip::show(this, message, error);
+  }
 }
 
 void PosSessionSummaryDialog::tell(const QString& message, bool error) {

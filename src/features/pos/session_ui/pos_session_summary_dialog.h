@@ -6,7 +6,8 @@
 // reloads the session, prints it on the receipt printers and closes.
 //
 // One dialog serves both looks; the modern one differs in its frame, its identity tiles, its figure
-// cards and lines, and in telling outcomes through its own toast.
+// cards and lines, and in telling the print's outcome through its own toast rather than the message strip
+// at the bottom of the window.
 #include <QFrame>
 #include <QList>
 #include <QPointer>
@@ -85,6 +86,7 @@ private:
   void showError();
   void refreshFooter();
   void tell(const QString& message, bool error);
+  void tellPrintOutcome(const QString& message, bool error);
   double money(const char* key) const;
 
   ProviderContainer& container_;

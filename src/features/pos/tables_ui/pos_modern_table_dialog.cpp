@@ -40,8 +40,8 @@ constexpr int kActionInset = 8;
 
 PosModernTableTile::PosModernTableTile(QWidget* parent)
     : TablePickerTile(14, QFont::DemiBold, 15,
-                      {.draft = lookTokens(Look::Modern).colors.onNeutralTile,
-                       .kitchen = lookTokens(Look::Modern).colors.onNeutralTile,
+                      {.draft = modernPalette().draftAction,
+                       .kitchen = modernPalette().kitchenAction,
                        .release = modernPalette().releaseAction,
                        .draftIcon = std::nullopt},
                       parent) {

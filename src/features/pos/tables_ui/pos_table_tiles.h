@@ -112,6 +112,7 @@ public:
   // Modern: dimmed to 45 % over 120 ms while disabled, the label bold.
   void setFadesWhenDisabled(bool fades);
   qreal shownOpacity() const;
+  QColor color() const { return color_; }
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
 

@@ -14,8 +14,8 @@ struct TablesUiPalette {
   QColor tableFree;         // a table that is available (classic) or not occupied (modern)
   QColor tableOccupied;     // a table that is not available (classic) or occupied (modern)
   QColor tileFrame;         // the frame of a tile that is not the order's table
-  QColor draftAction;       // print the open bill
-  QColor kitchenAction;     // send the open order to the kitchen
+  QColor draftAction;       // print the open bill (grey in both looks)
+  QColor kitchenAction;     // send the open order to the kitchen (blue in both looks)
   QColor releaseAction;     // release the table
   QColor releaseConfirm;    // the release question's confirm button
   QColor chipIdleFrame;     // a filter chip that is not chosen

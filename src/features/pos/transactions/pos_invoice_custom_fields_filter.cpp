@@ -110,7 +110,8 @@ PosInvoiceCustomFieldsFilter::PosInvoiceCustomFieldsFilter(ProviderContainer& co
 
   grid_ = new QWidget(this);
   grid_->setObjectName(QStringLiteral("customFieldsGrid"));
-  gridLayout_ = new PosFlowLayout(grid_, 8);
+  // 8 between boxes; 8 between rows in the classic look, 10 in the modern one.
+  gridLayout_ = new PosFlowLayout(grid_, 8, modern ? 10 : 8);
   column->addWidget(grid_);
 
   consumer_->watch(posCustomFieldsProvider, [this](const AsyncValue<QList<CustomField>>& fields) {

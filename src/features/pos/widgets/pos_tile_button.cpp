@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QVariantAnimation>
 
 #include <algorithm>
 
@@ -13,6 +14,15 @@
 #include "platform/ui/reading_direction.h"
 
 namespace orvo {
+
+namespace {
+
+// A badge is a circle `side` across for a short text, or a pill that fits a longer one.
+qreal badgeWidth(const QFont& font, const QString& text, qreal side) {
+  return std::max(side, QFontMetricsF(font).horizontalAdvance(text) + side / 2);
+}
+
+}  // namespace
 
 PosTileButton::PosTileButton(QWidget* parent) : QAbstractButton(parent) {
   setAttribute(Qt::WA_Hover);
@@ -89,9 +99,41 @@ void PosTileButton::setArrangement(Arrangement arrangement) {
 
 void PosTileButton::setTone(PosTone tone) {
   if (tone_ == tone) return;
+  if (toneChange_) toneChange_->stop();
   tone_ = tone;
   if (spinner_) spinner_->setColor(colors().foreground);
   update();
+}
+
+void PosTileButton::animateTone(PosTone from, PosTone to, std::chrono::milliseconds duration) {
+  setTone(to);
+  if (from == to) return;
+  fromColors_ = toneColors(from);
+  if (!toneChange_) {
+    toneChange_ = new QVariantAnimation(this);
+    toneChange_->setStartValue(0.0);
+    toneChange_->setEndValue(1.0);
+    toneChange_->setEasingCurve(QEasingCurve::OutCubic);
+    connect(toneChange_, &QVariantAnimation::valueChanged, this, [this] { update(); });
+  }
+  toneChange_->stop();
+  toneChange_->setDuration(static_cast<int>(duration.count()));
+  toneChange_->start();
+  update();
+}
+
+PosTileButton::Colors PosTileButton::shownColors() const {
+  const Colors to = colors();
+  if (!toneChange_ || toneChange_->state() != QAbstractAnimation::Running) return to;
+  const qreal t = toneChange_->currentValue().toReal();
+  const auto mix = [t](const QColor& a, const QColor& b) {
+    const QColor x = a.toRgb();
+    const QColor y = b.toRgb();
+    return QColor::fromRgbF(x.redF() + (y.redF() - x.redF()) * t, x.greenF() + (y.greenF() - x.greenF()) * t,
+                            x.blueF() + (y.blueF() - x.blueF()) * t, x.alphaF() + (y.alphaF() - x.alphaF()) * t);
+  };
+  return {mix(fromColors_.background, to.background), mix(fromColors_.border, to.border),
+          mix(fromColors_.foreground, to.foreground)};
 }
 
 void PosTileButton::setCustomColors(const QColor& background, const QColor& foreground, const QColor& border) {
@@ -150,6 +192,27 @@ void PosTileButton::setLeading(bool leading) {
   update();
 }
 
+void PosTileButton::setBadge(const QString& text) {
+  if (badge_ == text) return;
+  badge_ = text;
+  updateGeometry();
+  update();
+}
+
+QFont PosTileButton::badgeFont() const {
+  QFont f = font();
+  f.setPixelSize(std::max(1, qRound(labelPx_ - 2)));
+  f.setBold(true);
+  return f;
+}
+
+qreal PosTileButton::badgeSide() const {
+  if (badge_.isEmpty() || arrangement_ != Arrangement::row) return 0;
+  const QFontMetricsF metrics(badgeFont());
+  // Round for one or two digits; wider texts stretch it into a pill.
+  return std::max<qreal>(metrics.height() + 2, 16);
+}
+
 void PosTileButton::setTooltipText(const QString& text) {
   setToolTip(plainToolTip(text));
   if (label_.isEmpty()) setAccessibleName(text);
@@ -160,7 +223,8 @@ QSize PosTileButton::sizeHint() const {
   const QFontMetricsF metrics(f);
   const qreal text = label_.isEmpty() ? 0 : metrics.horizontalAdvance(label_);
   if (arrangement_ == Arrangement::row) {
-    const qreal w = padH_ * 2 + (icon_ ? iconPx_ + (text > 0 ? gap_ + 2 : 0) : 0) + text +
+    const qreal badge = badgeSide() > 0 ? badgeWidth(badgeFont(), badge_, badgeSide()) + gap_ + 2 : 0;
+    const qreal w = padH_ * 2 + (icon_ ? iconPx_ + (text > 0 ? gap_ + 2 : 0) : 0) + badge + text +
                     (closeMark_ == CloseMark::trailing ? closeSize_ + 4 : 0);
     return QSize(qCeil(w), qCeil(std::max<qreal>(iconPx_, metrics.height()) + padV_ * 2));
   }
@@ -193,15 +257,22 @@ PosTileButton::RowBoxes PosTileButton::rowBoxes() const {
   QFont f = labelFont();
   const QFontMetricsF metrics(f);
   const bool showLabel = !label_.trimmed().isEmpty() && !(busy_ && !icon_);
-  const qreal room = content.width() - (icon_ ? iconPx_ + gap_ + 2 : 0);
+  const qreal side = badgeSide();
+  const qreal badge = side > 0 ? badgeWidth(badgeFont(), badge_, side) : 0;
+  const qreal room = content.width() - (icon_ ? iconPx_ + gap_ + 2 : 0) - (badge > 0 ? badge + gap_ + 2 : 0);
   const qreal textWidth = showLabel ? std::max<qreal>(0, std::min(metrics.horizontalAdvance(label_), room)) : 0;
-  const qreal total = (icon_ ? iconPx_ : 0) + (showLabel && icon_ ? gap_ + 2 : 0) + textWidth;
+  const qreal total = (icon_ ? iconPx_ : 0) + (showLabel && icon_ ? gap_ + 2 : 0) +
+                      (badge > 0 ? badge + (showLabel ? gap_ + 2 : 0) : 0) + textWidth;
   qreal x = content.left() + (leading_ ? 0 : std::max<qreal>(0, (content.width() - total) / 2));
   const qreal cy = content.center().y();
   RowBoxes boxes;
   if (icon_) {
     boxes.icon = QRectF(x, cy - iconPx_ / 2, iconPx_, iconPx_);
-    x += iconPx_ + (showLabel ? gap_ + 2 : 0);
+    x += iconPx_ + (showLabel || badge > 0 ? gap_ + 2 : 0);
+  }
+  if (badge > 0) {
+    boxes.badge = QRectF(x, cy - side / 2, badge, side);
+    x += badge + (showLabel ? gap_ + 2 : 0);
   }
   if (showLabel) boxes.label = QRectF(x, content.top(), textWidth, content.height());
   if (layoutDirection() == Qt::RightToLeft) {
@@ -209,14 +280,17 @@ PosTileButton::RowBoxes PosTileButton::rowBoxes() const {
       return r.isNull() ? r : QRectF(width() - r.right(), r.top(), r.width(), r.height());
     };
     boxes.icon = mirror(boxes.icon);
+    boxes.badge = mirror(boxes.badge);
     boxes.label = mirror(boxes.label);
   }
   return boxes;
 }
 
-PosTileButton::Colors PosTileButton::colors() const {
+PosTileButton::Colors PosTileButton::colors() const { return toneColors(tone_); }
+
+PosTileButton::Colors PosTileButton::toneColors(PosTone tone) const {
   const ColorTokens c = tokensOf(this).colors;
-  switch (tone_) {
+  switch (tone) {
     case PosTone::plain:
       return {c.surface, c.border, c.onSurface};
     case PosTone::highlighted:
@@ -245,7 +319,7 @@ PosTileButton::Colors PosTileButton::colors() const {
 void PosTileButton::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  Colors col = colors();
+  Colors col = shownColors();
   if (!isEnabled()) {
     col.foreground.setAlphaF(col.foreground.alphaF() * 0.45);
     col.border.setAlphaF(col.border.alphaF() * 0.6);
@@ -309,6 +383,20 @@ void PosTileButton::paintEvent(QPaintEvent*) {
   } else {
     const RowBoxes boxes = rowBoxes();
     if (showIcon) drawIcon(boxes.icon, col.foreground);
+    if (!boxes.badge.isEmpty()) {
+      // The badge in the content colour, faint, with its text in full strength.
+      QColor fill = col.foreground;
+      fill.setAlphaF(fill.alphaF() * 0.18);
+      p.save();
+      p.setPen(Qt::NoPen);
+      p.setBrush(fill);
+      const qreal r = boxes.badge.height() / 2;
+      p.drawRoundedRect(boxes.badge, r, r);
+      p.setPen(col.foreground);
+      p.setFont(badgeFont());
+      p.drawText(boxes.badge, Qt::AlignCenter, badge_);
+      p.restore();
+    }
     if (showLabel) {
       text.maxLines = 1;
       if (leading_) text.alignment = Qt::AlignLeading | Qt::AlignVCenter;

@@ -10,9 +10,13 @@
 #include <QColor>
 #include <QString>
 
+#include <chrono>
+
 #include <optional>
 
 #include "platform/ui/line_icons.h"
+
+class QVariantAnimation;
 
 namespace orvo {
 
@@ -54,6 +58,18 @@ public:
   void setArrangement(Arrangement arrangement);
   void setTone(PosTone tone);
   PosTone tone() const { return tone_; }
+  // Takes the tone with its colours blending from those of `from` over `duration`, easing out; a later
+  // tone change ends the blend.
+  void animateTone(PosTone from, PosTone to, std::chrono::milliseconds duration);
+  // The colours drawn now: part-way between two tones while a change is animated.
+  struct Colors {
+    QColor background;
+    QColor border;
+    QColor foreground;
+  };
+  Colors shownColors() const;
+  // The running tone change, if any.
+  QVariantAnimation* toneAnimation() const { return toneChange_; }
   void setCustomColors(const QColor& background, const QColor& foreground, const QColor& border);
   void setBusy(bool busy);
   bool isBusy() const { return busy_; }
@@ -65,6 +81,9 @@ public:
   void setCornerRadius(qreal radius);
   // Side by side only: the icon and label start at the leading edge instead of the middle.
   void setLeading(bool leading);
+  // Side by side only: a short text (a number) in a small round badge before the label; empty for none.
+  void setBadge(const QString& text);
+  QString badge() const { return badge_; }
   void setTooltipText(const QString& text);
 
   QSize sizeHint() const override;
@@ -76,6 +95,7 @@ public:
   // button's coordinates.
   struct RowBoxes {
     QRectF icon;
+    QRectF badge;
     QRectF label;
   };
   RowBoxes rowBoxes() const;
@@ -95,13 +115,12 @@ protected:
   bool event(QEvent* event) override;
 
 private:
-  struct Colors {
-    QColor background;
-    QColor border;
-    QColor foreground;
-  };
   Colors colors() const;
+  Colors toneColors(PosTone tone) const;
   void placeSpinner();
+  // The badge's side (0 without one) and its font.
+  qreal badgeSide() const;
+  QFont badgeFont() const;
 
   std::optional<LineIcon> icon_;
   qreal iconPx_ = 24;
@@ -123,8 +142,11 @@ private:
   qreal gap_ = 2;
   qreal radius_ = -1;  // the look's control radius
   bool leading_ = false;
+  QString badge_;
   bool hovered_ = false;
   BusySpinner* spinner_ = nullptr;
+  Colors fromColors_;
+  QVariantAnimation* toneChange_ = nullptr;
 };
 
 }  // namespace orvo

@@ -1,5 +1,6 @@
 #include "features/management/widgets/admin/customers_section.h"
 
+#include <QBoxLayout>
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QDialog>
@@ -622,19 +623,22 @@ ManagementCustomersView::ManagementCustomersView(ProviderContainer& container, b
   contentLayout->setContentsMargins(0, 0, 0, 0);
   contentLayout->setSpacing(0);
   auto* bar = new QWidget(list);
+  bar->setObjectName(QStringLiteral("customersSearchBar"));
   bar->setStyleSheet(QStringLiteral("background:white;border-bottom:1px solid #DCDCDC"));
-  auto* barLayout = new QHBoxLayout(bar);
-  barLayout->setContentsMargins(0, 0, 0, 0);
+  searchBar_ = bar;
+  searchBarLayout_ = new QBoxLayout(QBoxLayout::LeftToRight, bar);
+  searchBarLayout_->setContentsMargins(0, 0, 0, 0);
+  searchBarLayout_->setSpacing(0);
   searchField_ = new QComboBox(bar);
   searchField_->setObjectName(QStringLiteral("customersSearchField"));
   searchField_->addItems({"Name", "Code", "Tax number", "Email"});
-  searchField_->setFixedWidth(qRound(AppAdaptive::scale(this, 120, 100)));
   searchInput_ = new QLineEdit(bar);
   searchInput_->setObjectName(QStringLiteral("customersSearch"));
   searchInput_->setPlaceholderText(QStringLiteral("Search customers & suppliers"));
   searchInput_->setFrame(false);
-  barLayout->addWidget(searchField_);
-  barLayout->addWidget(searchInput_, 1);
+  searchBarLayout_->addWidget(searchField_);
+  searchBarLayout_->addWidget(searchInput_, 1);
+  layOutSearchBar();
   contentLayout->addWidget(bar);
   table_ = new ManagementTable(list);
   table_->setObjectName(QStringLiteral("customersTable"));
@@ -706,6 +710,26 @@ void ManagementCustomersView::redraw() {
 // Every keystroke and field choice filters at once: the rows stay in the table, which shows those whose
 // chosen field contains the trimmed text, ignoring case (the name for any field but code, tax number and
 // e-mail).
+void ManagementCustomersView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  layOutSearchBar();
+}
+
+void ManagementCustomersView::layOutSearchBar() {
+  if (AppAdaptive::isMobile(this)) {
+    // The field choice over the full width (the bar's line under it), then the text input.
+    searchBarLayout_->setDirection(QBoxLayout::TopToBottom);
+    searchField_->setMinimumWidth(0);
+    searchField_->setMaximumWidth(QWIDGETSIZE_MAX);
+    searchBar_->setMinimumHeight(0);
+    searchBar_->setMaximumHeight(QWIDGETSIZE_MAX);
+  } else {
+    searchBarLayout_->setDirection(QBoxLayout::LeftToRight);
+    searchField_->setFixedWidth(qRound(AppAdaptive::scale(this, 120, 100)));
+    searchBar_->setFixedHeight(36);
+  }
+}
+
 void ManagementCustomersView::applySearch() {
   if (!loaded_) return;
   const QString needle = searchInput_->text().trimmed();

@@ -19,6 +19,7 @@
 #include "features/management/widgets/shared/deferred_toolbar_rebuild.h"
 #include "features/management/widgets/shared/management_table_model.h"
 
+class QBoxLayout;
 class QComboBox;
 class QLabel;
 class QStackedWidget;
@@ -129,11 +130,16 @@ public:
   void openEdit();
   void refreshList();
 
+protected:
+  void resizeEvent(QResizeEvent* event) override;
+
 private:
   void redraw();
   // The list area shows why the list could not be loaded, with the reload button.
   void showLoadFailure(const std::exception_ptr& failure);
   void applySearch();
+  // Phone widths stack the field choice over the text input; wider ones keep one row.
+  void layOutSearchBar();
   void rebuildToolbar();
   DeferredToolbarRebuild toolbarRebuild_{this, [this] { rebuildToolbar(); }};
   void showEditor(NewCustomerPanel* panel);
@@ -149,6 +155,8 @@ private:
   QLabel* offlineNote_;
   bool offline_ = false;
   QLabel* errorText_;
+  QWidget* searchBar_;
+  QBoxLayout* searchBarLayout_;
   QComboBox* searchField_;
   QLineEdit* searchInput_;
   ManagementTable* table_;

@@ -39,6 +39,7 @@
 #include "platform/l10n/translation_loader.h"
 #include "platform/reactive/consumer.h"
 #include "platform/reactive/provider_container.h"
+#include "platform/ui/busy_spinner.h"
 
 namespace orvo {
 namespace {
@@ -68,6 +69,14 @@ void dropPicker(QPointer<PermissionPicker>& picker) {
   picker->hide();
   picker->deleteLater();
   picker = nullptr;
+}
+
+// The centred ring an editor shows in its permission picker's place while its record loads.
+BusySpinner* managementLoadingRing(QWidget* parent) {
+  auto* ring = new BusySpinner(28, QColor::fromRgba(0xFF00A1E4), 3.0, parent);
+  ring->setObjectName(QStringLiteral("permissionsLoading"));
+  ring->setVisible(false);
+  return ring;
 }
 
 QLabel* usersHeading(const QString& text) {
@@ -202,6 +211,8 @@ BranchUserPanel::BranchUserPanel(ProviderContainer& container, std::optional<Bra
   pickerHost_->setFixedHeight(280);
   pickerLayout_ = new QVBoxLayout(pickerHost_);
   pickerLayout_->setContentsMargins(0, 0, 0, 0);
+  loadingRing_ = managementLoadingRing(pickerHost_);
+  pickerLayout_->addWidget(loadingRing_, 0, Qt::AlignCenter);
   layout->addWidget(pickerHost_);
   layout->addStretch(1);
 
@@ -343,6 +354,7 @@ void BranchUserPanel::redraw() {
     localeBox_->setEnabled(!saving_);
   }
   pickerHost_->setVisible(!roleMode_);
+  loadingRing_->setVisible(loading_);
   const QString shape = pickerShape(catalog_, keys_, gate_, loading_);
   if (!roleMode_ && shape != pickerShape_) {
     pickerShape_ = shape;
@@ -440,6 +452,8 @@ BranchRolePanel::BranchRolePanel(ProviderContainer& container, std::optional<Bra
   pickerHost_->setFixedHeight(320);
   pickerLayout_ = new QVBoxLayout(pickerHost_);
   pickerLayout_->setContentsMargins(0, 0, 0, 0);
+  loadingRing_ = managementLoadingRing(pickerHost_);
+  pickerLayout_->addWidget(loadingRing_, 0, Qt::AlignCenter);
   layout->addWidget(pickerHost_);
   layout->addStretch(1);
   if (role_) {
@@ -508,6 +522,7 @@ void BranchRolePanel::setPermissionKeys(QStringList keys) {
 void BranchRolePanel::redraw() {
   if (!scaffold_) return;  // still being built
   name_->setReadOnly(!editable());
+  loadingRing_->setVisible(loading_);
   const QString shape = pickerShape(catalog_, keys_, editable(), loading_);
   if (shape != pickerShape_) {
     pickerShape_ = shape;

@@ -34,6 +34,7 @@ class QVBoxLayout;
 
 namespace orvo {
 
+class BusySpinner;
 class Consumer;
 class ManagementEditorScaffold;
 class ManagementSectionFrame;
@@ -87,6 +88,8 @@ public:
   QLineEdit* passwordField() const { return password_; }
   QComboBox* roleBox() const { return roleBox_; }
   PermissionPicker* picker() const { return picker_; }
+  // The ring shown in the picker's place while the user's full record loads (direct mode only).
+  BusySpinner* loadingRing() const { return loadingRing_; }
   ManagementEditorScaffold* scaffold() const { return scaffold_; }
   QString lastError() const { return lastError_; }
   QString country() const { return country_; }
@@ -117,6 +120,7 @@ private:
   QWidget* pickerHost_;
   QVBoxLayout* pickerLayout_;
   QPointer<PermissionPicker> picker_;
+  BusySpinner* loadingRing_ = nullptr;
   QString pickerShape_;
   bool roleMode_ = false;
   std::optional<QString> roleId_;
@@ -143,6 +147,8 @@ public:
   PermissionPicker* picker() const { return picker_; }
   QStringList permissionKeys() const { return keys_; }
   void setPermissionKeys(QStringList keys);
+  // The ring shown in the picker's place while the role's full record loads.
+  BusySpinner* loadingRing() const { return loadingRing_; }
   ManagementEditorScaffold* scaffold() const { return scaffold_; }
   QString lastError() const { return lastError_; }
   void save();
@@ -163,6 +169,7 @@ private:
   QWidget* pickerHost_;
   QVBoxLayout* pickerLayout_;
   QPointer<PermissionPicker> picker_;
+  BusySpinner* loadingRing_ = nullptr;
   QString pickerShape_;
   QStringList keys_;
   QList<BranchPermission> catalog_;

@@ -61,6 +61,12 @@ int ManagementTableHeader::gripAt(const QPoint& pos) const {
   return gripRect(logical).contains(pos) ? logical : -1;
 }
 
+bool ManagementTableHeader::isDropTarget(int logicalIndex) const {
+  const QList<ManagementTableColumn>& columns = table_->model()->columns();
+  return logicalIndex >= 0 && logicalIndex < columns.size() && !table_->columnDropTarget().isEmpty() &&
+         table_->columnDropTarget() == columns[logicalIndex].id;
+}
+
 void ManagementTableHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const {
   const QList<ManagementTableColumn>& columns = table_->model()->columns();
   if (logicalIndex < 0 || logicalIndex >= columns.size()) return;
@@ -81,6 +87,8 @@ void ManagementTableHeader::paintSection(QPainter* painter, const QRect& rect, i
     background = hover;
   }
   painter->fillRect(cell, background);
+  // A column dragged over this cell tints it with the drop-target colour.
+  if (isDropTarget(logicalIndex)) painter->fillRect(cell, style.dropTargetHeaderBackground);
 
   // Label and arrow inside the cell padding. A start-aligned label leaves the arrow at the end edge;
   // centred and end-aligned labels keep the arrow right after them.
@@ -139,12 +147,6 @@ void ManagementTableHeader::paintSection(QPainter* painter, const QRect& rect, i
     QColor bottom = style.border;
     bottom.setAlphaF(0.9);
     painter->fillRect(QRect(cell.left(), cell.bottom(), cell.width(), 1), bottom);
-  }
-  // A column dragged over this cell: an accent frame says where it lands.
-  if (!table_->columnDropTarget().isEmpty() && table_->columnDropTarget() == column.id) {
-    painter->setPen(QPen(style.sortIndicator, 2));
-    painter->setBrush(Qt::NoBrush);
-    painter->drawRect(cell.adjusted(1, 1, -1, -1));
   }
   // The header divider under the row.
   painter->fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), style.headerDivider());

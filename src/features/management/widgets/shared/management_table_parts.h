@@ -25,6 +25,8 @@ public:
 
   // The grip of the section in viewport coordinates (its trailing 8 pixels).
   QRect gripRect(int logicalIndex) const;
+  // A dragged column hovers over the section: it is drawn in the drop-target colour.
+  bool isDropTarget(int logicalIndex) const;
 
 protected:
   void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -67,6 +68,28 @@ private:
   QList<PosWaiter> waiters_;
 };
 
+// The cells of the columns in a reorder row or header `width` wide, after the handle's cell: the columns
+// at `own` widths, the first one taking what is left when they are narrower than the row, mirrored in a
+// right-to-left layout.
+QRect waiterColumnCell(const QList<int>& own, int width, int height, bool rightToLeft, const QString& columnId) {
+  int natural = 0;
+  for (int w : own) natural += w;
+  const int spare = std::max(0, width - WaiterReorderList::kHandleWidth - natural);
+  int x = WaiterReorderList::kHandleWidth;
+  int index = 0;
+  for (const StaffColumnDef& def : kWaiterColumns) {
+    const int w = (index < own.size() ? own[index] : static_cast<int>(def.width)) + (index == 0 ? spare : 0);
+    ++index;
+    if (columnId == QLatin1String(def.id)) {
+      QRect cell(x, 0, w, height);
+      if (rightToLeft) cell.moveRight(width - 1 - x);
+      return cell;
+    }
+    x += w;
+  }
+  return {};
+}
+
 }  // namespace
 
 // ---- reorder list ---------------------------------------------------------------------------------
@@ -119,26 +142,26 @@ void WaiterReorderList::paintEvent(QPaintEvent*) {
     const QRect handle(rtl ? width() - kHandleWidth : 0, row.top(), kHandleWidth, row.height());
     paintLineIcon(painter, LineIcon::menu, QRectF(handle.center().x() - 9, handle.center().y() - 9, 18, 18),
                   QColor::fromRgba(0xFFB5B5B5));
-    int x = kHandleWidth;
-    int index = 0;
     for (const StaffColumnDef& def : kWaiterColumns) {
       const QString id = QString::fromLatin1(def.id);
-      const int cellWidth = index < columnWidths_.size() ? columnWidths_[index] : static_cast<int>(def.width);
-      ++index;
-      QRect cell(x + style.cellHorizontalPadding, row.top(), cellWidth - 2 * style.cellHorizontalPadding, row.height());
-      if (rtl) cell.moveRight(width() - x - style.cellHorizontalPadding);
+      const QRect cell = cellRect(i, id).adjusted(style.cellHorizontalPadding, 0, -style.cellHorizontalPadding, -1);
       painter.setFont(style.cellFont(id == u"name" ? 600 : 400));
       painter.setPen(style.cellTextColor(id == u"status" && !w.active));
       const Qt::Alignment align = def.centred ? Qt::AlignCenter : (Qt::AlignVCenter | Qt::AlignLeading);
       painter.drawText(cell, static_cast<int>(QStyle::visualAlignment(layoutDirection(), align)),
                        painter.fontMetrics().elidedText(waiterCell(w, id), Qt::ElideRight, cell.width()));
-      x += cellWidth;
     }
     painter.fillRect(QRect(0, row.bottom() + 1, width(), 1), QColor::fromRgba(0xFFDCDCDC));
   }
   if (dragging_ >= 0 && gap_ >= 0) {
     painter.fillRect(QRect(0, gap_ * h - 1, width(), 2), style.accent);
   }
+}
+
+QRect WaiterReorderList::cellRect(int row, const QString& columnId) const {
+  const QRect cell =
+      waiterColumnCell(columnWidths_, width(), rowHeight(), layoutDirection() == Qt::RightToLeft, columnId);
+  return cell.isEmpty() ? cell : cell.translated(0, row * rowHeight());
 }
 
 void WaiterReorderList::mousePressEvent(QMouseEvent* event) {
@@ -178,17 +201,9 @@ WaiterReorderHeader::WaiterReorderHeader(ManagementTable* table, QWidget* parent
 QSize WaiterReorderHeader::sizeHint() const { return {600, ManagementTableStyle::of(table_).headerHeight}; }
 
 QRect WaiterReorderHeader::cellRect(const QString& columnId) const {
-  int x = WaiterReorderList::kHandleWidth;
-  for (const StaffColumnDef& def : kWaiterColumns) {
-    const int w = static_cast<int>(table_->ownWidth(QString::fromLatin1(def.id)));
-    if (columnId == QLatin1String(def.id)) {
-      QRect cell(x, 0, w, height());
-      if (layoutDirection() == Qt::RightToLeft) cell.moveRight(width() - 1 - x);
-      return cell;
-    }
-    x += w;
-  }
-  return {};
+  QList<int> own;
+  for (const StaffColumnDef& def : kWaiterColumns) own << static_cast<int>(table_->ownWidth(QString::fromLatin1(def.id)));
+  return waiterColumnCell(own, width(), height(), layoutDirection() == Qt::RightToLeft, columnId);
 }
 
 QString WaiterReorderHeader::gripAt(const QPoint& pos) const {
@@ -407,14 +422,50 @@ ManagementWaitersView::ManagementWaitersView(ProviderContainer& container, QWidg
   auto* reorderLayout = new QVBoxLayout(reorderPage);
   reorderLayout->setContentsMargins(0, 0, 0, 0);
   reorderLayout->setSpacing(0);
+  // The header rides in a strip of its own that follows the rows' sideways scrolling; only the rows
+  // scroll by hand.
   reorderHeader_ = new WaiterReorderHeader(table_);
-  reorderLayout->addWidget(reorderHeader_);
+  auto* headerStrip = new QScrollArea;
+  headerStrip->setObjectName(QStringLiteral("waitersReorderHeaderStrip"));
+  headerStrip->setFrameShape(QFrame::NoFrame);
+  headerStrip->setWidgetResizable(true);
+  headerStrip->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  headerStrip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  headerStrip->setFocusPolicy(Qt::NoFocus);
+  headerStrip->setFixedHeight(reorderHeader_->height());
+  headerStrip->setWidget(reorderHeader_);
+  headerStrip->viewport()->installEventFilter(this);
+  // Over the rows' vertical scroll bar a blank corner, so the header strip is exactly as wide as the rows'
+  // view and both scroll just as far.
+  auto* headerRow = new QHBoxLayout;
+  headerRow->setContentsMargins(0, 0, 0, 0);
+  headerRow->setSpacing(0);
+  headerRow->addWidget(headerStrip, 1);
+  auto* corner = new QWidget;
+  corner->setObjectName(QStringLiteral("waitersReorderHeaderCorner"));
+  corner->setFixedHeight(reorderHeader_->height());
+  corner->hide();
+  headerRow->addWidget(corner);
+  reorderLayout->addLayout(headerRow);
   auto* scroll = new QScrollArea;
+  scroll->setObjectName(QStringLiteral("waitersReorderScroll"));
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   reorderList_ = new WaiterReorderList;
   scroll->setWidget(reorderList_);
   reorderLayout->addWidget(scroll, 1);
+  reorderScroll_ = scroll;
+  reorderHeaderStrip_ = headerStrip;
+  const auto follow = [headerStrip, scroll] {
+    headerStrip->horizontalScrollBar()->setValue(scroll->horizontalScrollBar()->value());
+  };
+  connect(scroll->horizontalScrollBar(), &QScrollBar::valueChanged, headerStrip, follow);
+  connect(scroll->horizontalScrollBar(), &QScrollBar::rangeChanged, headerStrip, follow);
+  connect(scroll->verticalScrollBar(), &QScrollBar::rangeChanged, corner, [corner, scroll](int, int max) {
+    corner->setFixedWidth(scroll->verticalScrollBar()->sizeHint().width());
+    corner->setVisible(max > 0);
+  });
   content_->addWidget(reorderPage);
   connect(reorderList_, &WaiterReorderList::moved, this, &ManagementWaitersView::moveWaiter);
   connect(reorderHeader_, &WaiterReorderHeader::columnsResized, this, &ManagementWaitersView::syncReorderWidths);
@@ -447,9 +498,22 @@ QList<PosWaiter> ManagementWaitersView::shownWaiters() const {
 
 void ManagementWaitersView::syncReorderWidths() {
   QList<int> widths;
-  for (const StaffColumnDef& def : kWaiterColumns) widths << static_cast<int>(table_->ownWidth(QString::fromLatin1(def.id)));
+  int natural = WaiterReorderList::kHandleWidth;
+  for (const StaffColumnDef& def : kWaiterColumns) {
+    widths << static_cast<int>(table_->ownWidth(QString::fromLatin1(def.id)));
+    natural += widths.last();
+  }
+  // Header and rows are as wide as the columns and the handle, or as the area where that is wider.
+  reorderList_->setMinimumWidth(natural);
+  reorderHeader_->setMinimumWidth(natural);
   reorderList_->setColumnWidths(widths);
   reorderHeader_->update();
+}
+
+bool ManagementWaitersView::eventFilter(QObject* watched, QEvent* event) {
+  // The header strip is never scrolled by the wheel; it only follows the rows.
+  if (reorderHeaderStrip_ && watched == reorderHeaderStrip_->viewport() && event->type() == QEvent::Wheel) return true;
+  return StaffSectionBase::eventFilter(watched, event);
 }
 
 std::optional<PosWaiter> ManagementWaitersView::selectedWaiter() const {

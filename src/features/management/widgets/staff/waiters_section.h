@@ -16,6 +16,7 @@
 #include "features/management/widgets/staff/staff_section_base.h"
 
 class QLineEdit;
+class QScrollArea;
 
 namespace orvo {
 
@@ -39,6 +40,9 @@ public:
   int rowHeight() const;
   // The centre of the row's drag handle, for pointer events.
   QPoint handleCentre(int row) const;
+  // The cell of the row and column (the first column takes the width the others leave); empty for an
+  // unknown id.
+  QRect cellRect(int row, const QString& columnId) const;
   QSize sizeHint() const override;
 
 Q_SIGNALS:
@@ -60,7 +64,8 @@ private:
 };
 
 // The header row of the reorder mode: a blank cell over the drag handles, then the table's column labels
-// at the table's widths, without sort markers. A tap does nothing; the grip at a cell's trailing edge
+// at the table's widths (the first column taking what the others leave), without sort markers. It
+// scrolls sideways with the rows. A tap does nothing; the grip at a cell's trailing edge
 // resizes the column of the table as its own header does.
 class WaiterReorderHeader : public QWidget {
   Q_OBJECT
@@ -138,6 +143,7 @@ public:
   NewWaiterPanel* waiterEditor() const { return editor_; }
   WaiterReorderList* reorderList() const { return reorderList_; }
   WaiterReorderHeader* reorderHeader() const { return reorderHeader_; }
+  QScrollArea* reorderScroll() const { return reorderScroll_; }
   bool reorderMode() const { return reorderMode_; }
   bool isSavingOrder() const { return savingOrders_ > 0; }
 
@@ -153,6 +159,7 @@ public:
 protected:
   void rebuildToolbar() override;
   void redraw() override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   void openEditorFor(std::optional<PosWaiter> waiter);
@@ -164,6 +171,8 @@ private:
   QPointer<NewWaiterPanel> editor_;
   WaiterReorderList* reorderList_;
   WaiterReorderHeader* reorderHeader_;
+  QScrollArea* reorderScroll_ = nullptr;
+  QScrollArea* reorderHeaderStrip_ = nullptr;
   std::optional<QString> waiterTitle_;
   std::optional<bool> online_;
   bool reorderMode_ = false;
