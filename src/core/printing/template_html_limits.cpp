@@ -20,8 +20,10 @@ struct Token {
   bool closing = false;
   bool selfClosing = false;
   bool dropped = false;
-  int table = -1;     // for a cell: the table it belongs to
-  int row = 0;        // for a cell: its row within that table
+  int table = -1;   // for a cell: the table it belongs to
+  int row = 0;      // for a cell: its row within that table
+  int colspan = 1;  // for a cell: the spans it gets
+  int rowspan = 1;
 };
 
 bool isOneOf(const QString& name, std::initializer_list<const char*> names) {
@@ -165,13 +167,13 @@ void limitDepth(std::vector<Token>& tokens) {
 struct TableShape {
   int rows = 0;
   int columns = 0;  // the most cells a row holds
+  std::vector<std::vector<Token*>> cells;  // by row
 };
 
-// The rows and columns each table really has, and each cell's table and row.
+// The rows and columns each table really has, and each cell's table, row and cells in order.
 std::vector<TableShape> measureTables(std::vector<Token>& tokens) {
   struct Open {
     int id;
-    int cells = 0;
     bool rowOpen = false;
   };
   std::vector<TableShape> shapes;
@@ -184,7 +186,7 @@ std::vector<TableShape> measureTables(std::vector<Token>& tokens) {
         if (!open.empty()) open.pop_back();
       } else {
         open.push_back({int(shapes.size())});
-        shapes.push_back({});
+        shapes.emplace_back();
       }
       continue;
     }
@@ -193,21 +195,19 @@ std::vector<TableShape> measureTables(std::vector<Token>& tokens) {
     TableShape& shape = shapes[size_t(table.id)];
     if (name == QLatin1String("tr")) {
       table.rowOpen = !token.closing;
-      if (!token.closing) {
-        ++shape.rows;
-        table.cells = 0;
-      }
+      if (!token.closing) shape.cells.emplace_back();
     } else if (!token.closing && (name == QLatin1String("td") || name == QLatin1String("th"))) {
       if (!table.rowOpen) {
-        ++shape.rows;
-        table.cells = 0;
+        shape.cells.emplace_back();
         table.rowOpen = true;
       }
-      shape.columns = std::max(shape.columns, ++table.cells);
+      shape.cells.back().push_back(&token);
+      shape.columns = std::max(shape.columns, int(shape.cells.back().size()));
       token.table = table.id;
-      token.row = shape.rows - 1;
+      token.row = int(shape.cells.size()) - 1;
     }
   }
+  for (TableShape& shape : shapes) shape.rows = int(shape.cells.size());
   return shapes;
 }
 
@@ -254,12 +254,74 @@ std::vector<Attribute> attributesOf(const QString& html, const Token& token) {
   return attributes;
 }
 
+// The span a cell's attribute asks for (1 when it names none the engine reads).
+int askedSpan(const QString& html, const Token& token, QLatin1String attributeName);
+
+// Places each table's cells on its grid the way the engine does (a cell takes the first columns that no
+// row span from above covers) and gives each its spans: a colspan no wider than the columns its row has
+// left, a rowspan no longer than the rows left, and a rowspan from above ended where it would push a
+// later row's cells past the table's columns.
+void placeCells(const QString& html, std::vector<TableShape>& shapes) {
+  for (TableShape& shape : shapes) {
+    const int columns = std::max(1, shape.columns);
+    std::vector<int> coveredUntil(size_t(columns), 0);  // the row each column is covered to (excluded)
+    std::vector<Token*> coveredBy(size_t(columns), nullptr);
+    auto nextFree = [&](int column, int row) {
+      while (column < columns && coveredUntil[size_t(column)] > row) ++column;
+      return column;
+    };
+    for (int row = 0; row < shape.rows; ++row) {
+      const std::vector<Token*>& cells = shape.cells[size_t(row)];
+      int column = 0;
+      for (size_t j = 0; j < cells.size(); ++j) {
+        Token& cell = *cells[j];
+        const int still = int(cells.size() - j);  // this cell and the ones after it
+        const int from = column;
+        column = nextFree(column, row);
+        int free = 0;
+        for (int k = column; k < columns; ++k) free += coveredUntil[size_t(k)] > row ? 0 : 1;
+        if (free < still) {
+          // Row spans from above leave this row too few columns: they end here.
+          for (int k = from; k < columns; ++k) {
+            Token* above = coveredBy[size_t(k)];
+            if (coveredUntil[size_t(k)] <= row || !above) continue;
+            above->rowspan = row - above->row;
+            for (int m = 0; m < columns; ++m) {
+              if (coveredBy[size_t(m)] == above) coveredUntil[size_t(m)] = row;
+            }
+          }
+          column = nextFree(from, row);
+        }
+        cell.colspan = std::clamp(askedSpan(html, cell, QLatin1String("colspan")), 1, std::max(1, columns - column - (still - 1)));
+        cell.rowspan = std::clamp(askedSpan(html, cell, QLatin1String("rowspan")), 1, shape.rows - row);
+        if (cell.rowspan > 1) {
+          for (int k = column; k < std::min(columns, column + cell.colspan); ++k) {
+            coveredUntil[size_t(k)] = row + cell.rowspan;
+            coveredBy[size_t(k)] = &cell;
+          }
+        }
+        column += cell.colspan;
+      }
+    }
+  }
+}
+
 // The value with a whole number above `cap` brought to it; nothing when it stays.
 std::optional<QString> cappedNumber(const QString& value, int cap) {
   bool ok = false;
   const qlonglong number = value.trimmed().toLongLong(&ok);
   if (!ok || number <= cap) return std::nullopt;
   return QString::number(cap);
+}
+
+int askedSpan(const QString& html, const Token& token, QLatin1String attributeName) {
+  for (const Attribute& attribute : attributesOf(html, token)) {
+    if (attribute.name != attributeName || attribute.valueStart < 0) continue;
+    bool ok = false;
+    const qlonglong number = html.mid(attribute.valueStart, attribute.valueEnd - attribute.valueStart).trimmed().toLongLong(&ok);
+    return ok && number > 1 ? int(std::min<qlonglong>(number, 1 << 20)) : 1;
+  }
+  return 1;
 }
 
 // A <font size>: 1 to 7, or a step of -2 to +4 from the usual 3.
@@ -277,7 +339,7 @@ std::optional<QString> cappedFontSize(const QString& value) {
 }
 
 // The tag's text with its oversized spans and font sizes brought within the limits.
-QString limitedTag(const QString& html, const Token& token, const std::vector<TableShape>& shapes) {
+QString limitedTag(const QString& html, const Token& token) {
   QString tag = html.mid(token.start, token.end - token.start);
   if (token.closing) return tag;
   const bool cell = token.table >= 0;
@@ -293,9 +355,9 @@ QString limitedTag(const QString& html, const Token& token, const std::vector<Ta
     const QString value = html.mid(attribute.valueStart, attribute.valueEnd - attribute.valueStart);
     std::optional<QString> replaced;
     if (cell && attribute.name == QLatin1String("colspan")) {
-      replaced = cappedNumber(value, std::max(1, shapes[size_t(token.table)].columns));
+      replaced = cappedNumber(value, token.colspan);
     } else if (cell && attribute.name == QLatin1String("rowspan")) {
-      replaced = cappedNumber(value, std::max(1, shapes[size_t(token.table)].rows - token.row));
+      replaced = cappedNumber(value, token.rowspan);
     } else if (font && attribute.name == QLatin1String("size")) {
       replaced = cappedFontSize(value);
     } else if (attribute.name == QLatin1String("style")) {
@@ -362,7 +424,7 @@ QString TemplateHtmlLimits::capFontSizes(const QString& css) {
 
 int TemplateHtmlLimits::styleSelectors(QStringView css) {
   int selectors = 0;
-  qsizetype prelude = 0;
+  QString head;  // the text since the last rule or declaration ended, comments left out
   const qsizetype size = css.size();
   for (qsizetype i = 0; i < size; ++i) {
     const QChar c = css.at(i);
@@ -372,11 +434,13 @@ int TemplateHtmlLimits::styleSelectors(QStringView css) {
       continue;
     }
     if (c == u';' || c == u'}') {
-      prelude = i + 1;
+      head.clear();
     } else if (c == u'{') {
-      const QStringView head = css.mid(prelude, i - prelude).trimmed();
-      if (!head.isEmpty() && !head.startsWith(u'@')) selectors += 1 + int(head.count(u','));
-      prelude = i + 1;
+      const QString selector = head.trimmed();
+      if (!selector.isEmpty() && !selector.startsWith(u'@')) selectors += 1 + int(selector.count(u','));
+      head.clear();
+    } else {
+      head += c;
     }
   }
   return selectors;
@@ -385,13 +449,14 @@ int TemplateHtmlLimits::styleSelectors(QStringView css) {
 QString TemplateHtmlLimits::apply(const QString& html) {
   std::vector<Token> tokens = tokenize(html);
   limitDepth(tokens);
-  const std::vector<TableShape> shapes = measureTables(tokens);
+  std::vector<TableShape> shapes = measureTables(tokens);
+  placeCells(html, shapes);
   QString result;
   result.reserve(html.size());
   for (const Token& token : tokens) {
     if (token.dropped) continue;
     if (token.kind == Token::tag) {
-      result += limitedTag(html, token, shapes);
+      result += limitedTag(html, token);
     } else if (token.kind == Token::styleText) {
       result += capFontSizes(html.mid(token.start, token.end - token.start));
     } else {

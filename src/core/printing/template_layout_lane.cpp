@@ -19,4 +19,18 @@ TemplateLayoutLane& TemplateLayoutLane::print() {
   return lane;
 }
 
+void TemplateLayoutLane::holdJobsUntil(std::shared_future<void> gate) {
+  const std::lock_guard lock(holdLock_);
+  hold_ = std::move(gate);
+}
+
+void TemplateLayoutLane::waitIfHeld() const {
+  std::shared_future<void> gate;
+  {
+    const std::lock_guard lock(holdLock_);
+    gate = hold_;
+  }
+  if (gate.valid()) gate.wait();
+}
+
 }  // namespace orvo

@@ -22,12 +22,17 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <future>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "platform/async/clock.h"
+#include "platform/async/lifetime.h"
 #include "platform/async/next_signal.h"
+#include "platform/async/task_chain.h"
 #include "platform/async/timeout_exception.h"
 #include "platform/async/with_timeout.h"
 
@@ -52,6 +57,10 @@ public:
   // Whether a job is running on the lane's thread now (the previous one may still run after its caller left).
   bool busy() const { return running_.load() > 0; }
 
+  // For tests: until `gate` is ready, every job waits for it once started (its budget running), so a test
+  // can hold a layout past its budget. An empty future holds nothing.
+  void holdJobsUntil(std::shared_future<void> gate);
+
 private:
   // Clears the job's "wanted" mark when the waiting frame ends, however it ends.
   struct Abandon {
@@ -61,8 +70,11 @@ private:
 
   template <typename R>
   static QCoro::Task<> untilStarted(QFuture<R> future);
+  void waitIfHeld() const;
 
   QThreadPool pool_;
+  mutable std::mutex holdLock_;
+  std::shared_future<void> hold_;
   std::atomic<int> running_{0};
 };
 
@@ -82,24 +94,30 @@ QCoro::Task<std::optional<R>> TemplateLayoutLane::run(std::function<R()> job, st
                                                       const Clock& clock) {
   auto wanted = std::make_shared<std::atomic<bool>>(true);
   const Abandon abandon{wanted};
+  // The caller's owner going while the job waits for its turn: the job is not started.
+  std::vector<LifetimeSubscription> ownerGone;
+  if (const detail::ChainContextPtr& chain = detail::currentChain()) {
+    ownerGone = chain->onOwnerEnd([wanted] { wanted->store(false); });
+  }
   auto promise = std::make_shared<QPromise<R>>();
   QFuture<R> future = promise->future();
-  pool_.start([promise, job = std::move(job), wanted, running = &running_] {
+  pool_.start([this, promise, job = std::move(job), wanted] {
     promise->start();
     if (!wanted->load()) {
       promise->finish();
       return;
     }
-    ++*running;
+    ++running_;
     // The budget starts now: the caller hears it through the progress.
     promise->setProgressRange(0, 1);
     promise->setProgressValue(1);
+    waitIfHeld();
     try {
       promise->addResult(job());
     } catch (...) {
       promise->setException(std::current_exception());
     }
-    --*running;
+    --running_;
     promise->finish();
   });
   co_await untilStarted(future);

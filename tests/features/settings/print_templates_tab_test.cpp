@@ -9,12 +9,18 @@
 #include <QTextFrame>
 #include <QTextTable>
 
+#include <future>
+
 #include "core/models/pos_template_preview.h"
+#include "core/printing/template_layout_lane.h"
 #include "core/settings/providers/app_settings_notifier.h"
 #include "core/settings/providers/print_templates_provider.h"
 #include "core/widgets/pos_template_html_preview.h"
 #include "features/pos/transactions/pos_invoice_receipt_preview_panel.h"
 #include "features/settings/views/print_templates_tab.h"
+#include "platform/async/fake_clock.h"
+#include "platform/async/scoped_clock_override.h"
+#include "support/program_setup.h"
 #include "support/qcoro_test.h"
 
 namespace orvo::test {
@@ -263,6 +269,34 @@ TEST_F(TemplateHtmlPreviewTest, ALocalImageIsNotRead) {
   for (const QString& source : {path, QUrl::fromLocalFile(path).toString()}) {
     EXPECT_EQ(drawnWith(source), missing) << source.toStdString();
   }
+}
+
+// The card is drawn off the UI thread; a layout that runs past the preview's budget leaves the card saying
+// the template is too large to preview, while the layout itself goes on to its end on the worker.
+TEST_F(TemplateHtmlPreviewTest, ALayoutPastThePreviewsBudgetSaysTheTemplateIsTooLargeToPreview) {
+  useShippedTranslations();
+  FakeClock clock;
+  ScopedClockOverride useClock(clock);
+  TemplateLayoutLane& lane = TemplateLayoutLane::preview();
+  std::promise<void> release;
+  lane.holdJobsUntil(release.get_future().share());
+  PosTemplateHtmlPreview card(QStringLiteral("<html><body><p>Total SAR 42.55</p></body></html>"), 80, false);
+  EXPECT_EQ(card.state(), PosTemplateHtmlPreview::State::drawing);
+  ORVO_WAIT_TRUE(lane.busy());
+  ORVO_WAIT_TRUE((clock.advance(TemplateHtmlPage::kPreviewBudget), card.state() != PosTemplateHtmlPreview::State::drawing));
+  release.set_value();
+  lane.holdJobsUntil({});
+  EXPECT_TRUE(card.refused());
+  auto* note = card.findChild<QLabel*>(QStringLiteral("templateHtmlRefused"));
+  ASSERT_NE(note, nullptr);
+  EXPECT_EQ(note->text(), orvo::tr(QStringLiteral("settings.print.template_too_slow_to_preview")));
+  EXPECT_NE(note->text(), QStringLiteral("settings.print.template_too_slow_to_preview"));
+  EXPECT_TRUE(card.page().isNull());
+  // The late page changes nothing.
+  ORVO_WAIT_TRUE(!lane.busy());
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(card.refused());
+  EXPECT_TRUE(card.page().isNull());
 }
 
 }  // namespace
