@@ -1,4 +1,4 @@
-// Heavy print templates against the UI thread: each shape of tests/fuzz/template_seeds (a 150-line receipt,
+// Heavy print templates against the UI thread: each shape of fuzz/template_seeds (a 150-line receipt,
 // a receipt table of colspan=1000 cells, 10,000 nested lists, 16,000 unclosed divisions, 600 style rules
 // over 4,500 elements, 500 rowspan=1000 cells, a 5,000-pixel font) previewed as the settings card does it
 // and printed as the print service does it, with the event loop turning meanwhile.
@@ -42,7 +42,7 @@ const char* const kSeeds[] = {"receipt_150_lines", "colspan_1000",    "nested_li
                               "style_rules_600",   "rowspan_500",     "font_size_5000px"};
 
 QString seed(int index) {
-  QFile file(QStringLiteral(ORVO_SOURCE_DIR "/tests/fuzz/template_seeds/%1.html").arg(QLatin1String(kSeeds[index])));
+  QFile file(QStringLiteral(ORVO_SOURCE_DIR "/fuzz/template_seeds/%1.html").arg(QLatin1String(kSeeds[index])));
   if (!file.open(QIODevice::ReadOnly)) qFatal("missing seed %s", kSeeds[index]);
   return QString::fromUtf8(file.readAll());
 }
