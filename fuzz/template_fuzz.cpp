@@ -27,7 +27,8 @@ void fail(const char* what) {
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication app(*argc, *argv);
+  // Never destroyed: at exit the font cache's thread storage is gone before a static application would be.
+  new QApplication(*argc, *argv);
   const QDir fonts(QStringLiteral(ORVO_SOURCE_DIR "/assets/fonts"));
   for (const QString& name : fonts.entryList({QStringLiteral("*.ttf"), QStringLiteral("*.otf")}, QDir::Files)) {
     QFontDatabase::addApplicationFont(fonts.filePath(name));
