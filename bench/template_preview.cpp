@@ -1,8 +1,10 @@
 // The HTML preview of a print template, as the templates tab and the invoice preview build it in one turn
 // of the event loop: the card for each template of the probe (2,000 small tables of about 106 KB, one word
 // of 1 MiB, 20,000 small tables), a receipt, and the heaviest template of each kind that is still laid out.
-// Each is either laid out within the frame budget (100 ms) or refused at once; "refused" says which.
-// The same check guards printing: "print" is the page drawn for the printer (or refused) from the same HTML.
+// The card's own turn only: it lays nothing out itself (the page is drawn on the preview lane, see
+// template_layout_bound.cpp); "refused" says whether the weight refused the template at once.
+// "print" is the page drawn for the printer (or refused) from the same HTML, on the calling thread: the
+// work the print lane does for a printed page.
 #include <benchmark/benchmark.h>
 
 #include <QElapsedTimer>

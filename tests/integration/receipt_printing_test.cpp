@@ -6,6 +6,7 @@
 #include <QTcpServer>
 
 #include <chrono>
+#include <future>
 #include <memory>
 
 #include "backend/http/http_response.h"
@@ -18,6 +19,8 @@
 #include "core/printing/printer_facade.h"
 #include "core/printing/service/last_invoice_storage.h"
 #include "core/printing/service/pos_print_service.h"
+#include "core/printing/template_html_page.h"
+#include "core/printing/template_layout_lane.h"
 #include "core/printing/tcp_printer_client.h"
 #include "core/printing/thermal_receipt_fonts.h"
 #include "core/printing/windows_spooler_service.h"
@@ -28,6 +31,8 @@
 #include "fake_printer/fake_thermal_printer.h"
 #include "core/settings/printers/printer_settings_store.h"
 #include "core/settings/providers/app_settings_notifier.h"
+#include "platform/async/fake_clock.h"
+#include "platform/async/scoped_clock_override.h"
 #include "platform/l10n/translation_loader.h"
 #include "platform/system/fake_print_queues.h"
 #include "shell_fixture.h"
@@ -307,6 +312,33 @@ TEST_F(ReceiptPrintingTest, AnHtmlOnlyReceiptTooHeavyToLayOutPrintsNothingAndSay
   const QString reason = orvo::tr(QStringLiteral("settings.print.template_too_large"));
   ASSERT_NE(reason, QStringLiteral("settings.print.template_too_large"));
   EXPECT_EQ(runTask(service().printInvoice(QStringLiteral("1"))), PrintResult::failure(reason));
+  EXPECT_TRUE(queues_->jobs().isEmpty());
+  EXPECT_TRUE(printer_.jobs().isEmpty());
+}
+
+// An HTML-only receipt whose layout runs past the print budget is printed on no printer: the print fails
+// with the reason while the layout goes on to its end off the UI thread.
+TEST_F(ReceiptPrintingTest, AnHtmlOnlyReceiptWhoseLayoutRunsPastItsBudgetPrintsNothingAndSaysWhy) {
+  test::useShippedTranslations();
+  useReceiptJob(1);
+  savePrinters({queuePrinter(QStringLiteral("pdf"), QStringLiteral("Microsoft Print to PDF")),
+                tcpPrinter(QStringLiteral("p"), printer_.port())});
+  const backend::Json htmlOnly{{"html", "<html><body><p>Receipt 1 in HTML only</p></body></html>"}};
+  backend().failNext("GET", kPrintJson, backend::HttpResponse::json(htmlOnly));
+  FakeClock clock;
+  ScopedClockOverride useClock(clock);
+  TemplateLayoutLane& lane = TemplateLayoutLane::print();
+  std::promise<void> release;
+  lane.holdJobsUntil(release.get_future().share());
+  auto printing = service().printInvoice(QStringLiteral("1"));
+  ORVO_WAIT_TRUE(lane.busy());
+  ORVO_WAIT_TRUE((clock.advance(TemplateHtmlPage::kPrintBudget), printing.isReady()));
+  release.set_value();
+  lane.holdJobsUntil({});
+  const QString reason = orvo::tr(QStringLiteral("settings.print.template_too_slow_to_print"));
+  ASSERT_NE(reason, QStringLiteral("settings.print.template_too_slow_to_print"));
+  EXPECT_EQ(runTask(std::move(printing)), PrintResult::failure(reason));
+  ORVO_WAIT_TRUE(!lane.busy());
   EXPECT_TRUE(queues_->jobs().isEmpty());
   EXPECT_TRUE(printer_.jobs().isEmpty());
 }

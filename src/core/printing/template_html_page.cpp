@@ -12,7 +12,10 @@
 #include "core/printing/invoice_png_esc_pos_encoder.h"
 #include "core/printing/pos_template_preview_png_renderer.h"
 #include "core/printing/print_render_error.h"
+#include "core/printing/template_html_limits.h"
+#include "core/printing/template_layout_lane.h"
 #include "core/printing/thermal_paper_width.h"
+#include "core/printing/widget_png_capture.h"
 #include "platform/l10n/translation_loader.h"
 
 namespace orvo {
@@ -71,7 +74,8 @@ qsizetype utf8Length(QChar c) {
 double TemplateHtmlPage::Weight::load() const {
   const double word = static_cast<double>(longestWord) / kMaxWord;
   return static_cast<double>(bytes) / kMaxBytes + static_cast<double>(cells) / kMaxCells +
-         static_cast<double>(tables) / kMaxTables + word * word;
+         static_cast<double>(tables) / kMaxTables + word * word +
+         static_cast<double>(styleSelectors) * elements / kMaxStyleMatches;
 }
 
 TemplateHtmlPage::Weight TemplateHtmlPage::weigh(const QString& html) {
@@ -122,7 +126,17 @@ TemplateHtmlPage::Weight TemplateHtmlPage::weigh(const QString& html) {
     for (qsizetype m = start + 1; m <= std::min(k, size - 1); ++m) weight.bytes += utf8Length(html.at(m));
     i = std::min(k, size - 1);
     if (name.isEmpty()) continue;
+    if (!closing) ++weight.elements;
     if (!isInlineElement(name)) endRun();
+    if (!closing && name.compare(QLatin1String("style"), Qt::CaseInsensitive) == 0) {
+      // A style sheet is not text: its rules are counted, up to its closing tag.
+      qsizetype close = html.indexOf(QLatin1String("</style"), i + 1, Qt::CaseInsensitive);
+      if (close < 0) close = size;
+      weight.styleSelectors += TemplateHtmlLimits::styleSelectors(QStringView(html).mid(i + 1, close - i - 1));
+      for (qsizetype m = i + 1; m < close; ++m) weight.bytes += utf8Length(html.at(m));
+      i = close - 1;
+      continue;
+    }
     if (name.compare(QLatin1String("table"), Qt::CaseInsensitive) == 0) {
       if (closing) {
         depth = std::max(0, depth - 1);
@@ -174,10 +188,24 @@ void TemplateHtmlPage::setUp(QTextDocument& document, const QString& html, int w
   QFont base = document.defaultFont();
   base.setPixelSize(11);
   document.setDefaultFont(base);
-  document.setHtml(html);
+  document.setHtml(TemplateHtmlLimits::apply(html));
   applyPageRules(document);
   document.setTextWidth(width);
 }
+
+namespace {
+
+constexpr auto kTooLong = "The receipt is too long to print.";
+
+void paint(QTextDocument& document, QPainter& painter) {
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setRenderHint(QPainter::TextAntialiasing);
+  QAbstractTextDocumentLayout::PaintContext context;
+  context.palette.setColor(QPalette::Text, Qt::black);
+  document.documentLayout()->draw(&painter, context);
+}
+
+}  // namespace
 
 QImage TemplateHtmlPage::render(const QString& html, int paperWidthMm) {
   // Refused before the engine sees it: laying it out would hold the program for seconds or minutes.
@@ -192,23 +220,75 @@ QImage TemplateHtmlPage::render(const QString& html, int paperWidthMm) {
   const int pixelWidth = paper_geometry::pngPixelWidth(paperWidthMm);
   const double scale = static_cast<double>(pixelWidth) / width;
   const double rows = std::ceil(document.size().height() * scale);
-  if (rows > PosTemplatePreviewPngRenderer::kMaxPageRows) {
-    throw PrintRenderError(QStringLiteral("The receipt is too long to print."));
-  }
+  if (rows > kMaxPageRows) throw PrintRenderError(QString::fromLatin1(kTooLong));
   QImage page(pixelWidth, std::max(1, static_cast<int>(rows)), QImage::Format_RGB32);
   page.fill(Qt::white);
   QPainter painter(&page);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setRenderHint(QPainter::TextAntialiasing);
   painter.scale(scale, scale);
-  QAbstractTextDocumentLayout::PaintContext context;
-  context.palette.setColor(QPalette::Text, Qt::black);
-  document.documentLayout()->draw(&painter, context);
+  paint(document, painter);
   return page;
 }
 
 QByteArray TemplateHtmlPage::renderEscPos(const QString& html, int paperWidthMm) {
-  return InvoicePngEscPosEncoder::encodeImage(render(html, paperWidthMm), paperWidthMm);
+  QByteArray job = InvoicePngEscPosEncoder::encodeImage(render(html, paperWidthMm), paperWidthMm);
+  if (job.size() > kMaxJobBytes) throw PrintRenderError(QString::fromLatin1(kTooLong));
+  return job;
+}
+
+TemplateHtmlPage::PreviewPage TemplateHtmlPage::drawPreview(const QString& html, int width, qreal pixelRatio) {
+  SealedTextDocument document;
+  setUp(document, html, width);
+  PreviewPage page;
+  page.refused = document.refused();
+  const double height = std::ceil(document.size().height());
+  // As long as the longest printed page at the widest paper; a longer one is not drawn.
+  if (height * paper_geometry::pngPixelWidth(80) / std::max(1, width) > kMaxPageRows) {
+    page.tooLong = true;
+    return page;
+  }
+  const qreal ratio = std::clamp(pixelRatio, qreal(1), qreal(4));
+  page.image = QImage(std::max(1, static_cast<int>(std::ceil(width * ratio))),
+                      std::max(1, static_cast<int>(std::ceil(height * ratio))), QImage::Format_ARGB32_Premultiplied);
+  page.image.setDevicePixelRatio(ratio);
+  page.image.fill(Qt::white);
+  QPainter painter(&page.image);
+  paint(document, painter);
+  return page;
+}
+
+QCoro::Task<std::optional<TemplateHtmlPage::PreviewPage>> TemplateHtmlPage::previewOffThread(QString html, int width,
+                                                                                            qreal pixelRatio) {
+  std::function<PreviewPage()> job = [html = std::move(html), width, pixelRatio] {
+    return drawPreview(html, width, pixelRatio);
+  };
+  auto drawing = TemplateLayoutLane::preview().run(std::move(job), kPreviewBudget);
+  co_return co_await std::move(drawing);
+}
+
+namespace {
+
+template <typename Draw>
+QCoro::Task<QByteArray> printOffThread(QString html, int paperWidthMm, Draw draw) {
+  // Too heavy to weigh in: refused at once, before any layout.
+  if (std::optional<QString> refused = TemplateHtmlPage::refusal(html, TemplateHtmlPage::LayoutUse::print)) {
+    throw PrintRenderError(*refused);
+  }
+  std::function<QByteArray()> job = [html = std::move(html), paperWidthMm, draw] { return draw(html, paperWidthMm); };
+  auto drawing = TemplateLayoutLane::print().run(std::move(job), TemplateHtmlPage::kPrintBudget);
+  std::optional<QByteArray> bytes = co_await std::move(drawing);
+  if (!bytes) throw LayoutOverBudgetError(orvo::tr(QStringLiteral("settings.print.template_too_slow_to_print")));
+  co_return std::move(*bytes);
+}
+
+}  // namespace
+
+QCoro::Task<QByteArray> TemplateHtmlPage::escPosOffThread(QString html, int paperWidthMm) {
+  return printOffThread(std::move(html), paperWidthMm, [](const QString& page, int mm) { return renderEscPos(page, mm); });
+}
+
+QCoro::Task<QByteArray> TemplateHtmlPage::pngOffThread(QString html, int paperWidthMm) {
+  return printOffThread(std::move(html), paperWidthMm,
+                        [](const QString& page, int mm) { return WidgetPngCapture::encodePng(render(page, mm)); });
 }
 
 }  // namespace orvo

@@ -1,15 +1,18 @@
 #include "core/widgets/pos_template_html_preview.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPaintEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <utility>
 
 #include "core/layout/app_ui_zoom.h"
 #include "core/printing/thermal_paper_width.h"
+#include "platform/async/spawn.h"
+#include "platform/l10n/translation_loader.h"
 #include "platform/ui/soft_shadow.h"
 
 namespace orvo {
@@ -20,10 +23,10 @@ constexpr int kBorder = 1;
 static_assert(kBorder + PosTemplateHtmlPreview::kPadding == TemplateHtmlPage::kCardInset,
               "the preview's document and the printed page are laid out at one width");
 
-// Paints the laid-out document at its full height.
+// Paints the drawn page (white until it comes).
 class HtmlPage : public QWidget {
 public:
-  HtmlPage(QTextDocument* document, QWidget* parent) : QWidget(parent), document_(document) {
+  HtmlPage(const QImage* image, QWidget* parent) : QWidget(parent), image_(image) {
     setObjectName(QStringLiteral("templateHtmlPage"));
     setAttribute(Qt::WA_StyledBackground, false);
   }
@@ -31,16 +34,12 @@ public:
 protected:
   void paintEvent(QPaintEvent* event) override {
     QPainter painter(this);
-    painter.fillRect(rect(), Qt::white);
-    QAbstractTextDocumentLayout::PaintContext context;
-    context.palette.setColor(QPalette::Text, Qt::black);
-    context.clip = event->rect();
-    painter.setClipRect(event->rect());
-    document_->documentLayout()->draw(&painter, context);
+    painter.fillRect(event->rect(), Qt::white);
+    if (!image_->isNull()) painter.drawImage(QPointF(0, 0), *image_);
   }
 
 private:
-  QTextDocument* document_;
+  const QImage* image_;
 };
 
 }  // namespace
@@ -49,7 +48,7 @@ int PosTemplateHtmlPreview::cardWidth(int paperWidthMm) { return paper_geometry:
 
 PosTemplateHtmlPreview::PosTemplateHtmlPreview(const QString& html, int paperWidthMm, bool embeddedScroll,
                                                QWidget* parent)
-    : QFrame(parent), document_(new SealedTextDocument(this)) {
+    : QFrame(parent), embedded_(embeddedScroll) {
   setObjectName(QStringLiteral("templateHtmlPreview"));
   setFrameShape(QFrame::NoFrame);
   // The receipt reads left to right in either language.
@@ -61,29 +60,15 @@ PosTemplateHtmlPreview::PosTemplateHtmlPreview(const QString& html, int paperWid
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(kBorder + kPadding, kBorder + kPadding, kBorder + kPadding, kBorder + kPadding);
   column->setSpacing(0);
-  // A template the engine cannot lay out within a frame is not laid out at all: the card says why.
+  // A template the engine cannot lay out within its budget is not laid out at all: the card says why.
   if (const std::optional<QString> refused = TemplateHtmlPage::refusal(html)) {
-    refused_ = true;
-    auto* note = new QLabel(*refused, this);
-    note->setObjectName(QStringLiteral("templateHtmlRefused"));
-    note->setWordWrap(true);
-    note->setAlignment(Qt::AlignCenter);
-    note->setTextFormat(Qt::PlainText);
-    note->setProperty("role", QStringLiteral("error"));
-    AppUiZoom::setFontPx(note, 12);
-    column->addWidget(note);
-    if (embeddedScroll) {
-      setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
-    } else {
-      setFixedHeight(note->heightForWidth(documentWidth()) + 2 * (kBorder + kPadding));
-    }
+    showRefusal(*refused);
     return;
   }
 
-  TemplateHtmlPage::setUp(*document_, html, documentWidth());
-  const int height = static_cast<int>(std::ceil(document_->size().height()));
-  auto* page = new HtmlPage(document_, nullptr);
-  page->setFixedSize(documentWidth(), std::max(height, 1));
+  auto* page = new HtmlPage(&image_, nullptr);
+  page->setFixedSize(documentWidth(), 1);
+  pageView_ = page;
   if (embeddedScroll) {
     scroll_ = new QScrollArea(this);
     scroll_->setObjectName(QStringLiteral("templateHtmlScroll"));
@@ -97,8 +82,54 @@ PosTemplateHtmlPreview::PosTemplateHtmlPreview(const QString& html, int paperWid
   } else {
     page->setParent(this);
     column->addWidget(page);
-    setFixedHeight(height + 2 * (kBorder + kPadding));
+    setFixedHeight(1 + 2 * (kBorder + kPadding));
   }
+  // Drawn at the pixel ratio of the screen the card is made on.
+  const qreal ratio = parent ? parent->devicePixelRatioF() : devicePixelRatioF();
+  spawn(this, [&] { return draw(QPointer(this), html, documentWidth(), ratio); }, "template html preview");
+}
+
+QCoro::Task<> PosTemplateHtmlPreview::draw(QPointer<PosTemplateHtmlPreview> card, QString html, int width,
+                                           qreal pixelRatio) {
+  auto drawing = TemplateHtmlPage::previewOffThread(std::move(html), width, pixelRatio);
+  std::optional<TemplateHtmlPage::PreviewPage> page = co_await std::move(drawing);
+  if (!card) co_return;
+  if (!page || page->tooLong) {
+    card->showRefusal(orvo::tr(QStringLiteral("settings.print.template_too_slow_to_preview")));
+  } else {
+    card->showPage(std::move(*page));
+  }
+}
+
+void PosTemplateHtmlPreview::showPage(TemplateHtmlPage::PreviewPage page) {
+  image_ = std::move(page.image);
+  refusedUrls_ = std::move(page.refused);
+  const int height = std::max(1, static_cast<int>(std::ceil(image_.height() / image_.devicePixelRatio())));
+  pageView_->setFixedSize(documentWidth(), height);
+  if (!embedded_) setFixedHeight(height + 2 * (kBorder + kPadding));
+  pageView_->update();
+  state_ = State::drawn;
+  Q_EMIT settled();
+}
+
+void PosTemplateHtmlPreview::showRefusal(const QString& reason) {
+  if (scroll_) scroll_->hide();
+  if (pageView_) pageView_->hide();
+  auto* note = new QLabel(reason, this);
+  note->setObjectName(QStringLiteral("templateHtmlRefused"));
+  note->setWordWrap(true);
+  note->setAlignment(Qt::AlignCenter);
+  note->setTextFormat(Qt::PlainText);
+  note->setProperty("role", QStringLiteral("error"));
+  AppUiZoom::setFontPx(note, 12);
+  layout()->addWidget(note);
+  if (embedded_) {
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+  } else {
+    setFixedHeight(note->heightForWidth(documentWidth()) + 2 * (kBorder + kPadding));
+  }
+  state_ = State::refused;
+  Q_EMIT settled();
 }
 
 int PosTemplateHtmlPreview::documentWidth() const { return width_ - 2 * (kBorder + kPadding); }

@@ -3,10 +3,17 @@
 // A print template's preview delivered as an HTML document, drawn by Qt's rich-text engine in a white
 // card as wide as the receipt paper shows on screen (220, 260 or 300 logical pixels by the paper width).
 // The document is the printed page's (TemplateHtmlPage): set up the same way and sealed, so showing a
-// preview makes no request and reads no file. A template too heavy to lay out within a frame is not laid
-// out: the card says so instead.
+// preview makes no request and reads no file. It is laid out and drawn off the UI thread
+// (TemplateHtmlPage::previewOffThread): the card stays blank until the page comes, or says the template is
+// too large to preview when its weight refuses it at once or its layout runs past the preview's budget.
 #include <QFrame>
+#include <QImage>
+#include <QList>
+#include <QPointer>
 #include <QString>
+#include <QUrl>
+
+#include <qcoro/qcorotask.h>
 
 #include "core/printing/template_html_page.h"
 
@@ -27,18 +34,34 @@ public:
   static int cardWidth(int paperWidthMm);
   // The width the document is laid out in: the card less its border and padding.
   int documentWidth() const;
-  const SealedTextDocument* document() const { return document_; }
-  bool embeddedScroll() const { return scroll_ != nullptr; }
-  // Whether the template was too heavy to lay out (TemplateHtmlPage::refusal): the card shows why instead.
-  bool refused() const { return refused_; }
+  bool embeddedScroll() const { return embedded_; }
+
+  enum class State { drawing, drawn, refused };
+  State state() const { return state_; }
+  // Whether the template was too heavy to preview: the card shows why instead.
+  bool refused() const { return state_ == State::refused; }
+  // The drawn page (empty until drawn), and the addresses the document asked for and was refused.
+  const QImage& page() const { return image_; }
+  const QList<QUrl>& refusedUrls() const { return refusedUrls_; }
+
+Q_SIGNALS:
+  // The page was drawn or refused.
+  void settled();
 
 protected:
   void paintEvent(QPaintEvent* event) override;
 
 private:
+  static QCoro::Task<> draw(QPointer<PosTemplateHtmlPreview> card, QString html, int width, qreal pixelRatio);
+  void showPage(TemplateHtmlPage::PreviewPage page);
+  void showRefusal(const QString& reason);
+
   int width_ = 0;
-  bool refused_ = false;
-  SealedTextDocument* document_;
+  State state_ = State::drawing;
+  bool embedded_ = false;
+  QImage image_;
+  QList<QUrl> refusedUrls_;
+  QWidget* pageView_ = nullptr;
   QScrollArea* scroll_ = nullptr;
 };
 

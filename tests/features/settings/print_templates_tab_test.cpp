@@ -9,12 +9,18 @@
 #include <QTextFrame>
 #include <QTextTable>
 
+#include <future>
+
 #include "core/models/pos_template_preview.h"
+#include "core/printing/template_layout_lane.h"
 #include "core/settings/providers/app_settings_notifier.h"
 #include "core/settings/providers/print_templates_provider.h"
 #include "core/widgets/pos_template_html_preview.h"
 #include "features/pos/transactions/pos_invoice_receipt_preview_panel.h"
 #include "features/settings/views/print_templates_tab.h"
+#include "platform/async/fake_clock.h"
+#include "platform/async/scoped_clock_override.h"
+#include "support/program_setup.h"
 #include "support/qcoro_test.h"
 
 namespace orvo::test {
@@ -192,8 +198,9 @@ TEST_F(PrintTemplatesTabTest, TheHtmlTemplatePreviewsWithoutFetchingWhatItNames)
   EXPECT_TRUE(tab->preview()->blocks.empty());
   // The imported style sheet and the background image were asked for and refused; images are not even
   // asked for. Nothing reached the server that offers them.
+  ORVO_WAIT_TRUE(card->state() == PosTemplateHtmlPreview::State::drawn);
   QStringList refused;
-  for (const QUrl& url : card->document()->refused()) refused << url.toString();
+  for (const QUrl& url : card->refusedUrls()) refused << url.toString();
   EXPECT_TRUE(refused.filter(QStringLiteral("print.css")).size() >= 1) << refused.join(u' ').toStdString();
   EXPECT_TRUE(refused.filter(QStringLiteral("paper.png")).size() >= 1) << refused.join(u' ').toStdString();
   settle();
@@ -223,7 +230,7 @@ TEST_P(HeavyTemplateTabTest, AnHtmlTemplateTooHeavyToLayOutSaysSoInsteadOfFreezi
   ASSERT_NE(note, nullptr);
   EXPECT_EQ(note->text(), orvo::tr(QStringLiteral("settings.print.template_too_large_to_preview")));
   EXPECT_NE(note->text(), QStringLiteral("settings.print.template_too_large_to_preview"));
-  EXPECT_TRUE(card->document()->isEmpty());
+  EXPECT_TRUE(card->page().isNull());
   savePicture(QStringLiteral("template-too-heavy-") + language);
 }
 
@@ -243,14 +250,20 @@ TEST_F(TemplateHtmlPreviewTest, TheCardFollowsThePaperAndTablesSpanItAtTenPixels
     PosTemplateHtmlPreview card(html, paper, false);
     EXPECT_EQ(card.width(), width) << paper;
     EXPECT_EQ(card.documentWidth(), width - 18) << paper;
-    const QTextDocument* document = card.document();
-    EXPECT_EQ(document->documentMargin(), 0.0);
+    // The page comes from a worker, drawn at the document's width.
+    ORVO_WAIT_TRUE(card.state() == PosTemplateHtmlPreview::State::drawn);
+    EXPECT_EQ(card.page().width(), card.documentWidth()) << paper;
+    // The document the page is drawn from, set up as the card's worker sets it up.
+    SealedTextDocument document;
+    TemplateHtmlPage::setUp(document, html, card.documentWidth());
+    EXPECT_EQ(document.documentMargin(), 0.0);
+    EXPECT_EQ(card.page().height(), int(std::ceil(document.size().height()))) << paper;
     int tables = 0;
-    for (QTextFrame* frame : document->rootFrame()->childFrames()) {
+    for (QTextFrame* frame : document.rootFrame()->childFrames()) {
       auto* table = qobject_cast<QTextTable*>(frame);
       if (!table) continue;
       ++tables;
-      const QRectF box = document->documentLayout()->frameBoundingRect(table);
+      const QRectF box = document.documentLayout()->frameBoundingRect(table);
       EXPECT_NEAR(box.width(), card.documentWidth(), 1.0) << paper;
       const QTextCharFormat cell = table->cellAt(0, 0).firstCursorPosition().charFormat();
       const QFont font = cell.font();
@@ -258,9 +271,9 @@ TEST_F(TemplateHtmlPreviewTest, TheCardFollowsThePaperAndTablesSpanItAtTenPixels
     }
     EXPECT_EQ(tables, 3);
     // The body text at 11 px, 1.25 lines apart.
-    EXPECT_EQ(document->begin().charFormat().font().pixelSize(), 11);
-    EXPECT_EQ(document->begin().blockFormat().lineHeightType(), int(QTextBlockFormat::ProportionalHeight));
-    EXPECT_EQ(document->begin().blockFormat().lineHeight(), 125.0);
+    EXPECT_EQ(document.begin().charFormat().font().pixelSize(), 11);
+    EXPECT_EQ(document.begin().blockFormat().lineHeightType(), int(QTextBlockFormat::ProportionalHeight));
+    EXPECT_EQ(document.begin().blockFormat().lineHeight(), 125.0);
   }
 }
 
@@ -271,14 +284,44 @@ TEST_F(TemplateHtmlPreviewTest, ALocalImageIsNotRead) {
   QImage image(200, 300, QImage::Format_RGB32);
   image.fill(Qt::red);
   ASSERT_TRUE(image.save(path));
-  auto heightWith = [](const QString& source) {
+  auto drawnWith = [](const QString& source) {
     PosTemplateHtmlPreview card(QStringLiteral("<html><body><p>Top</p><img src=\"%1\"><p>End</p></body></html>").arg(source),
                                 80, false);
-    return card.document()->size().height();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return card.state() == PosTemplateHtmlPreview::State::drawn; }, 15000));
+    return card.page();
   };
+  const QImage missing = drawnWith(dir.filePath(QStringLiteral("missing.png")));
   for (const QString& source : {path, QUrl::fromLocalFile(path).toString()}) {
-    EXPECT_EQ(heightWith(source), heightWith(dir.filePath(QStringLiteral("missing.png")))) << source.toStdString();
+    EXPECT_EQ(drawnWith(source), missing) << source.toStdString();
   }
+}
+
+// The card is drawn off the UI thread; a layout that runs past the preview's budget leaves the card saying
+// the template is too large to preview, while the layout itself goes on to its end on the worker.
+TEST_F(TemplateHtmlPreviewTest, ALayoutPastThePreviewsBudgetSaysTheTemplateIsTooLargeToPreview) {
+  useShippedTranslations();
+  FakeClock clock;
+  ScopedClockOverride useClock(clock);
+  TemplateLayoutLane& lane = TemplateLayoutLane::preview();
+  std::promise<void> release;
+  lane.holdJobsUntil(release.get_future().share());
+  PosTemplateHtmlPreview card(QStringLiteral("<html><body><p>Total SAR 42.55</p></body></html>"), 80, false);
+  EXPECT_EQ(card.state(), PosTemplateHtmlPreview::State::drawing);
+  ORVO_WAIT_TRUE(lane.busy());
+  ORVO_WAIT_TRUE((clock.advance(TemplateHtmlPage::kPreviewBudget), card.state() != PosTemplateHtmlPreview::State::drawing));
+  release.set_value();
+  lane.holdJobsUntil({});
+  EXPECT_TRUE(card.refused());
+  auto* note = card.findChild<QLabel*>(QStringLiteral("templateHtmlRefused"));
+  ASSERT_NE(note, nullptr);
+  EXPECT_EQ(note->text(), orvo::tr(QStringLiteral("settings.print.template_too_slow_to_preview")));
+  EXPECT_NE(note->text(), QStringLiteral("settings.print.template_too_slow_to_preview"));
+  EXPECT_TRUE(card.page().isNull());
+  // The late page changes nothing.
+  ORVO_WAIT_TRUE(!lane.busy());
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(card.refused());
+  EXPECT_TRUE(card.page().isNull());
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "core/printing/service/pos_print_service.h"
 
+#include <QHash>
 #include <QLoggingCategory>
+#include <QPair>
 
 #include <algorithm>
 #include <exception>
@@ -193,6 +195,12 @@ QCoro::Task<QByteArray> pageFor(PosTemplatePreview preview, int widthMm, std::sh
   co_return png;
 }
 
+// An HTML page drawn for one paper width and kind of printer: its bytes, or why it could not be drawn.
+struct HtmlSend {
+  QByteArray bytes;
+  std::exception_ptr error;
+};
+
 // What every printer's receipt is drawn from within one call.
 struct ReceiptDrawing {
   PosTemplatePreview preview;
@@ -202,7 +210,33 @@ struct ReceiptDrawing {
   bool htmlOnly = false;  // no blocks or sections: the page is the HTML as the preview shows it
   int copies = 1;
   std::shared_ptr<PageCache> page;
+  // An HTML-only receipt's pages, drawn before any printer gets one: by paper width, then whether the
+  // printer is a document queue (which takes the PNG page).
+  QHash<QPair<int, bool>, HtmlSend> htmlPages;
 };
+
+// Lays out the HTML-only receipt's page for each paper width and kind of printer among `printers`, off
+// the UI thread. A layout past its budget refuses the whole print (nothing is printed); any other failure
+// stays with the printers of that width.
+QCoro::Task<std::optional<QString>> drawHtmlPages(std::shared_ptr<ReceiptDrawing> drawing, QList<SavedPrinterDevice> printers) {
+  const QString html = drawing->preview.html.value_or(QString());
+  for (const SavedPrinterDevice& printer : printers) {
+    const int mm = thermal_paper_width::widthMm(printer.paperWidth);
+    const QPair<int, bool> key(mm, PosPrintService::isDocumentQueue(printer));
+    if (drawing->htmlPages.contains(key)) continue;
+    HtmlSend send;
+    try {
+      auto drawingPage = key.second ? TemplateHtmlPage::pngOffThread(html, mm) : TemplateHtmlPage::escPosOffThread(html, mm);
+      send.bytes = co_await std::move(drawingPage);
+    } catch (const LayoutOverBudgetError& error) {
+      co_return error.message();
+    } catch (...) {
+      send.error = std::current_exception();
+    }
+    drawing->htmlPages.insert(key, send);
+  }
+  co_return std::nullopt;
+}
 
 // The receipt's copies for one printer: the PNG page for a document queue, the page as a raster where the
 // layout needs exact drawing, else the hybrid encoding with the printer's own margins.
@@ -210,11 +244,13 @@ QCoro::Task<QList<PrinterSend>> receiptSends(std::shared_ptr<const ReceiptDrawin
   const int mm = thermal_paper_width::widthMm(printer.paperWidth);
   PrinterSend receipt;
   if (drawing->htmlOnly) {
-    const QString html = drawing->preview.html.value_or(QString());
-    if (PosPrintService::isDocumentQueue(printer)) {
-      receipt.pngFallback = WidgetPngCapture::encodePng(TemplateHtmlPage::render(html, mm));
+    const bool documentQueue = PosPrintService::isDocumentQueue(printer);
+    const HtmlSend page = drawing->htmlPages.value(QPair<int, bool>(mm, documentQueue));
+    if (page.error) std::rethrow_exception(page.error);
+    if (documentQueue) {
+      receipt.pngFallback = page.bytes;
     } else {
-      receipt.bytes = TemplateHtmlPage::renderEscPos(html, mm);
+      receipt.bytes = page.bytes;
     }
   } else if (PosPrintService::isDocumentQueue(printer)) {
     receipt.pngFallback = co_await pageFor(drawing->preview, mm, drawing->page);
@@ -353,6 +389,13 @@ QCoro::Task<PrintResult> PosPrintService::printInvoice(QString invoiceId, PrintI
     drawing->preview = std::move(preview);
     drawing->config = receipt->config;
     drawing->page = std::make_shared<PageCache>();
+    if (drawing->htmlOnly) {
+      auto laying = drawHtmlPages(drawing, printers->invoicePrinters());
+      if (const std::optional<QString> refused = co_await std::move(laying)) {
+        qCWarning(lcPrintService) << "receipt template layout over its budget";
+        co_return PrintResult::failure(*refused);
+      }
+    }
 
     PrinterSends sendsFor = [drawing](SavedPrinterDevice printer) { return receiptSends(drawing, std::move(printer)); };
     auto sending = sendToPrinters(ref_.read(posReceiptTransportProvider), printers->invoicePrinters(), std::move(sendsFor),
