@@ -22,6 +22,8 @@ public:
   // Mirrored for right-to-left (arrows and chevrons).
   void setMirroredInRightToLeft(bool mirrored);
   LineIcon icon() const { return icon_; }
+  // Drawn mirrored: asked for and the icon lies in a right-to-left layout.
+  bool drawnMirrored() const { return mirrored_ && isRightToLeft(); }
   QColor colour() const;
 
 protected:

@@ -11,6 +11,7 @@
 #include "features/pos/providers/pos_payment_methods_provider.h"
 #include "features/pos/screens/pos_selling_actions.h"
 #include "platform/async/spawn.h"
+#include "platform/ui/look_icon.h"
 #include "support/esc_pos_decoder.h"
 #include "phone_screen_harness.h"
 
@@ -386,6 +387,30 @@ TEST_P(PhoneCheckoutDrag, TheHandleResizesTheSheetWithinItsRange) {
   ORVO_WAIT_TRUE(onScreen<PosMobileCheckoutSheet>() == nullptr);
   EXPECT_EQ(container().read(cartProvider).lines.size(), 2) << "closing the sheet sells nothing";
 }
+
+// The link-a-customer row's chevron points to the row's far end: right in English, left in Arabic.
+class PhoneCheckoutDirection : public PhoneSale, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(PhoneCheckoutDirection, TheCustomerChevronPointsToTheRowsFarEnd) {
+  const QString language = QString::fromLatin1(GetParam());
+  ASSERT_NE(openPhoneScreen(language, QSize(420, 860)), nullptr);
+  fillCart();
+  PosMobileCheckoutSheet* sheet = openCheckout();
+  ASSERT_NE(sheet, nullptr);
+  auto* chevron = sheet->findChild<LookIcon*>(QStringLiteral("posMobileLinkCustomerChevron"));
+  ASSERT_NE(chevron, nullptr);
+  ORVO_WAIT_TRUE(chevron->isVisible());
+  const bool rightToLeft = language == QLatin1String("ar");
+  EXPECT_EQ(chevron->isRightToLeft(), rightToLeft);
+  EXPECT_EQ(chevron->drawnMirrored(), rightToLeft);
+  // It sits at the far end of the row too.
+  QWidget* row = sheet->findChild<QWidget*>(QStringLiteral("posMobileLinkCustomer"));
+  ASSERT_NE(row, nullptr);
+  const int middle = chevron->mapTo(row, chevron->rect().center()).x();
+  EXPECT_EQ(middle > row->width() / 2, !rightToLeft) << middle;
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, PhoneCheckoutDirection, ::testing::Values("en", "ar"));
 
 INSTANTIATE_TEST_SUITE_P(LanguagesAndSizes, PhoneCheckoutDrag,
                          ::testing::Combine(::testing::Values("en", "ar"),

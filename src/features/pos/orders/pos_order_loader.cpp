@@ -11,6 +11,7 @@
 #include "core/models/api_exception.h"
 #include "core/models/invoice_row_food_options.h"
 #include "core/providers/invoices_api_provider.h"
+#include "platform/l10n/translation_loader.h"
 #include "core/repositories/kitchen_snapshot.h"
 #include "core/repositories/pos_catalog_repository.h"
 #include "core/services/invoice_draft_release.h"
@@ -75,7 +76,7 @@ QString PosOrderLoader::loadedMessage(int lineCount) {
 }
 
 QString PosOrderLoader::noFreeTabMessage() {
-  return QStringLiteral("Every order tab is in use. Finish or close one to keep the current order, then load the draft.");
+  return orvo::tr(QStringLiteral("pos.tabs.no_free_tab_for_draft"));
 }
 
 QCoro::Task<PosCheckoutResult> PosOrderLoader::loadTableDraft(PosTable table) {

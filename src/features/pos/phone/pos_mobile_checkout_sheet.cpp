@@ -30,6 +30,7 @@
 #include "features/pos/services/pos_checkout_dialogs.h"
 #include "features/pos/widgets/pos_tile_button.h"
 #include "platform/async/spawn.h"
+#include "platform/ui/look_icon.h"
 #include "platform/l10n/translation_loader.h"
 #include "platform/reactive/consumer.h"
 #include "platform/ui/look.h"
@@ -157,7 +158,10 @@ PosMobileCheckoutSheet::PosMobileCheckoutSheet(ProviderContainer& container, Pos
     row->addLayout(names, 1);
     customerClear_ = removeCustomerButton(QStringLiteral("posMobileLinkCustomerClear"), customerRow_);
     row->addWidget(customerClear_);
-    customerChevron_ = new QLabel(customerRow_);
+    // Points to the row's far end in either reading direction.
+    customerChevron_ = new LookIcon(LineIcon::chevronRight, &ColorTokens::muted, 18, customerRow_);
+    customerChevron_->setObjectName(QStringLiteral("posMobileLinkCustomerChevron"));
+    customerChevron_->setMirroredInRightToLeft(true);
     row->addWidget(customerChevron_);
     list->addWidget(customerRow_);
     const QPointer<PosMobileCheckoutSheet> self(this);
@@ -333,7 +337,6 @@ void PosMobileCheckoutSheet::render() {
       customerName_->setProperty("role", QStringLiteral("muted"));
       customerPhone_->hide();
       customerClear_->hide();
-      customerChevron_->setPixmap(lineIconPixmap(LineIcon::chevronRight, colors.muted, 18));
       customerChevron_->show();
     }
     customerName_->style()->unpolish(customerName_);

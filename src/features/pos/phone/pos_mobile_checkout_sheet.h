@@ -31,6 +31,8 @@ class QVBoxLayout;
 
 namespace orvo {
 
+class LookIcon;
+
 class Consumer;
 class GasStationCustomerPhoneSection;
 class PosBlurredDialogShell;
@@ -97,7 +99,7 @@ private:
   QLabel* customerName_ = nullptr;
   QLabel* customerPhone_ = nullptr;
   PosTileButton* customerClear_ = nullptr;
-  QLabel* customerChevron_ = nullptr;
+  LookIcon* customerChevron_ = nullptr;
   GasStationCustomerPhoneSection* phoneSection_ = nullptr;
   PosTileButton* confirm_ = nullptr;
   QString chipSignature_;

@@ -1,5 +1,6 @@
 #include "features/pos/tables_ui/pos_table_tiles.h"
 
+#include <QFontMetrics>
 #include <QGraphicsOpacityEffect>
 #include <QPainter>
 #include <QPainterPath>
@@ -35,6 +36,12 @@ void TileGrid::setFixedHeightLayout(double inset, double gap, double tileHeight)
   relayout();
 }
 
+void TileGrid::setMinimumTileWidth(double width) {
+  if (minimumTileWidth_ == width) return;
+  minimumTileWidth_ = width;
+  relayout();
+}
+
 void TileGrid::setTiles(const QList<QWidget*>& tiles) {
   for (QWidget* old : tiles_) {
     if (!tiles.contains(old)) old->deleteLater();
@@ -53,9 +60,12 @@ void TileGrid::relayout() {
   const double room = std::max(0.0, width() - 2 * inset_);
   if (fixedHeight_) {
     columns_ = std::max(1, static_cast<int>(std::ceil(room / (168.0 + gap_))));
+    // A tile too narrow for its action labels takes a column less.
+    while (columns_ > 1 && (room - (columns_ - 1) * gap_) / columns_ < minimumTileWidth_) --columns_;
     tileHeight_ = fixedTileHeight_;
   }
   tileWidth_ = columns_ <= 1 ? room : (room - (columns_ - 1) * gap_) / columns_;
+  if (fixedHeight_) tileWidth_ = std::min(tileWidth_, 168.0);
   if (!fixedHeight_) tileHeight_ = aspectRatio_ > 0 ? tileWidth_ / aspectRatio_ : tileWidth_;
   const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
   for (int i = 0; i < tiles_.size(); ++i) {
@@ -184,6 +194,28 @@ void TableActionChip::setState(bool running, bool enabled) {
   update();
 }
 
+QFont TableActionChip::labelFont() const {
+  QFont font = this->font();
+  const int room = width() - 2 * kLabelPadding;
+  // Measured as painted: the label is whole once eliding it to the room leaves it as it is.
+  for (int px = font.pixelSize(); px > kSmallestLabelPx && QFontMetrics(font).elidedText(text(), Qt::ElideRight, room) != text();
+       --px) {
+    font.setPixelSize(px - 1);
+  }
+  return font;
+}
+
+QString TableActionChip::shownLabel() const {
+  return QFontMetrics(labelFont()).elidedText(text(), Qt::ElideRight, width() - 2 * kLabelPadding);
+}
+
+int TableActionChip::widthToRead(const QString& label) {
+  QFont font;
+  font.setPixelSize(kSmallestLabelPx);
+  font.setWeight(QFont::DemiBold);
+  return QFontMetrics(font).horizontalAdvance(label) + 1 + 2 * kLabelPadding;
+}
+
 QSize TableActionChip::sizeHint() const { return {60, 28}; }
 
 QSize TableActionChip::minimumSizeHint() const { return {24, 24}; }
@@ -199,13 +231,15 @@ void TableActionChip::paintEvent(QPaintEvent*) {
   painter.drawRoundedRect(box, fades_ ? 8 : 4, fades_ ? 8 : 4);
   if (running_) return;  // the spinner stands in for the label
   const QColor ink = withOpacity(color_.darker(110), alpha);
-  QRect textBox = rect().adjusted(4, 0, -4, 0);
+  const QFont font = labelFont();
+  const QFontMetrics metrics(font);
+  painter.setFont(font);
+  QRect textBox = rect().adjusted(kLabelPadding, 0, -kLabelPadding, 0);
   const int iconSize = 13;
   // The icon goes first when the chip is too narrow for it and the whole label.
-  const bool withIcon = icon_ && fontMetrics().horizontalAdvance(text()) + iconSize + 4 <= textBox.width();
-  const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight,
-                                                 textBox.width() - (withIcon ? iconSize + 4 : 0));
-  const int textWidth = fontMetrics().horizontalAdvance(shown);
+  const bool withIcon = icon_ && metrics.horizontalAdvance(text()) + iconSize + 4 <= textBox.width();
+  const QString shown = metrics.elidedText(text(), Qt::ElideRight, textBox.width() - (withIcon ? iconSize + 4 : 0));
+  const int textWidth = metrics.horizontalAdvance(shown);
   const int total = textWidth + (withIcon ? iconSize + 4 : 0);
   int x = textBox.left() + std::max(0, (textBox.width() - total) / 2);
   const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
@@ -215,7 +249,7 @@ void TableActionChip::paintEvent(QPaintEvent*) {
     if (!rightToLeft) x += iconSize + 4;
   }
   painter.setPen(ink);
-  painter.drawText(QRect(x, 0, textWidth + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, shown);
+  painter.drawText(QRect(x, 0, textWidth + 1, height()), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextDontClip, shown);
 }
 
 }  // namespace orvo

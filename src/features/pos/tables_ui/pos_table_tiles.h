@@ -32,6 +32,8 @@ public:
   void setAspectLayout(int columns, double aspectRatio, double inset, double gap);
   // Modern: the columns follow the grid's width, tiles of a fixed height.
   void setFixedHeightLayout(double inset, double gap, double tileHeight);
+  // Modern: fewer columns where tiles would be narrower than this (tiles still at most 168 wide).
+  void setMinimumTileWidth(double width);
   // Shows these tiles, in this order (the grid takes them); tiles it held and is not given are deleted.
   void setTiles(const QList<QWidget*>& tiles);
   const QList<QWidget*>& tiles() const { return tiles_; }
@@ -52,6 +54,7 @@ private:
   double inset_ = 16;
   double gap_ = 10;
   double fixedTileHeight_ = 148;
+  double minimumTileWidth_ = 0;
   double tileWidth_ = 0;
   double tileHeight_ = 0;
 };
@@ -113,8 +116,17 @@ public:
   void setFadesWhenDisabled(bool fades);
   qreal shownOpacity() const;
   QColor color() const { return color_; }
+  // The font the label is painted in: the chip's own, smaller (down to kSmallestLabelPx) where the label
+  // would not fit it; and the label as painted (cut with an ellipsis only when even that is too wide).
+  QFont labelFont() const;
+  QString shownLabel() const;
+  // The width a chip needs to show `label` whole in its smallest font.
+  static int widthToRead(const QString& label);
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
+
+  static constexpr int kLabelPadding = 3;  // on each side of the label
+  static constexpr int kSmallestLabelPx = 9;
 
 protected:
   void paintEvent(QPaintEvent* event) override;
