@@ -1,6 +1,7 @@
-// The action row of an occupied table's tile (bill, kitchen, release) reads whole in both languages and
-// both looks at the till's window sizes: each chip is at least as wide as its label and the chip's
-// padding, the label is not cut, and its text is not shrunk below a readable size.
+// The action row of an occupied table's tile (bill, kitchen, release) in both languages and both looks at
+// the till's window sizes: a label reads whole wherever its chip can hold it in the smallest readable size
+// (each chip then at least as wide as its label and the chip's padding). The modern grid keeps its columns,
+// so a chip too narrow even for that size shows its label cut with an ellipsis, never clipped.
 #include <gtest/gtest.h>
 
 #include <QFontMetrics>
@@ -84,10 +85,17 @@ TEST_P(TableTileActionsFitTest, EveryActionLabelFitsItsChip) {
     ASSERT_TRUE(chip->isVisible()) << static_cast<int>(kind);
     const QFont font = chip->labelFont();
     const int advance = QFontMetrics(font).horizontalAdvance(chip->text());
+    EXPECT_GE(font.pixelSize(), TableActionChip::kSmallestLabelPx) << static_cast<int>(kind);
+    if (c.modern && chip->width() < TableActionChip::widthToRead(chip->text())) {
+      EXPECT_EQ(font.pixelSize(), TableActionChip::kSmallestLabelPx) << static_cast<int>(kind);
+      EXPECT_TRUE(chip->shownLabel().endsWith(QChar(0x2026))) << chip->shownLabel().toStdString();
+      EXPECT_LE(QFontMetrics(font).horizontalAdvance(chip->shownLabel()), chip->width() - 2 * TableActionChip::kLabelPadding)
+          << chip->shownLabel().toStdString();
+      continue;
+    }
     EXPECT_EQ(chip->shownLabel(), chip->text()) << static_cast<int>(kind);
     EXPECT_GE(chip->width(), advance + 2 * TableActionChip::kLabelPadding)
         << static_cast<int>(kind) << " " << chip->text().toStdString();
-    EXPECT_GE(font.pixelSize(), TableActionChip::kSmallestLabelPx) << static_cast<int>(kind);
   }
   saveScreenshot(QStringLiteral("table_tile_actions_") + (c.modern ? QStringLiteral("modern_") : QStringLiteral("classic_")) +
                  QString::number(c.window.width()) + QLatin1Char('x') + QString::number(c.window.height()));

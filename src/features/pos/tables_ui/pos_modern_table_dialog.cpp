@@ -178,21 +178,10 @@ void PosModernTablePanel::rebuild() {
     message_->setPlainText(noTablesText(board_->filter()));
     body_->setCurrentWidget(message_);
   } else {
-    grid_->setMinimumTileWidth(tileWidthToReadActions());
     showTiles(visible);
     return;
   }
   clearTiles();
-}
-
-double PosModernTablePanel::tileWidthToReadActions() const {
-  QStringList labels{t("pos.order_type.table_action_release")};
-  if (receiptJobOn_) labels << t("pos.order_type.table_action_draft");
-  if (kitchenJobOn_) labels << t("pos.order_type.table_action_print");
-  int widest = 0;
-  for (const QString& label : labels) widest = std::max(widest, TableActionChip::widthToRead(label));
-  const auto count = static_cast<int>(labels.size());
-  return 2 * kActionInset + count * widest + 4 * (count - 1);
 }
 
 QCoro::Task<TablePickerOutcome> showPosModernTableDialog(const QWidget* context, ProviderContainer& container,

@@ -59,9 +59,6 @@ protected:
   void rebuild() override;
 
 private:
-  // The narrowest tile whose action row shows every action's label whole.
-  double tileWidthToReadActions() const;
-
   std::array<QPushButton*, 3> filters_{};
   QWidget* loadingPage_;
 };
