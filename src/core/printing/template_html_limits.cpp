@@ -7,6 +7,22 @@
 
 namespace orvo {
 
+qsizetype templateTagEnd(const QString& html, qsizetype from) {
+  const qsizetype size = html.size();
+  qsizetype k = from;
+  QChar quote;
+  while (k < size && (html.at(k) != u'>' || !quote.isNull())) {
+    const QChar q = html.at(k);
+    if (!quote.isNull()) {
+      if (q == quote) quote = QChar();
+    } else if (q == u'"' || q == u'\'') {
+      quote = q;
+    }
+    ++k;
+  }
+  return k;
+}
+
 namespace {
 
 // One piece of the HTML: text, a tag, markup copied as it stands (a comment, a declaration), or the raw
@@ -74,16 +90,7 @@ std::vector<Token> tokenize(const QString& html) {
     const qsizetype nameStart = k;
     while (k < size && html.at(k).isLetterOrNumber()) ++k;
     const QString name = html.mid(nameStart, k - nameStart).toLower();
-    QChar quote;
-    while (k < size && (html.at(k) != u'>' || !quote.isNull())) {
-      const QChar q = html.at(k);
-      if (!quote.isNull()) {
-        if (q == quote) quote = QChar();
-      } else if (q == u'"' || q == u'\'') {
-        quote = q;
-      }
-      ++k;
-    }
+    k = templateTagEnd(html, k);
     const qsizetype end = k < size ? k + 1 : size;
     if (name.isEmpty()) {
       tokens.push_back({.kind = Token::markup, .start = i, .end = end});

@@ -37,4 +37,8 @@ public:
   static QString capFontSizes(const QString& css);
 };
 
+// Where a tag that started before `from` ends: the index of its closing '>' (a '>' inside a quoted attribute
+// value does not count), or the text's length when it never closes.
+qsizetype templateTagEnd(const QString& html, qsizetype from);
+
 }  // namespace orvo

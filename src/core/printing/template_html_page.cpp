@@ -113,16 +113,7 @@ TemplateHtmlPage::Weight TemplateHtmlPage::weigh(const QString& html) {
     const qsizetype nameStart = k;
     while (k < size && (html.at(k).isLetterOrNumber())) ++k;
     const QStringView name = QStringView(html).mid(nameStart, k - nameStart);
-    QChar quote;
-    while (k < size && (html.at(k) != u'>' || !quote.isNull())) {
-      const QChar q = html.at(k);
-      if (!quote.isNull()) {
-        if (q == quote) quote = QChar();
-      } else if (q == u'"' || q == u'\'') {
-        quote = q;
-      }
-      ++k;
-    }
+    k = templateTagEnd(html, k);
     for (qsizetype m = start + 1; m <= std::min(k, size - 1); ++m) weight.bytes += utf8Length(html.at(m));
     i = std::min(k, size - 1);
     if (name.isEmpty()) continue;

@@ -45,15 +45,6 @@ constexpr auto kNewestInvoiceLimit = 3000ms;
 // Event names and ids only.
 void inFlightLog(const QString& text) { qCInfo(lcSaleInFlight).noquote() << text; }
 
-QString inFlightFailureText(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const ApiException& api) {
-    return api.displayMessage();
-  } catch (...) {
-    return ApiJson::messageFor(std::current_exception(), ApiJson::defaultFailureMessage());
-  }
-}
 
 struct SaleScope {
   QString userId;
@@ -160,7 +151,7 @@ QCoro::Task<> PosCheckoutService::learnNewestInvoice() {
     if (!newest.isEmpty()) noteNewestInvoice(newest.first().id);
   } catch (...) {
     // The sale goes on: a later lookup without it asks the cashier rather than guess.
-    inFlightLog(QStringLiteral("[checkout] newest invoice not read: ") + inFlightFailureText(std::current_exception()));
+    inFlightLog(QStringLiteral("[checkout] newest invoice not read: ") + saleFailureText(std::current_exception()));
   }
 }
 
@@ -418,7 +409,7 @@ QCoro::Task<PosCheckoutResult> PosCheckoutService::printRecoveredSale(SaleInFlig
                                 QStringLiteral("invoice print"), systemClock());
     if (const std::optional<QString> error = co_await std::move(printing); error && !error->isEmpty()) failures << *error;
   } catch (...) {
-    failures << inFlightFailureText(std::current_exception());
+    failures << saleFailureText(std::current_exception());
   }
   if (recovered.kitchenOffered()) {
     try {
@@ -427,7 +418,7 @@ QCoro::Task<PosCheckoutResult> PosCheckoutService::printRecoveredSale(SaleInFlig
       const KitchenPrintAnswer answer = co_await std::move(printing);
       if (answer.error) failures << *answer.error;
     } catch (...) {
-      failures << inFlightFailureText(std::current_exception());
+      failures << saleFailureText(std::current_exception());
     }
   }
   if (!failures.isEmpty()) co_return PosCheckoutResult::failure(failures.join(QLatin1Char('\n')));

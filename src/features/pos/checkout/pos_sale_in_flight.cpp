@@ -85,15 +85,6 @@ std::optional<qint64> idNumber(const QString& id) {
   return number;
 }
 
-QString failureTextOf(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const ApiException& api) {
-    return api.displayMessage();
-  } catch (...) {
-    return ApiJson::messageFor(std::current_exception(), ApiJson::defaultFailureMessage());
-  }
-}
 
 // The earlier press's key for an order that goes on under it; empty when it has none.
 QString keyOf(const SaleInFlight& earlier) { return earlier.idempotencyKey.trimmed(); }
@@ -136,11 +127,21 @@ EarlierPress unreachable(const std::exception_ptr& error) {
   EarlierPress press;
   press.answer = EarlierPress::Answer::askCashier;
   press.doubt = EarlierPress::Doubt::unreachable;
-  press.error = failureTextOf(error);
+  press.error = saleFailureText(error);
   return press;
 }
 
 }  // namespace
+
+QString saleFailureText(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const ApiException& api) {
+    return api.displayMessage();
+  } catch (...) {
+    return ApiJson::messageFor(std::current_exception(), ApiJson::defaultFailureMessage());
+  }
+}
 
 double invoiceBodyLinesTotal(const Json& items) {
   double total = 0;

@@ -137,4 +137,7 @@ QString invoiceNumbersText(const QStringList& invoiceIds);
 // bare status) leaves it open whether it was.
 bool isDefinitelyNotStored(const std::exception_ptr& error);
 
+// The text a failed request of the sale shows: the back end's own message where it sent one.
+QString saleFailureText(const std::exception_ptr& error);
+
 }  // namespace orvo
