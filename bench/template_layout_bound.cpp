@@ -1,4 +1,4 @@
-// Heavy print templates against the UI thread: each shape of fuzz/template_seeds (a 150-line receipt,
+// Heavy print templates against the UI thread: each shape of fuzz/template_shapes (a 150-line receipt,
 // a receipt table of colspan=1000 cells, 10,000 nested lists, 16,000 unclosed divisions, 600 style rules
 // over 4,500 elements, 500 rowspan=1000 cells, a 5,000-pixel font) previewed as the settings card does it
 // and printed as the print service does it, with the event loop turning meanwhile.
@@ -38,12 +38,12 @@ using orvo::PosTemplateHtmlPreview;
 using orvo::TemplateHtmlPage;
 using orvo::TemplateLayoutLane;
 
-const char* const kSeeds[] = {"receipt_150_lines", "colspan_1000",    "nested_lists",    "unclosed_divs",
+const char* const kShapes[] = {"receipt_150_lines", "colspan_1000",    "nested_lists",    "unclosed_divs",
                               "style_rules_600",   "rowspan_500",     "font_size_5000px"};
 
-QString seed(int index) {
-  QFile file(QStringLiteral(ORVO_SOURCE_DIR "/fuzz/template_seeds/%1.html").arg(QLatin1String(kSeeds[index])));
-  if (!file.open(QIODevice::ReadOnly)) qFatal("missing seed %s", kSeeds[index]);
+QString shapeHtml(int index) {
+  QFile file(QStringLiteral(ORVO_SOURCE_DIR "/fuzz/template_shapes/%1.html").arg(QLatin1String(kShapes[index])));
+  if (!file.open(QIODevice::ReadOnly)) qFatal("missing template shape %s", kShapes[index]);
   return QString::fromUtf8(file.readAll());
 }
 
@@ -74,8 +74,8 @@ void waitForIdleLanes() {
 }
 
 void BM_PreviewCard(benchmark::State& state) {
-  const QString html = seed(int(state.range(0)));
-  state.SetLabel(kSeeds[state.range(0)]);
+  const QString html = shapeHtml(int(state.range(0)));
+  state.SetLabel(kShapes[state.range(0)]);
   double longest = 0;
   double outcome = 0;
   bool refused = false;
@@ -107,8 +107,8 @@ QCoro::Task<> printInto(QString html, std::optional<QByteArray>* job, bool* refu
 }
 
 void BM_PrintPage(benchmark::State& state) {
-  const QString html = seed(int(state.range(0)));
-  state.SetLabel(kSeeds[state.range(0)]);
+  const QString html = shapeHtml(int(state.range(0)));
+  state.SetLabel(kShapes[state.range(0)]);
   double longest = 0;
   double outcome = 0;
   bool refused = false;
@@ -135,7 +135,7 @@ void BM_PrintPage(benchmark::State& state) {
 BENCHMARK(BM_PrintPage)->DenseRange(0, 6)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_BareReceiptLayout(benchmark::State& state) {
-  const QString html = seed(0);
+  const QString html = shapeHtml(0);
   for (auto _ : state) {
     QTextDocument document;
     document.setHtml(html);
@@ -150,7 +150,7 @@ void BM_BareReceiptLayout(benchmark::State& state) {
 BENCHMARK(BM_BareReceiptLayout)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void BM_ReceiptPreviewInPlace(benchmark::State& state) {
-  const QString html = seed(0);
+  const QString html = shapeHtml(0);
   for (auto _ : state) benchmark::DoNotOptimize(TemplateHtmlPage::drawPreview(html, TemplateHtmlPage::documentWidth(80), 1.0));
 }
 BENCHMARK(BM_ReceiptPreviewInPlace)->Iterations(3)->Unit(benchmark::kMillisecond);

@@ -1,7 +1,7 @@
 // Fuzzes a print template's HTML through what the program does with it: weighed, brought within the
 // layout limits, drawn as the settings preview draws it and printed as a raster job. Besides crashes and
 // sanitizer reports it fails on a page or a job past its caps, and libFuzzer's -timeout flags a layout the
-// limits leave slow (scripts/fuzz_templates runs it with the seed shapes in fuzz/template_seeds).
+// limits leave slow (scripts/fuzz_templates runs it from the template shapes in fuzz/template_shapes).
 #include <QApplication>
 #include <QDir>
 #include <QFontDatabase>

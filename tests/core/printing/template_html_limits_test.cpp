@@ -25,7 +25,7 @@ QString times(const QString& piece, int count) {
 }
 
 QString seed(const char* name) {
-  QFile file(test::sourcePath(QStringLiteral("fuzz/template_seeds/%1.html").arg(QLatin1String(name))));
+  QFile file(test::sourcePath(QStringLiteral("fuzz/template_shapes/%1.html").arg(QLatin1String(name))));
   EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
   return QString::fromUtf8(file.readAll());
 }
