@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QWidget>
 
@@ -39,10 +40,21 @@ inline bool canTakeClick(QWidget* widget) {
   return hit && (hit == widget || widget->isAncestorOf(hit));
 }
 
-// Scrolls every scroll area the widget sits in until it is in view, as a cashier would.
+// Scrolls every scroll area the widget sits in until it is in view, as a cashier would (also a list
+// whose rows end with it, such as a "load more" row).
 inline void scrollIntoView(QWidget* widget) {
   for (QWidget* up = widget ? widget->parentWidget() : nullptr; up; up = up->parentWidget()) {
-    if (auto* scroll = qobject_cast<QScrollArea*>(up)) scroll->ensureWidgetVisible(widget);
+    if (auto* scroll = qobject_cast<QScrollArea*>(up)) {
+      scroll->ensureWidgetVisible(widget);
+    } else if (auto* area = qobject_cast<QAbstractScrollArea*>(up); area && area->viewport()->isAncestorOf(widget)) {
+      const QRect shown(widget->mapTo(area->viewport(), QPoint(0, 0)), widget->size());
+      QScrollBar* bar = area->verticalScrollBar();
+      if (shown.bottom() >= area->viewport()->height()) {
+        bar->setValue(bar->value() + shown.bottom() + 1 - area->viewport()->height());
+      } else if (shown.top() < 0) {
+        bar->setValue(bar->value() + shown.top());
+      }
+    }
   }
 }
 

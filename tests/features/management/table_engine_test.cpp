@@ -430,6 +430,40 @@ TEST_F(TableEngineTest, AnEmptyListKeepsItsHeaderAndTrailingElement) {
   EXPECT_TRUE(table_->visibleKeys().isEmpty());
 }
 
+// A "load more" row belongs after the last row: it scrolls with the rows and takes nothing from the
+// body's height, so a long list shows it only once scrolled to its end, and a short one right under it.
+TEST_F(TableEngineTest, TheTrailingElementFollowsTheLastRowInsideTheScroll) {
+  QList<QStringList> cells;
+  for (int i = 0; i < 40; ++i) cells.append({QStringLiteral("Item %1").arg(i), QString::number(i)});
+  table_->setSource(rowsOf(cells));
+  auto* more = new QLabel(QStringLiteral("more"));
+  more->setFixedHeight(36);
+  table_->setTrailing(more);
+  QTableView* body = table_->view();
+  ORVO_WAIT_TRUE(more->isVisible());
+  const int footer = table_->footer()->isVisible() ? table_->footer()->height() : 0;
+  EXPECT_EQ(body->geometry().bottom() + 1, table_->height() - footer);
+  EXPECT_TRUE(body->viewport()->isAncestorOf(more));
+  const auto rowBottom = [&](int row) { return body->visualRect(table_->model()->index(row, 0)).bottom() + 1; };
+  EXPECT_GE(more->geometry().top(), body->viewport()->height());  // out of sight below the rows
+  QScrollBar* vertical = body->verticalScrollBar();
+  vertical->setValue(vertical->maximum());
+  ORVO_WAIT_EQ(more->geometry().bottom() + 1, body->viewport()->height());
+  EXPECT_EQ(more->geometry().top(), rowBottom(39));
+  EXPECT_EQ(more->width(), body->viewport()->width());
+
+  // Hidden by its owner it takes no room: the scroll ends at the last row.
+  more->hide();
+  ORVO_WAIT_EQ(vertical->maximum(), body->verticalHeader()->length() - body->viewport()->height());
+  more->show();
+  ORVO_WAIT_EQ(vertical->maximum(), body->verticalHeader()->length() + 36 - body->viewport()->height());
+
+  // A short list shows it right under its rows.
+  table_->setSource(rowsOf({{"Tea", "10"}, {"coffee", "9"}}));
+  ORVO_WAIT_EQ(more->geometry().top(), rowBottom(1));
+  EXPECT_EQ(vertical->maximum(), 0);
+}
+
 TEST_F(TableEngineTest, LabelsAreCutToTheColumnWidthWhereTheTableAsks) {
   table_->setSource(rowsOf({{"Tea", "10"}}));
   QList<ManagementTableColumn> columns = table_->columns();

@@ -131,7 +131,8 @@ TEST_F(CashierSessionsTest, TheSectionPagesByTwentyUntilAllFortyFive) {
   } steps[] = {{40, true}, {45, false}};
   for (const auto& step : steps) {
     ASSERT_TRUE(view->loadMoreButton()->isVisibleTo(view));
-    click(view->loadMoreButton());
+    // The button follows the last row: scrolled to, as a user would.
+    ASSERT_TRUE(clickWhenReady(view->loadMoreButton(), 15000, scrollIntoView));
     ORVO_WAIT_EQ(view->table()->table()->visibleKeys().size(), step.rows);
     ORVO_WAIT_TRUE(!state().isLoadingMore);
     EXPECT_EQ(view->loadMoreButton()->isVisibleTo(view), step.more) << step.rows;

@@ -68,7 +68,8 @@ TEST_F(InvoicesSectionTest, ListsTwentyThenFortyThenAllFortyFive) {
   } steps[] = {{40, true}, {45, false}};
   for (const auto& step : steps) {
     ASSERT_TRUE(view->loadMoreButton()->isVisibleTo(view));
-    click(view->loadMoreButton());
+    // The button follows the last row: scrolled to, as a user would.
+    ASSERT_TRUE(clickWhenReady(view->loadMoreButton(), 15000, scrollIntoView));
     ORVO_WAIT_EQ(invoiceKeys(view).size(), step.rows);
     ORVO_WAIT_TRUE(listIdle());
     EXPECT_EQ(view->countLabel()->text(), QStringLiteral("Invoices: %1").arg(step.rows));

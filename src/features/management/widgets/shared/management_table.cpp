@@ -159,11 +159,15 @@ void ManagementTable::setSelectedKey(const QString& key) {
   view_->viewport()->update();
 }
 
-void ManagementTable::setTrailing(QWidget* trailing) {
-  if (trailing_ == trailing) return;
-  delete trailing_;
-  trailing_ = trailing;
-  if (trailing_) static_cast<QVBoxLayout*>(layout())->insertWidget(1, trailing_);
+void ManagementTable::setTrailing(QWidget* trailing) { view_->setTrailing(trailing); }
+
+QWidget* ManagementTable::trailing() const { return view_->trailing(); }
+
+void ManagementTable::setFooterWidget(QWidget* footer) {
+  if (footerWidget_ == footer) return;
+  delete footerWidget_;
+  footerWidget_ = footer;
+  if (footerWidget_) static_cast<QVBoxLayout*>(layout())->insertWidget(1, footerWidget_);
 }
 
 void ManagementTable::setFooterTexts(const QHash<QString, QString>& texts) {

@@ -121,9 +121,13 @@ public:
   // A footer row under the body, one text per column id, scrolled with the body; an empty map hides it.
   void setFooterTexts(const QHash<QString, QString>& texts);
 
-  // An element shown under the rows (a "load more" row, a note), or none.
+  // An element after the last row, scrolled with the rows (a "load more" row, an end note), or none.
   void setTrailing(QWidget* trailing);
-  QWidget* trailing() const { return trailing_; }
+  QWidget* trailing() const;
+  // A footer of the table's own (totals under their columns) standing under the body, outside its scroll;
+  // it follows the body sideways by itself.
+  void setFooterWidget(QWidget* footer);
+  QWidget* footerWidget() const { return footerWidget_; }
 
   // What is shown now.
   bool isOverflowing() const { return overflowing_; }
@@ -164,7 +168,7 @@ private:
   ManagementTableView* view_;
   ManagementTableHeader* header_;
   ManagementTableFooter* footer_;
-  QWidget* trailing_ = nullptr;
+  QWidget* footerWidget_ = nullptr;
   QString fillColumn_;
   double minimumColumnWidth_ = 48;
   bool shortenLabels_ = false;

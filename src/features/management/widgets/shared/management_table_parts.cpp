@@ -3,6 +3,7 @@
 #include "features/management/widgets/shared/management_table.h"
 #include <QApplication>
 #include <QEvent>
+#include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -346,6 +347,64 @@ ManagementTableView::ManagementTableView(ManagementTable* table) : QTableView(ta
 void ManagementTableView::resizeEvent(QResizeEvent* event) {
   QTableView::resizeEvent(event);
   table_->relayoutColumns();
+  placeTrailing();
+}
+
+void ManagementTableView::setTrailing(QWidget* trailing) {
+  if (trailing_ == trailing) return;
+  if (trailing_) {
+    trailing_->removeEventFilter(this);
+    delete trailing_;
+  }
+  trailing_ = trailing;
+  if (trailing_) {
+    // Hidden by its owner stays hidden; otherwise it shows with the rows.
+    const bool hidden = trailing_->testAttribute(Qt::WA_WState_ExplicitShowHide) && trailing_->isHidden();
+    trailing_->setParent(viewport());
+    if (!hidden) trailing_->show();
+    trailing_->installEventFilter(this);
+  }
+  updateGeometries();
+}
+
+int ManagementTableView::trailingHeight() const {
+  if (!trailing_ || trailing_->isHidden()) return 0;
+  const int width = viewport()->width();
+  const int forWidth = trailing_->hasHeightForWidth() ? trailing_->heightForWidth(width) : -1;
+  const int height = forWidth >= 0 ? forWidth : trailing_->sizeHint().height();
+  return std::max({height, trailing_->minimumHeight(), 0});
+}
+
+void ManagementTableView::updateGeometries() {
+  QTableView::updateGeometries();
+  if (!trailing_) return;
+  // The scroll reaches past the last row by the trailing element's height.
+  const int extent = verticalHeader()->length() + trailingHeight() - viewport()->height();
+  verticalScrollBar()->setRange(0, std::max(0, extent));
+  placeTrailing();
+}
+
+void ManagementTableView::scrollContentsBy(int dx, int dy) {
+  QTableView::scrollContentsBy(dx, dy);
+  placeTrailing();
+}
+
+void ManagementTableView::placeTrailing() {
+  if (!trailing_ || trailing_->isHidden()) return;
+  const int top = verticalHeader()->length() - verticalOffset();
+  trailing_->setGeometry(0, top, viewport()->width(), trailingHeight());
+}
+
+bool ManagementTableView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == trailing_) {
+    switch (event->type()) {
+      case QEvent::Show:
+      case QEvent::Hide:
+      case QEvent::LayoutRequest: updateGeometries(); break;
+      default: break;
+    }
+  }
+  return QTableView::eventFilter(watched, event);
 }
 
 bool ManagementTableView::viewportEvent(QEvent* event) {

@@ -75,16 +75,27 @@ public:
 
   int hoveredRow() const { return hoveredRow_; }
 
+  // An element placed after the last row, inside the body's scroll: the rows scroll up to make room for
+  // it, and it moves with them. It spans the visible width; a hidden one takes no room.
+  void setTrailing(QWidget* trailing);
+  QWidget* trailing() const { return trailing_; }
+
 protected:
   void resizeEvent(QResizeEvent* event) override;
+  void updateGeometries() override;
+  void scrollContentsBy(int dx, int dy) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   bool viewportEvent(QEvent* event) override;
 
 private:
   void setHoveredRow(int row);
+  int trailingHeight() const;
+  void placeTrailing();
 
   ManagementTable* table_;
+  QWidget* trailing_ = nullptr;
   int hoveredRow_ = -1;
 };
 

@@ -240,7 +240,7 @@ ManagementStockView::ManagementStockView(ProviderContainer& container, QWidget* 
   table_->setShortenLabels(true);
   table_->setHeaderFontSizes(11, 11);
   footer_ = new StockSummaryFooter(table_);
-  table_->setTrailing(footer_);
+  table_->setFooterWidget(footer_);
   cl->addWidget(table_, 1);
   groups_ = new DemoGroupList;
   auto* split = new ProductGroupSplit(groups_, content, {.initialLeftWidth = 142, .minLeftWidth = 100, .minRightWidth = 220, .maxLeftFraction = 0.35});
