@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "branch_ops_fixture.h"
+#include "support/program_setup.h"
 #include "support/qcoro_test.h"
 
 namespace orvo::test {
@@ -81,6 +82,7 @@ TEST_F(BranchOpsClientsTest, TerminalRegistrationSendsThisDevicesId) {
 
   deviceId_ = QString();
   backend().clearRequests();
+  useShippedTranslations();
   EXPECT_EQ(failureOf([&] { runTask(terminals_->registerTerminal(QStringLiteral("X"))); }),
             "This device has no id to register with.");
   EXPECT_TRUE(backend().requests().empty());

@@ -302,7 +302,8 @@ TEST_F(RealtimeQrMenuTest, OnlyTodaysQrMenuOrderOfThisBranchPrintsAndOnlyOnce) {
 
 // Invoice numbers are counted per branch: order N handled at one branch (also in a list kept from before
 // the memory held branches) says nothing about order N of the next branch the till works at, which is
-// listed and printed; after a restart it is remembered as that branch's.
+// filed in the bell's inbox beside the first, listed and printed; after a restart it is remembered as that
+// branch's.
 TEST_F(RealtimeQrMenuTest, AnOrderNumberHandledAtOneBranchPrintsWhenTheNextBranchReportsItsOwn) {
   runTask(container().notifier(authProvider).logout());
   signIn(kOwnerEmail, kOwnerPassword);  // company 21: branches 21 and 22
@@ -378,6 +379,13 @@ TEST_F(RealtimeQrMenuTest, AnOrderNumberHandledAtOneBranchPrintsWhenTheNextBranc
   EXPECT_EQ(counter_.jobs().size(), 1);
   ORVO_WAIT_TRUE(!container().read(posTransactionsProvider).invoices.isEmpty());
   EXPECT_EQ(container().read(posTransactionsProvider).invoices.first().id, id);
+  // The inbox outlives the branch switch and lists each branch's order N, newest first.
+  QStringList filed;
+  for (const WaiterNotificationItem& item : inbox()) filed << item.call.id + u'@' + item.call.channel;
+  EXPECT_EQ(filed, (QStringList{"after-22@" + backend::qrMenuChannel(QStringLiteral("22")),
+                                "qr-order:" + id + u'@' + backend::qrMenuChannel(QStringLiteral("22")),
+                                "after-21@" + backend::qrMenuChannel(QStringLiteral("21")),
+                                "qr-order:" + id + u'@' + backend::qrMenuChannel(QStringLiteral("21"))}));
 
   // Started again at branch 22: its order N stays handled.
   container().invalidate(posQrMenuOrdersProvider);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/l10n/translation_loader.h"
+
 namespace orvo {
 
 bool isUnrestrictedRoleName(const std::optional<QString>& name) {
@@ -17,7 +19,7 @@ bool isUnrestrictedAccess(const UserAccess& access) {
 
 QString describeUserAccess(const UserAccess& access) {
   // Nothing is allowed until the access has loaded, so the text says so rather than "using defaults".
-  if (!access.loaded) return QStringLiteral("Access not loaded (nothing is allowed until it loads).");
+  if (!access.loaded) return orvo::tr(QStringLiteral("pos.profile.access_not_loaded"));
   if (isUnrestrictedAccess(access)) {
     return access.allowAll ? QStringLiteral("Full access (admin / unrestricted).")
                            : QStringLiteral("Full access (no branch restrictions).");

@@ -12,8 +12,11 @@ class Clock;
 
 // The one record the realtime client emits for every event of the branch's QR-menu channel: a guest's
 // call for a waiter, or an order paid through the QR menu. Repeated deliveries of one event share an id.
+// An id is the branch's own (a paid order's is its invoice number, counted per branch), so one request is
+// the same id on the same channel.
 struct WaiterCallRequest {
   QString id;
+  QString channel;       // the realtime channel it came on, set by the realtime client; empty when unknown
   QString tableName;     // the title of the call
   QString requestType;   // "assistance" by default, "order" for a paid order
   QString eventName;

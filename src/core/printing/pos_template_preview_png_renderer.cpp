@@ -18,6 +18,7 @@
 #include "core/printing/widget_png_capture.h"
 #include "core/utils/json_readers.h"
 #include "core/utils/json_text_form.h"
+#include "platform/l10n/translation_loader.h"
 
 namespace orvo {
 
@@ -60,7 +61,7 @@ void refuseOversizedTemplate(const std::vector<Json>& items) {
   for (const Json& item : items) {
     rows += countRows(item, 0, PosTemplatePreviewPngRenderer::kMaxTemplateRows - rows);
     if (rows > PosTemplatePreviewPngRenderer::kMaxTemplateRows) {
-      throw PrintRenderError(QStringLiteral("The receipt is too long to print."));
+      throw PrintRenderError(orvo::tr(QStringLiteral("settings.print.receipt_too_long")));
     }
   }
 }
@@ -84,7 +85,7 @@ int checkedPageRows(const TemplateRenderer& page, int logicalWidth, int pixelWid
   const double logicalHeight = std::max(1.0, std::ceil(page.height()));
   const double rows = std::ceil(logicalHeight * (static_cast<double>(pixelWidth) / logicalWidth));
   if (!std::isfinite(rows) || rows > PosTemplatePreviewPngRenderer::kMaxPageRows) {
-    throw PrintRenderError(QStringLiteral("The receipt is too long to print."));
+    throw PrintRenderError(orvo::tr(QStringLiteral("settings.print.receipt_too_long")));
   }
   return static_cast<int>(rows);
 }

@@ -186,7 +186,7 @@ void TemplateHtmlPage::setUp(QTextDocument& document, const QString& html, int w
 
 namespace {
 
-constexpr auto kTooLong = "The receipt is too long to print.";
+QString tooLong() { return orvo::tr(QStringLiteral("settings.print.receipt_too_long")); }
 
 void paint(QTextDocument& document, QPainter& painter) {
   painter.setRenderHint(QPainter::Antialiasing);
@@ -211,7 +211,7 @@ QImage TemplateHtmlPage::render(const QString& html, int paperWidthMm) {
   const int pixelWidth = paper_geometry::pngPixelWidth(paperWidthMm);
   const double scale = static_cast<double>(pixelWidth) / width;
   const double rows = std::ceil(document.size().height() * scale);
-  if (rows > kMaxPageRows) throw PrintRenderError(QString::fromLatin1(kTooLong));
+  if (rows > kMaxPageRows) throw PrintRenderError(tooLong());
   QImage page(pixelWidth, std::max(1, static_cast<int>(rows)), QImage::Format_RGB32);
   page.fill(Qt::white);
   QPainter painter(&page);
@@ -222,7 +222,7 @@ QImage TemplateHtmlPage::render(const QString& html, int paperWidthMm) {
 
 QByteArray TemplateHtmlPage::renderEscPos(const QString& html, int paperWidthMm) {
   QByteArray job = InvoicePngEscPosEncoder::encodeImage(render(html, paperWidthMm), paperWidthMm);
-  if (job.size() > kMaxJobBytes) throw PrintRenderError(QString::fromLatin1(kTooLong));
+  if (job.size() > kMaxJobBytes) throw PrintRenderError(tooLong());
   return job;
 }
 

@@ -7,6 +7,7 @@
 
 #include "platform/async/timeout_exception.h"
 #include "platform/async/with_timeout.h"
+#include "platform/l10n/translation_loader.h"
 #include "platform/system/platform_error.h"
 #include "platform/system/print_queues.h"
 
@@ -27,7 +28,7 @@ QString failureText(std::exception_ptr error, const QString& fallback) {
   } catch (const PlatformError& e) {
     return e.message().trimmed().isEmpty() ? fallback : e.message().trimmed();
   } catch (const TimeoutException&) {
-    return QStringLiteral("The Windows print queue did not answer in time");
+    return orvo::tr(QStringLiteral("settings.print.queue_no_answer"));
   } catch (const std::exception& e) {
     const QString text = QString::fromUtf8(e.what()).trimmed();
     return text.isEmpty() ? fallback : text;

@@ -7,6 +7,7 @@
 #include "core/utils/api_json.h"
 #include "core/utils/json_readers.h"
 #include "core/utils/path_segment.h"
+#include "platform/l10n/translation_loader.h"
 #include "platform/net/http_client.h"
 
 namespace orvo {
@@ -35,7 +36,7 @@ QCoro::Task<std::vector<AddonGroup>> fetchAll(std::shared_ptr<net::HttpClient> h
   for (qint64 page = 1;; ++page) {
     if (page > ListPages::kMaxPages) {
       throw AddonGroupsApiException(
-          QStringLiteral("The addon group list did not end after %1 pages.").arg(ListPages::kMaxPages));
+          orvo::tr(QStringLiteral("pos.addons.list_too_long"), {{QStringLiteral("pages"), ListPages::kMaxPages}}));
     }
     net::QueryItems query{{QStringLiteral("per_page"), QString::number(kGroupsPerPage)},
                           {QStringLiteral("page"), QString::number(page)}};

@@ -5,6 +5,7 @@
 #include "core/services/resource_client.h"
 #include "core/utils/api_json.h"
 #include "core/utils/json_readers.h"
+#include "platform/l10n/translation_loader.h"
 #include "platform/net/http_client.h"
 
 namespace orvo {
@@ -34,7 +35,7 @@ QCoro::Task<QList<PosTerminal>> loadTerminals(HttpPtr http, SessionPtr session) 
 QCoro::Task<PosTerminal> sendRegistration(HttpPtr http, SessionPtr session, QString deviceId, QString name,
                                           QString fallback) {
   const QString path = resource::scopedPath(*session, QStringLiteral("/pos-terminals"));
-  if (deviceId.isEmpty()) throw ApiException(QStringLiteral("This device has no id to register with."));
+  if (deviceId.isEmpty()) throw ApiException(orvo::tr(QStringLiteral("settings.branch_ops.device_id_missing")));
   Json body = Json::object();
   body["name"] = jsonText(name.trimmed());
   body["device_id"] = jsonText(deviceId);

@@ -20,6 +20,7 @@
 #include "core/utils/number_parsing.h"
 #include "core/utils/path_segment.h"
 #include "core/utils/url_origin.h"
+#include "platform/l10n/translation_loader.h"
 #include "platform/net/http_client.h"
 #include "platform/net/http_error.h"
 
@@ -111,7 +112,7 @@ QCoro::Task<std::vector<Product>> fetchProducts(StatePtr state, AddonGroupsById 
   for (int pagesRead = 0;; ++pagesRead) {
     if (pagesRead == ListPages::kMaxPages) {
       throw ProductsApiException(
-          QStringLiteral("The product list did not end after %1 pages.").arg(ListPages::kMaxPages));
+          orvo::tr(QStringLiteral("pos.catalog.list_too_long"), {{QStringLiteral("pages"), ListPages::kMaxPages}}));
     }
     net::HttpRequest request;
     if (next) {

@@ -3,6 +3,7 @@
 #include "core/services/session_storage.h"
 #include "core/utils/api_json.h"
 #include "core/utils/path_segment.h"
+#include "platform/l10n/translation_loader.h"
 #include "platform/net/http_error.h"
 
 namespace orvo::resource {
@@ -24,7 +25,7 @@ QString scopedPath(const SessionStorage& session, const QString& resourcePath) {
 }
 
 QString idSegment(const QString& id) {
-  if (id.isEmpty()) throw ApiException(QStringLiteral("The record id is missing."));
+  if (id.isEmpty()) throw ApiException(orvo::tr(QStringLiteral("common.record_id_missing")));
   return encodePathSegment(id);
 }
 

@@ -7,6 +7,7 @@
 #include "core/services/session_write_error.h"
 #include "core/utils/json.h"
 #include "platform/json/json_text.h"
+#include "platform/l10n/translation_loader.h"
 #include "platform/prefs/preference_store.h"
 #include "platform/secrets/secret_store.h"
 
@@ -54,7 +55,8 @@ QString listText(const QList<Record>& records) {
 QString recordText(const Json& json) { return QString::fromStdString(json.dump()); }
 
 [[noreturn]] void failWrite(const QStringList& keys) {
-  throw SessionWriteError(QStringLiteral("The session could not be saved (%1).").arg(keys.join(QStringLiteral(", "))));
+  throw SessionWriteError(orvo::tr(QStringLiteral("pos.login.session_not_saved"),
+                                   {{QStringLiteral("keys"), keys.join(QStringLiteral(", "))}}));
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 
 #include "core/auth/access_rules.h"
 #include "core/auth/user_access_parser.h"
+#include "platform/l10n/translation_loader.h"
 #include "support/qt_print.h"
+#include "support/test_paths.h"
 
 namespace orvo {
 namespace {
@@ -146,6 +148,8 @@ TEST(AccessRulesTest, UnrestrictedRoleNames) {
 }
 
 TEST(AccessRulesTest, DescribesTheAccessInOneLine) {
+  TranslationLoader::instance().load(test::sourcePath(QStringLiteral("assets")));
+  TranslationLoader::instance().setLanguage(TranslationLoader::kEnglish);
   EXPECT_EQ(describeUserAccess(UserAccess{}), QStringLiteral("Access not loaded (nothing is allowed until it loads)."));
   EXPECT_EQ(describeUserAccess(UserAccessParser::parse(Json::object())),
             QStringLiteral("Full access (admin / unrestricted)."));

@@ -15,11 +15,13 @@
 #include "core/printing/tcp_printer_client.h"
 #include "core/printing/windows_spooler_service.h"
 #include "fake_printer/fake_thermal_printer.h"
+#include "platform/l10n/translation_loader.h"
 #include "platform/system/fake_print_queues.h"
 #include "platform/system/png_page_painter.h"
 #include "printing_test_helpers.h"
 #include "support/esc_pos_decoder.h"
 #include "support/qcoro_test.h"
+#include "support/test_paths.h"
 #include "support/wait_until.h"
 
 namespace orvo {
@@ -222,6 +224,8 @@ TEST_F(SpoolerTest, RawBytesPngPagesAndRefusals) {
 }
 
 TEST_F(SpoolerTest, ASpoolerThatHangsIsGivenUpOn) {
+  TranslationLoader::instance().load(test::sourcePath(QStringLiteral("assets")));
+  TranslationLoader::instance().setLanguage(TranslationLoader::kEnglish);
   queues_->setStalled(true);
   QElapsedTimer clock;
   clock.start();

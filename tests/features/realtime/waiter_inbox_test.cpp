@@ -40,6 +40,42 @@ TEST(WaiterInboxTest, FilesNewestFirstAndKeepsARepeatAsItWas) {
   EXPECT_EQ(container.read(waiterNotificationsProvider).front().call.id, "c");
 }
 
+// Ids are a branch's own (a paid order's is its invoice number): a request is its id on its channel.
+TEST(WaiterInboxTest, TheSameRequestIsTheSameIdOnTheSameChannel) {
+  const QString branch1 = QStringLiteral("private-branches.1.qr-menu");
+  const QString branch2 = QStringLiteral("private-branches.2.qr-menu");
+  struct Case {
+    const char* name;
+    QString firstId, firstChannel, secondId, secondChannel;
+    int entries;
+  };
+  const Case cases[] = {
+      {"same id, same channel", "qr-order:7", branch1, "qr-order:7", branch1, 1},
+      {"same id, other channel", "qr-order:7", branch1, "qr-order:7", branch2, 2},
+      {"same id, channel known and not", "qr-order:7", branch1, "qr-order:7", QString(), 2},
+      {"other ids, same channel", "qr-order:7", branch1, "qr-order:8", branch1, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProviderContainer container;
+    auto& inbox = container.notifier(waiterNotificationsProvider);
+    WaiterCallRequest first = call(c.firstId);
+    first.channel = c.firstChannel;
+    WaiterCallRequest second = call(c.secondId);
+    second.channel = c.secondChannel;
+    inbox.add(first);
+    inbox.markAllRead();
+    inbox.add(second);
+
+    const QList<WaiterNotificationItem> items = container.read(waiterNotificationsProvider);
+    ASSERT_EQ(items.size(), c.entries);
+    EXPECT_EQ(items.front().call, c.entries == 1 ? first : second);
+    EXPECT_EQ(items.back().call, first);
+    EXPECT_TRUE(items.back().read);  // the first keeps its read flag either way
+    EXPECT_EQ(container.read(waiterUnreadCountProvider), c.entries - 1);
+  }
+}
+
 TEST(WaiterInboxTest, KeepsTheFiftyNewest) {
   ProviderContainer container;
   auto& inbox = container.notifier(waiterNotificationsProvider);

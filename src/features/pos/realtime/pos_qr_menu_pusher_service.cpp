@@ -317,8 +317,9 @@ void PosQrMenuPusherService::handleRawEvent(const QString& channel, const Pusher
       qCInfo(lcPusher).noquote() << "[PosQrMenuPusher] paid order dropped: the invoice id is not a number";
       return;
     }
-    const WaiterCallRequest request = bounded(WaiterCallRequest::fromPaidOrder(
+    WaiterCallRequest request = bounded(WaiterCallRequest::fromPaidOrder(
         event.name, order.invoiceId, order.invoice, order.invoiceRef, order.tableId, order.tableName));
+    request.channel = channel;
     if (!rememberRequest(channel, request.id)) {
       qCInfo(lcPusher).noquote() << "[PosQrMenuPusher] duplicate " + request.id;
       return;
@@ -328,7 +329,8 @@ void PosQrMenuPusherService::handleRawEvent(const QString& channel, const Pusher
     deliver(request, channel);
     return;
   }
-  const WaiterCallRequest request = bounded(WaiterCallRequest::fromPusherEvent(event.name, map, event.dataText()));
+  WaiterCallRequest request = bounded(WaiterCallRequest::fromPusherEvent(event.name, map, event.dataText()));
+  request.channel = channel;
   if (!rememberRequest(channel, request.id)) {
     qCInfo(lcPusher).noquote() << "[PosQrMenuPusher] duplicate " + request.id;
     return;

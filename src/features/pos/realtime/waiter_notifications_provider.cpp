@@ -11,7 +11,7 @@ QList<WaiterNotificationItem> WaiterNotificationsNotifier::build(Ref&) { return 
 void WaiterNotificationsNotifier::add(const WaiterCallRequest& call) {
   const QList<WaiterNotificationItem> current = state();
   for (const WaiterNotificationItem& item : current) {
-    if (item.call.id == call.id) return;
+    if (item.call.id == call.id && item.call.channel == call.channel) return;
   }
   QList<WaiterNotificationItem> next;
   next.reserve(std::min<qsizetype>(current.size() + 1, kMaxEntries));

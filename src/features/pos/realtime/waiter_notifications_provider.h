@@ -1,8 +1,9 @@
 #pragma once
 
 // The waiter-call inbox: every request from the realtime channel (a waiter call or a paid QR-menu order),
-// newest first, at most 50, each request id once. It lives in memory only, from the program's start to its
-// end: a change of company, branch or user does not empty it.
+// newest first, at most 50, each request once. A request is its id on the channel it came on: ids are the
+// branch's own, and the inbox outlives a change of company, branch or user (it lives in memory only, from
+// the program's start to its end), so the next branch's order N is not the earlier branch's order N.
 #include <QDateTime>
 #include <QList>
 
@@ -26,7 +27,8 @@ public:
 
   QList<WaiterNotificationItem> build(Ref& ref) override;
 
-  // Files the request in front, unread; a request id already in the inbox changes nothing.
+  // Files the request in front, unread; the same id from the same channel already in the inbox changes
+  // nothing.
   void add(const WaiterCallRequest& call);
   void markAllRead();
   void clear();
