@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 
 #include <optional>
+#include <utility>
 #include <string>
 
 namespace orvo {
@@ -94,16 +95,27 @@ QString TranslationLoader::normalizeLanguage(const QString& code) {
 
 void TranslationLoader::load(const QString& assetsDir) {
   const QDir folder(QDir(assetsDir).filePath(QStringLiteral("translations")));
-  english_ = readTable(folder.filePath(kEnglish + QStringLiteral(".json")));
-  arabic_ = readTable(folder.filePath(kArabic + QStringLiteral(".json")));
+  json english = readTable(folder.filePath(kEnglish + QStringLiteral(".json")));
+  json arabic = readTable(folder.filePath(kArabic + QStringLiteral(".json")));
+  const QWriteLocker locked(&lock_);
+  english_ = std::move(english);
+  arabic_ = std::move(arabic);
 }
 
 void TranslationLoader::setLanguage(const QString& code) {
   const QString next = normalizeLanguage(code);
   QGuiApplication::setLayoutDirection(next == kArabic ? Qt::RightToLeft : Qt::LeftToRight);
-  if (next == language_) return;
-  language_ = next;
-  Q_EMIT languageChanged(language_);
+  {
+    const QWriteLocker locked(&lock_);
+    if (next == language_) return;
+    language_ = next;
+  }
+  Q_EMIT languageChanged(next);
+}
+
+QString TranslationLoader::language() const {
+  const QReadLocker locked(&lock_);
+  return language_;
 }
 
 const nlohmann::json& TranslationLoader::tableFor(const QString& code) const {
@@ -112,7 +124,11 @@ const nlohmann::json& TranslationLoader::tableFor(const QString& code) const {
 
 QString TranslationLoader::translate(const QString& key, const QVariantMap& args) const {
   // Only the current language's file: a key it lacks shows as the key itself, so a missing text is seen.
-  const std::optional<QString> text = lookUp(tableFor(language_), key);
+  std::optional<QString> text;
+  {
+    const QReadLocker locked(&lock_);
+    text = lookUp(tableFor(language_), key);
+  }
   if (!text) return key;
   return fillArguments(*text, args);
 }

@@ -3,6 +3,7 @@
 // Looks visible texts up by translation key in one JSON file per language and keeps the application's
 // layout direction in step with the language (right to left for Arabic).
 #include <QObject>
+#include <QReadWriteLock>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -35,11 +36,12 @@ class TranslationLoader : public QObject {
   // Switches to the language (unknown codes give English), sets the application's layout direction
   // and emits languageChanged when the language actually changed.
   void setLanguage(const QString& code);
-  QString language() const { return language_; }
-  bool isRightToLeft() const { return language_ == kArabic; }
+  QString language() const;
+  bool isRightToLeft() const { return language() == kArabic; }
 
   // The text under `key` in the current language's file, else the key itself (there is no fallback to
-  // English); every "{name}" whose name is in `args` is replaced by that argument's text.
+  // English); every "{name}" whose name is in `args` is replaced by that argument's text. Safe from any
+  // thread (a receipt laid out on a worker reports its failures in the current language).
   QString translate(const QString& key, const QVariantMap& args = {}) const;
 
  Q_SIGNALS:
@@ -48,6 +50,7 @@ class TranslationLoader : public QObject {
  private:
   const nlohmann::json& tableFor(const QString& code) const;
 
+  mutable QReadWriteLock lock_;  // guards the tables and the language
   nlohmann::json english_ = nlohmann::json::object();
   nlohmann::json arabic_ = nlohmann::json::object();
   QString language_ = kEnglish;
