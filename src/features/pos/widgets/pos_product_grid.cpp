@@ -100,6 +100,12 @@ void PosProductGrid::setModernColumns(int columns, bool narrow) {
   relayout();
 }
 
+void PosProductGrid::setModernMinimumCardWidth(double width) {
+  if (modernMinimumCard_ == width) return;
+  modernMinimumCard_ = width;
+  relayout();
+}
+
 void PosProductGrid::setPhoneGrid(bool phone) {
   if (phone_ == phone) return;
   phone_ = phone;
@@ -133,7 +139,11 @@ int PosProductGrid::cellCount() const { return productCount() + (backTile_ ? 1 :
 
 int PosProductGrid::columns() const {
   if (phone_) return 3;
-  return modernColumns_ > 0 ? modernColumns_ : columnsFor(viewport()->width(), tileWidth_);
+  if (modernColumns_ <= 0) return columnsFor(viewport()->width(), tileWidth_);
+  if (modernMinimumCard_ <= 0) return modernColumns_;
+  const double room = std::max(0.0, viewport()->width() - 2 * padding_);
+  const int fit = static_cast<int>((room + spacing_) / (modernMinimumCard_ + spacing_));
+  return std::clamp(fit, 1, modernColumns_);
 }
 
 double PosProductGrid::rowHeight() const {

@@ -49,6 +49,9 @@ public:
   // wide plus 62 for the text, 10 apart inside a padding of 12 (8 and 8 when narrow). Zero columns go
   // back to the tile-width grid.
   void setModernColumns(int columns, bool narrow);
+  // While above 0, the modern grid shows fewer columns (one at least) rather than cards narrower than
+  // this; 0 keeps the given count whatever the width.
+  void setModernMinimumCardWidth(double width);
   bool isModern() const { return modernColumns_ > 0; }
   // The phone layout's grid: 3 columns 6 apart inside a margin of 8, each cell its width plus 49.3 tall,
   // drawn in the classic look.
@@ -129,6 +132,7 @@ private:
   bool backTile_ = false;
   double tileWidth_ = 108;
   int modernColumns_ = 0;
+  double modernMinimumCard_ = 0;
   bool phone_ = false;
   double padding_ = 4;
   double spacing_ = 2;
