@@ -56,6 +56,10 @@ PosProductGrid::PosProductGrid(QWidget* parent) : QAbstractScrollArea(parent) {
     if (const Product* product = productAtCell(pressed_)) Q_EMIT productCustomized(*product);
   });
   connect(&ProductImageCache::instance(), &ProductImageCache::settled, this, &PosProductGrid::onImageSettled);
+  // The rings of pictures still arriving show how far they are (the cache says so a few times a second).
+  connect(&ProductImageCache::instance(), &ProductImageCache::progressed, this, [this] {
+    if (isVisible()) viewport()->update();
+  });
   connect(&LookChanges::instance(), &LookChanges::changed, viewport(), qOverload<>(&QWidget::update));
 }
 
@@ -323,9 +327,19 @@ void PosProductGrid::paintPicture(QPainter& p, const QRectF& box, const Product&
         break;
       }
       case ProductImageCache::Status::loading: {
+        // With the picture's size known, the ring fills clockwise from the top as it arrives, over a pale
+        // track; else an open ring that says only "loading".
         const double ring = std::min(18.0, symbol);
-        p.setPen(QPen(c.primary, 2, Qt::SolidLine, Qt::RoundCap));
-        p.drawArc(QRectF(box.center().x() - ring / 2, box.center().y() - ring / 2, ring, ring), 90 * 16, -270 * 16);
+        const QRectF ringBox(box.center().x() - ring / 2, box.center().y() - ring / 2, ring, ring);
+        if (const std::optional<double> fraction = ProductImageCache::instance().progress(url)) {
+          p.setPen(QPen(c.border, 2));
+          p.drawEllipse(ringBox);
+          p.setPen(QPen(c.primary, 2, Qt::SolidLine, Qt::RoundCap));
+          p.drawArc(ringBox, 90 * 16, -qRound(*fraction * 360 * 16));
+        } else {
+          p.setPen(QPen(c.primary, 2, Qt::SolidLine, Qt::RoundCap));
+          p.drawArc(ringBox, 90 * 16, -270 * 16);
+        }
         break;
       }
       case ProductImageCache::Status::failed:
