@@ -166,13 +166,15 @@ void PosPrintBlockImageLoader::clearCache() { imageCache().clear(); }
 
 qint64 PosPrintBlockImageLoader::cachedBytes() { return imageCache().bytes(); }
 
-QCoro::Task<std::optional<QByteArray>> PosPrintBlockImageLoader::fetchImageBytes(QString address) {
+QCoro::Task<std::optional<QByteArray>> PosPrintBlockImageLoader::fetchImageBytes(
+    QString address, std::function<void(qint64 received, qint64 total)> progress) {
   const QUrl url(address);
   if (!isAllowedUrl(url)) co_return std::nullopt;
   std::optional<QByteArray> result;
   try {
     net::HttpRequest request;
     request.path = url.toString(QUrl::FullyEncoded);
+    request.progress = std::move(progress);
     const net::HttpResponse response = co_await imageClient().send(std::move(request));
     // A redirect must not have led somewhere an image may not come from.
     if (isAllowedUrl(response.url.isEmpty() ? url : response.url) && !response.body.isEmpty() &&

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -37,8 +38,10 @@ public:
   static QCoro::Task<std::optional<QImage>> loadForBlock(Json block, int paperWidthMm);
 
   // The bytes behind an address, or nothing (refused address, failure, status outside 2xx, empty body,
-  // more than kMaxImageBytes). Never throws.
-  static QCoro::Task<std::optional<QByteArray>> fetchImageBytes(QString url);
+  // more than kMaxImageBytes). Never throws. `progress` is told how much has arrived as it arrives (the
+  // bytes so far and the announced size, -1 without one).
+  static QCoro::Task<std::optional<QByteArray>> fetchImageBytes(
+      QString url, std::function<void(qint64 received, qint64 total)> progress = {});
 
   // https anywhere, or any scheme under the API's storage address (same origin, path under "/storage/").
   static bool isAllowedUrl(const QUrl& url);

@@ -13,11 +13,6 @@ namespace orvo::net {
 
 namespace {
 
-bool hasSuccessStatus(const QNetworkReply& reply) {
-  const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-  return status >= 200 && status < 300;
-}
-
 // Writes the body of a 2xx answer to the save file, up to the download cap; keeps any other answer's body
 // for the error, up to the answer cap.
 class FileSink final : public detail::BodySink {
@@ -29,7 +24,7 @@ public:
     other_.clear();
     reply->setReadBufferSize(detail::kReadAheadBytes);
     QObject::connect(reply, &QNetworkReply::metaDataChanged, watch, [this, reply, watch] {
-      const bool success = hasSuccessStatus(*reply);
+      const bool success = detail::hasSuccessStatus(*reply);
       if (detail::announcesMoreThan(*reply, success ? maxFileBytes_ : maxOtherBytes_)) refuse(watch, success);
     });
     QObject::connect(reply, &QNetworkReply::readyRead, watch, [this, reply, watch] { pump(*reply, watch); });
@@ -37,7 +32,7 @@ public:
 
   QByteArray finish(QNetworkReply* reply) override {
     pump(*reply, nullptr);
-    return hasSuccessStatus(*reply) ? QByteArray() : std::exchange(other_, {});
+    return detail::hasSuccessStatus(*reply) ? QByteArray() : std::exchange(other_, {});
   }
 
   bool writeFailed() const { return writeFailed_; }
@@ -47,7 +42,7 @@ private:
   void pump(QNetworkReply& reply, detail::ReplyWatch* watch) {
     if (refused_ || writeFailed_) return;
     const QByteArray chunk = reply.readAll();
-    if (!hasSuccessStatus(reply)) {
+    if (!detail::hasSuccessStatus(reply)) {
       other_ += chunk;
       if (other_.size() > maxOtherBytes_) refuse(watch, false);
       return;
@@ -63,7 +58,7 @@ private:
       return;
     }
     received_ += chunk.size();
-    if (progress_) progress_(received_, totalOf(reply));
+    if (progress_) progress_(received_, detail::announcedBodySize(reply));
   }
 
   void refuse(detail::ReplyWatch* watch, bool download) {
@@ -72,14 +67,6 @@ private:
     if (watch) {
       watch->abortWith(HttpErrorKind::Unknown, detail::tooLargeMessage(download ? maxFileBytes_ : maxOtherBytes_, download));
     }
-  }
-
-  // The announced size, or -1 when it is unknown or counts compressed bytes.
-  static qint64 totalOf(const QNetworkReply& reply) {
-    const QByteArray encoding = reply.rawHeader("Content-Encoding").trimmed().toLower();
-    if (!encoding.isEmpty() && encoding != "identity") return -1;
-    const QVariant length = reply.header(QNetworkRequest::ContentLengthHeader);
-    return length.isValid() ? length.toLongLong() : -1;
   }
 
   QSaveFile& file_;

@@ -138,10 +138,12 @@ QNetworkReply* startReply(QNetworkAccessManager& manager, const QNetworkRequest&
   return manager.sendCustomRequest(request, verb, body);
 }
 
-// Keeps an answer's body in memory, refusing one longer than the cap as soon as it says so or sends it.
+// Keeps an answer's body in memory, refusing one longer than the cap as soon as it says so or sends it,
+// and tells `progress` how much of a 2xx answer has arrived.
 class MemorySink final : public BodySink {
 public:
-  explicit MemorySink(qint64 maxBytes) : maxBytes_(maxBytes) {}
+  MemorySink(qint64 maxBytes, std::function<void(qint64, qint64)> progress)
+      : maxBytes_(maxBytes), progress_(std::move(progress)) {}
 
   void attach(QNetworkReply* reply, ReplyWatch* watch) override {
     bytes_.clear();
@@ -160,8 +162,13 @@ public:
 private:
   void pump(QNetworkReply& reply, ReplyWatch* watch) {
     if (refused_) return;
-    bytes_ += reply.readAll();
-    if (bytes_.size() > maxBytes_) refuse(watch);
+    const QByteArray chunk = reply.readAll();
+    bytes_ += chunk;
+    if (bytes_.size() > maxBytes_) {
+      refuse(watch);
+      return;
+    }
+    if (progress_ && !chunk.isEmpty() && hasSuccessStatus(reply)) progress_(bytes_.size(), announcedBodySize(reply));
   }
 
   void refuse(ReplyWatch* watch) {
@@ -171,6 +178,7 @@ private:
   }
 
   qint64 maxBytes_;
+  std::function<void(qint64, qint64)> progress_;
   QByteArray bytes_;
   bool refused_ = false;
 };
@@ -305,6 +313,18 @@ bool announcesMoreThan(const QNetworkReply& reply, qint64 maxBytes) {
   return length.isValid() && length.toLongLong() > maxBytes;
 }
 
+qint64 announcedBodySize(const QNetworkReply& reply) {
+  const QByteArray encoding = reply.rawHeader("Content-Encoding").trimmed().toLower();
+  if (!encoding.isEmpty() && encoding != "identity") return -1;
+  const QVariant length = reply.header(QNetworkRequest::ContentLengthHeader);
+  return length.isValid() ? length.toLongLong() : -1;
+}
+
+bool hasSuccessStatus(const QNetworkReply& reply) {
+  const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+  return status >= 200 && status < 300;
+}
+
 QUrl resolveUrl(const QString& baseUrl, const QString& path, const QueryItems& query) {
   const bool absolute = path.startsWith(u"http://", Qt::CaseInsensitive) ||
                         path.startsWith(u"https://", Qt::CaseInsensitive);
@@ -338,7 +358,7 @@ QCoro::Task<HttpResponse> runExchange(ExchangeContext context, HttpRequest reque
   if (const auto total = context.options.timeouts.overriddenBy(original.timeouts).total) deadline.emplace(*total);
   const qint64 maxAnswerBytes = std::min(context.options.maxAnswerBytes,
                                          original.maxAnswerBytes.value_or(context.options.maxAnswerBytes));
-  MemorySink memory(maxAnswerBytes);
+  MemorySink memory(maxAnswerBytes, original.progress);
   if (!sink) sink = &memory;
 
   for (int redirects = 0;; ++redirects) {

@@ -51,6 +51,10 @@ inline constexpr qint64 kReadAheadBytes = 1024 * 1024;
 QString tooLargeMessage(qint64 maxBytes, bool download);
 // Whether the reply announces (Content-Length) more than `maxBytes`.
 bool announcesMoreThan(const QNetworkReply& reply, qint64 maxBytes);
+// The body's size as the reply announces it, or -1 when it announces none or counts compressed bytes.
+qint64 announcedBodySize(const QNetworkReply& reply);
+// Whether the reply's status is 2xx.
+bool hasSuccessStatus(const QNetworkReply& reply);
 
 // The absolute URL of a request: its path when that is an absolute http(s) URL, else base URL +
 // path, with the query items percent-encoded and appended. Throws HttpError Unknown when that

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -38,6 +39,9 @@ struct HttpRequest {
   // failure reaches the caller instead (ConnectionError), who can find out what became of the request.
   // For a request with a body only; its send limit is then measured less closely.
   bool sendOnce = false;
+  // Told as the body of a 2xx answer arrives: the bytes so far and the size the answer announced, or -1
+  // when it announced none (or only a compressed size). Not called for the bodies of other answers.
+  std::function<void(qint64 received, qint64 total)> progress;
 
   // The absolute URL this request goes to (base URL, path and query). Set by the client before the
   // interceptors run; whatever it holds after them is what is requested.

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QSignalSpy>
+#include <QTextLayout>
 
 #include "features/pos/modern/pos_modern_catalogue.h"
 #include "features/pos/modern/pos_modern_order_tabs_bar.h"
@@ -44,6 +45,23 @@ void PrintTo(const ScreenCase& c, std::ostream* out) {
 std::string caseName(const ::testing::TestParamInfo<ScreenCase>& info) {
   return std::string(info.param.language) + "_" + std::to_string(info.param.size.width()) + "x" +
          std::to_string(info.param.size.height());
+}
+
+// How many lines `text` takes `width` wide, wrapped at word boundaries (inside a word only when it is
+// wider than the line).
+int linesFor(const QString& text, const QFont& font, int width) {
+  QTextLayout layout(text, font);
+  QTextOption option;
+  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  layout.setTextOption(option);
+  int lines = 0;
+  layout.beginLayout();
+  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    line.setLineWidth(std::max(1, width));
+    ++lines;
+  }
+  layout.endLayout();
+  return lines;
 }
 
 // The box of `widget` in `area`'s coordinates.
@@ -195,10 +213,9 @@ TEST_P(ModernLayout, EverySellingControlIsInsideTheWindowAndTheCartShowsFourLine
 }
 
 // Lines as a cashier rings them up: products sold by their packaging (its unit shows under the name),
-// three with long names, one with a note. Every name is read whole at the cart's starting width, a note
+// three with long names, one with a note. Every name is read whole at the cart's starting width (on one
+// line on a desktop screen, on at most two in a phone-sized window, where the cart is slim), a note
 // wraps across the line rather than a word a line, and four lines show above the footer.
-// The same at a phone-sized window as well, where the modern screen's cart is at its narrowest (its
-// names are cut there: the picture is for a person to look at).
 class ModernCartNames : public ModernLayout {};
 
 TEST_P(ModernCartNames, LongNamesAreReadWholeAndFourPackagedLinesShow) {
@@ -235,15 +252,27 @@ TEST_P(ModernCartNames, LongNamesAreReadWholeAndFourPackagedLinesShow) {
   ORVO_WAIT_TRUE(cart()->lineRow(lines.first().id) != nullptr && cart()->lineRow(lines.last().id) != nullptr);
   ASSERT_TRUE(test::waitUntilStill(window_.get()));
   const bool desktop = !posModernNarrow(GetParam().size.width());
-  if (desktop) {
-    EXPECT_TRUE(totalsAndRemoveMarksInView());
+  EXPECT_TRUE(totalsAndRemoveMarksInView());
+  if (!desktop) {
+    // The catalogue beside the cart shows fewer columns rather than cards too narrow to read.
+    EXPECT_LT(grid()->columns(), posModernGridColumns(6, 90));
+    EXPECT_TRUE(grid()->columns() == 1 || grid()->cellRect(0).width() >= kPosModernCrowdedCardMin)
+        << grid()->columns() << " columns of " << grid()->cellRect(0).width();
   }
   for (const CartLine& line : lines) {
-    if (!desktop) break;
     QWidget* row = cart()->lineRow(line.id);
     auto* name = row->findChild<ElidedLabel*>(QStringLiteral("name"));
     ASSERT_NE(name, nullptr);
-    EXPECT_EQ(name->shownText(), name->text()) << "cut to " << name->shownText().toStdString();
+    // Read whole: the name's width takes it in at most two lines, and the label is tall enough for them.
+    const int needed = linesFor(name->text(), name->font(), name->contentsRect().width());
+    EXPECT_LE(needed, 2) << name->text().toStdString() << " in " << name->contentsRect().width();
+    const QFontMetrics metrics = name->fontMetrics();
+    EXPECT_GE(name->contentsRect().height(), (needed - 1) * metrics.lineSpacing() + metrics.ascent())
+        << name->text().toStdString() << " needs " << needed << " lines";
+    EXPECT_LE(boxIn(name, row).right(), row->width() - 1);
+    if (desktop) {
+      EXPECT_EQ(name->shownText(), name->text()) << "cut to " << name->shownText().toStdString();
+    }
     for (const char* part : {"unit", "price"}) {
       auto* label = row->findChild<ElidedLabel*>(QLatin1String(part));
       EXPECT_TRUE(label->isVisible() && !label->text().isEmpty() && label->shownText() == label->text())

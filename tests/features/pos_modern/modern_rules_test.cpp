@@ -21,9 +21,13 @@ TEST(ModernRules, SplitBoundsByWorkingWidth) {
       {1000, false, 280, 550, 360},  // wide: 0.55 × 1000 caps the maximum
       {1400, false, 280, 560, 360},
       {500, true, 190, 220, 220},    // narrow: 0.44 × 500 caps the maximum
-      {320, false, 160, 184, 180},   // the rule's bounds cross below ~421: the lower bound wins
-      {320, true, 160, 184, 180},
-      {421, false, 160, 231.55, 261},
+      // Below ~421 the rule's bounds cross: the cart may take a slim line's 250 while the catalogue keeps
+      // 140, and never less than its lower bound and 24 more.
+      {396, true, 160, 250, 146},    // a window 420 wide
+      {421, false, 160, 250, 171},
+      {320, false, 160, 184, 136},
+      {320, true, 160, 184, 136},
+      {422, false, 160.36, 232.1, 261.64},  // the rule's own bounds again
   };
   for (const Case& c : cases) {
     const PosModernSplitBounds b = posModernSplitBoundsForWorking(c.working, c.narrow);

@@ -231,6 +231,45 @@ TEST_F(UserProfileTest, AFailedRefreshKeepsTheUserAndShowsWhyInEachLook) {
   }
 }
 
+// Which way an arrow icon points: the side of its centre that holds more of its ink (the head's two
+// strokes lie on the side it points to); -1 left, 1 right.
+int pointingSide(const QIcon& icon, const QSize& size) {
+  const QImage image = icon.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32);
+  double left = 0;
+  double right = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      const int alpha = qAlpha(image.pixel(x, y));
+      (2 * x < image.width() ? left : right) += alpha;
+    }
+  }
+  return left > right ? -1 : 1;
+}
+
+TEST_F(UserProfileTest, TheClassicBackArrowPointsToTheStartEdgeInEachLanguage) {
+  useLook(false);
+  for (const QString& language : {QStringLiteral("en"), QStringLiteral("ar")}) {
+    SCOPED_TRACE(language.toStdString());
+    const bool rtl = language == QStringLiteral("ar");
+    openProfile(language);
+    ASSERT_FALSE(HasFatalFailure());
+    auto* back = profile()->findChild<QToolButton*>(QStringLiteral("userProfileBack"));
+    auto* title = profile()->findChild<QLabel*>(QStringLiteral("userProfileTitle"));
+    ASSERT_NE(back, nullptr);
+    ASSERT_NE(title, nullptr);
+    ORVO_WAIT_TRUE(back->isVisible() && back->width() > 0);
+    // At the start edge, before the title, and pointing out of the page that way.
+    const int backX = back->mapTo(profile(), QPoint(0, 0)).x();
+    const int titleX = title->mapTo(profile(), QPoint(0, 0)).x();
+    EXPECT_EQ(backX > titleX, rtl);
+    EXPECT_EQ(pointingSide(back->icon(), back->iconSize()), rtl ? 1 : -1);
+    Q_EMIT profile()->closeRequested();
+    ORVO_WAIT_TRUE(opening_.done());
+    routes_.reset();
+    window_.reset();
+  }
+}
+
 TEST_F(UserProfileTest, PicturesInBothLooksAndLanguages) {
   for (const bool modern : {false, true}) {
     for (const QString& language : {QStringLiteral("en"), QStringLiteral("ar")}) {

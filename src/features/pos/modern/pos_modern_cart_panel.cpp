@@ -96,6 +96,76 @@ private:
   }
 };
 
+// A line's product name: one line cut with an ellipsis, or, in a slim cart, wrapped at word boundaries
+// over up to two lines, the second cut with an ellipsis when the name needs more.
+class NameLabel : public ElidedLabel {
+public:
+  explicit NameLabel(QWidget* parent) : ElidedLabel(QString(), parent) {}
+
+  void setMaxLines(int lines) {
+    if (lines == maxLines_) return;
+    maxLines_ = lines;
+    updateGeometry();
+    update();
+  }
+  bool hasHeightForWidth() const override { return maxLines_ > 1; }
+  int heightForWidth(int width) const override {
+    if (maxLines_ <= 1) return ElidedLabel::heightForWidth(width);
+    const int lines = std::max<int>(1, static_cast<int>(shownLines(width).size()));
+    return lines * fontMetrics().lineSpacing();
+  }
+  QSize minimumSizeHint() const override {
+    const QSize one = ElidedLabel::minimumSizeHint();
+    return maxLines_ > 1 ? QSize(one.width(), heightForWidth(std::max(1, width()))) : one;
+  }
+
+protected:
+  void paintEvent(QPaintEvent* event) override {
+    if (maxLines_ <= 1) {
+      ElidedLabel::paintEvent(event);
+      return;
+    }
+    QPainter painter(this);
+    painter.setPen(palette().color(foregroundRole()));
+    const Qt::Alignment horizontal =
+        QStyle::visualAlignment(layoutDirection(), alignment()) & Qt::AlignHorizontal_Mask;
+    const int direction = text().isRightToLeft() ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight;
+    const QRect box = contentsRect();
+    const int step = fontMetrics().lineSpacing();
+    int y = box.top();
+    for (const QString& line : shownLines(box.width())) {
+      painter.drawText(QRect(box.left(), y, box.width(), step),
+                       static_cast<int>(horizontal | Qt::AlignVCenter | Qt::AlignAbsolute) | direction, line);
+      y += step;
+    }
+  }
+
+private:
+  // The lines the name takes `width` wide, the last cut with an ellipsis when more would follow.
+  QStringList shownLines(int width) const {
+    const QString whole = text();
+    QTextLayout layout(whole, font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setTextDirection(whole.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+      line.setLineWidth(std::max(1, width));
+      if (lines.size() == maxLines_ - 1) {
+        lines << fontMetrics().elidedText(whole.mid(line.textStart()).trimmed(), Qt::ElideRight, std::max(1, width));
+        break;
+      }
+      lines << whole.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return lines;
+  }
+
+  int maxLines_ = 1;
+};
+
 void styleLabel(QLabel* label, int px, const char* role, bool bold = false) {
   if (role) label->setProperty("role", QString::fromLatin1(role));
   QFont f = label->font();
@@ -135,6 +205,22 @@ public:
   }
 
   CartLine line;
+  // The unit, price and discount badge sit in `details`, a line of their own under the name, in a slim
+  // cart; else at the start of `controls`, before the quantity steps.
+  QHBoxLayout* details = nullptr;
+  QHBoxLayout* controls = nullptr;
+
+  void setSlim(bool slim) {
+    QWidget* parts[] = {findChild<QWidget*>(QStringLiteral("unit")), findChild<QWidget*>(QStringLiteral("price")),
+                        findChild<QWidget*>(QStringLiteral("discount"))};
+    QHBoxLayout* to = slim ? details : controls;
+    for (QWidget* part : parts) {
+      details->removeWidget(part);
+      controls->removeWidget(part);
+    }
+    for (int i = 0; i < 3; ++i) to->insertWidget(i, parts[i]);
+    findChild<NameLabel*>(QStringLiteral("name"))->setMaxLines(slim ? 2 : 1);
+  }
 
   bool selected() const { return selected_; }
   // The highlight fades in or out over 120 ms on a shown row; a row not yet shown takes it at once.
@@ -520,6 +606,13 @@ void PosModernCartPanel::paintEvent(QPaintEvent*) {
 void PosModernCartPanel::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   applyCompact(height() < kCompactBelow);
+  applySlim(width() < kSlimBelow);
+}
+
+void PosModernCartPanel::applySlim(bool slim) {
+  if (slim == slim_) return;
+  slim_ = slim;
+  for (QWidget* row : std::as_const(rows_)) static_cast<CartLineRow*>(row)->setSlim(slim);
 }
 
 void PosModernCartPanel::applyCompact(bool compact) {
@@ -594,13 +687,20 @@ QWidget* PosModernCartPanel::makeRow(const CartLine& line) {
   //   | Grilled Halloumi Vegetable Platter              |
   //   | No onions, the sauce on the side please         |
   //   | Piece  14.95 × 1   [-10%]   (-) 1 (+)  14.95  x  |
+  //
+  // In a slim cart the name may take two lines, and the unit and price a line of their own:
+  //
+  //   | Grilled Halloumi Vegetable      |
+  //   | Platter                         |
+  //   | Piece  14.95 × 1   [-10%]       |
+  //   |           (-) 1 (+)  14.95  x   |
   auto* row = new CartLineRow(this, list_);
   row->setObjectName(QStringLiteral("posModernCartLine_") + line.id);
   auto* layout = new QVBoxLayout(row);
   const int v = rowMargin(compact_);
   layout->setContentsMargins(10, v, 6, v);
   layout->setSpacing(1);
-  auto* name = new ElidedLabel(QString(), row);
+  auto* name = new NameLabel(row);
   styleLabel(name, 13, "strong", true);
   name->setObjectName(QStringLiteral("name"));
   auto* note = new WrappingLabel(row);
@@ -611,6 +711,10 @@ QWidget* PosModernCartPanel::makeRow(const CartLine& line) {
   addons->setObjectName(QStringLiteral("addons"));
   for (QLabel* label : std::initializer_list<QLabel*>{name, note, addons}) layout->addWidget(label);
 
+  auto* details = new QHBoxLayout;
+  details->setSpacing(6);
+  details->addStretch(1);
+  layout->addLayout(details);
   auto* controls = new QHBoxLayout;
   controls->setSpacing(6);
   auto* unit = new ElidedLabel(QString(), row);
@@ -647,6 +751,9 @@ QWidget* PosModernCartPanel::makeRow(const CartLine& line) {
   connect(remove, &PosTileButton::tapped, this, [this, id] { Q_EMIT deleteLine(id); });
   controls->addWidget(remove);
   layout->addLayout(controls);
+  row->details = details;
+  row->controls = controls;
+  if (slim_) row->setSlim(true);
   return row;
 }
 

@@ -110,6 +110,9 @@ public:
   // other than the total side by side and closer lines, so a short counter screen still shows several
   // cart lines above the footer.
   static constexpr int kCompactBelow = 600;
+  // Below this width the panel is slim: a line's name may take two lines, and its unit and price a line
+  // of their own above the quantity steps, so that a narrow window's cart is still read.
+  static constexpr int kSlimBelow = 280;
 
   PosModernCartPanel(ProviderContainer& container, QWidget* parent = nullptr);
 
@@ -134,6 +137,7 @@ public:
   PosCustomerDiscountBar* discountBar() const { return discountBar_; }
   QList<QCheckBox*> printOptions() const;
   bool isCompact() const { return compact_; }
+  bool isSlim() const { return slim_; }
 
 Q_SIGNALS:
   void selectLine(const QString& id);
@@ -156,6 +160,7 @@ protected:
 
 private:
   void applyCompact(bool compact);
+  void applySlim(bool slim);
   void placeTotals();
   QWidget* makeRow(const CartLine& line);
   void updateRow(QWidget* row, const CartLine& line, bool selected);
@@ -165,6 +170,7 @@ private:
   ProviderContainer& container_;
   PosModernCartInputs in_;
   bool compact_ = false;
+  bool slim_ = false;
   QVBoxLayout* column_;
   QLabel* avatar_;
   QLabel* title_;

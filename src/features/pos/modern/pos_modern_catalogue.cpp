@@ -252,6 +252,10 @@ void PosModernCatalogue::showView(View view) {
   if (body_->currentWidget() != page) body_->setCurrentWidget(page);
 }
 
+void PosModernCatalogue::setCrowded(bool crowded) {
+  grid_->setModernMinimumCardWidth(crowded ? kPosModernCrowdedCardMin : 0);
+}
+
 void PosModernCatalogue::refresh(bool narrow) {
   const AppSettings settings = container_.read(appSettingsProvider);
   const QString query = container_.read(posSearchQueryProvider);

@@ -51,6 +51,9 @@ public:
 
   // Reads the catalogue state and shows it; `narrow` below 900 pixels of window width.
   void refresh(bool narrow);
+  // Crowded: the split gives the cart a line's width and this pane the rest, so the grid drops columns
+  // rather than shrink its cards below kPosModernCrowdedCardMin.
+  void setCrowded(bool crowded);
 
   QLineEdit* searchField() const { return field_; }
   PosProductGrid* grid() const { return grid_; }

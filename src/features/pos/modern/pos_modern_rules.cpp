@@ -18,6 +18,12 @@ PosModernSplitBounds posModernSplitBoundsForWorking(double workingWidth, bool na
   const double w = std::isnan(workingWidth) ? 320.0 : std::max(320.0, workingWidth);
   b.workingWidth = w;
   b.cartMin = clampSafe(narrow ? 190.0 : 280.0, 160.0, 0.38 * w);
+  b.crowded = 0.38 * w < 160.0;
+  if (b.crowded) {
+    b.cartMax = clampSafe(kPosModernCrowdedCartMax, b.cartMin + 24, w - kPosModernCrowdedCatalogueMin);
+    b.catalogueMin = w - b.cartMax;
+    return b;
+  }
   b.cartMax = clampSafe(narrow ? 340.0 : 560.0, b.cartMin + 24, (narrow ? 0.44 : 0.55) * w);
   b.catalogueMin = clampSafe(narrow ? 220.0 : 360.0, 180.0, w - b.cartMin);
   return b;

@@ -28,6 +28,8 @@ struct PosModernSplitBounds {
   double cartMin = 0;
   double cartMax = 0;
   double catalogueMin = 0;
+  // The rule's bounds cross (working width below 160 / 0.38): the cart may take the width a line needs.
+  bool crowded = false;
 
   bool operator==(const PosModernSplitBounds&) const = default;
 };
@@ -35,8 +37,16 @@ struct PosModernSplitBounds {
 // The cart starts 380 wide and keeps the width the cashier drags it to while it lies within the bounds.
 inline constexpr double kPosModernCartStartWidth = 380;
 
-// The bounds for a split area `areaWidth` wide. Below a working width of about 421 (445 when narrow) the
-// rule's bounds would cross; the lower bound wins there, so the cart never gets a range that is empty.
+// Where the rule's bounds cross (a working width below about 421, a split area below about 445 in a
+// narrow window) the cart may grow to kPosModernCrowdedCartMax, the width a slim cart line needs to be
+// read (its name on two lines, its quantity steps, total and remove mark whole), as long as the catalogue
+// keeps kPosModernCrowdedCatalogueMin; its minimum stays the rule's lower bound, so the cashier can still
+// drag the catalogue wider. The catalogue's cards keep kPosModernCrowdedCardMin there, in fewer columns.
+inline constexpr double kPosModernCrowdedCartMax = 250;
+inline constexpr double kPosModernCrowdedCatalogueMin = 140;
+inline constexpr double kPosModernCrowdedCardMin = 72;
+
+// The bounds for a split area `areaWidth` wide.
 PosModernSplitBounds posModernSplitBounds(double areaWidth, bool narrow);
 // The same from a working width already known (the tests' tables are given that way).
 PosModernSplitBounds posModernSplitBoundsForWorking(double workingWidth, bool narrow);

@@ -1,5 +1,6 @@
 #include "features/pos/screens/user_profile_screen.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QGridLayout>
@@ -9,6 +10,7 @@
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QToolButton>
+#include <QTransform>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -153,6 +155,7 @@ void UserProfileScreen::buildFrame() {
   }
   bodyContent_ = nullptr;
   avatar_ = nullptr;
+  back_ = nullptr;
 
   refresh_ = new QToolButton;
   refresh_->setObjectName(QStringLiteral("userProfileRefresh"));
@@ -219,7 +222,7 @@ void UserProfileScreen::buildFrame() {
     back->setFixedSize(40, 40);
     back->setIconSize(QSize(22, 22));
     back->setStyleSheet(refresh_->styleSheet());
-    back->setIcon(QIcon(lineIconPixmap(LineIcon::arrowBack, Qt::white, 22, back->devicePixelRatioF())));
+    back_ = back;
     connect(back, &QToolButton::clicked, this, &UserProfileScreen::closeRequested);
     auto* title = new QLabel(orvo::tr("pos.profile.title"));
     title->setObjectName(QStringLiteral("userProfileTitle"));
@@ -235,8 +238,21 @@ void UserProfileScreen::buildFrame() {
     frame_ = page;
   }
   layout()->addWidget(frame_);
+  updateBackArrow();
   updateRefreshButton();
   rebuildBody();
+}
+
+void UserProfileScreen::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::LayoutDirectionChange) updateBackArrow();
+}
+
+void UserProfileScreen::updateBackArrow() {
+  if (!back_) return;
+  // The arrow points to the start edge: left, or right in a right-to-left page.
+  const QPixmap arrow = lineIconPixmap(LineIcon::arrowBack, Qt::white, 22, back_->devicePixelRatioF());
+  back_->setIcon(QIcon(isRightToLeft() ? arrow.transformed(QTransform().scale(-1, 1)) : arrow));
 }
 
 void UserProfileScreen::updateRefreshButton() {

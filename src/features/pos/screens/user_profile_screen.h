@@ -54,12 +54,16 @@ public:
 Q_SIGNALS:
   void closeRequested();
 
+protected:
+  void changeEvent(QEvent* event) override;
+
 private:
   void buildFrame();
   void rebuildBody();
   void showProfile(const AuthUser& user);
   void showCentred(const QString& text, bool busy);
   void updateRefreshButton();
+  void updateBackArrow();
   void updateAvatar();
 
   ProviderContainer* container_;
@@ -74,6 +78,7 @@ private:
   QWidget* bodyContent_ = nullptr;
   QLabel* failureLabel_ = nullptr;
   QToolButton* refresh_ = nullptr;
+  QToolButton* back_ = nullptr;  // the classic app bar's; the modern page frame closes with a cross
   QWidget* spinner_ = nullptr;
   QLabel* avatar_ = nullptr;
   QString avatarUrl_;

@@ -56,6 +56,10 @@ PosProductGrid::PosProductGrid(QWidget* parent) : QAbstractScrollArea(parent) {
     if (const Product* product = productAtCell(pressed_)) Q_EMIT productCustomized(*product);
   });
   connect(&ProductImageCache::instance(), &ProductImageCache::settled, this, &PosProductGrid::onImageSettled);
+  // The rings of pictures still arriving show how far they are (the cache says so a few times a second).
+  connect(&ProductImageCache::instance(), &ProductImageCache::progressed, this, [this] {
+    if (isVisible()) viewport()->update();
+  });
   connect(&LookChanges::instance(), &LookChanges::changed, viewport(), qOverload<>(&QWidget::update));
 }
 
@@ -100,6 +104,12 @@ void PosProductGrid::setModernColumns(int columns, bool narrow) {
   relayout();
 }
 
+void PosProductGrid::setModernMinimumCardWidth(double width) {
+  if (modernMinimumCard_ == width) return;
+  modernMinimumCard_ = width;
+  relayout();
+}
+
 void PosProductGrid::setPhoneGrid(bool phone) {
   if (phone_ == phone) return;
   phone_ = phone;
@@ -133,7 +143,11 @@ int PosProductGrid::cellCount() const { return productCount() + (backTile_ ? 1 :
 
 int PosProductGrid::columns() const {
   if (phone_) return 3;
-  return modernColumns_ > 0 ? modernColumns_ : columnsFor(viewport()->width(), tileWidth_);
+  if (modernColumns_ <= 0) return columnsFor(viewport()->width(), tileWidth_);
+  if (modernMinimumCard_ <= 0) return modernColumns_;
+  const double room = std::max(0.0, viewport()->width() - 2 * padding_);
+  const int fit = static_cast<int>((room + spacing_) / (modernMinimumCard_ + spacing_));
+  return std::clamp(fit, 1, modernColumns_);
 }
 
 double PosProductGrid::rowHeight() const {
@@ -313,9 +327,19 @@ void PosProductGrid::paintPicture(QPainter& p, const QRectF& box, const Product&
         break;
       }
       case ProductImageCache::Status::loading: {
+        // With the picture's size known, the ring fills clockwise from the top as it arrives, over a pale
+        // track; else an open ring that says only "loading".
         const double ring = std::min(18.0, symbol);
-        p.setPen(QPen(c.primary, 2, Qt::SolidLine, Qt::RoundCap));
-        p.drawArc(QRectF(box.center().x() - ring / 2, box.center().y() - ring / 2, ring, ring), 90 * 16, -270 * 16);
+        const QRectF ringBox(box.center().x() - ring / 2, box.center().y() - ring / 2, ring, ring);
+        if (const std::optional<double> fraction = ProductImageCache::instance().progress(url)) {
+          p.setPen(QPen(c.border, 2));
+          p.drawEllipse(ringBox);
+          p.setPen(QPen(c.primary, 2, Qt::SolidLine, Qt::RoundCap));
+          p.drawArc(ringBox, 90 * 16, -qRound(*fraction * 360 * 16));
+        } else {
+          p.setPen(QPen(c.primary, 2, Qt::SolidLine, Qt::RoundCap));
+          p.drawArc(ringBox, 90 * 16, -270 * 16);
+        }
         break;
       }
       case ProductImageCache::Status::failed:

@@ -6,9 +6,10 @@
 // nothing. The products stay in one shared list; a search only changes which of them are shown.
 //
 //   ┌──────────┐  one cell: a one-pixel frame, the picture as a square the width of the cell (covering
-//   │ picture  │  it; a ring while it loads, a broken picture when it failed, a product symbol without
-//   │          │  one), the name on two lines at most, then the price with an adjust mark for products
-//   │ name …   │  that have add-ons. A tap sells, a long press or a right click customises.
+//   │ picture  │  it; a ring while it loads, filling as it arrives when its size is known, a broken
+//   │          │  picture when it failed, a product symbol without one), the name on two lines at most,
+//   │          │  then the price with an adjust mark for products that have add-ons. A tap sells, a
+//   │ name …   │  long press or a right click customises.
 //   │ 12.00  ⚙ │
 //   └──────────┘
 // In the modern look the cards are rounded, the picture spans the card's width, and the name (two lines
@@ -49,6 +50,9 @@ public:
   // wide plus 62 for the text, 10 apart inside a padding of 12 (8 and 8 when narrow). Zero columns go
   // back to the tile-width grid.
   void setModernColumns(int columns, bool narrow);
+  // While above 0, the modern grid shows fewer columns (one at least) rather than cards narrower than
+  // this; 0 keeps the given count whatever the width.
+  void setModernMinimumCardWidth(double width);
   bool isModern() const { return modernColumns_ > 0; }
   // The phone layout's grid: 3 columns 6 apart inside a margin of 8, each cell its width plus 49.3 tall,
   // drawn in the classic look.
@@ -101,9 +105,9 @@ private:
   void paintProduct(QPainter& p, const QRect& cell, const Product& product, bool hovered);
   void paintBack(QPainter& p, const QRect& cell, bool hovered);
   void paintModernProduct(QPainter& p, const QRect& cell, const Product& product, bool hovered);
-  // The product's picture covering `box` (rounded by `radius`) over the tile colour: a ring while it loads,
-  // a broken picture after a failure, a parcel without a picture; the symbols take `symbolShare` of the
-  // box's shorter side.
+  // The product's picture covering `box` (rounded by `radius`) over the tile colour: a ring while it loads
+  // (filled as far as the picture has arrived when its size is known), a broken picture after a failure,
+  // a parcel without a picture; the symbols take `symbolShare` of the box's shorter side.
   void paintPicture(QPainter& p, const QRectF& box, const Product& product, double radius, double symbolShare);
   void onImageSettled(const QString& url);
   // What a tile draws that is the same for every tile of its size: the card or tile face, and for a
@@ -129,6 +133,7 @@ private:
   bool backTile_ = false;
   double tileWidth_ = 108;
   int modernColumns_ = 0;
+  double modernMinimumCard_ = 0;
   bool phone_ = false;
   double padding_ = 4;
   double spacing_ = 2;

@@ -3,6 +3,8 @@
 #include <QPointer>
 #include <QUrl>
 
+#include <algorithm>
+
 #include "core/printing/pos_print_block_image_loader.h"
 #include "platform/async/spawn.h"
 
@@ -11,9 +13,10 @@ namespace orvo {
 namespace {
 
 QCoro::Task<> fetchInto(QPointer<ProductImageCache> cache, QString url, int generation,
-                        std::function<void(const QImage&, bool)> done) {
+                        std::function<void(const QImage&, bool)> done,
+                        std::function<void(qint64, qint64)> progress) {
   // The printing side's image client: no base address, no interceptors, a byte cap, redirects checked.
-  auto fetching = PosPrintBlockImageLoader::fetchImageBytes(url);
+  auto fetching = PosPrintBlockImageLoader::fetchImageBytes(url, std::move(progress));
   const std::optional<QByteArray> bytes = co_await std::move(fetching);
   if (!cache) co_return;
   std::optional<QImage> decoded = bytes ? PosPrintBlockImageLoader::decodeCapped(*bytes) : std::nullopt;
@@ -36,6 +39,9 @@ ProductImageCache& ProductImageCache::instance() {
   static ProductImageCache* cache = [] {
     auto* made = new ProductImageCache;
     made->clock_.start();
+    made->progressTimer_.setSingleShot(true);
+    made->progressTimer_.setInterval(kProgressEveryMs);
+    connect(&made->progressTimer_, &QTimer::timeout, made, &ProductImageCache::progressed);
     return made;
   }();
   return *cache;
@@ -104,8 +110,26 @@ void ProductImageCache::startNext() {
     auto done = [self, url, generation](const QImage& image, bool ok) {
       if (self) self->finish(url, image, ok, generation);
     };
-    spawn(this, [&] { return fetchInto(self, url, generation, done); }, "selling.productImage");
+    auto progress = [self, url, generation](qint64 received, qint64 total) {
+      if (self) self->arrived(url, received, total, generation);
+    };
+    spawn(this, [&] { return fetchInto(self, url, generation, done, progress); }, "selling.productImage");
   }
+}
+
+void ProductImageCache::arrived(const QString& url, qint64 received, qint64 total, int generation) {
+  if (generation != generation_) return;  // cleared meanwhile
+  auto it = entries_.find(url);
+  if (it == entries_.end() || it->status != Status::loading) return;
+  it->received = received;
+  it->total = total;
+  if (!progressTimer_.isActive()) progressTimer_.start();
+}
+
+std::optional<double> ProductImageCache::progress(const QString& url) const {
+  const auto it = entries_.constFind(url);
+  if (it == entries_.constEnd() || it->status != Status::loading || it->total <= 0) return std::nullopt;
+  return std::clamp(static_cast<double>(it->received) / static_cast<double>(it->total), 0.0, 1.0);
 }
 
 void ProductImageCache::finish(const QString& url, const QImage& image, bool ok, int generation) {
@@ -115,6 +139,8 @@ void ProductImageCache::finish(const QString& url, const QImage& image, bool ok,
   if (it != entries_.end()) {
     it->status = ok ? Status::loaded : Status::failed;
     it->image = image;
+    it->received = 0;
+    it->total = -1;
     if (!ok) it->failedAtMs = clock_.elapsed();
   }
   trim();
@@ -128,6 +154,7 @@ void ProductImageCache::clear() {
   ages_.clear();
   waiting_.clear();
   inFlight_ = 0;
+  progressTimer_.stop();
 }
 
 }  // namespace orvo
