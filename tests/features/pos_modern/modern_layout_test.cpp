@@ -212,13 +212,13 @@ TEST_P(ModernLayout, EverySellingControlIsInsideTheWindowAndTheCartShowsFourLine
   shoot(QStringLiteral("controls-%1-%2x%3").arg(language()).arg(GetParam().size.width()).arg(GetParam().size.height()));
 }
 
-// Lines as a cashier rings them up: products sold by their packaging (its unit shows under the name),
-// three with long names, one with a note. Every name is read whole at the cart's starting width (on one
-// line on a desktop screen, on at most two in a phone-sized window, where the cart is slim), a note
-// wraps across the line rather than a word a line, and four lines show above the footer.
+// Lines as a cashier rings them up: products sold by their packaging, three with long names, one with a
+// note. Every name is read whole at the cart's starting width (on one line on a desktop screen, on at
+// most two in a phone-sized window, where the cart is slim), the unit has a line of its own under the
+// name, a note wraps across the line rather than a word a line, and whole lines fill the list.
 class ModernCartNames : public ModernLayout {};
 
-TEST_P(ModernCartNames, LongNamesAreReadWholeAndFourPackagedLinesShow) {
+TEST_P(ModernCartNames, LongNamesAreReadWholeAndTheUnitHasALineOfItsOwn) {
   PosModernScreen* pos = openModernScreen(language(), GetParam().size);
   ASSERT_NE(pos, nullptr);
   const QStringList names = language() == QStringLiteral("ar")
@@ -278,19 +278,26 @@ TEST_P(ModernCartNames, LongNamesAreReadWholeAndFourPackagedLinesShow) {
       EXPECT_TRUE(label->isVisible() && !label->text().isEmpty() && label->shownText() == label->text())
           << part << " of " << name->text().toStdString() << " reads " << label->shownText().toStdString();
     }
+    // The unit: under the name, above the price and the steps, with nothing beside it.
+    const QRect unit = boxIn(row->findChild<ElidedLabel*>(QStringLiteral("unit")), row);
+    EXPECT_GE(unit.top(), boxIn(name, row).bottom()) << name->text().toStdString();
+    EXPECT_LE(unit.bottom(), boxIn(row->findChild<ElidedLabel*>(QStringLiteral("price")), row).top());
+    EXPECT_LE(unit.bottom(), boxIn(row->findChild<PosModernQtyControl*>(), row).top());
     if (line.foodOptions) {
       auto* noteLabel = row->findChild<QLabel*>(QStringLiteral("note"));
       EXPECT_LE(noteLabel->height(), 2 * noteLabel->fontMetrics().lineSpacing()) << "the note wraps a word a line";
     }
   }
   if (desktop && GetParam().size.height() <= 600) {
+    // Three such lines, each a line taller for its unit, show whole in the list (four lines without a
+    // unit do: EverySellingControlIsInsideTheWindow...).
     const QWidget* viewport = cartLines()->viewport();
     int whole = 0;
     for (const CartLine& line : lines) {
       const QRect box = boxIn(cart()->lineRow(line.id), viewport);
       if (box.top() >= 0 && box.bottom() <= viewport->height() - 1) ++whole;
     }
-    EXPECT_GE(whole, 4) << "in a list " << viewport->height() << " high";
+    EXPECT_GE(whole, 3) << "in a list " << viewport->height() << " high";
   }
   shoot(QStringLiteral("long-names-%1-%2x%3").arg(language()).arg(GetParam().size.width()).arg(GetParam().size.height()));
 }

@@ -205,20 +205,19 @@ public:
   }
 
   CartLine line;
-  // The unit, price and discount badge sit in `details`, a line of their own under the name, in a slim
-  // cart; else at the start of `controls`, before the quantity steps.
+  // The price and discount badge sit in `details`, a line of their own under the name, in a slim cart;
+  // else at the start of `controls`, before the quantity steps.
   QHBoxLayout* details = nullptr;
   QHBoxLayout* controls = nullptr;
 
   void setSlim(bool slim) {
-    QWidget* parts[] = {findChild<QWidget*>(QStringLiteral("unit")), findChild<QWidget*>(QStringLiteral("price")),
-                        findChild<QWidget*>(QStringLiteral("discount"))};
+    QWidget* parts[] = {findChild<QWidget*>(QStringLiteral("price")), findChild<QWidget*>(QStringLiteral("discount"))};
     QHBoxLayout* to = slim ? details : controls;
     for (QWidget* part : parts) {
       details->removeWidget(part);
       controls->removeWidget(part);
     }
-    for (int i = 0; i < 3; ++i) to->insertWidget(i, parts[i]);
+    for (int i = 0; i < 2; ++i) to->insertWidget(i, parts[i]);
     findChild<NameLabel*>(QStringLiteral("name"))->setMaxLines(slim ? 2 : 1);
   }
 
@@ -680,19 +679,22 @@ void PosModernCartPanel::setInputs(const PosModernCartInputs& in) {
 }
 
 QWidget* PosModernCartPanel::makeRow(const CartLine& line) {
-  // Two lines: the name across the whole row, with the note and add-ons wrapped under it at the same
-  // width; then the unit and price, the quantity steps, the total and the remove mark. A name of a few
-  // words is read whole at the cart's starting width instead of sharing its line with the controls.
+  // The name across the whole row, its packaging unit on a line of its own under it, the note and add-ons
+  // wrapped at the same width; then the price, the quantity steps, the total and the remove mark. A name
+  // of a few words is read whole at the cart's starting width instead of sharing its line with the
+  // controls.
   //
   //   | Grilled Halloumi Vegetable Platter              |
+  //   | Piece                                           |
   //   | No onions, the sauce on the side please         |
-  //   | Piece  14.95 × 1   [-10%]   (-) 1 (+)  14.95  x  |
+  //   | 14.95 × 1   [-10%]         (-) 1 (+)  14.95  x  |
   //
-  // In a slim cart the name may take two lines, and the unit and price a line of their own:
+  // In a slim cart the name may take two lines, and the price a line of its own:
   //
   //   | Grilled Halloumi Vegetable      |
   //   | Platter                         |
-  //   | Piece  14.95 × 1   [-10%]       |
+  //   | Piece                           |
+  //   | 14.95 × 1   [-10%]              |
   //   |           (-) 1 (+)  14.95  x   |
   auto* row = new CartLineRow(this, list_);
   row->setObjectName(QStringLiteral("posModernCartLine_") + line.id);
@@ -703,13 +705,16 @@ QWidget* PosModernCartPanel::makeRow(const CartLine& line) {
   auto* name = new NameLabel(row);
   styleLabel(name, 13, "strong", true);
   name->setObjectName(QStringLiteral("name"));
+  auto* unit = new ElidedLabel(QString(), row);
+  styleLabel(unit, 11, "muted");
+  unit->setObjectName(QStringLiteral("unit"));
   auto* note = new WrappingLabel(row);
   styleLabel(note, 11, "accent");
   note->setObjectName(QStringLiteral("note"));
   auto* addons = new WrappingLabel(row);
   styleLabel(addons, 11, "accent");
   addons->setObjectName(QStringLiteral("addons"));
-  for (QLabel* label : std::initializer_list<QLabel*>{name, note, addons}) layout->addWidget(label);
+  for (QLabel* label : std::initializer_list<QLabel*>{name, unit, note, addons}) layout->addWidget(label);
 
   auto* details = new QHBoxLayout;
   details->setSpacing(6);
@@ -717,19 +722,13 @@ QWidget* PosModernCartPanel::makeRow(const CartLine& line) {
   layout->addLayout(details);
   auto* controls = new QHBoxLayout;
   controls->setSpacing(6);
-  auto* unit = new ElidedLabel(QString(), row);
-  styleLabel(unit, 11, "muted");
-  unit->setObjectName(QStringLiteral("unit"));
   auto* price = new ElidedLabel(QString(), row);
   styleLabel(price, 11, "muted");
   price->setObjectName(QStringLiteral("price"));
   auto* badge = modernLabel(QString(), 10, "error", row, true);
   badge->setObjectName(QStringLiteral("discount"));
-  // Their own width while the row has room, cut with an ellipsis when it has not.
-  for (QLabel* label : {static_cast<QLabel*>(unit), static_cast<QLabel*>(price)}) {
-    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-  }
-  controls->addWidget(unit);
+  // Its own width while the row has room, cut with an ellipsis when it has not.
+  price->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
   controls->addWidget(price);
   controls->addWidget(badge);
   controls->addStretch(1);
