@@ -288,6 +288,11 @@ TEST_P(ModernCartNames, LongNamesAreReadWholeAndTheUnitHasALineOfItsOwn) {
       EXPECT_LE(noteLabel->height(), 2 * noteLabel->fontMetrics().lineSpacing()) << "the note wraps a word a line";
     }
   }
+  // The sale's title reads whole beside the header's buttons, at every size.
+  auto* title = qobject_cast<ElidedLabel*>(cart()->title());
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->shownText(), title->text());
+  EXPECT_FALSE(boxIn(title, cart()).intersects(boxIn(cart()->kotButton(), cart())));
   if (desktop && GetParam().size.height() <= 600) {
     // Three such lines, each a line taller for its unit, show whole in the list (four lines without a
     // unit do: EverySellingControlIsInsideTheWindow...).

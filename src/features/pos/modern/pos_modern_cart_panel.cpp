@@ -41,8 +41,7 @@ constexpr int kLongPressMs = 500;
 // The space above and below a cart line's texts; compact, four lines fit above a short screen's footer.
 int rowMargin(bool compact) { return compact ? 3 : 7; }
 
-QLabel* modernLabel(const QString& text, int px, const char* role, QWidget* parent, bool bold = false) {
-  auto* label = new QLabel(text, parent);
+QLabel* styledLabel(QLabel* label, int px, const char* role, bool bold) {
   label->setTextFormat(Qt::PlainText);
   if (role) label->setProperty("role", QString::fromLatin1(role));
   QFont f = label->font();
@@ -50,6 +49,10 @@ QLabel* modernLabel(const QString& text, int px, const char* role, QWidget* pare
   if (bold) f.setWeight(QFont::DemiBold);
   label->setFont(f);
   return label;
+}
+
+QLabel* modernLabel(const QString& text, int px, const char* role, QWidget* parent, bool bold = false) {
+  return styledLabel(new QLabel(text, parent), px, role, bold);
 }
 
 // A plain-text label that wraps at word boundaries and inside a word wider than the line, so a long note
@@ -431,6 +434,7 @@ PosModernCartPanel::PosModernCartPanel(ProviderContainer& container, QWidget* pa
 
   // Header.
   auto* header = new QHBoxLayout;
+  header_ = header;
   header->setSpacing(10);
   avatar_ = modernLabel(QString(), 13, nullptr, this, true);
   avatar_->setObjectName(QStringLiteral("posModernCartAvatar"));
@@ -440,9 +444,10 @@ PosModernCartPanel::PosModernCartPanel(ProviderContainer& container, QWidget* pa
   header->addWidget(avatar_);
   auto* names = new QVBoxLayout;
   names->setSpacing(0);
-  title_ = modernLabel(QString(), 15, "title", this, true);
+  // A customer's name, or the sale's own title, is cut with an ellipsis where the header is narrow.
+  title_ = styledLabel(new ElidedLabel(QString(), this), 15, "title", true);
   title_->setObjectName(QStringLiteral("posModernCartTitle"));
-  subtitle_ = modernLabel(QString(), 12, "muted", this);
+  subtitle_ = styledLabel(new ElidedLabel(QString(), this), 12, "muted", false);
   subtitle_->setObjectName(QStringLiteral("posModernCartSubtitle"));
   names->addWidget(title_);
   names->addWidget(subtitle_);
@@ -611,6 +616,7 @@ void PosModernCartPanel::resizeEvent(QResizeEvent* event) {
 void PosModernCartPanel::applySlim(bool slim) {
   if (slim == slim_) return;
   slim_ = slim;
+  header_->setSpacing(slim ? 6 : 10);
   for (QWidget* row : std::as_const(rows_)) static_cast<CartLineRow*>(row)->setSlim(slim);
 }
 

@@ -25,6 +25,7 @@
 #include "core/models/pos_payment_method.h"
 
 class QGridLayout;
+class QHBoxLayout;
 class QScrollArea;
 class QStackedWidget;
 class QTimer;
@@ -173,6 +174,7 @@ private:
   bool slim_ = false;
   QVBoxLayout* column_;
   QLabel* avatar_;
+  QHBoxLayout* header_ = nullptr;
   QLabel* title_;
   QLabel* subtitle_;
   PosTileButton* kot_;
