@@ -16,12 +16,14 @@
 #include "features/auth/providers/auth_provider.h"
 #include "core/settings/providers/app_settings_notifier.h"
 #include "platform/l10n/translation_loader.h"
+#include "platform/ui/look_style_sheet.h"
 #include "platform/ui/overlay_host.h"
 #include "support/local_backend_fixture.h"
 #include "support/program_setup.h"
 #include "support/shell_container.h"
 #include "support/test_paths.h"
 #include "support/wait_until.h"
+#include "support/widget_probe.h"
 
 namespace orvo {
 namespace {
@@ -39,6 +41,7 @@ protected:
     shell_.stop();
     TranslationLoader::instance().setLanguage(QStringLiteral("en"));
     QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+    qApp->setStyleSheet(QString());
     test::forgetBackend();
     LocalBackendFixture::TearDown();
   }
@@ -166,11 +169,14 @@ TEST_F(LoginScreenTest, AFormPutInPlaceOfAShownScreenLaysOutForTheWindow) {
     QSize window;
     Qt::LayoutDirection direction;
     bool wide;
-  } cases[] = {{{420, 860}, Qt::LeftToRight, false},
-               {{420, 860}, Qt::RightToLeft, false},
-               {{1024, 600}, Qt::LeftToRight, true},
-               {{1366, 768}, Qt::RightToLeft, true}};
+  } cases[] = {{{420, 860}, Qt::LeftToRight, false},  {{420, 860}, Qt::RightToLeft, false},
+               {{1024, 600}, Qt::LeftToRight, true},  {{1024, 600}, Qt::RightToLeft, true},
+               {{1366, 768}, Qt::LeftToRight, true},  {{1366, 768}, Qt::RightToLeft, true}};
+  applyLook(Look::Classic);  // the pictures show the form as the program dresses it
   for (const auto& c : cases) {
+    const bool arabic = c.direction == Qt::RightToLeft;
+    TranslationLoader::instance().setLanguage(arabic ? QStringLiteral("ar") : QStringLiteral("en"));
+    QGuiApplication::setLayoutDirection(c.direction);
     window_ = std::make_unique<QWidget>();
     window_->setLayoutDirection(c.direction);
     window_->resize(c.window);
@@ -193,6 +199,9 @@ TEST_F(LoginScreenTest, AFormPutInPlaceOfAShownScreenLaysOutForTheWindow) {
     EXPECT_GE(card->width(), 360) << c.window.width();  // 400 at most, 16 from each edge of a narrow window
     EXPECT_TRUE(screen_->rect().contains(onScreen)) << c.window.width();
     EXPECT_GE(email()->width(), card->width() - 56) << c.window.width();
+    test::saveWindowPicture(window_.get(), QStringLiteral("auth/after_sign_out_%1_%2")
+                                               .arg(arabic ? QStringLiteral("ar") : QStringLiteral("en"))
+                                               .arg(c.window.width()));
   }
 }
 

@@ -220,7 +220,8 @@ TEST_F(CashierSessionsTest, PicturesInBothLanguagesAndLooks) {
     const char* language;
     bool modern;
     QSize size;
-  } cases[] = {{"en", true, {1280, 800}}, {"ar", false, {1280, 800}}, {"ar", true, {1024, 600}}, {"en", false, {1024, 600}}};
+  } cases[] = {{"en", true, {1280, 800}}, {"ar", false, {1280, 800}}, {"ar", true, {1024, 600}}, {"en", false, {1024, 600}},
+               {"en", true, {420, 860}},   {"ar", true, {420, 860}},   {"en", false, {1366, 768}}, {"ar", false, {1366, 768}}};
   for (const auto& c : cases) {
     const QString language = QString::fromLatin1(c.language);
     ManagementCashierSessionsView* view = openSessions(language, c.modern, c.size);

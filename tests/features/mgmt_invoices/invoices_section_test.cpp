@@ -188,7 +188,8 @@ TEST_F(InvoicesSectionTest, PicturesInBothLanguagesAndLooks) {
     const char* language;
     bool modern;
     QSize size;
-  } cases[] = {{"en", false, {1280, 800}}, {"ar", false, {1280, 800}}, {"en", true, {1024, 600}}, {"ar", true, {1024, 600}}};
+  } cases[] = {{"en", false, {1280, 800}}, {"ar", false, {1280, 800}}, {"en", true, {1024, 600}}, {"ar", true, {1024, 600}},
+               {"en", true, {420, 860}},   {"ar", true, {420, 860}},   {"en", false, {1366, 768}}, {"ar", false, {1366, 768}}};
   for (const auto& c : cases) {
     const QString language = QString::fromLatin1(c.language);
     ManagementInvoicesView* view = openInvoices(language, c.modern, c.size);
