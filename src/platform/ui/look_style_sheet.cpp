@@ -190,8 +190,8 @@ QLineEdit[field="amount"] { font-weight: 600; }
 QPushButton[variant="outlineDanger"] { color: {{error}}; border: 1px solid {{error}}; }
 QPushButton[variant="outlinePrimary"] { color: {{primary}}; border: 1px solid {{primary}}; }
 QPushButton[variant="outlineDanger"]:disabled, QPushButton[variant="outlinePrimary"]:disabled { color: {{muted}}; border-color: {{border}}; }
-QPushButton[variant="outlineSuccess"] { color: {{success}}; border: 1px solid {{success}}; padding: 4px 10px; }
-QPushButton[variant="onDark"] { color: {{onBrand}}; background: transparent; border: 1px solid transparent; padding: 4px 10px; }
+QPushButton[variant="outlineSuccess"] { color: {{success}}; border: 1px solid {{success}}; padding: 4px 10px; text-align: center; }
+QPushButton[variant="onDark"] { color: {{onBrand}}; background: transparent; border: 1px solid transparent; padding: 4px 10px; text-align: center; }
 QFrame[tile="session"] { background: transparent; border: 1px solid transparent; border-radius: {{radius}}px; }
 QFrame[tile="session"]:hover { background-color: {{neutralTileTint}}; }
 QFrame[alert="warning"] {

@@ -5,6 +5,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
+
+#include <cstdlib>
 
 #include "core/settings/providers/app_settings_notifier.h"
 #include "features/pos/customers/new_customer_screen.h"
@@ -12,6 +15,7 @@
 #include "features/pos/checkout/pos_transactions_provider.h"
 #include "features/pos/providers/pos_session_provider.h"
 #include "platform/async/spawn.h"
+#include "platform/ui/look.h"
 #include "platform/ui/tappable_frame.h"
 #include "features/pos/modern/pos_modern_screen.h"
 #include "features/pos/providers/customers_providers.h"
@@ -250,6 +254,43 @@ TEST_F(PhoneScreen, TheCustomerSheetFiltersAtOnceSearchesAfterTheLastKeyAndLinks
   tap(onScreen<QWidget>(QStringLiteral("posMobileLinkCustomerClear")));
   ORVO_WAIT_TRUE(!container().read(selectedPosCustomerProvider).has_value());
 }
+
+// Where the header leaves the session button wide, its label stays beside its icon in both directions
+// (an icon button laid out by the style alone puts an Arabic label at the far left edge).
+class PhoneSessionButton : public test::PhoneScreenHarness, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(PhoneSessionButton, AWideSessionButtonKeepsItsLabelBesideItsIcon) {
+  ASSERT_NE(openPhoneScreen(QString::fromLatin1(GetParam()), {1024, 600}), nullptr);
+  QPushButton* button = nullptr;
+  ORVO_WAIT_TRUE((button = onScreen<QPushButton>(QStringLiteral("sessionNavOpen"))) != nullptr && button->width() > 300);
+  test::settleEvents();
+  // The columns inside the border that hold the button's ink (its icon and its label share the colour).
+  const QImage picture = button->grab().toImage();
+  const qreal scale = static_cast<qreal>(picture.width()) / button->width();
+  const QColor ink = tokensOf(button).colors.success;
+  const auto inked = [&](int x) {
+    for (int y = 4; y < button->height() - 4; ++y) {
+      const QColor c = picture.pixelColor(static_cast<int>(x * scale), static_cast<int>(y * scale));
+      if (std::abs(c.red() - ink.red()) + std::abs(c.green() - ink.green()) + std::abs(c.blue() - ink.blue()) < 90) {
+        return true;
+      }
+    }
+    return false;
+  };
+  int first = -1;
+  int last = -1;
+  for (int x = 4; x < button->width() - 4; ++x) {
+    if (!inked(x)) continue;
+    if (first < 0) first = x;
+    last = x;
+  }
+  ASSERT_GE(first, 0);
+  const int content = 18 + 12 + button->fontMetrics().horizontalAdvance(button->text());
+  EXPECT_LE(last - first, content + 16) << "the label drifted away from its icon";
+  EXPECT_LE(std::abs((first + last) / 2 - button->width() / 2), 16) << "icon and label sit off centre";
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, PhoneSessionButton, ::testing::Values("en", "ar"));
 
 class PhonePictures : public test::PhoneScreenHarness, public ::testing::WithParamInterface<const char*> {};
 
