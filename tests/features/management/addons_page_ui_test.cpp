@@ -385,6 +385,19 @@ TEST_P(AddonsToolbarAtSize, TheGroupToolsStayPutWhenAGroupIsChosen) {
   waitUntilStill(window_.get());
   EXPECT_EQ(place("edit_group"), edit);
   EXPECT_EQ(place("delete_group"), remove);
+  if (auto* chips = static_cast<ProductGroupSplit*>(page->browser())->chips(); size.width() < 768) {
+    // On a phone every chip stands whole above the strip's scroll bar, and the chosen one is in view.
+    ASSERT_NE(chips, nullptr);
+    const int chosen = static_cast<int>(chips->values().indexOf(sauces.name));
+    ASSERT_GE(chosen, 0);
+    QWidget* viewport = chips->chip(0)->parentWidget()->parentWidget();
+    const auto inView = [&](int i) { return QRect(chips->chip(i)->mapTo(viewport, QPoint(0, 0)), chips->chip(i)->size()); };
+    for (int i = 0; i < chips->values().size(); ++i) {
+      EXPECT_GE(inView(i).top(), 0) << i;
+      EXPECT_LE(inView(i).bottom(), viewport->height() - 1) << i << ": cut by the scroll bar";
+    }
+    ORVO_WAIT_TRUE(viewport->rect().contains(inView(chosen))) << "the chosen chip lies out of view";
+  }
   saveWindowPicture(QStringLiteral("catalogue/addons_group_chosen_%1_%2").arg(language).arg(size.width()));
 
   const QPoint tap = toolbar->mapTo(window_.get(), edit.center());

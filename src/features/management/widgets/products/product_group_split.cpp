@@ -4,7 +4,9 @@
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollArea>
+#include <QTimer>
 
 #include <cmath>
 
@@ -31,7 +33,9 @@ public:
     QFont font;
     font.setPixelSize(12);
     setFont(font);
-    setFixedSize(QFontMetrics(font).horizontalAdvance(label_) + 14 + 6 + 20, 36);
+    // As tall as the row leaves above the strip's scroll bar.
+    setFixedWidth(QFontMetrics(font).horizontalAdvance(label_) + 14 + 6 + 20);
+    setMinimumHeight(16);
   }
 
 protected:
@@ -256,6 +260,14 @@ ProductGroupChips::ProductGroupChips(QStringList groups, QString selected, std::
   row->addStretch(1);
   scroll_->setWidget(strip);
   scroll_->viewport()->setAutoFillBackground(false);
+  // The strip is built anew on each choice: the chosen chip is brought into view once it is laid out.
+  if (const qsizetype index = values_.indexOf(selected); index >= 0) {
+    QPointer<QScrollArea> area(scroll_);
+    QPointer<QWidget> target(chips_.at(index));
+    QTimer::singleShot(0, scroll_, [area, target] {
+      if (area && target) area->ensureWidgetVisible(target, 8, 0);
+    });
+  }
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 1);
   layout->addWidget(scroll_);
