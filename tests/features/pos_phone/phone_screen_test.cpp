@@ -256,10 +256,11 @@ TEST_F(PhoneScreen, TheCustomerSheetFiltersAtOnceSearchesAfterTheLastKeyAndLinks
 }
 
 // Where the header leaves the session button wide, its label stays beside its icon in both directions
-// (an icon button laid out by the style alone puts an Arabic label at the far left edge).
+// (an icon button laid out by the style alone puts an Arabic label at the far left edge), and the icon's
+// arrow is mirrored in Arabic.
 class PhoneSessionButton : public test::PhoneScreenHarness, public ::testing::WithParamInterface<const char*> {};
 
-TEST_P(PhoneSessionButton, AWideSessionButtonKeepsItsLabelBesideItsIcon) {
+TEST_P(PhoneSessionButton, AWideSessionButtonKeepsItsLabelBesideItsArrowWhichPointsTheReadingWay) {
   ASSERT_NE(openPhoneScreen(QString::fromLatin1(GetParam()), {1024, 600}), nullptr);
   QPushButton* button = nullptr;
   ORVO_WAIT_TRUE((button = onScreen<QPushButton>(QStringLiteral("sessionNavOpen"))) != nullptr && button->width() > 300);
@@ -288,6 +289,21 @@ TEST_P(PhoneSessionButton, AWideSessionButtonKeepsItsLabelBesideItsIcon) {
   const int content = 18 + 12 + button->fontMetrics().horizontalAdvance(button->text());
   EXPECT_LE(last - first, content + 16) << "the label drifted away from its icon";
   EXPECT_LE(std::abs((first + last) / 2 - button->width() / 2), 16) << "icon and label sit off centre";
+
+  // The sign-in arrow points along the reading direction: the door it enters (the icon's tallest
+  // stroke) stands at the far end.
+  const QImage icon = button->icon().pixmap(button->iconSize()).toImage();
+  int door = 0;
+  int tallest = -1;
+  for (int x = 0; x < icon.width(); ++x) {
+    int stroke = 0;
+    for (int y = 0; y < icon.height(); ++y) stroke += icon.pixelColor(x, y).alpha() > 128;
+    if (stroke > tallest) {
+      tallest = stroke;
+      door = x;
+    }
+  }
+  EXPECT_EQ(door > icon.width() / 2, !button->isRightToLeft()) << "door column " << door << " of " << icon.width();
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, PhoneSessionButton, ::testing::Values("en", "ar"));

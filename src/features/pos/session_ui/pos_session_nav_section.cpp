@@ -1,8 +1,11 @@
 #include "features/pos/session_ui/pos_session_nav_section.h"
 
+#include <QEvent>
 #include <QLabel>
+#include <QPixmap>
 #include <QPushButton>
 #include <QStackedLayout>
+#include <QTransform>
 #include <QVBoxLayout>
 
 #include <chrono>
@@ -78,8 +81,7 @@ PosSessionNavSection::PosSessionNavSection(bool darkBackground, std::function<vo
   open_->setObjectName(QStringLiteral("sessionNavOpen"));
   open_->setProperty("variant", dark_ ? QStringLiteral("onDark") : QStringLiteral("outlineSuccess"));
   open_->setCursor(Qt::PointingHandCursor);
-  const ColorTokens colours = tokensOf(this).colors;
-  open_->setIcon(lineIconSet(LineIcon::login, dark_ ? colours.onBrand : colours.success, 18));
+  paintOpenIcon();
   open_->setIconSize(QSize(18, 18));
   AppUiZoom::setFontPx(open_, 13, QFont::DemiBold);
   connect(open_, &QPushButton::clicked, this, [this] {
@@ -91,6 +93,19 @@ PosSessionNavSection::PosSessionNavSection(bool darkBackground, std::function<vo
 }
 
 PosSessionNavSection::~PosSessionNavSection() = default;
+
+void PosSessionNavSection::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::LayoutDirectionChange && open_) paintOpenIcon();
+}
+
+void PosSessionNavSection::paintOpenIcon() {
+  // The arrow points along the reading direction.
+  const ColorTokens colours = tokensOf(this).colors;
+  QPixmap arrow = lineIconPixmap(LineIcon::login, dark_ ? colours.onBrand : colours.success, 18);
+  if (isRightToLeft()) arrow = arrow.transformed(QTransform().scale(-1, 1));
+  open_->setIcon(QIcon(arrow));
+}
 
 PosSessionNavSection* PosSessionNavSection::forSellingScreen(ProviderContainer& container, bool darkBackground,
                                                              bool modern, QWidget* parent) {

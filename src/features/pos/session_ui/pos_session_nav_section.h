@@ -50,7 +50,11 @@ public:
   // The label of the open button: `label` when it has at most 28 characters, else the open action's.
   static QString openButtonLabel(const QString& label);
 
+protected:
+  void changeEvent(QEvent* event) override;
+
 private:
+  void paintOpenIcon();
   void syncDurationTimer();
   void armDurationTimer();
   void showPage(int page);
@@ -69,7 +73,7 @@ private:
   QLabel* duration_;
   QLabel* cashier_;
   QLabel* register_;
-  QPushButton* open_;
+  QPushButton* open_ = nullptr;
   Consumer* consumer_ = nullptr;
 };
 
