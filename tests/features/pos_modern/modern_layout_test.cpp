@@ -307,6 +307,30 @@ TEST_P(ModernCartNames, LongNamesAreReadWholeAndTheUnitHasALineOfItsOwn) {
   shoot(QStringLiteral("long-names-%1-%2x%3").arg(language()).arg(GetParam().size.width()).arg(GetParam().size.height()));
 }
 
+// A window narrow enough for the cart's smallest width but wide enough for the split's own widths keeps
+// each name on its one line, cut with an ellipsis; only a window too narrow for the split makes the cart
+// slim.
+class ModernNarrowCart : public ModernLayout {};
+
+TEST_P(ModernNarrowCart, ANameKeepsItsOneLineWhereTheSplitHasItsOwnWidths) {
+  PosModernScreen* pos = openModernScreen(language(), GetParam().size);
+  ASSERT_NE(pos, nullptr);
+  fillCart(2, true);
+  const CartLine first = container().read(cartProvider).lines.first();
+  QWidget* row = cart()->lineRow(first.id);
+  ASSERT_NE(row, nullptr);
+  ASSERT_TRUE(test::waitUntilStill(window_.get()));
+  ASSERT_LT(cart()->width(), 280);
+  EXPECT_FALSE(cart()->isSlim());
+  auto* name = row->findChild<ElidedLabel*>(QStringLiteral("name"));
+  ASSERT_NE(name, nullptr);
+  EXPECT_TRUE(name->shownText().endsWith(QChar(0x2026))) << name->shownText().toStdString();
+  EXPECT_LT(name->height(), 2 * name->fontMetrics().lineSpacing());
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ModernNarrowCart,
+                         ::testing::Values(ScreenCase{"en", {640, 800}}, ScreenCase{"ar", {640, 800}}), caseName);
+
 INSTANTIATE_TEST_SUITE_P(Sizes, ModernLayout,
                          ::testing::Values(ScreenCase{"en", {1024, 600}}, ScreenCase{"ar", {1024, 600}},
                                            ScreenCase{"en", {1280, 800}}, ScreenCase{"ar", {1280, 800}},

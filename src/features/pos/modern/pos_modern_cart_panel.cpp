@@ -610,7 +610,6 @@ void PosModernCartPanel::paintEvent(QPaintEvent*) {
 void PosModernCartPanel::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   applyCompact(height() < kCompactBelow);
-  applySlim(width() < kSlimBelow);
 }
 
 void PosModernCartPanel::applySlim(bool slim) {

@@ -111,13 +111,13 @@ public:
   // other than the total side by side and closer lines, so a short counter screen still shows several
   // cart lines above the footer.
   static constexpr int kCompactBelow = 600;
-  // Below this width the panel is slim: a line's name may take two lines, and its unit and price a line
-  // of their own above the quantity steps, so that a narrow window's cart is still read.
-  static constexpr int kSlimBelow = 280;
-
   PosModernCartPanel(ProviderContainer& container, QWidget* parent = nullptr);
 
   void setInputs(const PosModernCartInputs& in);
+  // Slim, in a window too narrow for the split's own widths (the screen's crowded split): a line's name
+  // may take two lines, and its price a line of its own above the quantity steps, so the cart is still
+  // read. Elsewhere a name keeps its one line.
+  void setSlim(bool slim) { applySlim(slim); }
 
   // What the tests look at.
   QLabel* avatar() const { return avatar_; }

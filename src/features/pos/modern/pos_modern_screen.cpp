@@ -273,6 +273,7 @@ void PosModernScreen::placePanes() {
   const int catalogue = std::max(0, split_->width() - cart - 2 * gap - handle);
   const bool rtl = layoutDirection() == Qt::RightToLeft;
   catalogue_->setCrowded(b.crowded);
+  cart_->setSlim(b.crowded);
   handle_->setFixedWidth(handle);
   if (!rtl) {
     catalogue_->setGeometry(0, margin > 0 ? 8 : 0, catalogue, h - bottom - 8);
