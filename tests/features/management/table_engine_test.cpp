@@ -462,6 +462,27 @@ TEST_F(TableEngineTest, TheTrailingElementFollowsTheLastRowInsideTheScroll) {
   table_->setSource(rowsOf({{"Tea", "10"}, {"coffee", "9"}}));
   ORVO_WAIT_EQ(more->geometry().top(), rowBottom(1));
   EXPECT_EQ(vertical->maximum(), 0);
+
+  // A table wider than its body: as wide as the rows, and scrolled sideways with them.
+  QList<ManagementTableColumn> columns = table_->columns();
+  for (ManagementTableColumn& column : columns) column.width = 400;
+  table_->setColumns(columns);
+  ORVO_WAIT_TRUE(table_->isOverflowing());
+  ORVO_WAIT_EQ(more->width(), 1200);
+  // Its sides are the row's sides, in either direction and wherever the body is scrolled.
+  const auto rowSides = [&] {
+    QRect row;
+    for (int column = 0; column < 3; ++column) row |= body->visualRect(table_->model()->index(0, column));
+    return std::pair(row.left(), row.right());
+  };
+  const auto trailingSides = [&] { return std::pair(more->geometry().left(), more->geometry().right()); };
+  for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+    host_->setLayoutDirection(direction);
+    body->horizontalScrollBar()->setValue(0);
+    ORVO_WAIT_EQ(trailingSides(), rowSides());
+    body->horizontalScrollBar()->setValue(300);
+    ORVO_WAIT_EQ(trailingSides(), rowSides());
+  }
 }
 
 TEST_F(TableEngineTest, LabelsAreCutToTheColumnWidthWhereTheTableAsks) {

@@ -391,8 +391,12 @@ void ManagementTableView::scrollContentsBy(int dx, int dy) {
 
 void ManagementTableView::placeTrailing() {
   if (!trailing_ || trailing_->isHidden()) return;
+  // As wide as the rows (the whole table, scrolled sideways with them), at least the visible width.
   const int top = verticalHeader()->length() - verticalOffset();
-  trailing_->setGeometry(0, top, viewport()->width(), trailingHeight());
+  const int width = std::max(horizontalHeader()->length(), viewport()->width());
+  const int offset = horizontalHeader()->offset();
+  const int x = isRightToLeft() ? viewport()->width() - width + offset : -offset;
+  trailing_->setGeometry(x, top, width, trailingHeight());
 }
 
 bool ManagementTableView::eventFilter(QObject* watched, QEvent* event) {

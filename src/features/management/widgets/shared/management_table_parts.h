@@ -76,7 +76,7 @@ public:
   int hoveredRow() const { return hoveredRow_; }
 
   // An element placed after the last row, inside the body's scroll: the rows scroll up to make room for
-  // it, and it moves with them. It spans the visible width; a hidden one takes no room.
+  // it, and it moves with them, up and down and sideways. It is as wide as the rows; a hidden one takes no room.
   void setTrailing(QWidget* trailing);
   QWidget* trailing() const { return trailing_; }
 
