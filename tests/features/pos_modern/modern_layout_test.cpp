@@ -72,6 +72,15 @@ protected:
   QString language() const { return QString::fromLatin1(GetParam().language); }
 
   // Puts `count` lines in the cart; with `longFirst` the first has a long name, note and add-ons.
+  // The screen at the case's size with `count` lines, the first with a long name and note; its row, or
+  // nothing when the screen did not open.
+  QWidget* openWithLongFirstLine(int count) {
+    if (!openModernScreen(language(), GetParam().size)) return nullptr;
+    fillCart(count, true);
+    if (::testing::Test::HasFatalFailure()) return nullptr;
+    return cart()->lineRow(container().read(cartProvider).lines.first().id);
+  }
+
   void fillCart(int count, bool longFirst) {
     const std::vector<int> cells = plainProductCells(count);
     ASSERT_EQ(static_cast<int>(cells.size()), count) << "the demo catalogue has too few plain products";
@@ -127,11 +136,8 @@ protected:
 };
 
 TEST_P(ModernLayout, ALongCartLineWrapsOrElidesInsideItselfAndEveryLineKeepsItsTotalAndRemoveMark) {
-  PosModernScreen* pos = openModernScreen(language(), GetParam().size);
-  ASSERT_NE(pos, nullptr);
-  fillCart(3, true);
-  const CartLine first = container().read(cartProvider).lines.first();
-  QWidget* row = cart()->lineRow(first.id);
+  QWidget* row = openWithLongFirstLine(3);
+  ASSERT_NE(row, nullptr);
   // Measured once the rows show their texts and the layout has settled.
   ORVO_WAIT_TRUE(row->findChild<QLabel*>(QStringLiteral("note")) &&
                  row->findChild<QLabel*>(QStringLiteral("note"))->text() == kLongNote.trimmed() &&
@@ -313,11 +319,7 @@ TEST_P(ModernCartNames, LongNamesAreReadWholeAndTheUnitHasALineOfItsOwn) {
 class ModernNarrowCart : public ModernLayout {};
 
 TEST_P(ModernNarrowCart, ANameKeepsItsOneLineWhereTheSplitHasItsOwnWidths) {
-  PosModernScreen* pos = openModernScreen(language(), GetParam().size);
-  ASSERT_NE(pos, nullptr);
-  fillCart(2, true);
-  const CartLine first = container().read(cartProvider).lines.first();
-  QWidget* row = cart()->lineRow(first.id);
+  QWidget* row = openWithLongFirstLine(2);
   ASSERT_NE(row, nullptr);
   ASSERT_TRUE(test::waitUntilStill(window_.get()));
   ASSERT_LT(cart()->width(), 280);
