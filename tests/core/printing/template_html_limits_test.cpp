@@ -24,7 +24,7 @@ QString times(const QString& piece, int count) {
   return text;
 }
 
-QString seed(const char* name) {
+QString shape(const char* name) {
   QFile file(test::sourcePath(QStringLiteral("fuzz/template_shapes/%1.html").arg(QLatin1String(name))));
   EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
   return QString::fromUtf8(file.readAll());
@@ -32,7 +32,7 @@ QString seed(const char* name) {
 
 TEST(TemplateHtmlLimitsTest, HtmlWithinTheLimitsIsLeftAsItIs) {
   const QString cases[] = {
-      seed("receipt_150_lines"),
+      shape("receipt_150_lines"),
       QStringLiteral("<table><tr><td colspan=\"2\">Total</td></tr><tr><td>a</td><td>b</td></tr></table>"),
       QStringLiteral("<table><tr><td rowspan=2>a</td><td>b</td></tr><tr><td>c</td></tr></table>"),
       QStringLiteral("<table><tr><td rowspan=3>a<td>b<td>c<tr><td colspan=2>d<tr><td>e<td>f</table>"),
@@ -113,7 +113,7 @@ TEST(TemplateHtmlLimitsTest, NestingPastTheLimitLosesItsTagsButKeepsItsText) {
   }
   // Past the limit the document's lists nest no deeper.
   QTextDocument lists;
-  lists.setHtml(TemplateHtmlLimits::apply(seed("nested_lists")));
+  lists.setHtml(TemplateHtmlLimits::apply(shape("nested_lists")));
   int deepest = 0;
   for (QTextBlock block = lists.begin(); block.isValid(); block = block.next()) {
     if (block.textList()) deepest = std::max(deepest, block.textList()->format().indent());
@@ -124,14 +124,14 @@ TEST(TemplateHtmlLimitsTest, NestingPastTheLimitLosesItsTagsButKeepsItsText) {
 
 TEST(TemplateHtmlLimitsTest, TheEngineGetsTheTablesRealColumns) {
   struct Case {
-    const char* seed;
+    const char* shape;
     int columns;  // its widest row, not thousands
     int rows;
   };
   for (const Case& c : {Case{"colspan_1000", 6, 13}, Case{"rowspan_500", 5, 100}}) {
-    SCOPED_TRACE(c.seed);
+    SCOPED_TRACE(c.shape);
     SealedTextDocument document;
-    TemplateHtmlPage::setUp(document, seed(c.seed), TemplateHtmlPage::documentWidth(80));
+    TemplateHtmlPage::setUp(document, shape(c.shape), TemplateHtmlPage::documentWidth(80));
     QTextTable* table = nullptr;
     for (QTextFrame* frame : document.rootFrame()->childFrames()) table = table ? table : qobject_cast<QTextTable*>(frame);
     ASSERT_NE(table, nullptr);
@@ -141,7 +141,7 @@ TEST(TemplateHtmlLimitsTest, TheEngineGetsTheTablesRealColumns) {
 }
 
 TEST(TemplateHtmlLimitsTest, AHugeFontPrintsAPageOfOrdinaryLength) {
-  const QByteArray job = TemplateHtmlPage::renderEscPos(seed("font_size_5000px"), 80);
+  const QByteArray job = TemplateHtmlPage::renderEscPos(shape("font_size_5000px"), 80);
   const test::EscPosDecoded page = test::decodeEscPos(job, 576);
   // Two lines of 64-pixel text at the preview's width: a few hundred dots, not 4 MB of paper.
   EXPECT_LT(page.page.height(), 1000);
@@ -153,11 +153,11 @@ TEST(TemplateHtmlLimitsTest, StyleSelectorsAreCountedPerSelector) {
                 u"a, b > c { x: 1 } /* d { } */ @media print { e { y: 2 } } f{z:3}"),
             4);
   // Style rules are matched against every element: many rules over many elements weigh too much.
-  const TemplateHtmlPage::Weight weight = TemplateHtmlPage::weigh(seed("style_rules_600"));
+  const TemplateHtmlPage::Weight weight = TemplateHtmlPage::weigh(shape("style_rules_600"));
   EXPECT_EQ(weight.styleSelectors, 600);
   EXPECT_FALSE(weight.fits());
   EXPECT_TRUE(TemplateHtmlPage::weigh(QStringLiteral("<style>h3 { text-align: center }</style>") +
-                                      seed("receipt_150_lines"))
+                                      shape("receipt_150_lines"))
                   .fits());
 }
 
