@@ -25,6 +25,7 @@
 #include "features/pos/widgets/pos_cart_totals.h"
 #include "features/pos/widgets/pos_customer_discount_bar.h"
 #include "features/pos/widgets/pos_icons.h"
+#include "features/pos/widgets/pos_text_paint.h"
 #include "features/pos/widgets/pos_tile_button.h"
 #include "platform/l10n/translation_loader.h"
 #include "platform/reactive/provider_container.h"
@@ -41,13 +42,18 @@ constexpr int kLongPressMs = 500;
 // The space above and below a cart line's texts; compact, four lines fit above a short screen's footer.
 int rowMargin(bool compact) { return compact ? 3 : 7; }
 
-QLabel* styledLabel(QLabel* label, int px, const char* role, bool bold) {
-  label->setTextFormat(Qt::PlainText);
+void styleLabel(QLabel* label, int px, const char* role, bool bold = false) {
   if (role) label->setProperty("role", QString::fromLatin1(role));
   QFont f = label->font();
   f.setPixelSize(px);
   if (bold) f.setWeight(QFont::DemiBold);
   label->setFont(f);
+}
+
+// A plain-text label in the cart's type.
+QLabel* styledLabel(QLabel* label, int px, const char* role, bool bold) {
+  label->setTextFormat(Qt::PlainText);
+  styleLabel(label, px, role, bold);
   return label;
 }
 
@@ -114,8 +120,7 @@ public:
   bool hasHeightForWidth() const override { return maxLines_ > 1; }
   int heightForWidth(int width) const override {
     if (maxLines_ <= 1) return ElidedLabel::heightForWidth(width);
-    const int lines = std::max<int>(1, static_cast<int>(shownLines(width).size()));
-    return lines * fontMetrics().lineSpacing();
+    return std::max(fontMetrics().lineSpacing(), static_cast<int>(std::ceil(posTextHeight(block(), std::max(1, width)))));
   }
   QSize minimumSizeHint() const override {
     const QSize one = ElidedLabel::minimumSizeHint();
@@ -130,52 +135,18 @@ protected:
     }
     QPainter painter(this);
     painter.setPen(palette().color(foregroundRole()));
-    const Qt::Alignment horizontal =
-        QStyle::visualAlignment(layoutDirection(), alignment()) & Qt::AlignHorizontal_Mask;
-    const int direction = text().isRightToLeft() ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight;
-    const QRect box = contentsRect();
-    const int step = fontMetrics().lineSpacing();
-    int y = box.top();
-    for (const QString& line : shownLines(box.width())) {
-      painter.drawText(QRect(box.left(), y, box.width(), step),
-                       static_cast<int>(horizontal | Qt::AlignVCenter | Qt::AlignAbsolute) | direction, line);
-      y += step;
-    }
+    drawPosText(painter, block(), contentsRect());
   }
 
 private:
-  // The lines the name takes `width` wide, the last cut with an ellipsis when more would follow.
-  QStringList shownLines(int width) const {
-    const QString whole = text();
-    QTextLayout layout(whole, font());
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    option.setTextDirection(whole.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
-    layout.setTextOption(option);
-    QStringList lines;
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-      line.setLineWidth(std::max(1, width));
-      if (lines.size() == maxLines_ - 1) {
-        lines << fontMetrics().elidedText(whole.mid(line.textStart()).trimmed(), Qt::ElideRight, std::max(1, width));
-        break;
-      }
-      lines << whole.mid(line.textStart(), line.textLength()).trimmed();
-    }
-    layout.endLayout();
-    return lines;
+  PosTextBlock block() const {
+    const Qt::Alignment horizontal =
+        QStyle::visualAlignment(layoutDirection(), alignment()) & Qt::AlignHorizontal_Mask;
+    return {.text = text(), .font = font(), .maxLines = maxLines_, .alignment = horizontal | Qt::AlignTop | Qt::AlignAbsolute};
   }
 
   int maxLines_ = 1;
 };
-
-void styleLabel(QLabel* label, int px, const char* role, bool bold = false) {
-  if (role) label->setProperty("role", QString::fromLatin1(role));
-  QFont f = label->font();
-  f.setPixelSize(px);
-  if (bold) f.setWeight(QFont::DemiBold);
-  label->setFont(f);
-}
 
 PosTileButton* iconButton(const QString& name, LineIcon icon, int size, int iconPx, QWidget* parent) {
   auto* button = new PosTileButton(parent);
