@@ -2,6 +2,8 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QTransform>
+#include <QWidget>
 
 namespace orvo {
 
@@ -642,6 +644,11 @@ QIcon lineIconSet(LineIcon icon, const QColor& color, int size) {
 bool isDirectionalLineIcon(LineIcon icon) {
   return icon == LineIcon::arrowBack || icon == LineIcon::arrowForward || icon == LineIcon::login ||
          icon == LineIcon::logout;
+}
+
+QIcon lineIconSetFor(LineIcon icon, const QColor& color, int size, const QWidget* widget) {
+  if (!widget || !widget->isRightToLeft() || !isDirectionalLineIcon(icon)) return lineIconSet(icon, color, size);
+  return QIcon(lineIconPixmap(icon, color, size).transformed(QTransform().scale(-1, 1)));
 }
 
 }  // namespace orvo

@@ -8,6 +8,8 @@
 #include <QPixmap>
 #include <QRectF>
 
+class QWidget;
+
 class QPainter;
 
 namespace orvo {
@@ -41,5 +43,8 @@ QIcon lineIconSet(LineIcon icon, const QColor& color, int size = 24);
 
 // Icons that point along the reading direction; screens mirror them in right-to-left layouts.
 bool isDirectionalLineIcon(LineIcon icon);
+// The icon as `widget` shows it: a directional icon mirrored while the widget lies right to left. A
+// widget whose direction can change asks again on QEvent::LayoutDirectionChange.
+QIcon lineIconSetFor(LineIcon icon, const QColor& color, int size, const QWidget* widget);
 
 }  // namespace orvo

@@ -10,7 +10,6 @@
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QToolButton>
-#include <QTransform>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -251,8 +250,7 @@ void UserProfileScreen::changeEvent(QEvent* event) {
 void UserProfileScreen::updateBackArrow() {
   if (!back_) return;
   // The arrow points to the start edge: left, or right in a right-to-left page.
-  const QPixmap arrow = lineIconPixmap(LineIcon::arrowBack, Qt::white, 22, back_->devicePixelRatioF());
-  back_->setIcon(QIcon(isRightToLeft() ? arrow.transformed(QTransform().scale(-1, 1)) : arrow));
+  back_->setIcon(lineIconSetFor(LineIcon::arrowBack, Qt::white, 22, this));
 }
 
 void UserProfileScreen::updateRefreshButton() {

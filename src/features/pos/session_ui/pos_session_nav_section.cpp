@@ -2,10 +2,8 @@
 
 #include <QEvent>
 #include <QLabel>
-#include <QPixmap>
 #include <QPushButton>
 #include <QStackedLayout>
-#include <QTransform>
 #include <QVBoxLayout>
 
 #include <chrono>
@@ -102,9 +100,7 @@ void PosSessionNavSection::changeEvent(QEvent* event) {
 void PosSessionNavSection::paintOpenIcon() {
   // The arrow points along the reading direction.
   const ColorTokens colours = tokensOf(this).colors;
-  QPixmap arrow = lineIconPixmap(LineIcon::login, dark_ ? colours.onBrand : colours.success, 18);
-  if (isRightToLeft()) arrow = arrow.transformed(QTransform().scale(-1, 1));
-  open_->setIcon(QIcon(arrow));
+  open_->setIcon(lineIconSetFor(LineIcon::login, dark_ ? colours.onBrand : colours.success, 18, this));
 }
 
 PosSessionNavSection* PosSessionNavSection::forSellingScreen(ProviderContainer& container, bool darkBackground,

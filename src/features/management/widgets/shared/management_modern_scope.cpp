@@ -19,17 +19,8 @@ bool ManagementModernScope::isActive(const QWidget* widget) {
   return false;
 }
 
-}  // namespace orvo
-
-#include <QPixmap>
-#include <QTransform>
-
-namespace orvo {
-
 QIcon managementLineIcon(LineIcon icon, const QColor& colour, int size, const QWidget* widget) {
-  if (!widget || !widget->isRightToLeft() || !isDirectionalLineIcon(icon)) return lineIconSet(icon, colour, size);
-  const QPixmap pixmap = lineIconPixmap(icon, colour, size).transformed(QTransform().scale(-1, 1));
-  return QIcon(pixmap);
+  return lineIconSetFor(icon, colour, size, widget);
 }
 
 }  // namespace orvo
