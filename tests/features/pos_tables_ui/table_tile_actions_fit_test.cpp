@@ -11,6 +11,7 @@
 #include "features/pos/tables_ui/pos_table_picker_dialog.h"
 #include "features/pos/tables_ui/pos_table_picker_flow.h"
 #include "features/pos/tables_ui/pos_table_tiles.h"
+#include "platform/ui/elided_label.h"
 #include "platform/ui/look_style_sheet.h"
 #include "tables_ui_fixture.h"
 
@@ -67,15 +68,15 @@ TEST_P(TableTileActionsFitTest, EveryActionLabelFitsItsChip) {
   auto flow = start(runPosTablePickerFlow(screenView(), container(), options));
 
   TablePickerTile* tile = nullptr;
-  const auto occupiedTile = [&]() -> TablePickerTile* {
+  const auto tileOf = [&](const QString& tableId) -> TablePickerTile* {
     if (c.modern) {
       auto* panel = shown<PosModernTablePanel>(QStringLiteral("modernTablePanel"));
-      return panel ? panel->tile(QStringLiteral("2")) : nullptr;
+      return panel ? panel->tile(tableId) : nullptr;
     }
     auto* panel = shown<PosTablePickerPanel>(QStringLiteral("tablePickerPanel"));
-    return panel ? panel->tile(QStringLiteral("2")) : nullptr;
+    return panel ? panel->tile(tableId) : nullptr;
   };
-  ORVO_WAIT_TRUE((tile = occupiedTile()) != nullptr && tile->isVisible());
+  ORVO_WAIT_TRUE((tile = tileOf(QStringLiteral("2"))) != nullptr && tile->isVisible());
   ORVO_WAIT_TRUE(PosSlidePanelFrame::of(tile) && PosSlidePanelFrame::of(tile)->isSettled());
   settle();
 
@@ -97,6 +98,23 @@ TEST_P(TableTileActionsFitTest, EveryActionLabelFitsItsChip) {
     EXPECT_GE(chip->width(), advance + 2 * TableActionChip::kLabelPadding)
         << static_cast<int>(kind) << " " << chip->text().toStdString();
   }
+  // A free table's "no open bill" reads whole or ends in an ellipsis; it is never cut mid-letter at the tile's edge.
+  TablePickerTile* freeTile = tileOf(QStringLiteral("1"));
+  ASSERT_NE(freeTile, nullptr);
+  auto* noBill = freeTile->findChild<QLabel*>(QStringLiteral("tableTileNoBill"));
+  ASSERT_NE(noBill, nullptr);
+  ASSERT_TRUE(noBill->isVisible());
+  const QRect noBillInBody(noBill->mapTo(freeTile->body(), QPoint(0, 0)), noBill->size());
+  EXPECT_TRUE(freeTile->body()->rect().contains(noBillInBody)) << noBillInBody.x() << "+" << noBillInBody.width();
+  auto* elided = qobject_cast<ElidedLabel*>(noBill);
+  const QString shownNoBill = elided ? elided->shownText() : noBill->text();
+  if (shownNoBill == noBill->text()) {
+    EXPECT_LE(noBill->fontMetrics().horizontalAdvance(shownNoBill), noBill->contentsRect().width())
+        << shownNoBill.toStdString();
+  } else {
+    EXPECT_TRUE(shownNoBill.endsWith(QChar(0x2026))) << shownNoBill.toStdString();
+  }
+
   saveScreenshot(QStringLiteral("table_tile_actions_") + (c.modern ? QStringLiteral("modern_") : QStringLiteral("classic_")) +
                  QString::number(c.window.width()) + QLatin1Char('x') + QString::number(c.window.height()));
 

@@ -41,7 +41,11 @@ TablePickerTile::TablePickerTile(qreal namePx, QFont::Weight nameWeight, qreal t
   pill_ = new TableStatusPill(body_);
   total_ = plainTextLabel(QString(), totalPx, QFont::Bold, "strong", body_);
   total_->setObjectName(QStringLiteral("tableTileTotal"));
-  noBill_ = plainTextLabel(t("pos.order_type.no_open_bill"), 12, QFont::Normal, "muted", body_);
+  // A narrow tile (three columns on a phone) cuts the text with an ellipsis rather than mid-letter.
+  noBill_ = new ElidedLabel(t("pos.order_type.no_open_bill"), body_);
+  noBill_->setTextFormat(Qt::PlainText);
+  noBill_->setProperty("role", QStringLiteral("muted"));
+  AppUiZoom::setFontPx(noBill_, 12, QFont::Normal);
   noBill_->setObjectName(QStringLiteral("tableTileNoBill"));
 
   actions_ = new QWidget(this);

@@ -79,7 +79,7 @@ protected:
   ElidedLabel* name_;
   TableStatusPill* pill_;
   ReadingLabel* total_;
-  ReadingLabel* noBill_;
+  ElidedLabel* noBill_;
   QWidget* actions_;
   TableActionChip* draft_;
   TableActionChip* kitchen_;
