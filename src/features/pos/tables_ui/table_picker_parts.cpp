@@ -43,7 +43,6 @@ TablePickerTile::TablePickerTile(qreal namePx, QFont::Weight nameWeight, qreal t
   total_->setObjectName(QStringLiteral("tableTileTotal"));
   // A narrow tile (three columns on a phone) cuts the text with an ellipsis rather than mid-letter.
   noBill_ = new ElidedLabel(t("pos.order_type.no_open_bill"), body_);
-  noBill_->setTextFormat(Qt::PlainText);
   noBill_->setProperty("role", QStringLiteral("muted"));
   AppUiZoom::setFontPx(noBill_, 12, QFont::Normal);
   noBill_->setObjectName(QStringLiteral("tableTileNoBill"));
