@@ -5,8 +5,11 @@
 
 #include <QTcpServer>
 
+#include <functional>
+
 #include "backend/routes/invoice_answer_faults.h"
 #include "checkout_fixture.h"
+#include "core/config/api_config.h"
 #include "core/printing/service/last_invoice_storage.h"
 #include "core/providers/printing_providers.h"
 #include "core/repositories/pos_catalog_repository.h"
@@ -60,10 +63,12 @@ public:
   }
   QCoro::Task<bool> confirm(std::shared_ptr<PosViewContext>, PosConfirmRequest request) override {
     asked.append(request);
+    if (!answers.isEmpty()) co_return answers.takeFirst();
     co_return answer;
   }
 
   bool answer = true;
+  QList<bool> answers;  // answered first, in order; then `answer`
   QList<PosConfirmRequest> asked;
 };
 
@@ -95,7 +100,8 @@ quint16 closedPort() {
 class CheckoutSaleInFlightTest : public CheckoutFixture {
 protected:
   void SetUp() override {
-    invoiceAnswerLimit_ = 2000ms;
+    // Far below the held answers' time, and far above what a loaded machine takes to answer.
+    invoiceAnswerLimit_ = 8000ms;
     invoiceInterceptors_.push_back(route_);
     extraOverrides_.push_back(posCheckoutDialogsProvider.overrideWithValue(std::shared_ptr<PosCheckoutDialogs>(dialogs_)));
     CheckoutFixture::SetUp();
@@ -213,6 +219,26 @@ protected:
     return view;
   }
 
+  // Where this till's sales belong: the local back end, company 1, branch 1.
+  static SaleScope saleScope() { return SaleScope{ApiConfig::baseUrl(), QStringLiteral("1"), QStringLiteral("1")}; }
+
+  // The signed-in user's record of the sale in flight, changed by `change`.
+  void changeRecord(const std::function<void(SaleInFlight&)>& change) {
+    const std::shared_ptr<SaleInFlightStore> store = container().read(saleInFlightStoreProvider);
+    const QList<SaleInFlight> records = store->readBranch(saleScope());
+    ASSERT_EQ(records.size(), 1);
+    SaleInFlight record = records.front();
+    change(record);
+    store->write(record);
+  }
+
+  // The idempotency keys the creates since the last clear carried, in order.
+  QList<QByteArray> createKeys() {
+    QList<QByteArray> keys;
+    for (const auto& request : creates()) keys << request.header("Idempotency-Key");
+    return keys;
+  }
+
   std::shared_ptr<ScriptedDialogs> dialogs_ = std::make_shared<ScriptedDialogs>();
   std::shared_ptr<SaleRoute> route_ = std::make_shared<SaleRoute>();
 };
@@ -294,7 +320,13 @@ TEST_F(CheckoutSaleInFlightTest, ASaleTheBackEndNeverStoredIsSentAgainOnlyAfterT
               requestsTo(QStringLiteral("invoices")).front().method == "GET");
   EXPECT_EQ(container().read(cartProvider).lines.size(), 2);
 
-  // Asked: the sale is not there, so it is sent.
+  // Asked: no invoice is the sale, but without keys that does not say it was never stored: the cashier is
+  // asked, and nothing is sent.
+  backend().clearRequests();
+  EXPECT_EQ(runTask(checkout().completeSale(QStringLiteral("cash"))),
+            PosCheckoutResult::failure(tr(QStringLiteral("pos.checkout.in_flight.unclear_none"))));
+  EXPECT_TRUE(creates().empty());
+  // Pressed again, the cashier sends it, under the earlier key.
   const PosCheckoutResult sold = runTask(checkout().completeSale(QStringLiteral("cash")));
   ASSERT_TRUE(sold.success) << sold.toastText().toStdString();
   EXPECT_EQ(sold.message, QStringLiteral("Sale completed (#") + *sold.invoiceId + QStringLiteral("). Printing…"));
@@ -366,9 +398,13 @@ TEST_F(CheckoutSaleInFlightTest, AfterARestartASaleThatNeverReachedTheBackEndIsB
 
   restartProgram();
   backend().clearRequests();
+  // No invoice is the sale; the till cannot tell it was never stored, so the cashier puts it back.
   const SaleInFlightRecovery recovered = runTask(checkout().recoverSaleInFlight());
-  EXPECT_EQ(recovered.outcome, SaleInFlightRecovery::Outcome::notCompleted);
-  EXPECT_TRUE(recovered.orderRestored);
+  EXPECT_EQ(recovered.outcome, SaleInFlightRecovery::Outcome::unclear);
+  EXPECT_TRUE(recovered.noneFound);
+  const SaleInFlightRecovery putBack = runTask(checkout().restoreUnclearSale());
+  EXPECT_EQ(putBack.outcome, SaleInFlightRecovery::Outcome::notCompleted);
+  EXPECT_TRUE(putBack.orderRestored);
   EXPECT_EQ(issuedInvoices(), issuedBefore);
   for (const auto& request : backend().requests()) EXPECT_EQ(request.method, "GET") << "never sent again unasked";
 
@@ -420,6 +456,11 @@ TEST_F(CheckoutSaleInFlightTest, AScreenBuiltAgainLeavesAnOrderStillInTheCartToT
     EXPECT_EQ(container().read(cartProvider).lines.size(), 2);
     EXPECT_NE(checkout().saleInFlight(), std::nullopt) << "the next press still asks";
 
+    if (!c.stored) {
+      // Nothing is the sale, which the till cannot take for "never stored": the cashier is asked first.
+      EXPECT_EQ(runTask(checkout().completeSale(QStringLiteral("cash"))),
+                PosCheckoutResult::failure(tr(QStringLiteral("pos.checkout.in_flight.unclear_none"))));
+    }
     ASSERT_TRUE(runTask(checkout().completeSale(QStringLiteral("cash"))).success);
     waitForBackgroundWork();
     EXPECT_EQ(issuedInvoices(), issuedBefore + 1);
@@ -485,7 +526,9 @@ TEST_F(CheckoutSaleInFlightTest, TheSellingScreenTellsTheCashierWhatBecameOfTheL
   restartProgram();
   const auto later = std::make_shared<RecordingView>();
   runTask(offerSaleInFlightOutcome(later, &container()));
-  EXPECT_EQ(dialogs_->asked.size(), 1);
+  // Not found among the invoices since: the cashier is asked, and puts it back.
+  ASSERT_EQ(dialogs_->asked.size(), 2);
+  EXPECT_EQ(dialogs_->asked[1].message, tr(QStringLiteral("pos.checkout.in_flight.unclear_none_message")));
   ASSERT_EQ(later->shown.size(), 1);
   EXPECT_EQ(later->shown[0], std::make_pair(tr(QStringLiteral("pos.checkout.in_flight.not_completed")),
                                             PosNotificationKind::warning));
@@ -495,7 +538,7 @@ TEST_F(CheckoutSaleInFlightTest, TheSellingScreenTellsTheCashierWhatBecameOfTheL
   const auto quiet = std::make_shared<RecordingView>();
   runTask(offerSaleInFlightOutcome(quiet, &container()));
   EXPECT_TRUE(quiet->shown.isEmpty());
-  EXPECT_EQ(dialogs_->asked.size(), 1);
+  EXPECT_EQ(dialogs_->asked.size(), 2);
 }
 
 TEST_F(CheckoutSaleInFlightTest, FailuresThatSayNothingWasStoredLeaveNothingInFlight) {
@@ -814,7 +857,7 @@ TEST_F(CheckoutSaleInFlightTest, AnOrderPutBackAfterALostAnswerIsSoldAgainUnderI
   for (const bool restart : {true, false}) {
     SCOPED_TRACE(restart ? "killed, started again and put back in a tab" : "the same order pressed again");
     // A till that has not yet had a key named back by this back end.
-    container().read(saleInFlightStoreProvider)->rememberKeysHeard(QStringLiteral("1"), QStringLiteral("1"), false);
+    container().read(saleInFlightStoreProvider)->rememberKeysHeard(saleScope(), false);
     ringUpOneTea();
     loseNextAnswer("create", LostInvoiceAnswer::drop);
     backend().clearRequests();
@@ -855,6 +898,200 @@ TEST_F(CheckoutSaleInFlightTest, AnOrderPutBackAfterALostAnswerIsSoldAgainUnderI
     const PosCheckoutResult next = runTask(checkout().completeSale(QStringLiteral("cash")));
     ASSERT_TRUE(next.success);
     EXPECT_EQ(issuedInvoices(), issuedBefore + 1);
+  }
+}
+
+// The same cart as the sale before it, sold again with its answer lost: whatever the lines carried when
+// each press built its body (a packaging loaded or not), the next press goes under the lost attempt's key
+// and ends in that stored sale. Paid by card instead, the key holds the earlier (cash) request: that sale is
+// named, and the card payment is not recorded beside it.
+TEST_F(CheckoutSaleInFlightTest, AnIdenticalCartAfterALostAnswerIsSettledByItsKey) {
+  struct Case {
+    const char* name;
+    const char* method;  // how the press after the lost answer pays
+    bool packagingOnLostBody;
+  };
+  const Case cases[] = {
+      {"cash again", "cash", false},
+      {"cash again, the lost body carried a packaging", "cash", true},
+      {"card instead", "card", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString before = sellOneTea();
+    ringUpOneTea();
+    loseNextAnswer("create", LostInvoiceAnswer::drop);
+    ASSERT_FALSE(runTask(checkout().completeSale(QStringLiteral("cash"))).success);
+    const QString stored = newestInvoiceId();
+    ASSERT_NE(stored, before);
+    if (c.packagingOnLostBody) {
+      // The lost request's lines named a packaging that the next press's body leaves out: in the record and
+      // in what the back end keeps under the key alike.
+      const auto packed = [](Json& body) {
+        for (Json& item : body["items"]) item["product_packaging_id"] = 121;
+      };
+      changeRecord([&](SaleInFlight& record) {
+        packed(record.body);
+        for (Json& body : record.bodiesSent) packed(body);
+      });
+      for (backend::Json& kept : backend().data().records(QStringLiteral("1"), QStringLiteral("1"),
+                                                          QStringLiteral("idempotency_keys"))) {
+        for (backend::Json& item : kept["body"]["items"]) item["product_packaging_id"] = 121;
+      }
+    }
+    const int issuedBefore = issuedInvoices();
+    backend().clearRequests();
+
+    const PosCheckoutResult again = runTask(checkout().completeSale(QString::fromLatin1(c.method)));
+    if (QByteArray(c.method) == "cash") {
+      ASSERT_TRUE(again.success) << again.toastText().toStdString();
+      EXPECT_EQ(again.invoiceId, stored);
+      EXPECT_TRUE(container().read(cartProvider).lines.isEmpty());
+    } else {
+      EXPECT_EQ(again, PosCheckoutResult::failure(tr(QStringLiteral("pos.checkout.in_flight.completed_other"),
+                                                     {{QStringLiteral("invoice"), stored}})));
+      EXPECT_EQ(container().read(cartProvider).lines.size(), 1) << "left for the cashier to charge only what is new";
+      EXPECT_EQ(lastInvoice(), stored);
+      container().notifier(cartProvider).voidOrder();
+    }
+    EXPECT_EQ(issuedInvoices(), issuedBefore) << "stored twice";
+    const QList<QByteArray> keys = createKeys();
+    ASSERT_FALSE(keys.isEmpty());
+    for (const QByteArray& key : keys) EXPECT_EQ(key, keys.front()) << "every press under the lost attempt's key";
+    EXPECT_EQ(checkout().saleInFlight(), std::nullopt);
+    waitForBackgroundWork();
+  }
+}
+
+// After a lost answer where the back end keeps keys, the cashier adds a line and presses again: the press
+// goes under the earlier key, the back end says the key holds another request, and the earlier sale is
+// fetched under its key and named; the new cart was not sent. Sold next, it is a sale of its own.
+TEST_F(CheckoutSaleInFlightTest, AChangedCartAfterALostAnswerNamesTheEarlierSaleUnderItsKey) {
+  sellOneTea();
+  ringUpOneTea();
+  loseNextAnswer("create", LostInvoiceAnswer::drop);
+  ASSERT_FALSE(runTask(checkout().completeSale(QStringLiteral("cash"))).success);
+  const QString stored = newestInvoiceId();
+  const int issuedBefore = issuedInvoices();
+  cart().addProduct(cake());
+  backend().clearRequests();
+
+  EXPECT_EQ(runTask(checkout().completeSale(QStringLiteral("cash"))),
+            PosCheckoutResult::failure(tr(QStringLiteral("pos.checkout.in_flight.completed_other"),
+                                          {{QStringLiteral("invoice"), stored}})));
+  EXPECT_EQ(issuedInvoices(), issuedBefore) << "the changed cart was stored beside the earlier sale";
+  const QList<QByteArray> keys = createKeys();
+  ASSERT_EQ(keys.size(), 2) << "the changed cart, then the earlier request, under one key";
+  EXPECT_EQ(keys[0], keys[1]);
+  EXPECT_EQ(container().read(cartProvider).lines.size(), 2);
+  EXPECT_EQ(lastInvoice(), stored);
+  EXPECT_EQ(checkout().saleInFlight(), std::nullopt);
+
+  backend().clearRequests();
+  const PosCheckoutResult next = runTask(checkout().completeSale(QStringLiteral("cash")));
+  ASSERT_TRUE(next.success) << next.toastText().toStdString();
+  EXPECT_EQ(issuedInvoices(), issuedBefore + 1);
+  ASSERT_EQ(createKeys().size(), 1);
+  EXPECT_NE(createKeys().front(), keys.front()) << "settled, the earlier key goes no more";
+  waitForBackgroundWork();
+}
+
+// Without keys, a lookup that cannot place the sale after the newest invoice the till knew asks the cashier
+// and sends nothing: that invoice is not in the list (another back end's, ids restarted, a restored
+// database), or the back end's clock went back between it and the sale so that the sale lists below it.
+TEST_F(CheckoutSaleInFlightTest, WithoutKeysALookupThatCannotPlaceTheSaleNeverCallsItNotStored) {
+  struct Case {
+    const char* name;
+    bool boundaryUnknown;  // else the clock steps back
+  };
+  route_->dropKeys = true;
+  for (const Case& c : {Case{"the newest known invoice is not listed", true},
+                        Case{"the clock stepped back after the newest known invoice", false}}) {
+    SCOPED_TRACE(c.name);
+    backend().setClockOffset(std::chrono::seconds(0));
+    sellOneTea();
+    if (!c.boundaryUnknown) backend().setClockOffset(std::chrono::seconds(-150));
+    ringUpOneTea();
+    loseNextAnswer("create", LostInvoiceAnswer::drop);
+    ASSERT_FALSE(runTask(checkout().completeSale(QStringLiteral("cash"))).success);
+    const QString stored = newestInvoiceId();
+    if (c.boundaryUnknown) changeRecord([](SaleInFlight& record) { record.newestKnownInvoiceId = QStringLiteral("987654"); });
+    const int issuedBefore = issuedInvoices();
+    backend().clearRequests();
+
+    const PosCheckoutResult asked = runTask(checkout().completeSale(QStringLiteral("cash")));
+    // The sale is shown among the invoices seen, never taken on its own.
+    EXPECT_EQ(asked, PosCheckoutResult::failure(tr(QStringLiteral("pos.checkout.in_flight.unclear"),
+                                                   {{QStringLiteral("invoices"), invoiceNumbersText({stored})}})));
+    EXPECT_TRUE(creates().empty()) << "sent on a guess";
+    EXPECT_EQ(issuedInvoices(), issuedBefore);
+    EXPECT_EQ(container().read(cartProvider).lines.size(), 1);
+    container().notifier(cartProvider).voidOrder();
+    waitForBackgroundWork();
+  }
+  backend().setClockOffset(std::chrono::seconds(0));
+}
+
+// A record of another user of this till, or the user's own older than a working day, is never sent: it is
+// shown (when, who, lines, total) to whoever signs in, and no sale goes before the cashier's choice.
+TEST_F(CheckoutSaleInFlightTest, AnotherUsersOrAnOldSaleIsShownAndSettledByChoiceNeverSent) {
+  struct Case {
+    const char* name;
+    QString userId;
+    int ageHours;
+    bool putBack;  // else dropped
+  };
+  const Case cases[] = {
+      {"another user's, put back", QStringLiteral("99"), 1, true},
+      {"the user's own from yesterday, dropped", QString(), 30, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ringUpOneTea();
+    backend().failNext("POST", CheckoutFixture::branchResourcePath(QStringLiteral("invoices")), 500,
+                       backend::Json{{"message", "Server Error"}});
+    ASSERT_FALSE(runTask(checkout().completeSale(QStringLiteral("cash"))).success);
+    container().notifier(cartProvider).voidOrder();
+    changeRecord([&](SaleInFlight& record) {
+      container().read(saleInFlightStoreProvider)->clear(record);
+      if (!c.userId.isEmpty()) record.userId = c.userId;
+      record.userName = QStringLiteral("Dana");
+      record.startedAt = record.startedAt.addSecs(-3600 * c.ageHours);
+    });
+    const int issuedBefore = issuedInvoices();
+
+    // Neither put back nor dropped: it waits.
+    const auto view = startAgainAndOffer(false);
+    EXPECT_TRUE(creates().empty());
+    ASSERT_EQ(dialogs_->asked.size(), 2);
+    EXPECT_EQ(dialogs_->asked[0].title, tr(QStringLiteral("pos.checkout.in_flight.waiting_title")));
+    EXPECT_TRUE(dialogs_->asked[0].message.contains(QStringLiteral("Dana")));
+    EXPECT_TRUE(dialogs_->asked[0].message.contains(QStringLiteral("1 × Tea")));
+    EXPECT_TRUE(dialogs_->asked[0].message.contains(QStringLiteral("SAR 11.50"))) << dialogs_->asked[0].message.toStdString();
+    ringUpOneTea();
+    EXPECT_EQ(runTask(checkout().completeSale(QStringLiteral("cash"))),
+              PosCheckoutResult::failure(tr(QStringLiteral("pos.checkout.in_flight.waiting"))));
+    EXPECT_TRUE(creates().empty());
+    container().notifier(cartProvider).voidOrder();
+
+    dialogs_->asked.clear();
+    dialogs_->answer = true;
+    if (c.putBack) {
+      EXPECT_TRUE(runTask(offerWaitingSales(view, &container())));
+      ASSERT_EQ(dialogs_->asked.size(), 1);
+      EXPECT_EQ(container().read(cartProvider).lines.size(), 1) << "its order back in a tab";
+    } else {
+      // Not put back in a tab: the cashier is asked whether to drop it, and does.
+      dialogs_->answers = {false, true};
+      EXPECT_TRUE(runTask(offerWaitingSales(view, &container())));
+      ASSERT_EQ(dialogs_->asked.size(), 2);
+      EXPECT_EQ(dialogs_->asked[1].message, tr(QStringLiteral("pos.checkout.in_flight.waiting_drop_message")));
+      EXPECT_TRUE(container().read(cartProvider).lines.isEmpty());
+    }
+    EXPECT_TRUE(checkout().waitingSales().isEmpty());
+    EXPECT_TRUE(creates().empty()) << "never sent";
+    EXPECT_EQ(issuedInvoices(), issuedBefore);
+    container().notifier(cartProvider).voidOrder();
   }
 }
 

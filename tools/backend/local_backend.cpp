@@ -1,5 +1,7 @@
 #include "backend/local_backend.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QHostAddress>
 
 #include <exception>
@@ -11,7 +13,12 @@
 
 namespace orvo::backend {
 
-QString LocalBackend::defaultDataFile() { return QStringLiteral(ORVO_BACKEND_DATA_DIR "/demo_data.json"); }
+QString LocalBackend::defaultDataFile() {
+  const QString given = qEnvironmentVariable("ORVO_BACKEND_DATA_FILE");
+  if (!given.isEmpty()) return given;
+  // The build keeps a copy beside the programs.
+  return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("backend/demo_data.json"));
+}
 
 LocalBackend::LocalBackend(const QString& dataFile, QObject* parent)
     : QObject(parent), server_([this](HttpRequest request) { return handle(std::move(request)); }) {

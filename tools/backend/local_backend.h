@@ -35,7 +35,8 @@ class LocalBackend : public QObject {
  public:
   static constexpr auto kApiPrefix = "/api/pos/v1";
 
-  // The demo data shipped beside the sources.
+  // The demo data: the file ORVO_BACKEND_DATA_FILE names, else the copy the build keeps beside the
+  // programs ("backend/demo_data.json").
   static QString defaultDataFile();
 
   // Loads the data file (an empty path starts with no data). A file that does not load is reported by

@@ -20,6 +20,8 @@ namespace orvo {
 struct PosEarlierSaleAttempt {
   QString key;
   Json items = Json::array();
+  // The bodies sent under the key whose answer never came: what the back end may keep under it.
+  QList<Json> bodiesSent;
 
   bool operator==(const PosEarlierSaleAttempt&) const = default;
 };

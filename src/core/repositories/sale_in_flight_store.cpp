@@ -1,5 +1,7 @@
 #include "core/repositories/sale_in_flight_store.h"
 
+#include <algorithm>
+
 #include "core/repositories/preference_write_error.h"
 #include "core/utils/json_numbers.h"
 #include "core/utils/json_readers.h"
@@ -9,37 +11,27 @@
 namespace orvo {
 namespace {
 
-QString saleInFlightKey() { return QString::fromLatin1(SaleInFlightStore::kPreferenceKey); }
+QString olderKey() { return QString::fromLatin1(SaleInFlightStore::kOlderPreferenceKey); }
 
-std::string saleInFlightEntry(const QString& companyId, const QString& branchId, const QString& userId) {
+QString recordKey(const SaleScope& scope, const QString& userId) {
+  return QString::fromLatin1(SaleInFlightStore::kPreferencePrefix) + scope.text() + QLatin1Char('|') +
+         userId.trimmed();
+}
+
+QString keysHeardKey(const SaleScope& scope) {
+  return QString::fromLatin1(SaleInFlightStore::kKeysHeardPreferencePrefix) + scope.text();
+}
+
+QString newestInvoiceKey(const SaleScope& scope) {
+  return QString::fromLatin1(SaleInFlightStore::kNewestInvoicePreferencePrefix) + scope.text();
+}
+
+std::string olderEntry(const QString& companyId, const QString& branchId, const QString& userId) {
   return (companyId.trimmed() + QLatin1Char('_') + branchId.trimmed() + QLatin1Char('_') + userId.trimmed())
       .toStdString();
 }
 
 Json saleTextOrNull(const std::optional<QString>& text) { return text ? Json(text->toStdString()) : Json(); }
-
-Json storedSales(const PreferenceStore& preferences) {
-  const std::optional<QString> text = preferences.getString(saleInFlightKey());
-  if (!text || text->isEmpty()) return Json::object();
-  Json decoded = readJson(text->toStdString());
-  if (!decoded.is_object()) return Json::object();
-  return decoded;
-}
-
-QString keysHeardKey() { return QString::fromLatin1(SaleInFlightStore::kKeysHeardPreferenceKey); }
-
-Json storedKeysHeard(const PreferenceStore& preferences) {
-  const std::optional<QString> text = preferences.getString(keysHeardKey());
-  if (!text || text->isEmpty()) return Json::object();
-  Json decoded = readJson(text->toStdString());
-  return decoded.is_object() ? decoded : Json::object();
-}
-
-QString newestInvoiceKey() { return QString::fromLatin1(SaleInFlightStore::kNewestInvoicePreferenceKey); }
-
-std::string branchEntry(const QString& companyId, const QString& branchId) {
-  return (companyId.trimmed() + QLatin1Char('_') + branchId.trimmed()).toStdString();
-}
 
 Json storedObject(const PreferenceStore& preferences, const QString& key) {
   const std::optional<QString> text = preferences.getString(key);
@@ -48,17 +40,12 @@ Json storedObject(const PreferenceStore& preferences, const QString& key) {
   return decoded.is_object() ? decoded : Json::object();
 }
 
-std::optional<qint64> invoiceNumber(const QString& id) {
-  bool ok = false;
-  const qint64 number = id.trimmed().toLongLong(&ok);
-  if (!ok || number < 1) return std::nullopt;
-  return number;
+void storeText(PreferenceStore& preferences, const QString& key, const QString& text) {
+  if (!preferences.setString(key, text)) throw PreferenceWriteError(key);
 }
 
-void storeSales(PreferenceStore& preferences, const Json& sales) {
-  if (!preferences.setString(saleInFlightKey(), QString::fromStdString(sales.dump()))) {
-    throw PreferenceWriteError(saleInFlightKey());
-  }
+void removeKey(PreferenceStore& preferences, const QString& key) {
+  if (!preferences.remove(key)) throw PreferenceWriteError(key);
 }
 
 }  // namespace
@@ -71,9 +58,11 @@ Json SaleInFlight::items() const {
 
 Json SaleInFlight::toJson() const {
   Json json = Json::object();
+  json["environment"] = environment.toStdString();
   json["company_id"] = companyId.toStdString();
   json["branch_id"] = branchId.toStdString();
   json["user_id"] = userId.toStdString();
+  json["user_name"] = userName.toStdString();
   json["started_at"] = startedAt.toUTC().toString(Qt::ISODateWithMs).toStdString();
   json["draft_id"] = saleTextOrNull(draftId);
   json["previous_invoice_id"] = saleTextOrNull(previousInvoiceId);
@@ -81,6 +70,9 @@ Json SaleInFlight::toJson() const {
   json["idempotency_key"] = idempotencyKey.toStdString();
   json["keys_heard"] = keysHeard;
   json["body"] = body;
+  Json sent = Json::array();
+  for (const Json& one : bodiesSent) sent.push_back(one);
+  json["bodies_sent"] = std::move(sent);
   json["payment_method"] = paymentMethod.toStdString();
   json["payment_status"] = paymentStatus.toStdString();
   json["cash_paid"] = cashPaid ? Json(*cashPaid) : Json();
@@ -92,18 +84,20 @@ Json SaleInFlight::toJson() const {
   json["open_cash_drawer"] = openCashDrawer;
   json["kitchen_wanted"] = kitchenWanted;
   json["kitchen_key"] = kitchenKey.toStdString();
-  Json sent = Json::object();
-  for (const auto& [signature, quantity] : kitchenSent) sent[signature.toStdString()] = quantity;
-  json["kitchen_sent"] = std::move(sent);
+  Json kitchen = Json::object();
+  for (const auto& [signature, quantity] : kitchenSent) kitchen[signature.toStdString()] = quantity;
+  json["kitchen_sent"] = std::move(kitchen);
   return json;
 }
 
 std::optional<SaleInFlight> SaleInFlight::fromJson(const Json& json) {
   if (!json.is_object()) return std::nullopt;
   SaleInFlight sale;
+  sale.environment = readTrimmedText(json, "environment");
   sale.companyId = readTrimmedText(json, "company_id");
   sale.branchId = readTrimmedText(json, "branch_id");
   sale.userId = readTrimmedText(json, "user_id");
+  sale.userName = readText(json, "user_name");
   sale.startedAt = QDateTime::fromString(readTrimmedText(json, "started_at"), Qt::ISODateWithMs);
   const auto body = json.find("body");
   if (sale.companyId.isEmpty() || sale.branchId.isEmpty() || !sale.startedAt.isValid() || body == json.end() ||
@@ -112,6 +106,14 @@ std::optional<SaleInFlight> SaleInFlight::fromJson(const Json& json) {
   }
   sale.startedAt = sale.startedAt.toUTC();
   sale.body = *body;
+  const auto sentBodies = json.find("bodies_sent");
+  if (sentBodies != json.end() && sentBodies->is_array()) {
+    for (const Json& one : *sentBodies) {
+      if (one.is_object()) sale.bodiesSent.append(one);
+    }
+  }
+  // A record of the older form knew only its last body.
+  if (sale.bodiesSent.isEmpty()) sale.bodiesSent.append(sale.body);
   sale.draftId = readNonBlankText(json, "draft_id");
   sale.previousInvoiceId = readNonBlankText(json, "previous_invoice_id");
   sale.newestKnownInvoiceId = readNonBlankText(json, "newest_known_invoice_id");
@@ -137,69 +139,78 @@ std::optional<SaleInFlight> SaleInFlight::fromJson(const Json& json) {
   return sale;
 }
 
+QString SaleScope::text() const {
+  return environment.trimmed() + QLatin1Char('|') + companyId.trimmed() + QLatin1Char('|') + branchId.trimmed();
+}
+
 SaleInFlightStore::SaleInFlightStore(std::shared_ptr<PreferenceStore> preferences)
     : preferences_(std::move(preferences)) {}
 
-std::optional<SaleInFlight> SaleInFlightStore::read(const QString& companyId, const QString& branchId,
-                                                    const QString& userId) const {
-  const Json sales = storedSales(*preferences_);
-  const auto found = sales.find(saleInFlightEntry(companyId, branchId, userId));
-  if (found == sales.end()) return std::nullopt;
-  return SaleInFlight::fromJson(*found);
+std::optional<SaleInFlight> SaleInFlightStore::read(const SaleScope& scope, const QString& userId) const {
+  const std::optional<QString> text = preferences_->getString(recordKey(scope, userId));
+  if (!text || text->isEmpty()) return std::nullopt;
+  std::optional<SaleInFlight> sale = SaleInFlight::fromJson(readJson(text->toStdString()));
+  // An entry that names another scope or user than its key is not this one's.
+  if (!sale || sale->scope().text() != scope.text() || sale->userId != userId.trimmed()) return std::nullopt;
+  return sale;
+}
+
+QList<SaleInFlight> SaleInFlightStore::readBranch(const SaleScope& scope) const {
+  QList<SaleInFlight> sales;
+  const QString prefix = QString::fromLatin1(kPreferencePrefix) + scope.text() + QLatin1Char('|');
+  for (const QString& key : preferences_->keys()) {
+    if (!key.startsWith(prefix)) continue;
+    const std::optional<QString> text = preferences_->getString(key);
+    if (!text) continue;
+    const std::optional<SaleInFlight> sale = SaleInFlight::fromJson(readJson(text->toStdString()));
+    if (sale && sale->scope().text() == scope.text()) sales.append(*sale);
+  }
+  const Json older = storedObject(*preferences_, olderKey());
+  for (const auto& [name, entry] : older.items()) {
+    std::optional<SaleInFlight> sale = SaleInFlight::fromJson(entry);
+    if (!sale || sale->companyId != scope.companyId.trimmed() || sale->branchId != scope.branchId.trimmed()) continue;
+    sale->environment.clear();
+    sales.append(*sale);
+  }
+  std::stable_sort(sales.begin(), sales.end(),
+                   [](const SaleInFlight& a, const SaleInFlight& b) { return a.startedAt < b.startedAt; });
+  return sales;
 }
 
 void SaleInFlightStore::write(const SaleInFlight& sale) {
-  Json sales = storedSales(*preferences_);
-  sales[saleInFlightEntry(sale.companyId, sale.branchId, sale.userId)] = sale.toJson();
-  storeSales(*preferences_, sales);
+  storeText(*preferences_, recordKey(sale.scope(), sale.userId), QString::fromStdString(sale.toJson().dump()));
 }
 
-void SaleInFlightStore::clear(const QString& companyId, const QString& branchId, const QString& userId) {
-  Json sales = storedSales(*preferences_);
-  if (sales.erase(saleInFlightEntry(companyId, branchId, userId)) == 0) return;
-  storeSales(*preferences_, sales);
-}
-
-bool SaleInFlightStore::keysHeard(const QString& companyId, const QString& branchId) const {
-  const Json heard = storedKeysHeard(*preferences_);
-  const auto found = heard.find((companyId.trimmed() + QLatin1Char('_') + branchId.trimmed()).toStdString());
-  return found != heard.end() && *found == true;
-}
-
-void SaleInFlightStore::rememberKeysHeard(const QString& companyId, const QString& branchId, bool heard) {
-  if (keysHeard(companyId, branchId) == heard) return;
-  Json all = storedKeysHeard(*preferences_);
-  all[(companyId.trimmed() + QLatin1Char('_') + branchId.trimmed()).toStdString()] = heard;
-  if (!preferences_->setString(keysHeardKey(), QString::fromStdString(all.dump()))) {
-    throw PreferenceWriteError(keysHeardKey());
+void SaleInFlightStore::clear(const SaleInFlight& sale) {
+  if (sale.environment.trimmed().isEmpty()) {
+    Json older = storedObject(*preferences_, olderKey());
+    if (older.erase(olderEntry(sale.companyId, sale.branchId, sale.userId)) == 0) return;
+    storeText(*preferences_, olderKey(), QString::fromStdString(older.dump()));
+    return;
   }
+  const QString key = recordKey(sale.scope(), sale.userId);
+  if (preferences_->getString(key)) removeKey(*preferences_, key);
 }
 
-std::optional<QString> SaleInFlightStore::newestInvoice(const QString& companyId, const QString& branchId) const {
-  const Json all = storedObject(*preferences_, newestInvoiceKey());
-  const auto found = all.find(branchEntry(companyId, branchId));
-  if (found == all.end() || !found->is_string()) return std::nullopt;
-  const QString id = QString::fromStdString(found->get<std::string>()).trimmed();
-  if (id.isEmpty()) return std::nullopt;
-  return id;
+bool SaleInFlightStore::keysHeard(const SaleScope& scope) const {
+  return preferences_->getBool(keysHeardKey(scope)).value_or(false);
 }
 
-void SaleInFlightStore::rememberNewestInvoice(const QString& companyId, const QString& branchId,
-                                              const QString& invoiceId) {
+void SaleInFlightStore::rememberKeysHeard(const SaleScope& scope, bool heard) {
+  if (keysHeard(scope) == heard) return;
+  if (!preferences_->setBool(keysHeardKey(scope), heard)) throw PreferenceWriteError(keysHeardKey(scope));
+}
+
+std::optional<QString> SaleInFlightStore::newestInvoice(const SaleScope& scope) const {
+  const std::optional<QString> id = preferences_->getString(newestInvoiceKey(scope));
+  if (!id || id->trimmed().isEmpty()) return std::nullopt;
+  return id->trimmed();
+}
+
+void SaleInFlightStore::rememberNewestInvoice(const SaleScope& scope, const QString& invoiceId) {
   const QString id = invoiceId.trimmed();
-  if (id.isEmpty()) return;
-  const std::optional<QString> kept = newestInvoice(companyId, branchId);
-  if (kept && *kept == id) return;
-  if (kept) {
-    const std::optional<qint64> keptNumber = invoiceNumber(*kept);
-    const std::optional<qint64> number = invoiceNumber(id);
-    if (keptNumber && number && *number < *keptNumber) return;
-  }
-  Json all = storedObject(*preferences_, newestInvoiceKey());
-  all[branchEntry(companyId, branchId)] = id.toStdString();
-  if (!preferences_->setString(newestInvoiceKey(), QString::fromStdString(all.dump()))) {
-    throw PreferenceWriteError(newestInvoiceKey());
-  }
+  if (id.isEmpty() || newestInvoice(scope) == id) return;
+  storeText(*preferences_, newestInvoiceKey(scope), id);
 }
 
 }  // namespace orvo

@@ -1,18 +1,24 @@
 #pragma once
 
-// The sale whose request is out, kept on the device per company, branch and user so that a sale whose
-// answer never came (the program stopped or crashed, the connection dropped, the answer came after the
-// time limit) is looked for on the back end instead of being forgotten or stored twice.
+// The sale whose request is out, kept on the device per back end, company, branch and user so that a sale
+// whose answer never came (the program stopped or crashed, the connection dropped, the answer came after
+// the time limit) is settled by its own idempotency key, or looked for on the back end, instead of being
+// forgotten or stored twice.
 //
-// The record is written (the whole preference file replaced at once) before the sale's first request and
-// removed once its answer has been handled. It holds the order as it was sent, so that the sale can be
-// recognised among the branch's invoices and, when it never reached the back end, put back in an order tab.
+// The record is written before the sale's first request and removed once an answer settled it. It holds
+// every body sent under its key whose answer never came, the last of them the order as it was sent, so that
+// the sale can be fetched under its key, recognised among the branch's invoices and, when it never reached
+// the back end, put back in an order tab.
 //
-// Stored form: the preference "pos_sale_in_flight_v1" holds one JSON object whose members are named
-// company id + "_" + branch id + "_" + user id (each trimmed) and hold SaleInFlight::toJson. Reads never
-// throw (a damaged preference or entry reads as none); a write the preference store refuses throws
-// PreferenceWriteError.
+// Stored form: one preference a record, "pos_sale_in_flight_v2|" + the scope's text + "|" + user id, holding
+// SaleInFlight::toJson as text; the keys-heard flag and the newest invoice the till saw likewise one a scope
+// ("pos_sale_keys_heard_v2|…" true or false, "pos_sale_newest_invoice_v2|…" the id). One preference each, so
+// that two instances of the program on one data folder never write over each other's records. Records of
+// the older form (one object under "pos_sale_in_flight_v1", named company + "_" + branch + "_" + user) name
+// no back end: they are read as of an unknown one and only ever shown, never sent. Reads never throw (a
+// damaged entry reads as none); a write the preference store refuses throws PreferenceWriteError.
 #include <QDateTime>
+#include <QList>
 #include <QString>
 
 #include <memory>
@@ -25,10 +31,24 @@ namespace orvo {
 
 class PreferenceStore;
 
+// Where a sale belongs: the back end (its API's origin), the company and the branch. A record, a key, the
+// keys-heard flag and the newest known invoice of one scope are never used in another.
+struct SaleScope {
+  QString environment;
+  QString companyId;
+  QString branchId;
+
+  // "environment|company|branch", each trimmed.
+  QString text() const;
+  bool operator==(const SaleScope&) const = default;
+};
+
 struct SaleInFlight {
+  QString environment;  // the API's origin; empty in a record of the older form
   QString companyId;
   QString branchId;
   QString userId;
+  QString userName;                // who sold it, as the till showed the user
   QDateTime startedAt;             // UTC, taken just before the record was written
   std::optional<QString> draftId;  // the draft the sale updates and issues; none for a new invoice
   // The invoice this terminal completed last before this sale: never taken for it.
@@ -42,9 +62,12 @@ struct SaleInFlight {
   // The back end had named the key back on this branch's last keyed answer: it keeps keys, so the same
   // request under the same key finds the sale instead of storing it twice.
   bool keysHeard = false;
-  // The invoice body as sent: for a new invoice the create body, for a draft its update body (lines,
+  // The invoice body as sent last: for a new invoice the create body, for a draft its update body (lines,
   // customer, custom fields, order type, table, waiter, session fields and the payment).
   Json body = Json::object();
+  // Every body sent under the key whose answer never came, oldest first (the last is `body`): one of them
+  // may be what the back end keeps under the key.
+  QList<Json> bodiesSent;
   // The payment as the cashier chose it (the method's key, "close" or "open", the cash handed over).
   QString paymentMethod;
   QString paymentStatus;
@@ -64,6 +87,7 @@ struct SaleInFlight {
 
   // The invoice lines of the body.
   Json items() const;
+  SaleScope scope() const { return SaleScope{environment, companyId, branchId}; }
 
   Json toJson() const;
   // None when the company, branch, start time or body is missing.
@@ -74,32 +98,31 @@ struct SaleInFlight {
 
 class SaleInFlightStore {
 public:
-  static constexpr auto kPreferenceKey = "pos_sale_in_flight_v1";
-  // Whether each branch's back end named the key back on its last keyed answer: a JSON object of
-  // company id + "_" + branch id to true or false.
-  static constexpr auto kKeysHeardPreferenceKey = "pos_sale_keys_heard_v1";
-  // The newest invoice of each branch the terminal has seen answered: a JSON object of company id + "_" +
-  // branch id to the invoice id.
-  static constexpr auto kNewestInvoicePreferenceKey = "pos_sale_newest_invoice_v1";
+  static constexpr auto kPreferencePrefix = "pos_sale_in_flight_v2|";
+  static constexpr auto kKeysHeardPreferencePrefix = "pos_sale_keys_heard_v2|";
+  static constexpr auto kNewestInvoicePreferencePrefix = "pos_sale_newest_invoice_v2|";
+  static constexpr auto kOlderPreferenceKey = "pos_sale_in_flight_v1";
 
   explicit SaleInFlightStore(std::shared_ptr<PreferenceStore> preferences);
 
-  std::optional<SaleInFlight> read(const QString& companyId, const QString& branchId, const QString& userId) const;
-  // Replaces the entry of the sale's company, branch and user.
+  std::optional<SaleInFlight> read(const SaleScope& scope, const QString& userId) const;
+  // Every record of the scope's company and branch that this till keeps, of any user: those of the scope,
+  // and those of the older form (their back end unknown). Oldest first.
+  QList<SaleInFlight> readBranch(const SaleScope& scope) const;
+  // Replaces the entry of the sale's scope and user.
   void write(const SaleInFlight& sale);
-  // Removes the entry; writes only when there was one.
-  void clear(const QString& companyId, const QString& branchId, const QString& userId);
+  // Removes the sale's entry (of the older form too); writes only when there was one.
+  void clear(const SaleInFlight& sale);
 
-  // What the branch's back end showed of keys on its last keyed answer; false when it never answered one.
-  bool keysHeard(const QString& companyId, const QString& branchId) const;
+  // What the scope's back end showed of keys on its last keyed answer; false when it never answered one.
+  bool keysHeard(const SaleScope& scope) const;
   // Writes only when it changes.
-  void rememberKeysHeard(const QString& companyId, const QString& branchId, bool heard);
+  void rememberKeysHeard(const SaleScope& scope, bool heard);
 
-  // The newest invoice of the branch the terminal has seen answered; none before the first.
-  std::optional<QString> newestInvoice(const QString& companyId, const QString& branchId) const;
-  // Keeps the id when it is newer than the one kept: a higher number where both are numbers, else any
-  // other id. Writes only when it changes.
-  void rememberNewestInvoice(const QString& companyId, const QString& branchId, const QString& invoiceId);
+  // The invoice the till saw answered last in the scope; none before the first.
+  std::optional<QString> newestInvoice(const SaleScope& scope) const;
+  // Keeps the id as the scope's latest. Writes only when it changes.
+  void rememberNewestInvoice(const SaleScope& scope, const QString& invoiceId);
 
 private:
   std::shared_ptr<PreferenceStore> preferences_;

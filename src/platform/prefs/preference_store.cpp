@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QLoggingCategory>
 
 #include <cmath>
@@ -17,6 +18,10 @@ namespace orvo {
 namespace {
 
 Q_LOGGING_CATEGORY(lcPrefs, "orvo.prefs")
+
+// A write holds the file's lock for milliseconds; one held this long belongs to a writer that died.
+constexpr int kStaleWriteLock = 30000;
+constexpr int kWriteLockWait = 10000;
 
 std::string toStd(const QString& text) { return text.toStdString(); }
 
@@ -179,7 +184,7 @@ bool PreferenceStore::putAll(const QList<std::pair<QString, Json>>& values) {
   if (changed.isEmpty()) return true;
   Json next = values_;
   for (const auto& [key, value] : values) next[toStd(key)] = value;
-  if (!store(std::move(next))) return false;
+  if (!store(std::move(next), changed)) return false;
   for (const QString& key : changed) Q_EMIT valueChanged(key);
   return true;
 }
@@ -189,7 +194,7 @@ bool PreferenceStore::remove(const QString& key) {
   const bool wasVisible = contains(key);
   Json next = values_;
   next.erase(toStd(key));
-  if (!store(std::move(next))) return false;
+  if (!store(std::move(next), QStringList{key})) return false;
   if (wasVisible) Q_EMIT valueChanged(key);
   return true;
 }
@@ -210,27 +215,68 @@ QStringList PreferenceStore::keys() const {
 bool PreferenceStore::clear() {
   if (values_.empty()) return true;
   const QStringList removed = keys();
-  if (!store(Json::object())) return false;
+  if (!store(Json::object(), std::nullopt)) return false;
   for (const QString& key : removed) Q_EMIT valueChanged(key);
   return true;
 }
 
-bool PreferenceStore::store(Json next) {
-  if (!filePath_.isEmpty()) {
-    std::string text;
-    try {
-      text = writeJson(next, 2);
-    } catch (const nlohmann::json::exception& e) {
-      qCWarning(lcPrefs) << "preferences could not be encoded:" << e.what();
-      return false;
-    }
-    QString error;
-    if (!writeFileAtomically(filePath_, QByteArray::fromStdString(text), kOwnerOnlyFile, &error)) {
-      qCWarning(lcPrefs) << "preferences not saved to" << filePath_ << ":" << error;
-      return false;
+std::optional<Json> PreferenceStore::readFileObject() const {
+  QFile file(filePath_);
+  if (!file.exists()) return Json::object();
+  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  const QByteArray bytes = file.readAll();
+  JsonReadOptions options;
+  options.keepWideIntegers = true;
+  Json parsed = readJson(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), options);
+  if (!parsed.is_object()) return std::nullopt;
+  return parsed;
+}
+
+bool PreferenceStore::store(Json next, const std::optional<QStringList>& touched) {
+  if (filePath_.isEmpty()) {
+    values_ = std::move(next);
+    return true;
+  }
+  // Another instance of the program may share the file: under the lock, the file as it is now takes only
+  // the keys this change touched, so that what the other wrote since this store read it survives.
+  // The lock sits beside the file, in a folder that may not exist before the first write.
+  if (!createPrivateFolder(QFileInfo(filePath_).absolutePath())) {
+    qCWarning(lcPrefs) << "preferences not saved: no folder for" << filePath_;
+    return false;
+  }
+  QLockFile lock(filePath_ + QStringLiteral(".lock"));
+  lock.setStaleLockTime(kStaleWriteLock);
+  if (!lock.tryLock(kWriteLockWait)) {
+    qCWarning(lcPrefs) << "preferences not saved: the file is locked by another writer:" << filePath_;
+    return false;
+  }
+  Json merged = std::move(next);
+  if (touched) {
+    if (std::optional<Json> onDisk = readFileObject()) {
+      for (const QString& key : *touched) {
+        const auto value = merged.find(toStd(key));
+        if (value == merged.end()) {
+          onDisk->erase(toStd(key));
+        } else {
+          (*onDisk)[toStd(key)] = *value;
+        }
+      }
+      merged = std::move(*onDisk);
     }
   }
-  values_ = std::move(next);
+  std::string text;
+  try {
+    text = writeJson(merged, 2);
+  } catch (const nlohmann::json::exception& e) {
+    qCWarning(lcPrefs) << "preferences could not be encoded:" << e.what();
+    return false;
+  }
+  QString error;
+  if (!writeFileAtomically(filePath_, QByteArray::fromStdString(text), kOwnerOnlyFile, &error)) {
+    qCWarning(lcPrefs) << "preferences not saved to" << filePath_ << ":" << error;
+    return false;
+  }
+  values_ = std::move(merged);
   return true;
 }
 

@@ -35,6 +35,11 @@ namespace orvo {
 // The file is readable and writable by its owner alone (0600), and a folder the store creates for it is
 // the owner's alone too (0700).
 //
+// Several instances of the program may share the file: each write takes a lock beside it ("<file>.lock"),
+// reads the file again and changes only the keys it was asked to, so a value another instance stored is
+// kept (and seen by this store from then on). A value another instance changed is not seen before this
+// store's next write.
+//
 // Not thread-safe: the store belongs to the thread that created it (the event loop).
 class PreferenceStore : public QObject {
   Q_OBJECT
@@ -83,7 +88,10 @@ class PreferenceStore : public QObject {
   const Json* find(const QString& key) const;
   bool put(const QString& key, Json value);
   bool putAll(const QList<std::pair<QString, Json>>& values);
-  bool store(Json next);
+  // Writes `next`; with `touched`, only those keys are taken from it onto the file as it is on disk now
+  // (without: the whole of it replaces the file).
+  bool store(Json next, const std::optional<QStringList>& touched);
+  std::optional<Json> readFileObject() const;
 
   QString filePath_;
   Json values_ = Json::object();

@@ -16,6 +16,7 @@ const QDateTime kSent = QDateTime(QDate(2026, 3, 5), QTime(12, 0, 0), Qt::UTC);
 
 SaleInFlight teaAndCake() {
   SaleInFlight sale;
+  sale.environment = QStringLiteral("https://one.example/api/pos/v1");
   sale.companyId = QStringLiteral("1");
   sale.branchId = QStringLiteral("2");
   sale.userId = QStringLiteral("7");
@@ -26,6 +27,7 @@ SaleInFlight teaAndCake() {
       {"id": 102, "product_name": "Cake", "quantity": 1, "price": "7.826087", "discount": "10", "vat": "15",
        "addons": [{"options": [{"name": "Cream", "price": "2"}]}]}],
       "pos_terminal_id": 3, "cashier_session_id": 9, "payment_method": "cash"})");
+  sale.bodiesSent = {sale.body};
   return sale;
 }
 
@@ -72,10 +74,11 @@ TEST(SaleInFlight, OnlyTheSaleItselfIsTakenForIt) {
   }
 }
 
-TEST(SaleInFlight, TheRecordIsKeptPerCompanyBranchAndUserAndReadsBackEqual) {
+TEST(SaleInFlight, TheRecordIsKeptPerBackEndCompanyBranchAndUserAndReadsBackEqual) {
   const std::shared_ptr<PreferenceStore> preferences = PreferenceStore::inMemory();
   SaleInFlightStore store(preferences);
   SaleInFlight sale = teaAndCake();
+  sale.userName = QStringLiteral("Dana");
   sale.draftId = QStringLiteral("55");
   sale.cashPaid = 50;
   sale.paymentStatus = QStringLiteral("close");
@@ -86,40 +89,105 @@ TEST(SaleInFlight, TheRecordIsKeptPerCompanyBranchAndUserAndReadsBackEqual) {
   sale.idempotencyKey = QStringLiteral("0b6c2a4e-7f61-4a55-9d0e-3c2f1b8e9a10");
   sale.newestKnownInvoiceId = QStringLiteral("39");
   sale.keysHeard = true;
+  sale.bodiesSent.prepend(Json{{"items", Json::array()}});
   store.write(sale);
+  const SaleScope scope = sale.scope();
+  const auto scopeOf = [](const char* environment, const char* branch) {
+    return SaleScope{QString::fromLatin1(environment), QStringLiteral("1"), QString::fromLatin1(branch)};
+  };
+  const SaleScope otherBackEnd = scopeOf("https://two.example/api/pos/v1", "2");
+  const SaleScope otherBranch = scopeOf("https://one.example/api/pos/v1", "3");
 
-  EXPECT_EQ(store.read(QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("7")), sale);
-  EXPECT_EQ(store.read(QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("8")), std::nullopt);
-  EXPECT_EQ(store.read(QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("7")), std::nullopt);
+  EXPECT_EQ(store.read(scope, QStringLiteral("7")), sale);
+  EXPECT_EQ(store.read(scope, QStringLiteral("8")), std::nullopt);
+  EXPECT_EQ(store.read(otherBranch, QStringLiteral("7")), std::nullopt);
+  EXPECT_EQ(store.read(otherBackEnd, QStringLiteral("7")), std::nullopt) << "sent to another back end";
+  EXPECT_TRUE(store.readBranch(otherBackEnd).isEmpty());
 
   SaleInFlight other = teaAndCake();
   other.userId = QStringLiteral("8");
   store.write(other);
-  store.clear(QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("7"));
-  EXPECT_EQ(store.read(QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("7")), std::nullopt);
-  EXPECT_EQ(store.read(QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("8")), other);
+  EXPECT_EQ(store.readBranch(scope).size(), 2);
+  store.clear(sale);
+  EXPECT_EQ(store.read(scope, QStringLiteral("7")), std::nullopt);
+  EXPECT_EQ(store.read(scope, QStringLiteral("8")), other);
 
-  // What each branch's back end showed of keys is kept apart from the records.
-  EXPECT_FALSE(store.keysHeard(QStringLiteral("1"), QStringLiteral("2")));
-  store.rememberKeysHeard(QStringLiteral("1"), QStringLiteral("2"), true);
-  EXPECT_TRUE(store.keysHeard(QStringLiteral("1"), QStringLiteral("2")));
-  EXPECT_FALSE(store.keysHeard(QStringLiteral("1"), QStringLiteral("3")));
-  EXPECT_EQ(store.read(QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("8")), other);
+  // The keys-heard flag and the newest invoice seen belong to one back end, company and branch.
+  EXPECT_FALSE(store.keysHeard(scope));
+  store.rememberKeysHeard(scope, true);
+  EXPECT_TRUE(store.keysHeard(scope));
+  EXPECT_FALSE(store.keysHeard(otherBranch));
+  EXPECT_FALSE(store.keysHeard(otherBackEnd));
+  EXPECT_EQ(store.read(scope, QStringLiteral("8")), other);
 
-  // So is the newest invoice each branch was seen to hold: a lower number never replaces a higher one.
-  EXPECT_EQ(store.newestInvoice(QStringLiteral("1"), QStringLiteral("2")), std::nullopt);
-  store.rememberNewestInvoice(QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("9005"));
-  store.rememberNewestInvoice(QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("998"));
-  store.rememberNewestInvoice(QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("12"));
-  EXPECT_EQ(store.newestInvoice(QStringLiteral("1"), QStringLiteral("2")), QStringLiteral("9005"));
-  EXPECT_EQ(store.newestInvoice(QStringLiteral("1"), QStringLiteral("3")), QStringLiteral("12"));
-  store.rememberNewestInvoice(QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("9006"));
-  EXPECT_EQ(store.newestInvoice(QStringLiteral("1"), QStringLiteral("2")), QStringLiteral("9006"));
+  // The newest invoice is the one seen last, whatever its number (ids restart, databases are restored).
+  EXPECT_EQ(store.newestInvoice(scope), std::nullopt);
+  store.rememberNewestInvoice(scope, QStringLiteral("9005"));
+  store.rememberNewestInvoice(otherBackEnd, QStringLiteral("12"));
+  EXPECT_EQ(store.newestInvoice(scope), QStringLiteral("9005"));
+  store.rememberNewestInvoice(scope, QStringLiteral("998"));
+  EXPECT_EQ(store.newestInvoice(scope), QStringLiteral("998"));
+  EXPECT_EQ(store.newestInvoice(otherBackEnd), QStringLiteral("12"));
 
-  // A damaged preference or entry reads as none.
-  for (const char* text : {"not json", "[1]", R"({"1_2_8": {"company_id": "1"}})"}) {
-    ASSERT_TRUE(preferences->setString(QString::fromLatin1(SaleInFlightStore::kPreferenceKey), QString::fromLatin1(text)));
-    EXPECT_EQ(store.read(QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("8")), std::nullopt) << text;
+  // A damaged entry reads as none.
+  const QString key = QString::fromLatin1(SaleInFlightStore::kPreferencePrefix) + scope.text() + QStringLiteral("|8");
+  for (const char* text : {"not json", "[1]", R"({"company_id": "1"})"}) {
+    ASSERT_TRUE(preferences->setString(key, QString::fromLatin1(text)));
+    EXPECT_EQ(store.read(scope, QStringLiteral("8")), std::nullopt) << text;
+  }
+}
+
+// A record of the older form names no back end: it is read as one of this branch whose back end is not
+// known (never this till's own record to send), and goes when cleared.
+TEST(SaleInFlight, ARecordOfTheOlderFormIsReadForItsBranchOnly) {
+  const std::shared_ptr<PreferenceStore> preferences = PreferenceStore::inMemory();
+  SaleInFlightStore store(preferences);
+  SaleInFlight older = teaAndCake();
+  older.environment.clear();
+  Json entries = Json::object();
+  entries["1_2_7"] = older.toJson();
+  ASSERT_TRUE(preferences->setString(QString::fromLatin1(SaleInFlightStore::kOlderPreferenceKey),
+                                     QString::fromStdString(entries.dump())));
+  const SaleScope scope = teaAndCake().scope();
+  EXPECT_EQ(store.read(scope, QStringLiteral("7")), std::nullopt);
+  const QList<SaleInFlight> waiting = store.readBranch(scope);
+  ASSERT_EQ(waiting.size(), 1);
+  EXPECT_TRUE(waiting.front().environment.isEmpty());
+  EXPECT_TRUE(store.readBranch(SaleScope{scope.environment, QStringLiteral("1"), QStringLiteral("3")}).isEmpty());
+  store.clear(waiting.front());
+  EXPECT_TRUE(store.readBranch(scope).isEmpty());
+}
+
+// Two orders are the same sale whatever packaging their lines happened to carry when each was sent.
+TEST(SaleInFlight, TheSameLinesAreTheSameOrderWithOrWithoutAPackaging) {
+  const Json items = teaAndCake().items();
+  Json packed = items;
+  packed[0]["product_packaging_id"] = 121;
+  Json more = items;
+  more[0]["quantity"] = 3;
+  EXPECT_TRUE(sameOrderLines(items, packed));
+  EXPECT_TRUE(sameOrderLines(packed, items));
+  EXPECT_FALSE(sameOrderLines(items, more));
+
+  // A body is the same sale with its payment: the cash handed over may differ, the method may not.
+  struct Case {
+    const char* name;
+    std::function<void(Json&)> change;
+    bool same;
+  };
+  const std::vector<Case> cases = {
+      {"a packaging named", [](Json& b) { b["items"][0]["product_packaging_id"] = 121; }, true},
+      {"other cash handed over", [](Json& b) { b["cash_paid"] = 100; }, true},
+      {"paid by card", [](Json& b) { b["payment_method"] = "debit"; }, false},
+      {"kept open", [](Json& b) { b["payment_status"] = "open"; }, false},
+      {"another table", [](Json& b) { b["tag_id"] = 4; }, false},
+  };
+  const Json body = teaAndCake().body;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Json changed = body;
+    c.change(changed);
+    EXPECT_EQ(sameSaleBodies(body, changed), c.same);
   }
 }
 
@@ -136,6 +204,14 @@ TEST(SaleInFlight, OnlyAFailureThatSaysSoMeansNothingWasStored) {
   };
   const std::vector<Case> cases = {
       {"no connection was made", [] { throw ApiException(QStringLiteral("no")).withRequestNeverLeft(true); }, true},
+      {"422: the key holds another request (the earlier one was stored)",
+       [] {
+         throw ApiException(QStringLiteral("used"),
+                            ApiFieldErrors{{QStringLiteral("idempotency_key"), {QStringLiteral("used")}}})
+             .withHttpStatus(422)
+             .withAnswerHadBody(true);
+       },
+       false},
       {"422 in the back end's words", answered(422, true), true},
       {"404 in the back end's words", answered(404, true), true},
       {"503 in the back end's words", answered(503, true), true},

@@ -4,6 +4,7 @@
 
 #include <QLineEdit>
 
+#include "backend/routes/invoice_answer_faults.h"
 #include "core/widgets/pos_notifications.h"
 #include "features/pos/providers/cart_provider.h"
 #include "features/pos/providers/pos_order_types_provider.h"
@@ -64,6 +65,65 @@ TEST_F(ClassicSale, ThreeProductsAQuantityAndCash) {
   test::saveEscPosPreview(kitchenPrinter_.jobs().first(), 576, QStringLiteral("classic-sale-kitchen-ticket"));
   saveScreenshot(QStringLiteral("classic-sale-after-cash"));
   waitForSalePrinting(1);
+}
+
+// The cashier sells one product for cash, then sells the very same cart again and its answer is lost
+// (the back end stored it); with the connection back, Cash pressed once more ends in that stored sale,
+// not in a third invoice.
+TEST_F(ClassicSale, AnIdenticalCartWhoseAnswerWasLostIsStoredOnceWhenCashIsPressedAgain) {
+  PosClassicScreen* pos = openSellingScreen();
+  ASSERT_NE(pos, nullptr);
+  ORVO_WAIT_TRUE(!container().read(posOrderTypesProvider).activeOrderTypes().isEmpty());
+  selectOrderWithoutTable();
+  const std::vector<int> cells = plainProductCells(1);
+  ASSERT_EQ(cells.size(), 1u);
+  const auto issued = [this] {
+    int count = 0;
+    for (const backend::Json& row : backend().data().records(QStringLiteral("1"), QStringLiteral("1"),
+                                                             QStringLiteral("invoices"))) {
+      if (row.value("draft", false) == false) ++count;
+    }
+    return count;
+  };
+  const auto payCash = [&] {
+    PosTileButton* cash = pos->cartPanel()->payButton(QStringLiteral("cash"));
+    ASSERT_NE(cash, nullptr);
+    ORVO_WAIT_TRUE(canTakeClick(cash));
+    QTest::mouseClick(cash, Qt::LeftButton);
+  };
+  const int before = issued();
+
+  clickCell(cells.front());
+  ORVO_WAIT_EQ(container().read(cartProvider).lines.size(), 1);
+  payCash();
+  ORVO_WAIT_TRUE_FOR(container().read(cartProvider).lines.isEmpty(), 15000);
+  ORVO_WAIT_TRUE(toastText().startsWith(QStringLiteral("Sale completed (#")));
+  waitForSalePrinting(1);
+  ASSERT_EQ(issued(), before + 1);
+
+  clickCell(cells.front());
+  ORVO_WAIT_EQ(container().read(cartProvider).lines.size(), 1);
+  PosToast::dismissCurrent();
+  backend::loseNextInvoiceAnswer(backend(), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("create"),
+                                 backend::LostInvoiceAnswer::drop);
+  payCash();
+  ORVO_WAIT_TRUE_FOR(PosToast::current() && PosToast::current()->background() != kPosToastSuccess, 30000);
+  ASSERT_EQ(issued(), before + 2) << "the back end stored the sale whose answer was lost";
+  ASSERT_EQ(container().read(cartProvider).lines.size(), 1) << "the cart stays while the answer is unknown";
+  const QString stored = QString::number(backend()
+                                             .data()
+                                             .records(QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("invoices"))
+                                             .back()
+                                             .value("id", qint64(0)));
+
+  PosToast::dismissCurrent();
+  payCash();
+  ORVO_WAIT_TRUE_FOR(container().read(cartProvider).lines.isEmpty(), 30000);
+  ORVO_WAIT_TRUE(toastText().contains(QStringLiteral("#") + stored));
+  EXPECT_EQ(PosToast::current()->background(), kPosToastSuccess);
+  EXPECT_EQ(issued(), before + 2) << "stored twice";
+  saveScreenshot(QStringLiteral("classic-sale-lost-answer-settled"));
+  waitForSalePrinting(2);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <chrono>
 
+#include "core/config/api_config.h"
 #include "core/device/device_store_providers.h"
 #include "core/device/draft_waiter_store.h"
 #include "core/mappers/pos_customer_mapper.h"
@@ -18,6 +19,7 @@
 #include "core/utils/invoice_wall_clock.h"
 #include "core/utils/json_numbers.h"
 #include "core/utils/json_readers.h"
+#include "features/auth/providers/auth_provider.h"
 #include "features/pos/checkout/pos_checkout_service.h"
 #include "features/pos/checkout/pos_sale_in_flight.h"
 #include "features/pos/checkout/pos_transactions_provider.h"
@@ -41,32 +43,33 @@ using namespace std::chrono_literals;
 constexpr auto kRecoveredReceiptLimit = 25000ms;
 constexpr auto kRecoveredKitchenLimit = 20000ms;
 constexpr auto kNewestInvoiceLimit = 3000ms;
+// A record of the signed-in user younger than this is settled by its key at the start; an older one is
+// shown and settled by the cashier's choice.
+constexpr auto kWorkingDay = std::chrono::hours(12);
 
 // Event names and ids only.
 void inFlightLog(const QString& text) { qCInfo(lcSaleInFlight).noquote() << text; }
 
 
-struct SaleScope {
+// The signed-in user and where the sale belongs.
+struct SaleTill {
   QString userId;
-  QString companyId;
-  QString branchId;
+  SaleScope scope;
 };
 
-// An invoice id as the back end's number; none when it is not a whole number above 0.
-std::optional<qint64> invoiceIdNumber(const QString& id) {
-  bool ok = false;
-  const qint64 number = id.trimmed().toLongLong(&ok);
-  if (!ok || number < 1) return std::nullopt;
-  return number;
-}
-
-// The signed-in user, company and branch of the selling session; none while it is not ready.
-std::optional<SaleScope> saleScopeOf(const std::optional<QString>& sessionKey) {
+// The signed-in user, back end, company and branch of the selling session; none while it is not ready.
+std::optional<SaleTill> saleTillOf(const std::optional<QString>& sessionKey) {
   const std::optional<CatalogScope> tenant = catalogScopeFromSessionKey(sessionKey);
   if (!tenant) return std::nullopt;
   const QString userId = sessionKey->section(QLatin1Char(':'), 0, 0);
   if (userId.isEmpty()) return std::nullopt;
-  return SaleScope{userId, tenant->companyId, tenant->branchId};
+  return SaleTill{userId, SaleScope{ApiConfig::baseUrl(), tenant->companyId, tenant->branchId}};
+}
+
+// The record is the signed-in user's own and young enough to be settled by its key without asking.
+bool isOwnYoungRecord(const SaleInFlight& sale, const SaleTill& till) {
+  return !sale.environment.isEmpty() && sale.userId == till.userId.trimmed() &&
+         sale.startedAt.secsTo(systemClock().now().toUTC()) < std::chrono::duration_cast<std::chrono::seconds>(kWorkingDay).count();
 }
 
 // Holds the one-checkout-at-a-time flag while the recovery asks the back end and restores.
@@ -100,23 +103,40 @@ bool bodyNamesTable(const SaleInFlight& sale) {
 }  // namespace
 
 std::optional<SaleInFlight> PosCheckoutService::saleInFlight() {
-  const std::optional<SaleScope> scope = saleScopeOf(ref_.read(posCatalogSessionKeyProvider));
-  if (!scope) return std::nullopt;
-  return ref_.read(saleInFlightStoreProvider)->read(scope->companyId, scope->branchId, scope->userId);
+  const std::optional<SaleTill> till = saleTillOf(ref_.read(posCatalogSessionKeyProvider));
+  if (!till) return std::nullopt;
+  std::optional<SaleInFlight> sale = ref_.read(saleInFlightStoreProvider)->read(till->scope, till->userId);
+  // An older one waits for the cashier's choice (waitingSales).
+  if (sale && !isOwnYoungRecord(*sale, *till)) return std::nullopt;
+  return sale;
+}
+
+QList<SaleInFlight> PosCheckoutService::waitingSales() {
+  const std::optional<SaleTill> till = saleTillOf(ref_.read(posCatalogSessionKeyProvider));
+  if (!till) return {};
+  QList<SaleInFlight> waiting;
+  for (const SaleInFlight& sale : ref_.read(saleInFlightStoreProvider)->readBranch(till->scope)) {
+    if (!isOwnYoungRecord(sale, *till)) waiting.append(sale);
+  }
+  return waiting;
 }
 
 std::optional<SaleInFlight> PosCheckoutService::rememberSaleInFlight(SaleInFlight sale) {
-  const std::optional<SaleScope> scope = saleScopeOf(ref_.read(posCatalogSessionKeyProvider));
-  if (!scope) return std::nullopt;
-  sale.companyId = scope->companyId;
-  sale.branchId = scope->branchId;
-  sale.userId = scope->userId;
+  const std::optional<SaleTill> till = saleTillOf(ref_.read(posCatalogSessionKeyProvider));
+  if (!till) return std::nullopt;
+  sale.environment = till->scope.environment;
+  sale.companyId = till->scope.companyId;
+  sale.branchId = till->scope.branchId;
+  sale.userId = till->userId;
+  if (const std::optional<AuthState> auth = ref_.read(authProvider).valueOrNull().value_or(std::nullopt)) {
+    sale.userName = auth->user.name.trimmed();
+  }
   sale.startedAt = systemClock().now().toUTC();
   if (sale.idempotencyKey.isEmpty()) sale.idempotencyKey = newSaleKey();
   try {
-    sale.newestKnownInvoiceId = newestKnownInvoice(scope->companyId, scope->branchId);
+    sale.newestKnownInvoiceId = newestKnownInvoice(till->scope);
     sale.previousInvoiceId = ref_.read(lastInvoiceStorageProvider)->read();
-    sale.keysHeard = ref_.read(saleInFlightStoreProvider)->keysHeard(sale.companyId, sale.branchId);
+    sale.keysHeard = ref_.read(saleInFlightStoreProvider)->keysHeard(till->scope);
     ref_.read(saleInFlightStoreProvider)->write(sale);
     keysRememberedThisRun_.insert(sale.idempotencyKey);
     return sale;
@@ -127,23 +147,20 @@ std::optional<SaleInFlight> PosCheckoutService::rememberSaleInFlight(SaleInFligh
   }
 }
 
-std::optional<QString> PosCheckoutService::newestKnownInvoice(const QString& companyId, const QString& branchId) {
-  std::optional<QString> newest = ref_.read(saleInFlightStoreProvider)->newestInvoice(companyId, branchId);
+std::optional<QString> PosCheckoutService::newestKnownInvoice(const SaleScope& scope) {
+  if (std::optional<QString> kept = ref_.read(saleInFlightStoreProvider)->newestInvoice(scope)) return kept;
   const PosTransactionsState listed = ref_.read(posTransactionsProvider);
   if (!listed.invoices.isEmpty() && !listed.invoices.first().id.trimmed().isEmpty()) {
-    const QString first = listed.invoices.first().id.trimmed();
-    const std::optional<qint64> firstNumber = invoiceIdNumber(first);
-    const std::optional<qint64> newestNumber = newest ? invoiceIdNumber(*newest) : std::nullopt;
-    if (!newest || !firstNumber || !newestNumber || *firstNumber > *newestNumber) newest = first;
+    return listed.invoices.first().id.trimmed();
   }
-  return newest;
+  return std::nullopt;
 }
 
 QCoro::Task<> PosCheckoutService::learnNewestInvoice() {
-  const std::optional<SaleScope> scope = saleScopeOf(ref_.read(posCatalogSessionKeyProvider));
-  if (!scope) co_return;
+  const std::optional<SaleTill> till = saleTillOf(ref_.read(posCatalogSessionKeyProvider));
+  if (!till) co_return;
   try {
-    if (newestKnownInvoice(scope->companyId, scope->branchId)) co_return;
+    if (newestKnownInvoice(till->scope)) co_return;
     // Nothing of the branch seen yet: its newest invoice is where a lookup of this sale would stop.
     auto reading = withTimeout(ref_.read(invoicesApiProvider)->listInvoices(1, 1), kNewestInvoiceLimit,
                                QStringLiteral("newest invoice"), systemClock());
@@ -151,15 +168,15 @@ QCoro::Task<> PosCheckoutService::learnNewestInvoice() {
     if (!newest.isEmpty()) noteNewestInvoice(newest.first().id);
   } catch (...) {
     // The sale goes on: a later lookup without it asks the cashier rather than guess.
-    inFlightLog(QStringLiteral("[checkout] newest invoice not read: ") + saleFailureText(std::current_exception()));
+    inFlightLog(QStringLiteral("[checkout] newest invoice not read: ") + saleFailureLogText(std::current_exception()));
   }
 }
 
 void PosCheckoutService::noteNewestInvoice(const QString& invoiceId) {
-  const std::optional<SaleScope> scope = saleScopeOf(ref_.read(posCatalogSessionKeyProvider));
-  if (!scope || invoiceId.trimmed().isEmpty()) return;
+  const std::optional<SaleTill> till = saleTillOf(ref_.read(posCatalogSessionKeyProvider));
+  if (!till || invoiceId.trimmed().isEmpty()) return;
   try {
-    ref_.read(saleInFlightStoreProvider)->rememberNewestInvoice(scope->companyId, scope->branchId, invoiceId);
+    ref_.read(saleInFlightStoreProvider)->rememberNewestInvoice(till->scope, invoiceId);
   } catch (const std::exception& e) {
     inFlightLog(QStringLiteral("[checkout] newest invoice not remembered: ") + QString::fromUtf8(e.what()));
   }
@@ -167,17 +184,25 @@ void PosCheckoutService::noteNewestInvoice(const QString& invoiceId) {
 
 void PosCheckoutService::forgetSaleInFlight(const SaleInFlight& sale) {
   try {
-    ref_.read(saleInFlightStoreProvider)->clear(sale.companyId, sale.branchId, sale.userId);
+    ref_.read(saleInFlightStoreProvider)->clear(sale);
   } catch (const std::exception& e) {
     inFlightLog(QStringLiteral("[checkout] sale in flight not forgotten: ") + QString::fromUtf8(e.what()));
   }
 }
 
-void PosCheckoutService::noteKeysHeard(bool heard) {
-  const std::optional<SaleScope> scope = saleScopeOf(ref_.read(posCatalogSessionKeyProvider));
-  if (!scope) return;
+void PosCheckoutService::writeSaleInFlight(const SaleInFlight& sale) {
   try {
-    ref_.read(saleInFlightStoreProvider)->rememberKeysHeard(scope->companyId, scope->branchId, heard);
+    ref_.read(saleInFlightStoreProvider)->write(sale);
+  } catch (const std::exception& e) {
+    inFlightLog(QStringLiteral("[checkout] sale in flight not written: ") + QString::fromUtf8(e.what()));
+  }
+}
+
+void PosCheckoutService::noteKeysHeard(bool heard) {
+  const std::optional<SaleTill> till = saleTillOf(ref_.read(posCatalogSessionKeyProvider));
+  if (!till) return;
+  try {
+    ref_.read(saleInFlightStoreProvider)->rememberKeysHeard(till->scope, heard);
   } catch (const std::exception& e) {
     inFlightLog(QStringLiteral("[checkout] idempotency keys not remembered: ") + QString::fromUtf8(e.what()));
   }
@@ -216,9 +241,9 @@ QCoro::Task<PosOrderTabSnapshot> PosCheckoutService::orderOfSaleInFlight(SaleInF
   order.printInvoice = sale.printReceipt;
   order.printKitchen = sale.printKitchen;
   order.openCashDrawer = sale.openCashDrawer;
-  // Sold again with the same lines, it goes under the same key.
+  // Sold again, whatever it holds by then, it goes under the same key.
   if (!sale.idempotencyKey.trimmed().isEmpty()) {
-    order.earlierAttempt = PosEarlierSaleAttempt{sale.idempotencyKey.trimmed(), sale.items()};
+    order.earlierAttempt = PosEarlierSaleAttempt{sale.idempotencyKey.trimmed(), sale.items(), sale.bodiesSent};
   }
   const std::optional<QString> draftId = draftGone ? std::nullopt : sale.draftId;
   // The cart's kitchen memory goes on under its own key; a draft's under the draft's id.
@@ -268,7 +293,8 @@ QCoro::Task<SaleInFlightRecovery> PosCheckoutService::recoverSaleInFlight() {
   RecoveryBusyGuard guard(busy_);
 
   // Sent again under its key where the back end keeps keys; else looked for.
-  auto weighing = earlierPressAtStart(ref_.read(invoicesApiProvider), *pending);
+  const bool keysHeard = ref_.read(saleInFlightStoreProvider)->keysHeard(pending->scope());
+  auto weighing = earlierPressAtStart(ref_.read(invoicesApiProvider), *pending, keysHeard);
   const EarlierPress found = co_await std::move(weighing);
   if (found.keysHeard) noteKeysHeard(*found.keysHeard);
 
@@ -276,12 +302,14 @@ QCoro::Task<SaleInFlightRecovery> PosCheckoutService::recoverSaleInFlight() {
     if (found.doubt == EarlierPress::Doubt::unreachable) {
       recovered.outcome = SaleInFlightRecovery::Outcome::unknown;
       recovered.error = found.error;
-      inFlightLog(QStringLiteral("[checkout] sale in flight could not be looked up"));
+      inFlightLog(QStringLiteral("[checkout] sale in flight could not be looked up: ") +
+                  found.errorDetail.value_or(QString()));
       co_return recovered;
     }
     // Kept until the cashier says (restoreUnclearSale).
     recovered.outcome = SaleInFlightRecovery::Outcome::unclear;
     recovered.candidates = found.candidates;
+    recovered.noneFound = found.noneFound;
     inFlightLog(QStringLiteral("[checkout] sale in flight unclear: ") + found.candidates.join(QLatin1Char(',')));
     co_return recovered;
   }
@@ -329,12 +357,13 @@ QCoro::Task<SaleInFlightRecovery> PosCheckoutService::recoverSaleInFlight() {
 
 QCoro::Task<EarlierPress> PosCheckoutService::answerEarlierPress(PressedOrder order) {
   const std::optional<SaleInFlight> pending = saleInFlight();
+  if (pending) order.keysHeard = ref_.read(saleInFlightStoreProvider)->keysHeard(pending->scope());
   auto weighing = earlierPressAtPress(ref_.read(invoicesApiProvider), pending, order);
   const EarlierPress press = co_await std::move(weighing);
   if (!pending) co_return press;
   switch (press.answer) {
-    case EarlierPress::Answer::sendAgain:
-      // The same attempt, sent again: its record stays until the answer has been handled.
+    case EarlierPress::Answer::sendUnderKey:
+      // The same attempt goes on: its record stays until an answer settles it.
       break;
     case EarlierPress::Answer::sendAnew:
       forgetSaleInFlight(*pending);
@@ -351,14 +380,14 @@ QCoro::Task<EarlierPress> PosCheckoutService::answerEarlierPress(PressedOrder or
     case EarlierPress::Answer::askCashier:
       if (press.doubt == EarlierPress::Doubt::unreachable) {
         // Kept: the next press asks again before it sends.
-        inFlightLog(QStringLiteral("[checkout] sale in flight lookup: ") + press.error.value_or(QString()));
+        inFlightLog(QStringLiteral("[checkout] sale in flight lookup failed: ") + press.errorDetail.value_or(QString()));
         break;
       }
-      // Only the cashier can tell: the next press sends the order, under the earlier key when it is that
-      // order, so that a back end that kept the key answers what it stored.
+      // Only the cashier can tell: the next press of this order sends it, under the earlier key, so that a
+      // back end that kept the key answers what it stored.
       forgetSaleInFlight(*pending);
-      if (press.sameOrder && !press.key.isEmpty()) {
-        ref_.notifier(cartProvider).setEarlierAttempt(PosEarlierSaleAttempt{press.key, order.items});
+      if (!press.key.isEmpty()) {
+        ref_.notifier(cartProvider).setEarlierAttempt(PosEarlierSaleAttempt{press.key, order.items, pending->bodiesSent});
       }
       break;
   }
@@ -372,7 +401,10 @@ std::optional<QString> PosCheckoutService::earlierPressRefusal(const EarlierPres
   }
   if (press.answer != EarlierPress::Answer::askCashier) return std::nullopt;
   if (press.doubt == EarlierPress::Doubt::unreachable) return tr(QStringLiteral("pos.checkout.in_flight.check_failed"));
-  if (press.candidates.isEmpty()) return tr(QStringLiteral("pos.checkout.in_flight.unclear_unseen"));
+  if (press.candidates.isEmpty()) {
+    return tr(press.noneFound ? QStringLiteral("pos.checkout.in_flight.unclear_none")
+                              : QStringLiteral("pos.checkout.in_flight.unclear_unseen"));
+  }
   return tr(QStringLiteral("pos.checkout.in_flight.unclear"),
             {{QStringLiteral("invoices"), invoiceNumbersText(press.candidates)}});
 }
@@ -397,6 +429,29 @@ QCoro::Task<SaleInFlightRecovery> PosCheckoutService::restoreUnclearSale() {
   RecoveryBusyGuard guard(busy_);
   auto restoring = restoreSaleInFlight(*pending, false);
   co_return co_await std::move(restoring);
+}
+
+QCoro::Task<SaleInFlightRecovery> PosCheckoutService::settleWaitingSale(SaleInFlight sale, bool putBack) {
+  SaleInFlightRecovery recovered;
+  if (*busy_) co_return recovered;
+  RecoveryBusyGuard guard(busy_);
+  const std::optional<SaleTill> till = saleTillOf(ref_.read(posCatalogSessionKeyProvider));
+  if (!putBack) {
+    inFlightLog(QStringLiteral("[checkout] waiting sale dropped by the cashier"));
+    forgetSaleInFlight(sale);
+    co_return recovered;
+  }
+  // Another user's key is theirs: sent by this user it would be another key.
+  const bool ownKey = till && !sale.environment.isEmpty() && sale.userId == till->userId.trimmed() &&
+                      sale.scope().text() == till->scope.text();
+  if (!ownKey) sale.idempotencyKey.clear();
+  auto restoring = orderOfSaleInFlight(sale, false);
+  const PosOrderTabSnapshot order = co_await std::move(restoring);
+  recovered.outcome = SaleInFlightRecovery::Outcome::notCompleted;
+  recovered.orderRestored = ref_.notifier(posOrderTabsProvider).openOrder(order);
+  inFlightLog(QStringLiteral("[checkout] waiting sale put back by the cashier"));
+  if (recovered.orderRestored) forgetSaleInFlight(sale);
+  co_return recovered;
 }
 
 QCoro::Task<PosCheckoutResult> PosCheckoutService::printRecoveredSale(SaleInFlightRecovery recovered) {

@@ -103,6 +103,12 @@ std::optional<QString> tableLabel(const std::optional<OrderType>& orderType, con
 }
 
 // Holds the one-checkout-at-a-time flag for the life of an operation.
+// A keyed request was refused because its key holds an earlier request of the sale: that one was stored.
+struct KeyHeldEarlierSale {
+  SaleInFlight sale;  // the attempt's record
+  Json sent;          // the body the refused request carried
+};
+
 class BusyGuard {
 public:
   explicit BusyGuard(std::shared_ptr<bool> flag) : flag_(std::move(flag)) { *flag_ = true; }
@@ -775,6 +781,12 @@ std::optional<SaleInFlight> PosCheckoutService::rememberSaleSent(const SaleCaptu
   SaleInFlight remembered;
   remembered.draftId = sale.draftId;
   remembered.body = order;
+  // Under the key the order came back with, what its attempt sent may be what the back end keeps.
+  if (sale.earlierAttempt && !key.isEmpty() && sale.earlierAttempt->key.trimmed() == key) {
+    remembered.bodiesSent = sale.earlierAttempt->bodiesSent;
+  }
+  remembered.bodiesSent.removeAll(order);
+  remembered.bodiesSent.append(order);
   remembered.idempotencyKey = key;
   remembered.paymentMethod = payment.method;
   remembered.paymentStatus = payment.status;
@@ -818,14 +830,46 @@ QCoro::Task<PosCheckoutService::SentSale> PosCheckoutService::sendSale(SaleCaptu
     sent.storedBefore = answer.replayed;
     noteKeysHeard(answer.keyHeard || answer.replayed);
   } catch (...) {
-    // Nothing was stored for certain: the next press sells anew. Any other failure may have come after the
-    // back end stored the sale: the record stays, and the next press asks before it sends.
-    if (inFlight && isDefinitelyNotStored(std::current_exception())) forgetSaleInFlight(*inFlight);
+    const std::exception_ptr failure = std::current_exception();
+    if (inFlight && isKeyUsedForAnotherRequest(failure)) {
+      // The key holds an earlier request of this sale: it was stored. Named, it settles the attempt; this
+      // order was not sent.
+      noteKeysHeard(true);
+      throw KeyHeldEarlierSale{*inFlight, order};
+    }
+    if (inFlight && isDefinitelyNotStored(failure)) {
+      // Nothing was stored under the key for this request. Where earlier requests under it were never
+      // answered, the attempt stays open for them; else nothing is in flight.
+      SaleInFlight left = *inFlight;
+      left.bodiesSent.removeAll(order);
+      if (left.bodiesSent.isEmpty()) {
+        forgetSaleInFlight(*inFlight);
+      } else {
+        left.body = left.bodiesSent.last();
+        writeSaleInFlight(left);
+      }
+    }
+    // Any other failure may have come after the back end stored the sale: the record stays, and the next
+    // press goes under its key (or asks) before it sends.
     throw;
   }
   if (inFlight) forgetSaleInFlight(*inFlight);
   noteNewestInvoice(sent.record.id);
   co_return sent;
+}
+
+QCoro::Task<std::optional<InvoiceRecord>> PosCheckoutService::earlierSaleUnderKey(SaleCapture sale,
+                                                                               SaleInFlight inFlight, Json sent) {
+  if (inFlight.draftId) {
+    auto reading = sale.invoices->getInvoice(*inFlight.draftId);
+    const InvoiceRecord draft = co_await std::move(reading);
+    if (!isInvoiceDraft(draft.raw) && !isInvoiceCancelled(draft.raw)) co_return draft;
+    co_return std::nullopt;
+  }
+  auto settling = settleByKey(sale.invoices, inFlight, sent);
+  const KeySettlement settled = co_await std::move(settling);
+  if (settled.kind == KeySettlement::Kind::stored) co_return settled.invoice;
+  co_return std::nullopt;
 }
 
 PosCheckoutResult PosCheckoutService::finishSale(const SaleCapture& sale, const SalePayment& payment, SentSale sent,
@@ -937,6 +981,8 @@ QCoro::Task<PosCheckoutResult> PosCheckoutService::completeSale(QString paymentM
   }
   // 3. The order type allows the sale.
   if (const std::optional<QString> invalid = validateOrderTypeForSale()) co_return PosCheckoutResult::failure(*invalid);
+  // A sale of this branch that never got its answer waits for the cashier's choice first.
+  if (!waitingSales().isEmpty()) co_return PosCheckoutResult::failure(tr(QStringLiteral("pos.checkout.in_flight.waiting")));
 
   // 4. Captured once.
   const SaleCapture sale = captureSale(cart);
@@ -957,18 +1003,19 @@ QCoro::Task<PosCheckoutResult> PosCheckoutService::completeSale(QString paymentM
 
     // What became of an earlier press whose answer never came decides how this one goes; a sale is never
     // stored twice.
-    auto weighing =
-        answerEarlierPress(PressedOrder{sale.draftId, order.value("items", Json::array()), sale.earlierAttempt});
+    PressedOrder pressed{sale.draftId, order.value("items", Json::array()), sale.earlierAttempt};
+    pressed.body = order;
+    auto weighing = answerEarlierPress(std::move(pressed));
     const EarlierPress earlier = co_await std::move(weighing);
     if (const std::optional<QString> refusal = earlierPressRefusal(earlier)) {
       co_return PosCheckoutResult::failure(*refusal);
     }
-    if (earlier.earlier) payment = earlierPayment(*earlier.earlier, cart.openCashDrawer);
 
     // 8.–9. The draft updated and issued, or the new invoice created; or the invoice the earlier press of
     // this sale stored.
     SentSale sent;
     if (earlier.answer == EarlierPress::Answer::stored) {
+      if (earlier.earlier) payment = earlierPayment(*earlier.earlier, cart.openCashDrawer);
       sent.record = *earlier.invoice;
       sent.storedBefore = true;
       if (sale.continuesDraft() && sale.kitchenWanted && sale.tableOrder) {
@@ -977,10 +1024,20 @@ QCoro::Task<PosCheckoutResult> PosCheckoutService::completeSale(QString paymentM
             *sale.draftId, sale.lines, kotOrderRefForInvoice(sent.record.id, sent.record.raw), sale.tableTicketLine));
       }
     } else {
-      std::optional<SaleInFlight> inFlight = earlier.earlier;  // sent again: the same attempt, its record kept
-      if (earlier.answer == EarlierPress::Answer::sendAgain) {
-        order = earlier.earlier->body;
-        customerSent = order.value("customer", Json());
+      std::optional<SaleInFlight> inFlight;
+      if (earlier.answer == EarlierPress::Answer::sendUnderKey) {
+        // Under the earlier attempt's key: as that request was when this is its order, else this order.
+        inFlight = *earlier.earlier;
+        if (earlier.sameOrder) {
+          order = earlier.earlier->body;
+          customerSent = order.value("customer", Json());
+          payment = earlierPayment(*earlier.earlier, cart.openCashDrawer);
+        } else {
+          inFlight->bodiesSent.removeAll(order);
+          inFlight->bodiesSent.append(order);
+          inFlight->body = order;
+          writeSaleInFlight(*inFlight);
+        }
       } else {
         if (!sale.continuesDraft()) {
           // Where a lookup of a new invoice would stop.
@@ -991,8 +1048,23 @@ QCoro::Task<PosCheckoutResult> PosCheckoutService::completeSale(QString paymentM
       }
       Json issue = payment.map;
       if (!customerSent.is_null()) issue["customer"] = customerSent;
-      auto sending = sendSale(sale, order, issue, inFlight);
-      sent = co_await std::move(sending);
+      std::optional<KeyHeldEarlierSale> held;
+      try {
+        auto sending = sendSale(sale, order, issue, inFlight);
+        sent = co_await std::move(sending);
+      } catch (const KeyHeldEarlierSale& earlierSale) {
+        held = earlierSale;
+      }
+      if (held) {
+        // The earlier attempt was stored: named, it is settled, and this cart was not sent.
+        auto fetching = earlierSaleUnderKey(sale, held->sale, held->sent);
+        const std::optional<InvoiceRecord> stored = co_await std::move(fetching);
+        if (!stored) co_return PosCheckoutResult::failure(tr(QStringLiteral("pos.checkout.in_flight.unclear_unseen")));
+        closeEarlierSale(held->sale, *stored);
+        ref_.notifier(cartProvider).clearEarlierAttempt();
+        co_return PosCheckoutResult::failure(
+            tr(QStringLiteral("pos.checkout.in_flight.completed_other"), {{QStringLiteral("invoice"), stored->id}}));
+      }
     }
 
     // 10.–21.

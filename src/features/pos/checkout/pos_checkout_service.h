@@ -16,11 +16,12 @@
 // says for certain that nothing was stored (no connection, or the back end's refusal) forgets it at once.
 // What became of a sale whose answer never came is decided once (EarlierPress, pos_sale_in_flight.h), at
 // the next press and at the next start of the selling screen (recoverSaleInFlight) alike: where the back
-// end keeps keys the saved request is sent again under its key (the back end answers the invoice it stored,
-// or stores it now); otherwise it is looked for among the invoices stored since, in the back end's own
-// order. A sale that went through is finished (named, printed, the cart emptied), never stored twice; when
-// the till cannot tell, the cashier is asked. An order that goes back into the cart or an order tab keeps
-// the key of that attempt, so that sold again unchanged it goes under the same key.
+// end keeps keys, every next press goes under the attempt's key until an answer settles it (the back end
+// answers the invoice it stored, stores it now, or says it keeps another request under the key, which
+// names the earlier sale); otherwise it is looked for among the invoices stored since. A sale that went
+// through is finished (named, printed, the cart emptied), never stored twice; when the till cannot tell,
+// the cashier is asked. An order that goes back into the cart or an order tab keeps the key of that
+// attempt, and every press of it goes under that key.
 //
 // One checkout runs at a time: while a sale, a draft save or an unpaid bill is in flight, a second one
 // answers "pos.checkout.busy" at once and sends nothing. Kitchen runs of one order key run one after the
@@ -136,6 +137,7 @@ struct SaleInFlightRecovery {
   bool orderRestored = false;        // notCompleted: false when every order tab was in use
   std::optional<QString> error;      // unknown: the failure text
   QStringList candidates;            // unclear: the ids of the invoices that may be the sale (none: not placed)
+  bool noneFound = false;            // unclear: every invoice since was seen and none is the sale
 
   bool kitchenOffered() const { return !kitchenLines.empty(); }
 };
@@ -153,21 +155,24 @@ public:
   // country. Failures: "Add products first.", the session-required text, "Select a table for this order
   // type.", "pos.checkout.busy" while another checkout runs, or the back end's message.
   //
-  // Each press goes with its own idempotency key. A failure that says for certain that nothing was stored
-  // (no connection made, the back end's own refusal) leaves nothing in flight.
+  // Each sale goes with its own idempotency key. A failure that says for certain that nothing was stored
+  // under it (no connection made, the back end's own refusal of the only request sent under it) leaves
+  // nothing in flight.
   //
-  // With an earlier sale of this user whose answer never came: when this is the same order and the back
-  // end keeps keys, the earlier request is sent again under its key, and the back end answers the invoice
-  // it stored ("pos.checkout.in_flight.completed_earlier") or stores it now. Otherwise the back end is
-  // asked first: that sale went through with this very order, so it is finished instead
+  // With an earlier sale of this user whose answer never came, where the back end keeps keys: this press
+  // goes under the earlier key, as the earlier request when it is the same order, else as this order. The
+  // back end answers the invoice it stored ("pos.checkout.in_flight.completed_earlier"), stores this one
+  // (the one invoice of the sale), or says the key holds another request: the earlier sale was stored, is
+  // fetched by sending its own body under its key and named ("pos.checkout.in_flight.completed_other", the
+  // cart left as it is for the cashier to charge only what is new). Without keys the back end is asked
+  // first: that sale went through with this very order, so it is finished instead
   // ("pos.checkout.in_flight.completed_earlier"); it went through while the order changed since
-  // ("pos.checkout.in_flight.completed_other", the cart left as it is); several stored invoices may be that
-  // sale ("pos.checkout.in_flight.unclear") or it could not be placed among the invoices stored since
-  // ("pos.checkout.in_flight.unclear_unseen"): nothing is sent, and the next press sends the cart, under
-  // the earlier key when it is that order; it never arrived, so this one is sent (under the earlier key
-  // when it is that order); or the back end cannot be asked ("pos.checkout.in_flight.check_failed",
-  // nothing sent). An order that came back from an order tab with an earlier attempt's key goes under that
-  // key while its lines are those the attempt sent.
+  // ("pos.checkout.in_flight.completed_other"); no single invoice is it ("pos.checkout.in_flight.unclear"
+  // with the candidates, or "pos.checkout.in_flight.unclear_unseen"): nothing is sent, and the next press
+  // sends the cart under the earlier key; or the back end cannot be asked
+  // ("pos.checkout.in_flight.check_failed", nothing sent). An order that came back from an order tab with
+  // an earlier attempt's key goes under that key whatever it holds now. A sale of this branch waiting for
+  // a decision (waitingSales) refuses the sale ("pos.checkout.in_flight.waiting") until it is settled.
   QCoro::Task<PosCheckoutResult> completeSale(QString paymentMethod, CompleteSaleOptions options = {});
   // "Select a table for this order type." when the selected order type requires a table, the device does
   // not make it optional and no table is selected; none otherwise.
@@ -236,6 +241,14 @@ public:
   // The cashier says an unclear sale in flight did not go through: its order goes back into an order tab as
   // for a sale that never reached the back end.
   QCoro::Task<SaleInFlightRecovery> restoreUnclearSale();
+  // The records of this till's branch other than the signed-in user's own one younger than a working day:
+  // another user's, an older one, or one of the older form (its back end unknown). Each is shown to whoever
+  // signs in and settled by their choice before the next sale; none is ever sent silently. Oldest first.
+  QList<SaleInFlight> waitingSales();
+  // The cashier's choice about a waiting sale: its order back in an order tab (under its key when it is
+  // the user's own: sold again it is stored once at most), or dropped. Its record goes either way (it stays
+  // when every order tab is in use).
+  QCoro::Task<SaleInFlightRecovery> settleWaitingSale(SaleInFlight sale, bool putBack);
   // Prints a recovered sale's receipt and, when offered, its kitchen ticket: "pos.checkout.in_flight.printed",
   // else the failure texts.
   QCoro::Task<PosCheckoutResult> printRecoveredSale(SaleInFlightRecovery recovered);
@@ -291,6 +304,9 @@ private:
   std::optional<SaleInFlight> rememberSaleSent(const SaleCapture& sale, const SalePayment& payment, const Json& order,
                                                const QString& key);
   QCoro::Task<SentSale> sendSale(SaleCapture sale, Json order, Json issue, std::optional<SaleInFlight> inFlight);
+  // After "the key was used for another request": the invoice the key's earlier attempt stored (a draft's,
+  // read back; a new invoice's, fetched by its own body under its key); none when it cannot be told.
+  QCoro::Task<std::optional<InvoiceRecord>> earlierSaleUnderKey(SaleCapture sale, SaleInFlight inFlight, Json sent);
   PosCheckoutResult finishSale(const SaleCapture& sale, const SalePayment& payment, SentSale sent,
                                const Json& customerSent);
 
@@ -309,11 +325,13 @@ private:
   std::optional<SaleInFlight> rememberSaleInFlight(SaleInFlight sale);
   // The branch's newest invoice the terminal has seen: the boundary the next sale's lookup reads down to.
   void noteNewestInvoice(const QString& invoiceId);
-  // The newer of the one kept and the first of the invoice list; none when neither is known.
-  std::optional<QString> newestKnownInvoice(const QString& companyId, const QString& branchId);
+  // The one kept for the scope, else the first of the invoice list; none when neither is known.
+  std::optional<QString> newestKnownInvoice(const SaleScope& scope);
   // With none known yet, reads the branch's newest invoice (within 3 seconds; a failure is only logged).
   QCoro::Task<> learnNewestInvoice();
   void forgetSaleInFlight(const SaleInFlight& sale);
+  // Writes the record again (its bodies changed); a failure is only logged.
+  void writeSaleInFlight(const SaleInFlight& sale);
   // Keeps what the branch's back end showed of keys on a keyed answer, for the next sale's record.
   void noteKeysHeard(bool heard);
   // A sale that went through while the order on the screen changed: it becomes the last invoice and joins

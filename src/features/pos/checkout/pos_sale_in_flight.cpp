@@ -85,14 +85,23 @@ std::optional<qint64> idNumber(const QString& id) {
   return number;
 }
 
-
 // The earlier press's key for an order that goes on under it; empty when it has none.
 QString keyOf(const SaleInFlight& earlier) { return earlier.idempotencyKey.trimmed(); }
 
-// The key the order came back with, when its lines are still those that attempt sent.
+// The key the order came back with from an order tab, whatever lines it holds now.
 QString carriedKey(const PressedOrder& order) {
-  if (!order.earlierAttempt || order.earlierAttempt->items != order.items) return {};
-  return order.earlierAttempt->key.trimmed();
+  return order.earlierAttempt ? order.earlierAttempt->key.trimmed() : QString();
+}
+
+// The lines without what may differ between two sends of one cart line.
+Json comparableLines(const Json& items) {
+  Json lines = Json::array();
+  if (!items.is_array()) return lines;
+  for (Json item : items) {
+    if (item.is_object()) item.erase("product_packaging_id");
+    lines.push_back(std::move(item));
+  }
+  return lines;
 }
 
 // What the lookup found, as an answer about the earlier press; `sameOrder` tells whether the order that
@@ -112,12 +121,15 @@ EarlierPress answerOfLookup(const SaleInFlight& earlier, const SaleInFlightLooku
       press.answer = EarlierPress::Answer::askCashier;
       press.doubt = EarlierPress::Doubt::unclear;
       press.candidates = lookup.candidates;
-      // Should the cashier send the order again, it goes under the same key.
-      if (sameOrder) press.key = keyOf(earlier);
+      press.noneFound = lookup.noneFound;
+      press.earlier = earlier;
+      // Should the cashier send it, it goes under the earlier key.
+      press.key = keyOf(earlier);
       break;
     case SaleInFlightFate::notCompleted:
       press.answer = EarlierPress::Answer::sendAnew;
-      press.key = sameOrder ? keyOf(earlier) : otherwiseKey;
+      // The earlier attempt's request may still arrive: the sale goes on under its key.
+      press.key = keyOf(earlier).isEmpty() ? otherwiseKey : keyOf(earlier);
       break;
   }
   return press;
@@ -128,10 +140,56 @@ EarlierPress unreachable(const std::exception_ptr& error) {
   press.answer = EarlierPress::Answer::askCashier;
   press.doubt = EarlierPress::Doubt::unreachable;
   press.error = saleFailureText(error);
+  press.errorDetail = saleFailureLogText(error);
   return press;
 }
 
 }  // namespace
+
+bool sameOrderLines(const Json& sentItems, const Json& items) {
+  return comparableLines(sentItems) == comparableLines(items);
+}
+
+bool sameSaleBodies(const Json& sent, const Json& body) {
+  const auto comparable = [](Json json) {
+    if (!json.is_object()) return json;
+    json.erase("cash_paid");
+    const auto items = json.find("items");
+    if (items != json.end()) *items = comparableLines(*items);
+    return json;
+  };
+  return comparable(sent) == comparable(body);
+}
+
+bool isKeyUsedForAnotherRequest(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const ApiException& api) {
+    return api.httpStatus() == 422 && !api.fieldMessages(QStringLiteral("idempotency_key")).isEmpty();
+  } catch (...) {
+    return false;
+  }
+}
+
+QString saleFailureLogText(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const ApiException& api) {
+    QString kind;
+    if (api.requestNeverLeft()) {
+      kind = QStringLiteral("no connection");
+    } else if (const std::optional<int> status = api.httpStatus()) {
+      kind = QStringLiteral("HTTP ") + QString::number(*status);
+    } else {
+      kind = QStringLiteral("no answer");
+    }
+    return kind + QStringLiteral(": ") + api.message();
+  } catch (const std::exception& e) {
+    return QString::fromUtf8(e.what());
+  } catch (...) {
+    return QStringLiteral("unknown failure");
+  }
+}
 
 QString saleFailureText(const std::exception_ptr& error) {
   try {
@@ -189,6 +247,8 @@ QString invoiceNumbersText(const QStringList& invoiceIds) {
 }
 
 bool isDefinitelyNotStored(const std::exception_ptr& error) {
+  // The key holds an earlier request: that one was stored.
+  if (isKeyUsedForAnotherRequest(error)) return false;
   try {
     std::rethrow_exception(error);
   } catch (const ApiException& api) {
@@ -223,38 +283,40 @@ QCoro::Task<SaleInFlightLookup> lookUpSaleInFlight(std::shared_ptr<InvoicesApi> 
     co_return lookup;
   }
 
-  // Newest first, in the back end's own order: what comes before the newest invoice the terminal knew (or
-  // before the first whose number is not above its number) was stored after the sale left.
+  // Newest first, in the back end's own order: what comes before the newest invoice the terminal knew was
+  // stored after it. The rest of that invoice's page is read too: a sale listed below it under a higher
+  // number than its number was stored after it by a clock that went back, and the order is not trusted.
   const QString known = sale.newestKnownInvoiceId.value_or(QString()).trimmed();
   const std::optional<qint64> knownNumber = idNumber(known);
-  QList<InvoiceRecord> fits;
+  QList<InvoiceRecord> fitsBefore;
+  QList<InvoiceRecord> outOfOrder;
   bool reachedKnown = false;
-  bool sawEveryInvoice = false;
-  for (int page = 1; page <= kSaleInFlightPages && !reachedKnown && !sawEveryInvoice; ++page) {
+  for (int page = 1; page <= kSaleInFlightPages && !reachedKnown; ++page) {
     auto listing = invoices->listInvoices(page, kSaleInFlightPageSize);
     const QList<InvoiceRecord> rows = co_await std::move(listing);
-    // Only an empty page ends the list: a back end may serve fewer rows a page than asked.
-    sawEveryInvoice = rows.isEmpty();
+    if (rows.isEmpty()) break;
     for (const InvoiceRecord& row : rows) {
-      const QString id = row.id.trimmed();
-      const std::optional<qint64> number = idNumber(id);
-      if ((!known.isEmpty() && id == known) || (knownNumber && number && *number <= *knownNumber)) {
+      if (!known.isEmpty() && row.id.trimmed() == known) {
         reachedKnown = true;
-        break;
+        continue;
       }
-      if (invoiceIsSaleInFlight(sale, row.raw)) fits.prepend(row);
+      if (!invoiceIsSaleInFlight(sale, row.raw)) continue;
+      if (!reachedKnown) {
+        fitsBefore.prepend(row);
+      } else if (const std::optional<qint64> number = idNumber(row.id); knownNumber && number && *number > *knownNumber) {
+        outOfOrder.prepend(row);
+      }
     }
   }
-  // Without reaching the boundary, only a list seen to its end without the sale says it is not there; one
-  // that fits may be an older identical sale.
-  const bool placed = reachedKnown || (sawEveryInvoice && fits.isEmpty());
-  if (placed && fits.size() == 1) {
+  if (reachedKnown && fitsBefore.size() == 1 && outOfOrder.isEmpty()) {
     lookup.fate = SaleInFlightFate::completed;
-    lookup.invoice = fits.first();
-  } else if (!placed || fits.size() > 1) {
-    lookup.fate = SaleInFlightFate::unclear;
-    for (const InvoiceRecord& fit : fits) lookup.candidates << fit.id;
+    lookup.invoice = fitsBefore.first();
+    co_return lookup;
   }
+  lookup.fate = SaleInFlightFate::unclear;
+  lookup.noneFound = reachedKnown && fitsBefore.isEmpty() && outOfOrder.isEmpty();
+  for (const InvoiceRecord& fit : outOfOrder) lookup.candidates << fit.id;
+  for (const InvoiceRecord& fit : fitsBefore) lookup.candidates << fit.id;
   co_return lookup;
 }
 
@@ -265,9 +327,11 @@ QCoro::Task<EarlierPress> earlierPressAtPress(std::shared_ptr<InvoicesApi> invoi
     press.key = carriedKey(order);
     co_return press;
   }
-  press.sameOrder = earlier->draftId == order.draftId && earlier->items() == order.items;
-  if (press.sameOrder && !earlier->draftId && earlier->keysHeard && !keyOf(*earlier).isEmpty()) {
-    press.answer = EarlierPress::Answer::sendAgain;
+  press.sameOrder = earlier->draftId == order.draftId &&
+                    (order.body.empty() ? sameOrderLines(earlier->items(), order.items)
+                                        : sameSaleBodies(earlier->body, order.body));
+  if (!earlier->draftId && (order.keysHeard || earlier->keysHeard) && !keyOf(*earlier).isEmpty()) {
+    press.answer = EarlierPress::Answer::sendUnderKey;
     press.key = keyOf(*earlier);
     press.earlier = earlier;
     co_return press;
@@ -283,22 +347,62 @@ QCoro::Task<EarlierPress> earlierPressAtPress(std::shared_ptr<InvoicesApi> invoi
   }
 }
 
-QCoro::Task<EarlierPress> earlierPressAtStart(std::shared_ptr<InvoicesApi> invoices, SaleInFlight earlier) {
-  if (!earlier.draftId && earlier.keysHeard && !keyOf(earlier).isEmpty()) {
+QCoro::Task<KeySettlement> settleByKey(std::shared_ptr<InvoicesApi> invoices, SaleInFlight earlier,
+                                       std::optional<Json> except) {
+  KeySettlement settled;
+  bool otherKept = false;
+  QList<Json> bodies = earlier.bodiesSent;
+  if (bodies.isEmpty()) bodies.append(earlier.body);
+  for (auto body = bodies.crbegin(); body != bodies.crend(); ++body) {
+    if (except && *body == *except) continue;
+    try {
+      auto sending = invoices->createInvoiceOnce(*body, keyOf(earlier));
+      const InvoicesApi::KeyedAnswer answer = co_await std::move(sending);
+      settled.kind = KeySettlement::Kind::stored;
+      settled.invoice = answer.record;
+      settled.storedNow = !answer.replayed;
+      co_return settled;
+    } catch (...) {
+      if (isKeyUsedForAnotherRequest(std::current_exception())) {
+        otherKept = true;
+      } else if (!isDefinitelyNotStored(std::current_exception())) {
+        throw;
+      }
+    }
+  }
+  settled.kind = otherKept ? KeySettlement::Kind::otherKept : KeySettlement::Kind::neverStored;
+  co_return settled;
+}
+
+QCoro::Task<EarlierPress> earlierPressAtStart(std::shared_ptr<InvoicesApi> invoices, SaleInFlight earlier,
+                                              bool keysHeard) {
+  if (!earlier.draftId && (keysHeard || earlier.keysHeard) && !keyOf(earlier).isEmpty()) {
     EarlierPress press;
     press.sameOrder = true;
+    press.earlier = earlier;
     try {
-      auto sending = invoices->createInvoiceOnce(earlier.body, keyOf(earlier));
-      const InvoicesApi::KeyedAnswer answer = co_await std::move(sending);
-      press.answer = EarlierPress::Answer::stored;
-      press.invoice = answer.record;
-      press.earlier = earlier;
-      press.storedNow = !answer.replayed;
-      press.keysHeard = answer.keyHeard || answer.replayed;
+      auto settling = settleByKey(invoices, earlier);
+      const KeySettlement settled = co_await std::move(settling);
+      switch (settled.kind) {
+        case KeySettlement::Kind::stored:
+          press.answer = EarlierPress::Answer::stored;
+          press.invoice = settled.invoice;
+          press.storedNow = settled.storedNow;
+          press.keysHeard = true;
+          break;
+        case KeySettlement::Kind::neverStored:
+          press.answer = EarlierPress::Answer::sendAnew;
+          press.key = keyOf(earlier);
+          break;
+        case KeySettlement::Kind::otherKept:
+          press.answer = EarlierPress::Answer::askCashier;
+          press.doubt = EarlierPress::Doubt::unclear;
+          press.key = keyOf(earlier);
+          press.keysHeard = true;
+          break;
+      }
     } catch (...) {
-      if (!isDefinitelyNotStored(std::current_exception())) co_return unreachable(std::current_exception());
-      press.answer = EarlierPress::Answer::sendAnew;
-      press.key = keyOf(earlier);
+      co_return unreachable(std::current_exception());
     }
     co_return press;
   }

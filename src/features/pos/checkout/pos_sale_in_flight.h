@@ -1,19 +1,20 @@
 #pragma once
 
 // What became of an earlier press whose answer never came (see SaleInFlight), and so what the next press,
-// or the next start of the program, does about it. One answer: send the order anew under key K, send the
-// earlier request again as it was, it was stored as invoice N, or ask the cashier.
+// or the next start of the program, does about it.
 //
-// Where the branch's back end keeps idempotency keys (it named the key back before), the earlier request
-// is sent again under its own key: the back end answers the invoice it stored (a replay), stores it now, or
-// refuses it in its own words, which means it never arrived. A sale that issues a draft is read back by
-// the draft's id: issued means it went through. Otherwise a new invoice is looked for among the branch's
-// issued invoices newer than the newest one the terminal knew when the sale was sent, in the back end's own
-// order (newest first by its clock, and by its ids where they are numbers), never by the terminal's clock:
-// exactly one that is the same sale (same user, terminal and cashier session where the invoice names them,
-// same lines and total) means it went through; none, when every invoice since was seen, means it never
-// reached the back end; several, or a look that could not reach back to that invoice, leave it to the
-// cashier.
+// Where the branch's back end keeps idempotency keys (it named the key back before), the earlier attempt's
+// key goes with every next press of the till until an answer settles it, whatever the cart holds by then:
+// a replay names the invoice stored under it; a store under it is the one invoice of the sale; "the key was
+// used for another request" means the earlier attempt was stored, and sending its own body again under its
+// key names it. No content lookup on that path. A sale that issues a draft is read back by the draft's id:
+// issued means it went through.
+//
+// Without keys the content lookup may answer that the sale was stored as invoice N: exactly one invoice
+// that is the same sale (same user, terminal and cashier session where the invoice names them, same lines
+// and total) among those listed before the newest invoice the till knew when the sale was sent, that
+// invoice itself seen in the list. Anything else is unclear and the cashier is asked, shown the invoices
+// that fit: the lookup never answers that the sale was not stored.
 #include <QString>
 #include <QStringList>
 
@@ -44,25 +45,27 @@ bool invoiceIsSaleInFlight(const SaleInFlight& sale, const Json& invoice);
 
 enum class SaleInFlightFate {
   completed,     // it went through: `invoice`
-  notCompleted,  // it never reached the back end
-  unclear,       // several stored invoices are the same sale, or not every invoice since could be seen
+  notCompleted,  // a draft sale whose draft is still a draft (or is gone): it was not issued
+  unclear,       // no single stored invoice is the sale after a boundary seen in the list
 };
 
 struct SaleInFlightLookup {
   SaleInFlightFate fate = SaleInFlightFate::notCompleted;
   std::optional<InvoiceRecord> invoice;  // the stored invoice when the sale went through
   bool draftGone = false;                // a draft sale whose draft was deleted or cancelled meanwhile
-  // Unclear: the ids of the invoices that fit, oldest first; empty when the look could not place the sale
-  // at all (it stopped at its row limit, or nothing told it where the invoices since began).
+  // Unclear: the ids of the invoices seen that fit, oldest first (empty when none was seen).
   QStringList candidates;
+  // Unclear: every invoice since the newest one the till knew was seen, and none fits. Still not taken for
+  // "not stored": the cashier is asked.
+  bool noneFound = false;
 
   bool operator==(const SaleInFlightLookup&) const = default;
 };
 
 // Asks the back end without sending the sale again. A draft sale reads its draft. A new invoice is looked
 // for on the newest pages of the issued invoices (kSaleInFlightPageSize a page, at most kSaleInFlightPages
-// pages) down to the newest invoice the terminal knew: that invoice itself, or the first whose numeric id
-// is not above its id. Throws the client's failure when the back end cannot be asked.
+// pages) down to the newest invoice the terminal knew, found by its id (never by comparing ids), and on
+// the rest of the page it is on. Throws the client's failure when the back end cannot be asked.
 inline constexpr int kSaleInFlightPageSize = 100;
 inline constexpr int kSaleInFlightPages = 10;
 QCoro::Task<SaleInFlightLookup> lookUpSaleInFlight(std::shared_ptr<InvoicesApi> invoices, SaleInFlight sale);
@@ -73,15 +76,26 @@ struct PressedOrder {
   Json items = Json::array();      // the invoice lines this press sends
   // The attempt the order came back with from an order tab (CartState::earlierAttempt).
   std::optional<PosEarlierSaleAttempt> earlierAttempt;
+  // The scope's back end named the key back on its last keyed answer.
+  bool keysHeard = false;
+  // The whole body this press sends (lines, order context, payment).
+  Json body = Json::object();
 };
+
+// The two orders are the same: the same lines (product, quantity, price, add-ons, notes), whatever the
+// packaging each line happened to carry when it was sent.
+bool sameOrderLines(const Json& sentItems, const Json& items);
+// The two bodies are the same sale: the same lines as above, the same order context and the same payment
+// (method, status, split rows); the cash handed over may differ.
+bool sameSaleBodies(const Json& sent, const Json& body);
 
 // What became of an earlier press, as one answer.
 struct EarlierPress {
   enum class Answer {
-    sendAnew,    // send the order anew under `key` (empty: a key of its own)
-    sendAgain,   // send the earlier request again as it was, under its own key
-    stored,      // it was stored as `invoice`
-    askCashier,  // the till cannot tell: `doubt`
+    sendAnew,      // send the order under `key` (empty: a key of its own)
+    sendUnderKey,  // send under the earlier attempt's key: its own body when `sameOrder`, else this order
+    stored,        // it was stored as `invoice`
+    askCashier,    // the till cannot tell: `doubt`
   };
   enum class Doubt {
     none,
@@ -92,7 +106,7 @@ struct EarlierPress {
   Answer answer = Answer::sendAnew;
   QString key;
   std::optional<InvoiceRecord> invoice;
-  // Sent again, or stored: the earlier press (its request, and the payment the sale was made with).
+  // Sent under its key, or stored: the earlier press (its request, and the payment the sale was made with).
   std::optional<SaleInFlight> earlier;
   // Stored: sent again at the start, the back end stored it only then (it had never arrived).
   bool storedNow = false;
@@ -101,28 +115,46 @@ struct EarlierPress {
   bool sameOrder = false;
   Doubt doubt = Doubt::none;
   QStringList candidates;
+  bool noneFound = false;  // unclear: every invoice since was seen and none fits
   bool draftGone = false;  // a draft sale whose draft was deleted or cancelled meanwhile
   // The earlier request was sent again and the back end answered: whether it named the key back.
   std::optional<bool> keysHeard;
-  std::optional<QString> error;  // unreachable: the failure text
+  std::optional<QString> error;        // unreachable: the failure text
+  std::optional<QString> errorDetail;  // unreachable: which failure it was, for the log
 
   bool operator==(const EarlierPress&) const = default;
 };
 
 // At a press of `order`, with the user's earlier press whose answer never came (none: there is none).
-// Without one, the order goes anew, under the key it came back with when its lines are those that attempt
-// sent. With one of this very order, where the back end keeps keys: send it again as it was. Otherwise the
-// back end is asked (lookUpSaleInFlight): stored; never arrived, so this order goes anew (under the earlier
-// key when it is the same order); or ask the cashier (unclear, or the back end could not be asked).
+// Without one, the order goes under the key it came back with from an order tab (whatever lines it holds
+// now), else under a key of its own. With one that issues a draft, the draft is read: issued, it was
+// stored; else the order goes under the earlier key. With one where keys are kept: sendUnderKey. Otherwise
+// the back end is asked (lookUpSaleInFlight): stored, or ask the cashier (unclear, or the back end could
+// not be asked); an unclear sale's key goes on with the order.
 QCoro::Task<EarlierPress> earlierPressAtPress(std::shared_ptr<InvoicesApi> invoices,
                                               std::optional<SaleInFlight> earlier, PressedOrder order);
 
-// At the start of the program, before any press. Where the back end keeps keys, a new invoice's request is
-// sent again under its own key here: the invoice it answers (kept before, or stored now) is `stored`; a
-// refusal in the back end's own words means it never arrived: `sendAnew` under the same key, its order to
-// go back into an order tab; any other failure: `askCashier` unreachable. Otherwise as at a press, with the
-// order taken as the earlier press's own. Never throws.
-QCoro::Task<EarlierPress> earlierPressAtStart(std::shared_ptr<InvoicesApi> invoices, SaleInFlight earlier);
+// What the back end keeps under the earlier attempt's key, asked by sending the bodies sent under it again
+// (newest first; never `except`, the body a press just sent): the invoice it answers (kept before, or
+// stored now), or that it keeps something else under the key (every body was refused as "used for another
+// request"), or that nothing was stored under the key (every body refused in the back end's own words).
+// Throws when an answer leaves it open.
+struct KeySettlement {
+  enum class Kind { stored, otherKept, neverStored };
+  Kind kind = Kind::neverStored;
+  std::optional<InvoiceRecord> invoice;
+  bool storedNow = false;  // stored by this very request: it had never arrived
+};
+QCoro::Task<KeySettlement> settleByKey(std::shared_ptr<InvoicesApi> invoices, SaleInFlight earlier,
+                                       std::optional<Json> except = std::nullopt);
+
+// At the start of the program, before any press, for the user's own record younger than a working day.
+// Where the back end keeps keys, it is settled by its key here (settleByKey): the invoice it answers is
+// `stored`; nothing stored under it means it never arrived: `sendAnew` under the same key, its order to go
+// back into an order tab; something else kept under it, or no lookup possible: `askCashier`. Otherwise as
+// at a press, with the order taken as the earlier press's own. Never throws.
+QCoro::Task<EarlierPress> earlierPressAtStart(std::shared_ptr<InvoicesApi> invoices, SaleInFlight earlier,
+                                              bool keysHeard);
 
 // A new key for one attempt of a sale: a random UUID without braces.
 QString newSaleKey();
@@ -131,13 +163,20 @@ QString newSaleKey();
 // left to right (left-to-right embedding ... pop directional formatting).
 QString invoiceNumbersText(const QStringList& invoiceIds);
 
-// The failure says for certain that the sale was not stored: the request never left (no connection could
-// be made), or the back end refused it in its own words (a status from 400 to 499 other than 408 and 409,
-// or 503, with a body). Anything else (no answer, a time-out, a dropped connection, another server error, a
-// bare status) leaves it open whether it was.
+// The failure says for certain that the request was not stored: it never left (no connection could be
+// made), or the back end refused it in its own words (a status from 400 to 499 other than 408 and 409, or
+// 503, with a body), "the key was used for another request" aside. Anything else (no answer, a time-out, a
+// dropped connection, another server error, a bare status) leaves it open whether it was.
 bool isDefinitelyNotStored(const std::exception_ptr& error);
+
+// The back end refused the keyed request because it keeps another request under the key: the key's
+// earlier attempt was stored.
+bool isKeyUsedForAnotherRequest(const std::exception_ptr& error);
 
 // The text a failed request of the sale shows: the back end's own message where it sent one.
 QString saleFailureText(const std::exception_ptr& error);
+
+// The failure as the log tells it: its kind (no connection, time-out, the status) and the message.
+QString saleFailureLogText(const std::exception_ptr& error);
 
 }  // namespace orvo

@@ -1,6 +1,8 @@
 #include "features/pos/checkout/pos_sale_in_flight_offer.h"
 
 #include "core/settings/models/pos_screen_layout.h"
+#include "core/utils/json_numbers.h"
+#include "core/utils/json_readers.h"
 #include "core/settings/providers/app_settings_notifier.h"
 #include "features/pos/checkout/pos_checkout_service.h"
 #include "features/pos/checkout/pos_sale_in_flight.h"
@@ -9,8 +11,77 @@
 #include "platform/reactive/provider_container.h"
 
 namespace orvo {
+namespace {
+
+PosConfirmRequest waitingRequest(ProviderContainer* container, QString title, QString message, QString confirm,
+                                 QColor color) {
+  PosConfirmRequest request;
+  request.title = std::move(title);
+  request.message = std::move(message);
+  request.confirmLabel = std::move(confirm);
+  request.confirmColor = color;
+  request.modern = container->read(appSettingsProvider).screenLayout() == PosScreenLayout::modern;
+  return request;
+}
+
+}  // namespace
+
+QString waitingSaleText(const SaleInFlight& sale) {
+  QStringList lines;
+  for (const Json& item : sale.items()) {
+    if (!item.is_object()) continue;
+    const QString name = readTrimmedText(item, "product_name");
+    const double quantity = numberOf(item, "quantity").value_or(0);
+    lines << QString::number(quantity, 'g', 6) + QStringLiteral(" × ") +
+                 (name.isEmpty() ? QLatin1Char('#') + readTrimmedText(item, "id") : name);
+  }
+  const QString who = sale.userName.trimmed().isEmpty() ? QLatin1Char('#') + sale.userId : sale.userName.trimmed();
+  return tr(QStringLiteral("pos.checkout.in_flight.waiting_message"),
+            {{QStringLiteral("user"), who},
+             {QStringLiteral("time"), sale.startedAt.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"))},
+             {QStringLiteral("lines"), lines.join(QLatin1Char('\n'))},
+             {QStringLiteral("total"), QString::number(invoiceBodyLinesTotal(sale.items()), 'f', 2)}});
+}
+
+QCoro::Task<bool> offerWaitingSales(std::shared_ptr<PosViewContext> view, ProviderContainer* container) {
+  const std::shared_ptr<PosCheckoutService> checkout = container->read(posCheckoutProvider);
+  const std::shared_ptr<PosCheckoutDialogs> dialogs = container->read(posCheckoutDialogsProvider);
+  for (const SaleInFlight& sale : checkout->waitingSales()) {
+    auto askingPutBack = dialogs->confirm(
+        view, waitingRequest(container, tr(QStringLiteral("pos.checkout.in_flight.waiting_title")), waitingSaleText(sale),
+                             tr(QStringLiteral("pos.checkout.in_flight.unclear_restore")), kPosConfirmGreen));
+    bool putBack = co_await std::move(askingPutBack);
+    if (!view->isMounted()) co_return false;
+    if (!putBack) {
+      auto askingDrop = dialogs->confirm(
+          view, waitingRequest(container, tr(QStringLiteral("pos.checkout.in_flight.waiting_title")),
+                               tr(QStringLiteral("pos.checkout.in_flight.waiting_drop_message")),
+                               tr(QStringLiteral("pos.checkout.in_flight.waiting_drop")), kPosConfirmRed));
+      const bool drop = co_await std::move(askingDrop);
+      if (!view->isMounted()) co_return false;
+      if (!drop) continue;
+    }
+    auto settling = checkout->settleWaitingSale(sale, putBack);
+    const SaleInFlightRecovery settled = co_await std::move(settling);
+    if (!view->isMounted()) co_return false;
+    if (putBack && settled.outcome == SaleInFlightRecovery::Outcome::notCompleted) {
+      view->showNotification(tr(settled.orderRestored ? QStringLiteral("pos.checkout.in_flight.waiting_restored")
+                                                      : QStringLiteral("pos.checkout.in_flight.not_completed_no_tab")),
+                             PosNotificationKind::warning);
+    }
+  }
+  co_return checkout->waitingSales().isEmpty();
+}
 
 QCoro::Task<> offerSaleInFlightOutcome(std::shared_ptr<PosViewContext> view, ProviderContainer* container) {
+  auto own = offerOwnSaleInFlight(view, container);
+  co_await std::move(own);
+  if (!view->isMounted()) co_return;
+  auto waiting = offerWaitingSales(view, container);
+  co_await std::move(waiting);
+}
+
+QCoro::Task<> offerOwnSaleInFlight(std::shared_ptr<PosViewContext> view, ProviderContainer* container) {
   const std::shared_ptr<PosCheckoutService> checkout = container->read(posCheckoutProvider);
   auto recovering = checkout->recoverSaleInFlight();
   const SaleInFlightRecovery recovered = co_await std::move(recovering);
@@ -31,7 +102,8 @@ QCoro::Task<> offerSaleInFlightOutcome(std::shared_ptr<PosViewContext> view, Pro
       request.title = tr(QStringLiteral("pos.checkout.in_flight.unclear_title"));
       // No invoice listed: the sale could not be placed among those stored since.
       request.message = recovered.candidates.isEmpty()
-                            ? tr(QStringLiteral("pos.checkout.in_flight.unclear_unseen_message"))
+                            ? tr(recovered.noneFound ? QStringLiteral("pos.checkout.in_flight.unclear_none_message")
+                                                     : QStringLiteral("pos.checkout.in_flight.unclear_unseen_message"))
                             : tr(QStringLiteral("pos.checkout.in_flight.unclear_message"),
                                  {{QStringLiteral("invoices"), invoiceNumbersText(recovered.candidates)}});
       request.confirmLabel = tr(QStringLiteral("pos.checkout.in_flight.unclear_restore"));

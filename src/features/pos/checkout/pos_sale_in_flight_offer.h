@@ -7,11 +7,13 @@
 // not completed, its order back in an order tab; when several stored invoices are the same sale, or the
 // sale could not be placed among the invoices stored since, the cashier is shown them (or told so) and asked
 // whether to put its order back in an order tab; when the back end cannot be asked, the cashier hears that
-// the next sale checks first.
+// the next sale checks first. Then each sale of the branch waiting for a decision (another user's, or one
+// older than a working day) is offered (offerWaitingSales).
 #include <qcoro/qcorotask.h>
 
 #include <memory>
 
+#include "core/repositories/sale_in_flight_store.h"
 #include "features/pos/services/pos_view_context.h"
 
 namespace orvo {
@@ -19,5 +21,15 @@ namespace orvo {
 class ProviderContainer;
 
 QCoro::Task<> offerSaleInFlightOutcome(std::shared_ptr<PosViewContext> view, ProviderContainer* container);
+// The first half of it: what became of the signed-in user's own sale in flight.
+QCoro::Task<> offerOwnSaleInFlight(std::shared_ptr<PosViewContext> view, ProviderContainer* container);
+
+// Shows each sale of the branch that waits for a decision (PosCheckoutService::waitingSales): when, who,
+// its lines and total. The cashier puts its order back in an order tab, or drops it (asked once more);
+// declining both leaves it waiting. True when none waits afterwards.
+QCoro::Task<bool> offerWaitingSales(std::shared_ptr<PosViewContext> view, ProviderContainer* container);
+
+// The text of a waiting sale as the cashier is shown it.
+QString waitingSaleText(const SaleInFlight& sale);
 
 }  // namespace orvo

@@ -366,6 +366,13 @@ void CartNotifier::restoreSnapshot(const PosOrderTabSnapshot& snapshot) {
   setState(std::move(next));
 }
 
+void CartNotifier::clearEarlierAttempt() {
+  if (!state().earlierAttempt) return;
+  CartState next = state();
+  next.earlierAttempt.reset();
+  setState(std::move(next));
+}
+
 void CartNotifier::setEarlierAttempt(PosEarlierSaleAttempt attempt) {
   CartState next = state();
   next.earlierAttempt = std::move(attempt);

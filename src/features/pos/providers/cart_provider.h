@@ -113,6 +113,8 @@ public:
   // The order is one an earlier attempt tried to sell without an answer: sold again with the same lines it
   // goes under that attempt's key.
   void setEarlierAttempt(PosEarlierSaleAttempt attempt);
+  // The order no longer goes under an earlier attempt's key (that attempt was settled).
+  void clearEarlierAttempt();
   // The current lines.
   QList<CartLine> snapshotLines();
   // Empties the order: forgets the old kitchen key's memory (not awaited), a fresh cart keeping the three

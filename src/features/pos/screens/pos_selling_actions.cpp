@@ -14,6 +14,7 @@
 #include "features/auth/providers/user_access_provider.h"
 #include "features/pos/checkout/pos_checkout_service.h"
 #include "features/pos/checkout/pos_invoice_body.h"
+#include "features/pos/checkout/pos_sale_in_flight_offer.h"
 #include "features/pos/providers/cart_provider.h"
 #include "features/pos/providers/pos_catalog_providers.h"
 #include "features/pos/providers/pos_customer_discount_provider.h"
@@ -145,6 +146,13 @@ QCoro::Task<> PosSellingActions::runCheckout(QPointer<PosSellingActions> self, C
   ProviderContainer* container = &self->container_;
   const bool holdsRun = self->options_.resultHoldsRun;
   self->setBusy(true, run.actionId);
+  if (run.kind == CheckoutKind::sale && self->view_ && !container->read(posCheckoutProvider)->waitingSales().isEmpty()) {
+    // A sale of this branch that never got its answer is settled by the cashier's choice first; left
+    // waiting, the sale below is refused and says so.
+    auto offering = offerWaitingSales(posViewContextOf(self->view_), container);
+    co_await std::move(offering);
+    if (!self) co_return;
+  }
   const bool printing = run.kind == CheckoutKind::kitchen || run.kind == CheckoutKind::unpaidBill;
   container->notifier(globalLoaderProvider)
       .show(orvo::tr(printing ? QStringLiteral("pos.checkout.printing") : QStringLiteral("pos.checkout.creating_order")));
