@@ -397,6 +397,10 @@ TEST_F(SessionFlowsTest, ACloseAfterAPaymentFromItsBlockersTakesTheCountAgain) {
     bool modern;
     const char* closeControl;
   } looks[] = {{"classic", false, "dialogClose"}, {"modern", true, "sessionDialogClose"}};
+  auto confirmOf = [](PosCloseSessionDialog* dialog, bool modern) -> QWidget* {
+    if (modern) return dialog->findChild<QAbstractButton*>(QStringLiteral("closeSessionConfirm"));
+    return dialog->findChild<PosDialogFooter*>()->primaryButton();
+  };
   for (const auto& look : looks) {
     SCOPED_TRACE(look.name);
     const qint64 sessionId = openSessionDirectly(100);
@@ -410,7 +414,7 @@ TEST_F(SessionFlowsTest, ACloseAfterAPaymentFromItsBlockersTakesTheCountAgain) {
     RunningFlow flow = start(actions()->closeSession(screenView(), container(), look.modern));
     ORVO_WAIT_TRUE(shown<PosCloseSessionDialog>() != nullptr);
     typeAmount(shown<PosCloseSessionDialog>()->amountField(), QStringLiteral("100"));
-    shown<PosCloseSessionDialog>()->submit();
+    click(confirmOf(shown<PosCloseSessionDialog>(), look.modern));
     ORVO_WAIT_TRUE(shown<PosCloseSessionOpenInvoicesDialog>() != nullptr);
     auto* blockers = shown<PosCloseSessionOpenInvoicesDialog>();
     // Closing anyway before any payment sends the first count, with no question.
@@ -444,7 +448,7 @@ TEST_F(SessionFlowsTest, ACloseAfterAPaymentFromItsBlockersTakesTheCountAgain) {
     click(shown<QAbstractButton>(QStringLiteral("openInvoicesClose")));
     ORVO_WAIT_TRUE(shown<PosCloseSessionDialog>() != nullptr);
     typeAmount(shown<PosCloseSessionDialog>()->amountField(), QStringLiteral("140.25"));
-    shown<PosCloseSessionDialog>()->submit();
+    click(confirmOf(shown<PosCloseSessionDialog>(), look.modern));
     ORVO_WAIT_TRUE(flow.done());
     EXPECT_FALSE(state().info.isOpen);
     const auto closes = requestsTo(closePath);

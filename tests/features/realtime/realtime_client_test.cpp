@@ -149,7 +149,9 @@ TEST_F(RealtimeClientTest, AUserWhoLosesHisAccessToTheBranchStopsReceivingItsOrd
     reply->setParent(&network);
     return reply;
   };
-  auto branchUsers = [&]() -> Json& { return backend().data().records(company, branch, QStringLiteral("branch_users")); };
+  auto branchUsers = [&]() -> backend::Json& {
+    return backend().data().records(company, branch, QStringLiteral("branch_users"));
+  };
   struct Case {
     const char* name;
     bool overTheApi;  // else switched off in the back end's records
@@ -182,7 +184,7 @@ TEST_F(RealtimeClientTest, AUserWhoLosesHisAccessToTheBranchStopsReceivingItsOrd
       // Told at once, before any order is published.
       ORVO_WAIT_EQ(service_->status(), PosPusherStatus::authFailed);
     } else {
-      for (Json& record : branchUsers()) {
+      for (backend::Json& record : branchUsers()) {
         if (record.value("id", 0) == branchUserId) record["active"] = false;
       }
     }
