@@ -392,11 +392,13 @@ TEST_F(SessionFlowsTest, ACloseAfterAPaymentFromItsBlockersTakesTheCountAgain) {
   registerTerminal();
   records("payment_methods") = backend::Json::array({{{"id", 1}, {"method", "cash"}, {"name", "cash"}}});
   runTask(container().notifier(posPaymentMethodsProvider).refreshFromApi());
+  // The modern run keeps a held draft listed, so the close after the payment is a close anyway.
   const struct {
     const char* name;
     bool modern;
     const char* closeControl;
-  } looks[] = {{"classic", false, "dialogClose"}, {"modern", true, "sessionDialogClose"}};
+    bool draftStays;
+  } looks[] = {{"classic", false, "dialogClose", false}, {"modern", true, "sessionDialogClose", true}};
   auto confirmOf = [](PosCloseSessionDialog* dialog, bool modern) -> QWidget* {
     if (modern) return dialog->findChild<QAbstractButton*>(QStringLiteral("closeSessionConfirm"));
     return dialog->findChild<PosDialogFooter*>()->primaryButton();
@@ -410,6 +412,7 @@ TEST_F(SessionFlowsTest, ACloseAfterAPaymentFromItsBlockersTakesTheCountAgain) {
     (*invoice(2))["total"] = 40.25;
     invoice(2)->erase("payment_method");
     invoice(2)->erase("payments");
+    if (look.draftStays) (*invoice(9001))["cashier_session_id"] = sessionId;
 
     RunningFlow flow = start(actions()->closeSession(screenView(), container(), look.modern));
     ORVO_WAIT_TRUE(shown<PosCloseSessionDialog>() != nullptr);
@@ -425,7 +428,7 @@ TEST_F(SessionFlowsTest, ACloseAfterAPaymentFromItsBlockersTakesTheCountAgain) {
     EXPECT_EQ(*requestsTo(closePath).back().json, (backend::Json{{"counted_cash", 100.0}, {"confirm", true}}));
 
     click(shown<QAbstractButton>(QStringLiteral("openInvoicePay")));
-    ORVO_WAIT_EQ(blockers->rows().size(), 0);
+    ORVO_WAIT_EQ(blockers->rows().size(), look.draftStays ? 1 : 0);
     ASSERT_EQ((*invoice(2))["payment_status"], "close");
     EXPECT_EQ((*invoice(2))["payment_method"], "cash");
     backend().clearRequests();
@@ -453,7 +456,9 @@ TEST_F(SessionFlowsTest, ACloseAfterAPaymentFromItsBlockersTakesTheCountAgain) {
     EXPECT_FALSE(state().info.isOpen);
     const auto closes = requestsTo(closePath);
     ASSERT_EQ(closes.size(), 1u);
-    EXPECT_EQ(*closes[0].json, (backend::Json{{"counted_cash", 140.25}}));
+    backend::Json expectedClose{{"counted_cash", 140.25}};
+    if (look.draftStays) expectedClose["confirm"] = true;
+    EXPECT_EQ(*closes[0].json, expectedClose);
     const backend::Json* closed = backend().data().findRecord("1", "1", "cashier_sessions", QString::number(sessionId));
     ASSERT_NE(closed, nullptr);
     EXPECT_EQ((*closed)["expected_cash"], 140.25);
