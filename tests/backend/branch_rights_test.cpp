@@ -296,7 +296,22 @@ INSTANTIATE_TEST_SUITE_P(
         LookAlikeCase{"full-width plain name", QStringLiteral(u"\uFF33helves"), QStringLiteral("Shelves"), false},
         LookAlikeCase{"accented plain name", QStringLiteral(u"Cafe\u0301 team"), QStringLiteral(u"Caf\u00E9 team"),
                       false},
-        LookAlikeCase{"a word that holds owner", QStringLiteral("Ownership"), QStringLiteral("Ownership"), false}));
+        LookAlikeCase{"a word that holds owner", QStringLiteral("Ownership"), QStringLiteral("Ownership"), false},
+        LookAlikeCase{"Lisu O", QStringLiteral(u"\uA4F3wner"), QStringLiteral(u"\uA4F3wner"), true},
+        LookAlikeCase{"Cherokee A", QStringLiteral(u"\u13AAdmin"), QStringLiteral(u"\u13AAdmin"), true},
+        LookAlikeCase{"Coptic O", QStringLiteral(u"\u2C9Ewner"), QStringLiteral(u"\u2C9Ewner"), true},
+        LookAlikeCase{"negative squared O", QStringLiteral(u"\U0001F17Ewner"), QStringLiteral(u"\U0001F17Ewner"), true},
+        LookAlikeCase{"digit zero for O", QStringLiteral("0wner"), QStringLiteral("0wner"), true},
+        LookAlikeCase{"digit one for I", QStringLiteral("SUPER ADM1N"), QStringLiteral("SUPER ADM1N"), true},
+        LookAlikeCase{"digit one in a longer name", QStringLiteral("Branch Adm1nistrator"),
+                      QStringLiteral("Branch Adm1nistrator"), true},
+        LookAlikeCase{"mixed case", QStringLiteral("aDmIN"), QStringLiteral("aDmIN"), true},
+        LookAlikeCase{"blank braille cell after it", QStringLiteral(u"Owner\u2800"), QStringLiteral(u"Owner\u2800"),
+                      true},
+        LookAlikeCase{"a name beside owner", QStringLiteral("Co-owner"), QStringLiteral("Co-owner"), false},
+        LookAlikeCase{"a name near admin", QStringLiteral("Admiral"), QStringLiteral("Admiral"), false},
+        LookAlikeCase{"a name near administrator", QStringLiteral("Administration desk"),
+                      QStringLiteral("Administration desk"), false}));
 
 // --- the branch's realtime channel ---
 

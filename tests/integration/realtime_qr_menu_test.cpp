@@ -23,6 +23,8 @@
 #include "features/pos/realtime/pos_qr_menu_intake.h"
 #include "features/pos/realtime/pos_qr_menu_pusher_providers.h"
 #include "features/pos/realtime/waiter_notifications_provider.h"
+#include "platform/async/fake_clock.h"
+#include "platform/async/scoped_clock_override.h"
 #include "support/esc_pos_decoder.h"
 #include "support/program_setup.h"
 #include "support/qcoro_test.h"
@@ -221,12 +223,23 @@ TEST_F(RealtimeQrMenuTest, AnInvoiceTheBackEndHasCancelledOrNotIssuedPrintsNothi
   EXPECT_TRUE(container().read(posTransactionsProvider).invoices.isEmpty());
 }
 
-// A paid-order event may name any invoice: only a QR-menu order of this branch, dated today and not yet
-// printed here, prints. The others are only filed in the inbox.
-TEST_F(RealtimeQrMenuTest, OnlyTodaysQrMenuOrderOfThisBranchPrintsAndOnlyOnce) {
+// A paid-order event may name any invoice: only a fresh QR-menu order of this branch, not yet printed here,
+// prints. The others are only filed in the inbox. Fresh is judged by age on the clock, whatever the date,
+// with the back end's clock allowed to be two hours off.
+TEST_F(RealtimeQrMenuTest, OnlyAFreshQrMenuOrderOfThisBranchPrintsAndOnlyOnce) {
   startIntake();
   if (HasFatalFailure()) return;
-  const QString utcYesterday = QDateTime::currentDateTimeUtc().addDays(-1).toString(Qt::ISODateWithMs);
+  // Half a minute after midnight in the branch (UTC+3), on the day the test runs.
+  const QDateTime now(QDateTime::currentDateTimeUtc().date(), QTime(21, 0, 29), Qt::UTC);
+  FakeClock clock(now);
+  const ScopedClockOverride useClock(clock);
+  // The stored record says it was issued at `at` (in UTC, or as written when a text is given).
+  auto issued = [](QDateTime at) {
+    return [at](backend::Json& r) {
+      r["issued_at"] = at.toString(Qt::ISODateWithMs).toStdString();
+      r["created_at"] = r["issued_at"];
+    };
+  };
   struct Case {
     const char* name;
     const char* branch;                          // where the invoice is stored
@@ -241,16 +254,21 @@ TEST_F(RealtimeQrMenuTest, OnlyTodaysQrMenuOrderOfThisBranchPrintsAndOnlyOnce) {
          r["created_at"] = "2025-01-14T09:30:00.000000Z";
        },
        false},
-      {"another branch's order", "2", [](backend::Json& r) { r["id"] = 987654; }, false},
-      {"today's counter invoice", "1", [](backend::Json& r) { r.erase("source"); }, false},
-      {"yesterday's QR-menu order", "1",
-       [&](backend::Json& r) {
-         r["issued_at"] = utcYesterday.toStdString();
-         r["created_at"] = utcYesterday.toStdString();
-       },
-       false},
-      {"today's QR-menu order", "1", [](backend::Json&) {}, true},
+      {"another branch's order", "2", [&](backend::Json& r) { r["id"] = 987654; issued(now)(r); }, false},
+      {"a fresh counter invoice", "1", [&](backend::Json& r) { r.erase("source"); issued(now)(r); }, false},
+      {"a QR-menu order three days old", "1", issued(now.addDays(-3)), false},
+      {"paid seven hours ago", "1", issued(now.addSecs(-7 * 3600)), false},
+      {"dated three hours ahead", "1", issued(now.addSecs(3 * 3600)), false},
+      {"paid at 23:59:31, arriving after midnight", "1", issued(now.addSecs(-58)), true},
       {"the same order again", "1", nullptr, false},
+      {"paid at 23:59:49 as written on the branch's clock, without a zone", "1",
+       [&](backend::Json& r) {
+         r["issued_at"] = now.addSecs(3 * 3600 - 40).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
+         r["created_at"] = r["issued_at"];
+       },
+       true},
+      {"paid three hours ago on a back end two hours behind", "1", issued(now.addSecs(-5 * 3600)), true},
+      {"just paid on a back end two hours ahead", "1", issued(now.addSecs(2 * 3600 - 60)), true},
   };
   QString lastId;
   int printed = 0;
@@ -295,9 +313,41 @@ TEST_F(RealtimeQrMenuTest, OnlyTodaysQrMenuOrderOfThisBranchPrintsAndOnlyOnce) {
   EXPECT_EQ(requestsTo(branchPath("1", "1", "invoices") + u'/' + lastId).size(), asked);
   EXPECT_EQ(kitchen_.jobs().size(), printed);
   EXPECT_EQ(counter_.jobs().size(), printed);
-  // Only the printed order was listed.
-  ORVO_WAIT_EQ(container().read(posTransactionsProvider).invoices.size(), 1);
+  // Only the printed orders were listed, the last first.
+  ORVO_WAIT_EQ(container().read(posTransactionsProvider).invoices.size(), printed);
   EXPECT_EQ(container().read(posTransactionsProvider).invoices.first().id, lastId);
+}
+
+// The back end may name the event alone or namespaced: every name that holds the paid-order words is a paid
+// order, filed as one and printed in the kitchen, not taken for a waiter call.
+TEST_F(RealtimeQrMenuTest, APaidOrderUnderANamespacedEventNamePrintsItsKitchenTicket) {
+  startIntake();
+  if (HasFatalFailure()) return;
+  const char* const names[] = {"App\\Events\\QrMenu.order-paid-and-confirmed", ".QR_MENU.ORDER_PAID_AND_CONFIRMED",
+                               "qr-menu.order-paid-and-confirmed.v2"};
+  int table = 11;
+  int printed = 0;
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    const std::optional<backend::Json> invoice =
+        backend::createQrMenuPaidInvoice(backend(), QStringLiteral("1"), QStringLiteral("1"), table);
+    ASSERT_TRUE(invoice.has_value());
+    const QString id = backend::DataStore::idText(invoice->value("id", backend::Json()));
+    ASSERT_EQ(backend::emitPaidOrder(backend(), QStringLiteral("1"), *invoice,
+                                     QStringLiteral("Table ") + QString::number(table++), QLatin1String(name)),
+              1);
+    ++printed;
+    ORVO_WAIT_EQ_FOR(kitchen_.jobs().size(), printed, 15000);
+    sendMarker(QStringLiteral("after-") + id);
+    if (HasFatalFailure()) return;
+    const QList<WaiterNotificationItem> items = inbox();
+    const auto filed = std::find_if(items.begin(), items.end(), [&](const WaiterNotificationItem& item) {
+      return item.call.id == QStringLiteral("qr-order:") + id;
+    });
+    ASSERT_NE(filed, items.end());
+    EXPECT_TRUE(filed->call.isPaidOrder);
+  }
+  EXPECT_EQ(kitchen_.jobs().size(), printed);
 }
 
 // Invoice numbers are counted per branch: order N handled at one branch (also in a list kept from before

@@ -96,6 +96,8 @@ HttpResponse LocalBackend::handle(HttpRequest request) {
     response = route(request);
   }
   response.delayMs = std::max(response.delayMs, faults_.takeDelay(request.method, request.path));
+  // A request that may have changed someone's access ends the realtime subscriptions it no longer covers.
+  if (request.method != "GET") realtime_.endRevokedSubscriptions();
   Q_EMIT requestHandled(QString::fromLatin1(request.method), request.path, response.status);
   return response;
 }

@@ -28,7 +28,8 @@ namespace orvo::backend {
 // "Unauthenticated."} on a protected route without a valid bearer token; on a tenant route, 404 for an
 // unknown company or branch, 403 when the signed-in user does not belong to the company, and 403 with a
 // message when his access to the branch lacks the route's permission keys (auth/route_rights.h); else the
-// route's handler (an exception from it becomes 500). An injected delay holds the answer back.
+// route's handler (an exception from it becomes 500). An injected delay holds the answer back. After any
+// request but a GET, the realtime subscriptions of users who lost their access to the channel end.
 class LocalBackend : public QObject {
   Q_OBJECT
 

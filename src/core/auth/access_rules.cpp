@@ -3,14 +3,16 @@
 #include <algorithm>
 
 #include "platform/l10n/translation_loader.h"
+#include "platform/text/look_alike.h"
 
 namespace orvo {
 
 bool isUnrestrictedRoleName(const std::optional<QString>& name) {
-  const QString n = name.value_or(QString()).trimmed().toLower();
-  if (n.isEmpty()) return false;
-  if (n == u"admin" || n == u"owner" || n == u"superadmin" || n == u"super_admin") return true;
-  return n.contains(u"administrator") || n.contains(u"super admin");
+  if (!name) return false;
+  for (const char* word : {"admin", "owner", "superadmin", "super_admin"}) {
+    if (readsAs(*name, QLatin1String(word))) return true;
+  }
+  return readsAsContaining(*name, QStringLiteral("administrator")) || readsAsContaining(*name, QStringLiteral("super admin"));
 }
 
 bool isUnrestrictedAccess(const UserAccess& access) {

@@ -11,8 +11,10 @@
 
 namespace orvo {
 
-// "admin", "owner", "superadmin", "super_admin", or a name holding "administrator" or "super admin"
-// (trimmed, any case). An absent or blank name is not.
+// "admin", "owner", "superadmin", "super_admin", or a name holding "administrator" or "super admin", in any
+// case, also where the name only looks so (invisible characters, letters of other scripts or digits drawn
+// alike: platform/text/look_alike.h; the back end tells reserved names the same way). An absent or blank
+// name is not.
 bool isUnrestrictedRoleName(const std::optional<QString>& name);
 
 // Loaded, and either allowAll or without any key.

@@ -54,8 +54,8 @@ std::optional<QString> nonEmpty(QString text) {
 bool QrMenuPaidOrder::isPaidOrderEvent(const QString& eventName) {
   QString name = eventName.trimmed().toLower().replace(QLatin1Char('_'), QLatin1Char('-'));
   if (name.startsWith(QLatin1Char('.'))) name.remove(0, 1);
-  // The name itself, not a name that merely contains it.
-  return name == QLatin1String("order-paid-and-confirmed");
+  // The back end may send the name alone or namespaced ("App\\Events\\QrMenu.order-paid-and-confirmed").
+  return name.contains(QLatin1String("order-paid-and-confirmed"));
 }
 
 QrMenuPaidOrder QrMenuPaidOrder::fromPusherEvent(const std::optional<Json>& data) {

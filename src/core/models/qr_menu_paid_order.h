@@ -20,8 +20,8 @@ struct QrMenuPaidOrder {
   std::optional<qint64> tableId;       // the table's (tag's) id
   std::optional<Json> invoice;         // the invoice object of the event
 
-  // The name trimmed, lower-cased, "_" read as "-", one leading "." dropped, is
-  // "order-paid-and-confirmed" (a longer name that contains it is another event).
+  // The name trimmed, lower-cased, "_" read as "-", one leading "." dropped, contains
+  // "order-paid-and-confirmed" (a namespaced name counts too).
   static bool isPaidOrderEvent(const QString& eventName);
   // Never fails: unusable shapes leave fields empty.
   static QrMenuPaidOrder fromPusherEvent(const std::optional<Json>& data);

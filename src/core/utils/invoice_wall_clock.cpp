@@ -30,6 +30,10 @@ QString SaudiWallClock::label() const {
          twoDigits(time.hour()) + u':' + twoDigits(time.minute()) + u':' + twoDigits(time.second());
 }
 
+QDateTime SaudiWallClock::instant() const {
+  return QDateTime(date, time, Qt::UTC).addSecs(-kSaudiOffsetSeconds);
+}
+
 SaudiWallClock saudiNow(const Clock& clock) { return fromUtcInstant(clock.now()); }
 
 SaudiWallClock saudiNow() { return saudiNow(systemClock()); }

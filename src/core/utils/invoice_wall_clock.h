@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <QTime>
 
@@ -21,6 +22,8 @@ struct SaudiWallClock {
 
   // day/month/year hour:minute:second, two digits each but the year ("01/03/2024 12:15:30").
   QString label() const;
+  // The instant this wall clock shows, in UTC.
+  QDateTime instant() const;
 
   bool operator==(const SaudiWallClock&) const = default;
 };

@@ -141,6 +141,23 @@ TEST(AccessRulesTest, UnrestrictedRoleNames) {
       {QStringLiteral("admins"), false},
       {QStringLiteral("Co-owner"), false},
       {QStringLiteral("Cashier"), false},
+      // Names that only look reserved read as the reserved ones, as the back end reads them.
+      {QStringLiteral(u"\uA4F3wner"), true},          // Lisu O
+      {QStringLiteral(u"\u13AAdmin"), true},          // Cherokee A
+      {QStringLiteral(u"\u2C9Ewner"), true},          // Coptic O
+      {QStringLiteral(u"\U0001F17Ewner"), true},      // negative squared O
+      {QStringLiteral("0wner"), true},
+      {QStringLiteral("SUPER ADM1N"), true},
+      {QStringLiteral(u"Owner\u2800"), true},         // a blank braille cell after it
+      {QStringLiteral(u"Own\u200Ber"), true},         // zero-width space
+      {QStringLiteral(u"\u041Ewner"), true},          // Cyrillic O
+      {QStringLiteral(u"\u1D0F\u1D21\u0274\u1D07\u0280"), true},  // small capitals
+      {QStringLiteral(u"\uFF2F\uFF37\uFF2E\uFF25\uFF32"), true},  // full-width letters
+      {QStringLiteral(u"Branch Adm\u0131n\u0131strator"), true},   // dotless i
+      {QStringLiteral(u"\u200B\u2800"), false},       // nothing to read
+      {QStringLiteral("Ownership"), false},
+      {QStringLiteral("Admiral"), false},
+      {QStringLiteral(u"\u0645\u062F\u064A\u0631 \u0627\u0644\u0641\u0631\u0639"), false},  // Arabic
   };
   for (const auto& c : cases) {
     EXPECT_EQ(isUnrestrictedRoleName(c.name), c.unrestricted) << c.name.value_or(QStringLiteral("<none>")).toStdString();

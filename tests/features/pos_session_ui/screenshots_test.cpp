@@ -96,6 +96,20 @@ TEST_P(SessionScreenshots, EveryDialog) {
   saveScreenshot(name("close"));
   closeDialogs();
 
+  // Counting again after a payment from the blockers, with the note that says why, at three widths.
+  const QString note = tr(QStringLiteral("pos.session.count_again_after_payment"));
+  const QSize size = window_->size();
+  for (const QSize width : {QSize(420, 860), QSize(1024, 600), QSize(1366, 768)}) {
+    window_->resize(width);
+    settle();
+    startDiscarding(modern ? showPosModernCloseSessionDialog(screen_, close, note)
+                           : showPosCloseSessionDialog(screen_, close, note));
+    ORVO_WAIT_TRUE(shown<PosCloseSessionDialog>() != nullptr);
+    saveScreenshot(name("count-again") + u'-' + QString::number(width.width()));
+    closeDialogs();
+  }
+  window_->resize(size);
+
   // The passcode pad with two digits and the blockers.
   std::function<bool(const QString&)> never = [](const QString&) { return false; };
   startDiscarding(showPosPasscodeVerifyDialog(screen_, modern, never));

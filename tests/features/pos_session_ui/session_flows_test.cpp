@@ -167,7 +167,7 @@ TEST_F(SessionFlowsTest, FromRegisteringTheTerminalToClosingPastItsBlockers) {
   ASSERT_EQ(container().read(posOrderTabsProvider).tabs.size(), 1);
 
   // The back end refuses for a held draft and an unpaid invoice: release the one, pay the other through
-  // the split dialog, and close with the cash counted at first.
+  // the split dialog (100 of it in cash), count the cash again and close with that count.
   const qint64 sessionId = *state().info.cashierSessionId;
   (*invoice(9001))["cashier_session_id"] = sessionId;
   (*invoice(2))["cashier_session_id"] = sessionId;
@@ -213,6 +213,9 @@ TEST_F(SessionFlowsTest, FromRegisteringTheTerminalToClosingPastItsBlockers) {
   EXPECT_EQ(closeButton->text(), tr(QStringLiteral("pos.session.close_action")));
   EXPECT_EQ(closeButton->property("variant").toString(), QStringLiteral("success"));
   click(closeButton);
+  ORVO_WAIT_TRUE(shown<QLabel>(QStringLiteral("closeSessionNote")) != nullptr);
+  typeAmount(shown<QLineEdit>(QStringLiteral("closeSessionAmount")), QStringLiteral("1350.50"));
+  click(shown<PosCloseSessionDialog>()->findChild<PosDialogFooter*>()->primaryButton());
   ORVO_WAIT_TRUE(flow.done());
 
   EXPECT_EQ(toast(), tr(QStringLiteral("pos.session.closed_success")) + QLatin1Char(' ') +
@@ -221,10 +224,8 @@ TEST_F(SessionFlowsTest, FromRegisteringTheTerminalToClosingPastItsBlockers) {
   EXPECT_FALSE(state().info.isOpen);
   const auto closes = requestsTo(path(QStringLiteral("/%1/close").arg(sessionId)));
   ASSERT_EQ(closes.size(), 2u);
-  for (const backend::HttpRequest& close : closes) {
-    EXPECT_EQ(close.json->value("counted_cash", backend::Json()), 1250.5);
-    EXPECT_FALSE(close.json->value("confirm", false));
-  }
+  EXPECT_EQ(*closes[0].json, (backend::Json{{"counted_cash", 1250.5}}));
+  EXPECT_EQ(*closes[1].json, (backend::Json{{"counted_cash", 1350.5}}));
   ORVO_WAIT_EQ(printer_.jobs().size(), 1);
   EXPECT_TRUE(decodeEscPos(printer_.jobs().first(), 576).textLines.contains(QStringLiteral("SESSION SUMMARY")));
   ORVO_WAIT_TRUE(!block->hasDurationTimer());
@@ -383,6 +384,86 @@ TEST_F(SessionFlowsTest, ARefusedCloseLeavesTheSessionOpenAndSaysWhy) {
   EXPECT_EQ(*closes.back().json, (backend::Json{{"counted_cash", 80.0}, {"confirm", true}}));
   EXPECT_TRUE(toast().startsWith(tr(QStringLiteral("pos.session.closed_success")))) << toast().toStdString();
   EXPECT_FALSE(state().info.isOpen);
+}
+
+// A keep-open sale paid in cash from the close's blockers puts that cash in the drawer after it was counted:
+// the close asks for the count again (saying why) and records that, not the count typed before the payment.
+TEST_F(SessionFlowsTest, ACloseAfterAPaymentFromItsBlockersTakesTheCountAgain) {
+  registerTerminal();
+  records("payment_methods") = backend::Json::array({{{"id", 1}, {"method", "cash"}, {"name", "cash"}}});
+  runTask(container().notifier(posPaymentMethodsProvider).refreshFromApi());
+  // The modern run keeps a held draft listed, so the close after the payment is a close anyway.
+  const struct {
+    const char* name;
+    bool modern;
+    const char* closeControl;
+    bool draftStays;
+  } looks[] = {{"classic", false, "dialogClose", false}, {"modern", true, "sessionDialogClose", true}};
+  auto confirmOf = [](PosCloseSessionDialog* dialog, bool modern) -> QWidget* {
+    if (modern) return dialog->findChild<QAbstractButton*>(QStringLiteral("closeSessionConfirm"));
+    return dialog->findChild<PosDialogFooter*>()->primaryButton();
+  };
+  for (const auto& look : looks) {
+    SCOPED_TRACE(look.name);
+    const qint64 sessionId = openSessionDirectly(100);
+    const QString closePath = path(QStringLiteral("/%1/close").arg(sessionId));
+    (*invoice(2))["cashier_session_id"] = sessionId;
+    (*invoice(2))["payment_status"] = "open";
+    (*invoice(2))["total"] = 40.25;
+    invoice(2)->erase("payment_method");
+    invoice(2)->erase("payments");
+    if (look.draftStays) (*invoice(9001))["cashier_session_id"] = sessionId;
+
+    RunningFlow flow = start(actions()->closeSession(screenView(), container(), look.modern));
+    ORVO_WAIT_TRUE(shown<PosCloseSessionDialog>() != nullptr);
+    typeAmount(shown<PosCloseSessionDialog>()->amountField(), QStringLiteral("100"));
+    click(confirmOf(shown<PosCloseSessionDialog>(), look.modern));
+    ORVO_WAIT_TRUE(shown<PosCloseSessionOpenInvoicesDialog>() != nullptr);
+    auto* blockers = shown<PosCloseSessionOpenInvoicesDialog>();
+    // Closing anyway before any payment sends the first count, with no question.
+    backend().failNext("POST", closePath, 403, backend::Json{{"message", "Only a manager may close with open invoices."}});
+    click(shown<QAbstractButton>(QStringLiteral("openInvoicesClose")));
+    ORVO_WAIT_EQ(blockers->errorText(), QStringLiteral("Only a manager may close with open invoices."));
+    EXPECT_EQ(shown<PosCloseSessionDialog>(), nullptr);
+    EXPECT_EQ(*requestsTo(closePath).back().json, (backend::Json{{"counted_cash", 100.0}, {"confirm", true}}));
+
+    click(shown<QAbstractButton>(QStringLiteral("openInvoicePay")));
+    ORVO_WAIT_EQ(blockers->rows().size(), look.draftStays ? 1 : 0);
+    ASSERT_EQ((*invoice(2))["payment_status"], "close");
+    EXPECT_EQ((*invoice(2))["payment_method"], "cash");
+    backend().clearRequests();
+
+    // The count is asked again, saying why; dismissing it sends nothing and keeps the dialog.
+    click(shown<QAbstractButton>(QStringLiteral("openInvoicesClose")));
+    ORVO_WAIT_TRUE(shown<PosCloseSessionDialog>() != nullptr);
+    auto* recount = shown<PosCloseSessionDialog>();
+    ASSERT_NE(shown<QLabel>(QStringLiteral("closeSessionNote")), nullptr);
+    EXPECT_EQ(shown<QLabel>(QStringLiteral("closeSessionNote"))->text(),
+              tr(QStringLiteral("pos.session.count_again_after_payment")));
+    saveScreenshot(QStringLiteral("session-count-again-") + QLatin1String(look.name) + QStringLiteral("-en"));
+    click(recount->findChild<QAbstractButton*>(QLatin1String(look.closeControl)));
+    ORVO_WAIT_TRUE(shown<PosCloseSessionDialog>() == nullptr);
+    ORVO_WAIT_TRUE(!blockers->isBusy());
+    EXPECT_TRUE(blockers->errorText().isEmpty());
+    EXPECT_FALSE(flow.done());
+    EXPECT_TRUE(requestsTo(closePath).empty());
+
+    click(shown<QAbstractButton>(QStringLiteral("openInvoicesClose")));
+    ORVO_WAIT_TRUE(shown<PosCloseSessionDialog>() != nullptr);
+    typeAmount(shown<PosCloseSessionDialog>()->amountField(), QStringLiteral("140.25"));
+    click(confirmOf(shown<PosCloseSessionDialog>(), look.modern));
+    ORVO_WAIT_TRUE(flow.done());
+    EXPECT_FALSE(state().info.isOpen);
+    const auto closes = requestsTo(closePath);
+    ASSERT_EQ(closes.size(), 1u);
+    backend::Json expectedClose{{"counted_cash", 140.25}};
+    if (look.draftStays) expectedClose["confirm"] = true;
+    EXPECT_EQ(*closes[0].json, expectedClose);
+    const backend::Json* closed = backend().data().findRecord("1", "1", "cashier_sessions", QString::number(sessionId));
+    ASSERT_NE(closed, nullptr);
+    EXPECT_EQ((*closed)["expected_cash"], 140.25);
+    EXPECT_EQ((*closed)["difference"], 0.0) << "the drawer holds what was counted";
+  }
 }
 
 // The back end closed the session, but the connection dropped before the terminal's sessions could be read

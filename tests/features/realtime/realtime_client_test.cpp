@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QHostAddress>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QSignalSpy>
 #include <QTcpServer>
 
@@ -120,6 +122,80 @@ TEST_F(RealtimeClientTest, EventsOfOtherChannelsAndMalformedInvoiceIdsAreNotTake
   if (HasFatalFailure()) return;
   ASSERT_EQ(calls_.size(), 1u) << calls_.front().id.toStdString();
   EXPECT_EQ(calls_.front().id, "marker");
+}
+
+// A user subscribed to a branch's channel before he lost his access there receives none of its paid orders
+// (whole invoices) afterwards, whether the owner revoked him over the API or his access was switched off:
+// the back end ends his subscription, which the client hears as a refused authorisation. The owner's
+// subscription carries on.
+TEST_F(RealtimeClientTest, AUserWhoLosesHisAccessToTheBranchStopsReceivingItsOrders) {
+  const QString company = QStringLiteral("21");
+  const QString branch = QStringLiteral("21");
+  const QString channel21 = backend::qrMenuChannel(branch);
+  const QString ownerToken = backend().issueToken(QStringLiteral("21"));
+  PosQrMenuPusherService owner(fastOptions());
+  std::vector<QString> ownerCalls;
+  QObject::connect(&owner, &PosQrMenuPusherService::calls, &owner,
+                   [&](const WaiterCallRequest& request) { ownerCalls.push_back(request.id); });
+  owner.sync(branch, company, ownerToken);
+  ORVO_WAIT_EQ(owner.status(), PosPusherStatus::subscribed);
+
+  QNetworkAccessManager network;
+  auto revokeOverTheApi = [&](int branchUserId) {
+    QNetworkRequest request(QUrl(apiBase() + QStringLiteral("/companies/21/branches/21/users/%1").arg(branchUserId)));
+    request.setRawHeader("Authorization", "Bearer " + ownerToken.toUtf8());
+    request.setRawHeader("Accept", "application/json");
+    QNetworkReply* reply = network.deleteResource(request);
+    reply->setParent(&network);
+    return reply;
+  };
+  auto branchUsers = [&]() -> backend::Json& {
+    return backend().data().records(company, branch, QStringLiteral("branch_users"));
+  };
+  struct Case {
+    const char* name;
+    bool overTheApi;  // else switched off in the back end's records
+  };
+  const Case cases[] = {{"revoked by the owner", true}, {"switched off", false}};
+  int userId = 601;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int branchUserId = 100 + userId;
+    backend().data().addUser({{"id", userId},
+                              {"email", QStringLiteral("p%1@orvo.test").arg(userId).toStdString()},
+                              {"company_ids", Json::array({21})}},
+                             QStringLiteral("secret"), 1);
+    branchUsers().push_back({{"id", branchUserId},
+                             {"user_id", userId},
+                             {"active", true},
+                             {"authorization", {{"mode", "direct"}, {"permission_keys", {"create.pos.invoice"}}}}});
+    makeService();
+    service_->sync(branch, company, backend().issueToken(QString::number(userId)));
+    ORVO_WAIT_EQ(service_->status(), PosPusherStatus::subscribed);
+    ORVO_WAIT_EQ(backend().realtime().subscriberCount(channel21), 2);
+    const QString before = QString::number(7000 + userId);
+    ASSERT_EQ(emitPaidOrder(backend(), branch, Json{{"id", before.toStdString()}}), 2);
+    ORVO_WAIT_EQ(callsWithId(QStringLiteral("qr-order:") + before), 1);
+
+    if (c.overTheApi) {
+      QNetworkReply* reply = revokeOverTheApi(branchUserId);
+      ORVO_WAIT_TRUE(reply->isFinished());
+      ASSERT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 204);
+      // Told at once, before any order is published.
+      ORVO_WAIT_EQ(service_->status(), PosPusherStatus::authFailed);
+    } else {
+      for (backend::Json& record : branchUsers()) {
+        if (record.value("id", 0) == branchUserId) record["active"] = false;
+      }
+    }
+    const QString after = QString::number(8000 + userId);
+    EXPECT_EQ(emitPaidOrder(backend(), branch, Json{{"id", after.toStdString()}}), 1) << "only the owner's";
+    ORVO_WAIT_EQ(service_->status(), PosPusherStatus::authFailed);
+    ORVO_WAIT_TRUE(std::count(ownerCalls.begin(), ownerCalls.end(), QStringLiteral("qr-order:") + after) == 1);
+    EXPECT_EQ(backend().realtime().subscriberCount(channel21), 1);
+    EXPECT_EQ(callsWithId(QStringLiteral("qr-order:") + after), 0);
+    ++userId;
+  }
 }
 
 TEST_F(RealtimeClientTest, ARefusedAuthorisationSetsAuthFailed) {

@@ -20,12 +20,14 @@ TEST(QrMenuPaidOrderTest, RecognisesPaidOrderEventNames) {
       {"order-paid-and-confirmed", true},
       {".order_paid_and_confirmed", true},
       {"  ORDER-PAID-AND-CONFIRMED  ", true},
-      // Only the name itself: a name that contains it is another event.
-      {"App\\Events\\QrMenu.order-paid-and-confirmed", false},
-      {"order-paid-and-confirmed-cancelled", false},
-      {"not-order-paid-and-confirmed", false},
+      // A name that holds it, as a namespaced name does.
+      {"App\\Events\\QrMenu.order-paid-and-confirmed", true},
+      {"qr-menu.Order_Paid_And_Confirmed.v2", true},
+      // The words run together, or only that an order was paid.
       {"orderpaidandconfirmed", false},
+      {"App\\Events\\OrderPaidAndConfirmed", false},
       {"order-paid", false},
+      {"order-paid-confirmed", false},
       {"", false},
   };
   for (const Case& c : cases) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "backend/data/data_store.h"
-#include "backend/data/record_names.h"
+#include "platform/text/look_alike.h"
 
 namespace orvo::backend {
 
@@ -58,11 +58,10 @@ bool BranchGrant::readsAsUnrestricted() const {
 }
 
 bool isReservedRoleName(const QString& name) {
-  const QString n = reservedNameFold(name);
-  if (n.isEmpty()) return false;
-  return n == QLatin1String("admin") || n == QLatin1String("owner") || n == QLatin1String("superadmin") ||
-         n == QLatin1String("super_admin") || n.contains(QLatin1String("administrator")) ||
-         n.contains(QLatin1String("super admin"));
+  for (const char* word : {"admin", "owner", "superadmin", "super_admin"}) {
+    if (readsAs(name, QLatin1String(word))) return true;
+  }
+  return readsAsContaining(name, QStringLiteral("administrator")) || readsAsContaining(name, QStringLiteral("super admin"));
 }
 
 }  // namespace orvo::backend

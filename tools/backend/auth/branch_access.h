@@ -38,8 +38,9 @@ std::optional<BranchGrant> activeGrant(DataStore& data, const QString& companyId
                                        const QString& userId);
 
 // Role names that the client reads as allowing everything ("Owner", "Admin", "System Administrator", ...),
-// also where they only look so (look-alike letters, invisible characters; see reservedNameFold): only a
-// caller who is allowed everything may give them.
+// also where they only look so (compared as the program compares them, by what a reader sees and the
+// Unicode confusables skeleton: platform/text/look_alike.h): only a caller who is allowed everything may
+// give them.
 bool isReservedRoleName(const QString& name);
 
 }  // namespace orvo::backend

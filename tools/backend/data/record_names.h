@@ -1,7 +1,7 @@
 #pragma once
 
-// How the back end stores the names people type for roles and catalogue records, and how it tells a role
-// name that only looks reserved.
+// How the back end stores the names people type for roles and catalogue records (a role name that only
+// looks reserved is told by isReservedRoleName, auth/branch_access.h).
 //
 // Catalogue names (products, product groups, add-on groups and their options) lose their control
 // characters (U+0000 to U+001F, U+007F) and the bidirectional embedding, override and isolate characters
@@ -21,10 +21,5 @@ QString cleanCatalogueRecordName(const QString& name);
 
 // A role name as stored: NFKC, control and format characters dropped, trimmed.
 QString normalizedRoleName(const QString& name);
-
-// The form in which role names are compared with the reserved ones: the stored form, marks over letters
-// dropped, the Greek, Cyrillic and small-capital letters that look like Latin ones read as those, dotted
-// and dotless i read as i, case-folded. Only for comparing: never stored nor shown.
-QString reservedNameFold(const QString& name);
 
 }  // namespace orvo::backend

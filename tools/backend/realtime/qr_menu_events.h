@@ -29,9 +29,10 @@ int emitWaiterCall(LocalBackend& backend, const QString& branchId, const QString
 std::optional<Json> createQrMenuPaidInvoice(LocalBackend& backend, const QString& companyId, const QString& branchId,
                                             std::optional<qint64> tableId, const Json& items = Json());
 
-// Publishes the paid order of that invoice (its id, reference, table and the invoice itself); the number of
-// connections it reached.
+// Publishes the paid order of that invoice (its id, reference, table and the invoice itself) under the
+// event name (kPaidOrderEvent when empty; a back end may send it namespaced); the number of connections it
+// reached.
 int emitPaidOrder(LocalBackend& backend, const QString& branchId, const Json& invoice,
-                  const QString& tableName = QString());
+                  const QString& tableName = QString(), const QString& eventName = QString());
 
 }  // namespace orvo::backend

@@ -7,6 +7,8 @@
 #include <QWebSocket>
 #include <QWebSocketServer>
 
+#include <optional>
+
 namespace orvo::backend {
 namespace {
 
@@ -55,6 +57,7 @@ void RealtimeServer::stop() {
   server_->close();
   const auto sockets = connections_.keys();
   connections_.clear();
+  grants_.clear();
   for (QWebSocket* socket : sockets) {
     socket->disconnect(this);
     socket->abort();
@@ -74,6 +77,47 @@ QString RealtimeServer::authSignature(const QString& socketId, const QString& ch
                                        QCryptographicHash::Sha256)
           .toHex();
   return account_.key + u':' + QString::fromLatin1(signature);
+}
+
+void RealtimeServer::noteGrantee(const QString& socketId, const QString& channel, const QString& userId,
+                                 const QString& companyId) {
+  grants_.insert(socketId + u' ' + channel, Grantee{userId, companyId});
+}
+
+void RealtimeServer::forgetGrants(const QString& socketId) {
+  const QString prefix = socketId + u' ';
+  for (auto it = grants_.begin(); it != grants_.end();) {
+    it = it.key().startsWith(prefix) ? grants_.erase(it) : std::next(it);
+  }
+}
+
+bool RealtimeServer::mayKeep(const Grantee& grantee, const QString& channel) const {
+  return !accessCheck_ || accessCheck_(grantee.userId, grantee.companyId, channel);
+}
+
+void RealtimeServer::refuseSubscription(QWebSocket* socket, const QString& channel, int status, const char* error) {
+  const Json data{{"type", "AuthError"}, {"error", error}, {"status", status}};
+  send(socket, QStringLiteral("pusher:subscription_error"), Json(data.dump()), channel);
+}
+
+int RealtimeServer::endRevokedSubscriptions() {
+  int ended = 0;
+  for (auto it = connections_.begin(); it != connections_.end(); ++it) {
+    Connection& connection = it.value();
+    for (auto grantee = connection.grantees.begin(); grantee != connection.grantees.end();) {
+      if (mayKeep(grantee.value(), grantee.key())) {
+        ++grantee;
+        continue;
+      }
+      const QString channel = grantee.key();
+      connection.channels.remove(channel);
+      grantee = connection.grantees.erase(grantee);
+      refuseSubscription(it.key(), channel, 403, "The access to this channel was revoked");
+      Q_EMIT subscriptionEnded(connection.socketId, channel);
+      ++ended;
+    }
+  }
+  return ended;
 }
 
 void RealtimeServer::onNewConnection() {
@@ -101,6 +145,7 @@ void RealtimeServer::onNewConnection() {
     connect(socket, &QWebSocket::textMessageReceived, this,
             [this, socket](const QString& message) { onMessage(socket, message); });
     connect(socket, &QWebSocket::disconnected, this, [this, socket] {
+      if (const auto it = connections_.constFind(socket); it != connections_.constEnd()) forgetGrants(it->socketId);
       connections_.remove(socket);
       socket->deleteLater();
     });
@@ -134,16 +179,26 @@ void RealtimeServer::onMessage(QWebSocket* socket, const QString& message) {
     const bool allowed =
         !isPrivate || sameText(textOf(data, "auth").toUtf8(), authSignature(socketId, channel).toUtf8());
     if (!allowed) {
-      const Json error{{"type", "AuthError"}, {"error", "Invalid signature"}, {"status", 401}};
-      send(socket, QStringLiteral("pusher:subscription_error"), Json(error.dump()), channel);
+      refuseSubscription(socket, channel, 401, "Invalid signature");
+      Q_EMIT subscriptionRefused(socketId, channel);
+      return;
+    }
+    const std::optional<Grantee> grantee = grants_.contains(socketId + u' ' + channel)
+                                               ? std::optional<Grantee>(grants_.take(socketId + u' ' + channel))
+                                               : std::nullopt;
+    // Signed for a user who has lost the access since.
+    if (grantee && !mayKeep(*grantee, channel)) {
+      refuseSubscription(socket, channel, 403, "The access to this channel was revoked");
       Q_EMIT subscriptionRefused(socketId, channel);
       return;
     }
     connections_[socket].channels.insert(channel);
+    if (grantee) connections_[socket].grantees.insert(channel, *grantee);
     send(socket, QStringLiteral("pusher_internal:subscription_succeeded"), Json("{}"), channel);
     Q_EMIT subscribed(socketId, channel);
   } else if (event == QLatin1String("pusher:unsubscribe")) {
     connections_[socket].channels.remove(textOf(data, "channel"));
+    connections_[socket].grantees.remove(textOf(data, "channel"));
   }
 }
 
@@ -156,6 +211,7 @@ void RealtimeServer::send(QWebSocket* socket, const QString& event, const Json& 
 }
 
 int RealtimeServer::trigger(const QString& channel, const QString& event, const Json& data) {
+  endRevokedSubscriptions();
   const Json payload = data.is_string() ? data : Json(data.dump());
   int sent = 0;
   for (auto it = connections_.begin(); it != connections_.end(); ++it) {
@@ -179,6 +235,7 @@ void RealtimeServer::pingAll() {
 void RealtimeServer::dropConnections() {
   const auto sockets = connections_.keys();
   connections_.clear();
+  grants_.clear();
   for (QWebSocket* socket : sockets) {
     socket->disconnect(this);
     socket->abort();

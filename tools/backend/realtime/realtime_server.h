@@ -5,6 +5,8 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
+
 #include "backend/json.h"
 
 class QWebSocket;
@@ -19,6 +21,11 @@ namespace orvo::backend {
 // (the back end's broadcasting auth endpoint hands those out); it is answered
 // "pusher_internal:subscription_succeeded" or "pusher:subscription_error". "pusher:ping" is answered with
 // "pusher:pong". Events are sent to a channel's subscribers by trigger().
+//
+// A private subscription belongs to the user the back end signed it for (noteGrantee, from its channel
+// authorisation endpoint). It lasts only while that user keeps the access it was given for (the access
+// check): a user revoked or switched off meanwhile loses the subscription (endRevokedSubscriptions), is told
+// so with "pusher:subscription_error" (status 403) and receives no further event on that channel.
 class RealtimeServer : public QObject {
   Q_OBJECT
 
@@ -47,6 +54,16 @@ class RealtimeServer : public QObject {
   // What a client must send to subscribe the private channel on that socket.
   QString authSignature(const QString& socketId, const QString& channel) const;
 
+  // Whether the user still holds the access of the company that let him subscribe the private channel.
+  using AccessCheck = std::function<bool(const QString& userId, const QString& companyId, const QString& channel)>;
+  void setAccessCheck(AccessCheck check) { accessCheck_ = std::move(check); }
+  // The signature for the socket and private channel was handed to that user, for that company: the
+  // subscription it makes is his.
+  void noteGrantee(const QString& socketId, const QString& channel, const QString& userId, const QString& companyId);
+  // Ends every private subscription whose user the access check now refuses; the number ended. trigger()
+  // runs it before it sends, the back end after every request that may change data.
+  int endRevokedSubscriptions();
+
   // Sends the event to every subscriber of the channel, the data as JSON text (a text is sent as it is).
   // The number of connections it went to.
   int trigger(const QString& channel, const QString& event, const Json& data);
@@ -64,14 +81,25 @@ class RealtimeServer : public QObject {
   void clientConnected(const QString& socketId);
   void subscribed(const QString& socketId, const QString& channel);
   void subscriptionRefused(const QString& socketId, const QString& channel);
+  // A subscription ended by the server (endRevokedSubscriptions).
+  void subscriptionEnded(const QString& socketId, const QString& channel);
   // Every protocol message a client sent ("pusher:pong", "pusher:ping", ...).
   void clientMessage(const QString& socketId, const QString& event);
 
  private:
+  struct Grantee {
+    QString userId;
+    QString companyId;
+  };
   struct Connection {
     QString socketId;
     QSet<QString> channels;
+    QHash<QString, Grantee> grantees;  // by private channel: whose subscription it is
   };
+
+  bool mayKeep(const Grantee& grantee, const QString& channel) const;
+  void forgetGrants(const QString& socketId);
+  void refuseSubscription(QWebSocket* socket, const QString& channel, int status, const char* error);
 
   void onNewConnection();
   void onMessage(QWebSocket* socket, const QString& message);
@@ -80,6 +108,8 @@ class RealtimeServer : public QObject {
   QWebSocketServer* server_;
   Account account_;
   QHash<QWebSocket*, Connection> connections_;
+  QHash<QString, Grantee> grants_;  // by socket id + " " + channel: signatures handed out, not yet used
+  AccessCheck accessCheck_;
   quint64 nextSocket_ = 0;
 };
 

@@ -31,7 +31,7 @@
 // the client counts them; or holds a key the caller lacks) (403).
 //
 // Role names are stored normalised (normalizedRoleName: compatibility form, no control or format characters)
-// and checked against the reserved ones in that form, look-alike letters read as the Latin ones.
+// and checked against the reserved ones by what a reader sees (isReservedRoleName).
 //
 // Branch data: "roles" [{"id", "name", "is_system", "allow_all", "permission_keys"}] and "branch_users"
 // [{"id", "user_id", "active", "authorization": {"mode", "role_id" | "permission_keys"}}].

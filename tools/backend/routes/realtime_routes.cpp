@@ -5,7 +5,9 @@
 //                                        "private-branches.<id>.qr-menu" of a branch the user holds an
 //                                        active access to, as its branch routes ask (the "X-Company-ID"
 //                                        header, when sent, must name the branch's company); 403 otherwise
-//                                        (also for a revoked access), 422 without a socket id or channel
+//                                        (also for a revoked access), 422 without a socket id or channel;
+//                                        the subscription made with the signature is the user's and ends
+//                                        once he no longer holds that access (revoked, switched off)
 //   POST /dev/realtime/events            {"channel", "event", "data"}: publishes anything -> {"delivered": n}
 //   POST /dev/realtime/waiter-call       {"branch_id", "table_id", "table_name", "request_id", "request_type"}
 //   POST /dev/realtime/paid-order        {"company_id", "branch_id", "table_id", "items"}: stores an issued,
@@ -86,14 +88,17 @@ std::optional<Json> createQrMenuPaidInvoice(LocalBackend& backend, const QString
   return stored ? *stored : invoice;
 }
 
-int emitPaidOrder(LocalBackend& backend, const QString& branchId, const Json& invoice, const QString& tableName) {
+int emitPaidOrder(LocalBackend& backend, const QString& branchId, const Json& invoice, const QString& tableName,
+                  const QString& eventName) {
   Json data = Json::object();
   data["invoice_id"] = invoice.value("id", Json());
   data["ref"] = invoice.value("ref", Json());
   data["table_id"] = invoice.value("tag_id", Json());
   if (!tableName.isEmpty()) data["table_name"] = tableName.toStdString();
   data["invoice"] = invoice;
-  return backend.realtime().trigger(qrMenuChannel(branchId), QLatin1String(kPaidOrderEvent), Json{{"data", data}});
+  return backend.realtime().trigger(qrMenuChannel(branchId),
+                                    eventName.isEmpty() ? QString::fromLatin1(kPaidOrderEvent) : eventName,
+                                    Json{{"data", data}});
 }
 
 namespace {
@@ -113,32 +118,40 @@ Json fieldsOf(const HttpRequest& request) {
   return fields;
 }
 
+// The branch of a QR-menu channel ("private-branches.<id>.qr-menu"); empty for any other channel.
+QString branchOfChannel(const QString& channel) {
+  static const QRegularExpression kChannel(QStringLiteral("^private-branches\\.(\\d+)\\.qr-menu$"));
+  const auto match = kChannel.match(channel);
+  return match.hasMatch() ? match.captured(1) : QString();
+}
+
+// As for the branch's routes: the user works in the branch of the company and holds an active access to
+// it there.
+bool mayReceiveChannel(LocalBackend& backend, const QString& userId, const QString& companyId, const QString& channel) {
+  const QString branchId = branchOfChannel(channel);
+  return !branchId.isEmpty() && backend.data().hasBranch(companyId, branchId) &&
+         backend.data().mayUseBranch(userId, companyId, branchId) &&
+         activeGrant(backend.data(), companyId, branchId, userId).has_value();
+}
+
 HttpResponse authorizeChannel(LocalBackend& backend, const HttpRequest& request) {
   const Json fields = fieldsOf(request);
   const QString socketId = bodyText(fields, "socket_id").trimmed();
   const QString channel = bodyText(fields, "channel_name").trimmed();
   static const QRegularExpression kSocketId(QStringLiteral("^\\d+\\.\\d+$"));
-  static const QRegularExpression kChannel(QStringLiteral("^private-branches\\.(\\d+)\\.qr-menu$"));
   if (!kSocketId.match(socketId).hasMatch() || channel.isEmpty()) {
     return validationFailure(Json{{"socket_id", Json::array({"The socket id and channel name are required."})}});
   }
-  const auto channelMatch = kChannel.match(channel);
   const QString companyHeader = QString::fromUtf8(request.header("X-Company-ID")).trimmed();
-  bool allowed = false;
-  if (channelMatch.hasMatch()) {
-    const QString branchId = channelMatch.captured(1);
-    for (const Json& company : backend.data().companies()) {
-      const QString companyId = DataStore::idText(company.value("id", Json()));
-      if (!companyHeader.isEmpty() && companyHeader != companyId) continue;
-      // As for the branch's routes: the user works in the branch and holds an active access to it there.
-      if (backend.data().hasBranch(companyId, branchId) &&
-          backend.data().mayUseBranch(request.userId, companyId, branchId) &&
-          activeGrant(backend.data(), companyId, branchId, request.userId)) {
-        allowed = true;
-      }
-    }
+  std::optional<QString> allowedFor;
+  for (const Json& company : backend.data().companies()) {
+    const QString companyId = DataStore::idText(company.value("id", Json()));
+    if (!companyHeader.isEmpty() && companyHeader != companyId) continue;
+    if (mayReceiveChannel(backend, request.userId, companyId, channel)) allowedFor = companyId;
   }
-  if (!allowed) return HttpResponse::message(403, QStringLiteral("This action is unauthorized."));
+  if (!allowedFor) return HttpResponse::message(403, QStringLiteral("This action is unauthorized."));
+  // The subscription made with this signature is the user's: it ends when he loses the access.
+  backend.realtime().noteGrantee(socketId, channel, request.userId, *allowedFor);
   return HttpResponse::json(Json{{"auth", backend.realtime().authSignature(socketId, channel).toStdString()}});
 }
 
@@ -192,6 +205,9 @@ HttpResponse publishPaidOrder(LocalBackend& backend, const HttpRequest& request)
 }  // namespace
 
 void registerRealtimeRoutes(LocalBackend& backend) {
+  backend.realtime().setAccessCheck([&backend](const QString& userId, const QString& companyId, const QString& channel) {
+    return mayReceiveChannel(backend, userId, companyId, channel);
+  });
   Router& router = backend.router();
   auto on = [&backend](HttpResponse (*handler)(LocalBackend&, const HttpRequest&)) {
     return [&backend, handler](const HttpRequest& request) { return handler(backend, request); };

@@ -23,6 +23,7 @@
 #include "platform/prefs/preference_store.h"
 #include "core/settings/models/print_job_setting.h"
 #include "core/settings/providers/app_settings_notifier.h"
+#include "platform/async/clock.h"
 #include "platform/async/spawn.h"
 #include "platform/async/with_timeout.h"
 
@@ -46,10 +47,12 @@ std::optional<QString> notPrintableHere(const Json& invoice, const QString& bran
   QString branch = readTrimmedText(invoice, "branch_id");
   if (branch.isEmpty()) branch = readTrimmedText(firstPresentObjectValue(invoice, "branch"), "id");
   if (!branch.isEmpty() && branch != branchId) return QStringLiteral("of another branch");
-  // The branch's day is its own calendar day, on the clock invoices are dated by.
+  // Old is judged by age, not by calendar day: an order paid just before midnight arrives after it.
   const std::optional<SaudiWallClock> dated = invoiceWallClock(invoice);
   if (!dated) return QStringLiteral("without a date");
-  if (dated->date != saudiNow().date) return QStringLiteral("not of today");
+  const std::chrono::milliseconds age{systemClock().nowMs() - dated->instant().toMSecsSinceEpoch()};
+  if (age > PosQrMenuOrders::kFreshFor + PosQrMenuOrders::kBackEndClockSkew) return QStringLiteral("too old");
+  if (age < -PosQrMenuOrders::kBackEndClockSkew) return QStringLiteral("dated ahead of this till's clock");
   return std::nullopt;
 }
 
@@ -209,7 +212,7 @@ QCoro::Task<> PosQrMenuOrders::handleQrMenuPaidOrderAsync(std::optional<Json>, Q
     qCInfo(lcQrMenu).noquote() << "[qr-menu] paid order not printed: invoice " + id + " is cancelled";
     co_return;
   }
-  // A paid-order event may name any invoice: only a QR-menu order of this branch from today is taken.
+  // A paid-order event may name any invoice: only a fresh QR-menu order of this branch is taken.
   if (const std::optional<QString> refused = notPrintableHere(invoice->raw, branchId)) {
     qCInfo(lcQrMenu).noquote() << "[qr-menu] paid order not printed: invoice " + id + " is " + *refused;
     co_return;

@@ -9,8 +9,9 @@
 // Only the back end's own record of the invoice is listed, cached and printed: when it cannot be read the
 // order is only alerted, never printed from the event's copy. Only an issued invoice that is not cancelled
 // is listed and printed, and only when it is a QR-menu order ("source" naming the QR menu) of the
-// signed-in branch (when the record names a branch) dated today on the branch's calendar: an event naming
-// an old counter invoice, another branch's or yesterday's order is logged and nothing is printed. An
+// signed-in branch (when the record names a branch) issued no longer than kFreshFor ago, give or take the
+// back end's clock being up to kBackEndClockSkew off this till's; its calendar day plays no part. An event
+// naming an old counter invoice, another branch's or a days-old order is logged and nothing is printed. An
 // invoice id must be a plain number, and one invoice is handled once however often it is reported, also
 // after a restart (the last orders handled are kept in the preference store).
 //
@@ -48,6 +49,10 @@ public:
   // handledKey() of its company, branch and invoice id.
   static constexpr int kRememberedInvoices = 200;
   static constexpr const char* kHandledInvoicesKey = "pos_qr_menu_handled_invoices";
+  // How long after it was issued a paid order still prints, and how far the back end's clock may be off
+  // this till's (either way) with the order still taken for what its date says.
+  static constexpr std::chrono::hours kFreshFor{4};
+  static constexpr std::chrono::hours kBackEndClockSkew{2};
   // "company:branch:invoice", each part percent-encoded (so no part holds a ":").
   static QString handledKey(const QString& companyId, const QString& branchId, const QString& invoiceId);
 

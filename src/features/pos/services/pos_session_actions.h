@@ -37,7 +37,8 @@ public:
   // Only with an open session: the order-tabs dialog while two or more tabs are open; the red toast of
   // a cart with lines or an order continuing a draft; else the close-session passcode and the
   // close-session dialog (counted cash). A close the back end refuses for open invoices lists them to
-  // release, pay or close anyway. A closed session is told in a toast (amber when its summary did not
+  // release, pay or close anyway; after a payment there the next close asks for the counted cash again
+  // (the payment may have put cash in the drawer). A closed session is told in a toast (amber when its summary did not
   // print) and signs the user out when the settings ask for it.
   virtual QCoro::Task<> closeSession(std::shared_ptr<PosViewContext> view, ProviderContainer& container,
                                      bool modern = false) = 0;

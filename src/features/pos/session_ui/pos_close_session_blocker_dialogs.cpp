@@ -207,13 +207,21 @@ void PosCloseSessionOpenInvoicesDialog::runClose() {
 QCoro::Task<void> PosCloseSessionOpenInvoicesDialog::closeAction(QPointer<PosCloseSessionOpenInvoicesDialog> self,
                                                                  PosBlockerCloseAction action) {
   std::exception_ptr failure;
+  bool declined = false;
   try {
     auto closing = action();
     co_await std::move(closing);
+  } catch (const PosBlockerActionDeclined&) {
+    declined = true;
   } catch (...) {
     failure = std::current_exception();
   }
   if (!self) co_return;
+  if (declined) {
+    self->closing_ = false;
+    self->refresh();
+    co_return;
+  }
   if (!failure) {
     self->finish(true);
     co_return;

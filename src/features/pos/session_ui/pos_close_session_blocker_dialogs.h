@@ -31,8 +31,8 @@ class SpinnerButton;
 
 using PosBlockerRowAction = std::function<QCoro::Task<void>(OpenInvoiceBlocker)>;
 
-// A row action the cashier declined (the release's passcode was refused): nothing was done, so the row
-// stays, without a message.
+// A row action or a close the cashier declined (the release's passcode was refused, the cash was not
+// counted again): nothing was done, so the rows stay, without a message.
 class PosBlockerActionDeclined : public std::exception {
 public:
   const char* what() const noexcept override { return "declined"; }

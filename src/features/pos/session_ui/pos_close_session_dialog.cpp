@@ -1,5 +1,6 @@
 #include "features/pos/session_ui/pos_close_session_dialog.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
@@ -11,7 +12,8 @@
 namespace orvo {
 
 PosCloseSessionDialog::PosCloseSessionDialog(const QWidget* context, PosCloseSessionStep close, bool modern,
-                                             std::function<void(CloseSessionDialogOutcome)> finish, QWidget* parent)
+                                             std::function<void(CloseSessionDialogOutcome)> finish, QWidget* parent,
+                                             const QString& note)
     : QFrame(parent),
       close_(std::move(close)),
       finish_(std::move(finish)),
@@ -25,6 +27,12 @@ PosCloseSessionDialog::PosCloseSessionDialog(const QWidget* context, PosCloseSes
               .modernConfirmVariant = QStringLiteral("danger"),
               .classicTone = PosDialogTone::danger},
              [this] { this->finish(CloseSessionDialogCancelled{}); }) {
+  if (!note.isEmpty()) {
+    QLabel* shown = session_ui::makeLabel(frame_.body(), note, QStringLiteral("muted"), 13, QFont::Normal,
+                                          QStringLiteral("closeSessionNote"));
+    shown->setWordWrap(true);
+    frame_.content()->addWidget(shown);
+  }
   frame_.content()->addWidget(session_ui::makeFieldLabel(frame_.body(), orvo::tr(QStringLiteral("pos.session.counted_cash"))));
   frame_.addAmountRow();
   frame_.addButtons([this] { submit(); });

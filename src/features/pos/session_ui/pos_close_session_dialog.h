@@ -3,7 +3,8 @@
 // The close-session dialog, in the classic and the modern look: the cash counted in the drawer. It runs
 // the close step its opener hands it and ends with a CloseSessionDialogOutcome: success once the step
 // completed, blocked (with the typed amount) when the back end refused for open invoices, cancelled
-// from cancel and the close control. Any other failure stays in the dialog.
+// from cancel and the close control. Any other failure stays in the dialog. A note, when given, is shown
+// above the amount (why the cash is asked for again).
 #include <QFrame>
 #include <QPointer>
 
@@ -25,7 +26,8 @@ class PosCloseSessionDialog : public QFrame {
 
 public:
   PosCloseSessionDialog(const QWidget* context, PosCloseSessionStep close, bool modern,
-                        std::function<void(CloseSessionDialogOutcome)> finish, QWidget* parent = nullptr);
+                        std::function<void(CloseSessionDialogOutcome)> finish, QWidget* parent = nullptr,
+                        const QString& note = {});
 
   QLineEdit* amountField() const { return frame_.amountField(); }
   QString errorText() const;

@@ -119,6 +119,46 @@ QCoro::Task<void> closeStep(ProviderContainer* container, SharedCloseResult resu
   *result = co_await std::move(closing);
 }
 
+// What the open-invoices dialog's closes send: the cash counted in the close dialog, until a row is paid.
+// A payment may put cash in the drawer after it was counted, so the next close asks for the count again
+// (with a note why) and sends that; a close refused again for open invoices keeps the new count.
+struct BlockerCloseCount {
+  double countedCash = 0;
+  bool paidSinceCounted = false;
+};
+
+QCoro::Task<void> payRow(std::shared_ptr<PosViewContext> view, ProviderContainer* container,
+                         std::shared_ptr<BlockerCloseCount> count, OpenInvoiceBlocker blocker) {
+  auto paying = payOpenInvoiceBlockerRow(view, *container, std::move(blocker));
+  co_await std::move(paying);
+  count->paidSinceCounted = true;
+}
+
+QCoro::Task<void> blockerClose(std::shared_ptr<PosViewContext> view, ProviderContainer* container, bool modern,
+                               std::shared_ptr<BlockerCloseCount> count, SharedCloseResult result, bool confirm) {
+  if (!count->paidSinceCounted) {
+    auto closing = closeStep(container, result, count->countedCash, confirm);
+    co_await std::move(closing);
+    co_return;
+  }
+  if (!view->isMounted()) throw PosBlockerActionDeclined();
+  PosCloseSessionStep close = [container, result, confirm](double counted) {
+    return startOwned(*container, [&] { return closeStep(container, result, counted, confirm); });
+  };
+  const QString note = orvo::tr(QStringLiteral("pos.session.count_again_after_payment"));
+  auto dialog = modern ? showPosModernCloseSessionDialog(view->widget(), close, note)
+                       : showPosCloseSessionDialog(view->widget(), close, note);
+  const CloseSessionDialogOutcome outcome = co_await std::move(dialog);
+  if (std::holds_alternative<CloseSessionDialogSuccess>(outcome)) co_return;
+  if (const auto* blocked = std::get_if<CloseSessionDialogBlocked>(&outcome)) {
+    count->countedCash = blocked->countedCash;
+    count->paidSinceCounted = false;
+    throw blocked->error;
+  }
+  // Not counted again: nothing was sent, and the open invoices stay listed.
+  throw PosBlockerActionDeclined();
+}
+
 // A draft's release behind its passcode. A refused passcode releases nothing, and says so to the
 // dialog, which keeps the row: the draft is still open.
 QCoro::Task<void> releaseRow(std::shared_ptr<PosViewContext> view, ProviderContainer* container, bool modern,
@@ -279,15 +319,20 @@ QCoro::Task<> PosSessionDialogActions::handleOpenInvoicesBlocker(std::shared_ptr
                                                                  double countedCash) {
   ProviderContainer* scope = &container;
   auto result = std::make_shared<std::optional<SessionCloseResult>>();
-  // Every further close sends the cash counted in the close dialog.
+  // Further closes send the cash counted in the close dialog, or counted again after a payment.
+  auto count = std::make_shared<BlockerCloseCount>(BlockerCloseCount{countedCash, false});
   PosBlockerRowAction release = [view, scope, modern](OpenInvoiceBlocker blocker) {
     return releaseRow(view, scope, modern, std::move(blocker));
   };
-  PosBlockerRowAction pay = [view, scope](OpenInvoiceBlocker blocker) {
-    return payOpenInvoiceBlockerRow(view, *scope, std::move(blocker));
+  PosBlockerRowAction pay = [view, scope, count](OpenInvoiceBlocker blocker) {
+    return payRow(view, scope, count, std::move(blocker));
   };
-  PosBlockerCloseAction closeAgain = [scope, result, countedCash] { return closeStep(scope, result, countedCash, false); };
-  PosBlockerCloseAction closeAnyway = [scope, result, countedCash] { return closeStep(scope, result, countedCash, true); };
+  PosBlockerCloseAction closeAgain = [view, scope, modern, count, result] {
+    return blockerClose(view, scope, modern, count, result, false);
+  };
+  PosBlockerCloseAction closeAnyway = [view, scope, modern, count, result] {
+    return blockerClose(view, scope, modern, count, result, true);
+  };
   auto dialog = showPosCloseSessionOpenInvoicesDialog(view->widget(), error.message(), closeAnyway, pay, release,
                                                       closeAgain, error.blockers());
   const PosCloseSessionOpenInvoicesResult answer = co_await std::move(dialog);

@@ -27,9 +27,10 @@ QCoro::Task<bool> openDialog(const QWidget* context, PosShiftLoader loadShifts, 
   co_return opened.value_or(false);
 }
 
-QCoro::Task<CloseSessionDialogOutcome> closeDialog(const QWidget* context, PosCloseSessionStep close, bool modern) {
-  PosDialogBuilder builder = [context, close, modern](PosBlurredDialogShell& shell) -> QWidget* {
-    return new PosCloseSessionDialog(context, close, modern, finisher<CloseSessionDialogOutcome>(shell));
+QCoro::Task<CloseSessionDialogOutcome> closeDialog(const QWidget* context, PosCloseSessionStep close, bool modern,
+                                                   QString note) {
+  PosDialogBuilder builder = [context, close, modern, note](PosBlurredDialogShell& shell) -> QWidget* {
+    return new PosCloseSessionDialog(context, close, modern, finisher<CloseSessionDialogOutcome>(shell), nullptr, note);
   };
   auto shown = showPosBlurredDialog<CloseSessionDialogOutcome>(context, std::move(builder));
   const std::optional<CloseSessionDialogOutcome> outcome = co_await std::move(shown);
@@ -64,12 +65,14 @@ QCoro::Task<bool> showPosModernOpenSessionDialog(const QWidget* context, PosShif
                     std::move(currentTerminal), true);
 }
 
-QCoro::Task<CloseSessionDialogOutcome> showPosCloseSessionDialog(const QWidget* context, PosCloseSessionStep close) {
-  return closeDialog(context, std::move(close), false);
+QCoro::Task<CloseSessionDialogOutcome> showPosCloseSessionDialog(const QWidget* context, PosCloseSessionStep close,
+                                                                 QString note) {
+  return closeDialog(context, std::move(close), false, std::move(note));
 }
 
-QCoro::Task<CloseSessionDialogOutcome> showPosModernCloseSessionDialog(const QWidget* context, PosCloseSessionStep close) {
-  return closeDialog(context, std::move(close), true);
+QCoro::Task<CloseSessionDialogOutcome> showPosModernCloseSessionDialog(const QWidget* context, PosCloseSessionStep close,
+                                                                       QString note) {
+  return closeDialog(context, std::move(close), true, std::move(note));
 }
 
 QCoro::Task<PosCloseSessionOpenInvoicesResult> showPosCloseSessionOpenInvoicesDialog(

@@ -33,9 +33,12 @@ QCoro::Task<bool> showPosModernOpenSessionDialog(const QWidget* context, PosShif
                                                  PosOpenSessionStep open, QString registerName,
                                                  PosTerminalNamer currentTerminal = {});
 
-// The dialog's outcome; CloseSessionDialogCancelled when it was dismissed.
-QCoro::Task<CloseSessionDialogOutcome> showPosCloseSessionDialog(const QWidget* context, PosCloseSessionStep close);
-QCoro::Task<CloseSessionDialogOutcome> showPosModernCloseSessionDialog(const QWidget* context, PosCloseSessionStep close);
+// The dialog's outcome; CloseSessionDialogCancelled when it was dismissed. `note`, when given, says above
+// the amount why it is asked for.
+QCoro::Task<CloseSessionDialogOutcome> showPosCloseSessionDialog(const QWidget* context, PosCloseSessionStep close,
+                                                                 QString note = {});
+QCoro::Task<CloseSessionDialogOutcome> showPosModernCloseSessionDialog(const QWidget* context, PosCloseSessionStep close,
+                                                                       QString note = {});
 
 // Not dismissed by a tap outside; not closed when it went away without an answer.
 QCoro::Task<PosCloseSessionOpenInvoicesResult> showPosCloseSessionOpenInvoicesDialog(

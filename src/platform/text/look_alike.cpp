@@ -1,0 +1,124 @@
+#include "platform/text/look_alike.h"
+
+#include <QList>
+
+#include <unicode/uchar.h>
+#include <unicode/uspoof.h>
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+namespace orvo {
+namespace {
+
+constexpr char32_t kBrailleBlank = 0x2800;  // a braille cell without dots: drawn as a blank
+
+bool drawsNothing(char32_t c) {
+  const QChar::Category category = QChar::category(c);
+  return category == QChar::Other_Control || category == QChar::Other_Format || category == QChar::Mark_NonSpacing ||
+         category == QChar::Mark_Enclosing || u_hasBinaryProperty(UChar32(c), UCHAR_DEFAULT_IGNORABLE_CODE_POINT);
+}
+
+bool isBlank(char32_t c) { return c == kBrailleBlank || QChar::isSpace(c); }
+
+// The Latin letter a character is drawn as, by its Unicode name: a name that speaks of Latin and ends in
+// "LETTER X" or "CAPITAL X" for one letter X. Small when the name says "SMALL LETTER"; small capitals are
+// drawn as capitals. Nothing for other names (letters of other scripts are named by their sound, not by
+// their shape).
+std::optional<char32_t> latinLetterByName(char32_t c) {
+  std::array<char, 128> buffer{};
+  UErrorCode status = U_ZERO_ERROR;
+  const int32_t length = u_charName(UChar32(c), U_UNICODE_CHAR_NAME, buffer.data(), int32_t(buffer.size()), &status);
+  if (U_FAILURE(status) || length < 3) return std::nullopt;
+  const std::string_view name(buffer.data(), std::size_t(length));
+  if (name.find("LATIN ") == std::string_view::npos) return std::nullopt;
+  const char letter = name.back();
+  if (letter < 'A' || letter > 'Z' || name[name.size() - 2] != ' ') return std::nullopt;
+  const std::string_view before = name.substr(0, name.size() - 2);
+  if (!before.ends_with("LETTER") && !before.ends_with("CAPITAL")) return std::nullopt;
+  const bool small = name.find("SMALL LETTER") != std::string_view::npos;
+  return char32_t(small ? letter - 'A' + 'a' : letter);
+}
+
+struct SpoofCheckerClose {
+  void operator()(USpoofChecker* checker) const { uspoof_close(checker); }
+};
+
+// The one spoof checker; its skeleton is read without changing it, from any thread.
+const USpoofChecker* spoofChecker() {
+  static const std::unique_ptr<USpoofChecker, SpoofCheckerClose> checker = [] {
+    UErrorCode status = U_ZERO_ERROR;
+    USpoofChecker* opened = uspoof_open(&status);
+    if (U_FAILURE(status)) {
+      if (opened) uspoof_close(opened);
+      opened = nullptr;
+    }
+    return std::unique_ptr<USpoofChecker, SpoofCheckerClose>(opened);
+  }();
+  return checker.get();
+}
+
+enum class CaseForm { asWritten, upper, lower };
+
+QString keyOf(const QString& visible, CaseForm form) {
+  const QString cased = form == CaseForm::upper   ? visible.toUpper()
+                        : form == CaseForm::lower ? visible.toLower()
+                                                  : visible;
+  return confusableSkeleton(cased).toCaseFolded();
+}
+
+bool reads(const QString& text, const QString& word, bool containing) {
+  const QString seen = visibleText(text);
+  const QString wanted = visibleText(word);
+  if (seen.isEmpty() || wanted.isEmpty()) return false;
+  for (const CaseForm form : {CaseForm::asWritten, CaseForm::upper, CaseForm::lower}) {
+    const QString key = keyOf(seen, form);
+    const QString wordKey = keyOf(wanted, form);
+    if (containing ? key.contains(wordKey) : key == wordKey) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+QString visibleText(const QString& text) {
+  const QString decomposed =
+      text.normalized(QString::NormalizationForm_KC).normalized(QString::NormalizationForm_D);
+  QList<char32_t> seen;
+  bool blankPending = false;
+  for (const char32_t c : decomposed.toUcs4()) {
+    if (isBlank(c)) {
+      blankPending = !seen.isEmpty();
+      continue;
+    }
+    if (drawsNothing(c)) continue;
+    if (blankPending) seen.push_back(U' ');
+    blankPending = false;
+    seen.push_back(c < 0x80 ? c : latinLetterByName(c).value_or(c));
+  }
+  return QString::fromUcs4(seen.constData(), seen.size());
+}
+
+QString confusableSkeleton(const QString& text) {
+  const USpoofChecker* checker = spoofChecker();
+  if (!checker || text.isEmpty()) return text;
+  const auto* source = reinterpret_cast<const UChar*>(text.utf16());
+  UErrorCode status = U_ZERO_ERROR;
+  const int32_t length = uspoof_getSkeleton(checker, 0, source, int32_t(text.size()), nullptr, 0, &status);
+  if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status)) return text;
+  if (length <= 0) return {};
+  QString skeleton(length, Qt::Uninitialized);
+  status = U_ZERO_ERROR;
+  uspoof_getSkeleton(checker, 0, source, int32_t(text.size()), reinterpret_cast<UChar*>(skeleton.data()), length,
+                     &status);
+  if (U_FAILURE(status)) return text;
+  return skeleton;
+}
+
+bool readsAs(const QString& text, const QString& word) { return reads(text, word, false); }
+
+bool readsAsContaining(const QString& text, const QString& word) { return reads(text, word, true); }
+
+}  // namespace orvo
