@@ -268,6 +268,10 @@ void draw(QPainter& p, LineIcon icon, const QColor& color) {
       p.drawRect(QRectF(14.5, 10.5, 6.5, 4.5));
       if (icon == LineIcon::walletCards) p.drawLine(QPointF(3, 10), QPointF(12, 10));
       break;
+    case LineIcon::priceTag:
+      p.drawPolygon(QPolygonF({{3.5, 3.5}, {11.5, 3.5}, {20.5, 12.5}, {12.5, 20.5}, {3.5, 11.5}}));
+      p.drawEllipse(QPointF(8, 8), 1.4, 1.4);
+      break;
     case LineIcon::walletMinimal:
       p.drawRoundedRect(QRectF(3, 6, 18, 13.5), 2.5, 2.5);
       p.drawLine(QPointF(6, 6), QPointF(17, 3.5));

@@ -356,6 +356,47 @@ TEST_F(AddonsPageTest, OnlyTheModernTablesHaveAHeaderRow) {
   }
 }
 
+// Rows are 40 high in both looks; name and the second text column split what the fixed columns leave,
+// 3 to 2, whatever the page's width.
+TEST_F(AddonsPageTest, RowsAre40HighInBothLooksAndTheTextColumnsShareTheSpareWidth) {
+  signInWithCatalogue();
+  const AddonGroup sauces = storeSauces();
+  for (const bool modern : {false, true}) {
+    for (const int width : {1024, 1366}) {
+      SCOPED_TRACE(testing::Message() << "modern " << modern << ", " << width << " wide");
+      auto* page = show<ManagementAddonsView>([this] { return new ManagementAddonsView(container(), screen_); },
+                                              QStringLiteral("en"), modern, QSize(width, 768));
+      ORVO_WAIT_TRUE(idOf(page, sauces.name).has_value());
+      ORVO_WAIT_TRUE(page->table()->isVisible() && page->table()->matchingRowCount() > 0);
+      const struct {
+        const char* second;
+        QStringList fixed;
+        QList<int> widths;
+      } tables[] = {{"selection", {"required", "options", "active"}, {56, 48, 56}}, {"en", {"price"}, {80}}};
+      for (const auto& t : tables) {
+        if (QLatin1String(t.second) == QLatin1String("en")) {
+          page->selectNode(sauces.name);
+          ORVO_WAIT_EQ(page->table()->matchingRowCount(), 2);
+        }
+        ManagementTable* table = page->table();
+        ORVO_WAIT_TRUE(table->shownWidth(QStringLiteral("name")) > 100);
+        EXPECT_EQ(table->view()->rowHeight(0), 41) << t.second;  // 40 and the row's divider
+        int fixed = 0;
+        for (int i = 0; i < t.fixed.size(); ++i) {
+          EXPECT_EQ(table->shownWidth(t.fixed[i]), t.widths[i]) << t.fixed[i].toStdString();
+          fixed += t.widths[i];
+        }
+        const int name = table->shownWidth(QStringLiteral("name"));
+        const int second = table->shownWidth(QLatin1String(t.second));
+        EXPECT_NEAR(name + second + fixed, table->view()->viewport()->width(), 1) << t.second;
+        EXPECT_NEAR(name * 2.0, second * 3.0, 3.0) << t.second << ": " << name << " to " << second;
+      }
+      delete page_.data();
+      window_.reset();
+    }
+  }
+}
+
 class AddonsToolbarAtSize : public AddonsPageTest,
                             public ::testing::WithParamInterface<std::tuple<const char*, int, int>> {};
 

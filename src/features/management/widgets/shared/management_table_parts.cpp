@@ -273,8 +273,7 @@ void ManagementTableFooter::paintEvent(QPaintEvent*) {
 ManagementCellDelegate::ManagementCellDelegate(ManagementTable* table) : QStyledItemDelegate(table), table_(table) {}
 
 QSize ManagementCellDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {
-  const ManagementTableStyle& style = ManagementTableStyle::of(table_);
-  return QSize(100, style.rowHeight + 1);
+  return QSize(100, table_->rowHeight() + 1);
 }
 
 void ManagementCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
