@@ -338,6 +338,34 @@ TEST_F(AddonsPageTest, OnAPhoneTheChipsStandInForTheTreeAndTheFilterBarStacks) {
   saveWindowPicture(QStringLiteral("catalogue/addons_phone_en_420"));
 }
 
+// A group named with 255 letters gets a chip no wider than a phone's strip, its name cut with "…".
+TEST_F(AddonsPageTest, OnAPhoneALongGroupNamesChipIsCutWithAnEllipsis) {
+  signInWithCatalogue();
+  AddonGroupDraft draft;
+  draft.name = QString(255, QLatin1Char('W'));
+  draft.selectionType = QStringLiteral("Single Choice");
+  draft.options = {{std::nullopt, QStringLiteral("One"), std::nullopt, 1.0}};
+  (void)runTask(container().future(mgmtAddonGroupsProvider));
+  const AddonGroup group = runTask(container().notifier(mgmtAddonGroupsProvider).saveGroup(draft, std::nullopt));
+  for (const char* language : {"en", "ar"}) {
+    SCOPED_TRACE(language);
+    ManagementAddonsView* page = openPage(QString::fromLatin1(language), {420, 860});
+    ORVO_WAIT_TRUE(idOf(page, group.name).has_value());
+    auto* split = static_cast<ProductGroupSplit*>(page->browser());
+    ORVO_WAIT_TRUE(split->isStacked() && split->chips() != nullptr && split->chips()->isVisible());
+    const qsizetype at = split->chips()->values().indexOf(group.name);
+    ASSERT_GE(at, 0);
+    QWidget* chip = split->chips()->chip(static_cast<int>(at));
+    EXPECT_LE(chip->width(), 420 - 40);
+    const QString shown = chip->property("shownLabel").toString();
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    EXPECT_LE(chip->fontMetrics().horizontalAdvance(shown) + 40, chip->width());
+    saveWindowPicture(QStringLiteral("catalogue/addons_long_chip_%1_420").arg(QLatin1String(language)));
+    delete page_.data();
+    window_.reset();
+  }
+}
+
 // Only the modern look heads the groups and options tables with a header row.
 TEST_F(AddonsPageTest, OnlyTheModernTablesHaveAHeaderRow) {
   signInWithCatalogue();

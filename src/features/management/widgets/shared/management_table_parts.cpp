@@ -3,6 +3,7 @@
 #include "features/management/widgets/shared/management_table.h"
 #include <QApplication>
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
@@ -68,6 +69,19 @@ bool ManagementTableHeader::isDropTarget(int logicalIndex) const {
          table_->columnDropTarget() == columns[logicalIndex].id;
 }
 
+QString ManagementTableHeader::labelAsDrawn(int logicalIndex) const {
+  const QList<ManagementTableColumn>& columns = table_->model()->columns();
+  if (logicalIndex < 0 || logicalIndex >= columns.size()) return {};
+  const ManagementTableColumn& column = columns[logicalIndex];
+  const ManagementTableStyle& style = ManagementTableStyle::of(table_);
+  const QFont font = style.headerFont(table_->headerFontSize());
+  const bool sorted = column.sortable && table_->sortState().isSorted(column.id);
+  const int arrowSpace = sorted ? (style.modern ? font.pixelSize() + 1 : font.pixelSize()) + 4 : 0;
+  const int room = sectionSize(logicalIndex) - 2 * style.cellHorizontalPadding - arrowSpace;
+  // Whole when it fits, else cut at its end with an ellipsis.
+  return QFontMetricsF(font).elidedText(table_->shownLabel(column.id), Qt::ElideRight, std::max(0, room));
+}
+
 void ManagementTableHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const {
   const QList<ManagementTableColumn>& columns = table_->model()->columns();
   if (logicalIndex < 0 || logicalIndex >= columns.size()) return;
@@ -101,8 +115,9 @@ void ManagementTableHeader::paintSection(QPainter* painter, const QRect& rect, i
   const QFontMetrics metrics(font);
   const int arrowSize = sorted ? (style.modern ? font.pixelSize() + 1 : font.pixelSize()) : 0;
   const int arrowSpace = sorted ? arrowSize + 4 : 0;
-  const QString label = table_->shownLabel(column.id);
-  const int labelWidth = std::min(metrics.horizontalAdvance(label), std::max(0, content.width() - arrowSpace));
+  const QString label = labelAsDrawn(logicalIndex);
+  const int labelWidth = std::min(static_cast<int>(std::ceil(QFontMetricsF(font).horizontalAdvance(label))),
+                                  std::max(0, content.width() - arrowSpace));
   const int used = labelWidth + arrowSpace;
   int labelX = 0;
   int arrowX = 0;
@@ -116,7 +131,9 @@ void ManagementTableHeader::paintSection(QPainter* painter, const QRect& rect, i
     arrowX = rtl ? groupX : groupX + labelWidth + 4;
   }
   painter->setClipRect(content);
-  painter->drawText(QRect(labelX, content.y(), labelWidth, content.height()), Qt::AlignVCenter | Qt::AlignLeft, label);
+  // Anchored at the label's start, so that anything past its box would lose its end, never its start.
+  painter->drawText(QRect(labelX, content.y(), labelWidth, content.height()),
+                    Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft), label);
   if (sorted) {
     const QRectF arrowBox(arrowX, cell.center().y() - arrowSize / 2.0, arrowSize, arrowSize);
     const bool up = sort.direction == SortDirection::ascending;
