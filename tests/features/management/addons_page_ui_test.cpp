@@ -366,6 +366,46 @@ TEST_F(AddonsPageTest, OnAPhoneALongGroupNamesChipIsCutWithAnEllipsis) {
   }
 }
 
+// A name longer than its field reads from its first letter in the editor, in both modes and languages.
+TEST_F(AddonsPageTest, TheEditorShowsALongNameFromItsStart) {
+  signInWithCatalogue();
+  AddonGroupDraft draft;
+  draft.name = QStringLiteral("Sauces for the grilled platters and the family boxes");
+  draft.nameEn = QStringLiteral("Sauces for the grilled platters and the family boxes");
+  draft.selectionType = QStringLiteral("Multiple Choice");
+  draft.options = {{std::nullopt, QStringLiteral("Extra garlic sauce with lemon and fresh parsley"),
+                    QStringLiteral("Extra garlic sauce with lemon and fresh parsley"), 1.0}};
+  (void)runTask(container().future(mgmtAddonGroupsProvider));
+  const AddonGroup group = runTask(container().notifier(mgmtAddonGroupsProvider).saveGroup(draft, std::nullopt));
+  for (const char* language : {"en", "ar"}) {
+    for (const bool optionMode : {false, true}) {
+      SCOPED_TRACE(testing::Message() << language << (optionMode ? " option" : " group"));
+      ManagementAddonsView* page = openPage(QString::fromLatin1(language), {1024, 600});
+      ORVO_WAIT_TRUE(idOf(page, group.name).has_value());
+      page->selectNode(group.name);
+      page->selectOption(0);
+      optionMode ? page->openEditOption() : page->openEditGroup();
+      ASSERT_TRUE(page->panel());
+      ASSERT_TRUE(waitUntilStill(window_.get()));
+      int long_ = 0;
+      for (QLineEdit* field : page->panel()->findChildren<QLineEdit*>()) {
+        if (!field->isVisible() || field->fontMetrics().horizontalAdvance(field->text()) <= field->width()) continue;
+        ++long_;
+        SCOPED_TRACE(field->objectName().toStdString());
+        EXPECT_EQ(field->cursorPosition(), 0);
+        // The first letter is in view: the cursor before it lies inside the field.
+        EXPECT_GE(field->cursorRect().left(), 0);
+        EXPECT_LT(field->cursorRect().left(), field->width() / 2);
+      }
+      EXPECT_GT(long_, 0);
+      saveWindowPicture(QStringLiteral("catalogue/addon_editor_long_%1_%2")
+                            .arg(QLatin1String(language), optionMode ? QStringLiteral("option") : QStringLiteral("group")));
+      delete page_.data();
+      window_.reset();
+    }
+  }
+}
+
 // Only the modern look heads the groups and options tables with a header row.
 TEST_F(AddonsPageTest, OnlyTheModernTablesHaveAHeaderRow) {
   signInWithCatalogue();

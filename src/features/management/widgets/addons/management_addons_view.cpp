@@ -163,6 +163,8 @@ NewAddonGroupPanel::NewAddonGroupPanel(std::optional<AddonGroup> group, bool opt
 QLineEdit* NewAddonGroupPanel::nameField(const QString& text, const QString& objectName) {
   auto* field = new QLineEdit(text);
   field->setObjectName(objectName);
+  // A name longer than the field reads from its start, as a name does, not from its end.
+  field->setCursorPosition(0);
   // No cap here: a longer name is cut when saved, and the save says so.
   return field;
 }
