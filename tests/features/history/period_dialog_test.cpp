@@ -12,6 +12,7 @@
 #include "platform/async/fake_clock.h"
 #include "platform/l10n/translation_loader.h"
 #include "platform/async/scoped_clock_override.h"
+#include "support/program_setup.h"
 #include "support/scoped_time_zone.h"
 
 namespace orvo {
@@ -63,6 +64,7 @@ TEST(PeriodDialogTest, WeekdayHeadsAndEveryTextReadInTheScreensLanguage) {
     const char* heads;
   } cases[] = {{"en", "Su Mo Tu We Th Fr Sa"}, {"ar", "ح ن ث ر خ ج س"}};
   static const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
+  test::useShippedTranslations();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.language);
     TranslationLoader::instance().setLanguage(QString::fromLatin1(c.language));
