@@ -316,6 +316,34 @@ INSTANTIATE_TEST_SUITE_P(Sizes, PriceListsAtSize,
                                            std::make_tuple("en", 1024, 600), std::make_tuple("ar", 1024, 600),
                                            std::make_tuple("en", 420, 860), std::make_tuple("ar", 420, 860)));
 
+class StockAtSize : public StockPriceListsTest,
+                    public ::testing::WithParamInterface<std::tuple<const char*, int, int>> {};
+
+// The three quantity switches read whole at every size: on a narrow window they wrap onto further rows
+// rather than being squeezed under their labels.
+TEST_P(StockAtSize, TheQuantitySwitchesReadWhole) {
+  const QString language = QString::fromLatin1(std::get<0>(GetParam()));
+  const QSize size(std::get<1>(GetParam()), std::get<2>(GetParam()));
+  auto* page = show<ManagementStockView>([this] { return new ManagementStockView(container(), screen_); }, language,
+                                         false, size);
+  ORVO_WAIT_TRUE(page->isVisible());
+  waitUntilStill(window_.get());
+  for (int i = 0; i < 3; ++i) {
+    QWidget* toggle = page->findChild<QWidget*>(QStringLiteral("stockSwitch%1").arg(i));
+    ASSERT_NE(toggle, nullptr);
+    ORVO_WAIT_TRUE(toggle->isVisible());
+    EXPECT_GE(toggle->width(), toggle->sizeHint().width()) << i;
+    EXPECT_GE(toggle->height(), toggle->sizeHint().height()) << i;
+    EXPECT_EQ(toggle->visibleRegion().boundingRect(), toggle->rect()) << i;
+  }
+  saveWindowPicture(QStringLiteral("catalogue/stock_%1_%2").arg(language).arg(size.width()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, StockAtSize,
+                         ::testing::Values(std::make_tuple("en", 1366, 768), std::make_tuple("ar", 1366, 768),
+                                           std::make_tuple("en", 1024, 600), std::make_tuple("ar", 1024, 600),
+                                           std::make_tuple("en", 420, 860), std::make_tuple("ar", 420, 860)));
+
 TEST_F(StockPriceListsTest, StockPictureInArabic) {
   openPage<ManagementStockView>(QStringLiteral("ar"));
   saveWindowPicture(QStringLiteral("catalogue/stock_ar_1280"));

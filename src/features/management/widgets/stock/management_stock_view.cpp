@@ -15,6 +15,7 @@
 #include "core/search/product_search_mode_labels.h"
 #include "core/utils/api_json.h"
 #include "features/management/providers/mgmt_products_provider.h"
+#include "features/pos/dialogs/pos_flow_layout.h"
 #include "features/management/widgets/products/product_group_split.h"
 #include "features/management/widgets/products/product_group_tree.h"
 #include "features/management/widgets/shared/management_editor.h"
@@ -198,10 +199,16 @@ ManagementStockView::ManagementStockView(ProviderContainer& container, QWidget* 
   cl->setContentsMargins(0, 0, 0, 0);
   cl->setSpacing(0);
   auto* bar = new QWidget;
-  bar->setFixedHeight(36);
+  bar->setObjectName(QStringLiteral("stockSwitchBar"));
+  bar->setMinimumHeight(36);
   auto* bl = new QHBoxLayout(bar);
   bl->setContentsMargins(8, 0, 8, 0);
   bl->setSpacing(22);
+  // The switches stand in one row while it holds them whole, else they wrap onto further rows.
+  auto* switches = new QWidget;
+  switches->setObjectName(QStringLiteral("stockSwitches"));
+  auto* flow = new PosFlowLayout(switches, 22, 4);
+  flow->setContentsMargins(0, 8, 0, 8);
   const char* labels[] = {"Negative quantity", "Non zero quantity", "Zero quantity"};
   const unsigned colors[] = {0xFFE53935, 0xFF00A1E4, 0xFF43A047};
   for (int i = 0; i < 3; ++i) {
@@ -209,9 +216,9 @@ ManagementStockView::ManagementStockView(ProviderContainer& container, QWidget* 
     toggle->setObjectName(QStringLiteral("stockSwitch%1").arg(i));
     connect(toggle, &ManagementSplitToggle::toggled, this,
             [this, i](bool on) { setStatusShown(static_cast<MgmtStockItem::Status>(i), on); });
-    bl->addWidget(toggle);
+    flow->addWidget(toggle);
   }
-  bl->addStretch();
+  bl->addWidget(switches, 1);
   for (int i = 0; i < 3; ++i) {
     badges_[i] = new QLabel;
     badges_[i]->setFixedSize(24, 18);
