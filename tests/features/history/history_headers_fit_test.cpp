@@ -49,7 +49,9 @@ TEST_P(HistoryHeadersFit, EveryHeaderReadsWholeOrEndsInAnEllipsis) {
         // The start of the label is kept.
         EXPECT_TRUE(label.startsWith(drawn.chopped(1))) << drawn.toStdString();
       }
-      if (arabic) EXPECT_FALSE(label.contains(latin)) << label.toStdString();
+      if (arabic) {
+        EXPECT_FALSE(label.contains(latin)) << label.toStdString();
+      }
       ++checked;
     }
   }

@@ -394,8 +394,9 @@ TEST_F(AddonsPageTest, TheEditorShowsALongNameFromItsStart) {
         SCOPED_TRACE(field->objectName().toStdString());
         EXPECT_EQ(field->cursorPosition(), 0);
         // The first letter is in view: the cursor before it lies inside the field.
-        EXPECT_GE(field->cursorRect().left(), 0);
-        EXPECT_LT(field->cursorRect().left(), field->width() / 2);
+        const QRect cursor = field->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        EXPECT_GE(cursor.left(), 0);
+        EXPECT_LT(cursor.left(), field->width() / 2);
       }
       EXPECT_GT(long_, 0);
       saveWindowPicture(QStringLiteral("catalogue/addon_editor_long_%1_%2")

@@ -56,16 +56,22 @@ PosModernCatalogue::PosModernCatalogue(ProviderContainer& container, QWidget* pa
 
   // Search row.
   auto* search = new QWidget(this);
+  search_ = search;
   search->setObjectName(QStringLiteral("posModernSearchRow"));
   search->setFixedHeight(46);
   search->setAttribute(Qt::WA_StyledBackground);
   search->setProperty("surface", QStringLiteral("card"));
-  auto* searchRow = new QHBoxLayout(search);
-  searchRow->setContentsMargins(5, 4, 5, 4);
+  searchRows_ = new QVBoxLayout(search);
+  searchRows_->setContentsMargins(5, 4, 5, 4);
+  searchRows_->setSpacing(4);
+  auto* searchRow = new QHBoxLayout;
+  searchRow_ = searchRow;
   searchRow->setSpacing(6);
+  searchRows_->addLayout(searchRow);
   modes_ = new ProductSearchFilterButtons(container_.read(posSearchModeProvider), 36, 36, search);
   searchRow->addWidget(modes_);
   auto* separator = new QWidget(search);
+  searchSeparator_ = separator;
   separator->setFixedSize(1, 26);
   separator->setAttribute(Qt::WA_StyledBackground);
   separator->setProperty("role", QStringLiteral("rule"));
@@ -182,6 +188,33 @@ PosModernCatalogue::PosModernCatalogue(ProviderContainer& container, QWidget* pa
 }
 
 PosModernCatalogue::~PosModernCatalogue() { focusKeeper_->detach(); }
+
+void PosModernCatalogue::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  arrangeSearch();
+}
+
+// One row of 46 while the modes, the field (at least 120 wide) and the refresh button fit in it; else the
+// modes on a row of their own over the field, so that nothing in the card is cut.
+void PosModernCatalogue::arrangeSearch() {
+  const QMargins margins = searchRows_->contentsMargins();
+  const int inner = width() - 24 - margins.left() - margins.right();
+  const int oneRow = modes_->sizeHint().width() + 6 + 1 + 6 + 18 + 6 + 120 + 6 + 36;
+  const bool stacked = inner < oneRow;
+  if (stacked == searchStacked_) return;
+  searchStacked_ = stacked;
+  searchRow_->removeWidget(modes_);
+  searchRow_->removeWidget(searchSeparator_);
+  if (stacked) {
+    searchRows_->insertWidget(0, modes_, 0, Qt::AlignLeading);
+    searchSeparator_->hide();
+  } else {
+    searchRow_->insertWidget(0, modes_);
+    searchRow_->insertWidget(1, searchSeparator_);
+    searchSeparator_->show();
+  }
+  search_->setFixedHeight(stacked ? 4 + 36 + 4 + 38 + 4 : 46);
+}
 
 void PosModernCatalogue::paintEvent(QPaintEvent*) {
   QPainter p(this);

@@ -24,6 +24,7 @@ class QLineEdit;
 class QScrollArea;
 class QStackedWidget;
 class QHBoxLayout;
+class QVBoxLayout;
 
 namespace orvo {
 
@@ -75,11 +76,17 @@ Q_SIGNALS:
   // A scanned code has been handled.
   void scanHandled();
 
+  // The search card stacks its mode buttons over the field when its one row cannot hold them whole.
+  bool searchStacked() const { return searchStacked_; }
+
 protected:
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+  void arrangeSearch();
+
   void rebuildIndexes();
   void submitScan();
   bool scannerMode() const;
@@ -87,6 +94,11 @@ private:
 
   ProviderContainer& container_;
   Consumer* consumer_;
+  QWidget* search_;
+  QVBoxLayout* searchRows_;
+  QHBoxLayout* searchRow_;
+  QWidget* searchSeparator_;
+  bool searchStacked_ = false;
   ProductSearchFilterButtons* modes_;
   QLineEdit* field_;
   QLabel* fieldIcon_;

@@ -119,7 +119,6 @@ PosMobileCustomerSheet::PosMobileCustomerSheet(ProviderContainer& container, Pos
   const auto later = [this](const auto&) { render_.request(); };
   consumer_->watch(customersProvider, later);
   consumer_->watch(selectedPosCustomerProvider, later);
-  ProviderContainer* c = &container_;
   QTimer::singleShot(0, this, [c] { spawn(c, [&] { return c->notifier(customersProvider).ensureLoaded(); },
                                           "phone.customers"); });
   render();
