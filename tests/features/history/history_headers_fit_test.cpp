@@ -46,8 +46,10 @@ TEST_P(HistoryHeadersFit, EveryHeaderReadsWholeOrEndsInAnEllipsis) {
       EXPECT_LE(metrics.horizontalAdvance(drawn), room + 0.01) << "drawn " << drawn.toStdString();
       if (drawn != label) {
         EXPECT_TRUE(drawn.endsWith(QChar(0x2026))) << drawn.toStdString();
-        // The start of the label is kept.
-        EXPECT_TRUE(label.startsWith(drawn.chopped(1))) << drawn.toStdString();
+        // The start of the label is kept (a joined script's cut may keep a joiner before the ellipsis).
+        QString kept = drawn.chopped(1);
+        if (kept.endsWith(QChar(0x200D))) kept.chop(1);
+        EXPECT_TRUE(label.startsWith(kept)) << drawn.toStdString();
       }
       if (arabic) {
         EXPECT_FALSE(label.contains(latin)) << label.toStdString();

@@ -373,8 +373,8 @@ TEST_F(AddonsPageTest, TheEditorShowsALongNameFromItsStart) {
   draft.name = QStringLiteral("Sauces for the grilled platters and the family boxes");
   draft.nameEn = QStringLiteral("Sauces for the grilled platters and the family boxes");
   draft.selectionType = QStringLiteral("Multiple Choice");
-  draft.options = {{std::nullopt, QStringLiteral("Extra garlic sauce with lemon and fresh parsley"),
-                    QStringLiteral("Extra garlic sauce with lemon and fresh parsley"), 1.0}};
+  draft.options = {{std::nullopt, QStringLiteral("Extra garlic sauce with lemon, fresh parsley, toasted sesame and a little chilli oil on the side"),
+                    QStringLiteral("Extra garlic sauce with lemon, fresh parsley, toasted sesame and a little chilli oil on the side"), 1.0}};
   (void)runTask(container().future(mgmtAddonGroupsProvider));
   const AddonGroup group = runTask(container().notifier(mgmtAddonGroupsProvider).saveGroup(draft, std::nullopt));
   for (const char* language : {"en", "ar"}) {

@@ -197,8 +197,7 @@ void PosModernCatalogue::resizeEvent(QResizeEvent* event) {
 // One row of 46 while the modes, the field (at least 120 wide) and the refresh button fit in it; else the
 // modes on a row of their own over the field, so that nothing in the card is cut.
 void PosModernCatalogue::arrangeSearch() {
-  const QMargins margins = searchRows_->contentsMargins();
-  const int inner = width() - 24 - margins.left() - margins.right();
+  const int inner = width() - 2 * 12 - 2 * 5;
   const int oneRow = modes_->sizeHint().width() + 6 + 1 + 6 + 18 + 6 + 120 + 6 + 36;
   const bool stacked = inner < oneRow;
   if (stacked == searchStacked_) return;
@@ -206,13 +205,18 @@ void PosModernCatalogue::arrangeSearch() {
   searchRow_->removeWidget(modes_);
   searchRow_->removeWidget(searchSeparator_);
   if (stacked) {
+    // Narrow: the card and the column around it give up some of their margins, and the field its icon.
     searchRows_->insertWidget(0, modes_, 0, Qt::AlignLeading);
-    searchSeparator_->hide();
+    searchRows_->setContentsMargins(2, 4, 2, 4);
+    layout()->setContentsMargins(8, 12, 8, 0);
   } else {
     searchRow_->insertWidget(0, modes_);
     searchRow_->insertWidget(1, searchSeparator_);
-    searchSeparator_->show();
+    searchRows_->setContentsMargins(5, 4, 5, 4);
+    layout()->setContentsMargins(12, 12, 12, 0);
   }
+  searchSeparator_->setVisible(!stacked);
+  fieldIcon_->setVisible(!stacked);
   search_->setFixedHeight(stacked ? 4 + 36 + 4 + 38 + 4 : 46);
 }
 

@@ -67,6 +67,8 @@ public:
   QString errorText() const;
   // Asks the focus keeper for the search field after `delayMs` (scanner mode only).
   void requestScannerFocus(int delayMs);
+  // The search card stacks its mode buttons over the field when its one row cannot hold them whole.
+  bool searchStacked() const { return searchStacked_; }
 
 Q_SIGNALS:
   void productTapped(const Product& product);
@@ -75,9 +77,6 @@ Q_SIGNALS:
   void tabLimitReached();
   // A scanned code has been handled.
   void scanHandled();
-
-  // The search card stacks its mode buttons over the field when its one row cannot hold them whole.
-  bool searchStacked() const { return searchStacked_; }
 
 protected:
   void paintEvent(QPaintEvent* event) override;

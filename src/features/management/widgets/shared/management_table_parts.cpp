@@ -78,8 +78,17 @@ QString ManagementTableHeader::labelAsDrawn(int logicalIndex) const {
   const bool sorted = column.sortable && table_->sortState().isSorted(column.id);
   const int arrowSpace = sorted ? (style.modern ? font.pixelSize() + 1 : font.pixelSize()) + 4 : 0;
   const int room = sectionSize(logicalIndex) - 2 * style.cellHorizontalPadding - arrowSpace;
-  // Whole when it fits, else cut at its end with an ellipsis.
-  return QFontMetricsF(font).elidedText(table_->shownLabel(column.id), Qt::ElideRight, std::max(0, room));
+  // Whole when it fits, else cut at its end with an ellipsis. A joined script's cut keeps its letters'
+  // joined forms, which can come out a little wider than asked: then it is cut again, shorter.
+  const QFontMetricsF metrics(font);
+  const QString label = table_->shownLabel(column.id);
+  qreal target = std::max(0, room);
+  QString shown = metrics.elidedText(label, Qt::ElideRight, target);
+  for (int tries = 0; tries < 4 && shown != label && metrics.horizontalAdvance(shown) > room; ++tries) {
+    target -= metrics.horizontalAdvance(shown) - room + 1;
+    shown = metrics.elidedText(label, Qt::ElideRight, std::max<qreal>(0, target));
+  }
+  return shown;
 }
 
 void ManagementTableHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const {
