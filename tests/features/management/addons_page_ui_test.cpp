@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <QFontDatabase>
+#include <QRawFont>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -399,6 +401,13 @@ TEST_F(AddonsPageTest, TheEditorShowsALongNameFromItsStart) {
         EXPECT_LT(cursor.left(), field->width() / 2);
       }
       EXPECT_GT(long_, 0);
+      // The editor's title is drawn in the Arabic face in Arabic, not in a fallback that spaces its letters.
+      auto* title = page->panel()->findChild<QLabel*>(QStringLiteral("editorTitle"));
+      ASSERT_NE(title, nullptr);
+      if (QLatin1String(language) == QLatin1String("ar")) {
+        EXPECT_EQ(QRawFont::fromFont(title->font(), QFontDatabase::Arabic).familyName(), QStringLiteral("Noto Sans Arabic"))
+            << title->text().toStdString();
+      }
       saveWindowPicture(QStringLiteral("catalogue/addon_editor_long_%1_%2")
                             .arg(QLatin1String(language), optionMode ? QStringLiteral("option") : QStringLiteral("group")));
       delete page_.data();

@@ -112,7 +112,8 @@ TEST_F(CustomerPages, ARefusedListShowsTheRefusalAndAReloadNotNoCustomers) {
   ASSERT_NE(message, nullptr);
   ORVO_WAIT_TRUE_FOR(message->isVisible() && message->text() == refusal, 15000);
   for (const QLabel* label : selection()->findChildren<QLabel*>()) {
-    if (label->isVisible()) EXPECT_NE(label->text(), orvo::tr(QStringLiteral("pos.customer.not_selected")));
+    if (!label->isVisible()) continue;
+    EXPECT_NE(label->text(), orvo::tr(QStringLiteral("pos.customer.not_selected")));
   }
   auto* reload = selection()->findChild<QPushButton*>(QStringLiteral("customerSelectionReload"));
   ASSERT_NE(reload, nullptr);

@@ -54,11 +54,17 @@ ManagementEditorHeader::ManagementEditorHeader(const QString& title, QWidget* pa
   applyLook();
 }
 
-void ManagementEditorHeader::setTitle(const QString& title) { title_->setText(title); }
+void ManagementEditorHeader::setTitle(const QString& title) {
+  title_->setText(title);
+  applyLook();
+}
 
 void ManagementEditorHeader::applyLook() {
   const bool modern = ManagementModernScope::isActive(this);
-  title_->setFont(modern ? pixelFont(15, 600) : pixelFont(18, 300));
+  // The classic title's light weight suits Latin letters; an Arabic title keeps the normal weight, which
+  // the Arabic face has, instead of falling back to a light Latin face that spaces its letters apart.
+  const int classicWeight = title_->text().isRightToLeft() ? 400 : 300;
+  title_->setFont(modern ? pixelFont(15, 600) : pixelFont(18, classicWeight));
   const QColor colour = ManagementTableStyle::of(this).text;
   QPalette palette = title_->palette();
   palette.setColor(QPalette::WindowText, colour);
