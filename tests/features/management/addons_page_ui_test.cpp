@@ -383,6 +383,10 @@ TEST_F(AddonsPageTest, TheEditorShowsALongNameFromItsStart) {
     for (const bool optionMode : {false, true}) {
       SCOPED_TRACE(testing::Message() << language << (optionMode ? " option" : " group"));
       ManagementAddonsView* page = openPage(QString::fromLatin1(language), {1024, 600});
+      // The program's families, as its root view sets them.
+      QFont families = screen_->font();
+      families.setFamilies({QStringLiteral("Segoe UI"), QStringLiteral("Noto Sans"), QStringLiteral("Noto Sans Arabic")});
+      screen_->setFont(families);
       ORVO_WAIT_TRUE(idOf(page, group.name).has_value());
       page->selectNode(group.name);
       page->selectOption(0);

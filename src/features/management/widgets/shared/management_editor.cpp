@@ -54,17 +54,23 @@ ManagementEditorHeader::ManagementEditorHeader(const QString& title, QWidget* pa
   applyLook();
 }
 
-void ManagementEditorHeader::setTitle(const QString& title) {
-  title_->setText(title);
-  applyLook();
-}
+void ManagementEditorHeader::setTitle(const QString& title) { title_->setText(title); }
 
 void ManagementEditorHeader::applyLook() {
   const bool modern = ManagementModernScope::isActive(this);
-  // The classic title's light weight suits Latin letters; an Arabic title keeps the normal weight, which
-  // the Arabic face has, instead of falling back to a light Latin face that spaces its letters apart.
-  const int classicWeight = title_->text().isRightToLeft() ? 400 : 300;
-  title_->setFont(modern ? pixelFont(15, 600) : pixelFont(18, classicWeight));
+  // In the program's families (the Arabic face among them), which the root view sets but the font a child
+  // inherits does not carry: without them an Arabic title falls back to a Latin face that spaces its
+  // letters apart.
+  QFont titleFont = font();
+  for (const QWidget* up = this; up; up = up->parentWidget()) {
+    if (up->font().resolveMask() & QFont::FamiliesResolved) {
+      titleFont.setFamilies(up->font().families());
+      break;
+    }
+  }
+  titleFont.setPixelSize(modern ? 15 : 18);
+  titleFont.setWeight(static_cast<QFont::Weight>(modern ? 600 : 300));
+  title_->setFont(titleFont);
   const QColor colour = ManagementTableStyle::of(this).text;
   QPalette palette = title_->palette();
   palette.setColor(QPalette::WindowText, colour);
