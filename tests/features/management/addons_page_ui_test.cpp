@@ -405,13 +405,17 @@ TEST_F(AddonsPageTest, TheEditorShowsALongNameFromItsStart) {
         EXPECT_LT(cursor.left(), field->width() / 2);
       }
       EXPECT_GT(long_, 0);
-      // The editor's title is drawn in the Arabic face in Arabic, not in a fallback that spaces its letters.
+      // The editor's title is drawn in the program's families, so its Arabic letters take the program's
+      // Arabic face, not the bare default's fallback that spaces them apart.
       auto* title = page->panel()->findChild<QLabel*>(QStringLiteral("editorTitle"));
       ASSERT_NE(title, nullptr);
-      if (QLatin1String(language) == QLatin1String("ar")) {
-        EXPECT_EQ(QRawFont::fromFont(title->font(), QFontDatabase::Arabic).familyName(), QStringLiteral("Noto Sans Arabic"))
-            << title->text().toStdString();
-      }
+      EXPECT_EQ(title->font().families(), families.families());
+      QFont programArabic = families;
+      programArabic.setPixelSize(title->font().pixelSize());
+      programArabic.setWeight(title->font().weight());
+      EXPECT_EQ(QRawFont::fromFont(title->font(), QFontDatabase::Arabic).familyName(),
+                QRawFont::fromFont(programArabic, QFontDatabase::Arabic).familyName())
+          << title->text().toStdString();
       saveWindowPicture(QStringLiteral("catalogue/addon_editor_long_%1_%2")
                             .arg(QLatin1String(language), optionMode ? QStringLiteral("option") : QStringLiteral("group")));
       delete page_.data();
