@@ -4,8 +4,11 @@
 #include <QPainter>
 #include <QPaintEvent>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -77,7 +80,12 @@ PosTemplateHtmlPreview::PosTemplateHtmlPreview(const QString& html, int paperWid
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll_->setWidget(page);
     scroll_->viewport()->setAutoFillBackground(false);
+    scroll_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     column->addWidget(scroll_, 1);
+    // The scroll bar stands beside the page, never over its end (where the amounts are).
+    const int bar = std::max(scroll_->verticalScrollBar()->sizeHint().width(),
+                             scroll_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll_));
+    setFixedWidth(width_ + bar);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
   } else {
     page->setParent(this);

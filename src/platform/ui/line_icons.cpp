@@ -118,6 +118,12 @@ void draw(QPainter& p, LineIcon icon, const QColor& color) {
       p.drawRoundedRect(QRectF(6.5, 2.5, 11, 19), 2.5, 2.5);
       p.drawLine(QPointF(10.5, 18.5), QPointF(13.5, 18.5));
       break;
+    case LineIcon::smartphoneNfc:
+      p.drawRoundedRect(QRectF(3.5, 2.5, 10, 19), 2.5, 2.5);
+      p.drawLine(QPointF(7, 18.5), QPointF(10, 18.5));
+      p.drawArc(QRectF(12, 8.5, 5, 7), -60 * 16, 120 * 16);
+      p.drawArc(QRectF(12, 5.5, 9, 13), -60 * 16, 120 * 16);
+      break;
     case LineIcon::fuelPump:
       p.drawRoundedRect(QRectF(4, 3.5, 10, 17), 1.5, 1.5);
       p.drawRect(QRectF(6.5, 6, 5, 4));
@@ -159,6 +165,16 @@ void draw(QPainter& p, LineIcon icon, const QColor& color) {
         p.drawPoint(QPointF(15, 7.5 + row * 4));
       }
       p.drawRect(QRectF(10.5, 16, 3, 4.5));
+      break;
+    case LineIcon::officeBuilding:
+      p.drawRect(QRectF(4, 3, 10, 18));
+      p.drawPolyline(QPolygonF({{14, 9}, {20, 9}, {20, 21}}));
+      p.drawLine(QPointF(2.5, 21), QPointF(21.5, 21));
+      for (int row = 0; row < 3; ++row) {
+        p.drawLine(QPointF(7, 7 + row * 3.5), QPointF(11, 7 + row * 3.5));
+      }
+      p.drawLine(QPointF(16.5, 13), QPointF(17.5, 13));
+      p.drawLine(QPointF(16.5, 16.5), QPointF(17.5, 16.5));
       break;
     case LineIcon::branch:
       p.drawPolyline(QPolygonF({{3.5, 10}, {12, 4}, {20.5, 10}}));
@@ -251,6 +267,17 @@ void draw(QPainter& p, LineIcon icon, const QColor& color) {
       p.drawPolyline(QPolygonF({{5, 6}, {16, 3}, {17, 6}}));
       p.drawRect(QRectF(14.5, 10.5, 6.5, 4.5));
       if (icon == LineIcon::walletCards) p.drawLine(QPointF(3, 10), QPointF(12, 10));
+      break;
+    case LineIcon::priceTag:
+      p.drawPolygon(QPolygonF({{3.5, 3.5}, {11.5, 3.5}, {20.5, 12.5}, {12.5, 20.5}, {3.5, 11.5}}));
+      p.drawEllipse(QPointF(8, 8), 1.4, 1.4);
+      break;
+    case LineIcon::walletMinimal:
+      p.drawRoundedRect(QRectF(3, 6, 18, 13.5), 2.5, 2.5);
+      p.drawLine(QPointF(6, 6), QPointF(17, 3.5));
+      fill();
+      p.drawEllipse(QPointF(17, 12.75), 1, 1);
+      noFill();
       break;
     case LineIcon::banknote:
       p.drawRect(QRectF(2.5, 6.5, 19, 11));

@@ -21,7 +21,8 @@ enum class LineIcon {
   // Dialogs of the selling side and payment methods.
   close, plus, minus, trash, backspace, enterKey, calculator, packageBox, wallet, walletCards, banknote, creditCard,
   landmark, coins, receipt, longReceipt, qrCode, coinDollar, dollarSign, handshake, alertTriangle, helpCircle,
-  payments, percent, nfc, contactPage,
+  payments, percent, nfc, contactPage, smartphoneNfc, officeBuilding, walletMinimal,
+  priceTag,
   // Cashier sessions.
   orderTabs, refresh, printer, pencil, arrowDown, arrowUp, login, logout,
   // Invoices: browsing, filtering and sending them.

@@ -105,5 +105,33 @@ TEST_F(PosWorkspaceLoadingScreenTest, AFailureWithoutARetryActionOffersNoButton)
   EXPECT_FALSE(retryButton() && retryButton()->isVisible());
 }
 
+// The step counter and the percentage read whole at every step, in both languages and at the till's
+// window sizes: "11%" is never clipped.
+TEST_F(PosWorkspaceLoadingScreenTest, TheCounterAndPercentageReadWholeAtEveryStep) {
+  for (const char* language : {"en", "ar"}) {
+    for (const QSize size : {QSize(1366, 768), QSize(1024, 600), QSize(420, 860)}) {
+      SCOPED_TRACE(testing::Message() << language << " " << size.width());
+      TranslationLoader::instance().setLanguage(QString::fromLatin1(language));
+      open(QStringLiteral("Loading workspace…"), true);
+      window_->setLayoutDirection(QLatin1String(language) == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
+      window_->resize(size);
+      for (int step = 0; step <= PosWorkspaceBootstrapState::kTotalSteps; ++step) {
+        setBootstrap(Phase::running, step);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+        for (const char* name : {"loadingPercent", "loadingStepCounter"}) {
+          auto* label = screen_->findChild<QLabel*>(QLatin1String(name));
+          ASSERT_NE(label, nullptr);
+          EXPECT_GE(label->contentsRect().width(), label->fontMetrics().horizontalAdvance(label->text()))
+              << name << " \"" << label->text().toStdString() << "\" in " << label->width();
+          EXPECT_GE(label->height(), label->fontMetrics().height()) << name;
+          EXPECT_EQ(label->visibleRegion().boundingRect(), label->rect()) << name << " " << label->text().toStdString();
+        }
+      }
+    }
+  }
+  TranslationLoader::instance().setLanguage(QStringLiteral("en"));
+}
+
 }  // namespace
 }  // namespace orvo

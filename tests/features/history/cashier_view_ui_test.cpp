@@ -1,5 +1,6 @@
 // The cashier view page over the local back end: today's sessions with the open one, a session's ledger
 // with its opening row, count and running total, and late answers that no longer fit being dropped.
+#include <QRegularExpression>
 #include <QTableView>
 
 #include "core/models/cashier_session.h"
@@ -55,6 +56,30 @@ TEST_F(CashierViewUiTest, ListsTodaysSessionsWithTheOpenOneAndNothingChosen) {
   EXPECT_EQ(ledger()->shownEmptyText(), "Select a session to see its transactions");
   EXPECT_EQ(page_->footer()->countText(), "Transactions: 0");
   EXPECT_EQ(page_->footer()->totalText(), "Running total: 0.00");
+}
+
+// In Arabic the ledger's own texts read in Arabic: the opening row's label and the times' month and
+// AM/PM marker (digits stay Latin).
+TEST_F(CashierViewUiTest, InArabicTheLedgersOwnTextsHaveNoLatinLetters) {
+  backend().clearRequests();
+  page_ = openCashierView(QStringLiteral("ar"));
+  ORVO_WAIT_TRUE(!state().loadingSessions && !state().sessions.isEmpty());
+  settle();
+  clickSession(QStringLiteral("7"));
+  ORVO_WAIT_TRUE(state().detailLoaded);
+  settle();
+  const QList<HistoryRow> rows = state().transactionRows();
+  ASSERT_EQ(rows.size(), 3);
+  EXPECT_EQ(rows[0].value("transaction"), orvo::tr(QStringLiteral("cashier_view.opening_cash")));
+  static const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
+  static const QRegularExpression digits(QStringLiteral("[0-9]"));
+  EXPECT_FALSE(rows[0].value("transaction").contains(latin)) << rows[0].value("transaction").toStdString();
+  for (const HistoryRow& row : rows) {
+    const QString time = row.value("time");
+    EXPECT_FALSE(time.contains(latin)) << time.toStdString();
+    EXPECT_TRUE(time.contains(digits)) << time.toStdString();
+  }
+  saveWindowPicture(QStringLiteral("history/cashier_ledger_ar"));
 }
 
 TEST_F(CashierViewUiTest, ATapShowsTheLedgerOpeningRowFirstWithCountAndRunningTotal) {

@@ -3,13 +3,16 @@
 // on Sunday.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QDateTime>
 #include <QLabel>
+#include <QRegularExpression>
 
 #include "features/history/widgets/sales_history_period_dialog.h"
 #include "platform/async/fake_clock.h"
 #include "platform/l10n/translation_loader.h"
 #include "platform/async/scoped_clock_override.h"
+#include "support/program_setup.h"
 #include "support/scoped_time_zone.h"
 
 namespace orvo {
@@ -50,6 +53,33 @@ TEST(PeriodDialogTest, MonthTitlesReadInTheScreensLanguage) {
     ASSERT_NE(end, nullptr);
     EXPECT_EQ(start->text(), QString::fromUtf8(c.start)) << c.language;
     EXPECT_EQ(end->text(), QString::fromUtf8(c.end)) << c.language;
+  }
+  TranslationLoader::instance().setLanguage(QStringLiteral("en"));
+}
+
+// The weekday heads read in the screen's language; in Arabic no text the dialog shows has a Latin letter.
+TEST(PeriodDialogTest, WeekdayHeadsAndEveryTextReadInTheScreensLanguage) {
+  const struct {
+    const char* language;
+    const char* heads;
+  } cases[] = {{"en", "Su Mo Tu We Th Fr Sa"}, {"ar", "ح ن ث ر خ ج س"}};
+  static const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
+  test::useShippedTranslations();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    TranslationLoader::instance().setLanguage(QString::fromLatin1(c.language));
+    SalesHistoryPeriodDialog dialog({QDate(2024, 3, 5), QDate(2024, 4, 10)}, nullptr, 1280);
+    QStringList heads;
+    for (const QLabel* head : dialog.findChildren<QLabel*>(QStringLiteral("salesHistoryWeekday"))) heads << head->text();
+    EXPECT_EQ(heads.mid(0, 7).join(u' '), QString::fromUtf8(c.heads));
+    EXPECT_EQ(heads.size(), 14);  // both calendars
+    if (QLatin1String(c.language) != QLatin1String("ar")) continue;
+    for (const QLabel* label : dialog.findChildren<QLabel*>()) {
+      EXPECT_FALSE(label->text().contains(latin)) << label->objectName().toStdString() << ": " << label->text().toStdString();
+    }
+    for (const QAbstractButton* button : dialog.findChildren<QAbstractButton*>()) {
+      EXPECT_FALSE(button->text().contains(latin)) << button->objectName().toStdString() << ": " << button->text().toStdString();
+    }
   }
   TranslationLoader::instance().setLanguage(QStringLiteral("en"));
 }

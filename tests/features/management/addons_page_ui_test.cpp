@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <QFontDatabase>
+#include <QRawFont>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -338,6 +340,90 @@ TEST_F(AddonsPageTest, OnAPhoneTheChipsStandInForTheTreeAndTheFilterBarStacks) {
   saveWindowPicture(QStringLiteral("catalogue/addons_phone_en_420"));
 }
 
+// A group named with 255 letters gets a chip no wider than a phone's strip, its name cut with "…".
+TEST_F(AddonsPageTest, OnAPhoneALongGroupNamesChipIsCutWithAnEllipsis) {
+  signInWithCatalogue();
+  AddonGroupDraft draft;
+  draft.name = QString(255, QLatin1Char('W'));
+  draft.selectionType = QStringLiteral("Single Choice");
+  draft.options = {{std::nullopt, QStringLiteral("One"), std::nullopt, 1.0}};
+  (void)runTask(container().future(mgmtAddonGroupsProvider));
+  const AddonGroup group = runTask(container().notifier(mgmtAddonGroupsProvider).saveGroup(draft, std::nullopt));
+  for (const char* language : {"en", "ar"}) {
+    SCOPED_TRACE(language);
+    ManagementAddonsView* page = openPage(QString::fromLatin1(language), {420, 860});
+    ORVO_WAIT_TRUE(idOf(page, group.name).has_value());
+    auto* split = static_cast<ProductGroupSplit*>(page->browser());
+    ORVO_WAIT_TRUE(split->isStacked() && split->chips() != nullptr && split->chips()->isVisible());
+    const qsizetype at = split->chips()->values().indexOf(group.name);
+    ASSERT_GE(at, 0);
+    QWidget* chip = split->chips()->chip(static_cast<int>(at));
+    EXPECT_LE(chip->width(), 420 - 40);
+    const QString shown = chip->property("shownLabel").toString();
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    EXPECT_LE(chip->fontMetrics().horizontalAdvance(shown) + 40, chip->width());
+    saveWindowPicture(QStringLiteral("catalogue/addons_long_chip_%1_420").arg(QLatin1String(language)));
+    delete page_.data();
+    window_.reset();
+  }
+}
+
+// A name longer than its field reads from its first letter in the editor, in both modes and languages.
+TEST_F(AddonsPageTest, TheEditorShowsALongNameFromItsStart) {
+  signInWithCatalogue();
+  AddonGroupDraft draft;
+  draft.name = QStringLiteral("Sauces for the grilled platters and the family boxes");
+  draft.nameEn = QStringLiteral("Sauces for the grilled platters and the family boxes");
+  draft.selectionType = QStringLiteral("Multiple Choice");
+  draft.options = {{std::nullopt, QStringLiteral("Extra garlic sauce with lemon, fresh parsley, toasted sesame and a little chilli oil on the side"),
+                    QStringLiteral("Extra garlic sauce with lemon, fresh parsley, toasted sesame and a little chilli oil on the side"), 1.0}};
+  (void)runTask(container().future(mgmtAddonGroupsProvider));
+  const AddonGroup group = runTask(container().notifier(mgmtAddonGroupsProvider).saveGroup(draft, std::nullopt));
+  for (const char* language : {"en", "ar"}) {
+    for (const bool optionMode : {false, true}) {
+      SCOPED_TRACE(testing::Message() << language << (optionMode ? " option" : " group"));
+      ManagementAddonsView* page = openPage(QString::fromLatin1(language), {1024, 600});
+      // The program's families, as its root view sets them.
+      QFont families = screen_->font();
+      families.setFamilies({QStringLiteral("Segoe UI"), QStringLiteral("Noto Sans"), QStringLiteral("Noto Sans Arabic")});
+      screen_->setFont(families);
+      ORVO_WAIT_TRUE(idOf(page, group.name).has_value());
+      page->selectNode(group.name);
+      page->selectOption(0);
+      optionMode ? page->openEditOption() : page->openEditGroup();
+      ASSERT_TRUE(page->panel());
+      ASSERT_TRUE(waitUntilStill(window_.get()));
+      int long_ = 0;
+      for (QLineEdit* field : page->panel()->findChildren<QLineEdit*>()) {
+        if (!field->isVisible() || field->fontMetrics().horizontalAdvance(field->text()) <= field->width()) continue;
+        ++long_;
+        SCOPED_TRACE(field->objectName().toStdString());
+        EXPECT_EQ(field->cursorPosition(), 0);
+        // The first letter is in view: the cursor before it lies inside the field.
+        const QRect cursor = field->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        EXPECT_GE(cursor.left(), 0);
+        EXPECT_LT(cursor.left(), field->width() / 2);
+      }
+      EXPECT_GT(long_, 0);
+      // The editor's title is drawn in the program's families, so its Arabic letters take the program's
+      // Arabic face, not the bare default's fallback that spaces them apart.
+      auto* title = page->panel()->findChild<QLabel*>(QStringLiteral("editorTitle"));
+      ASSERT_NE(title, nullptr);
+      EXPECT_EQ(title->font().families(), families.families());
+      QFont programArabic = families;
+      programArabic.setPixelSize(title->font().pixelSize());
+      programArabic.setWeight(title->font().weight());
+      EXPECT_EQ(QRawFont::fromFont(title->font(), QFontDatabase::Arabic).familyName(),
+                QRawFont::fromFont(programArabic, QFontDatabase::Arabic).familyName())
+          << title->text().toStdString();
+      saveWindowPicture(QStringLiteral("catalogue/addon_editor_long_%1_%2")
+                            .arg(QLatin1String(language), optionMode ? QStringLiteral("option") : QStringLiteral("group")));
+      delete page_.data();
+      window_.reset();
+    }
+  }
+}
+
 // Only the modern look heads the groups and options tables with a header row.
 TEST_F(AddonsPageTest, OnlyTheModernTablesHaveAHeaderRow) {
   signInWithCatalogue();
@@ -353,6 +439,47 @@ TEST_F(AddonsPageTest, OnlyTheModernTablesHaveAHeaderRow) {
     EXPECT_EQ(page->table()->header()->isVisible(), modern) << "options, modern " << modern;
     delete page_.data();
     window_.reset();
+  }
+}
+
+// Rows are 40 high in both looks; name and the second text column split what the fixed columns leave,
+// 3 to 2, whatever the page's width.
+TEST_F(AddonsPageTest, RowsAre40HighInBothLooksAndTheTextColumnsShareTheSpareWidth) {
+  signInWithCatalogue();
+  const AddonGroup sauces = storeSauces();
+  for (const bool modern : {false, true}) {
+    for (const int width : {1024, 1366}) {
+      SCOPED_TRACE(testing::Message() << "modern " << modern << ", " << width << " wide");
+      auto* page = show<ManagementAddonsView>([this] { return new ManagementAddonsView(container(), screen_); },
+                                              QStringLiteral("en"), modern, QSize(width, 768));
+      ORVO_WAIT_TRUE(idOf(page, sauces.name).has_value());
+      ORVO_WAIT_TRUE(page->table()->isVisible() && page->table()->matchingRowCount() > 0);
+      const struct {
+        const char* second;
+        QStringList fixed;
+        QList<int> widths;
+      } tables[] = {{"selection", {"required", "options", "active"}, {56, 48, 56}}, {"en", {"price"}, {80}}};
+      for (const auto& t : tables) {
+        if (QLatin1String(t.second) == QLatin1String("en")) {
+          page->selectNode(sauces.name);
+          ORVO_WAIT_EQ(page->table()->matchingRowCount(), 2);
+        }
+        ManagementTable* table = page->table();
+        ORVO_WAIT_TRUE(table->shownWidth(QStringLiteral("name")) > 100);
+        EXPECT_EQ(table->view()->rowHeight(0), 41) << t.second;  // 40 and the row's divider
+        int fixed = 0;
+        for (int i = 0; i < t.fixed.size(); ++i) {
+          EXPECT_EQ(table->shownWidth(t.fixed[i]), t.widths[i]) << t.fixed[i].toStdString();
+          fixed += t.widths[i];
+        }
+        const int name = table->shownWidth(QStringLiteral("name"));
+        const int second = table->shownWidth(QLatin1String(t.second));
+        EXPECT_NEAR(name + second + fixed, table->view()->viewport()->width(), 1) << t.second;
+        EXPECT_NEAR(name * 2.0, second * 3.0, 3.0) << t.second << ": " << name << " to " << second;
+      }
+      delete page_.data();
+      window_.reset();
+    }
   }
 }
 

@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QScrollBar>
 #include <QTableView>
 
@@ -16,6 +17,7 @@
 #include "features/management/widgets/stock/management_stock_view.h"
 #include "features/management/widgets/stock/price_lists_vertical_split.h"
 #include "features/management/widgets/stock/stock_summary_footer.h"
+#include "platform/ui/line_icons.h"
 #include "section_page_fixture.h"
 
 namespace orvo::test {
@@ -282,10 +284,62 @@ TEST_P(PriceListsAtSize, TheGroupTreeKeepsRoomForItsTiles) {
   EXPECT_GE(tree->width(), 100);
   EXPECT_GE(page->verticalSplit()->shownTopHeight(), 80);
   EXPECT_GE(page->table()->height(), 120);
+  // The grey notes read whole: as tall as their wrapped lines and not cut by their pane.
+  for (const char* name : {"priceListsNote", "productGroupsNote"}) {
+    auto* note = page->findChild<QLabel*>(QLatin1String(name));
+    ASSERT_NE(note, nullptr) << name;
+    ASSERT_TRUE(note->isVisible()) << name;
+    EXPECT_GE(note->height(), note->heightForWidth(note->width())) << name << " " << note->width() << " wide";
+    EXPECT_EQ(note->visibleRegion().boundingRect(), note->rect()) << name;
+  }
+  // Classic rows are 26 high (and their divider).
+  ORVO_WAIT_TRUE(page->table()->view()->model()->rowCount() > 0);
+  EXPECT_EQ(page->table()->view()->rowHeight(0), 27);
+  // The price list's tile and the active filter box show a price tag.
+  auto* lists = page->findChild<QListWidget*>(QStringLiteral("priceListChoice"));
+  ASSERT_NE(lists, nullptr);
+  ASSERT_EQ(lists->count(), 1);
+  const QImage tag = lineIconSet(LineIcon::priceTag, QColor::fromRgba(0xFF333333), 18).pixmap(18).toImage();
+  EXPECT_EQ(lists->item(0)->icon().pixmap(18).toImage(), tag);
+  QLabel* active = nullptr;
+  for (QLabel* box : page->findChildren<QLabel*>(QStringLiteral("priceListsFilterBox"))) {
+    if (box->property("active").toBool()) active = box;
+  }
+  ASSERT_NE(active, nullptr);
+  EXPECT_EQ(active->pixmap().toImage(),
+            lineIconPixmap(LineIcon::priceTag, QColor::fromRgba(0xFF00A1E4), 18, active->devicePixelRatioF()).toImage());
   saveWindowPicture(QStringLiteral("catalogue/price_lists_%1_%2").arg(language).arg(size.width()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, PriceListsAtSize,
+                         ::testing::Values(std::make_tuple("en", 1366, 768), std::make_tuple("ar", 1366, 768),
+                                           std::make_tuple("en", 1024, 600), std::make_tuple("ar", 1024, 600),
+                                           std::make_tuple("en", 420, 860), std::make_tuple("ar", 420, 860)));
+
+class StockAtSize : public StockPriceListsTest,
+                    public ::testing::WithParamInterface<std::tuple<const char*, int, int>> {};
+
+// The three quantity switches read whole at every size: on a narrow window they wrap onto further rows
+// rather than being squeezed under their labels.
+TEST_P(StockAtSize, TheQuantitySwitchesReadWhole) {
+  const QString language = QString::fromLatin1(std::get<0>(GetParam()));
+  const QSize size(std::get<1>(GetParam()), std::get<2>(GetParam()));
+  auto* page = show<ManagementStockView>([this] { return new ManagementStockView(container(), screen_); }, language,
+                                         false, size);
+  ORVO_WAIT_TRUE(page->isVisible());
+  waitUntilStill(window_.get());
+  for (int i = 0; i < 3; ++i) {
+    QWidget* toggle = page->findChild<QWidget*>(QStringLiteral("stockSwitch%1").arg(i));
+    ASSERT_NE(toggle, nullptr);
+    ORVO_WAIT_TRUE(toggle->isVisible());
+    EXPECT_GE(toggle->width(), toggle->sizeHint().width()) << i;
+    EXPECT_GE(toggle->height(), toggle->sizeHint().height()) << i;
+    EXPECT_EQ(toggle->visibleRegion().boundingRect(), toggle->rect()) << i;
+  }
+  saveWindowPicture(QStringLiteral("catalogue/stock_%1_%2").arg(language).arg(size.width()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, StockAtSize,
                          ::testing::Values(std::make_tuple("en", 1366, 768), std::make_tuple("ar", 1366, 768),
                                            std::make_tuple("en", 1024, 600), std::make_tuple("ar", 1024, 600),
                                            std::make_tuple("en", 420, 860), std::make_tuple("ar", 420, 860)));

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTimer>
 #include <QUrlQuery>
@@ -80,6 +81,33 @@ TEST_F(InvoicesSectionTest, ListsTwentyThenFortyThenAllFortyFive) {
   ASSERT_GE(pages.size(), 2u);
   EXPECT_EQ(pages[pages.size() - 2].queryValue(QStringLiteral("page")), QStringLiteral("2"));
   EXPECT_EQ(pages.back().queryValue(QStringLiteral("page")), QStringLiteral("3"));
+}
+
+// "Load more" adds the next page under the rows read so far and leaves the reader where they were, in
+// both looks.
+TEST_F(InvoicesSectionTest, LoadMoreKeepsThePlaceInTheList) {
+  for (const bool modern : {false, true}) {
+    SCOPED_TRACE(modern ? "modern" : "classic");
+    ManagementInvoicesView* view = openInvoices(QStringLiteral("en"), modern, {1024, 600});
+    ORVO_WAIT_TRUE(listIdle());
+    QTableView* rows = view->table()->table()->view();
+    ASSERT_TRUE(clickWhenReady(view->loadMoreButton(), 15000, scrollIntoView));
+    ORVO_WAIT_EQ(invoiceKeys(view).size(), 40);
+    ORVO_WAIT_TRUE(listIdle());
+    settle();
+    // Still at the end of the first page: the rows at the top are the first page's last ones.
+    const int top = rows->verticalScrollBar()->value();
+    EXPECT_GT(top, 0);
+    const int firstShown = rows->rowAt(0);
+    ASSERT_GE(firstShown, 0);
+    EXPECT_GT(firstShown, 0) << "the list went back to its first row";
+    const QModelIndex index = rows->model()->index(firstShown, 0);
+    const int invoice = view->table()->table()->visibleKeys().at(index.row()).toInt();
+    EXPECT_LE(invoice, 45);
+    EXPECT_GE(invoice, 26) << "the first page ends with invoice 26";
+    delete page_.data();
+    window_.reset();
+  }
 }
 
 TEST_F(InvoicesSectionTest, FastTypingSendsOneSearchWithTheWholeTextAfterThePause) {

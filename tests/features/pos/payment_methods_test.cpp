@@ -2,11 +2,15 @@
 // from one branch to another, and the icon of each method in both looks.
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPainter>
+
 #include "core/models/pos_payment_method.h"
 #include "core/repositories/pos_payment_methods_repository.h"
 #include "features/auth/providers/auth_provider.h"
 #include "features/pos/providers/pos_payment_methods_provider.h"
 #include "platform/async/spawn.h"
+#include "platform/ui/line_icons.h"
 #include "support/selling_fixture.h"
 #include "support/qcoro_test.h"
 #include "support/wait_until.h"
@@ -51,6 +55,37 @@ TEST(PaymentMethodIconsTest, NamesInAnySpellingAndFallbacksByKey) {
   EXPECT_EQ(normalizePaymentIconName(QStringLiteral("credit card")), QStringLiteral("creditCard"));
   EXPECT_EQ(normalizePaymentIconName(QStringLiteral("wallet--cards_x")), QStringLiteral("walletCardsX"));
   EXPECT_EQ(normalizePaymentIconName(std::nullopt), QString());
+}
+
+// The line set draws every icon name of its table as an icon of its own: no two names share a drawing.
+TEST(PaymentMethodIconsTest, EachNamedLineIconIsDrawnAsItsOwn) {
+  const char* names[] = {"banknote",   "credit-card",        "wallet",      "wallet-cards", "wallet-minimal",
+                         "landmark",   "handshake",          "qr-code",     "smartphone",   "smartphone-nfc",
+                         "coins",      "circle-dollar-sign", "dollar-sign", "receipt",      "receipt-text",
+                         "building-2", "building"};
+  const auto drawn = [](LineIcon icon) {
+    QImage image(48, 48, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    paintLineIcon(painter, icon, QRectF(0, 0, 48, 48), Qt::black);
+    return image;
+  };
+  std::vector<std::pair<QString, QImage>> seen;
+  for (const char* name : names) {
+    PosPaymentMethod method;
+    method.methodKey = QStringLiteral("other");
+    method.icon = QString::fromLatin1(name);
+    const QImage image = drawn(paymentMethodLineIcon(method));
+    for (const auto& [earlier, picture] : seen) {
+      EXPECT_NE(picture, image) << name << " is drawn as " << earlier.toStdString();
+    }
+    seen.emplace_back(QString::fromLatin1(name), image);
+  }
+  // A name the table lacks still falls back by the key.
+  PosPaymentMethod unknown;
+  unknown.methodKey = QStringLiteral("other");
+  unknown.icon = QStringLiteral("sparkles");
+  EXPECT_EQ(drawn(paymentMethodLineIcon(unknown)), seen[2].second);
 }
 
 class PaymentMethodsTest : public SellingFixture {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QCalendarWidget>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -94,6 +95,35 @@ TEST_F(CustomerPages, OneNameSearchThreeHundredFiftyMillisecondsAfterTheLastKeyA
   click(selection()->footer()->cancelButton());
   ORVO_WAIT_TRUE(chosen->has_value());
   EXPECT_FALSE(chosen->value().has_value());
+}
+
+// A list the back end refuses is no empty list: the page says why and offers a reload, which lists the
+// customers once they are allowed again.
+TEST_F(CustomerPages, ARefusedListShowsTheRefusalAndAReloadNotNoCustomers) {
+  const QString refusal = QStringLiteral("You are not allowed to view customers.");
+  backend().failNext("GET", kCustomersPattern, 403, backend::Json{{"message", refusal.toStdString()}}, 50);
+  PosGasStationScreen* screen = openFuelScreen();
+  ASSERT_NE(screen, nullptr);
+  test::runTask(container().read(posCustomersRepositoryProvider)->replaceLocal(CatalogScope{kCompany, kStation}, {}));
+  test::runTask(container().notifier(customersProvider).refresh());
+  Chosen chosen = openSelection(screen);
+  ORVO_WAIT_TRUE(selection() != nullptr);
+  auto* message = selection()->findChild<QLabel*>(QStringLiteral("customerSelectionMessage"));
+  ASSERT_NE(message, nullptr);
+  ORVO_WAIT_TRUE_FOR(message->isVisible() && message->text() == refusal, 15000);
+  for (const QLabel* label : selection()->findChildren<QLabel*>()) {
+    if (!label->isVisible()) continue;
+    EXPECT_NE(label->text(), orvo::tr(QStringLiteral("pos.customer.not_selected")));
+  }
+  auto* reload = selection()->findChild<QPushButton*>(QStringLiteral("customerSelectionReload"));
+  ASSERT_NE(reload, nullptr);
+  backend().clearFaults();
+  click(reload);
+  ORVO_WAIT_TRUE_FOR(!selection()->listedCustomers().isEmpty(), 15000);
+  EXPECT_FALSE(message->isVisible());
+  EXPECT_FALSE(reload->isVisible());
+  click(selection()->footer()->cancelButton());
+  ORVO_WAIT_TRUE(chosen->has_value());
 }
 
 TEST_F(CustomerPages, AnOlderSearchAnsweringLateNeverReplacesTheNewerList) {

@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QScrollArea>
 #include <QSignalSpy>
@@ -127,12 +128,8 @@ protected:
     return ::testing::AssertionSuccess();
   }
 
-  // Saves the window under the build folder and, for a person to look at, under /tmp/shots/modern.
-  void shoot(const QString& name) {
-    saveScreenshot(name);
-    QDir().mkpath(QStringLiteral("/tmp/shots/modern"));
-    window_->grab().save(QStringLiteral("/tmp/shots/modern/%1.png").arg(name));
-  }
+  // Saves the window under the build folder's pictures, for a person to look at.
+  void shoot(const QString& name) { saveScreenshot(QStringLiteral("modern/") + name); }
 };
 
 TEST_P(ModernLayout, ALongCartLineWrapsOrElidesInsideItselfAndEveryLineKeepsItsTotalAndRemoveMark) {
@@ -453,8 +450,10 @@ TEST_P(ModernTexts, AnOrderTabsCrossKeepsClearOfItsText) {
     EXPECT_FALSE(badge.intersects(text));
     EXPECT_TRUE(rtl ? badge.left() >= text.right() : badge.right() <= text.left()) << chip->label().toStdString();
   }
-  QDir().mkpath(QStringLiteral("/tmp/shots/modern"));
-  tabs->grab().save(QStringLiteral("/tmp/shots/modern/order-tabs-%1.png").arg(QString::fromLatin1(GetParam().language)));
+  const QString file = QDir(qEnvironmentVariable("ORVO_BUILD_DIR", QStringLiteral(".")))
+                           .filePath(QStringLiteral("screenshots/modern/order-tabs-%1.png").arg(QString::fromLatin1(GetParam().language)));
+  QDir().mkpath(QFileInfo(file).absolutePath());
+  tabs->grab().save(file);
 }
 
 INSTANTIATE_TEST_SUITE_P(

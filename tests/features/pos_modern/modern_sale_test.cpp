@@ -2,8 +2,6 @@
 // the payment choices around it.
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QFile>
 #include <QLineEdit>
 
 #include "features/pos/modern/pos_modern_cart_panel.h"
@@ -91,10 +89,7 @@ TEST_F(ModernSale, TheHtmlReceiptTemplatePrintsTheReceiptItPreviews) {
   }
   EXPECT_GE(lines, 6);
   EXPECT_GT(static_cast<double>(black) / (static_cast<qint64>(decoded.page.width()) * decoded.page.height()), 0.01);
-  const QString path = test::saveEscPosPreview(receipt, 576, QStringLiteral("modern-sale-html-receipt"));
-  QDir().mkpath(QStringLiteral("/tmp/shots/modern"));
-  QFile::remove(QStringLiteral("/tmp/shots/modern/html-receipt-sale.png"));
-  QFile::copy(path, QStringLiteral("/tmp/shots/modern/html-receipt-sale.png"));
+  test::saveEscPosPreview(receipt, 576, QStringLiteral("modern-sale-html-receipt"));
 }
 
 TEST_F(ModernSale, ADoubleTapOnCashMakesOneRequest) {

@@ -152,6 +152,38 @@ TEST_F(PhoneSale, KeepOpenSendsTheBranchsFirstMethodKeyAndACardSendsNoPaidAmount
   EXPECT_FALSE(bodies[0].contains("cash_paid"));
 }
 
+// In Arabic the checkout's amounts read "… ر.س" like its split dialog: no "SAR" beside "ر.س".
+TEST_F(PhoneSale, InArabicTheCheckoutsAmountsUseOneCurrencySign) {
+  PosMobileScreen* pos = openPhoneScreen(QStringLiteral("ar"), {420, 860});
+  ASSERT_NE(pos, nullptr);
+  fillCart();
+  PosMobileCheckoutSheet* sheet = openCheckout();
+  ASSERT_NE(sheet, nullptr);
+  choose(sheet, PosMobilePaymentOption::kSplitKey);
+  test::settleEvents();
+  const auto shownTexts = [](QWidget* root) {
+    QStringList texts;
+    for (QLabel* label : root->findChildren<QLabel*>()) {
+      if (label->isVisible()) texts << label->text();
+    }
+    for (PosTileButton* button : root->findChildren<PosTileButton*>()) {
+      if (button->isVisible()) texts << button->label();
+    }
+    return texts;
+  };
+  QStringList sheetTexts = shownTexts(sheet);
+  EXPECT_TRUE(sheetTexts.filter(QStringLiteral("ر.س")).size() >= 1) << sheetTexts.join(u'|').toStdString();
+  EXPECT_TRUE(sheetTexts.filter(QStringLiteral("SAR")).isEmpty()) << sheetTexts.join(u'|').toStdString();
+  saveScreenshot(QStringLiteral("phone-checkout-sheet-ar"));
+  tap(sheet->confirmButton());
+  QWidget* split = nullptr;
+  ORVO_WAIT_TRUE((split = onScreen<QWidget>(QStringLiteral("splitPaymentDialog"))) != nullptr);
+  test::settleEvents();
+  const QStringList splitTexts = shownTexts(split);
+  EXPECT_TRUE(splitTexts.filter(QStringLiteral("ر.س")).size() >= 1) << splitTexts.join(u'|').toStdString();
+  EXPECT_TRUE(splitTexts.filter(QStringLiteral("SAR")).isEmpty()) << splitTexts.join(u'|').toStdString();
+}
+
 TEST_F(PhoneSale, ASplitReachesTheInvoice) {
   PosMobileScreen* pos = openPhoneScreen();
   ASSERT_NE(pos, nullptr);

@@ -6,9 +6,11 @@
 #include "features/auth/providers/user_access_provider.h"
 #include "features/pos/services/pos_page_stack.h"
 #include "features/pos/widgets/pos_side_menu.h"
+#include "features/pos/widgets/pos_tile_button.h"
 #include "selling_screen_harness.h"
 #include "support/side_menu_pages.h"
 #include "support/tap_in_running_loop.h"
+#include "support/widget_probe.h"
 #include "support/app_selling_overrides.h"
 
 namespace orvo {
@@ -72,6 +74,58 @@ TEST_P(ClassicMenuPages, TheCompactEntryReadsInMediumWeight) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ClassicMenuPages, ::testing::Values("en", "ar"));
+
+// On a 1024 × 600 counter screen and a 420 × 860 phone-sized window every entry of the menu can be
+// scrolled to and shows whole, so a click reaches it.
+struct MenuReachCase {
+  const char* language;
+  QSize size;
+};
+
+class ClassicMenuReach : public test::SellingScreenHarness, public ::testing::WithParamInterface<MenuReachCase> {
+protected:
+  std::vector<ProviderOverride> extraOverrides() override {
+    return test::appSellingOverrides([this]() -> ProviderContainer& { return container(); }, false);
+  }
+};
+
+TEST_P(ClassicMenuReach, EveryEntryScrollsIntoViewWholeAndTakesAClick) {
+  test::allowSideMenuPages(backend().data());
+  const QString language = QString::fromLatin1(GetParam().language);
+  PosClassicScreen* pos = openSellingScreen(language, GetParam().size);
+  ASSERT_NE(pos, nullptr);
+  ORVO_WAIT_TRUE_FOR(container().read(effectiveUserAccessProvider).loaded &&
+                         container().read(effectiveUserAccessProvider).permissionKeys.size() ==
+                             std::ssize(test::kSideMenuPageKeys),
+                     10000);
+  pos->openSideMenu();
+  ORVO_WAIT_TRUE(pos->sideMenu() && pos->sideMenu()->isVisible());
+  PosSideMenu* menu = pos->sideMenu();
+  ASSERT_TRUE(test::waitUntilStill(window_.get()));
+  int reached = 0;
+  for (PosTileButton* entry : menu->findChildren<PosTileButton*>()) {
+    if (!entry->isVisibleTo(menu) || entry->label().isEmpty()) continue;
+    SCOPED_TRACE(entry->objectName().toStdString());
+    test::scrollIntoView(entry);
+    test::settleEvents();
+    EXPECT_GE(entry->height(), entry->minimumSizeHint().height());
+    EXPECT_EQ(entry->visibleRegion().boundingRect(), entry->rect())
+        << "shows " << entry->visibleRegion().boundingRect().height() << " of " << entry->height() << " px";
+    ++reached;
+  }
+  for (const char* name : {"posMenuManagement", "posMenuSalesHistory", "posMenuCashierView", "posMenuUserInfo"}) {
+    EXPECT_TRUE(menu->entry(QLatin1String(name)) && menu->entry(QLatin1String(name))->isVisibleTo(menu)) << name;
+  }
+  EXPECT_GE(reached, 7);
+  saveScreenshot(QStringLiteral("classic-side-menu-%1-%2").arg(language).arg(GetParam().size.width()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ClassicMenuReach,
+                         ::testing::Values(MenuReachCase{"en", {1024, 600}}, MenuReachCase{"ar", {1024, 600}},
+                                           MenuReachCase{"en", {420, 860}}, MenuReachCase{"ar", {420, 860}}),
+                         [](const auto& info) {
+                           return std::string(info.param.language) + "_" + std::to_string(info.param.size.width());
+                         });
 
 }  // namespace
 }  // namespace orvo

@@ -14,6 +14,7 @@
 #include "platform/async/scoped_clock_override.h"
 #include "platform/l10n/translation_loader.h"
 #include "platform/ui/tappable_frame.h"
+#include "support/program_setup.h"
 #include "support/wait_until.h"
 
 namespace orvo::test {
@@ -37,6 +38,7 @@ PosSessionInfo openInfo(std::optional<QDateTime> openedAt = kStart) {
 }
 
 TEST(PosSessionNavSection, TheRunningTimeFollowsTheClockWhileASessionIsOpen) {
+  test::useShippedTranslations();
   FakeClock clock(kStart.addSecs(3 * 3600 + 7 * 60));
   const ScopedClockOverride useClock(clock);
   int summaries = 0;
@@ -74,6 +76,12 @@ TEST(PosSessionNavSection, TheRunningTimeFollowsTheClockWhileASessionIsOpen) {
   EXPECT_FALSE(block.hasDurationTimer());
   block.setState(openInfo(clock.now().addSecs(600)), false);
   EXPECT_EQ(block.durationText(), QStringLiteral("0h 0m"));
+  // In Arabic the units are Arabic too.
+  TranslationLoader::instance().setLanguage(QStringLiteral("ar"));
+  block.setState(openInfo(), false);
+  EXPECT_EQ(block.durationText(), QStringLiteral("3 س 8 د"));
+  TranslationLoader::instance().setLanguage(QStringLiteral("en"));
+  block.setState(openInfo(clock.now().addSecs(600)), false);
 
   // What a tap runs.
   block.findChild<QWidget*>(QStringLiteral("sessionNavInfo"))->show();

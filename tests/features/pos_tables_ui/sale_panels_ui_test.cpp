@@ -209,6 +209,27 @@ TEST_F(SalePanelsTest, ClearThenCancelKeepsTheValuesAndAStaleChoiceSurvivesSave)
             (PosCustomFieldValues{{1, QStringLiteral("Terrace")}, {2, QStringLiteral("Far away")}, {99, QStringLiteral("old")}}));
 }
 
+// A list the back end refuses is no empty list: the panel says why and offers a reload, which lists the
+// customers once they are allowed again.
+TEST_P(SalePanelsTest, TheCustomerPanelShowsARefusalAndAReloadNotNoCustomers) {
+  const std::string refusal = "You are not allowed to view customers.";
+  backend().failNext("GET", branchPath("customers"), 403, backend::Json{{"message", refusal}}, 50);
+  openWindow(language());
+  auto picking = start(showPosModernCustomerDialog(screen_, container()));
+  ORVO_WAIT_TRUE_FOR(shown<QLabel>(QStringLiteral("customerLoadFailure")) != nullptr, 15000);
+  // As the back end worded it (an Arabic screen keeps a Latin text's direction with marks around it).
+  EXPECT_TRUE(shown<QLabel>(QStringLiteral("customerLoadFailure"))->text().contains(QStringLiteral("You are not allowed to view customers")))
+      << shown<QLabel>(QStringLiteral("customerLoadFailure"))->text().toStdString();
+  EXPECT_EQ(shown<QLabel>(QStringLiteral("customerNone")), nullptr);
+  saveScreenshot(QStringLiteral("customer_panel_refused"));
+  backend().clearFaults();
+  click(shown<QPushButton>(QStringLiteral("customerReload")));
+  ORVO_WAIT_TRUE_FOR(!rowsNamed(QStringLiteral("customerRow")).isEmpty(), 15000);
+  EXPECT_EQ(shown<QLabel>(QStringLiteral("customerLoadFailure")), nullptr);
+  click(shown<QPushButton>(QStringLiteral("customerCancel")));
+  ORVO_WAIT_TRUE(picking.done());
+}
+
 TEST_P(SalePanelsTest, TheCustomerPanelSearchesOnceAfterTypingStops) {
   openWindow(language());
   auto picking = start(showPosModernCustomerDialog(screen_, container()));

@@ -211,6 +211,41 @@ TEST_F(TablePickersTest, PrintJobsDecideTheActionsAndOneActionRunsPerTable) {
   ORVO_WAIT_TRUE(flow.done());
 }
 
+// The modern dialog follows the print jobs as the classic picker does: the release alone as wide as the
+// row while both are off, the bill with the receipt job, the kitchen order with the kitchen job.
+TEST_F(TablePickersTest, TheModernDialogsActionsFollowThePrintJobs) {
+  applyLook(Look::Modern);
+  const auto printJobs = [this](bool receipt, bool kitchen) {
+    setSettings([receipt, kitchen](AppSettings& settings) {
+      for (PrintJobSetting& job : settings.printJobs) {
+        if (job.id == QLatin1String(PrintJobSetting::kReceipt)) job.enabled = receipt;
+        if (job.id == QLatin1String(PrintJobSetting::kKitchenTicket)) job.enabled = kitchen;
+      }
+    });
+  };
+  printJobs(false, false);
+  openWindow();
+  auto flow = start(runPosTablePickerFlow(screenView(), container(), reportingTo(std::make_shared<FlowReport>(), true)));
+  ORVO_WAIT_TRUE(modernPanel() != nullptr && modernPanel()->tile(QStringLiteral("2")) != nullptr);
+  const auto shownActions = [this] {
+    QStringList names;
+    TablePickerTile* tile = modernPanel()->tile(QStringLiteral("2"));
+    for (TableActionKind kind : {TableActionKind::draft, TableActionKind::print, TableActionKind::release}) {
+      if (tile->actionChip(kind)->isVisible()) names << tile->actionChip(kind)->objectName();
+    }
+    return names;
+  };
+  ORVO_WAIT_EQ(shownActions(), QStringList{"tableActionRelease"});
+  TablePickerTile* tile = modernPanel()->tile(QStringLiteral("2"));
+  ORVO_WAIT_EQ(tile->actionChip(TableActionKind::release)->width(), tile->width() - 16);
+  printJobs(true, false);
+  ORVO_WAIT_EQ(shownActions(), (QStringList{"tableActionDraft", "tableActionRelease"}));
+  printJobs(true, true);
+  ORVO_WAIT_EQ(shownActions(), (QStringList{"tableActionDraft", "tableActionPrint", "tableActionRelease"}));
+  click(shown<QWidget>(QStringLiteral("tablePickerClose")));
+  ORVO_WAIT_TRUE(flow.done());
+}
+
 TEST_F(TablePickersTest, AnOccupiedTableLoadsItsDraftAndAFreeOneStartsAnEmptyOrder) {
   openWindow();
   auto report = std::make_shared<FlowReport>();

@@ -5,9 +5,12 @@
 #include <QImage>
 #include <QPointer>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextFrame>
 #include <QTextTable>
+#include <QVBoxLayout>
 
 #include <future>
 
@@ -185,7 +188,8 @@ TEST_F(PrintTemplatesTabTest, TheInvoiceBrowserShowsTheSameCard) {
   std::unique_ptr<QWidget> content(buildPosTemplatePreviewContent(preview, container(), &host));
   auto* card = content->findChild<PosTemplateHtmlPreview*>(QStringLiteral("templateHtmlPreview"));
   ASSERT_NE(card, nullptr);
-  EXPECT_EQ(card->width(), 300);
+  EXPECT_EQ(card->documentWidth(), 300 - 18);
+  EXPECT_GT(card->width(), 300);  // and the scroll bar beside the page
   EXPECT_TRUE(card->embeddedScroll());
 }
 
@@ -193,7 +197,7 @@ TEST_F(PrintTemplatesTabTest, TheHtmlTemplatePreviewsWithoutFetchingWhatItNames)
   PrintTemplatesTab* tab = openTemplates(QStringLiteral("5"));
   auto* card = waitShown<PosTemplateHtmlPreview>(QStringLiteral("templateHtmlPreview"));
   ASSERT_NE(card, nullptr);
-  EXPECT_EQ(card->width(), 300);  // the saved paper is 80 mm
+  EXPECT_EQ(card->documentWidth(), 300 - 18);  // the saved paper is 80 mm
   ASSERT_TRUE(tab->preview().has_value());
   EXPECT_TRUE(tab->preview()->blocks.empty());
   // The imported style sheet and the background image were asked for and refused; images are not even
@@ -239,6 +243,32 @@ INSTANTIATE_TEST_SUITE_P(Languages, HeavyTemplateTabTest, ::testing::Values("en"
 // ---- the HTML preview itself ----------------------------------------------------------------------------
 
 class TemplateHtmlPreviewTest : public ::testing::Test {};
+
+// A page taller than its card scrolls with a bar beside it: the page's end, where the amounts stand, stays
+// in view.
+TEST_F(TemplateHtmlPreviewTest, TheScrollBarStandsBesideThePageNotOverItsAmounts) {
+  QString html = QStringLiteral("<html><body><table class=\"items-table\">");
+  for (int i = 0; i < 60; ++i) html += QStringLiteral("<tr><td>Tea %1</td><td align=\"right\">SAR 1.00</td></tr>").arg(i);
+  html += QStringLiteral("</table></body></html>");
+  QWidget host;
+  auto* column = new QVBoxLayout(&host);
+  auto* card = new PosTemplateHtmlPreview(html, 80, true, &host);
+  column->addWidget(card);
+  host.resize(500, 300);
+  host.show();
+  ORVO_WAIT_TRUE(card->state() == PosTemplateHtmlPreview::State::drawn);
+  auto* scroll = card->findChild<QScrollArea*>(QStringLiteral("templateHtmlScroll"));
+  ASSERT_NE(scroll, nullptr);
+  ORVO_WAIT_TRUE(scroll->verticalScrollBar()->isVisible());
+  QWidget* page = scroll->widget();
+  ASSERT_NE(page, nullptr);
+  const QRect shown(page->mapTo(scroll->viewport(), QPoint(0, 0)), page->size());
+  EXPECT_GE(shown.left(), 0);
+  EXPECT_LE(shown.right(), scroll->viewport()->width() - 1) << "the page's end lies under the scroll bar";
+  const QRect bar(scroll->verticalScrollBar()->mapTo(card, QPoint(0, 0)), scroll->verticalScrollBar()->size());
+  const QRect pageInCard(page->mapTo(card, QPoint(0, 0)), QSize(page->width(), 1));
+  EXPECT_GE(bar.left(), pageInCard.right() + 1);
+}
 
 TEST_F(TemplateHtmlPreviewTest, TheCardFollowsThePaperAndTablesSpanItAtTenPixels) {
   const QString html = QStringLiteral(

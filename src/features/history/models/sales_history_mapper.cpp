@@ -15,17 +15,39 @@
 namespace orvo {
 namespace {
 
-// Month abbreviations and the AM/PM marker of the date formats' default locale.
+// The amounts' number format.
 const QLocale& formatLocale() {
   static const QLocale locale(QLocale::English, QLocale::UnitedStates);
   return locale;
+}
+
+// Month names and the AM/PM marker in the screen's language, with Latin digits as everywhere else.
+QString inScreenLanguage(const QDateTime& time, const QString& pattern) {
+  const bool arabic = TranslationLoader::instance().isRightToLeft();
+  const QLocale locale(arabic ? QLocale::Arabic : QLocale::English, arabic ? QLocale::SaudiArabia : QLocale::UnitedStates);
+  QString text = locale.toString(time, pattern);
+  for (QChar& c : text) {
+    const char16_t u = c.unicode();
+    if (u >= 0x0660 && u <= 0x0669) c = QChar(u'0' + (u - 0x0660));
+    else if (u >= 0x06F0 && u <= 0x06F9) c = QChar(u'0' + (u - 0x06F0));
+  }
+  return text;
+}
+
+// A ledger row's label: the texts the program itself gives (the opening cash, cash in and out) in the
+// screen's language; a label from the back end as sent.
+QString ledgerLabel(const CashierSessionTransaction& t) {
+  if (t.isOpening() && t.label == QLatin1String("Opening Cash")) return orvo::tr(QStringLiteral("cashier_view.opening_cash"));
+  if (t.label == QLatin1String("Cash in")) return orvo::tr(QStringLiteral("cashier_view.cash_in"));
+  if (t.label == QLatin1String("Cash out")) return orvo::tr(QStringLiteral("cashier_view.cash_out"));
+  return t.label;
 }
 
 QString fixed2(double value) { return QString::number(value, 'f', 2); }
 
 QString dateTimeText(const std::optional<QDateTime>& time, const QString& pattern) {
   if (!time || !time->isValid()) return kHistoryDash;
-  return formatLocale().toString(time->toLocalTime(), pattern);
+  return inScreenLanguage(time->toLocalTime(), pattern);
 }
 
 QString sortKey(const std::optional<QDateTime>& time) {
@@ -262,7 +284,7 @@ HistoryRow CashierViewMapper::transactionRow(const CashierSessionTransaction& t,
   row.insert(QStringLiteral("index"), QString::number(index));
   row.insert(QStringLiteral("time"), dateTimeText(t.occurredAt, kTransactionDateFormat));
   row.insert(QStringLiteral("timeSort"), sortKey(t.occurredAt));
-  row.insert(QStringLiteral("transaction"), t.label);
+  row.insert(QStringLiteral("transaction"), ledgerLabel(t));
   row.insert(QStringLiteral("transactionTone"), opening ? QStringLiteral("emphasis") : QString());
   row.insert(QStringLiteral("method"), textOrDash(t.method));
   row.insert(QStringLiteral("reference"), textOrDash(t.reference));

@@ -191,8 +191,10 @@ QWidget* monthPanel(const QString& name, const QString& title, SalesHistoryMonth
   column->addLayout(header);
   auto* names = new QHBoxLayout;
   names->setSpacing(0);
-  for (const char* day : {"Su", "Mo", "Tu", "We", "Th", "Fr", "Sa"}) {
-    QLabel* label = textLabel(QString::fromLatin1(day), 11, QFont::Normal, kMuted, panel);
+  for (const char* day : {"su", "mo", "tu", "we", "th", "fr", "sa"}) {
+    QLabel* label = textLabel(salesHistoryLabel(QStringLiteral("weekday_") + QLatin1String(day)), 11, QFont::Normal,
+                              kMuted, panel);
+    label->setObjectName(QStringLiteral("salesHistoryWeekday"));
     label->setAlignment(Qt::AlignCenter);
     names->addWidget(label, 1);
   }

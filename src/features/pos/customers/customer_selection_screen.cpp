@@ -132,6 +132,13 @@ CustomerSelectionScreen::CustomerSelectionScreen(ProviderContainer& container, Q
   bodyMessage_->setWordWrap(true);
   bodyMessage_->setTextFormat(Qt::PlainText);
   outer->addWidget(bodyMessage_, 1);
+  reload_ = new QPushButton(orvo::tr(QStringLiteral("pos.customer.reload")), this);
+  reload_->setObjectName(QStringLiteral("customerSelectionReload"));
+  reload_->hide();
+  connect(reload_, &QPushButton::clicked, this, [this] {
+    spawn(container_, [&] { return container_.notifier(customersProvider).refresh(); }, "customers.reload");
+  });
+  outer->addWidget(reload_, 0, Qt::AlignHCenter);
 
   split_ = new QWidget(this);
   auto* halves = new QHBoxLayout(split_);
@@ -240,15 +247,18 @@ void CustomerSelectionScreen::onNameChanged() {
 
 void CustomerSelectionScreen::rebuildList() {
   const bool loading = customers_.isLoading() && !customers_.hasValue();
-  const bool failed = !customers_.hasValue() && customers_.hasError();
-  if (loading || failed) {
-    bodyMessage_->setText(failed ? ApiJson::messageFor(customers_.error()) : orvo::tr(QStringLiteral("common.loading")));
+  // A refused or failed load says why and offers a reload, never "No customers found".
+  const std::exception_ptr failure = loading ? nullptr : customersListFailure(container_, customers_);
+  if (loading || failure) {
+    bodyMessage_->setText(failure ? ApiJson::messageFor(failure) : orvo::tr(QStringLiteral("common.loading")));
     bodyMessage_->show();
+    reload_->setVisible(failure != nullptr);
     split_->hide();
     listed_.clear();
     return;
   }
   bodyMessage_->hide();
+  reload_->hide();
   split_->show();
   CustomerSearchFields search;
   search.name = fields_[0]->text();

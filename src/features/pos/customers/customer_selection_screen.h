@@ -84,6 +84,7 @@ private:
   QLineEdit* fields_[5] = {};
   QWidget* searchHalf_ = nullptr;
   QLabel* bodyMessage_ = nullptr;
+  QPushButton* reload_ = nullptr;  // under a refusal or failure: loads the list again
   QWidget* split_ = nullptr;
   QWidget* list_ = nullptr;
   QVBoxLayout* listLayout_ = nullptr;

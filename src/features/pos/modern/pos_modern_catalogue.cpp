@@ -56,16 +56,22 @@ PosModernCatalogue::PosModernCatalogue(ProviderContainer& container, QWidget* pa
 
   // Search row.
   auto* search = new QWidget(this);
+  search_ = search;
   search->setObjectName(QStringLiteral("posModernSearchRow"));
   search->setFixedHeight(46);
   search->setAttribute(Qt::WA_StyledBackground);
   search->setProperty("surface", QStringLiteral("card"));
-  auto* searchRow = new QHBoxLayout(search);
-  searchRow->setContentsMargins(5, 4, 5, 4);
+  searchRows_ = new QVBoxLayout(search);
+  searchRows_->setContentsMargins(5, 4, 5, 4);
+  searchRows_->setSpacing(4);
+  auto* searchRow = new QHBoxLayout;
+  searchRow_ = searchRow;
   searchRow->setSpacing(6);
+  searchRows_->addLayout(searchRow);
   modes_ = new ProductSearchFilterButtons(container_.read(posSearchModeProvider), 36, 36, search);
   searchRow->addWidget(modes_);
   auto* separator = new QWidget(search);
+  searchSeparator_ = separator;
   separator->setFixedSize(1, 26);
   separator->setAttribute(Qt::WA_StyledBackground);
   separator->setProperty("role", QStringLiteral("rule"));
@@ -182,6 +188,37 @@ PosModernCatalogue::PosModernCatalogue(ProviderContainer& container, QWidget* pa
 }
 
 PosModernCatalogue::~PosModernCatalogue() { focusKeeper_->detach(); }
+
+void PosModernCatalogue::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  arrangeSearch();
+}
+
+// One row of 46 while the modes, the field (at least 120 wide) and the refresh button fit in it; else the
+// modes on a row of their own over the field, so that nothing in the card is cut.
+void PosModernCatalogue::arrangeSearch() {
+  const int inner = width() - 2 * 12 - 2 * 5;
+  const int oneRow = modes_->sizeHint().width() + 6 + 1 + 6 + 18 + 6 + 120 + 6 + 36;
+  const bool stacked = inner < oneRow;
+  if (stacked == searchStacked_) return;
+  searchStacked_ = stacked;
+  searchRow_->removeWidget(modes_);
+  searchRow_->removeWidget(searchSeparator_);
+  if (stacked) {
+    // Narrow: the card and the column around it give up some of their margins, and the field its icon.
+    searchRows_->insertWidget(0, modes_, 0, Qt::AlignLeading);
+    searchRows_->setContentsMargins(2, 4, 2, 4);
+    layout()->setContentsMargins(8, 12, 8, 0);
+  } else {
+    searchRow_->insertWidget(0, modes_);
+    searchRow_->insertWidget(1, searchSeparator_);
+    searchRows_->setContentsMargins(5, 4, 5, 4);
+    layout()->setContentsMargins(12, 12, 12, 0);
+  }
+  searchSeparator_->setVisible(!stacked);
+  fieldIcon_->setVisible(!stacked);
+  search_->setFixedHeight(stacked ? 4 + 36 + 4 + 38 + 4 : 46);
+}
 
 void PosModernCatalogue::paintEvent(QPaintEvent*) {
   QPainter p(this);

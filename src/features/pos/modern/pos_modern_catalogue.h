@@ -24,6 +24,7 @@ class QLineEdit;
 class QScrollArea;
 class QStackedWidget;
 class QHBoxLayout;
+class QVBoxLayout;
 
 namespace orvo {
 
@@ -66,6 +67,8 @@ public:
   QString errorText() const;
   // Asks the focus keeper for the search field after `delayMs` (scanner mode only).
   void requestScannerFocus(int delayMs);
+  // The search card stacks its mode buttons over the field when its one row cannot hold them whole.
+  bool searchStacked() const { return searchStacked_; }
 
 Q_SIGNALS:
   void productTapped(const Product& product);
@@ -77,9 +80,12 @@ Q_SIGNALS:
 
 protected:
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+  void arrangeSearch();
+
   void rebuildIndexes();
   void submitScan();
   bool scannerMode() const;
@@ -87,6 +93,11 @@ private:
 
   ProviderContainer& container_;
   Consumer* consumer_;
+  QWidget* search_;
+  QVBoxLayout* searchRows_;
+  QHBoxLayout* searchRow_;
+  QWidget* searchSeparator_;
+  bool searchStacked_ = false;
   ProductSearchFilterButtons* modes_;
   QLineEdit* field_;
   QLabel* fieldIcon_;

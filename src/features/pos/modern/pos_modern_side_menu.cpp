@@ -200,7 +200,6 @@ PosModernSideMenu::PosModernSideMenu(ProviderContainer& container, QWidget* view
                           pushPage([](std::shared_ptr<PosScreenRoutes> routes, std::shared_ptr<PosViewContext> view) {
                             return routes->openCashierView(view);
                           }));
-  navigation->setMinimumHeight(16);
   cards->addWidget(navigation);
 
   // Language card.

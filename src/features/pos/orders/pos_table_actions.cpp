@@ -23,6 +23,7 @@
 #include "core/settings/models/print_job_setting.h"
 #include "core/settings/providers/app_settings_notifier.h"
 #include "platform/async/clock.h"
+#include "platform/l10n/translation_loader.h"
 
 namespace orvo {
 namespace {
@@ -80,26 +81,83 @@ std::optional<QDateTime> draftInvoiceBookedAt(const std::optional<Json>& invoice
   return std::nullopt;
 }
 
+namespace {
+
+// The steps of a short duration: its whole minutes cut into days, hours and minutes as far as the
+// text shows them.
+struct ShortDuration {
+  enum class Kind { underAMinute, minutes, wholeHours, hoursAndMinutes, daysAndHours } kind;
+  qint64 days = 0;
+  qint64 hours = 0;
+  qint64 minutes = 0;
+};
+
+ShortDuration splitShort(std::chrono::milliseconds duration) {
+  const qint64 minutes = std::max<qint64>(0, duration.count() / 60000);
+  if (minutes == 0) return {ShortDuration::Kind::underAMinute, 0, 0, 0};
+  if (minutes < 60) return {ShortDuration::Kind::minutes, 0, 0, minutes};
+  if (minutes < 1440) {
+    const qint64 rest = minutes % 60;
+    return {rest == 0 ? ShortDuration::Kind::wholeHours : ShortDuration::Kind::hoursAndMinutes, 0, minutes / 60, rest};
+  }
+  return {ShortDuration::Kind::daysAndHours, minutes / 1440, (minutes % 1440) / 60, 0};
+}
+
+std::optional<std::chrono::milliseconds> occupiedFor(const PosTable& table, const Clock& clock) {
+  std::optional<QDateTime> since = table.since;
+  if (!since) since = draftInvoiceBookedAt(table.currentInvoice);
+  if (!since || !since->isValid()) return std::nullopt;
+  return std::chrono::milliseconds(since->msecsTo(clock.now()));
+}
+
+}  // namespace
+
 QString occupiedDurationLabel(const PosTable& table) { return occupiedDurationLabel(table, systemClock()); }
 
 QString occupiedDurationLabel(const PosTable& table, const Clock& clock) {
-  std::optional<QDateTime> since = table.since;
-  if (!since) since = draftInvoiceBookedAt(table.currentInvoice);
-  if (!since || !since->isValid()) return {};
-  return formatOccupiedShort(std::chrono::milliseconds(since->msecsTo(clock.now())));
+  const std::optional<std::chrono::milliseconds> duration = occupiedFor(table, clock);
+  return duration ? formatOccupiedShort(*duration) : QString();
 }
 
 QString formatOccupiedShort(std::chrono::milliseconds duration) {
-  const qint64 minutes = std::max<qint64>(0, duration.count() / 60000);
-  if (minutes == 0) return QStringLiteral("< 1 min");
-  if (minutes < 60) return QString::number(minutes) + QStringLiteral(" min");
-  if (minutes < 1440) {
-    const qint64 hours = minutes / 60;
-    const qint64 rest = minutes % 60;
-    if (rest == 0) return QString::number(hours) + u'h';
-    return QString::number(hours) + QStringLiteral("h ") + QString::number(rest) + u'm';
+  const ShortDuration d = splitShort(duration);
+  switch (d.kind) {
+    case ShortDuration::Kind::underAMinute:
+      return QStringLiteral("< 1 min");
+    case ShortDuration::Kind::minutes:
+      return QString::number(d.minutes) + QStringLiteral(" min");
+    case ShortDuration::Kind::wholeHours:
+      return QString::number(d.hours) + u'h';
+    case ShortDuration::Kind::hoursAndMinutes:
+      return QString::number(d.hours) + QStringLiteral("h ") + QString::number(d.minutes) + u'm';
+    case ShortDuration::Kind::daysAndHours:
+      break;
   }
-  return QString::number(minutes / 1440) + QStringLiteral("d ") + QString::number((minutes % 1440) / 60) + u'h';
+  return QString::number(d.days) + QStringLiteral("d ") + QString::number(d.hours) + u'h';
+}
+
+QString formatOccupiedShortText(std::chrono::milliseconds duration) {
+  const ShortDuration d = splitShort(duration);
+  const QVariantMap parts{{QStringLiteral("days"), d.days}, {QStringLiteral("hours"), d.hours},
+                          {QStringLiteral("minutes"), d.minutes}};
+  switch (d.kind) {
+    case ShortDuration::Kind::underAMinute:
+      return orvo::tr(QStringLiteral("pos.duration.under_a_minute"));
+    case ShortDuration::Kind::minutes:
+      return orvo::tr(QStringLiteral("pos.duration.minutes"), parts);
+    case ShortDuration::Kind::wholeHours:
+      return orvo::tr(QStringLiteral("pos.duration.hours"), parts);
+    case ShortDuration::Kind::hoursAndMinutes:
+      return orvo::tr(QStringLiteral("pos.duration.hours_minutes"), parts);
+    case ShortDuration::Kind::daysAndHours:
+      break;
+  }
+  return orvo::tr(QStringLiteral("pos.duration.days_hours"), parts);
+}
+
+QString occupiedDurationText(const PosTable& table) {
+  const std::optional<std::chrono::milliseconds> duration = occupiedFor(table, systemClock());
+  return duration ? formatOccupiedShortText(*duration) : QString();
 }
 
 PosTableActionsService::PosTableActionsService(Ref ref) : ref_(std::move(ref)) {}

@@ -77,4 +77,8 @@ QString occupiedDurationLabel(const PosTable& table, const Clock& clock);
 // "< 1 min", "N min", "Nh", "Nh Mm", "Nd Hh" by the whole minutes (a negative duration counts as 0).
 QString formatOccupiedShort(std::chrono::milliseconds duration);
 
+// The same steps with the units of the screen's language ("pos.duration.*"), as the tiles show them.
+QString occupiedDurationText(const PosTable& table);
+QString formatOccupiedShortText(std::chrono::milliseconds duration);
+
 }  // namespace orvo

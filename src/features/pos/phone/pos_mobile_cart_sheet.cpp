@@ -67,14 +67,14 @@ public:
       names->addWidget(noteLabel);
     }
     first->addLayout(names, 1);
-    QLabel* total = mobileSheetLabel(formatSar(line.lineTotal()), this, QStringLiteral("strong"));
+    QLabel* total = mobileSheetLabel(posMobileMoney(line.lineTotal()), this, QStringLiteral("strong"));
     total->setObjectName(QStringLiteral("posMobileCartLineTotal"));
     first->addWidget(total, 0, Qt::AlignTop);
     column->addLayout(first);
 
     auto* second = new QHBoxLayout;
     second->setSpacing(6);
-    QLabel* unitPrice = mobileSheetLabel(formatSar(line.unitPriceInclVat()), this, QStringLiteral("muted"));
+    QLabel* unitPrice = mobileSheetLabel(posMobileMoney(line.unitPriceInclVat()), this, QStringLiteral("muted"));
     second->addWidget(unitPrice);
     if (line.editedUnitPriceExclVat || line.editedUnitPriceInclVat) {
       auto* pencil = new QLabel(this);
@@ -233,7 +233,7 @@ void PosMobileCartSheet::render() {
   clear_->setEnabled(!empty);
   clear_->setInert(empty);
   discountBar_->setCustomer(container_.read(selectedPosCustomerProvider));
-  total_->setText(formatSar(cartAmountDue(cart.lines, cart.cartDiscountAmount, cart.cartDiscountPercent)));
+  total_->setText(posMobileMoney(cartAmountDue(cart.lines, cart.cartDiscountAmount, cart.cartDiscountPercent)));
   proceed_->setLabel(orvo::tr(QStringLiteral("pos.mobile.proceed_to_payment"),
                               {{QStringLiteral("count"), QString::number(posMobileItemCount(cart.lines))}}));
   proceed_->setBusy(busy_);

@@ -20,6 +20,7 @@
 #include "features/pos/dialogs/pos_flow_layout.h"
 #include "features/pos/fuel/gas_station_customer_phone_section.h"
 #include "features/pos/phone/pos_mobile_customer_sheet.h"
+#include "features/pos/phone/pos_mobile_rules.h"
 #include "features/pos/phone/pos_mobile_sheet.h"
 #include "features/pos/phone/pos_mobile_sheet_parts.h"
 #include "features/pos/phone/pos_mobile_theme.h"
@@ -263,13 +264,13 @@ void PosMobileCheckoutSheet::render() {
     QLabel* name = mobileSheetLabel(shownName + QStringLiteral(" ×") + formatCartQuantity(line.quantity), row);
     name->setWordWrap(true);
     rowLayout->addWidget(name, 1);
-    rowLayout->addWidget(mobileSheetLabel(formatSar(line.lineTotal()), row, QStringLiteral("strong")));
+    rowLayout->addWidget(mobileSheetLabel(posMobileMoney(line.lineTotal()), row, QStringLiteral("strong")));
     linesLayout_->addWidget(row);
   }
 
   // The discount now in force; a fixed discount already on the cart shows in an untouched field.
   if (discount_) {
-    discountNow_->setText(formatSar(cart.cartDiscountValue()));
+    discountNow_->setText(posMobileMoney(cart.cartDiscountValue()));
     if (discount_->text().isEmpty() && cart.cartDiscountAmount && *cart.cartDiscountAmount > 0 && !discountTouched_) {
       writingDiscount_ = true;
       discount_->setText(QString::number(*cart.cartDiscountAmount, 'f', 2));
@@ -315,8 +316,8 @@ void PosMobileCheckoutSheet::render() {
   }
 
   const double due = cartAmountDue(cart.lines, cart.cartDiscountAmount, cart.cartDiscountPercent);
-  total_->setText(formatSar(due));
-  confirm_->setLabel(orvo::tr(QStringLiteral("pos.mobile.confirm_payment"), {{QStringLiteral("total"), formatSar(due)}}));
+  total_->setText(posMobileMoney(due));
+  confirm_->setLabel(orvo::tr(QStringLiteral("pos.mobile.confirm_payment"), {{QStringLiteral("total"), posMobileMoney(due)}}));
   confirm_->setBusy(busy_);
   confirm_->setEnabled(!busy_);
 

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -90,6 +91,14 @@ PosMobileCustomerSheet::PosMobileCustomerSheet(ProviderContainer& container, Pos
   message_->setAlignment(Qt::AlignCenter);
   message_->setWordWrap(true);
   column->addWidget(message_, 1);
+  reload_ = new QPushButton(orvo::tr(QStringLiteral("pos.customer.reload")), this);
+  reload_->setObjectName(QStringLiteral("posMobileCustomerReload"));
+  reload_->hide();
+  ProviderContainer* c = &container_;
+  connect(reload_, &QPushButton::clicked, this, [c] {
+    spawn(c, [&] { return c->notifier(customersProvider).refresh(); }, "customers.reload");
+  });
+  column->addWidget(reload_, 0, Qt::AlignHCenter);
 
   connect(close, &PosTileButton::tapped, this, [this] { shell_->dismiss(); });
   connect(search_, &QLineEdit::textChanged, this, [this](const QString&) {
@@ -110,7 +119,6 @@ PosMobileCustomerSheet::PosMobileCustomerSheet(ProviderContainer& container, Pos
   const auto later = [this](const auto&) { render_.request(); };
   consumer_->watch(customersProvider, later);
   consumer_->watch(selectedPosCustomerProvider, later);
-  ProviderContainer* c = &container_;
   QTimer::singleShot(0, this, [c] { spawn(c, [&] { return c->notifier(customersProvider).ensureLoaded(); },
                                           "phone.customers"); });
   render();
@@ -143,12 +151,15 @@ void PosMobileCustomerSheet::render() {
     message_->setText(text);
     message_->show();
   };
+  reload_->hide();
+  if (const std::exception_ptr failure = customersListFailure(container_, customers)) {
+    // A refused or failed load says why and offers a reload, never "No customers found".
+    showMessage(ApiJson::messageFor(failure));
+    reload_->show();
+    return;
+  }
   if (!customers.hasValue()) {
-    if (customers.hasError()) {
-      showMessage(ApiJson::messageFor(customers.error()));
-    } else {
-      showMessage(orvo::tr(QStringLiteral("common.loading")));
-    }
+    showMessage(customers.hasError() ? ApiJson::messageFor(customers.error()) : orvo::tr(QStringLiteral("common.loading")));
     return;
   }
   shown_ = posMobileFilterCustomers(customers.value(), search_->text());

@@ -18,6 +18,7 @@
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QPushButton;
 class QTimer;
 
 namespace orvo {
@@ -73,6 +74,7 @@ private:
   PosTileButton* addNew_ = nullptr;
   QListWidget* list_ = nullptr;
   QLabel* message_ = nullptr;
+  QPushButton* reload_ = nullptr;  // under a refused or failed load
   QList<MgmtCustomer> shown_;
   PosNextTurn render_{this, [this] { render(); }};
 };

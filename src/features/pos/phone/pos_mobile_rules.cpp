@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "core/utils/invoice_readers.h"
+#include "core/utils/fixed_decimals.h"
 #include "core/utils/split_payment.h"
 #include "features/pos/providers/pos_payment_methods_provider.h"
 #include "platform/l10n/translation_loader.h"
@@ -109,6 +110,10 @@ bool posMobileIsChosenCustomer(const std::optional<MgmtCustomer>& selected, cons
   if (!selected) return false;
   if (!selected->id.isEmpty()) return selected->id == row.id;
   return selected->name == row.name;
+}
+
+QString posMobileMoney(double amount) {
+  return orvo::tr(QStringLiteral("pos.mobile.money"), {{QStringLiteral("amount"), formatFixed(amount, 2)}});
 }
 
 }  // namespace orvo

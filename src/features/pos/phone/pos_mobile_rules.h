@@ -53,6 +53,10 @@ MobileCheckoutRequest posMobileRequestFor(const QString& key, const QList<PosPay
 // The items the checkout bar and the cart sheet count: each line's quantity rounded up to a whole number.
 int posMobileItemCount(const QList<CartLine>& lines);
 
+// An amount in riyals as the phone's sheets show it: "SAR 12.50" in English, "12.50 ر.س" in Arabic, so that
+// a checkout never shows both.
+QString posMobileMoney(double amount);
+
 // What the discount field keeps of a typed text: its leading digits, one decimal point and at most two
 // decimals ("12.345" keeps "12.34"; "a12" keeps nothing).
 QString posMobileDiscountText(const QString& typed);

@@ -29,6 +29,7 @@
 #include "features/pos/checkout/pos_transactions_provider.h"
 #include "features/pos/phone/pos_mobile_cart_sheet.h"
 #include "features/pos/phone/pos_mobile_checkout_sheet.h"
+#include "features/pos/phone/pos_mobile_rules.h"
 #include "features/pos/modern/pos_modern_sideways_scroll.h"
 #include "features/pos/phone/pos_mobile_theme.h"
 #include "features/pos/phone/pos_mobile_customer_sheet.h"
@@ -117,7 +118,7 @@ PosMobileCheckoutBar::PosMobileCheckoutBar(QWidget* parent) : QWidget(parent) {
 }
 
 void PosMobileCheckoutBar::setInputs(double total, int itemCount, bool busy) {
-  total_->setText(formatSar(total));
+  total_->setText(posMobileMoney(total));
   checkout_->setLabel(orvo::tr(QStringLiteral("pos.mobile.checkout")) + QLatin1Char('\n') +
                       orvo::tr(QStringLiteral("pos.mobile.items_count"), {{QStringLiteral("count"), QString::number(itemCount)}}));
   checkout_->setBusy(busy);

@@ -357,4 +357,12 @@ const NotifierProvider<SelectedPosCustomerNotifier> selectedPosCustomerProvider{
 const AsyncNotifierProvider<CustomersNotifier> customersProvider{
     {.name = QStringLiteral("customersProvider"), .tag = tenantScope(TenantScoped::customers)}};
 
+std::exception_ptr customersListFailure(ProviderContainer& container, const AsyncValue<QList<MgmtCustomer>>& customers) {
+  if (customers.isLoading()) return nullptr;
+  const bool nothingListed = !customers.hasValue() || customers.value().isEmpty();
+  if (!nothingListed) return nullptr;
+  if (customers.hasError()) return customers.error();
+  return customers.hasValue() ? container.notifier(customersProvider).loadFailure() : nullptr;
+}
+
 }  // namespace orvo

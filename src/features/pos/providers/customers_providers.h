@@ -116,4 +116,8 @@ private:
 
 extern const AsyncNotifierProvider<CustomersNotifier> customersProvider;
 
+// Why the pickers cannot list the branch's customers: the load's own error, or the refusal an empty
+// cache stood in for (that empty list is no empty customer list); none otherwise.
+std::exception_ptr customersListFailure(ProviderContainer& container, const AsyncValue<QList<MgmtCustomer>>& customers);
+
 }  // namespace orvo

@@ -318,8 +318,12 @@ LineIcon paymentMethodLineIcon(const PosPaymentMethod& method) {
       return LineIcon::banknote;
     case PaymentLineIcon::creditCard:
       return LineIcon::creditCard;
+    case PaymentLineIcon::wallet:
+      return LineIcon::wallet;
     case PaymentLineIcon::walletCards:
       return LineIcon::walletCards;
+    case PaymentLineIcon::walletMinimal:
+      return LineIcon::walletMinimal;
     case PaymentLineIcon::landmark:
       return LineIcon::landmark;
     case PaymentLineIcon::handshake:
@@ -327,22 +331,23 @@ LineIcon paymentMethodLineIcon(const PosPaymentMethod& method) {
     case PaymentLineIcon::qrCode:
       return LineIcon::qrCode;
     case PaymentLineIcon::smartphone:
-    case PaymentLineIcon::smartphoneNfc:
       return LineIcon::smartphone;
+    case PaymentLineIcon::smartphoneNfc:
+      return LineIcon::smartphoneNfc;
     case PaymentLineIcon::coins:
       return LineIcon::coins;
     case PaymentLineIcon::circleDollarSign:
+      return LineIcon::coinDollar;  // a dollar sign in a circle
     case PaymentLineIcon::dollarSign:
-      return LineIcon::coinDollar;
+      return LineIcon::dollarSign;
     case PaymentLineIcon::receipt:
+      return LineIcon::receipt;
     case PaymentLineIcon::receiptText:
-      return LineIcon::longReceipt;
+      return LineIcon::longReceipt;  // the receipt with a further line of text
     case PaymentLineIcon::officeBuilding:
+      return LineIcon::officeBuilding;
     case PaymentLineIcon::building:
       return LineIcon::building;
-    case PaymentLineIcon::wallet:
-    case PaymentLineIcon::walletMinimal:
-      break;
   }
   return LineIcon::wallet;
 }

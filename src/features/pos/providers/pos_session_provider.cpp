@@ -27,6 +27,7 @@
 #include "platform/async/clock.h"
 #include "platform/async/post_to_event_loop.h"
 #include "platform/async/spawn.h"
+#include "platform/l10n/translation_loader.h"
 
 namespace orvo {
 namespace {
@@ -472,6 +473,13 @@ QString posSessionDurationLabel(const std::optional<QDateTime>& start) {
   if (ms < 0) return QStringLiteral("0h 0m");
   const qint64 minutes = ms / 60000;
   return QString::number(minutes / 60) + QStringLiteral("h ") + QString::number(minutes % 60) + QStringLiteral("m");
+}
+
+QString posSessionDurationText(const std::optional<QDateTime>& start) {
+  if (!start || !start->isValid()) return kDash;
+  const qint64 minutes = std::max<qint64>(0, start->msecsTo(systemClock().now()) / 60000);
+  return orvo::tr(QStringLiteral("pos.duration.hours_minutes"),
+                  {{QStringLiteral("hours"), minutes / 60}, {QStringLiteral("minutes"), minutes % 60}});
 }
 
 const NotifierProvider<PosSessionNotifier> posSessionProvider{

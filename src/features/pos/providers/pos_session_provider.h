@@ -96,5 +96,7 @@ extern const NotifierProvider<PosSessionNotifier> posSessionProvider;
 // The running time of a session: "—" without a start; "0h 0m" for a start ahead; else whole hours and
 // the minutes left ("2h 5m"), measured on the process clock.
 QString posSessionDurationLabel(const std::optional<QDateTime>& start);
+// The same with the units of the screen's language, as the session's cards and toolbar show it.
+QString posSessionDurationText(const std::optional<QDateTime>& start);
 
 }  // namespace orvo

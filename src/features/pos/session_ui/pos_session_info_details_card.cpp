@@ -82,7 +82,7 @@ PosSessionInfoDetailsCard::PosSessionInfoDetailsCard(const PosSessionInfo& info,
     const QString shift = info.shift.trimmed();
     if (!shift.isEmpty() && shift != kNoValue) addCell(QStringLiteral("pos.session.shift"), shift, QString(), QFont::DemiBold);
     addCell(QStringLiteral("pos.session.info_opened_at"), posSessionOpenedAtLabel(info.openedAt), QString(), QFont::DemiBold);
-    addCell(QStringLiteral("pos.session.info_duration"), posSessionDurationLabel(info.openedAt),
+    addCell(QStringLiteral("pos.session.info_duration"), posSessionDurationText(info.openedAt),
             modern ? QStringLiteral("accent") : QStringLiteral("success"), QFont::Bold);
   }
   arrange(width() > 0 ? width() : kThreeColumnsFrom);
@@ -127,7 +127,7 @@ QString PosSessionInfoDetailsCard::valueOf(const QString& labelKey) const {
 void PosSessionInfoDetailsCard::redraw() {
   for (const Cell& cell : cells_) {
     if (cell.key == QLatin1String("pos.session.info_duration")) {
-      static_cast<session_ui::ClampedLabel*>(cell.value)->setText(posSessionDurationLabel(info_.openedAt));
+      static_cast<session_ui::ClampedLabel*>(cell.value)->setText(posSessionDurationText(info_.openedAt));
     }
   }
 }

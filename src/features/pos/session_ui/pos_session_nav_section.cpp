@@ -155,7 +155,7 @@ void PosSessionNavSection::setState(const PosSessionInfo& info, bool busy) {
 
 QString PosSessionNavSection::durationText() const { return duration_->text(); }
 
-void PosSessionNavSection::redraw() { duration_->setText(posSessionDurationLabel(info_.openedAt)); }
+void PosSessionNavSection::redraw() { duration_->setText(posSessionDurationText(info_.openedAt)); }
 
 void PosSessionNavSection::syncDurationTimer() {
   durationTimer_.reset();

@@ -13,6 +13,7 @@
 #include "features/pos/tables_ui/pos_slide_panel.h"
 #include "features/pos/tables_ui/tables_ui_parts.h"
 #include "core/settings/models/pos_screen_layout.h"
+#include "core/utils/api_json.h"
 #include "core/settings/providers/app_settings_notifier.h"
 #include "platform/async/after_first_frame.h"
 #include "platform/async/clock.h"
@@ -143,6 +144,20 @@ void PosModernCustomerPanel::rebuild() {
     auto* ring = new BusySpinner(26, lookTokens(Look::Modern).colors.primary, 3.0, list_);
     ring->setObjectName(QStringLiteral("customerLoading"));
     listLayout_->addWidget(ring, 0, Qt::AlignHCenter);
+  } else if (const std::exception_ptr failure = customersListFailure(container_, customers_)) {
+    // A refused or failed load says why and offers a reload, never "No customers found".
+    QLabel* why = plainTextLabel(ApiJson::messageFor(failure), 13, QFont::Normal, "muted", list_);
+    why->setObjectName(QStringLiteral("customerLoadFailure"));
+    why->setAlignment(Qt::AlignCenter);
+    why->setWordWrap(true);
+    listLayout_->addWidget(why);
+    auto* reload = new QPushButton(orvo::tr(QStringLiteral("pos.customer.reload")), list_);
+    reload->setObjectName(QStringLiteral("customerReload"));
+    ProviderContainer* c = &container_;
+    connect(reload, &QPushButton::clicked, this, [c] {
+      spawn(c, [&] { return c->notifier(customersProvider).refresh(); }, "customers.reload");
+    });
+    listLayout_->addWidget(reload, 0, Qt::AlignHCenter);
   } else if (shown.isEmpty()) {
     QLabel* none = plainTextLabel(orvo::tr(QStringLiteral("pos.customer.not_selected")), 13, QFont::Normal, "muted",
                                   list_);

@@ -99,7 +99,7 @@ void PosClassicTableTile::setTable(const PosTable& table, bool selected, bool re
   const TablesUiPalette& palette = classicPalette();
   showTable(table, selected, facts, facts.available, facts.available ? palette.tableFree : palette.tableOccupied,
             receiptJobOn, kitchenJobOn, facts.canRelease, running);
-  const QString since = facts.showBill ? occupiedDurationLabel(table) : QString();
+  const QString since = facts.showBill ? occupiedDurationText(table) : QString();
   duration_->setPlainText(since.isEmpty() ? QString()
                                      : t("pos.order_type.table_occupied_duration", {{QStringLiteral("duration"), since}}));
   durationRow_->setVisible(!since.isEmpty());

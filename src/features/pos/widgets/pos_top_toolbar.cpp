@@ -76,7 +76,7 @@ void PosSessionSummaryCell::setSession(const PosSessionInfo& info, double iconSi
   update();
 }
 
-QString PosSessionSummaryCell::durationText() const { return posSessionDurationLabel(info_.openedAt); }
+QString PosSessionSummaryCell::durationText() const { return posSessionDurationText(info_.openedAt); }
 
 QString PosSessionSummaryCell::cashierText() const {
   const QString cashier = info_.cashier.trimmed();

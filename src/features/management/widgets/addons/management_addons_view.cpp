@@ -163,6 +163,8 @@ NewAddonGroupPanel::NewAddonGroupPanel(std::optional<AddonGroup> group, bool opt
 QLineEdit* NewAddonGroupPanel::nameField(const QString& text, const QString& objectName) {
   auto* field = new QLineEdit(text);
   field->setObjectName(objectName);
+  // A name longer than the field reads from its start, as a name does, not from its end.
+  field->setCursorPosition(0);
   // No cap here: a longer name is cut when saved, and the save says so.
   return field;
 }
@@ -362,6 +364,7 @@ ManagementAddonsView::ManagementAddonsView(ProviderContainer& container, QWidget
   rightLayout->addWidget(filter_);
   table_ = new ManagementTable;
   table_->setObjectName(QStringLiteral("addonTable"));
+  table_->setRowHeights(40, 40);  // the same rows in both looks
   rightLayout->addWidget(table_, 1);
   empty_ = new QLabel(addonsText(QStringLiteral("empty")));
   empty_->setObjectName(QStringLiteral("addonsEmpty"));
@@ -523,12 +526,12 @@ void ManagementAddonsView::refreshRows() {
                     QString::number(g.options.size()),
                     tableColumnLabel(QStringLiteral("addons"), g.isActive ? QStringLiteral("active") : QStringLiteral("inactive"))});
     }
-    table_->setColumns({{.id = QStringLiteral("name"), .label = tableColumnLabel(QStringLiteral("addons"), QStringLiteral("name")), .width = 180},
-                        {.id = QStringLiteral("selection"), .label = tableColumnLabel(QStringLiteral("addons"), QStringLiteral("selection")), .width = 120, .muted = true},
-                        {.id = QStringLiteral("required"), .label = tableColumnLabel(QStringLiteral("addons"), QStringLiteral("required")), .width = 80, .centred = true},
-                        {.id = QStringLiteral("options"), .label = tableColumnLabel(QStringLiteral("addons"), QStringLiteral("options")), .width = 70, .centred = true},
-                        {.id = QStringLiteral("active"), .label = tableColumnLabel(QStringLiteral("addons"), QStringLiteral("active")), .width = 80, .centred = true}});
-    table_->setFillColumn(QStringLiteral("name"));
+    // Name and selection share what the fixed columns leave, 3 to 2.
+    table_->setColumns({{.id = QStringLiteral("name"), .label = tableColumnLabel(QStringLiteral("addons"), QStringLiteral("name")), .width = 48, .shares = 3},
+                        {.id = QStringLiteral("selection"), .label = tableColumnLabel(QStringLiteral("addons"), QStringLiteral("selection")), .width = 36, .muted = true, .shares = 2},
+                        {.id = QStringLiteral("required"), .label = tableColumnLabel(QStringLiteral("addons"), QStringLiteral("required")), .width = 56, .centred = true},
+                        {.id = QStringLiteral("options"), .label = tableColumnLabel(QStringLiteral("addons"), QStringLiteral("options")), .width = 48, .centred = true},
+                        {.id = QStringLiteral("active"), .label = tableColumnLabel(QStringLiteral("addons"), QStringLiteral("active")), .width = 56, .centred = true}});
     table_->setSource(rows);
     table_->setSelectedKey(selectedGroupId_ ? QString::number(*selectedGroupId_) : QString());
     showCount(n);
@@ -552,10 +555,10 @@ void ManagementAddonsView::refreshRows() {
       rows->append(QString::number(i), {o.name, o.nameEn.value_or(QString()), formatSar(o.price)});
     }
   }
-  table_->setColumns({{.id = QStringLiteral("name"), .label = tableColumnLabel(QStringLiteral("addons"), QStringLiteral("name")), .width = 180},
-                      {.id = QStringLiteral("en"), .label = QStringLiteral("EN"), .width = 120, .muted = true},
-                      {.id = QStringLiteral("price"), .label = tableColumnLabel(QStringLiteral("addons"), QStringLiteral("price")), .width = 100, .rightAligned = true}});
-  table_->setFillColumn(QStringLiteral("name"));
+  // Name and English name share what the price leaves, 3 to 2.
+  table_->setColumns({{.id = QStringLiteral("name"), .label = tableColumnLabel(QStringLiteral("addons"), QStringLiteral("name")), .width = 48, .shares = 3},
+                      {.id = QStringLiteral("en"), .label = QStringLiteral("EN"), .width = 36, .muted = true, .shares = 2},
+                      {.id = QStringLiteral("price"), .label = tableColumnLabel(QStringLiteral("addons"), QStringLiteral("price")), .width = 80, .rightAligned = true}});
   table_->setSource(rows);
   table_->setSelectedKey(selectedOption_ ? QString::number(*selectedOption_) : QString());
   showCount(n);

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QScrollBar>
 #include <QTableView>
 #include <QToolTip>
 
@@ -375,8 +376,19 @@ InvoicesTable::InvoicesTable(ProviderContainer& container, Actions actions, QWid
 InvoicesTable::~InvoicesTable() = default;
 
 void InvoicesTable::setInvoices(QList<InvoiceRecord> invoices) {
+  // A list that goes on from the one shown (the next page, or the same list again) keeps the reader's
+  // place; another list starts at its top.
+  bool goesOn = invoices.size() >= invoices_.size();
+  for (qsizetype i = 0; goesOn && i < invoices_.size(); ++i) goesOn = invoices[i].id == invoices_[i].id;
+  QTableView* view = table_->view();
+  const int top = view->verticalScrollBar()->value();
+  const int side = view->horizontalScrollBar()->value();
   invoices_ = std::move(invoices);
   rebuildSource();
+  if (!goesOn) return;
+  view->doItemsLayout();
+  view->verticalScrollBar()->setValue(top);
+  view->horizontalScrollBar()->setValue(side);
 }
 
 void InvoicesTable::setPrintAllowed(bool allowed) {

@@ -33,10 +33,17 @@ public:
     QFont font;
     font.setPixelSize(12);
     setFont(font);
-    // As tall as the row leaves above the strip's scroll bar.
-    setFixedWidth(QFontMetrics(font).horizontalAdvance(label_) + 14 + 6 + 20);
+    // As wide as its label, up to a width that leaves room for its neighbours: a longer label is cut
+    // with an ellipsis and read whole in the tooltip. As tall as the row leaves above the strip's scroll bar.
+    const QFontMetrics metrics(font);
+    shown_ = metrics.elidedText(label_, Qt::ElideRight, kMaxTextWidth);
+    if (shown_ != label_) setToolTip(label_);
+    setProperty("shownLabel", shown_);
+    setFixedWidth(metrics.horizontalAdvance(shown_) + 14 + 6 + 20);
     setMinimumHeight(16);
   }
+
+  static constexpr int kMaxTextWidth = 180;
 
 protected:
   void paintEvent(QPaintEvent*) override {
@@ -52,7 +59,7 @@ protected:
     paintLineIcon(painter, LineIcon::folderOpen, icon, content);
     painter.setPen(content);
     const QRect text = rtl ? QRect(10, 0, width() - 30 - 10, height()) : QRect(30, 0, width() - 30 - 10, height());
-    painter.drawText(text, Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft), label_);
+    painter.drawText(text, Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft), shown_);
   }
   void mouseReleaseEvent(QMouseEvent* event) override {
     if (rect().contains(event->position().toPoint())) tapped_(value_);
@@ -61,6 +68,7 @@ protected:
 private:
   QString value_;
   QString label_;
+  QString shown_;  // the label as drawn: whole, or cut with an ellipsis
   bool selected_;
   std::function<void(const QString&)> tapped_;
 };

@@ -58,7 +58,19 @@ void ManagementEditorHeader::setTitle(const QString& title) { title_->setText(ti
 
 void ManagementEditorHeader::applyLook() {
   const bool modern = ManagementModernScope::isActive(this);
-  title_->setFont(modern ? pixelFont(15, 600) : pixelFont(18, 300));
+  // In the program's families (the Arabic face among them), which the root view sets but the font a child
+  // inherits does not carry: without them an Arabic title falls back to a Latin face that spaces its
+  // letters apart.
+  QFont titleFont = font();
+  for (const QWidget* up = this; up; up = up->parentWidget()) {
+    if (up->font().resolveMask() & QFont::FamiliesResolved) {
+      titleFont.setFamilies(up->font().families());
+      break;
+    }
+  }
+  titleFont.setPixelSize(modern ? 15 : 18);
+  titleFont.setWeight(static_cast<QFont::Weight>(modern ? 600 : 300));
+  title_->setFont(titleFont);
   const QColor colour = ManagementTableStyle::of(this).text;
   QPalette palette = title_->palette();
   palette.setColor(QPalette::WindowText, colour);

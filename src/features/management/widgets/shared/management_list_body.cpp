@@ -44,6 +44,9 @@ ManagementListBody::ManagementListBody(ManagementSectionFrame* frame, const QStr
   loadMoreLayout->setContentsMargins(0, 12, 0, 12);
   loadMore_ = new QPushButton(loadMoreBox_);
   loadMore_->setObjectName(name + QStringLiteral("LoadMore"));
+  // Reached by Tab, not taken by a click: a clicked button that is disabled while the next page loads would
+  // hand the focus to the rows, whose first row then becomes current and scrolls the list back to its top.
+  loadMore_->setFocusPolicy(Qt::TabFocus);
   loadMoreLayout->addStretch(1);
   loadMoreLayout->addWidget(loadMore_);
   loadMoreLayout->addStretch(1);
@@ -99,6 +102,7 @@ void ManagementListBody::showTable(bool hasMore, bool loadingMore) {
 void ManagementListBody::updateLoadMore(bool hasMore, bool loadingMore) {
   loadMoreBox_->setVisible(hasMore);
   if (!hasMore) return;
+  if (loadingMore && loadMore_->hasFocus()) setFocus(Qt::OtherFocusReason);  // the place in the list stays
   loadMore_->setEnabled(!loadingMore);
   loadMore_->setText(orvo::tr(loadingMore ? loadMoreKeys_.loading : loadMoreKeys_.idle));
   loadMore_->setIcon(loadingMore ? QIcon() : lineIconSet(LineIcon::chevronDown, QColor(0x00, 0xA1, 0xE4), 18));

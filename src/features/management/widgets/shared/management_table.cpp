@@ -56,7 +56,7 @@ void ManagementTable::applyStyle() {
   const ManagementTableStyle& style = ManagementTableStyle::of(this);
   fitWidthsToLabels();
   relayoutColumns();
-  view_->verticalHeader()->setDefaultSectionSize(style.rowHeight + 1);
+  view_->verticalHeader()->setDefaultSectionSize(rowHeight() + 1);
   header_->setFixedHeight(style.headerHeight + 1);
   footer_->setFixedHeight(style.rowHeight + 1);
   QPalette palette = view_->palette();
@@ -200,6 +200,17 @@ void ManagementTable::setHeaderFontSizes(int classic, int modern) {
   header_->viewport()->update();
 }
 
+void ManagementTable::setRowHeights(std::optional<int> classic, std::optional<int> modern) {
+  classicRowHeight_ = classic;
+  modernRowHeight_ = modern;
+  applyStyle();
+}
+
+int ManagementTable::rowHeight() const {
+  const ManagementTableStyle& style = ManagementTableStyle::of(this);
+  return (style.modern ? modernRowHeight_ : classicRowHeight_).value_or(style.rowHeight);
+}
+
 int ManagementTable::headerFontSize() const {
   return ManagementTableStyle::of(this).modern ? modernHeaderFontSize_ : classicHeaderFontSize_;
 }
@@ -229,7 +240,32 @@ void ManagementTable::relayoutColumns() {
     widths << static_cast<int>(std::lround(columns[i].width));
     if (i != fill) others += widths.last();
   }
-  if (!overflowing_) widths[fill] = std::max(widths[fill], static_cast<int>(std::floor(available)) - others);
+  int shares = 0;
+  int fixed = 0;
+  for (int i = 0; i < columns.size(); ++i) {
+    shares += std::max(0, columns[i].shares);
+    if (columns[i].shares <= 0) fixed += widths[i];
+  }
+  if (!overflowing_ && shares > 0) {
+    // The width the fixed columns leave, split by shares; the last sharing column takes what rounding left.
+    const int free = static_cast<int>(std::floor(available)) - fixed;
+    int given = 0;
+    int seen = 0;
+    int last = -1;
+    for (int i = 0; i < columns.size(); ++i) {
+      if (columns[i].shares <= 0) continue;
+      seen += columns[i].shares;
+      const int upTo = static_cast<int>(std::floor(static_cast<double>(free) * seen / shares));
+      widths[i] = std::max(widths[i], upTo - given);
+      given = upTo;
+      last = i;
+    }
+    int used = 0;
+    for (int w : widths) used += w;
+    if (last >= 0 && used < static_cast<int>(std::floor(available))) widths[last] += static_cast<int>(std::floor(available)) - used;
+  } else if (!overflowing_) {
+    widths[fill] = std::max(widths[fill], static_cast<int>(std::floor(available)) - others);
+  }
   for (int i = 0; i < columns.size(); ++i) {
     if (header_->sectionSize(i) != widths[i]) header_->resizeSection(i, widths[i]);
   }

@@ -16,7 +16,8 @@
 // Layout. The columns' own widths add up to the natural width N. When N exceeds the viewport width W by
 // more than 0.5 the table overflows: columns keep their widths and the body scrolls sideways, with the
 // header (and the footer) following the body. Otherwise the fill column takes the spare width W − N; the
-// column's own width is left as it is and comes back when the area narrows.
+// column's own width is left as it is and comes back when the area narrows. When columns have shares,
+// they split the width the fixed columns leave by their shares instead (each at least its own width).
 //
 // Header. A tap on a sortable header toggles the sort (TableSortState: the same column flips, another
 // starts ascending). The 8-pixel grip at a header cell's trailing edge resizes the column from its own
@@ -37,6 +38,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "features/management/widgets/shared/management_table_model.h"
 
@@ -78,6 +80,11 @@ public:
   void setHeaderFontSizes(int classic, int modern);
   // The header label's font size in the look drawn now.
   int headerFontSize() const;
+  // The rows' height (without their divider) in the classic and in the modern look; the look's own for
+  // none.
+  void setRowHeights(std::optional<int> classic, std::optional<int> modern);
+  // The rows' height (without their divider) in the look drawn now.
+  int rowHeight() const;
 
   void setSource(std::shared_ptr<const ManagementTableSource> source);
 
@@ -174,6 +181,8 @@ private:
   bool shortenLabels_ = false;
   bool modernWidthsFitLabels_ = false;
   QSet<QString> fittedColumns_;  // the columns widened for their label once
+  std::optional<int> classicRowHeight_;
+  std::optional<int> modernRowHeight_;
   int classicHeaderFontSize_ = 12;
   int modernHeaderFontSize_ = 12;
   QString selectedKey_;

@@ -37,6 +37,9 @@ struct ManagementTableColumn {
   bool bold = false;     // cells at weight 600
   bool muted = false;    // cells in the muted text colour
   bool rowNumber = false;  // cells count the rows as shown (1, 2, 3 …), whatever the sort
+  // Shares of the width the fixed columns leave (0: a fixed column). A column with shares is never
+  // narrower than its own width, which is then its least.
+  int shares = 0;
 
   bool operator==(const ManagementTableColumn&) const = default;
 };

@@ -3,6 +3,7 @@
 #include "features/management/widgets/shared/management_table.h"
 #include <QApplication>
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
@@ -68,6 +69,28 @@ bool ManagementTableHeader::isDropTarget(int logicalIndex) const {
          table_->columnDropTarget() == columns[logicalIndex].id;
 }
 
+QString ManagementTableHeader::labelAsDrawn(int logicalIndex) const {
+  const QList<ManagementTableColumn>& columns = table_->model()->columns();
+  if (logicalIndex < 0 || logicalIndex >= columns.size()) return {};
+  const ManagementTableColumn& column = columns[logicalIndex];
+  const ManagementTableStyle& style = ManagementTableStyle::of(table_);
+  const QFont font = style.headerFont(table_->headerFontSize());
+  const bool sorted = column.sortable && table_->sortState().isSorted(column.id);
+  const int arrowSpace = sorted ? (style.modern ? font.pixelSize() + 1 : font.pixelSize()) + 4 : 0;
+  const int room = sectionSize(logicalIndex) - 2 * style.cellHorizontalPadding - arrowSpace;
+  // Whole when it fits, else cut at its end with an ellipsis. A joined script's cut keeps its letters'
+  // joined forms, which can come out a little wider than asked: then it is cut again, shorter.
+  const QFontMetricsF metrics(font);
+  const QString label = table_->shownLabel(column.id);
+  qreal target = std::max(0, room);
+  QString shown = metrics.elidedText(label, Qt::ElideRight, target);
+  for (int tries = 0; tries < 4 && shown != label && metrics.horizontalAdvance(shown) > room; ++tries) {
+    target -= metrics.horizontalAdvance(shown) - room + 1;
+    shown = metrics.elidedText(label, Qt::ElideRight, std::max<qreal>(0, target));
+  }
+  return shown;
+}
+
 void ManagementTableHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const {
   const QList<ManagementTableColumn>& columns = table_->model()->columns();
   if (logicalIndex < 0 || logicalIndex >= columns.size()) return;
@@ -101,8 +124,9 @@ void ManagementTableHeader::paintSection(QPainter* painter, const QRect& rect, i
   const QFontMetrics metrics(font);
   const int arrowSize = sorted ? (style.modern ? font.pixelSize() + 1 : font.pixelSize()) : 0;
   const int arrowSpace = sorted ? arrowSize + 4 : 0;
-  const QString label = table_->shownLabel(column.id);
-  const int labelWidth = std::min(metrics.horizontalAdvance(label), std::max(0, content.width() - arrowSpace));
+  const QString label = labelAsDrawn(logicalIndex);
+  const int labelWidth = std::min(static_cast<int>(std::ceil(QFontMetricsF(font).horizontalAdvance(label))),
+                                  std::max(0, content.width() - arrowSpace));
   const int used = labelWidth + arrowSpace;
   int labelX = 0;
   int arrowX = 0;
@@ -116,7 +140,9 @@ void ManagementTableHeader::paintSection(QPainter* painter, const QRect& rect, i
     arrowX = rtl ? groupX : groupX + labelWidth + 4;
   }
   painter->setClipRect(content);
-  painter->drawText(QRect(labelX, content.y(), labelWidth, content.height()), Qt::AlignVCenter | Qt::AlignLeft, label);
+  // Anchored at the label's start, so that anything past its box would lose its end, never its start.
+  painter->drawText(QRect(labelX, content.y(), labelWidth, content.height()),
+                    Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft), label);
   if (sorted) {
     const QRectF arrowBox(arrowX, cell.center().y() - arrowSize / 2.0, arrowSize, arrowSize);
     const bool up = sort.direction == SortDirection::ascending;
@@ -273,8 +299,7 @@ void ManagementTableFooter::paintEvent(QPaintEvent*) {
 ManagementCellDelegate::ManagementCellDelegate(ManagementTable* table) : QStyledItemDelegate(table), table_(table) {}
 
 QSize ManagementCellDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {
-  const ManagementTableStyle& style = ManagementTableStyle::of(table_);
-  return QSize(100, style.rowHeight + 1);
+  return QSize(100, table_->rowHeight() + 1);
 }
 
 void ManagementCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,

@@ -27,6 +27,8 @@ public:
   QRect gripRect(int logicalIndex) const;
   // A dragged column hovers over the section: it is drawn in the drop-target colour.
   bool isDropTarget(int logicalIndex) const;
+  // The section's label as drawn: whole when it fits beside the sort arrow, else cut with an ellipsis.
+  QString labelAsDrawn(int logicalIndex) const;
 
 protected:
   void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;

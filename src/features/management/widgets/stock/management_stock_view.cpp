@@ -15,6 +15,7 @@
 #include "core/search/product_search_mode_labels.h"
 #include "core/utils/api_json.h"
 #include "features/management/providers/mgmt_products_provider.h"
+#include "features/pos/dialogs/pos_flow_layout.h"
 #include "features/management/widgets/products/product_group_split.h"
 #include "features/management/widgets/products/product_group_tree.h"
 #include "features/management/widgets/shared/management_editor.h"
@@ -103,6 +104,23 @@ QWidget* horizontalLine() {
   return line;
 }
 
+// A pane's bold heading over its grey note, the note wrapped over as many lines as the pane's width needs.
+void addPaneHeading(QVBoxLayout* layout, const QString& heading, const QString& note, const QString& noteName) {
+  auto* title = new QLabel(heading);
+  title->setTextFormat(Qt::PlainText);
+  QFont bold = title->font();
+  bold.setBold(true);
+  title->setFont(bold);
+  layout->addWidget(title);
+  auto* text = new QLabel(note);
+  text->setObjectName(noteName);
+  text->setTextFormat(Qt::PlainText);
+  text->setWordWrap(true);
+  text->setStyleSheet(QStringLiteral("color: #777777;"));
+  text->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+  layout->addWidget(text);
+}
+
 QWidget* pageFrame(QWidget* page, const QList<LocalizedToolDef>& tools, QWidget* body) {
   page->setAutoFillBackground(true);
   QPalette pal = page->palette();
@@ -181,10 +199,16 @@ ManagementStockView::ManagementStockView(ProviderContainer& container, QWidget* 
   cl->setContentsMargins(0, 0, 0, 0);
   cl->setSpacing(0);
   auto* bar = new QWidget;
-  bar->setFixedHeight(36);
+  bar->setObjectName(QStringLiteral("stockSwitchBar"));
+  bar->setMinimumHeight(36);
   auto* bl = new QHBoxLayout(bar);
   bl->setContentsMargins(8, 0, 8, 0);
   bl->setSpacing(22);
+  // The switches stand in one row while it holds them whole, else they wrap onto further rows.
+  auto* switches = new QWidget;
+  switches->setObjectName(QStringLiteral("stockSwitches"));
+  auto* flow = new PosFlowLayout(switches, 22, 4);
+  flow->setContentsMargins(0, 8, 0, 8);
   const char* labels[] = {"Negative quantity", "Non zero quantity", "Zero quantity"};
   const unsigned colors[] = {0xFFE53935, 0xFF00A1E4, 0xFF43A047};
   for (int i = 0; i < 3; ++i) {
@@ -192,9 +216,9 @@ ManagementStockView::ManagementStockView(ProviderContainer& container, QWidget* 
     toggle->setObjectName(QStringLiteral("stockSwitch%1").arg(i));
     connect(toggle, &ManagementSplitToggle::toggled, this,
             [this, i](bool on) { setStatusShown(static_cast<MgmtStockItem::Status>(i), on); });
-    bl->addWidget(toggle);
+    flow->addWidget(toggle);
   }
-  bl->addStretch();
+  bl->addWidget(switches, 1);
   for (int i = 0; i < 3; ++i) {
     badges_[i] = new QLabel;
     badges_[i]->setFixedSize(24, 18);
@@ -325,15 +349,15 @@ ManagementPriceListsView::ManagementPriceListsView(ProviderContainer& container,
   auto* listsPanel = new QWidget;
   auto* ll = new QVBoxLayout(listsPanel);
   ll->setContentsMargins(8, 8, 8, 0);
-  auto* listsHeading = new QLabel(QStringLiteral("<b>Price lists</b><br><span style='color:#777'>Select product prices or price list to edit</span>"));
-  listsHeading->setWordWrap(true);
-  ll->addWidget(listsHeading);
+  addPaneHeading(ll, QStringLiteral("Price lists"), QStringLiteral("Select product prices or price list to edit"),
+                 QStringLiteral("priceListsNote"));
   auto* lists = new QListWidget;
   lists->setObjectName(QStringLiteral("priceListChoice"));
   lists->setFrameShape(QFrame::NoFrame);
+  lists->setMinimumHeight(28);  // one tile: the heading and its note come first
   // The chosen tile has the accent fill with a white icon and text.
-  QIcon tag = lineIconSet(LineIcon::receipt, QColor::fromRgba(0xFF333333), 18);
-  tag.addPixmap(lineIconPixmap(LineIcon::receipt, Qt::white, 18), QIcon::Selected);
+  QIcon tag = lineIconSet(LineIcon::priceTag, QColor::fromRgba(0xFF333333), 18);
+  tag.addPixmap(lineIconPixmap(LineIcon::priceTag, Qt::white, 18), QIcon::Selected);
   auto* tile = new QListWidgetItem(tag, kMgmtRootGroup);
   lists->addItem(tile);
   tile->setSelected(true);
@@ -341,9 +365,8 @@ ManagementPriceListsView::ManagementPriceListsView(ProviderContainer& container,
   auto* groupsPanel = new QWidget;
   auto* gl = new QVBoxLayout(groupsPanel);
   gl->setContentsMargins(8, 8, 8, 0);
-  auto* groupsHeading = new QLabel(QStringLiteral("<b>Product groups</b><br><span style='color:#777'>Filter items by product groups</span>"));
-  groupsHeading->setWordWrap(true);
-  gl->addWidget(groupsHeading);
+  addPaneHeading(gl, QStringLiteral("Product groups"), QStringLiteral("Filter items by product groups"),
+                 QStringLiteral("productGroupsNote"));
   groups_ = new DemoGroupList;
   gl->addWidget(groups_, 1);
   split_ = new PriceListsVerticalSplit(listsPanel, groupsPanel);
@@ -365,7 +388,7 @@ ManagementPriceListsView::ManagementPriceListsView(ProviderContainer& container,
     bool active;
   };
   const Box boxes[] = {{"*", std::nullopt, false}, {"", LineIcon::summary, false}, {"#", std::nullopt, false},
-                       {"", LineIcon::receipt, true}};
+                       {"", LineIcon::priceTag, true}};
   for (const Box& b : boxes) {
     auto* box = new QLabel;
     box->setObjectName(QStringLiteral("priceListsFilterBox"));
@@ -398,6 +421,7 @@ ManagementPriceListsView::ManagementPriceListsView(ProviderContainer& container,
   rl->addWidget(horizontalLine());
   table_ = new ManagementTable;
   table_->setObjectName(QStringLiteral("priceListTable"));
+  table_->setRowHeights(26, std::nullopt);  // lower rows than the classic look's own
   QList<ManagementTableColumn> columns;
   struct Def {
     const char* id;
