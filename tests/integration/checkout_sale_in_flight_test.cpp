@@ -1095,5 +1095,41 @@ TEST_F(CheckoutSaleInFlightTest, AnotherUsersOrAnOldSaleIsShownAndSettledByChoic
   }
 }
 
+// The till has not yet heard this back end name a key back, so a lost first sale is looked up; the lookup
+// cannot place it and the cashier puts its order back. Sold again by card, the back end that keeps keys says
+// the key holds the earlier (cash) request: that sale is fetched under its key and named, never refused in
+// the back end's raw words on every press, and never stored twice.
+TEST_F(CheckoutSaleInFlightTest, AnOrderPutBackAfterAnUnclearLookupAndPaidByCardNamesTheStoredSale) {
+  ringUpOneTea();
+  loseNextAnswer("create", LostInvoiceAnswer::drop);
+  ASSERT_FALSE(runTask(checkout().completeSale(QStringLiteral("cash"))).success);
+  const QString stored = newestInvoiceId();
+  changeRecord([](SaleInFlight& record) { record.newestKnownInvoiceId = QStringLiteral("987654"); });
+  const int issuedBefore = issuedInvoices();
+
+  const auto view = startAgainAndOffer(true);
+  ASSERT_EQ(dialogs_->asked.size(), 1);
+  EXPECT_EQ(dialogs_->asked[0].title, tr(QStringLiteral("pos.checkout.in_flight.unclear_title")));
+  ASSERT_EQ(container().read(cartProvider).lines.size(), 1) << "back in a tab";
+
+  for (int press = 0; press < 2; ++press) {
+    SCOPED_TRACE(press == 0 ? "by card" : "pressed once more");
+    backend().clearRequests();
+    const PosCheckoutResult byCard = runTask(checkout().completeSale(QStringLiteral("card")));
+    if (press == 0) {
+      EXPECT_EQ(byCard, PosCheckoutResult::failure(tr(QStringLiteral("pos.checkout.in_flight.completed_other"),
+                                                      {{QStringLiteral("invoice"), stored}})));
+      EXPECT_EQ(issuedInvoices(), issuedBefore) << "stored twice";
+      EXPECT_EQ(lastInvoice(), stored);
+    } else {
+      // Settled, the cart is a sale of its own if the cashier charges it.
+      ASSERT_TRUE(byCard.success) << byCard.toastText().toStdString();
+      EXPECT_EQ(issuedInvoices(), issuedBefore + 1);
+    }
+  }
+  waitForBackgroundWork();
+}
+
+
 }  // namespace
 }  // namespace orvo::test
