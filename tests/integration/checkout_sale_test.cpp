@@ -257,7 +257,10 @@ TEST_F(CheckoutSaleTest, ASaleTheBackEndRefusesLeavesTheOrderAsItWas) {
   EXPECT_TRUE(counter_.jobs().isEmpty());
   EXPECT_TRUE(kitchenA_.jobs().isEmpty());
 
-  // The cashier presses again and the sale goes through.
+  // A bare refusal does not say for certain that nothing was stored, and this till has not heard the back
+  // end keep keys yet: the next press asks the cashier first; pressed again, the sale goes through.
+  EXPECT_EQ(runTask(checkout().completeSale(QStringLiteral("cash"))),
+            PosCheckoutResult::failure(tr(QStringLiteral("pos.checkout.in_flight.unclear_none"))));
   EXPECT_TRUE(runTask(checkout().completeSale(QStringLiteral("cash"))).success);
   EXPECT_TRUE(container().read(cartProvider).lines.isEmpty());
 }
