@@ -18,12 +18,15 @@
 //
 //   async_owner_check --build <build folder> --root <checkout> [--jobs N] [--select <folder>]... [--skip <folder>]...
 //   async_owner_check --build <build folder> --root <checkout> --verify <source>...
+//   async_owner_check --build <build folder> --root <checkout> <source>... -- <compiler flags>
 //
 // The first form checks the units of the build folder whose source lies under a selected folder (relative to
 // the checkout, or to the build folder for generated combined units), other than autogen units; the second
-// checks the given sources and compares the findings in them with their "expect: <rule>" comments (the
-// check's own tests). Findings are printed as "<file>:<line>:<column>: <rule>: <message>"; the exit status is
-// 1 when there is any (or any mismatch), 2 on a usage or parse error.
+// checks the given sources and compares the findings in them with their "expect: <rule>" comments, or
+// "expect@+N: <rule>" for the N-th line below (the check's own tests); the third reads the given sources with
+// the given flags instead of the build's (the sources only Windows builds, for clang's MinGW target).
+// Findings are printed as "<file>:<line>:<column>: <rule>: <message>"; the exit status is 1 when there is
+// any (or any mismatch), 2 on a usage or parse error.
 #include <clang/AST/ASTConsumer.h>
 #include <clang/AST/ASTContext.h>
 #include <clang/AST/DeclTemplate.h>
@@ -33,6 +36,7 @@
 #include <clang/AST/StmtCXX.h>
 #include <clang/Basic/Diagnostic.h>
 #include <clang/Basic/SourceManager.h>
+#include <clang/Basic/Version.h>
 #include <clang/Frontend/CompilerInstance.h>
 #include <clang/Frontend/FrontendAction.h>
 #include <clang/Frontend/FrontendActions.h>
@@ -43,6 +47,7 @@
 #include <llvm/ADT/DenseMap.h>
 #include <llvm/ADT/SmallString.h>
 #include <llvm/Support/FileSystem.h>
+#include <llvm/Support/MemoryBuffer.h>
 #include <llvm/Support/Format.h>
 #include <llvm/Support/Path.h>
 #include <llvm/Support/ThreadPool.h>
@@ -583,24 +588,32 @@ class UnitCheck : public RecursiveASTVisitor<UnitCheck> {
     return false;
   }
 
-  // The local task-keeping variable that `target` refers into (`kept`, `*kept`, `kept[i]`, `kept.back()`).
-  const VarDecl* localHolderOf(const Expr* target) {
+  // Whether `target` refers into something that keeps tasks and is checked itself (`kept`, `*kept`,
+  // `kept[i]`, `kept.back()`): a local variable, read back by checkHolderVariable, or a member or parameter,
+  // reported as one.
+  bool intoTaskHolder(const Expr* target) {
     const Expr* expr = target;
     for (int depth = 0; expr && depth < 8; ++depth) {
       expr = expr->IgnoreParenImpCasts();
       if (const auto* reference = dyn_cast<DeclRefExpr>(expr)) {
         const auto* variable = dyn_cast<VarDecl>(reference->getDecl());
-        if (variable && !variable->hasGlobalStorage() && !isTask(variable->getType()) && types_.holdsTask(variable->getType())) {
-          return variable;
-        }
-        return nullptr;
+        return variable && !variable->hasGlobalStorage() && !isTask(variable->getType()) &&
+               types_.holdsTask(variable->getType());
       }
-      if (const auto* memberCall = dyn_cast<CXXMemberCallExpr>(expr)) expr = memberCall->getImplicitObjectArgument();
-      else if (const auto* operatorCall = dyn_cast<CXXOperatorCallExpr>(expr)) expr = operatorCall->getNumArgs() ? operatorCall->getArg(0) : nullptr;
-      else if (const auto* member = dyn_cast<MemberExpr>(expr)) expr = member->getBase();
-      else return nullptr;
+      if (const auto* member = dyn_cast<MemberExpr>(expr)) {
+        if (const auto* field = dyn_cast<FieldDecl>(member->getMemberDecl())) {
+          return !isTask(field->getType()) && types_.holdsTask(field->getType());
+        }
+        expr = member->getBase();
+      } else if (const auto* memberCall = dyn_cast<CXXMemberCallExpr>(expr)) {
+        expr = memberCall->getImplicitObjectArgument();
+      } else if (const auto* operatorCall = dyn_cast<CXXOperatorCallExpr>(expr)) {
+        expr = operatorCall->getNumArgs() ? operatorCall->getArg(0) : nullptr;
+      } else {
+        return false;
+      }
     }
-    return nullptr;
+    return false;
   }
 
   // Where the task that `node` holds goes. `made`: the node makes the task (a call), so a task that goes
@@ -697,7 +710,7 @@ class UnitCheck : public RecursiveASTVisitor<UnitCheck> {
   }
 
   Outcome assignedTask(const Expr* target, SourceLocation at) {
-    if (localHolderOf(target)) return consumed();  // the variable is checked
+    if (intoTaskHolder(target)) return consumed();  // checked, or reported, there
     const Expr* stripped = target->IgnoreParenImpCasts();
     if (const auto* reference = dyn_cast<DeclRefExpr>(stripped)) {
       if (const auto* variable = dyn_cast<VarDecl>(reference->getDecl()); variable && isTask(variable->getType())) {
@@ -716,8 +729,9 @@ class UnitCheck : public RecursiveASTVisitor<UnitCheck> {
 
   Outcome passedTask(const CallExpr* call, const Expr* child, SourceLocation at) {
     const FunctionDecl* callee = call->getDirectCallee();
-    // Put in a local variable that keeps tasks (push_back, emplace, insert): checked there.
-    if (const auto* memberCall = dyn_cast<CXXMemberCallExpr>(call); memberCall && localHolderOf(memberCall->getImplicitObjectArgument())) {
+    // Put in something that keeps tasks (push_back, emplace, insert): checked, or reported, there.
+    if (const auto* memberCall = dyn_cast<CXXMemberCallExpr>(call);
+        memberCall && intoTaskHolder(memberCall->getImplicitObjectArgument())) {
       return consumed();
     }
     for (unsigned i = 0; i < call->getNumArgs(); ++i) {
@@ -1101,8 +1115,11 @@ class PrecompileFactory : public tooling::FrontendActionFactory {
 };
 
 // Most of a unit's parse goes to the header every unit of the build force-includes (Qt's core, the JSON
-// library, the standard library). It is precompiled once for clang, from the command that precompiles it for
-// the build (the entry "<header>.cxx", compiled as a header), and every unit reads that instead.
+// library, the standard library). It is precompiled for clang from the command that precompiles it for the
+// build (the entry "<header>.cxx", compiled as a header), and every unit reads that instead. The result is
+// kept in the build folder and used again while the header's command, the headers of the program it names,
+// GCC's own precompiled form of it (which the build remakes when any system header changes) and clang are
+// the same.
 PrecompiledHeaders precompileHeaders(const Config& config, const tooling::CompilationDatabase& database,
                             const std::vector<std::string>& units) {
   std::set<std::string> headers;
@@ -1120,9 +1137,30 @@ PrecompiledHeaders precompileHeaders(const Config& config, const tooling::Compil
   llvm::sys::fs::create_directories(folder);
   for (const std::string& header : headers) {
     const std::string source = header + ".cxx";
-    if (database.getCompileCommands(source).empty()) continue;
-    const std::string output =
-        folder + "/" + std::to_string(std::hash<std::string>{}(header)) + ".pch";
+    const std::vector<tooling::CompileCommand> commands = database.getCompileCommands(source);
+    if (commands.empty()) continue;
+    std::string key = getClangFullVersion() + "\n" + header + "\n";
+    for (const std::string& argument : commands.front().CommandLine) key += argument + " ";
+    auto stamp = [&key](const std::string& path) {
+      llvm::sys::fs::file_status status;
+      if (llvm::sys::fs::status(path, status)) return;
+      key += "\n" + path + " " + std::to_string(status.getSize()) + " " +
+             std::to_string(status.getLastModificationTime().time_since_epoch().count());
+    };
+    stamp(header + ".gch");
+    if (auto text = llvm::MemoryBuffer::getFile(header)) {
+      static const std::regex quoted(R"re(#include "([^"]+)")re");
+      const std::string body = (*text)->getBuffer().str();
+      for (auto it = std::sregex_iterator(body.begin(), body.end(), quoted); it != std::sregex_iterator(); ++it) {
+        stamp((*it)[1].str());
+      }
+    }
+    const std::string prefix = std::to_string(std::hash<std::string>{}(header)) + "-";
+    const std::string output = folder + "/" + prefix + std::to_string(std::hash<std::string>{}(key)) + ".pch";
+    if (llvm::sys::fs::exists(output)) {
+      precompiled[header] = output;
+      continue;
+    }
     llvm::IntrusiveRefCntPtr<llvm::vfs::FileSystem> files(llvm::vfs::createPhysicalFileSystem().release());
     tooling::ClangTool tool(database, {source}, std::make_shared<PCHContainerOperations>(), files);
     tool.setRestoreWorkingDir(false);
@@ -1130,7 +1168,14 @@ PrecompiledHeaders precompileHeaders(const Config& config, const tooling::Compil
     IgnoringDiagConsumer quiet;
     tool.setDiagnosticConsumer(&quiet);
     PrecompileFactory factory(output);
-    if (tool.run(&factory) == 0) precompiled[header] = output;
+    if (tool.run(&factory) != 0) continue;
+    precompiled[header] = output;
+    // Older forms of the same header go.
+    std::error_code error;
+    for (llvm::sys::fs::directory_iterator it(folder, error), end; it != end && !error; it.increment(error)) {
+      const std::string name = llvm::sys::path::filename(it->path()).str();
+      if (llvm::StringRef(name).startswith(prefix) && it->path() != output) llvm::sys::fs::remove(it->path());
+    }
   }
   return precompiled;
 }
@@ -1159,7 +1204,7 @@ UnitResult checkUnit(const Config& config, const tooling::CompilationDatabase& d
   return result;
 }
 
-// --- the check's own tests: "expect: <rule>[, <rule>]" comments in the given sources --------------------
+// --- the check's own tests: "expect: <rule>[, <rule>]" or "expect@+N: …" comments in the given sources ----
 
 std::multiset<std::pair<unsigned, std::string>> expectationsOf(const std::string& path) {
   std::multiset<std::pair<unsigned, std::string>> expected;
@@ -1167,15 +1212,16 @@ std::multiset<std::pair<unsigned, std::string>> expectationsOf(const std::string
   if (!buffer) return expected;
   llvm::SmallVector<llvm::StringRef, 0> lines;
   (*buffer)->getBuffer().split(lines, '\n');
-  static const std::regex marker(R"(expect:\s*([a-z-]+(\s*,\s*[a-z-]+)*))");
+  static const std::regex marker(R"(expect(@\+([0-9]+))?:\s*([a-z-]+(\s*,\s*[a-z-]+)*))");
   static const std::regex rule(R"([a-z-]+)");
   for (unsigned i = 0; i < lines.size(); ++i) {
     const std::string line = lines[i].str();
     std::smatch match;
     if (!std::regex_search(line, match, marker)) continue;
-    const std::string rules = match[1];
+    const unsigned offset = match[2].matched ? static_cast<unsigned>(std::stoul(match[2].str())) : 0;
+    const std::string rules = match[3];
     for (auto it = std::sregex_iterator(rules.begin(), rules.end(), rule); it != std::sregex_iterator(); ++it) {
-      expected.insert({i + 1, it->str()});
+      expected.insert({i + 1 + offset, it->str()});
     }
   }
   return expected;
@@ -1184,7 +1230,7 @@ std::multiset<std::pair<unsigned, std::string>> expectationsOf(const std::string
 int usage(const char* message) {
   llvm::errs() << "async_owner_check: " << message
                << "\nusage: async_owner_check --build <folder> --root <checkout> [--jobs N] [--stats]"
-                  " [--select <folder>]... [--skip <folder>]... [--verify] [<source>...]\n";
+                  " [--select <folder>]... [--skip <folder>]... [--verify] [<source>... [-- <compiler flags>]]\n";
   return 2;
 }
 
@@ -1200,8 +1246,13 @@ int main(int argc, char** argv) {
   Config config;
   std::string build;
   std::string root;
+  std::optional<std::vector<std::string>> fixedCommand;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
+    if (argument == "--") {
+      fixedCommand.emplace(argv + i + 1, argv + argc);
+      break;
+    }
     auto value = [&]() -> std::string { return i + 1 < argc ? argv[++i] : std::string(); };
     if (argument == "--build") build = value();
     else if (argument == "--root") root = value();
@@ -1218,12 +1269,20 @@ int main(int argc, char** argv) {
   config.buildDir = folderPath(build);
   config.root = folderPath(root);
 
-  std::string error;
-  const auto database = tooling::JSONCompilationDatabase::loadFromFile(
-      config.buildDir + "compile_commands.json", error, tooling::JSONCommandLineSyntax::AutoDetect);
-  if (!database) {
-    llvm::errs() << "async_owner_check: " << error << " (configure the build folder first)\n";
-    return 2;
+  std::unique_ptr<tooling::CompilationDatabase> database;
+  if (fixedCommand) {
+    if (config.files.empty()) return usage("give the sources to read with the command after --");
+    llvm::SmallString<256> here;
+    llvm::sys::fs::current_path(here);
+    database = std::make_unique<tooling::FixedCompilationDatabase>(here, *fixedCommand);
+  } else {
+    std::string error;
+    database = tooling::JSONCompilationDatabase::loadFromFile(config.buildDir + "compile_commands.json", error,
+                                                              tooling::JSONCommandLineSyntax::AutoDetect);
+    if (!database) {
+      llvm::errs() << "async_owner_check: " << error << " (configure the build folder first)\n";
+      return 2;
+    }
   }
 
   std::vector<std::string> units;
