@@ -16,7 +16,8 @@
 // detail::guardSpawned (and the library and the providers detail::runDetached), and Lifetime::unowned() comes
 // with a comment "unowned: <reason>" on its line or the comment lines just above.
 //
-//   async_owner_check --build <build folder> --root <checkout> [--jobs N] [--select <folder>]... [--skip <folder>]...
+//   async_owner_check --build <build folder> --root <checkout> [--jobs N] [--cache <folder>]
+//                     [--select <folder>]... [--skip <folder>]...
 //   async_owner_check --build <build folder> --root <checkout> --verify <source>...
 //   async_owner_check --build <build folder> --root <checkout> <source>... -- <compiler flags>
 //
@@ -40,6 +41,7 @@
 #include <clang/Frontend/CompilerInstance.h>
 #include <clang/Frontend/FrontendAction.h>
 #include <clang/Frontend/FrontendActions.h>
+#include <clang/Frontend/Utils.h>
 #include <clang/Tooling/ArgumentsAdjusters.h>
 #include <clang/Tooling/CompilationDatabase.h>
 #include <clang/Tooling/JSONCompilationDatabase.h>
@@ -52,6 +54,7 @@
 #include <llvm/Support/Path.h>
 #include <llvm/Support/ThreadPool.h>
 #include <llvm/Support/VirtualFileSystem.h>
+#include <llvm/Support/xxhash.h>
 #include <llvm/Support/raw_ostream.h>
 
 #include <algorithm>
@@ -61,12 +64,14 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <string>
 #include <tuple>
+#include <utime.h>
 #include <utility>
 #include <vector>
 
@@ -1006,9 +1011,24 @@ class Consumer : public ASTConsumer {
   std::optional<Places> places_;
 };
 
+// Every file a unit's parse reads, the precompiled header's included.
+class InputCollector : public DependencyCollector {
+ public:
+  bool needSystemDependencies() override { return true; }
+  bool sawDependency(llvm::StringRef file, bool, bool, bool, bool missing) override {
+    return !missing && !file.empty() && !file.startswith("<");
+  }
+};
+
 class Action : public ASTFrontendAction {
  public:
-  Action(const Config& config, std::vector<Finding>& findings) : config_(config), findings_(findings) {}
+  Action(const Config& config, std::vector<Finding>& findings, std::shared_ptr<InputCollector> inputs)
+      : config_(config), findings_(findings), inputs_(std::move(inputs)) {}
+
+  bool BeginInvocation(CompilerInstance& compiler) override {
+    compiler.addDependencyCollector(inputs_);
+    return true;
+  }
 
   std::unique_ptr<ASTConsumer> CreateASTConsumer(CompilerInstance& compiler, llvm::StringRef) override {
     compiler.getFrontendOpts().SkipFunctionBodies = true;
@@ -1018,16 +1038,19 @@ class Action : public ASTFrontendAction {
  private:
   const Config& config_;
   std::vector<Finding>& findings_;
+  std::shared_ptr<InputCollector> inputs_;
 };
 
 class ActionFactory : public tooling::FrontendActionFactory {
  public:
-  ActionFactory(const Config& config, std::vector<Finding>& findings) : config_(config), findings_(findings) {}
-  std::unique_ptr<FrontendAction> create() override { return std::make_unique<Action>(config_, findings_); }
+  ActionFactory(const Config& config, std::vector<Finding>& findings, std::shared_ptr<InputCollector> inputs)
+      : config_(config), findings_(findings), inputs_(std::move(inputs)) {}
+  std::unique_ptr<FrontendAction> create() override { return std::make_unique<Action>(config_, findings_, inputs_); }
 
  private:
   const Config& config_;
   std::vector<Finding>& findings_;
+  std::shared_ptr<InputCollector> inputs_;
 };
 
 // Keeps the first errors of a unit.
@@ -1180,26 +1203,171 @@ PrecompiledHeaders precompileHeaders(const Config& config, const tooling::Compil
   return precompiled;
 }
 
+// The findings of units read before, kept while nothing the unit read has changed: an entry per unit and
+// command holds the content hash of every file its parse read (the system's and Qt's headers included) and
+// its findings. Paths in the checkout and the build folder are kept relative to them, so that a clone in
+// another folder (CI) finds the entries of the last one. An entry unused for a month goes.
+class ResultCache {
+ public:
+  ResultCache(const Config& config, std::string folder, const std::string& self) : config_(config), folder_(std::move(folder)) {
+    llvm::sys::fs::create_directories(folder_);
+    toolId_ = hashOf(self).value_or(0);
+  }
+
+  std::optional<std::vector<Finding>> lookup(const std::string& unit, const tooling::CompilationDatabase& database) {
+    const std::string entry = entryOf(unit, database);
+    auto buffer = llvm::MemoryBuffer::getFile(entry);
+    if (!buffer) return std::nullopt;
+    llvm::SmallVector<llvm::StringRef, 0> lines;
+    (*buffer)->getBuffer().split(lines, '\n', -1, false);
+    if (lines.empty() || lines[0] != kFormat) return std::nullopt;
+    std::vector<Finding> findings;
+    for (size_t i = 1; i < lines.size(); ++i) {
+      const auto [kind, rest] = lines[i].split(' ');
+      if (kind == "input") {
+        const auto [hash, path] = rest.split(' ');
+        const std::optional<uint64_t> current = hashOf(expand(path.str()));
+        if (!current || llvm::utohexstr(*current) != hash) return std::nullopt;
+      } else if (kind == "finding") {
+        llvm::SmallVector<llvm::StringRef, 5> fields;
+        rest.split(fields, '\t', 4, false);
+        if (fields.size() != 5) return std::nullopt;
+        Finding finding;
+        finding.file = fields[0].str();
+        finding.line = static_cast<unsigned>(std::stoul(fields[1].str()));
+        finding.column = static_cast<unsigned>(std::stoul(fields[2].str()));
+        finding.rule = fields[3].str();
+        finding.message = fields[4].str();
+        findings.push_back(std::move(finding));
+      } else {
+        return std::nullopt;
+      }
+    }
+    utime(entry.c_str(), nullptr);  // used now: kept another month
+    return findings;
+  }
+
+  void store(const std::string& unit, const tooling::CompilationDatabase& database, const std::vector<std::string>& inputs,
+             const std::vector<Finding>& findings) {
+    std::string text = std::string(kFormat) + "\n";
+    for (const std::string& input : inputs) {
+      const std::string path = absolutePath(input);
+      // clang's precompiled header names the folder of the clone it was made in; the files it was made of
+      // are inputs of the unit as well.
+      if (llvm::StringRef(path).endswith(".pch")) continue;
+      const std::optional<uint64_t> hash = hashOf(path);
+      if (!hash) return;
+      text += "input " + llvm::utohexstr(*hash) + " " + shorten(path) + "\n";
+    }
+    for (const Finding& finding : findings) {
+      text += "finding " + finding.file + "\t" + std::to_string(finding.line) + "\t" + std::to_string(finding.column) +
+              "\t" + finding.rule + "\t" + finding.message + "\n";
+    }
+    const std::string entry = entryOf(unit, database);
+    const std::string temporary = entry + ".tmp" + std::to_string(std::hash<std::thread::id>{}(std::this_thread::get_id()));
+    {
+      std::error_code error;
+      llvm::raw_fd_ostream out(temporary, error);
+      if (error) return;
+      out << text;
+    }
+    llvm::sys::fs::rename(temporary, entry);
+  }
+
+  void forgetOld() {
+    const auto limit = std::chrono::system_clock::now() - std::chrono::hours(24 * 30);
+    std::error_code error;
+    for (llvm::sys::fs::directory_iterator it(folder_, error), end; it != end && !error; it.increment(error)) {
+      llvm::sys::fs::file_status status;
+      if (!llvm::sys::fs::status(it->path(), status) && status.getLastModificationTime() < limit) {
+        llvm::sys::fs::remove(it->path());
+      }
+    }
+  }
+
+ private:
+  static constexpr const char* kFormat = "async_owner_check cache 1";
+
+  std::string entryOf(const std::string& unit, const tooling::CompilationDatabase& database) {
+    std::string key = llvm::utohexstr(toolId_) + "\n" + shorten(unit) + "\n";
+    for (const std::string& folder : config_.library) key += folder + "\n";
+    for (const tooling::CompileCommand& command : database.getCompileCommands(unit)) {
+      for (const std::string& argument : command.CommandLine) key += shortenAll(argument) + '\0';
+    }
+    return folder_ + "/" + llvm::utohexstr(llvm::xxHash64(key));
+  }
+
+  // A path relative to the checkout or the build folder, or as it is.
+  std::string shorten(const std::string& path) const {
+    if (startsWith(path, config_.buildDir)) return "@build/" + path.substr(config_.buildDir.size());
+    if (startsWith(path, config_.root)) return "@root/" + path.substr(config_.root.size());
+    return path;
+  }
+  std::string shortenAll(std::string text) const {
+    for (const auto& [folder, name] : {std::pair{config_.buildDir, "@build/"}, std::pair{config_.root, "@root/"}}) {
+      for (size_t at = text.find(folder); at != std::string::npos; at = text.find(folder, at + 1)) {
+        text.replace(at, folder.size(), name);
+      }
+    }
+    return text;
+  }
+  std::string expand(const std::string& path) const {
+    if (startsWith(path, "@build/")) return config_.buildDir + path.substr(7);
+    if (startsWith(path, "@root/")) return config_.root + path.substr(6);
+    return path;
+  }
+
+  std::optional<uint64_t> hashOf(const std::string& path) {
+    {
+      const std::lock_guard lock(mutex_);
+      if (auto found = hashes_.find(path); found != hashes_.end()) return found->second;
+    }
+    std::optional<uint64_t> hash;
+    if (auto buffer = llvm::MemoryBuffer::getFile(path, /*IsText=*/false, /*RequiresNullTerminator=*/false)) {
+      hash = llvm::xxHash64((*buffer)->getBuffer());
+    }
+    const std::lock_guard lock(mutex_);
+    hashes_[path] = hash;
+    return hash;
+  }
+
+  const Config& config_;
+  std::string folder_;
+  uint64_t toolId_ = 0;
+  std::mutex mutex_;
+  std::map<std::string, std::optional<uint64_t>> hashes_;
+};
+
 struct UnitResult {
   std::vector<Finding> findings;
   std::vector<std::string> errors;
   double seconds = 0;
+  bool cached = false;
 };
 
 UnitResult checkUnit(const Config& config, const tooling::CompilationDatabase& database, const PrecompiledHeaders& headers,
-                     const std::string& file) {
+                     ResultCache* cache, const std::string& file) {
   UnitResult result;
   const auto start = std::chrono::steady_clock::now();
+  if (cache) {
+    if (auto findings = cache->lookup(file, database)) {
+      result.findings = std::move(*findings);
+      result.cached = true;
+      return result;
+    }
+  }
   llvm::IntrusiveRefCntPtr<llvm::vfs::FileSystem> files(llvm::vfs::createPhysicalFileSystem().release());
   tooling::ClangTool tool(database, {file}, std::make_shared<PCHContainerOperations>(), files);
   tool.setRestoreWorkingDir(false);
   tool.appendArgumentsAdjuster(clangFlavour(&headers));
   ErrorCollector errors;
   tool.setDiagnosticConsumer(&errors);
-  ActionFactory factory(config, result.findings);
+  auto inputs = std::make_shared<InputCollector>();
+  ActionFactory factory(config, result.findings, inputs);
   const int status = tool.run(&factory);
   result.errors = errors.messages;
   if (status != 0 && result.errors.empty()) result.errors.push_back("clang could not parse the unit");
+  if (cache && result.errors.empty()) cache->store(file, database, inputs->getDependencies(), result.findings);
   result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   return result;
 }
@@ -1229,7 +1397,7 @@ std::multiset<std::pair<unsigned, std::string>> expectationsOf(const std::string
 
 int usage(const char* message) {
   llvm::errs() << "async_owner_check: " << message
-               << "\nusage: async_owner_check --build <folder> --root <checkout> [--jobs N] [--stats]"
+               << "\nusage: async_owner_check --build <folder> --root <checkout> [--jobs N] [--stats] [--cache <folder>]"
                   " [--select <folder>]... [--skip <folder>]... [--verify] [<source>... [-- <compiler flags>]]\n";
   return 2;
 }
@@ -1247,6 +1415,7 @@ int main(int argc, char** argv) {
   std::string build;
   std::string root;
   std::optional<std::vector<std::string>> fixedCommand;
+  std::string cacheFolder;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
     if (argument == "--") {
@@ -1262,6 +1431,7 @@ int main(int argc, char** argv) {
     else if (argument == "--library") config.library.push_back(value());
     else if (argument == "--verify") config.verify = true;
     else if (argument == "--stats") config.stats = true;
+    else if (argument == "--cache") cacheFolder = value();
     else if (!argument.empty() && argument[0] == '-') return usage(("unknown option " + argument).c_str());
     else config.files.push_back(argument);
   }
@@ -1319,6 +1489,10 @@ int main(int argc, char** argv) {
   }
 
   const auto start = std::chrono::steady_clock::now();
+  std::optional<ResultCache> cache;
+  if (!cacheFolder.empty()) {
+    cache.emplace(config, absolutePath(cacheFolder), llvm::sys::fs::getMainExecutable(argv[0], reinterpret_cast<void*>(&usage)));
+  }
   const PrecompiledHeaders headers = precompileHeaders(config, *database, units);
   if (config.stats) {
     llvm::errs() << llvm::format("%6.2f s  ", std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count())
@@ -1328,14 +1502,16 @@ int main(int argc, char** argv) {
   {
     llvm::ThreadPool pool(llvm::hardware_concurrency(config.jobs));
     for (size_t i = 0; i < units.size(); ++i) {
-      pool.async([&, i] { results[i] = checkUnit(config, *database, headers, units[i]); });
+      pool.async([&, i] { results[i] = checkUnit(config, *database, headers, cache ? &*cache : nullptr, units[i]); });
     }
     pool.wait();
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
+  if (cache) cache->forgetOld();
   int status = 0;
   std::set<Finding> findings;
+  size_t cached = 0;
   for (size_t i = 0; i < units.size(); ++i) {
     if (!results[i].errors.empty()) {
       llvm::errs() << "async_owner_check: " << units[i] << " does not parse with clang:\n";
@@ -1343,7 +1519,8 @@ int main(int argc, char** argv) {
       status = 2;
     }
     findings.insert(results[i].findings.begin(), results[i].findings.end());
-    if (config.stats) llvm::errs() << llvm::format("%6.2f s  ", results[i].seconds) << units[i] << "\n";
+    if (results[i].cached) ++cached;
+    if (config.stats) llvm::errs() << llvm::format("%6.2f s  ", results[i].seconds) << units[i] << (results[i].cached ? " (cached)" : "") << "\n";
   }
 
   if (config.verify) {
@@ -1383,6 +1560,6 @@ int main(int argc, char** argv) {
     }
     if (!findings.empty() && status == 0) status = 1;
   }
-  if (config.stats) llvm::errs() << llvm::format("%zu units in %.1f s\n", units.size(), seconds);
+  if (config.stats) llvm::errs() << llvm::format("%zu units (%zu from the cache) in %.1f s\n", units.size(), cached, seconds);
   return status;
 }
