@@ -75,6 +75,9 @@
 #include <utility>
 #include <vector>
 
+#ifndef ASYNC_OWNER_CHECK_SOURCE_HASH
+#error "ASYNC_OWNER_CHECK_SOURCE_HASH identifies this source, for the findings kept from one run to the next"
+#endif
 #ifndef ASYNC_OWNER_CHECK_RESOURCE_DIR
 #error "ASYNC_OWNER_CHECK_RESOURCE_DIR names clang's resource folder (its own headers)"
 #endif
@@ -1209,9 +1212,8 @@ PrecompiledHeaders precompileHeaders(const Config& config, const tooling::Compil
 // another folder (CI) finds the entries of the last one. An entry unused for a month goes.
 class ResultCache {
  public:
-  ResultCache(const Config& config, std::string folder, const std::string& self) : config_(config), folder_(std::move(folder)) {
+  ResultCache(const Config& config, std::string folder) : config_(config), folder_(std::move(folder)) {
     llvm::sys::fs::create_directories(folder_);
-    toolId_ = hashOf(self).value_or(0);
   }
 
   std::optional<std::vector<Finding>> lookup(const std::string& unit, const tooling::CompilationDatabase& database) {
@@ -1289,7 +1291,7 @@ class ResultCache {
   static constexpr const char* kFormat = "async_owner_check cache 1";
 
   std::string entryOf(const std::string& unit, const tooling::CompilationDatabase& database) {
-    std::string key = llvm::utohexstr(toolId_) + "\n" + shorten(unit) + "\n";
+    std::string key = std::string(ASYNC_OWNER_CHECK_SOURCE_HASH) + "\n" + getClangFullVersion() + "\n" + shorten(unit) + "\n";
     for (const std::string& folder : config_.library) key += folder + "\n";
     for (const tooling::CompileCommand& command : database.getCompileCommands(unit)) {
       for (const std::string& argument : command.CommandLine) key += shortenAll(argument) + '\0';
@@ -1324,7 +1326,9 @@ class ResultCache {
     }
     std::optional<uint64_t> hash;
     if (auto buffer = llvm::MemoryBuffer::getFile(path, /*IsText=*/false, /*RequiresNullTerminator=*/false)) {
-      hash = llvm::xxHash64((*buffer)->getBuffer());
+      // A file of the checkout or the build folder may name either (the precompiled header's list does).
+      hash = shorten(path) != path ? llvm::xxHash64(shortenAll((*buffer)->getBuffer().str()))
+                                   : llvm::xxHash64((*buffer)->getBuffer());
     }
     const std::lock_guard lock(mutex_);
     hashes_[path] = hash;
@@ -1333,7 +1337,6 @@ class ResultCache {
 
   const Config& config_;
   std::string folder_;
-  uint64_t toolId_ = 0;
   std::mutex mutex_;
   std::map<std::string, std::optional<uint64_t>> hashes_;
 };
@@ -1491,7 +1494,7 @@ int main(int argc, char** argv) {
   const auto start = std::chrono::steady_clock::now();
   std::optional<ResultCache> cache;
   if (!cacheFolder.empty()) {
-    cache.emplace(config, absolutePath(cacheFolder), llvm::sys::fs::getMainExecutable(argv[0], reinterpret_cast<void*>(&usage)));
+    cache.emplace(config, absolutePath(cacheFolder));
   }
   const PrecompiledHeaders headers = precompileHeaders(config, *database, units);
   if (config.stats) {
