@@ -432,6 +432,29 @@ class UnitCheck : public RecursiveASTVisitor<UnitCheck> {
     return true;
   }
 
+  // A slot or invokable is called by name (a string connection, QMetaObject::invokeMethod, moc's own code),
+  // which drops what it returns.
+  bool VisitCXXRecordDecl(CXXRecordDecl* record) {
+    if (!record->isThisDeclarationADefinition() || places_.areaOf(record) != Area::Checked) return true;
+    bool slots = false;
+    for (Decl* member : record->decls()) {
+      if (const auto* access = dyn_cast<AccessSpecDecl>(member)) {
+        slots = annotated(access, "qt_slot");
+        continue;
+      }
+      const FunctionDecl* function = member->getAsFunction();
+      if (!TypeReader::returnsTask(function)) continue;
+      if (slots || annotated(function, "qt_slot") || annotated(function, "qt_invokable") ||
+          annotated(function, "qt_scriptable")) {
+        report(function->getLocation(), "task-callable",
+               "coroutine " + nameOf(function) +
+                   " is a slot or invokable: Qt calls it by name and drops its task; make it a plain function "
+                   "that starts the work with spawn");
+      }
+    }
+    return true;
+  }
+
   bool VisitCallExpr(CallExpr* call) {
     if (places_.areaOf(call->getBeginLoc()) != Area::Checked) return true;
     const QualType type = call->getType();
@@ -946,6 +969,13 @@ class UnitCheck : public RecursiveASTVisitor<UnitCheck> {
     }
   }
 
+  static bool annotated(const Decl* decl, llvm::StringRef annotation) {
+    for (const auto* attribute : decl->specific_attrs<AnnotateAttr>()) {
+      if (attribute->getAnnotation() == annotation) return true;
+    }
+    return false;
+  }
+
   // --- findings -------------------------------------------------------------------------------------------
 
   static SourceLocation locationOf(const DynTypedNode& node) {
@@ -1110,6 +1140,9 @@ tooling::ArgumentsAdjuster clangFlavour(const PrecompiledHeaders* headers) {
       }
       result.push_back(argument);
     }
+    // Qt's slot and invokable markers, which expand to nothing for a compiler, become annotations.
+    result.push_back("-DQT_ANNOTATE_ACCESS_SPECIFIER(x)=__attribute__((annotate(#x)))");
+    result.push_back("-DQT_ANNOTATE_FUNCTION(x)=__attribute__((annotate(#x)))");
     result.push_back("-w");
     result.push_back("-ferror-limit=5");
     return result;
@@ -1143,9 +1176,9 @@ class PrecompileFactory : public tooling::FrontendActionFactory {
 // Most of a unit's parse goes to the header every unit of the build force-includes (Qt's core, the JSON
 // library, the standard library). It is precompiled for clang from the command that precompiles it for the
 // build (the entry "<header>.cxx", compiled as a header), and every unit reads that instead. The result is
-// kept in the build folder and used again while the header's command, the headers of the program it names,
-// GCC's own precompiled form of it (which the build remakes when any system header changes) and clang are
-// the same.
+// kept in the build folder and used again while this tool, clang, the header's command, the headers of the
+// program it names and GCC's own precompiled form of it (which the build remakes when any system header
+// changes) are the same.
 PrecompiledHeaders precompileHeaders(const Config& config, const tooling::CompilationDatabase& database,
                             const std::vector<std::string>& units) {
   std::set<std::string> headers;
@@ -1165,7 +1198,7 @@ PrecompiledHeaders precompileHeaders(const Config& config, const tooling::Compil
     const std::string source = header + ".cxx";
     const std::vector<tooling::CompileCommand> commands = database.getCompileCommands(source);
     if (commands.empty()) continue;
-    std::string key = getClangFullVersion() + "\n" + header + "\n";
+    std::string key = std::string(ASYNC_OWNER_CHECK_SOURCE_HASH) + "\n" + getClangFullVersion() + "\n" + header + "\n";
     for (const std::string& argument : commands.front().CommandLine) key += argument + " ";
     auto stamp = [&key](const std::string& path) {
       llvm::sys::fs::file_status status;

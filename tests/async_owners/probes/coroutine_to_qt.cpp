@@ -19,7 +19,13 @@ class Screen : public QObject {
     timer->callOnTimeout(panel, &Panel::save);                                                // expect: task-callable
     QMetaObject::invokeMethod(this, onTick, Qt::QueuedConnection);                            // expect: task-callable
     const std::function<void()> later = onTick;                                               // expect: task-callable
+    std::function<QCoro::Task<>()> stored = onTick;
+    connect(timer, &QTimer::timeout, this, stored);                                           // expect: task-callable
+    connect(timer, &QTimer::timeout, this, onSave_);                                          // expect: task-callable
   }
+
+ private:
+  std::function<QCoro::Task<>()> onSave_;
 };
 
 // A template that hands on whatever it is given is checked where it is instantiated.
