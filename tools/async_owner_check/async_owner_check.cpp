@@ -49,13 +49,14 @@
 #include <llvm/ADT/DenseMap.h>
 #include <llvm/ADT/SmallString.h>
 #include <llvm/Support/FileSystem.h>
-#include <llvm/Support/MemoryBuffer.h>
 #include <llvm/Support/Format.h>
+#include <llvm/Support/MemoryBuffer.h>
 #include <llvm/Support/Path.h>
 #include <llvm/Support/ThreadPool.h>
 #include <llvm/Support/VirtualFileSystem.h>
-#include <llvm/Support/xxhash.h>
 #include <llvm/Support/raw_ostream.h>
+#include <llvm/Support/xxhash.h>
+#include <utime.h>
 
 #include <algorithm>
 #include <cctype>
@@ -64,14 +65,13 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <tuple>
-#include <utime.h>
 #include <utility>
 #include <vector>
 
@@ -194,10 +194,13 @@ class TypeReader {
   }
 
   bool compute(QualType type, bool callable, int depth) {
-    if (const auto* reference = type->getAs<ReferenceType>()) return holds(reference->getPointeeType(), callable, depth + 1);
+    if (const auto* reference = type->getAs<ReferenceType>())
+      return holds(reference->getPointeeType(), callable, depth + 1);
     if (const auto* pointer = type->getAs<PointerType>()) return holds(pointer->getPointeeType(), callable, depth + 1);
-    if (const auto* member = type->getAs<MemberPointerType>()) return holds(member->getPointeeType(), callable, depth + 1);
-    if (const auto* array = dyn_cast<ArrayType>(type.getTypePtr())) return holds(array->getElementType(), callable, depth + 1);
+    if (const auto* member = type->getAs<MemberPointerType>())
+      return holds(member->getPointeeType(), callable, depth + 1);
+    if (const auto* array = dyn_cast<ArrayType>(type.getTypePtr()))
+      return holds(array->getElementType(), callable, depth + 1);
     if (const auto* function = type->getAs<FunctionProtoType>()) {
       if (!callable) return false;
       // std::bind keeps its callable as the result of a function type: F(Args...).
@@ -218,7 +221,8 @@ class TypeReader {
     }
     if (const auto* specialization = dyn_cast<ClassTemplateSpecializationDecl>(record)) {
       for (const TemplateArgument& argument : specialization->getTemplateArgs().asArray()) {
-        if (argument.getKind() == TemplateArgument::Type && holds(argument.getAsType(), callable, depth + 1)) return true;
+        if (argument.getKind() == TemplateArgument::Type && holds(argument.getAsType(), callable, depth + 1))
+          return true;
         if (argument.getKind() == TemplateArgument::Pack) {
           for (const TemplateArgument& inner : argument.pack_elements()) {
             if (inner.getKind() == TemplateArgument::Type && holds(inner.getAsType(), callable, depth + 1)) return true;
@@ -264,9 +268,7 @@ class Places {
     return entryOf(file).relative;
   }
 
-  bool inFolder(SourceLocation location, const std::string& folder) {
-    return startsWith(fileOf(location), folder);
-  }
+  bool inFolder(SourceLocation location, const std::string& folder) { return startsWith(fileOf(location), folder); }
 
  private:
   struct Entry {
@@ -306,8 +308,8 @@ enum class Fate { Consumed, Neutral, Dropped };
 
 struct Outcome {
   Fate fate = Fate::Neutral;
-  std::string why;           // for Dropped
-  SourceLocation where;      // for Dropped: the expression handed over
+  std::string why;       // for Dropped
+  SourceLocation where;  // for Dropped: the expression handed over
 };
 
 Outcome consumed() { return {Fate::Consumed, {}, {}}; }
@@ -337,21 +339,21 @@ bool isStdFunction(const FunctionDecl* function, std::initializer_list<llvm::Str
 }
 
 // Calls that only pass their argument on: a task or callable given to one is where the call's result goes.
-bool isForwarding(const FunctionDecl* function) {
-  return isStdFunction(function, {"move", "forward", "as_const"});
-}
+bool isForwarding(const FunctionDecl* function) { return isStdFunction(function, {"move", "forward", "as_const"}); }
 bool isAwaitTransform(const FunctionDecl* function) {
   return function && function->getIdentifier() && function->getName() == "await_transform";
 }
 bool isCallableWrapper(const FunctionDecl* function) {
-  return isStdFunction(function, {"move", "forward", "as_const", "bind", "bind_front", "bind_back", "ref", "cref",
-                                  "mem_fn", "not_fn"});
+  return isStdFunction(
+      function, {"move", "forward", "as_const", "bind", "bind_front", "bind_back", "ref", "cref", "mem_fn", "not_fn"});
 }
 
 class UnitCheck : public RecursiveASTVisitor<UnitCheck> {
  public:
   UnitCheck(const Config& config, ASTContext& context, std::vector<Finding>& findings)
-      : config_(config), context_(context), sources_(context.getSourceManager()), places_(config, sources_),
+      : context_(context),
+        sources_(context.getSourceManager()),
+        places_(config, sources_),
         findings_(findings) {}
 
   bool shouldVisitTemplateInstantiations() const { return true; }
@@ -594,8 +596,9 @@ class UnitCheck : public RecursiveASTVisitor<UnitCheck> {
           for (unsigned i = 0; i < call->getNumArgs(); ++i) {
             if (call->getArg(i) == child) {
               const FunctionDecl* callee = call->getDirectCallee();
-              return callee && places_.areaOf(callee->getTemplateInstantiationPattern() ? callee->getTemplateInstantiationPattern()
-                                                                                         : callee) == Area::Library;
+              return callee && places_.areaOf(callee->getTemplateInstantiationPattern()
+                                                  ? callee->getTemplateInstantiationPattern()
+                                                  : callee) == Area::Library;
             }
           }
         }
@@ -608,7 +611,8 @@ class UnitCheck : public RecursiveASTVisitor<UnitCheck> {
         for (const DynTypedNode& statement : context_.getParents(*variable)) {
           for (const DynTypedNode& loop : context_.getParents(statement)) {
             if (const auto* forRange = loop.get<CXXForRangeStmt>()) {
-              return forRange->getRangeStmt() == statement.get<Stmt>() && isTask(forRange->getLoopVariable()->getType());
+              return forRange->getRangeStmt() == statement.get<Stmt>() &&
+                     isTask(forRange->getLoopVariable()->getType());
             }
           }
         }
@@ -686,7 +690,8 @@ class UnitCheck : public RecursiveASTVisitor<UnitCheck> {
         return up(*expr);
       }
       if (const auto* binary = dyn_cast<BinaryOperator>(expr)) {
-        if (binary->getOpcode() == BO_Comma) return binary->getLHS() == child ? lost("discarded by a comma") : up(*expr);
+        if (binary->getOpcode() == BO_Comma)
+          return binary->getLHS() == child ? lost("discarded by a comma") : up(*expr);
         if (binary->isAssignmentOp()) return binary->getRHS() == child ? assignedTask(binary->getLHS(), at) : neutral();
         return lost("used in an expression");
       }
@@ -699,7 +704,9 @@ class UnitCheck : public RecursiveASTVisitor<UnitCheck> {
           }
           return up(*expr);
         }
-        if (made) return dropped("dropped after its " + (method ? method->getNameAsString() : std::string("member")) + " is read", at);
+        if (made)
+          return dropped(
+              "dropped after its " + (method ? method->getNameAsString() : std::string("member")) + " is read", at);
         return neutral();
       }
       if (const auto* operatorCall = dyn_cast<CXXOperatorCallExpr>(expr)) {
@@ -750,7 +757,8 @@ class UnitCheck : public RecursiveASTVisitor<UnitCheck> {
       return dropped("assigned to " + nameOf(reference->getDecl()), at);
     }
     if (const auto* member = dyn_cast<MemberExpr>(stripped)) {
-      if (const auto* field = dyn_cast<FieldDecl>(member->getMemberDecl()); field && types_.holdsTask(field->getType())) {
+      if (const auto* field = dyn_cast<FieldDecl>(member->getMemberDecl());
+          field && types_.holdsTask(field->getType())) {
         return consumed();  // the member is reported
       }
       return dropped("assigned to " + nameOf(member->getMemberDecl()), at);
@@ -844,8 +852,8 @@ class UnitCheck : public RecursiveASTVisitor<UnitCheck> {
         for (unsigned i = 0; i < construct->getNumArgs(); ++i) {
           if (construct->getArg(i) != child) continue;
           if (places_.areaOf(construct->getConstructor()) == Area::Outside) {
-            return dropped("turned into a " + construct->getType().getAsString() + ", which drops the task its call makes",
-                           at);
+            return dropped(
+                "turned into a " + construct->getType().getAsString() + ", which drops the task its call makes", at);
           }
           return passedTo(construct->getConstructor(), i, at, true);
         }
@@ -943,7 +951,8 @@ class UnitCheck : public RecursiveASTVisitor<UnitCheck> {
     // The comment of the call's line, then the comment block above, nearest first.
     std::vector<std::string> block;
     const llvm::StringRef own = lines[line - 1];
-    if (const size_t slash = own.find("//"); slash != llvm::StringRef::npos) block.push_back(own.substr(slash + 2).str());
+    if (const size_t slash = own.find("//"); slash != llvm::StringRef::npos)
+      block.push_back(own.substr(slash + 2).str());
     for (unsigned above = line - 1; above >= 1; --above) {
       const llvm::StringRef candidate = lines[above - 1].trim();
       if (!candidate.startswith("//")) break;
@@ -956,14 +965,15 @@ class UnitCheck : public RecursiveASTVisitor<UnitCheck> {
     int words = 0;
     std::istringstream stream(reason);
     for (std::string word; stream >> word;) {
-      if (std::count_if(word.begin(), word.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); }) >= 2) {
+      if (std::count_if(word.begin(), word.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); }) >=
+          2) {
         ++words;
       }
     }
     if (marker == std::string::npos) {
       report(location, "unowned-reason",
              "work without an owner: give it one, or say why with a comment 'unowned: <reason>' on its line or "
-             "the one before");
+             "in the comment lines right above");
     } else if (words < 3) {
       report(location, "unowned-reason", "the 'unowned:' comment gives no reason: say why nothing owns this work");
     }
@@ -1005,7 +1015,6 @@ class UnitCheck : public RecursiveASTVisitor<UnitCheck> {
     findings_.push_back(std::move(finding));
   }
 
-  const Config& config_;
   ASTContext& context_;
   const SourceManager& sources_;
   Places places_;
@@ -1097,7 +1106,8 @@ class ErrorCollector : public DiagnosticConsumer {
     std::string where;
     if (info.hasSourceManager() && info.getLocation().isValid()) {
       const PresumedLoc presumed = info.getSourceManager().getPresumedLoc(info.getLocation());
-      if (presumed.isValid()) where = std::string(presumed.getFilename()) + ":" + std::to_string(presumed.getLine()) + ": ";
+      if (presumed.isValid())
+        where = std::string(presumed.getFilename()) + ":" + std::to_string(presumed.getLine()) + ": ";
     }
     messages.push_back(where + std::string(text));
   }
@@ -1180,7 +1190,7 @@ class PrecompileFactory : public tooling::FrontendActionFactory {
 // program it names and GCC's own precompiled form of it (which the build remakes when any system header
 // changes) are the same.
 PrecompiledHeaders precompileHeaders(const Config& config, const tooling::CompilationDatabase& database,
-                            const std::vector<std::string>& units) {
+                                     const std::vector<std::string>& units) {
   std::set<std::string> headers;
   for (const std::string& unit : units) {
     for (const tooling::CompileCommand& command : database.getCompileCommands(unit)) {
@@ -1282,8 +1292,8 @@ class ResultCache {
     return findings;
   }
 
-  void store(const std::string& unit, const tooling::CompilationDatabase& database, const std::vector<std::string>& inputs,
-             const std::vector<Finding>& findings) {
+  void store(const std::string& unit, const tooling::CompilationDatabase& database,
+             const std::vector<std::string>& inputs, const std::vector<Finding>& findings) {
     std::string text = std::string(kFormat) + "\n";
     for (const std::string& input : inputs) {
       const std::string path = absolutePath(input);
@@ -1299,7 +1309,8 @@ class ResultCache {
               "\t" + finding.rule + "\t" + finding.message + "\n";
     }
     const std::string entry = entryOf(unit, database);
-    const std::string temporary = entry + ".tmp" + std::to_string(std::hash<std::thread::id>{}(std::this_thread::get_id()));
+    const std::string temporary =
+        entry + ".tmp" + std::to_string(std::hash<std::thread::id>{}(std::this_thread::get_id()));
     {
       std::error_code error;
       llvm::raw_fd_ostream out(temporary, error);
@@ -1324,7 +1335,8 @@ class ResultCache {
   static constexpr const char* kFormat = "async_owner_check cache 1";
 
   std::string entryOf(const std::string& unit, const tooling::CompilationDatabase& database) {
-    std::string key = std::string(ASYNC_OWNER_CHECK_SOURCE_HASH) + "\n" + getClangFullVersion() + "\n" + shorten(unit) + "\n";
+    std::string key =
+        std::string(ASYNC_OWNER_CHECK_SOURCE_HASH) + "\n" + getClangFullVersion() + "\n" + shorten(unit) + "\n";
     for (const std::string& folder : config_.library) key += folder + "\n";
     for (const tooling::CompileCommand& command : database.getCompileCommands(unit)) {
       for (const std::string& argument : command.CommandLine) key += shortenAll(argument) + '\0';
@@ -1381,8 +1393,8 @@ struct UnitResult {
   bool cached = false;
 };
 
-UnitResult checkUnit(const Config& config, const tooling::CompilationDatabase& database, const PrecompiledHeaders& headers,
-                     ResultCache* cache, const std::string& file) {
+UnitResult checkUnit(const Config& config, const tooling::CompilationDatabase& database,
+                     const PrecompiledHeaders& headers, ResultCache* cache, const std::string& file) {
   UnitResult result;
   const auto start = std::chrono::steady_clock::now();
   if (cache) {
@@ -1432,9 +1444,10 @@ std::multiset<std::pair<unsigned, std::string>> expectationsOf(const std::string
 }
 
 int usage(const char* message) {
-  llvm::errs() << "async_owner_check: " << message
-               << "\nusage: async_owner_check --build <folder> --root <checkout> [--jobs N] [--stats] [--cache <folder>]"
-                  " [--select <folder>]... [--skip <folder>]... [--verify] [<source>... [-- <compiler flags>]]\n";
+  llvm::errs()
+      << "async_owner_check: " << message
+      << "\nusage: async_owner_check --build <folder> --root <checkout> [--jobs N] [--stats] [--cache <folder>]"
+         " [--select <folder>]... [--skip <folder>]... [--verify] [<source>... [-- <compiler flags>]]\n";
   return 2;
 }
 
@@ -1459,17 +1472,28 @@ int main(int argc, char** argv) {
       break;
     }
     auto value = [&]() -> std::string { return i + 1 < argc ? argv[++i] : std::string(); };
-    if (argument == "--build") build = value();
-    else if (argument == "--root") root = value();
-    else if (argument == "--jobs") config.jobs = static_cast<unsigned>(std::atoi(value().c_str()));
-    else if (argument == "--select") config.select.push_back(value());
-    else if (argument == "--skip") config.skip.push_back(value());
-    else if (argument == "--library") config.library.push_back(value());
-    else if (argument == "--verify") config.verify = true;
-    else if (argument == "--stats") config.stats = true;
-    else if (argument == "--cache") cacheFolder = value();
-    else if (!argument.empty() && argument[0] == '-') return usage(("unknown option " + argument).c_str());
-    else config.files.push_back(argument);
+    if (argument == "--build")
+      build = value();
+    else if (argument == "--root")
+      root = value();
+    else if (argument == "--jobs")
+      config.jobs = static_cast<unsigned>(std::atoi(value().c_str()));
+    else if (argument == "--select")
+      config.select.push_back(value());
+    else if (argument == "--skip")
+      config.skip.push_back(value());
+    else if (argument == "--library")
+      config.library.push_back(value());
+    else if (argument == "--verify")
+      config.verify = true;
+    else if (argument == "--stats")
+      config.stats = true;
+    else if (argument == "--cache")
+      cacheFolder = value();
+    else if (!argument.empty() && argument[0] == '-')
+      return usage(("unknown option " + argument).c_str());
+    else
+      config.files.push_back(argument);
   }
   if (build.empty() || root.empty()) return usage("--build and --root are required");
   config.buildDir = folderPath(build);
@@ -1496,7 +1520,8 @@ int main(int argc, char** argv) {
     for (const std::string& file : config.files) {
       const std::string path = absolutePath(file);
       if (database->getCompileCommands(path).empty()) {
-        llvm::errs() << "async_owner_check: " << file << " has no command in " << config.buildDir << "compile_commands.json\n";
+        llvm::errs() << "async_owner_check: " << file << " has no command in " << config.buildDir
+                     << "compile_commands.json\n";
         return 2;
       }
       units.push_back(path);
@@ -1507,9 +1532,12 @@ int main(int argc, char** argv) {
       const std::string path = absolutePath(file);
       if (path.find("_autogen/") != std::string::npos) continue;
       std::string relative;
-      if (startsWith(path, config.buildDir)) relative = path.substr(config.buildDir.size());
-      else if (startsWith(path, config.root)) relative = path.substr(config.root.size());
-      else continue;
+      if (startsWith(path, config.buildDir))
+        relative = path.substr(config.buildDir.size());
+      else if (startsWith(path, config.root))
+        relative = path.substr(config.root.size());
+      else
+        continue;
       const bool selected = std::any_of(config.select.begin(), config.select.end(),
                                         [&](const std::string& folder) { return startsWith(relative, folder); });
       const bool skipped = std::any_of(config.skip.begin(), config.skip.end(),
@@ -1531,7 +1559,8 @@ int main(int argc, char** argv) {
   }
   const PrecompiledHeaders headers = precompileHeaders(config, *database, units);
   if (config.stats) {
-    llvm::errs() << llvm::format("%6.2f s  ", std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count())
+    llvm::errs() << llvm::format("%6.2f s  ",
+                                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count())
                  << headers.size() << " precompiled header(s)\n";
   }
   std::vector<UnitResult> results(units.size());
@@ -1556,7 +1585,9 @@ int main(int argc, char** argv) {
     }
     findings.insert(results[i].findings.begin(), results[i].findings.end());
     if (results[i].cached) ++cached;
-    if (config.stats) llvm::errs() << llvm::format("%6.2f s  ", results[i].seconds) << units[i] << (results[i].cached ? " (cached)" : "") << "\n";
+    if (config.stats)
+      llvm::errs() << llvm::format("%6.2f s  ", results[i].seconds) << units[i]
+                   << (results[i].cached ? " (cached)" : "") << "\n";
   }
 
   if (config.verify) {
@@ -1596,6 +1627,7 @@ int main(int argc, char** argv) {
     }
     if (!findings.empty() && status == 0) status = 1;
   }
-  if (config.stats) llvm::errs() << llvm::format("%zu units (%zu from the cache) in %.1f s\n", units.size(), cached, seconds);
+  if (config.stats)
+    llvm::errs() << llvm::format("%zu units (%zu from the cache) in %.1f s\n", units.size(), cached, seconds);
   return status;
 }
