@@ -17,7 +17,7 @@
 // with a comment "unowned: <reason>" on its line or the comment lines just above.
 //
 //   async_owner_check --build <build folder> --root <checkout> [--jobs N] [--cache <folder>]
-//                     [--select <folder>]... [--skip <folder>]...
+//                     [--prelude <header>]... [--select <folder>]... [--skip <folder>]...
 //   async_owner_check --build <build folder> --root <checkout> --verify <source>...
 //   async_owner_check --build <build folder> --root <checkout> <source>... -- <compiler flags>
 //
@@ -96,13 +96,14 @@ enum class Area {
 struct Config {
   std::string root;      // absolute, ends with '/'
   std::string buildDir;  // absolute, ends with '/'
-  std::vector<std::string> library{"src/platform/async/"};
+  std::vector<std::string> library{"src/platform/async/"};  // trusted: the async library itself
   unsigned jobs = 0;
   bool verify = false;
   bool stats = false;
   std::vector<std::string> select;
   std::vector<std::string> skip;
   std::vector<std::string> files;
+  std::vector<std::string> prelude;  // headers precompiled with the build's force-included one
 };
 
 // Functions of the library's detail namespace, and where else they may be named.
@@ -1188,15 +1189,21 @@ class PrecompileFactory : public tooling::FrontendActionFactory {
 // build (the entry "<header>.cxx", compiled as a header), and every unit reads that instead. The result is
 // kept in the build folder and used again while this tool, clang, the header's command, the headers of the
 // program it names and GCC's own precompiled form of it (which the build remakes when any system header
-// changes) are the same.
+// changes) are the same. The system headers most units include besides (`--prelude`: Qt's widgets) go into it
+// as well, found in the system folders the units name.
 PrecompiledHeaders precompileHeaders(const Config& config, const tooling::CompilationDatabase& database,
                                      const std::vector<std::string>& units) {
   std::set<std::string> headers;
+  std::vector<std::string> systemFolders;
   for (const std::string& unit : units) {
     for (const tooling::CompileCommand& command : database.getCompileCommands(unit)) {
       for (size_t i = 0; i + 1 < command.CommandLine.size(); ++i) {
-        if (command.CommandLine[i] == "-include" && llvm::StringRef(command.CommandLine[i + 1]).endswith(".hxx")) {
-          headers.insert(command.CommandLine[i + 1]);
+        const std::string& argument = command.CommandLine[i];
+        const std::string& next = command.CommandLine[i + 1];
+        if (argument == "-include" && llvm::StringRef(next).endswith(".hxx")) headers.insert(next);
+        if (argument == "-isystem" &&
+            std::find(systemFolders.begin(), systemFolders.end(), next) == systemFolders.end()) {
+          systemFolders.push_back(next);
         }
       }
     }
@@ -1208,8 +1215,23 @@ PrecompiledHeaders precompileHeaders(const Config& config, const tooling::Compil
     const std::string source = header + ".cxx";
     const std::vector<tooling::CompileCommand> commands = database.getCompileCommands(source);
     if (commands.empty()) continue;
+    const std::string prefix = std::to_string(std::hash<std::string>{}(header)) + "-";
+    std::string preludeText;
+    for (const std::string& name : config.prelude) preludeText += "#include <" + name + ">\n";
+    const std::string prelude = folder + "/" + prefix + "prelude.h";
+    if (!preludeText.empty()) {
+      // Written only when it changes: the precompiled header holds its time.
+      auto current = llvm::MemoryBuffer::getFile(prelude);
+      if (!current || (*current)->getBuffer() != preludeText) {
+        std::error_code error;
+        llvm::raw_fd_ostream out(prelude, error);
+        if (!error) out << preludeText;
+      }
+    }
     std::string key = std::string(ASYNC_OWNER_CHECK_SOURCE_HASH) + "\n" + getClangFullVersion() + "\n" + header + "\n";
     for (const std::string& argument : commands.front().CommandLine) key += argument + " ";
+    key += "\n" + preludeText;
+    for (const std::string& systemFolder : systemFolders) key += systemFolder + "\n";
     auto stamp = [&key](const std::string& path) {
       llvm::sys::fs::file_status status;
       if (llvm::sys::fs::status(path, status)) return;
@@ -1224,9 +1246,10 @@ PrecompiledHeaders precompileHeaders(const Config& config, const tooling::Compil
         stamp((*it)[1].str());
       }
     }
-    const std::string prefix = std::to_string(std::hash<std::string>{}(header)) + "-";
+    if (!preludeText.empty()) stamp(prelude);
     const std::string output = folder + "/" + prefix + std::to_string(std::hash<std::string>{}(key)) + ".pch";
     if (llvm::sys::fs::exists(output)) {
+      utime(output.c_str(), nullptr);  // in use
       precompiled[header] = output;
       continue;
     }
@@ -1234,16 +1257,27 @@ PrecompiledHeaders precompileHeaders(const Config& config, const tooling::Compil
     tooling::ClangTool tool(database, {source}, std::make_shared<PCHContainerOperations>(), files);
     tool.setRestoreWorkingDir(false);
     tool.appendArgumentsAdjuster(clangFlavour(nullptr));
+    if (!preludeText.empty()) {
+      tooling::CommandLineArguments extra;
+      for (const std::string& systemFolder : systemFolders) extra.insert(extra.end(), {"-isystem", systemFolder});
+      extra.insert(extra.end(), {"-Xclang", "-include", "-Xclang", prelude});
+      tool.appendArgumentsAdjuster(tooling::getInsertArgumentAdjuster(extra, tooling::ArgumentInsertPosition::END));
+    }
     IgnoringDiagConsumer quiet;
     tool.setDiagnosticConsumer(&quiet);
     PrecompileFactory factory(output);
     if (tool.run(&factory) != 0) continue;
     precompiled[header] = output;
-    // Older forms of the same header go.
+    // Other forms of the same header unused for a day go (the check's tests use one without the prelude).
+    const auto limit = std::chrono::system_clock::now() - std::chrono::hours(24);
     std::error_code error;
     for (llvm::sys::fs::directory_iterator it(folder, error), end; it != end && !error; it.increment(error)) {
-      const std::string name = llvm::sys::path::filename(it->path()).str();
-      if (llvm::StringRef(name).startswith(prefix) && it->path() != output) llvm::sys::fs::remove(it->path());
+      const llvm::StringRef name = llvm::sys::path::filename(it->path());
+      llvm::sys::fs::file_status status;
+      if (name.startswith(prefix) && name.endswith(".pch") && it->path() != output &&
+          !llvm::sys::fs::status(it->path(), status) && status.getLastModificationTime() < limit) {
+        llvm::sys::fs::remove(it->path());
+      }
     }
   }
   return precompiled;
@@ -1447,6 +1481,7 @@ int usage(const char* message) {
   llvm::errs()
       << "async_owner_check: " << message
       << "\nusage: async_owner_check --build <folder> --root <checkout> [--jobs N] [--stats] [--cache <folder>]"
+                  " [--prelude <header>]..."
          " [--select <folder>]... [--skip <folder>]... [--verify] [<source>... [-- <compiler flags>]]\n";
   return 2;
 }
@@ -1472,28 +1507,29 @@ int main(int argc, char** argv) {
       break;
     }
     auto value = [&]() -> std::string { return i + 1 < argc ? argv[++i] : std::string(); };
-    if (argument == "--build")
+    if (argument == "--build") {
       build = value();
-    else if (argument == "--root")
+    } else if (argument == "--root") {
       root = value();
-    else if (argument == "--jobs")
+    } else if (argument == "--jobs") {
       config.jobs = static_cast<unsigned>(std::atoi(value().c_str()));
-    else if (argument == "--select")
+    } else if (argument == "--select") {
       config.select.push_back(value());
-    else if (argument == "--skip")
+    } else if (argument == "--skip") {
       config.skip.push_back(value());
-    else if (argument == "--library")
-      config.library.push_back(value());
-    else if (argument == "--verify")
-      config.verify = true;
-    else if (argument == "--stats")
-      config.stats = true;
-    else if (argument == "--cache")
+    } else if (argument == "--prelude") {
+      config.prelude.push_back(value());
+    } else if (argument == "--cache") {
       cacheFolder = value();
-    else if (!argument.empty() && argument[0] == '-')
+    } else if (argument == "--verify") {
+      config.verify = true;
+    } else if (argument == "--stats") {
+      config.stats = true;
+    } else if (!argument.empty() && argument[0] == '-') {
       return usage(("unknown option " + argument).c_str());
-    else
+    } else {
       config.files.push_back(argument);
+    }
   }
   if (build.empty() || root.empty()) return usage("--build and --root are required");
   config.buildDir = folderPath(build);
