@@ -1,0 +1,1669 @@
+// async_owner_check: every coroutine task of the program has an owner, read from the code's types.
+//
+// A QCoro::Task that nobody awaits runs on unowned: nothing catches what it throws and nothing drops it when
+// the screen or notifier that started it goes, so it may resume into freed memory. This tool parses the
+// program's units with clang (the commands of a build folder's compile_commands.json) and holds every task
+// to one of these fates:
+//   - awaited (the operand of co_await), or returned (return / co_return);
+//   - handed to the async library (src/platform/async: spawn, startOwned, withTimeout, SharedTask, …), or to a
+//     function of the program whose parameter is a task (that parameter is then held to the same rule);
+//   - kept in a local variable or parameter that is itself awaited, returned or handed on as above.
+// A task is never kept in a member, a static or a container, never cast to void, assigned to std::ignore or
+// given to any other function. A callable whose call makes a task (a coroutine lambda, a member or function
+// pointer, a std::bind of one, a std::function or variable holding one) is called, stored, or handed to the
+// async library or to a function of the program that takes such a callable; never to Qt (a signal, a timer,
+// a queued call) or anything else that calls it and drops the task. Only the library calls its
+// detail::guardSpawned (and the library and the providers detail::runDetached), and Lifetime::unowned() comes
+// with a comment "unowned: <reason>" on its line or the comment lines just above.
+//
+//   async_owner_check --build <build folder> --root <checkout> [--jobs N] [--cache <folder>]
+//                     [--prelude <header>]... [--select <folder>]... [--skip <folder>]...
+//   async_owner_check --build <build folder> --root <checkout> --verify <source>...
+//   async_owner_check --build <build folder> --root <checkout> <source>... -- <compiler flags>
+//
+// The first form checks the units of the build folder whose source lies under a selected folder (relative to
+// the checkout, or to the build folder for generated combined units), other than autogen units; the second
+// checks the given sources and compares the findings in them with their "expect: <rule>" comments, or
+// "expect@+N: <rule>" for the N-th line below (the check's own tests); the third reads the given sources with
+// the given flags instead of the build's (the sources only Windows builds, for clang's MinGW target).
+// Findings are printed as "<file>:<line>:<column>: <rule>: <message>"; the exit status is 1 when there is
+// any (or any mismatch), 2 on a usage or parse error.
+#include <clang/AST/ASTConsumer.h>
+#include <clang/AST/ASTContext.h>
+#include <clang/AST/DeclTemplate.h>
+#include <clang/AST/ExprCXX.h>
+#include <clang/AST/ParentMapContext.h>
+#include <clang/AST/RecursiveASTVisitor.h>
+#include <clang/AST/StmtCXX.h>
+#include <clang/Basic/Diagnostic.h>
+#include <clang/Basic/SourceManager.h>
+#include <clang/Basic/Version.h>
+#include <clang/Frontend/CompilerInstance.h>
+#include <clang/Frontend/FrontendAction.h>
+#include <clang/Frontend/FrontendActions.h>
+#include <clang/Frontend/Utils.h>
+#include <clang/Tooling/ArgumentsAdjusters.h>
+#include <clang/Tooling/CompilationDatabase.h>
+#include <clang/Tooling/JSONCompilationDatabase.h>
+#include <clang/Tooling/Tooling.h>
+#include <llvm/ADT/DenseMap.h>
+#include <llvm/ADT/SmallString.h>
+#include <llvm/Support/FileSystem.h>
+#include <llvm/Support/Format.h>
+#include <llvm/Support/MemoryBuffer.h>
+#include <llvm/Support/Path.h>
+#include <llvm/Support/ThreadPool.h>
+#include <llvm/Support/VirtualFileSystem.h>
+#include <llvm/Support/raw_ostream.h>
+#include <llvm/Support/xxhash.h>
+#include <utime.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#ifndef ASYNC_OWNER_CHECK_SOURCE_HASH
+#error "ASYNC_OWNER_CHECK_SOURCE_HASH identifies this source, for the findings kept from one run to the next"
+#endif
+#ifndef ASYNC_OWNER_CHECK_RESOURCE_DIR
+#error "ASYNC_OWNER_CHECK_RESOURCE_DIR names clang's resource folder (its own headers)"
+#endif
+
+using namespace clang;
+
+namespace {
+
+// Where a declaration or expression lies.
+enum class Area {
+  Outside,  // system headers, Qt, QCoro, generated files: not checked, bodies skipped
+  Library,  // the async library: trusted, bodies skipped
+  Checked,  // the program
+};
+
+struct Config {
+  std::string root;      // absolute, ends with '/'
+  std::string buildDir;  // absolute, ends with '/'
+  std::vector<std::string> library{"src/platform/async/"};  // trusted: the async library itself
+  unsigned jobs = 0;
+  bool verify = false;
+  bool stats = false;
+  std::vector<std::string> select;
+  std::vector<std::string> skip;
+  std::vector<std::string> files;
+  std::vector<std::string> prelude;  // headers precompiled with the build's force-included one
+};
+
+// Functions of the library's detail namespace, and where else they may be named.
+struct Restricted {
+  const char* name;
+  std::vector<std::string> alsoAllowedIn;
+  const char* advice;
+};
+const std::vector<Restricted>& restrictedFunctions() {
+  static const std::vector<Restricted> list{
+      {"orvo::detail::guardSpawned", {}, "start detached work with spawn"},
+      {"orvo::detail::runDetached", {"src/platform/reactive/"}, "start detached work with spawn"},
+  };
+  return list;
+}
+
+struct Finding {
+  std::string file;  // relative to the checkout when inside it
+  unsigned line = 0;
+  unsigned column = 0;
+  std::string rule;
+  std::string message;
+
+  friend bool operator<(const Finding& a, const Finding& b) {
+    return std::tie(a.file, a.line, a.column, a.rule, a.message) <
+           std::tie(b.file, b.line, b.column, b.rule, b.message);
+  }
+};
+
+bool startsWith(llvm::StringRef text, llvm::StringRef prefix) { return text.startswith(prefix); }
+
+std::string absolutePath(llvm::StringRef path) {
+  llvm::SmallString<256> real;
+  if (!llvm::sys::fs::real_path(path, real)) return std::string(real);
+  llvm::SmallString<256> absolute(path);
+  llvm::sys::fs::make_absolute(absolute);
+  llvm::sys::path::remove_dots(absolute, true);
+  return std::string(absolute);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Types
+
+const NamespaceDecl* topNamespace(const DeclContext* context) {
+  const NamespaceDecl* last = nullptr;
+  for (; context; context = context->getParent()) {
+    if (const auto* ns = dyn_cast<NamespaceDecl>(context)) last = ns;
+  }
+  return last;
+}
+
+bool isTaskRecord(const CXXRecordDecl* record) {
+  const auto* specialization = dyn_cast_or_null<ClassTemplateSpecializationDecl>(record);
+  if (!specialization) return false;
+  const ClassTemplateDecl* pattern = specialization->getSpecializedTemplate();
+  if (pattern->getName() != "Task") return false;
+  const auto* ns = dyn_cast<NamespaceDecl>(pattern->getDeclContext());
+  return ns && ns->getName() == "QCoro" && ns->getParent()->isTranslationUnit();
+}
+
+// A QCoro::Task, or a reference to one.
+bool isTask(QualType type) {
+  if (type.isNull()) return false;
+  type = type.getNonReferenceType().getCanonicalType();
+  return isTaskRecord(type->getAsCXXRecordDecl());
+}
+
+class TypeReader {
+ public:
+  // A task, or something that keeps one: a pointer, an array or a class template instance (optional,
+  // vector, unique_ptr, …) over a task. The signature of a callable (std::function's argument) keeps none.
+  bool holdsTask(QualType type) { return holds(type, /*callable=*/false, 0); }
+  // Something whose call makes a task: a function or member pointer, a lambda or functor, a std::function,
+  // a std::bind result, or a class template instance over one of these.
+  bool holdsTaskCallable(QualType type) { return holds(type, /*callable=*/true, 0); }
+  static bool returnsTask(const FunctionDecl* function) { return function && isTask(function->getReturnType()); }
+
+ private:
+  bool holds(QualType type, bool callable, int depth) {
+    if (type.isNull() || depth > 8) return false;
+    type = type.getCanonicalType();
+    const Type* key = type.getTypePtr();
+    auto& cache = callable ? callableCache_ : taskCache_;
+    if (auto found = cache.find(key); found != cache.end()) return found->second;
+    cache[key] = false;  // cuts recursion through a type that refers to itself
+    const bool result = compute(type, callable, depth);
+    cache[key] = result;
+    return result;
+  }
+
+  bool compute(QualType type, bool callable, int depth) {
+    if (const auto* reference = type->getAs<ReferenceType>())
+      return holds(reference->getPointeeType(), callable, depth + 1);
+    if (const auto* pointer = type->getAs<PointerType>()) return holds(pointer->getPointeeType(), callable, depth + 1);
+    if (const auto* member = type->getAs<MemberPointerType>())
+      return holds(member->getPointeeType(), callable, depth + 1);
+    if (const auto* array = dyn_cast<ArrayType>(type.getTypePtr()))
+      return holds(array->getElementType(), callable, depth + 1);
+    if (const auto* function = type->getAs<FunctionProtoType>()) {
+      if (!callable) return false;
+      // std::bind keeps its callable as the result of a function type: F(Args...).
+      return isTask(function->getReturnType()) || holds(function->getReturnType(), true, depth + 1);
+    }
+    const CXXRecordDecl* record = type->getAsCXXRecordDecl();
+    if (!record) return false;
+    if (!callable) {
+      if (isTaskRecord(record)) return true;
+    } else {
+      if (isTaskRecord(record)) return false;
+      if (record->isLambda()) return lambdaReturnsTask(record);
+      if (record->hasDefinition()) {
+        for (const CXXMethodDecl* method : record->methods()) {
+          if (method->getOverloadedOperator() == OO_Call && returnsTask(method)) return true;
+        }
+      }
+    }
+    if (const auto* specialization = dyn_cast<ClassTemplateSpecializationDecl>(record)) {
+      for (const TemplateArgument& argument : specialization->getTemplateArgs().asArray()) {
+        if (argument.getKind() == TemplateArgument::Type && holds(argument.getAsType(), callable, depth + 1))
+          return true;
+        if (argument.getKind() == TemplateArgument::Pack) {
+          for (const TemplateArgument& inner : argument.pack_elements()) {
+            if (inner.getKind() == TemplateArgument::Type && holds(inner.getAsType(), callable, depth + 1)) return true;
+          }
+        }
+      }
+    }
+    return false;
+  }
+
+  static bool lambdaReturnsTask(const CXXRecordDecl* lambda) {
+    if (const FunctionTemplateDecl* generic = lambda->getDependentLambdaCallOperator()) {
+      if (isTask(generic->getTemplatedDecl()->getReturnType())) return true;
+      for (const FunctionDecl* specialization : generic->specializations()) {
+        if (returnsTask(specialization)) return true;
+      }
+      return false;
+    }
+    return returnsTask(lambda->getLambdaCallOperator());
+  }
+
+  std::map<const Type*, bool> taskCache_;
+  std::map<const Type*, bool> callableCache_;
+};
+
+// ---------------------------------------------------------------------------------------------------------
+// Places
+
+class Places {
+ public:
+  Places(const Config& config, const SourceManager& sources) : config_(config), sources_(sources) {}
+
+  Area areaOf(SourceLocation location) {
+    if (location.isInvalid()) return Area::Outside;
+    const FileID file = sources_.getFileID(sources_.getExpansionLoc(location));
+    return entryOf(file).area;
+  }
+  Area areaOf(const Decl* decl) { return decl ? areaOf(decl->getLocation()) : Area::Outside; }
+
+  // The file (relative to the checkout when inside it), or empty.
+  const std::string& fileOf(SourceLocation location) {
+    const FileID file = sources_.getFileID(sources_.getExpansionLoc(location));
+    return entryOf(file).relative;
+  }
+
+  bool inFolder(SourceLocation location, const std::string& folder) { return startsWith(fileOf(location), folder); }
+
+ private:
+  struct Entry {
+    Area area = Area::Outside;
+    std::string relative;
+  };
+
+  const Entry& entryOf(FileID file) {
+    auto found = entries_.find(file);
+    if (found != entries_.end()) return found->second;
+    Entry entry;
+    if (const FileEntry* fileEntry = sources_.getFileEntryForID(file)) {
+      std::string path(fileEntry->tryGetRealPathName());
+      if (path.empty()) path = absolutePath(fileEntry->getName());
+      if (startsWith(path, config_.root) && !startsWith(path, config_.buildDir)) {
+        entry.relative = path.substr(config_.root.size());
+        entry.area = Area::Checked;
+        for (const std::string& folder : config_.library) {
+          if (startsWith(entry.relative, folder)) entry.area = Area::Library;
+        }
+      } else {
+        entry.relative = path;
+      }
+    }
+    return entries_.emplace(file, std::move(entry)).first->second;
+  }
+
+  const Config& config_;
+  const SourceManager& sources_;
+  std::map<FileID, Entry> entries_;
+};
+
+// ---------------------------------------------------------------------------------------------------------
+// The check of one unit
+
+enum class Fate { Consumed, Neutral, Dropped };
+
+struct Outcome {
+  Fate fate = Fate::Neutral;
+  std::string why;       // for Dropped
+  SourceLocation where;  // for Dropped: the expression handed over
+};
+
+Outcome consumed() { return {Fate::Consumed, {}, {}}; }
+Outcome neutral() { return {Fate::Neutral, {}, {}}; }
+Outcome dropped(std::string why, SourceLocation where) { return {Fate::Dropped, std::move(why), where}; }
+
+// Of two fates of one node (a node shared by two parents): the one that keeps the task.
+Outcome better(Outcome a, Outcome b) {
+  auto rank = [](Fate fate) { return fate == Fate::Consumed ? 2 : fate == Fate::Dropped ? 1 : 0; };
+  return rank(b.fate) > rank(a.fate) ? b : a;
+}
+
+std::string nameOf(const NamedDecl* decl) {
+  if (!decl) return "?";
+  std::string name = decl->getQualifiedNameAsString();
+  return name.empty() ? std::string("?") : name;
+}
+
+bool isStdFunction(const FunctionDecl* function, std::initializer_list<llvm::StringRef> names) {
+  if (!function || !function->getIdentifier()) return false;
+  const NamespaceDecl* ns = topNamespace(function->getDeclContext());
+  if (!ns || ns->getName() != "std") return false;
+  for (llvm::StringRef name : names) {
+    if (function->getName() == name) return true;
+  }
+  return false;
+}
+
+// Calls that only pass their argument on: a task or callable given to one is where the call's result goes.
+bool isForwarding(const FunctionDecl* function) { return isStdFunction(function, {"move", "forward", "as_const"}); }
+bool isAwaitTransform(const FunctionDecl* function) {
+  return function && function->getIdentifier() && function->getName() == "await_transform";
+}
+bool isCallableWrapper(const FunctionDecl* function) {
+  return isStdFunction(
+      function, {"move", "forward", "as_const", "bind", "bind_front", "bind_back", "ref", "cref", "mem_fn", "not_fn"});
+}
+
+class UnitCheck : public RecursiveASTVisitor<UnitCheck> {
+ public:
+  UnitCheck(const Config& config, ASTContext& context, std::vector<Finding>& findings)
+      : context_(context),
+        sources_(context.getSourceManager()),
+        places_(config, sources_),
+        findings_(findings) {}
+
+  bool shouldVisitTemplateInstantiations() const { return true; }
+  bool shouldVisitImplicitCode() const { return false; }
+
+  void run() {
+    std::vector<Decl*> scope;
+    // The unit's own declarations: none of the precompiled header's is the program's.
+    for (Decl* decl : context_.getTranslationUnitDecl()->noload_decls()) {
+      if (places_.areaOf(decl) == Area::Checked) scope.push_back(decl);
+    }
+    context_.setTraversalScope(scope);
+    for (Decl* decl : scope) TraverseDecl(decl);
+    for (const VarDecl* variable : taskVariables_) checkTaskVariable(variable);
+    for (const VarDecl* variable : holderVariables_) checkHolderVariable(variable);
+  }
+
+  // Only the program's own code, and only where its types are known: a template is checked through its
+  // instantiations.
+  bool TraverseDecl(Decl* decl) {
+    if (!decl) return true;
+    if (!isa<TranslationUnitDecl>(decl) && places_.areaOf(decl) != Area::Checked) return true;
+    if (const auto* context = dyn_cast<DeclContext>(decl); context && context->isDependentContext()) return true;
+    return RecursiveASTVisitor::TraverseDecl(decl);
+  }
+
+  // A generic lambda's body is checked in each of its instantiations.
+  bool TraverseLambdaExpr(LambdaExpr* lambda) {
+    WalkUpFromLambdaExpr(lambda);
+    for (const LambdaCapture& capture : lambda->captures()) {
+      if (capture.capturesVariable() && lambda->isInitCapture(&capture)) TraverseDecl(capture.getCapturedVar());
+    }
+    if (FunctionTemplateDecl* generic = lambda->getDependentCallOperator()) {
+      for (FunctionDecl* specialization : generic->specializations()) TraverseDecl(specialization);
+      return true;
+    }
+    CXXMethodDecl* call = lambda->getCallOperator();
+    checkParameters(call);
+    return TraverseStmt(lambda->getBody());
+  }
+
+  bool VisitFunctionDecl(FunctionDecl* function) {
+    checkParameters(function);
+    return true;
+  }
+
+  bool VisitVarDecl(VarDecl* variable) {
+    if (isa<ParmVarDecl>(variable)) return true;  // checkParameters
+    if (places_.areaOf(variable) != Area::Checked) return true;
+    const QualType type = variable->getType();
+    if (isTask(type)) {
+      if (variable->hasGlobalStorage()) {
+        report(variable->getLocation(), "task-storage",
+               "'" + variable->getNameAsString() + "' keeps a task in a static variable, where nothing owns it");
+      } else {
+        taskVariables_.push_back(variable);
+      }
+    } else if (types_.holdsTask(type)) {
+      if (variable->hasGlobalStorage()) {
+        report(variable->getLocation(), "task-storage",
+               "'" + variable->getNameAsString() + "' keeps tasks in a static " + type.getAsString() +
+                   ", where nothing owns them");
+      } else {
+        holderVariables_.push_back(variable);
+      }
+    }
+    return true;
+  }
+
+  bool VisitFieldDecl(FieldDecl* field) {
+    if (field->getParent()->isLambda() || places_.areaOf(field) != Area::Checked) return true;
+    if (types_.holdsTask(field->getType())) {
+      report(field->getLocation(), "task-member",
+             "member '" + field->getNameAsString() +
+                 "' keeps a task, which runs on unowned when its object goes: await the task where it is made, "
+                 "or keep a SharedTask (src/platform/async/shared_task.h)");
+    }
+    return true;
+  }
+
+  // A slot or invokable is called by name (a string connection, QMetaObject::invokeMethod, moc's own code),
+  // which drops what it returns.
+  bool VisitCXXRecordDecl(CXXRecordDecl* record) {
+    if (!record->isThisDeclarationADefinition() || places_.areaOf(record) != Area::Checked) return true;
+    bool slots = false;
+    for (Decl* member : record->decls()) {
+      if (const auto* access = dyn_cast<AccessSpecDecl>(member)) {
+        slots = annotated(access, "qt_slot");
+        continue;
+      }
+      const FunctionDecl* function = member->getAsFunction();
+      if (!TypeReader::returnsTask(function)) continue;
+      if (slots || annotated(function, "qt_slot") || annotated(function, "qt_invokable") ||
+          annotated(function, "qt_scriptable")) {
+        report(function->getLocation(), "task-callable",
+               "coroutine " + nameOf(function) +
+                   " is a slot or invokable: Qt calls it by name and drops its task; make it a plain function "
+                   "that starts the work with spawn");
+      }
+    }
+    return true;
+  }
+
+  bool VisitCallExpr(CallExpr* call) {
+    if (places_.areaOf(call->getBeginLoc()) != Area::Checked) return true;
+    const QualType type = call->getType();
+    if (isTask(type) && call->isPRValue()) {
+      const Outcome outcome = climbTask(DynTypedNode::create(*call), /*made=*/true, 0);
+      if (outcome.fate != Fate::Consumed) {
+        report(outcome.where.isValid() ? outcome.where : call->getBeginLoc(), "dropped-task",
+               "the task of " + describeCall(call) + " is " + (outcome.why.empty() ? "dropped" : outcome.why) +
+                   ": co_await it, return it, or start it with spawn");
+      }
+    } else if (types_.holdsTaskCallable(type) && !isCallableWrapper(call->getDirectCallee())) {
+      checkCallable(call, describeCall(call));
+    }
+    return true;
+  }
+
+  bool VisitLambdaExpr(LambdaExpr* lambda) {
+    if (places_.areaOf(lambda->getBeginLoc()) != Area::Checked) return true;
+    if (types_.holdsTaskCallable(lambda->getType())) checkCallable(lambda, "a coroutine lambda");
+    return true;
+  }
+
+  bool VisitDeclRefExpr(DeclRefExpr* reference) {
+    if (places_.areaOf(reference->getBeginLoc()) != Area::Checked) return true;
+    ValueDecl* decl = reference->getDecl();
+    if (auto* function = dyn_cast<FunctionDecl>(decl)) {
+      checkNamedFunction(reference, function);
+      if (TypeReader::returnsTask(function)) checkCallable(reference, "coroutine " + nameOf(function));
+    } else if (auto* variable = dyn_cast<VarDecl>(decl)) {
+      if (isTask(variable->getType())) {
+        taskUses_[variable->getCanonicalDecl()].push_back(reference);
+      } else if (types_.holdsTask(variable->getType())) {
+        holderUses_[variable->getCanonicalDecl()].push_back(reference);
+      } else if (types_.holdsTaskCallable(variable->getType())) {
+        checkCallable(reference, "'" + variable->getNameAsString() + "', whose call makes a task,");
+      }
+    }
+    return true;
+  }
+
+  bool VisitMemberExpr(MemberExpr* member) {
+    if (places_.areaOf(member->getBeginLoc()) != Area::Checked) return true;
+    ValueDecl* decl = member->getMemberDecl();
+    if (auto* function = dyn_cast<FunctionDecl>(decl)) {
+      checkNamedFunction(member, function);
+    } else if (auto* field = dyn_cast<FieldDecl>(decl)) {
+      if (!isTask(field->getType()) && types_.holdsTaskCallable(field->getType())) {
+        checkCallable(member, "'" + field->getNameAsString() + "', whose call makes a task,");
+      }
+    }
+    return true;
+  }
+
+ private:
+  // --- tasks ----------------------------------------------------------------------------------------------
+
+  void checkParameters(FunctionDecl* function) {
+    if (!function || !function->doesThisDeclarationHaveABody() || function->isDependentContext()) return;
+    if (places_.areaOf(function) != Area::Checked) return;
+    for (ParmVarDecl* parameter : function->parameters()) {
+      if (isTask(parameter->getType())) {
+        taskVariables_.push_back(parameter);
+      } else if (types_.holdsTask(parameter->getType())) {
+        report(parameter->getLocation(), "task-storage",
+               "parameter '" + parameter->getNameAsString() + "' keeps tasks in a " +
+                   parameter->getType().getAsString() + ", where nothing awaits them");
+      }
+    }
+  }
+
+  void checkTaskVariable(const VarDecl* variable) {
+    const std::string name = variable->getName().empty() ? std::string("(unnamed)") : variable->getNameAsString();
+    bool kept = false;
+    auto found = taskUses_.find(variable->getCanonicalDecl());
+    if (found != taskUses_.end()) {
+      for (const DeclRefExpr* use : found->second) {
+        const Outcome outcome = climbTask(DynTypedNode::create(*use), /*made=*/false, 0);
+        if (outcome.fate == Fate::Consumed) kept = true;
+        if (outcome.fate == Fate::Dropped) {
+          report(outcome.where.isValid() ? outcome.where : use->getBeginLoc(), "dropped-task",
+                 "task '" + name + "' is " + outcome.why + ": co_await it, return it, or start it with spawn");
+        }
+      }
+    }
+    if (!kept) {
+      report(variable->getLocation(), "unawaited-task",
+             "task '" + name + "' is never awaited, returned or handed to the async library, so it runs on unowned");
+    }
+  }
+
+  // A local variable that keeps tasks (tasks started together, a std::optional of one) is read back: one of
+  // its tasks is awaited or handed on, or the variable itself is. Each task is then held to the rule where it
+  // is read.
+  void checkHolderVariable(const VarDecl* variable) {
+    auto found = holderUses_.find(variable->getCanonicalDecl());
+    if (found != holderUses_.end()) {
+      for (const DeclRefExpr* use : found->second) {
+        if (holderUseKeeps(use)) return;
+      }
+    }
+    report(variable->getLocation(), "task-storage",
+           "'" + variable->getNameAsString() + "' keeps tasks in a " + variable->getType().getAsString() +
+               ", and none of them is ever awaited: await them from it, or hand each to the async library");
+  }
+
+  bool holderUseKeeps(const DeclRefExpr* use) {
+    DynTypedNode node = DynTypedNode::create(*use);
+    for (int depth = 0; depth < 16; ++depth) {
+      const auto parents = context_.getParents(node);
+      if (parents.empty()) return false;
+      const DynTypedNode& parent = parents[0];
+      const Expr* child = node.get<Expr>();
+      if (const auto* expr = parent.get<Expr>()) {
+        if (isa<ParenExpr, ImplicitCastExpr, MaterializeTemporaryExpr, CXXBindTemporaryExpr, FullExpr>(expr)) {
+          node = parent;
+          continue;
+        }
+        if (const auto* call = dyn_cast<CallExpr>(expr); call && isForwarding(call->getDirectCallee())) {
+          node = parent;
+          continue;
+        }
+        // An element read from it: *kept, kept[i], kept.front(), kept.value(), …
+        const Expr* element = nullptr;
+        if (const auto* member = dyn_cast<MemberExpr>(expr); member && member->getBase() == child) {
+          for (const DynTypedNode& call : context_.getParents(*member)) {
+            if (const auto* memberCall = call.get<CXXMemberCallExpr>()) element = memberCall;
+          }
+        } else if (const auto* operatorCall = dyn_cast<CXXOperatorCallExpr>(expr);
+                   operatorCall && operatorCall->getNumArgs() > 0 && operatorCall->getArg(0) == child) {
+          element = operatorCall;
+        }
+        if (element) {
+          return isTask(element->getType()) &&
+                 climbTask(DynTypedNode::create(*element), /*made=*/element->isPRValue(), 0).fate == Fate::Consumed;
+        }
+        if (const auto* call = dyn_cast<CallExpr>(expr)) {
+          for (unsigned i = 0; i < call->getNumArgs(); ++i) {
+            if (call->getArg(i) == child) {
+              const FunctionDecl* callee = call->getDirectCallee();
+              return callee && places_.areaOf(callee->getTemplateInstantiationPattern()
+                                                  ? callee->getTemplateInstantiationPattern()
+                                                  : callee) == Area::Library;
+            }
+          }
+        }
+        return false;
+      }
+      if (parent.get<ReturnStmt>() || parent.get<CoreturnStmt>()) return true;
+      if (const auto* variable = parent.get<VarDecl>()) {
+        if (types_.holdsTask(variable->getType()) && !variable->hasGlobalStorage()) return true;  // moved on: checked
+        // The range of a range-based for: each of its tasks is the loop variable, checked as one.
+        for (const DynTypedNode& statement : context_.getParents(*variable)) {
+          for (const DynTypedNode& loop : context_.getParents(statement)) {
+            if (const auto* forRange = loop.get<CXXForRangeStmt>()) {
+              return forRange->getRangeStmt() == statement.get<Stmt>() &&
+                     isTask(forRange->getLoopVariable()->getType());
+            }
+          }
+        }
+        return false;
+      }
+      return false;
+    }
+    return false;
+  }
+
+  // Whether `target` refers into something that keeps tasks and is checked itself (`kept`, `*kept`,
+  // `kept[i]`, `kept.back()`): a local variable, read back by checkHolderVariable, or a member or parameter,
+  // reported as one.
+  bool intoTaskHolder(const Expr* target) {
+    const Expr* expr = target;
+    for (int depth = 0; expr && depth < 8; ++depth) {
+      expr = expr->IgnoreParenImpCasts();
+      if (const auto* reference = dyn_cast<DeclRefExpr>(expr)) {
+        const auto* variable = dyn_cast<VarDecl>(reference->getDecl());
+        return variable && !variable->hasGlobalStorage() && !isTask(variable->getType()) &&
+               types_.holdsTask(variable->getType());
+      }
+      if (const auto* member = dyn_cast<MemberExpr>(expr)) {
+        if (const auto* field = dyn_cast<FieldDecl>(member->getMemberDecl())) {
+          return !isTask(field->getType()) && types_.holdsTask(field->getType());
+        }
+        expr = member->getBase();
+      } else if (const auto* memberCall = dyn_cast<CXXMemberCallExpr>(expr)) {
+        expr = memberCall->getImplicitObjectArgument();
+      } else if (const auto* operatorCall = dyn_cast<CXXOperatorCallExpr>(expr)) {
+        expr = operatorCall->getNumArgs() ? operatorCall->getArg(0) : nullptr;
+      } else {
+        return false;
+      }
+    }
+    return false;
+  }
+
+  // Where the task that `node` holds goes. `made`: the node makes the task (a call), so a task that goes
+  // nowhere is dropped; otherwise the node names a variable, which may be used in other ways as well.
+  Outcome climbTask(const DynTypedNode& node, bool made, int depth) {
+    if (depth > 64) return neutral();
+    const auto parents = context_.getParents(node);
+    if (parents.empty()) return made ? dropped("dropped", locationOf(node)) : neutral();
+    std::optional<Outcome> best;
+    for (const DynTypedNode& parent : parents) {
+      Outcome outcome = stepTask(node, parent, made, depth);
+      best = best ? better(*best, outcome) : outcome;
+      if (best->fate == Fate::Consumed) break;
+    }
+    return *best;
+  }
+
+  Outcome stepTask(const DynTypedNode& node, const DynTypedNode& parent, bool made, int depth) {
+    const Expr* child = node.get<Expr>();
+    const SourceLocation at = locationOf(node);
+    auto up = [&](const Stmt& next) { return climbTask(DynTypedNode::create(next), made, depth + 1); };
+    auto lost = [&](std::string why) { return made ? dropped(std::move(why), at) : neutral(); };
+
+    if (const auto* expr = parent.get<Expr>()) {
+      if (isa<ParenExpr, MaterializeTemporaryExpr, CXXBindTemporaryExpr, FullExpr>(expr)) return up(*expr);
+      if (const auto* cast = dyn_cast<ImplicitCastExpr>(expr)) {
+        if (cast->getCastKind() == CK_ToVoid) return dropped("cast to void", at);
+        return up(*expr);
+      }
+      if (const auto* cast = dyn_cast<ExplicitCastExpr>(expr)) {
+        const QualType target = cast->getTypeAsWritten();
+        if (target->isVoidType()) return dropped("cast to void", at);
+        if (isTask(target)) return up(*expr);
+        return dropped("cast to " + target.getAsString(), at);
+      }
+      if (isa<CoawaitExpr, DependentCoawaitExpr, CoyieldExpr>(expr)) return consumed();
+      if (const auto* conditional = dyn_cast<AbstractConditionalOperator>(expr)) {
+        if (conditional->getCond() == child) return lost("used as a condition");
+        return up(*expr);
+      }
+      if (const auto* binary = dyn_cast<BinaryOperator>(expr)) {
+        if (binary->getOpcode() == BO_Comma)
+          return binary->getLHS() == child ? lost("discarded by a comma") : up(*expr);
+        if (binary->isAssignmentOp()) return binary->getRHS() == child ? assignedTask(binary->getLHS(), at) : neutral();
+        return lost("used in an expression");
+      }
+      if (const auto* member = dyn_cast<MemberExpr>(expr)) {
+        const auto* method = dyn_cast<CXXMethodDecl>(member->getMemberDecl());
+        if (method && (method->getOverloadedOperator() == OO_Coawait || TypeReader::returnsTask(method))) {
+          // The task goes where the call's awaiter or task goes.
+          for (const DynTypedNode& call : context_.getParents(*member)) {
+            if (const auto* memberCall = call.get<CXXMemberCallExpr>()) return up(*memberCall);
+          }
+          return up(*expr);
+        }
+        if (made)
+          return dropped(
+              "dropped after its " + (method ? method->getNameAsString() : std::string("member")) + " is read", at);
+        return neutral();
+      }
+      if (const auto* operatorCall = dyn_cast<CXXOperatorCallExpr>(expr)) {
+        const OverloadedOperatorKind op = operatorCall->getOperator();
+        if (op == OO_Coawait) return up(*expr);
+        if (op == OO_Equal && operatorCall->getNumArgs() == 2) {
+          return operatorCall->getArg(1) == child ? assignedTask(operatorCall->getArg(0), at) : neutral();
+        }
+        const auto* method = dyn_cast_or_null<CXXMethodDecl>(operatorCall->getDirectCallee());
+        if (method && !method->isStatic() && operatorCall->getNumArgs() > 0 && operatorCall->getArg(0) == child) {
+          return lost("dropped after its operator is used");
+        }
+        return passedTask(operatorCall, child, at);
+      }
+      if (const auto* call = dyn_cast<CallExpr>(expr)) {
+        // A coroutine's promise may transform what it awaits: the task goes on to the co_await.
+        if (isForwarding(call->getDirectCallee()) || isAwaitTransform(call->getDirectCallee())) return up(*expr);
+        return passedTask(call, child, at);
+      }
+      if (const auto* construct = dyn_cast<CXXConstructExpr>(expr)) {
+        if (types_.holdsTask(construct->getType())) return up(*expr);  // a task, or something that keeps one
+        for (unsigned i = 0; i < construct->getNumArgs(); ++i) {
+          if (construct->getArg(i) == child) return passedTo(construct->getConstructor(), i, at, false);
+        }
+        return dropped("given to a " + construct->getType().getAsString(), at);
+      }
+      if (const auto* list = dyn_cast<InitListExpr>(expr)) {
+        if (types_.holdsTask(list->getType())) return up(*expr);
+        const CXXRecordDecl* record = list->getType()->getAsCXXRecordDecl();
+        if (record && places_.areaOf(record) != Area::Outside) return consumed();  // its member is checked
+        return dropped("put in a " + list->getType().getAsString(), at);
+      }
+      if (isa<LambdaExpr>(expr)) return consumed();  // an init capture, checked as a variable
+      return lost("dropped");
+    }
+    if (parent.get<ReturnStmt>() || parent.get<CoreturnStmt>()) return consumed();
+    if (parent.get<VarDecl>() || parent.get<FieldDecl>() || parent.get<CXXCtorInitializer>()) return consumed();
+    return lost("dropped where it is made");
+  }
+
+  Outcome assignedTask(const Expr* target, SourceLocation at) {
+    if (intoTaskHolder(target)) return consumed();  // checked, or reported, there
+    const Expr* stripped = target->IgnoreParenImpCasts();
+    if (const auto* reference = dyn_cast<DeclRefExpr>(stripped)) {
+      if (const auto* variable = dyn_cast<VarDecl>(reference->getDecl()); variable && isTask(variable->getType())) {
+        return consumed();  // the variable is checked
+      }
+      return dropped("assigned to " + nameOf(reference->getDecl()), at);
+    }
+    if (const auto* member = dyn_cast<MemberExpr>(stripped)) {
+      if (const auto* field = dyn_cast<FieldDecl>(member->getMemberDecl());
+          field && types_.holdsTask(field->getType())) {
+        return consumed();  // the member is reported
+      }
+      return dropped("assigned to " + nameOf(member->getMemberDecl()), at);
+    }
+    return dropped("assigned to something that does not await it", at);
+  }
+
+  Outcome passedTask(const CallExpr* call, const Expr* child, SourceLocation at) {
+    const FunctionDecl* callee = call->getDirectCallee();
+    // Put in something that keeps tasks (push_back, emplace, insert): checked, or reported, there.
+    if (const auto* memberCall = dyn_cast<CXXMemberCallExpr>(call);
+        memberCall && intoTaskHolder(memberCall->getImplicitObjectArgument())) {
+      return consumed();
+    }
+    for (unsigned i = 0; i < call->getNumArgs(); ++i) {
+      if (call->getArg(i) != child) continue;
+      unsigned index = i;
+      if (isa<CXXOperatorCallExpr>(call) && isa_and_nonnull<CXXMethodDecl>(callee) &&
+          !cast<CXXMethodDecl>(callee)->isStatic()) {
+        --index;  // the first operand is the object
+      }
+      return passedTo(callee, index, at, false);
+    }
+    return dropped("dropped", at);
+  }
+
+  // A task or a task-making callable given as argument `index` to `callee`.
+  Outcome passedTo(const FunctionDecl* callee, unsigned index, SourceLocation at, bool callable) {
+    const char* what = callable ? ", which drops the task its call makes" : ", which does not await it";
+    if (!callee) return callable ? neutral() : dropped("handed to a call through a pointer", at);
+    const FunctionDecl* pattern = callee->getTemplateInstantiationPattern();
+    const Area area = places_.areaOf(pattern ? pattern : callee);
+    if (area == Area::Library) return consumed();
+    // std::make_unique<T>(…) and its kin hand their arguments to T's constructor.
+    if (isStdFunction(callee, {"make_unique", "make_shared", "allocate_shared", "construct_at"})) {
+      const TemplateArgumentList* arguments = callee->getTemplateSpecializationArgs();
+      if (arguments && arguments->size() > 0 && arguments->get(0).getKind() == TemplateArgument::Type) {
+        const CXXRecordDecl* made = arguments->get(0).getAsType()->getAsCXXRecordDecl();
+        if (made && places_.areaOf(made) != Area::Outside) return consumed();  // its constructor is checked
+      }
+    }
+    if (callable && isTask(callee->getReturnType())) return consumed();  // the task it returns is checked
+    if (area == Area::Checked && index < callee->getNumParams()) {
+      const QualType parameter = callee->getParamDecl(index)->getType();
+      if (callable ? types_.holdsTaskCallable(parameter) : isTask(parameter)) return consumed();  // checked there
+    }
+    return dropped("handed to " + nameOf(callee) + what, at);
+  }
+
+  // --- callables ------------------------------------------------------------------------------------------
+
+  void checkCallable(const Expr* source, const std::string& what) {
+    const Outcome outcome = climbCallable(DynTypedNode::create(*source), 0);
+    if (outcome.fate == Fate::Dropped) {
+      report(outcome.where.isValid() ? outcome.where : source->getBeginLoc(), "task-callable",
+             what + " is " + outcome.why +
+                 ": a task made by a signal, a timer or a queued call runs on unowned; call spawn from a "
+                 "plain function or lambda instead");
+    }
+  }
+
+  Outcome climbCallable(const DynTypedNode& node, int depth) {
+    if (depth > 64) return neutral();
+    std::optional<Outcome> best;
+    for (const DynTypedNode& parent : context_.getParents(node)) {
+      Outcome outcome = stepCallable(node, parent, depth);
+      best = best ? better(*best, outcome) : outcome;
+      if (best->fate == Fate::Consumed) break;
+    }
+    return best ? *best : neutral();
+  }
+
+  Outcome stepCallable(const DynTypedNode& node, const DynTypedNode& parent, int depth) {
+    const Expr* child = node.get<Expr>();
+    const SourceLocation at = locationOf(node);
+    auto up = [&](const Stmt& next) { return climbCallable(DynTypedNode::create(next), depth + 1); };
+
+    if (const auto* expr = parent.get<Expr>()) {
+      if (isa<ParenExpr, MaterializeTemporaryExpr, CXXBindTemporaryExpr, FullExpr, ImplicitCastExpr>(expr)) {
+        return up(*expr);
+      }
+      if (const auto* unary = dyn_cast<UnaryOperator>(expr)) {
+        if (unary->getOpcode() == UO_AddrOf || unary->getOpcode() == UO_Deref) return up(*expr);
+        return neutral();
+      }
+      if (const auto* cast = dyn_cast<ExplicitCastExpr>(expr)) {
+        return types_.holdsTaskCallable(cast->getType()) ? up(*expr) : neutral();
+      }
+      if (const auto* construct = dyn_cast<CXXConstructExpr>(expr)) {
+        if (types_.holdsTaskCallable(construct->getType())) return up(*expr);
+        for (unsigned i = 0; i < construct->getNumArgs(); ++i) {
+          if (construct->getArg(i) != child) continue;
+          if (places_.areaOf(construct->getConstructor()) == Area::Outside) {
+            return dropped(
+                "turned into a " + construct->getType().getAsString() + ", which drops the task its call makes", at);
+          }
+          return passedTo(construct->getConstructor(), i, at, true);
+        }
+        return neutral();
+      }
+      if (const auto* operatorCall = dyn_cast<CXXOperatorCallExpr>(expr)) {
+        const OverloadedOperatorKind op = operatorCall->getOperator();
+        if (op == OO_Call && operatorCall->getArg(0) == child) return consumed();  // called: its task is checked
+        if (op == OO_Equal && operatorCall->getNumArgs() == 2) {
+          return operatorCall->getArg(1) == child ? assignedCallable(operatorCall->getArg(0), at) : neutral();
+        }
+        const auto* method = dyn_cast_or_null<CXXMethodDecl>(operatorCall->getDirectCallee());
+        if (method && !method->isStatic() && operatorCall->getArg(0) == child) return neutral();
+        if (op == OO_EqualEqual || op == OO_ExclaimEqual || op == OO_Exclaim) return neutral();
+        return passedCallable(operatorCall, child, at);
+      }
+      if (const auto* call = dyn_cast<CallExpr>(expr)) {
+        if (call->getCallee() == child) return consumed();  // called: its task is checked
+        if (isCallableWrapper(call->getDirectCallee())) return up(*expr);
+        return passedCallable(call, child, at);
+      }
+      if (const auto* binary = dyn_cast<BinaryOperator>(expr)) {
+        if (binary->isPtrMemOp() && binary->getRHS() == child) return up(*expr);
+        if (binary->isAssignmentOp() && binary->getRHS() == child) return assignedCallable(binary->getLHS(), at);
+        return neutral();
+      }
+      if (const auto* conditional = dyn_cast<AbstractConditionalOperator>(expr)) {
+        return conditional->getCond() == child ? neutral() : up(*expr);
+      }
+      if (isa<LambdaExpr>(expr)) return consumed();  // captured: named again inside, checked there
+      return neutral();
+    }
+    if (parent.get<ReturnStmt>() || parent.get<CoreturnStmt>()) return consumed();
+    if (parent.get<VarDecl>() || parent.get<FieldDecl>() || parent.get<CXXCtorInitializer>()) return consumed();
+    return neutral();
+  }
+
+  Outcome assignedCallable(const Expr* target, SourceLocation at) {
+    const Expr* stripped = target->IgnoreParenImpCasts();
+    if (const auto* reference = dyn_cast<DeclRefExpr>(stripped)) {
+      if (types_.holdsTaskCallable(reference->getDecl()->getType())) return consumed();
+      return dropped("assigned to " + nameOf(reference->getDecl()), at);
+    }
+    if (const auto* member = dyn_cast<MemberExpr>(stripped)) {
+      if (types_.holdsTaskCallable(member->getMemberDecl()->getType())) return consumed();
+      return dropped("assigned to " + nameOf(member->getMemberDecl()), at);
+    }
+    return neutral();
+  }
+
+  Outcome passedCallable(const CallExpr* call, const Expr* child, SourceLocation at) {
+    const FunctionDecl* callee = call->getDirectCallee();
+    for (unsigned i = 0; i < call->getNumArgs(); ++i) {
+      if (call->getArg(i) != child) continue;
+      unsigned index = i;
+      if (isa<CXXOperatorCallExpr>(call) && isa_and_nonnull<CXXMethodDecl>(callee) &&
+          !cast<CXXMethodDecl>(callee)->isStatic()) {
+        --index;
+      }
+      return passedTo(callee, index, at, true);
+    }
+    return neutral();
+  }
+
+  // --- named functions ------------------------------------------------------------------------------------
+
+  void checkNamedFunction(const Expr* reference, const FunctionDecl* function) {
+    const std::string name = function->getQualifiedNameAsString();
+    for (const Restricted& restricted : restrictedFunctions()) {
+      if (name != restricted.name) continue;
+      bool allowed = false;
+      for (const std::string& folder : restricted.alsoAllowedIn) {
+        if (places_.inFolder(reference->getBeginLoc(), folder)) allowed = true;
+      }
+      if (!allowed) {
+        report(reference->getBeginLoc(), "restricted-call",
+               name + " belongs to the async library (src/platform/async): " + restricted.advice);
+      }
+    }
+    if (name == "orvo::Lifetime::unowned") checkUnownedReason(reference->getBeginLoc());
+  }
+
+  // "unowned: <reason>" on the line of the call, or in the comment lines right above it; the reason has at
+  // least three words.
+  void checkUnownedReason(SourceLocation location) {
+    const SourceLocation expansion = sources_.getExpansionLoc(location);
+    const FileID file = sources_.getFileID(expansion);
+    bool invalid = false;
+    const llvm::StringRef text = sources_.getBufferData(file, &invalid);
+    if (invalid) return;
+    const unsigned line = sources_.getExpansionLineNumber(expansion);
+    llvm::SmallVector<llvm::StringRef, 0> lines;
+    text.split(lines, '\n');
+    if (line == 0 || line > lines.size()) return;
+    // The comment of the call's line, then the comment block above, nearest first.
+    std::vector<std::string> block;
+    const llvm::StringRef own = lines[line - 1];
+    if (const size_t slash = own.find("//"); slash != llvm::StringRef::npos)
+      block.push_back(own.substr(slash + 2).str());
+    for (unsigned above = line - 1; above >= 1; --above) {
+      const llvm::StringRef candidate = lines[above - 1].trim();
+      if (!candidate.startswith("//")) break;
+      block.insert(block.begin(), candidate.substr(2).str());
+    }
+    std::string joined;
+    for (const std::string& part : block) joined += part + " ";
+    const size_t marker = joined.find("unowned:");
+    std::string reason = marker == std::string::npos ? std::string() : joined.substr(marker + 8);
+    int words = 0;
+    std::istringstream stream(reason);
+    for (std::string word; stream >> word;) {
+      if (std::count_if(word.begin(), word.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); }) >=
+          2) {
+        ++words;
+      }
+    }
+    if (marker == std::string::npos) {
+      report(location, "unowned-reason",
+             "work without an owner: give it one, or say why with a comment 'unowned: <reason>' on its line or "
+             "in the comment lines right above");
+    } else if (words < 3) {
+      report(location, "unowned-reason", "the 'unowned:' comment gives no reason: say why nothing owns this work");
+    }
+  }
+
+  static bool annotated(const Decl* decl, llvm::StringRef annotation) {
+    for (const auto* attribute : decl->specific_attrs<AnnotateAttr>()) {
+      if (attribute->getAnnotation() == annotation) return true;
+    }
+    return false;
+  }
+
+  // --- findings -------------------------------------------------------------------------------------------
+
+  static SourceLocation locationOf(const DynTypedNode& node) {
+    if (const auto* stmt = node.get<Stmt>()) return stmt->getBeginLoc();
+    if (const auto* decl = node.get<Decl>()) return decl->getLocation();
+    return {};
+  }
+
+  std::string describeCall(const CallExpr* call) {
+    if (const FunctionDecl* callee = call->getDirectCallee()) {
+      if (const auto* method = dyn_cast<CXXMethodDecl>(callee); method && method->getParent()->isLambda()) {
+        return "a lambda's call";
+      }
+      return nameOf(callee) + "()";
+    }
+    return "a call";
+  }
+
+  void report(SourceLocation location, std::string rule, std::string message) {
+    const SourceLocation expansion = sources_.getExpansionLoc(location);
+    Finding finding;
+    finding.file = places_.fileOf(expansion);
+    finding.line = sources_.getExpansionLineNumber(expansion);
+    finding.column = sources_.getExpansionColumnNumber(expansion);
+    finding.rule = std::move(rule);
+    finding.message = std::move(message);
+    findings_.push_back(std::move(finding));
+  }
+
+  ASTContext& context_;
+  const SourceManager& sources_;
+  Places places_;
+  TypeReader types_;
+  std::vector<Finding>& findings_;
+  std::vector<const VarDecl*> taskVariables_;
+  llvm::DenseMap<const VarDecl*, std::vector<const DeclRefExpr*>> taskUses_;
+  std::vector<const VarDecl*> holderVariables_;
+  llvm::DenseMap<const VarDecl*, std::vector<const DeclRefExpr*>> holderUses_;
+};
+
+// ---------------------------------------------------------------------------------------------------------
+// Running clang
+
+class Consumer : public ASTConsumer {
+ public:
+  Consumer(const Config& config, CompilerInstance& compiler, std::vector<Finding>& findings)
+      : config_(config), compiler_(compiler), findings_(findings) {}
+
+  // The bodies of functions outside the program (the system's, Qt's, QCoro's, the async library's) are not
+  // parsed: they cannot hold the program's tasks, and most of a unit's parse goes to them.
+  bool shouldSkipFunctionBody(Decl* decl) override {
+    if (!places_) places_.emplace(config_, compiler_.getSourceManager());
+    return places_->areaOf(decl) != Area::Checked;
+  }
+
+  void HandleTranslationUnit(ASTContext& context) override {
+    if (compiler_.getDiagnostics().hasErrorOccurred()) return;
+    UnitCheck(config_, context, findings_).run();
+  }
+
+ private:
+  const Config& config_;
+  CompilerInstance& compiler_;
+  std::vector<Finding>& findings_;
+  std::optional<Places> places_;
+};
+
+// Every file a unit's parse reads, the precompiled header's included.
+class InputCollector : public DependencyCollector {
+ public:
+  bool needSystemDependencies() override { return true; }
+  bool sawDependency(llvm::StringRef file, bool, bool, bool, bool missing) override {
+    return !missing && !file.empty() && !file.startswith("<");
+  }
+};
+
+class Action : public ASTFrontendAction {
+ public:
+  Action(const Config& config, std::vector<Finding>& findings, std::shared_ptr<InputCollector> inputs)
+      : config_(config), findings_(findings), inputs_(std::move(inputs)) {}
+
+  bool BeginInvocation(CompilerInstance& compiler) override {
+    compiler.addDependencyCollector(inputs_);
+    return true;
+  }
+
+  std::unique_ptr<ASTConsumer> CreateASTConsumer(CompilerInstance& compiler, llvm::StringRef) override {
+    compiler.getFrontendOpts().SkipFunctionBodies = true;
+    return std::make_unique<Consumer>(config_, compiler, findings_);
+  }
+
+ private:
+  const Config& config_;
+  std::vector<Finding>& findings_;
+  std::shared_ptr<InputCollector> inputs_;
+};
+
+class ActionFactory : public tooling::FrontendActionFactory {
+ public:
+  ActionFactory(const Config& config, std::vector<Finding>& findings, std::shared_ptr<InputCollector> inputs)
+      : config_(config), findings_(findings), inputs_(std::move(inputs)) {}
+  std::unique_ptr<FrontendAction> create() override { return std::make_unique<Action>(config_, findings_, inputs_); }
+
+ private:
+  const Config& config_;
+  std::vector<Finding>& findings_;
+  std::shared_ptr<InputCollector> inputs_;
+};
+
+// Keeps the first errors of a unit.
+class ErrorCollector : public DiagnosticConsumer {
+ public:
+  void HandleDiagnostic(DiagnosticsEngine::Level level, const Diagnostic& info) override {
+    DiagnosticConsumer::HandleDiagnostic(level, info);
+    if (level < DiagnosticsEngine::Error || messages.size() >= 5) return;
+    llvm::SmallString<256> text;
+    info.FormatDiagnostic(text);
+    std::string where;
+    if (info.hasSourceManager() && info.getLocation().isValid()) {
+      const PresumedLoc presumed = info.getSourceManager().getPresumedLoc(info.getLocation());
+      if (presumed.isValid())
+        where = std::string(presumed.getFilename()) + ":" + std::to_string(presumed.getLine()) + ": ";
+    }
+    messages.push_back(where + std::string(text));
+  }
+  std::vector<std::string> messages;
+};
+
+// The build's commands are GCC's: clang reads them without GCC's own flags, with warnings off (the build
+// has its own). The precompiled header the build force-includes is taken from `headers` (see
+// PrecompiledHeaders) or, failing that, as the text it is made of, never as GCC's compiled form of it.
+using PrecompiledHeaders = std::map<std::string, std::string>;  // force-included header -> clang's precompiled form
+
+tooling::ArgumentsAdjuster clangFlavour(const PrecompiledHeaders* headers) {
+  return [headers](const tooling::CommandLineArguments& arguments, llvm::StringRef) {
+    tooling::CommandLineArguments result;
+    for (size_t i = 0; i < arguments.size(); ++i) {
+      const std::string& argument = arguments[i];
+      if (i == 0) {
+        result.push_back(argument);
+        result.push_back("-resource-dir=" ASYNC_OWNER_CHECK_RESOURCE_DIR);
+        continue;
+      }
+      if (argument == "-include" && i + 1 < arguments.size() && llvm::StringRef(arguments[i + 1]).endswith(".hxx")) {
+        const std::string& header = arguments[++i];
+        const auto precompiled = headers ? headers->find(header) : PrecompiledHeaders::const_iterator();
+        // Given to the compiler proper, the driver does not look for a compiled header beside it.
+        if (headers && precompiled != headers->end()) {
+          for (const char* part : {"-Xclang", "-include-pch", "-Xclang"}) result.push_back(part);
+          result.push_back(precompiled->second);
+        } else {
+          for (const char* part : {"-Xclang", "-include", "-Xclang"}) result.push_back(part);
+          result.push_back(header);
+        }
+        continue;
+      }
+      const llvm::StringRef flag(argument);
+      if (flag == "-Werror" || flag.startswith("-Werror=") || flag == "-Winvalid-pch" || flag == "-fcoroutines" ||
+          flag.startswith("-fconcepts-diagnostics-depth") || flag == "-fno-fat-lto-objects" ||
+          flag.startswith("-fdiagnostics-color")) {
+        continue;
+      }
+      result.push_back(argument);
+    }
+    // Qt's slot and invokable markers, which expand to nothing for a compiler, become annotations.
+    result.push_back("-DQT_ANNOTATE_ACCESS_SPECIFIER(x)=__attribute__((annotate(#x)))");
+    result.push_back("-DQT_ANNOTATE_FUNCTION(x)=__attribute__((annotate(#x)))");
+    result.push_back("-w");
+    result.push_back("-ferror-limit=5");
+    return result;
+  };
+}
+
+// Writes a precompiled header with no function bodies (none of it is the program's).
+class PrecompileAction : public GeneratePCHAction {
+ public:
+  explicit PrecompileAction(std::string output) : output_(std::move(output)) {}
+
+  bool BeginInvocation(CompilerInstance& compiler) override {
+    compiler.getFrontendOpts().OutputFile = output_;
+    compiler.getFrontendOpts().SkipFunctionBodies = true;
+    return true;
+  }
+
+ private:
+  std::string output_;
+};
+
+class PrecompileFactory : public tooling::FrontendActionFactory {
+ public:
+  explicit PrecompileFactory(std::string output) : output_(std::move(output)) {}
+  std::unique_ptr<FrontendAction> create() override { return std::make_unique<PrecompileAction>(output_); }
+
+ private:
+  std::string output_;
+};
+
+// Most of a unit's parse goes to the header every unit of the build force-includes (Qt's core, the JSON
+// library, the standard library). It is precompiled for clang from the command that precompiles it for the
+// build (the entry "<header>.cxx", compiled as a header), and every unit reads that instead. The result is
+// kept in the build folder and used again while this tool, clang, the header's command, the headers of the
+// program it names and GCC's own precompiled form of it (which the build remakes when any system header
+// changes) are the same. The system headers most units include besides (`--prelude`: Qt's widgets) go into it
+// as well, found in the system folders the units name.
+PrecompiledHeaders precompileHeaders(const Config& config, const tooling::CompilationDatabase& database,
+                                     const std::vector<std::string>& units) {
+  std::set<std::string> headers;
+  std::vector<std::string> systemFolders;
+  for (const std::string& unit : units) {
+    for (const tooling::CompileCommand& command : database.getCompileCommands(unit)) {
+      for (size_t i = 0; i + 1 < command.CommandLine.size(); ++i) {
+        const std::string& argument = command.CommandLine[i];
+        const std::string& next = command.CommandLine[i + 1];
+        if (argument == "-include" && llvm::StringRef(next).endswith(".hxx")) headers.insert(next);
+        if (argument == "-isystem" &&
+            std::find(systemFolders.begin(), systemFolders.end(), next) == systemFolders.end()) {
+          systemFolders.push_back(next);
+        }
+      }
+    }
+  }
+  PrecompiledHeaders precompiled;
+  const std::string folder = config.buildDir + "async_owner_check";
+  llvm::sys::fs::create_directories(folder);
+  for (const std::string& header : headers) {
+    const std::string source = header + ".cxx";
+    const std::vector<tooling::CompileCommand> commands = database.getCompileCommands(source);
+    if (commands.empty()) continue;
+    const std::string prefix = std::to_string(std::hash<std::string>{}(header)) + "-";
+    std::string preludeText;
+    for (const std::string& name : config.prelude) preludeText += "#include <" + name + ">\n";
+    const std::string prelude = folder + "/" + prefix + "prelude.h";
+    if (!preludeText.empty()) {
+      // Written only when it changes: the precompiled header holds its time.
+      auto current = llvm::MemoryBuffer::getFile(prelude);
+      if (!current || (*current)->getBuffer() != preludeText) {
+        std::error_code error;
+        llvm::raw_fd_ostream out(prelude, error);
+        if (!error) out << preludeText;
+      }
+    }
+    std::string key = std::string(ASYNC_OWNER_CHECK_SOURCE_HASH) + "\n" + getClangFullVersion() + "\n" + header + "\n";
+    for (const std::string& argument : commands.front().CommandLine) key += argument + " ";
+    key += "\n" + preludeText;
+    for (const std::string& systemFolder : systemFolders) key += systemFolder + "\n";
+    auto stamp = [&key](const std::string& path) {
+      llvm::sys::fs::file_status status;
+      if (llvm::sys::fs::status(path, status)) return;
+      key += "\n" + path + " " + std::to_string(status.getSize()) + " " +
+             std::to_string(status.getLastModificationTime().time_since_epoch().count());
+    };
+    stamp(header + ".gch");
+    if (auto text = llvm::MemoryBuffer::getFile(header)) {
+      static const std::regex quoted(R"re(#include "([^"]+)")re");
+      const std::string body = (*text)->getBuffer().str();
+      for (auto it = std::sregex_iterator(body.begin(), body.end(), quoted); it != std::sregex_iterator(); ++it) {
+        stamp((*it)[1].str());
+      }
+    }
+    if (!preludeText.empty()) stamp(prelude);
+    const std::string output = folder + "/" + prefix + std::to_string(std::hash<std::string>{}(key)) + ".pch";
+    if (llvm::sys::fs::exists(output)) {
+      utime(output.c_str(), nullptr);  // in use
+      precompiled[header] = output;
+      continue;
+    }
+    llvm::IntrusiveRefCntPtr<llvm::vfs::FileSystem> files(llvm::vfs::createPhysicalFileSystem().release());
+    tooling::ClangTool tool(database, {source}, std::make_shared<PCHContainerOperations>(), files);
+    tool.setRestoreWorkingDir(false);
+    tool.appendArgumentsAdjuster(clangFlavour(nullptr));
+    if (!preludeText.empty()) {
+      tooling::CommandLineArguments extra;
+      for (const std::string& systemFolder : systemFolders) extra.insert(extra.end(), {"-isystem", systemFolder});
+      extra.insert(extra.end(), {"-Xclang", "-include", "-Xclang", prelude});
+      tool.appendArgumentsAdjuster(tooling::getInsertArgumentAdjuster(extra, tooling::ArgumentInsertPosition::END));
+    }
+    IgnoringDiagConsumer quiet;
+    tool.setDiagnosticConsumer(&quiet);
+    PrecompileFactory factory(output);
+    if (tool.run(&factory) != 0) continue;
+    precompiled[header] = output;
+    // Other forms of the same header unused for a day go (the check's tests use one without the prelude).
+    const auto limit = std::chrono::system_clock::now() - std::chrono::hours(24);
+    std::error_code error;
+    for (llvm::sys::fs::directory_iterator it(folder, error), end; it != end && !error; it.increment(error)) {
+      const llvm::StringRef name = llvm::sys::path::filename(it->path());
+      llvm::sys::fs::file_status status;
+      if (name.startswith(prefix) && name.endswith(".pch") && it->path() != output &&
+          !llvm::sys::fs::status(it->path(), status) && status.getLastModificationTime() < limit) {
+        llvm::sys::fs::remove(it->path());
+      }
+    }
+  }
+  return precompiled;
+}
+
+// The findings of units read before, kept while nothing the unit read has changed: an entry per unit and
+// command holds the content hash of every file its parse read (the system's and Qt's headers included) and
+// its findings. Paths in the checkout and the build folder are kept relative to them, so that a clone in
+// another folder (CI) finds the entries of the last one. An entry unused for a month goes.
+class ResultCache {
+ public:
+  ResultCache(const Config& config, std::string folder) : config_(config), folder_(std::move(folder)) {
+    llvm::sys::fs::create_directories(folder_);
+  }
+
+  std::optional<std::vector<Finding>> lookup(const std::string& unit, const tooling::CompilationDatabase& database) {
+    const std::string entry = entryOf(unit, database);
+    auto buffer = llvm::MemoryBuffer::getFile(entry);
+    if (!buffer) return std::nullopt;
+    llvm::SmallVector<llvm::StringRef, 0> lines;
+    (*buffer)->getBuffer().split(lines, '\n', -1, false);
+    if (lines.empty() || lines[0] != kFormat) return std::nullopt;
+    std::vector<Finding> findings;
+    for (size_t i = 1; i < lines.size(); ++i) {
+      const auto [kind, rest] = lines[i].split(' ');
+      if (kind == "input") {
+        const auto [hash, path] = rest.split(' ');
+        const std::optional<uint64_t> current = hashOf(expand(path.str()));
+        if (!current || llvm::utohexstr(*current) != hash) return std::nullopt;
+      } else if (kind == "finding") {
+        llvm::SmallVector<llvm::StringRef, 5> fields;
+        rest.split(fields, '\t', 4, false);
+        if (fields.size() != 5) return std::nullopt;
+        Finding finding;
+        finding.file = fields[0].str();
+        finding.line = static_cast<unsigned>(std::stoul(fields[1].str()));
+        finding.column = static_cast<unsigned>(std::stoul(fields[2].str()));
+        finding.rule = fields[3].str();
+        finding.message = fields[4].str();
+        findings.push_back(std::move(finding));
+      } else {
+        return std::nullopt;
+      }
+    }
+    utime(entry.c_str(), nullptr);  // used now: kept another month
+    return findings;
+  }
+
+  void store(const std::string& unit, const tooling::CompilationDatabase& database,
+             const std::vector<std::string>& inputs, const std::vector<Finding>& findings) {
+    std::string text = std::string(kFormat) + "\n";
+    for (const std::string& input : inputs) {
+      const std::string path = absolutePath(input);
+      // clang's precompiled header names the folder of the clone it was made in; the files it was made of
+      // are inputs of the unit as well.
+      if (llvm::StringRef(path).endswith(".pch")) continue;
+      const std::optional<uint64_t> hash = hashOf(path);
+      if (!hash) return;
+      text += "input " + llvm::utohexstr(*hash) + " " + shorten(path) + "\n";
+    }
+    for (const Finding& finding : findings) {
+      text += "finding " + finding.file + "\t" + std::to_string(finding.line) + "\t" + std::to_string(finding.column) +
+              "\t" + finding.rule + "\t" + finding.message + "\n";
+    }
+    const std::string entry = entryOf(unit, database);
+    const std::string temporary =
+        entry + ".tmp" + std::to_string(std::hash<std::thread::id>{}(std::this_thread::get_id()));
+    {
+      std::error_code error;
+      llvm::raw_fd_ostream out(temporary, error);
+      if (error) return;
+      out << text;
+    }
+    llvm::sys::fs::rename(temporary, entry);
+  }
+
+  void forgetOld() {
+    const auto limit = std::chrono::system_clock::now() - std::chrono::hours(24 * 30);
+    std::error_code error;
+    for (llvm::sys::fs::directory_iterator it(folder_, error), end; it != end && !error; it.increment(error)) {
+      llvm::sys::fs::file_status status;
+      if (!llvm::sys::fs::status(it->path(), status) && status.getLastModificationTime() < limit) {
+        llvm::sys::fs::remove(it->path());
+      }
+    }
+  }
+
+ private:
+  static constexpr const char* kFormat = "async_owner_check cache 1";
+
+  std::string entryOf(const std::string& unit, const tooling::CompilationDatabase& database) {
+    std::string key =
+        std::string(ASYNC_OWNER_CHECK_SOURCE_HASH) + "\n" + getClangFullVersion() + "\n" + shorten(unit) + "\n";
+    for (const std::string& folder : config_.library) key += folder + "\n";
+    for (const tooling::CompileCommand& command : database.getCompileCommands(unit)) {
+      for (const std::string& argument : command.CommandLine) key += shortenAll(argument) + '\0';
+    }
+    return folder_ + "/" + llvm::utohexstr(llvm::xxHash64(key));
+  }
+
+  // A path relative to the checkout or the build folder, or as it is.
+  std::string shorten(const std::string& path) const {
+    if (startsWith(path, config_.buildDir)) return "@build/" + path.substr(config_.buildDir.size());
+    if (startsWith(path, config_.root)) return "@root/" + path.substr(config_.root.size());
+    return path;
+  }
+  std::string shortenAll(std::string text) const {
+    for (const auto& [folder, name] : {std::pair{config_.buildDir, "@build/"}, std::pair{config_.root, "@root/"}}) {
+      for (size_t at = text.find(folder); at != std::string::npos; at = text.find(folder, at + 1)) {
+        text.replace(at, folder.size(), name);
+      }
+    }
+    return text;
+  }
+  std::string expand(const std::string& path) const {
+    if (startsWith(path, "@build/")) return config_.buildDir + path.substr(7);
+    if (startsWith(path, "@root/")) return config_.root + path.substr(6);
+    return path;
+  }
+
+  std::optional<uint64_t> hashOf(const std::string& path) {
+    {
+      const std::lock_guard lock(mutex_);
+      if (auto found = hashes_.find(path); found != hashes_.end()) return found->second;
+    }
+    std::optional<uint64_t> hash;
+    if (auto buffer = llvm::MemoryBuffer::getFile(path, /*IsText=*/false, /*RequiresNullTerminator=*/false)) {
+      // A file of the checkout or the build folder may name either (the precompiled header's list does).
+      hash = shorten(path) != path ? llvm::xxHash64(shortenAll((*buffer)->getBuffer().str()))
+                                   : llvm::xxHash64((*buffer)->getBuffer());
+    }
+    const std::lock_guard lock(mutex_);
+    hashes_[path] = hash;
+    return hash;
+  }
+
+  const Config& config_;
+  std::string folder_;
+  std::mutex mutex_;
+  std::map<std::string, std::optional<uint64_t>> hashes_;
+};
+
+struct UnitResult {
+  std::vector<Finding> findings;
+  std::vector<std::string> errors;
+  double seconds = 0;
+  bool cached = false;
+};
+
+UnitResult checkUnit(const Config& config, const tooling::CompilationDatabase& database,
+                     const PrecompiledHeaders& headers, ResultCache* cache, const std::string& file) {
+  UnitResult result;
+  const auto start = std::chrono::steady_clock::now();
+  if (cache) {
+    if (auto findings = cache->lookup(file, database)) {
+      result.findings = std::move(*findings);
+      result.cached = true;
+      return result;
+    }
+  }
+  llvm::IntrusiveRefCntPtr<llvm::vfs::FileSystem> files(llvm::vfs::createPhysicalFileSystem().release());
+  tooling::ClangTool tool(database, {file}, std::make_shared<PCHContainerOperations>(), files);
+  tool.setRestoreWorkingDir(false);
+  tool.appendArgumentsAdjuster(clangFlavour(&headers));
+  ErrorCollector errors;
+  tool.setDiagnosticConsumer(&errors);
+  auto inputs = std::make_shared<InputCollector>();
+  ActionFactory factory(config, result.findings, inputs);
+  const int status = tool.run(&factory);
+  result.errors = errors.messages;
+  if (status != 0 && result.errors.empty()) result.errors.push_back("clang could not parse the unit");
+  if (cache && result.errors.empty()) cache->store(file, database, inputs->getDependencies(), result.findings);
+  result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return result;
+}
+
+// --- the check's own tests: "expect: <rule>[, <rule>]" or "expect@+N: …" comments in the given sources ----
+
+std::multiset<std::pair<unsigned, std::string>> expectationsOf(const std::string& path) {
+  std::multiset<std::pair<unsigned, std::string>> expected;
+  auto buffer = llvm::MemoryBuffer::getFile(path);
+  if (!buffer) return expected;
+  llvm::SmallVector<llvm::StringRef, 0> lines;
+  (*buffer)->getBuffer().split(lines, '\n');
+  static const std::regex marker(R"(expect(@\+([0-9]+))?:\s*([a-z-]+(\s*,\s*[a-z-]+)*))");
+  static const std::regex rule(R"([a-z-]+)");
+  for (unsigned i = 0; i < lines.size(); ++i) {
+    const std::string line = lines[i].str();
+    std::smatch match;
+    if (!std::regex_search(line, match, marker)) continue;
+    const unsigned offset = match[2].matched ? static_cast<unsigned>(std::stoul(match[2].str())) : 0;
+    const std::string rules = match[3];
+    for (auto it = std::sregex_iterator(rules.begin(), rules.end(), rule); it != std::sregex_iterator(); ++it) {
+      expected.insert({i + 1 + offset, it->str()});
+    }
+  }
+  return expected;
+}
+
+int usage(const char* message) {
+  llvm::errs()
+      << "async_owner_check: " << message
+      << "\nusage: async_owner_check --build <folder> --root <checkout> [--jobs N] [--stats] [--cache <folder>]"
+                  " [--prelude <header>]..."
+         " [--select <folder>]... [--skip <folder>]... [--verify] [<source>... [-- <compiler flags>]]\n";
+  return 2;
+}
+
+std::string folderPath(const std::string& path) {
+  std::string absolute = absolutePath(path);
+  if (!absolute.empty() && absolute.back() != '/') absolute += '/';
+  return absolute;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Config config;
+  std::string build;
+  std::string root;
+  std::optional<std::vector<std::string>> fixedCommand;
+  std::string cacheFolder;
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if (argument == "--") {
+      fixedCommand.emplace(argv + i + 1, argv + argc);
+      break;
+    }
+    auto value = [&]() -> std::string { return i + 1 < argc ? argv[++i] : std::string(); };
+    if (argument == "--build") {
+      build = value();
+    } else if (argument == "--root") {
+      root = value();
+    } else if (argument == "--jobs") {
+      config.jobs = static_cast<unsigned>(std::atoi(value().c_str()));
+    } else if (argument == "--select") {
+      config.select.push_back(value());
+    } else if (argument == "--skip") {
+      config.skip.push_back(value());
+    } else if (argument == "--prelude") {
+      config.prelude.push_back(value());
+    } else if (argument == "--cache") {
+      cacheFolder = value();
+    } else if (argument == "--verify") {
+      config.verify = true;
+    } else if (argument == "--stats") {
+      config.stats = true;
+    } else if (!argument.empty() && argument[0] == '-') {
+      return usage(("unknown option " + argument).c_str());
+    } else {
+      config.files.push_back(argument);
+    }
+  }
+  if (build.empty() || root.empty()) return usage("--build and --root are required");
+  config.buildDir = folderPath(build);
+  config.root = folderPath(root);
+
+  std::unique_ptr<tooling::CompilationDatabase> database;
+  if (fixedCommand) {
+    if (config.files.empty()) return usage("give the sources to read with the command after --");
+    llvm::SmallString<256> here;
+    llvm::sys::fs::current_path(here);
+    database = std::make_unique<tooling::FixedCompilationDatabase>(here, *fixedCommand);
+  } else {
+    std::string error;
+    database = tooling::JSONCompilationDatabase::loadFromFile(config.buildDir + "compile_commands.json", error,
+                                                              tooling::JSONCommandLineSyntax::AutoDetect);
+    if (!database) {
+      llvm::errs() << "async_owner_check: " << error << " (configure the build folder first)\n";
+      return 2;
+    }
+  }
+
+  std::vector<std::string> units;
+  if (!config.files.empty()) {
+    for (const std::string& file : config.files) {
+      const std::string path = absolutePath(file);
+      if (database->getCompileCommands(path).empty()) {
+        llvm::errs() << "async_owner_check: " << file << " has no command in " << config.buildDir
+                     << "compile_commands.json\n";
+        return 2;
+      }
+      units.push_back(path);
+    }
+  } else {
+    if (config.select.empty()) return usage("give the folders to check (--select) or the sources");
+    for (const std::string& file : database->getAllFiles()) {
+      const std::string path = absolutePath(file);
+      if (path.find("_autogen/") != std::string::npos) continue;
+      std::string relative;
+      if (startsWith(path, config.buildDir))
+        relative = path.substr(config.buildDir.size());
+      else if (startsWith(path, config.root))
+        relative = path.substr(config.root.size());
+      else
+        continue;
+      const bool selected = std::any_of(config.select.begin(), config.select.end(),
+                                        [&](const std::string& folder) { return startsWith(relative, folder); });
+      const bool skipped = std::any_of(config.skip.begin(), config.skip.end(),
+                                       [&](const std::string& folder) { return startsWith(relative, folder); });
+      if (selected && !skipped) units.push_back(path);
+    }
+    std::sort(units.begin(), units.end());
+    units.erase(std::unique(units.begin(), units.end()), units.end());
+    if (units.empty()) {
+      llvm::errs() << "async_owner_check: no unit selected in " << config.buildDir << "compile_commands.json\n";
+      return 2;
+    }
+  }
+
+  const auto start = std::chrono::steady_clock::now();
+  std::optional<ResultCache> cache;
+  if (!cacheFolder.empty()) {
+    cache.emplace(config, absolutePath(cacheFolder));
+  }
+  const PrecompiledHeaders headers = precompileHeaders(config, *database, units);
+  if (config.stats) {
+    llvm::errs() << llvm::format("%6.2f s  ",
+                                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count())
+                 << headers.size() << " precompiled header(s)\n";
+  }
+  std::vector<UnitResult> results(units.size());
+  {
+    llvm::ThreadPool pool(llvm::hardware_concurrency(config.jobs));
+    for (size_t i = 0; i < units.size(); ++i) {
+      pool.async([&, i] { results[i] = checkUnit(config, *database, headers, cache ? &*cache : nullptr, units[i]); });
+    }
+    pool.wait();
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+  if (cache) cache->forgetOld();
+  int status = 0;
+  std::set<Finding> findings;
+  size_t cached = 0;
+  for (size_t i = 0; i < units.size(); ++i) {
+    if (!results[i].errors.empty()) {
+      llvm::errs() << "async_owner_check: " << units[i] << " does not parse with clang:\n";
+      for (const std::string& message : results[i].errors) llvm::errs() << "  " << message << "\n";
+      status = 2;
+    }
+    findings.insert(results[i].findings.begin(), results[i].findings.end());
+    if (results[i].cached) ++cached;
+    if (config.stats)
+      llvm::errs() << llvm::format("%6.2f s  ", results[i].seconds) << units[i]
+                   << (results[i].cached ? " (cached)" : "") << "\n";
+  }
+
+  if (config.verify) {
+    for (const std::string& unit : units) {
+      const std::string relative = startsWith(unit, config.root) ? unit.substr(config.root.size()) : unit;
+      auto expected = expectationsOf(unit);
+      for (const Finding& finding : findings) {
+        if (finding.file != relative) continue;
+        auto match = expected.find({finding.line, finding.rule});
+        if (match != expected.end()) {
+          expected.erase(match);
+          continue;
+        }
+        llvm::outs() << finding.file << ":" << finding.line << ":" << finding.column << ": unexpected " << finding.rule
+                     << ": " << finding.message << "\n";
+        if (status == 0) status = 1;
+      }
+      for (const auto& [line, rule] : expected) {
+        llvm::outs() << relative << ":" << line << ": expected " << rule << ", not found\n";
+        if (status == 0) status = 1;
+      }
+    }
+    for (const Finding& finding : findings) {
+      const bool inUnit = std::any_of(units.begin(), units.end(), [&](const std::string& unit) {
+        return unit.size() >= finding.file.size() && llvm::StringRef(unit).endswith(finding.file);
+      });
+      if (!inUnit) {
+        llvm::outs() << finding.file << ":" << finding.line << ":" << finding.column << ": unexpected " << finding.rule
+                     << ": " << finding.message << "\n";
+        if (status == 0) status = 1;
+      }
+    }
+  } else {
+    for (const Finding& finding : findings) {
+      llvm::outs() << finding.file << ":" << finding.line << ":" << finding.column << ": " << finding.rule << ": "
+                   << finding.message << "\n";
+    }
+    if (!findings.empty() && status == 0) status = 1;
+  }
+  if (config.stats)
+    llvm::errs() << llvm::format("%zu units (%zu from the cache) in %.1f s\n", units.size(), cached, seconds);
+  return status;
+}
