@@ -86,8 +86,25 @@ TEST_F(PrintTemplatesTabTest, RowsShowTypeWidthAndCodeAndInactiveOnesOnlyPreview
   ORVO_WAIT_TRUE(tab->preview().has_value() && !tab->isPreviewLoading());
   EXPECT_EQ(tab->requestedId(), std::optional<QString>(QStringLiteral("4")));
   EXPECT_EQ(screen()->draft()->receiptPosTemplateId, std::nullopt);
-  // Nothing chosen: the panel still asks to choose one.
-  EXPECT_NE(waitShown(QStringLiteral("templatePreviewSelect")), nullptr);
+  // Nothing chosen: the panel previews the template whose eye was pressed, by its name.
+  EXPECT_EQ(tab->previewId(), std::optional<QString>(QStringLiteral("4")));
+  auto* name = waitShown<QLabel>(QStringLiteral("templatePreviewName"));
+  ASSERT_NE(name, nullptr);
+  QString inactiveName;
+  for (const backend::Json& entry : records("pos_templates")) {
+    if (entry.value("id", 0) == 4) inactiveName = QString::fromStdString(entry.value("name", std::string()));
+  }
+  EXPECT_EQ(name->text(), inactiveName);
+  EXPECT_EQ(tab->findChild<QWidget*>(QStringLiteral("templatePreviewSelect")), nullptr);
+  // Another template's eye while one is chosen: that one is previewed, the choice stays.
+  click(waitShown(QStringLiteral("templateRow_6")));
+  ORVO_WAIT_EQ(screen()->draft()->receiptPosTemplateId, std::optional<QString>(QStringLiteral("6")));
+  ORVO_WAIT_TRUE(!tab->isPreviewLoading());
+  click(waitShown(QStringLiteral("templateRow_1"))->findChild<QWidget*>(QStringLiteral("templatePreviewButton")));
+  ORVO_WAIT_TRUE(tab->requestedId() == std::optional<QString>(QStringLiteral("1")) && !tab->isPreviewLoading());
+  EXPECT_EQ(tab->previewId(), std::optional<QString>(QStringLiteral("1")));
+  EXPECT_EQ(screen()->draft()->receiptPosTemplateId, std::optional<QString>(QStringLiteral("6")));
+  savePicture(QStringLiteral("template-eye-preview"));
 }
 
 // A long name or description keeps to two lines (three on a phone), the last cut with "…".
@@ -296,8 +313,8 @@ TEST_F(TemplateHtmlPreviewTest, ALocalImageIsNotRead) {
   }
 }
 
-// The card is drawn off the UI thread; a layout that runs past the preview's budget leaves the card saying
-// the template is too large to preview, while the layout itself goes on to its end on the worker.
+// The card is drawn in the layout process; a layout that runs past the preview's budget leaves the card
+// saying the template is too large to preview.
 TEST_F(TemplateHtmlPreviewTest, ALayoutPastThePreviewsBudgetSaysTheTemplateIsTooLargeToPreview) {
   useShippedTranslations();
   FakeClock clock;
@@ -308,7 +325,7 @@ TEST_F(TemplateHtmlPreviewTest, ALayoutPastThePreviewsBudgetSaysTheTemplateIsToo
   PosTemplateHtmlPreview card(QStringLiteral("<html><body><p>Total SAR 42.55</p></body></html>"), 80, false);
   EXPECT_EQ(card.state(), PosTemplateHtmlPreview::State::drawing);
   ORVO_WAIT_TRUE(lane.busy());
-  ORVO_WAIT_TRUE((clock.advance(TemplateHtmlPage::kPreviewBudget), card.state() != PosTemplateHtmlPreview::State::drawing));
+  ORVO_WAIT_TRUE((clock.advance(TemplateHtmlPage::kPreviewBackstop), card.state() != PosTemplateHtmlPreview::State::drawing));
   release.set_value();
   lane.holdJobsUntil({});
   EXPECT_TRUE(card.refused());
