@@ -7,6 +7,7 @@
 
 #include <cstdio>
 
+#include "core/printing/template_html_page.h"
 #include "core/printing/template_layout_job.h"
 #include "core/printing/thermal_receipt_fonts.h"
 #include "platform/system/process_limits.h"
@@ -26,6 +27,9 @@ int main(int argc, char** argv) {
   orvo::capOwnMemory(kMemoryCap);
   // The pages are drawn with the program's shipped fonts, as in the program.
   orvo::ThermalReceiptFonts::loadFolder(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("assets/fonts")));
+  // The engine's first page loads and shapes the fonts: done here, before any job's budget runs.
+  (void)orvo::TemplateHtmlPage::renderEscPos(
+      QStringLiteral("<p>Receipt \u0641\u0627\u062a\u0648\u0631\u0629 \u6536\u636e</p><table><tr><td><b>1</b></td></tr></table>"), 80);
   QFile in;
   QFile out;
   // By descriptor: a stream's own buffer would keep the end of an answer back.

@@ -143,6 +143,11 @@ std::optional<Answer> decodeAnswer(const QByteArray& bytes) {
 }
 
 int serve(QIODevice& in, QIODevice& out) {
+  // Ready: an answer before any job.
+  Answer ready;
+  ready.outcome = Outcome::done;
+  const QByteArray hello = frame(encodeAnswer(ready));
+  if (out.write(hello) != hello.size()) return 3;
   for (;;) {
     char header[kHeader];
     if (!readExactly(in, header, kHeader)) return 0;

@@ -64,8 +64,8 @@ std::optional<Job> decodeJob(const QByteArray& bytes);
 QByteArray encodeAnswer(const Answer& answer);
 std::optional<Answer> decodeAnswer(const QByteArray& bytes);
 
-// The layout process's loop: each job read from `in` done (TemplateHtmlPage::perform) and answered on
-// `out`, until `in` ends. Answers the process's exit code.
+// The layout process's loop: an answer first (it is ready), then each job read from `in` done
+// (TemplateHtmlPage::perform) and answered on `out`, until `in` ends. Answers the process's exit code.
 int serve(QIODevice& in, QIODevice& out);
 
 // The layout process's program, beside this program.

@@ -112,7 +112,7 @@ void TemplateLayoutLane::pump() {
   }
   if (queue_.empty()) return;
   if (!process_) startProcess();
-  if (!processReady_) return;  // started: its start pumps again
+  if (!processReady_) return;  // starting: its first answer pumps again
   current_ = queue_.front();
   queue_.pop_front();
   handedOver_ = false;
@@ -142,11 +142,6 @@ void TemplateLayoutLane::startProcess() {
   process_->setProgram(program_);
   process_->setStandardErrorFile(QProcess::nullDevice());
   QProcess* process = process_;
-  connect(process, &QProcess::started, this, [this, process] {
-    if (process != process_) return;
-    processReady_ = true;
-    pump();
-  });
   connect(process, &QProcess::readyReadStandardOutput, this, [this, process] {
     if (process == process_) readAnswers();
   });
@@ -178,6 +173,16 @@ void TemplateLayoutLane::readAnswers() {
   inbox_ += process_->readAllStandardOutput();
   while (std::optional<QByteArray> payload = template_layout::takeFrame(inbox_)) {
     const std::optional<Answer> answer = template_layout::decodeAnswer(*payload);
+    if (!processReady_) {
+      // Its first answer says it is ready (its fonts loaded): the jobs' budgets start from here.
+      if (!answer) {
+        processEnded();
+        return;
+      }
+      processReady_ = true;
+      pump();
+      return;
+    }
     if (!current_ || !handedOver_) continue;
     if (!answer) {
       // Not an answer of ours: the process is not to be trusted with the next job.

@@ -119,13 +119,15 @@ TEST(TemplateLayoutLaneTest, TheBudgetCountsProcessorTimeWhileTheBackstopCountsT
   FakeClock clock;
   TemplateLayoutLane lane;
   QObject owner;
+  lane.warmUp();
+  ORVO_WAIT_TRUE(lane.processId() != 0);
   std::promise<void> release;
   lane.holdJobsUntil(release.get_future().share());
-  // Held for far longer on the wall than its processor budget: the layout used no processor meanwhile.
-  const auto held = start(&owner, lane, printJob(test::templateShape("receipt_150_lines")), {milliseconds(200), milliseconds(5000)}, clock);
-  const auto queued = start(&owner, lane, printJob(test::templateShape("receipt_150_lines")), {milliseconds(200), milliseconds(1000)}, clock);
+  // Held for longer on the wall than its processor budget: the layout used no processor meanwhile.
+  const auto held = start(&owner, lane, printJob(test::templateShape("receipt_150_lines")), {milliseconds(400), milliseconds(5000)}, clock);
+  const auto queued = start(&owner, lane, printJob(test::templateShape("receipt_150_lines")), {milliseconds(400), milliseconds(1000)}, clock);
   ORVO_WAIT_TRUE(lane.busy());
-  QTest::qWait(500);
+  QTest::qWait(800);
   clock.advance(milliseconds(999));
   QCoreApplication::processEvents();
   EXPECT_FALSE(held->settled);
