@@ -4,7 +4,8 @@
 //
 // BM_PrintPage: the raster job through the print lane (the layout process, warm) until its bytes are back
 // (project_ms), against the bare document laid out at the preview's width and drawn at the printer's 576
-// dots (floor_ms); ratio = project_ms / floor_ms (goal 2.5 or less).
+// dots (floor_ms); ratio = project_ms / floor_ms (goal 2.5 or less). in_place_ms: the same job made on the
+// calling thread, without the lane (what the lane itself adds is project_ms less that).
 // BM_PreviewPage: the preview through the preview lane until the part a screen shows (800 logical pixels)
 // is back, as the card shows it (shown_ms), and until the whole page is (whole_ms), against the bare
 // document laid out and drawn whole at the preview's width (floor_ms); ratio = shown_ms / floor_ms (goal 2
@@ -78,6 +79,7 @@ void BM_PrintPage(benchmark::State& state) {
   (void)wait(TemplateHtmlPage::escPosOffThread(html, 80));  // the process's first page loads its fonts
   double project = 0;
   double floor = 0;
+  double inPlace = 0;
   for (auto _ : state) {
     QElapsedTimer timer;
     timer.start();
@@ -85,8 +87,13 @@ void BM_PrintPage(benchmark::State& state) {
     project += timer.nsecsElapsed() / 1e6;
     benchmark::DoNotOptimize(job.constData());
     floor += floorMs(html, TemplateHtmlPage::documentWidth(80), orvo::paper_geometry::pngPixelWidth(80), QImage::Format_RGB32);
+    QElapsedTimer here;
+    here.start();
+    benchmark::DoNotOptimize(TemplateHtmlPage::renderEscPos(html, 80).constData());
+    inPlace += here.nsecsElapsed() / 1e6;
   }
   const double runs = double(state.iterations());
+  state.counters["in_place_ms"] = inPlace / runs;
   state.counters["project_ms"] = project / runs;
   state.counters["floor_ms"] = floor / runs;
   state.counters["ratio"] = project / floor;

@@ -221,7 +221,7 @@ QByteArray TemplateHtmlPage::renderEscPos(const QString& html, int paperWidthMm)
   const PrintedPage printed = layOutPrinted(document, html, paperWidthMm, dots);
   QImage page(dots, printed.rows, QImage::Format_Mono);
   page.setColorTable(EscPosGenerator::rasterColours());
-  constexpr int kBandRows = 256;
+  constexpr int kBandRows = 512;
   QImage band(dots, std::min(kBandRows, printed.rows), QImage::Format_RGB32);
   for (int top = 0; top < printed.rows; top += kBandRows) {
     const int rows = std::min(kBandRows, printed.rows - top);

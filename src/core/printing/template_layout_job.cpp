@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QIODevice>
 
+#include <algorithm>
+
 
 #include "core/printing/template_html_page.h"
 #include "platform/system/process_limits.h"
@@ -21,7 +23,8 @@ void writeImage(QDataStream& out, const QImage& image) {
   out << qint32(image.width()) << qint32(image.height()) << qint32(image.format()) << double(image.devicePixelRatio());
   if (image.isNull()) return;
   out << qint64(image.bytesPerLine());
-  out.writeRawData(reinterpret_cast<const char*>(image.constBits()), int(image.sizeInBytes()));
+  // A page is mostly blank: compressed lightly it crosses the pipe in a few reads instead of many.
+  out << qCompress(image.constBits(), int(image.sizeInBytes()), 1);
 }
 
 QImage readImage(QDataStream& in) {
@@ -38,10 +41,14 @@ QImage readImage(QDataStream& in) {
     in.setStatus(QDataStream::ReadCorruptData);
     return {};
   }
-  if (in.readRawData(reinterpret_cast<char*>(image.bits()), int(image.sizeInBytes())) != image.sizeInBytes()) {
-    in.setStatus(QDataStream::ReadPastEnd);
+  QByteArray compressed;
+  in >> compressed;
+  const QByteArray bits = qUncompress(compressed);
+  if (bits.size() != image.sizeInBytes()) {
+    in.setStatus(QDataStream::ReadCorruptData);
     return {};
   }
+  std::copy(bits.cbegin(), bits.cend(), reinterpret_cast<char*>(image.bits()));
   image.setDevicePixelRatio(ratio);
   return image;
 }
@@ -115,7 +122,8 @@ QByteArray encodeAnswer(const Answer& answer) {
   QByteArray bytes;
   QDataStream out(&bytes, QIODevice::WriteOnly);
   out.setVersion(QDataStream::Qt_6_4);
-  out << quint8(answer.outcome) << quint8(answer.refusal) << answer.bytes << qint32(answer.top)
+  // A raster job is mostly blank rows too.
+  out << quint8(answer.outcome) << quint8(answer.refusal) << qCompress(answer.bytes, 1) << qint32(answer.top)
       << qint32(answer.pageHeight) << answer.refusedUrls << answer.message;
   writeImage(out, answer.image);
   return bytes;
@@ -129,7 +137,9 @@ std::optional<Answer> decodeAnswer(const QByteArray& bytes) {
   qint32 top = 0;
   qint32 pageHeight = 0;
   Answer answer;
-  in >> outcome >> refusal >> answer.bytes >> top >> pageHeight >> answer.refusedUrls >> answer.message;
+  QByteArray packed;
+  in >> outcome >> refusal >> packed >> top >> pageHeight >> answer.refusedUrls >> answer.message;
+  answer.bytes = qUncompress(packed);
   answer.image = readImage(in);
   if (in.status() != QDataStream::Ok || outcome < quint8(Outcome::band) || outcome > quint8(Outcome::failed) ||
       refusal < quint8(TemplatePageRefusal::tooLarge) || refusal > quint8(TemplatePageRefusal::noContent)) {
