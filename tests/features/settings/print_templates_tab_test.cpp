@@ -31,13 +31,13 @@ const QString kPrintJsonPattern = QStringLiteral("/api/pos/v1/companies/{c}/bran
 class PrintTemplatesTabTest : public SettingsUiFixture {
 protected:
   PrintTemplatesTab* openTemplates(const std::optional<QString>& chosen = std::nullopt,
-                                   const QString& language = QStringLiteral("en")) {
+                                   const QString& language = QStringLiteral("en"), QSize size = {1280, 800}) {
     if (chosen) {
       AppSettings settings = container().read(appSettingsProvider);
       settings.receiptPosTemplateId = chosen;
       runTask(container().notifier(appSettingsProvider).save(settings));
     }
-    openSettings(QStringLiteral("print"), language);
+    openSettings(QStringLiteral("print"), language, size);
     waitLoaded();
     clickNamed(QStringLiteral("settingsSubTab1"));
     auto* tab = waitShown<PrintTemplatesTab>(QStringLiteral("printTemplatesTab"));
@@ -106,6 +106,30 @@ TEST_F(PrintTemplatesTabTest, RowsShowTypeWidthAndCodeAndInactiveOnesOnlyPreview
   EXPECT_EQ(screen()->draft()->receiptPosTemplateId, std::optional<QString>(QStringLiteral("6")));
   savePicture(QStringLiteral("template-eye-preview"));
 }
+
+// The eye of a template previews it with nothing chosen, in either language and at every width.
+class EyePreviewTest : public PrintTemplatesTabTest,
+                       public ::testing::WithParamInterface<std::tuple<const char*, int>> {};
+
+TEST_P(EyePreviewTest, TheEyePreviewsItsTemplate) {
+  const auto [language, width] = GetParam();
+  PrintTemplatesTab* tab = openTemplates(std::nullopt, QLatin1String(language), QSize(width, 800));
+  ASSERT_NE(tab, nullptr);
+  QWidget* row = waitShown(QStringLiteral("templateRow_5"));
+  ASSERT_NE(row, nullptr);
+  QWidget* eye = row->findChild<QWidget*>(QStringLiteral("templatePreviewButton"));
+  scrollIntoView(eye);
+  click(eye);
+  ORVO_WAIT_TRUE(tab->previewId() == std::optional<QString>(QStringLiteral("5")) && !tab->isPreviewLoading());
+  auto* card = waitShown<PosTemplateHtmlPreview>(QStringLiteral("templateHtmlPreview"));
+  ASSERT_NE(card, nullptr);
+  ORVO_WAIT_TRUE(card->state() == PosTemplateHtmlPreview::State::drawn);
+  EXPECT_EQ(screen()->draft()->receiptPosTemplateId, std::nullopt);
+  savePicture(QStringLiteral("template-eye-%1-%2").arg(QLatin1String(language)).arg(width));
+}
+
+INSTANTIATE_TEST_SUITE_P(LanguagesAndWidths, EyePreviewTest,
+                         ::testing::Combine(::testing::Values("en", "ar"), ::testing::Values(420, 1024, 1366)));
 
 // A long name or description keeps to two lines (three on a phone), the last cut with "…".
 TEST_F(PrintTemplatesTabTest, LongNamesAndDescriptionsAreCutWithAnEllipsis) {
