@@ -78,7 +78,14 @@ void trimGrid(QTextTable& table) {
     }
     int first = end;
     while (first > 0 && !keep[static_cast<size_t>(first - 1)] && spanned[static_cast<size_t>(first - 1)]) --first;
-    if (removable(table, first, end)) table.removeColumns(first, end - first + 1);
+    if (removable(table, first, end)) {
+      // In pieces from the right: the engine checks each cell it removes against all it removed in that call.
+      constexpr int kPiece = 256;
+      for (int last = end; last >= first; last -= kPiece) {
+        const int from = std::max(first, last - kPiece + 1);
+        table.removeColumns(from, last - from + 1);
+      }
+    }
     end = first - 1;
   }
 }

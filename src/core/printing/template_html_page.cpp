@@ -144,6 +144,8 @@ QString TemplateHtmlPage::reasonText(TemplatePageRefusal refusal, LayoutUse use)
 SealedTextDocument::SealedTextDocument(QObject* parent) : QTextDocument(parent) {
   // Nothing goes past this: the engine would otherwise read local files and the resources of its parent.
   setResourceProvider([](const QUrl&) { return QVariant(); });
+  // Nothing here is undone: the limits' changes are not recorded.
+  setUndoRedoEnabled(false);
   // No page size: the layout made below does nothing until a text width is set.
   setPageSize(QSizeF(0, 0));
   documentLayout()->registerHandler(QTextFormat::ImageObject, new RefusedImageHandler(this));
