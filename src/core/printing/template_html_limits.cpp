@@ -49,6 +49,9 @@ bool removable(QTextTable& table, int first, int end) {
 void trimGrid(QTextTable& table) {
   const int rows = table.rows();
   const int columns = table.columns();
+  // The engine removes a column's cells one by one, each found by a search through all the table's cells:
+  // a larger grid is left as it is, and weighed as it is.
+  if (qint64(rows) * columns > TemplateHtmlLimits::kMaxTrimmedGrid) return;
   std::vector<char> keep(static_cast<size_t>(columns), 0);
   std::vector<char> spanned(static_cast<size_t>(columns), 0);
   for (int row = 0; row < rows; ++row) {
@@ -79,10 +82,12 @@ void trimGrid(QTextTable& table) {
     int first = end;
     while (first > 0 && !keep[static_cast<size_t>(first - 1)] && spanned[static_cast<size_t>(first - 1)]) --first;
     if (removable(table, first, end)) {
-      // In pieces from the right: the engine checks each cell it removes against all it removed in that call.
-      constexpr int kPiece = 256;
-      for (int last = end; last >= first; last -= kPiece) {
-        const int from = std::max(first, last - kPiece + 1);
+      // In pieces from the right, of about kCellsPerPiece cells: the engine checks each cell it removes
+      // against every cell it removed before in the same call.
+      constexpr int kCellsPerPiece = 4096;
+      const int piece = std::max(1, kCellsPerPiece / std::max(1, table.rows()));
+      for (int last = end; last >= first; last -= piece) {
+        const int from = std::max(first, last - piece + 1);
         table.removeColumns(from, last - from + 1);
       }
     }

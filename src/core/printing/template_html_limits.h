@@ -6,8 +6,8 @@
 // HTML was spelled.
 //
 // Brought within limits (a document within every limit is left as it was):
-// - table columns that only a span wider than the table's rows made ("colspan=1000" for a full-width
-//   row) are removed, the spans shrinking with them;
+// - table columns that only a span wider than the table's rows made ("colspan=100" for a full-width
+//   row) are removed, the spans shrinking with them, in a table of at most kMaxTrimmedGrid grid places;
 // - a font size is at most kMaxFontPx pixels;
 // - a line height is at most kMaxLineHeightPx pixels (kMaxLineHeightPercent as a proportion), a block's
 //   top and bottom margins at most kMaxSpacingPx.
@@ -23,6 +23,9 @@ class TemplateHtmlLimits {
 public:
   TemplateHtmlLimits() = delete;
 
+  // The largest grid (rows times columns) whose span-made columns are removed: the engine's removal of
+  // cells grows with the square of the grid, so a larger one stays as it is (and weighs as much).
+  static constexpr qint64 kMaxTrimmedGrid = 16'000;
   static constexpr int kMaxFontPx = 64;
   static constexpr int kMaxLineHeightPx = 96;
   static constexpr int kMaxLineHeightPercent = 400;

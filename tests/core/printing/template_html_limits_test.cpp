@@ -66,8 +66,14 @@ TEST(TemplateHtmlLimitsTest, ColumnsOnlyASpanMadeAreRemoved) {
   const Case cases[] = {
       {"a colspan wider than the table's widest row",
        QStringLiteral("<table><tr><td colspan=1000>a</td></tr><tr><td>b<td>c<td>d</tr></table>"), 3, 2},
-      {"the receipt whose cells span a thousand columns each", test::templateShape("colspan_1000"), 6, 13},
-      {"spans behind a quote inside an unquoted attribute", test::templateShape("quote_hidden_colspan"), 21, 2},
+      {"a receipt whose cells span a hundred columns each",
+       QStringLiteral("<table><tr><th colspan=100>Qty<th colspan=100>Item</tr>") +
+           times(QStringLiteral("<tr><td colspan=100>2 Chicken Shawarma</td></tr>"), 10) + QStringLiteral("</table>"),
+       2, 11},
+      {"spans behind a quote inside an unquoted attribute",
+       QStringLiteral("<table><tr><td title=a\"b>Qty</td>") + times(QStringLiteral("<td colspan=100>x</td>"), 5) +
+           QStringLiteral("<td title=c\">y</td></tr><tr><td>2</td><td>Tea</td><td>4.00</td></tr></table>"),
+       8, 2},
       {"an empty cell between two of its row's cells",
        QStringLiteral("<table><tr><td colspan=3>Title</td></tr><tr><td>a</td><td></td><td>c</td></tr></table>"), 3, 2},
       {"an empty last column of the HTML's own",
@@ -129,8 +135,9 @@ TEST(TemplateHtmlLimitsTest, TheParsedDocumentIsWeighed) {
   };
   const Case cases[] = {
       {"receipt_150_lines", true, true},
-      {"colspan_1000", true, true},
-      {"quote_hidden_colspan", true, true},
+      // Thousands of columns in the engine's grid: too many to remove, weighed as they are.
+      {"colspan_1000", false, false},
+      {"quote_hidden_colspan", false, false},
       {"font_size_5000px", true, true},
       {"line_height_20000px", true, true},  // brought down, then too long to print (below)
       {"quote_hidden_nested_tables", false, false},
@@ -170,16 +177,16 @@ TEST(TemplateHtmlLimitsTest, ALineHeightBroughtDownStillMakesAPageTooLongToPrint
 // free for the next preview however long the engine would have taken.
 TEST(TemplateHtmlLimitsTest, EveryShapeIsPreviewedOrRefusedWithoutHoldingTheLane) {
   test::useShippedTranslations();
-  enum class Expect { drawn, refused, either };
+  enum class Expect { drawn, refused };
   struct Case {
     const char* shape;
     Expect expect;
   };
-  // The spans of thousands of columns cost the engine about the preview's budget to parse: drawn or too
-  // slow to preview, by the machine.
+  // Spans of thousands of columns cost the engine about the preview's budget to parse: too slow or too
+  // large to preview, by the machine.
   const Case cases[] = {
-      {"receipt_150_lines", Expect::drawn},          {"colspan_1000", Expect::either},
-      {"quote_hidden_colspan", Expect::either},      {"font_size_5000px", Expect::drawn},
+      {"receipt_150_lines", Expect::drawn},          {"colspan_1000", Expect::refused},
+      {"quote_hidden_colspan", Expect::refused},     {"font_size_5000px", Expect::drawn},
       {"line_height_20000px", Expect::refused},      {"quote_hidden_nested_tables", Expect::refused},
       {"tables_6_deep_4000_cells", Expect::refused}, {"colspan_2000_columns", Expect::refused},
       {"words_15000_in_15_cells", Expect::refused},  {"rowspan_500", Expect::refused},
@@ -193,18 +200,20 @@ TEST(TemplateHtmlLimitsTest, EveryShapeIsPreviewedOrRefusedWithoutHoldingTheLane
     int bands = 0;
     const TemplateHtmlPage::PreviewOutcome outcome = test::runTask(TemplateHtmlPage::previewOffThread(
         test::templateShape(c.shape), TemplateHtmlPage::documentWidth(80), 1, 800, [&bands](TemplateHtmlPage::PreviewBand) { ++bands; }));
-    if (c.expect != Expect::either) {
-      EXPECT_EQ(!outcome.refusal.has_value(), c.expect == Expect::drawn);
-    }
+    EXPECT_EQ(!outcome.refusal.has_value(), c.expect == Expect::drawn);
     if (!outcome.refusal) {
       EXPECT_GE(bands, 1);
     } else {
       EXPECT_TRUE(reasons.contains(*outcome.refusal)) << outcome.refusal->toStdString();
     }
   }
-  // Whatever their preview, they print.
-  for (const char* printed : {"colspan_1000", "quote_hidden_colspan"}) {
-    EXPECT_FALSE(test::runTask(TemplateHtmlPage::escPosOffThread(test::templateShape(printed), 80)).isEmpty()) << printed;
+  // Nor are they printed: too large, said at once once parsed.
+  for (const char* refused : {"colspan_1000", "quote_hidden_colspan"}) {
+    const std::optional<LayoutOverBudgetError> failure =
+        test::failureOf<LayoutOverBudgetError>(TemplateHtmlPage::escPosOffThread(test::templateShape(refused), 80));
+    ASSERT_TRUE(failure.has_value()) << refused;
+    EXPECT_EQ(failure->refusal(), TemplatePageRefusal::tooLarge) << refused;
+    EXPECT_EQ(failure->message(), orvo::tr(QStringLiteral("settings.print.template_too_large"))) << refused;
   }
   const TemplateHtmlPage::PreviewOutcome after =
       test::runTask(TemplateHtmlPage::previewOffThread(test::templateShape("receipt_150_lines"), TemplateHtmlPage::documentWidth(80), 1, 800, {}));
