@@ -80,7 +80,7 @@ void timeTurns(benchmark::State& state, Attempt attempt) {
 void BM_TemplatePreviewCard(benchmark::State& state) {
   timeTurns(state, [](const QString& html) { return PosTemplateHtmlPreview(html, 80, true).refused(); });
   const QString html = templateOf(int(state.range(0)));
-  state.counters["kB"] = TemplateHtmlPage::weigh(html).bytes / 1024.0;
+  state.counters["kB"] = html.toUtf8().size() / 1024.0;
   state.counters["load"] = TemplateHtmlPage::weigh(html).load();
 }
 BENCHMARK(BM_TemplatePreviewCard)->DenseRange(0, 8)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);

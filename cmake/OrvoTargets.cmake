@@ -230,6 +230,8 @@ function(orvo_add_test)
   orvo_common_options(${target})
   target_link_libraries(${target} PRIVATE orvo_test_support ${A_LIBS} GTest::gtest GTest::gmock)
   orvo_use_test_pch(${target})
+  # Template layouts run in the layout process, started from beside the test executable.
+  add_dependencies(${target} orvo-template-layout)
   set(environment "QT_QPA_PLATFORM=offscreen;ORVO_SOURCE_DIR=${PROJECT_SOURCE_DIR};ORVO_BUILD_DIR=${PROJECT_BINARY_DIR}")
   if(NOT A_SHARDS OR A_SHARDS LESS 2)
     add_test(NAME ${A_NAME} COMMAND ${target})

@@ -1,5 +1,5 @@
-// Fuzzes a print template's HTML through what the program does with it: weighed, brought within the
-// layout limits, drawn as the settings preview draws it and printed as a raster job. Besides crashes and
+// Fuzzes a print template's HTML through what the layout process does with it: parsed, brought within the
+// layout limits and weighed as parsed, drawn as the settings preview draws it and printed as a raster job. Besides crashes and
 // sanitizer reports it fails on a page or a job past its caps, and libFuzzer's -timeout flags a layout the
 // limits leave slow (scripts/fuzz_templates runs it from the template shapes in fuzz/template_shapes).
 #include <QApplication>
@@ -39,15 +39,22 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using orvo::TemplateHtmlPage;
   const QString html = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
-  const TemplateHtmlPage::Weight weight = TemplateHtmlPage::weigh(html);
-  // Within the limits already, the HTML comes back as it was.
-  const QString limited = orvo::TemplateHtmlLimits::apply(html);
-  if (orvo::TemplateHtmlLimits::apply(limited) != limited) fail("the limits changed HTML already within them");
-  if (weight.fits(TemplateHtmlPage::LayoutUse::preview)) {
+  if (TemplateHtmlPage::refusal(html, TemplateHtmlPage::LayoutUse::print)) return 0;
+  {
+    // Within the limits already, the parsed document stays as it is.
+    orvo::SealedTextDocument document;
+    TemplateHtmlPage::prepare(document, html);
+    const QString limited = document.toHtml();
+    orvo::TemplateHtmlLimits::apply(document);
+    if (document.toHtml() != limited) fail("the limits changed a document already within them");
+  }
+  try {
     const int width = TemplateHtmlPage::documentWidth(80);
     const TemplateHtmlPage::PreviewPage page = TemplateHtmlPage::drawPreview(html, width, 1.0);
     if (!page.tooLong && page.image.isNull()) fail("no preview page and no reason");
     if (page.image.height() > TemplateHtmlPage::kMaxPageRows) fail("a preview page past the page cap");
+  } catch (const orvo::PrintRenderError&) {
+    // Refused with a reason: what the preview does with it.
   }
   for (const int mm : {58, 80}) {
     try {

@@ -313,6 +313,30 @@ TEST_F(CheckoutSaleTest, TheCashierHearsWhatDidNotPrint) {
   }
 }
 
+// A receipt whose template is refused (too large to lay out) says why after the sale, not only that it did
+// not print.
+TEST_F(CheckoutSaleTest, AReceiptTemplateTooLargeToPrintSaysWhy) {
+  selectOrderType(QStringLiteral("2"));
+  saveReceiptPrinters({counterPrinter_});
+  saveKitchenPrinters({printerA_, printerB_});
+  std::string heavy = "<html><body><p>Receipt</p>";
+  for (int i = 0; i < 2000; ++i) heavy += "<table><tr><td>Item</td><td>1.00</td></tr></table>\n";
+  heavy += "</body></html>";
+  backend().failNext("GET", QStringLiteral("/api/pos/v1/companies/{c}/branches/{b}/invoices/{id}/print-json"),
+                     backend::HttpResponse::json(backend::Json{{"html", heavy}}));
+  cart().addProduct(tea());
+  const int before = container().read(posCheckoutPrintReportProvider).sequence;
+  const PosCheckoutResult result = runTask(checkout().completeSale(QStringLiteral("card")));
+  ASSERT_TRUE(result.success);
+  ORVO_WAIT_EQ_FOR(container().read(posCheckoutPrintReportProvider).sequence, before + 1, 30000);
+  const PostSalePrintReport report = *container().read(posCheckoutPrintReportProvider).latest;
+  const QString reason = tr(QStringLiteral("settings.print.template_too_large"));
+  ASSERT_NE(reason, QStringLiteral("settings.print.template_too_large"));
+  EXPECT_EQ(report.receiptReason, std::optional<QString>(reason));
+  EXPECT_EQ(report.notPrintedMessage(),
+            QStringLiteral("Sale #%1 completed, but the receipt did not print. ").arg(*result.invoiceId) + reason);
+}
+
 TEST_F(CheckoutSaleTest, WithoutTheSmsOnTheInvoiceTheSaleTextsTheCustomerItself) {
   // A guest known only by name gets no customer block, so nothing could be texted with the invoice; the
   // separate request is made and answers that there is no phone (only the debug console hears it).

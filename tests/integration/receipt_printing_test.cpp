@@ -299,7 +299,7 @@ TEST_F(ReceiptPrintingTest, AnHtmlOnlyReceiptPrintsItsPageAndOneWithoutTextIsRef
 }
 
 // An HTML-only receipt too heavy to lay out (the probe's 2,000 small tables) is drawn for no printer: the
-// print fails at once with the reason, instead of holding the program while the page is laid out.
+// print fails with the reason once its parsed document is weighed, before any layout.
 TEST_F(ReceiptPrintingTest, AnHtmlOnlyReceiptTooHeavyToLayOutPrintsNothingAndSaysWhy) {
   test::useShippedTranslations();
   useReceiptJob(1);
@@ -311,13 +311,13 @@ TEST_F(ReceiptPrintingTest, AnHtmlOnlyReceiptTooHeavyToLayOutPrintsNothingAndSay
   backend().failNext("GET", kPrintJson, backend::HttpResponse::json(backend::Json{{"html", heavy}}));
   const QString reason = orvo::tr(QStringLiteral("settings.print.template_too_large"));
   ASSERT_NE(reason, QStringLiteral("settings.print.template_too_large"));
-  EXPECT_EQ(runTask(service().printInvoice(QStringLiteral("1"))), PrintResult::failure(reason));
+  EXPECT_EQ(runTask(service().printInvoice(QStringLiteral("1"))), PrintResult::refusedTemplate(reason));
   EXPECT_TRUE(queues_->jobs().isEmpty());
   EXPECT_TRUE(printer_.jobs().isEmpty());
 }
 
 // An HTML-only receipt whose layout runs past the print budget is printed on no printer: the print fails
-// with the reason while the layout goes on to its end off the UI thread.
+// with the reason while its layout process is stopped.
 TEST_F(ReceiptPrintingTest, AnHtmlOnlyReceiptWhoseLayoutRunsPastItsBudgetPrintsNothingAndSaysWhy) {
   test::useShippedTranslations();
   useReceiptJob(1);
@@ -332,12 +332,12 @@ TEST_F(ReceiptPrintingTest, AnHtmlOnlyReceiptWhoseLayoutRunsPastItsBudgetPrintsN
   lane.holdJobsUntil(release.get_future().share());
   auto printing = service().printInvoice(QStringLiteral("1"));
   ORVO_WAIT_TRUE(lane.busy());
-  ORVO_WAIT_TRUE((clock.advance(TemplateHtmlPage::kPrintBudget), printing.isReady()));
+  ORVO_WAIT_TRUE((clock.advance(TemplateHtmlPage::kPrintBackstop), printing.isReady()));
   release.set_value();
   lane.holdJobsUntil({});
   const QString reason = orvo::tr(QStringLiteral("settings.print.template_too_slow_to_print"));
   ASSERT_NE(reason, QStringLiteral("settings.print.template_too_slow_to_print"));
-  EXPECT_EQ(runTask(std::move(printing)), PrintResult::failure(reason));
+  EXPECT_EQ(runTask(std::move(printing)), PrintResult::refusedTemplate(reason));
   ORVO_WAIT_TRUE(!lane.busy());
   EXPECT_TRUE(queues_->jobs().isEmpty());
   EXPECT_TRUE(printer_.jobs().isEmpty());

@@ -54,6 +54,16 @@ bool darkOverWhite(const quint32* __restrict line, uchar* __restrict dark, int w
   return tie != 0;
 }
 
+// Sets the bits of `row` (cleared by the caller) for the pixels of `line` that print black.
+void markDark(const QRgb* line, uchar* dark, int width, uchar* row) {
+  if (darkOverWhite(line, dark, width)) {
+    for (int x = 0; x < width; ++x) dark[static_cast<size_t>(x)] = greyOverWhite(line[x]) < 128 ? 1 : 0;
+  }
+  for (int x = 0; x < width; ++x) {
+    if (dark[static_cast<size_t>(x)]) row[x >> 3] = static_cast<uchar>(row[x >> 3] | (0x80 >> (x & 7)));
+  }
+}
+
 }  // namespace
 
 EscPosBarcode EscPosBarcode::make(EscPosBarcodeType type, const QString& data) {
@@ -188,20 +198,30 @@ QByteArray EscPosGenerator::rasterBand(const QImage& image, int top, int height)
       }
     }
   } else {
-    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    // An opaque page is read as it is (its alpha is full); anything else as ARGB32.
+    const bool direct = image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32;
+    const QImage argb = direct ? image : image.convertToFormat(QImage::Format_ARGB32);
     std::vector<uchar> dark(static_cast<size_t>(width));
     for (int y = 0; y < height; ++y) {
-      const QRgb* line = reinterpret_cast<const QRgb*>(argb.constScanLine(top + y));
-      if (darkOverWhite(line, dark.data(), width)) {
-        for (int x = 0; x < width; ++x) dark[static_cast<size_t>(x)] = greyOverWhite(line[x]) < 128 ? 1 : 0;
-      }
-      char* row = data + static_cast<qsizetype>(y) * rowBytes;
-      for (int x = 0; x < width; ++x) {
-        if (dark[static_cast<size_t>(x)]) row[x >> 3] = static_cast<char>(row[x >> 3] | (0x80 >> (x & 7)));
-      }
+      markDark(reinterpret_cast<const QRgb*>(argb.constScanLine(top + y)), dark.data(), width,
+               reinterpret_cast<uchar*>(data + static_cast<qsizetype>(y) * rowBytes));
     }
   }
   return out;
+}
+
+void EscPosGenerator::markDarkRows(const QImage& page, int rows, QImage& mono, int top) {
+  const int width = std::min(page.width(), mono.width());
+  const QImage argb = page.format() == QImage::Format_RGB32 || page.format() == QImage::Format_ARGB32
+                          ? page
+                          : page.convertToFormat(QImage::Format_ARGB32);
+  std::vector<uchar> dark(static_cast<size_t>(width));
+  const int bytes = (width + 7) / 8;
+  for (int y = 0; y < rows && top + y < mono.height(); ++y) {
+    uchar* row = mono.scanLine(top + y);
+    std::fill(row, row + bytes, uchar(0));
+    markDark(reinterpret_cast<const QRgb*>(argb.constScanLine(y)), dark.data(), width, row);
+  }
 }
 
 QByteArray EscPosGenerator::barcode(const EscPosBarcode& barcode, PosAlign align, int height, int moduleWidth) {

@@ -73,6 +73,9 @@ public:
   QByteArray rasterImage(const QImage& image, PosAlign align);
   // The colour table of a one-bit image whose bits are the printer's raster bits: 0 white, 1 black.
   static QList<QRgb> rasterColours();
+  // Sets in `mono` (a one-bit image in the raster colours), from its row `top` on, the dots of the first
+  // `rows` rows of `page` as rasterImage prints them: black where a pixel's grey over white is below 128.
+  static void markDarkRows(const QImage& page, int rows, QImage& mono, int top);
   // The alignment change, FS ., GS H 0, GS w, GS h, GS k.
   QByteArray barcode(const EscPosBarcode& barcode, PosAlign align, int height, int moduleWidth);
   // The alignment change, FS ., then the QR model commands: size, error level L, store, print. Throws

@@ -11,9 +11,13 @@ struct PrintResult {
   bool success = false;
   std::optional<QString> message;  // the reason of a failure; none on success
   int count = 0;                   // successful sends (copies times printers for receipts); 0 on failure
+  // The message says, in the cashier's language, why the template itself could not be printed (too large
+  // or too slow to lay out): worth showing wherever the failure is only summed up.
+  bool templateRefused = false;
 
   static PrintResult ok(int count) { return {true, std::nullopt, count}; }
   static PrintResult failure(QString message) { return {false, std::move(message), 0}; }
+  static PrintResult refusedTemplate(QString reason) { return {false, std::move(reason), 0, true}; }
 
   static PrintResult receiptJobDisabled() { return failure(QStringLiteral("Print job disabled in settings.")); }
   static PrintResult noReceiptPrinter() {

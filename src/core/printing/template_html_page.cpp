@@ -2,17 +2,16 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
-#include <QStringList>
 #include <QTextFrame>
 #include <QTextTable>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
+#include "core/printing/esc_pos_generator.h"
 #include "core/printing/invoice_png_esc_pos_encoder.h"
-#include "core/printing/pos_template_preview_png_renderer.h"
 #include "core/printing/print_render_error.h"
-#include "core/printing/template_html_limits.h"
 #include "core/printing/template_layout_lane.h"
 #include "core/printing/thermal_paper_width.h"
 #include "core/printing/widget_png_capture.h"
@@ -27,9 +26,9 @@ constexpr auto kStyleSheet =
     "body { margin: 0; padding: 0; font-size: 11px; line-height: 1.25; }"
     "table, .items-table, .table, .meta-table { width: 100%; font-size: 10px; }";
 
-// The engine keeps neither the body's spacing nor a table's width from the style sheet: both are set here.
+// The engine keeps neither the body's spacing nor a table's width from the style sheet: both are set here,
+// on a document not laid out yet (SealedTextDocument), so no change lays it out.
 void applyPageRules(QTextDocument& document) {
-  document.setDocumentMargin(0);
   QTextFrameFormat root = document.rootFrame()->frameFormat();
   root.setMargin(0);
   root.setPadding(0);
@@ -48,113 +47,107 @@ void applyPageRules(QTextDocument& document) {
   }
 }
 
-// Elements that flow within a line: text on either side of them is one run unless a space parts it.
-bool isInlineElement(QStringView name) {
-  static const QStringList kInline = {QStringLiteral("a"),    QStringLiteral("b"),      QStringLiteral("i"),
-                                      QStringLiteral("u"),    QStringLiteral("s"),      QStringLiteral("em"),
-                                      QStringLiteral("strong"), QStringLiteral("span"), QStringLiteral("font"),
-                                      QStringLiteral("small"), QStringLiteral("big"),   QStringLiteral("sub"),
-                                      QStringLiteral("sup"),  QStringLiteral("code"),   QStringLiteral("tt"),
-                                      QStringLiteral("nobr"), QStringLiteral("label"),  QStringLiteral("abbr")};
-  for (const QString& known : kInline) {
-    if (name.compare(known, Qt::CaseInsensitive) == 0) return true;
+qsizetype utf8Length(const QString& text) {
+  qsizetype bytes = 0;
+  for (const QChar c : text) {
+    const char16_t u = c.unicode();
+    bytes += u < 0x80 ? 1 : u < 0x800 ? 2 : c.isSurrogate() ? 2 : 3;  // a pair of surrogates is 4 bytes
   }
-  return false;
+  return bytes;
 }
 
-qsizetype utf8Length(QChar c) {
-  const char16_t u = c.unicode();
-  if (u < 0x80) return 1;
-  if (u < 0x800) return 2;
-  return c.isSurrogate() ? 2 : 3;  // a pair of surrogates is 4 bytes
+void paint(QTextDocument& document, QPainter& painter, const QRectF& clip) {
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setRenderHint(QPainter::TextAntialiasing);
+  QAbstractTextDocumentLayout::PaintContext context;
+  context.palette.setColor(QPalette::Text, Qt::black);
+  context.clip = clip;
+  document.documentLayout()->draw(&painter, context);
+}
+
+// An image whose pixels start transparent without a pass over them: the memory comes zeroed from the
+// system as it is first touched.
+QImage blankImage(int width, int height, QImage::Format format) {
+  const qsizetype bytesPerLine = ((qsizetype(width) * 4) + 3) / 4 * 4;
+  void* bits = std::calloc(size_t(bytesPerLine) * size_t(height), 1);
+  if (!bits) return QImage();
+  return QImage(static_cast<uchar*>(bits), width, height, bytesPerLine, format, [](void* data) { std::free(data); }, bits);
+}
+
+[[noreturn]] void refuse(TemplatePageRefusal refusal, TemplateHtmlPage::LayoutUse use) {
+  throw TemplatePageError(refusal, TemplateHtmlPage::reasonText(refusal, use));
+}
+
+// The document parsed, within its limits, refused past its weight, and laid out `width` wide.
+void layOut(SealedTextDocument& document, const QString& html, int width, TemplateHtmlPage::LayoutUse use) {
+  if (TemplateHtmlPage::refusal(html, use)) refuse(TemplatePageRefusal::tooLarge, use);
+  TemplateHtmlPage::prepare(document, html);
+  if (!TemplateHtmlPage::fits(TemplateHtmlLimits::weigh(document), use)) refuse(TemplatePageRefusal::tooLarge, use);
+  document.setTextWidth(width);
+}
+
+// The printed page's document: laid out at the preview's width, with text on it.
+struct PrintedPage {
+  double scale = 1;
+  int rows = 0;
+};
+
+PrintedPage layOutPrinted(SealedTextDocument& document, const QString& html, int paperWidthMm, int pixelWidth) {
+  const int width = TemplateHtmlPage::documentWidth(paperWidthMm);
+  layOut(document, html, width, TemplateHtmlPage::LayoutUse::print);
+  // Images are refused, so text is all a page can show (an image stands in the text as one character).
+  if (document.toPlainText().remove(QChar::ObjectReplacementCharacter).trimmed().isEmpty()) {
+    refuse(TemplatePageRefusal::noContent, TemplateHtmlPage::LayoutUse::print);
+  }
+  PrintedPage page;
+  page.scale = static_cast<double>(pixelWidth) / width;
+  const double rows = std::ceil(document.size().height() * page.scale);
+  if (rows > TemplateHtmlPage::kMaxPageRows) refuse(TemplatePageRefusal::tooLong, TemplateHtmlPage::LayoutUse::print);
+  page.rows = std::max(1, static_cast<int>(rows));
+  return page;
 }
 
 }  // namespace
 
-double TemplateHtmlPage::Weight::load() const {
-  const double word = static_cast<double>(longestWord) / kMaxWord;
-  return static_cast<double>(bytes) / kMaxBytes + static_cast<double>(cells) / kMaxCells +
-         static_cast<double>(tables) / kMaxTables + word * word +
-         static_cast<double>(styleSelectors) * elements / kMaxStyleMatches;
-}
-
 TemplateHtmlPage::Weight TemplateHtmlPage::weigh(const QString& html) {
-  Weight weight;
-  const qsizetype size = html.size();
-  int depth = 0;
-  int run = 0;
-  auto endRun = [&] {
-    weight.longestWord = std::max(weight.longestWord, run);
-    run = 0;
-  };
-  for (qsizetype i = 0; i < size; ++i) {
-    const QChar c = html.at(i);
-    weight.bytes += utf8Length(c);
-    if (c != u'<') {
-      if (c.isSpace()) {
-        endRun();
-      } else {
-        ++run;
-      }
-      continue;
-    }
-    // Markup: a comment, a declaration or an element, up to its closing ">" outside quoted values.
-    const qsizetype start = i;
-    if (QStringView(html).sliced(i).startsWith(u"<!--")) {
-      const qsizetype close = html.indexOf(QLatin1String("-->"), i + 4);
-      const qsizetype end = close < 0 ? size : close + 3;
-      for (qsizetype k = i + 1; k < end; ++k) weight.bytes += utf8Length(html.at(k));
-      i = end - 1;
-      continue;
-    }
-    qsizetype k = i + 1;
-    const bool closing = k < size && html.at(k) == u'/';
-    if (closing) ++k;
-    const qsizetype nameStart = k;
-    while (k < size && (html.at(k).isLetterOrNumber())) ++k;
-    const QStringView name = QStringView(html).mid(nameStart, k - nameStart);
-    k = templateTagEnd(html, k);
-    for (qsizetype m = start + 1; m <= std::min(k, size - 1); ++m) weight.bytes += utf8Length(html.at(m));
-    i = std::min(k, size - 1);
-    if (name.isEmpty()) continue;
-    if (!closing) ++weight.elements;
-    if (!isInlineElement(name)) endRun();
-    if (!closing && name.compare(QLatin1String("style"), Qt::CaseInsensitive) == 0) {
-      // A style sheet is not text: its rules are counted, up to its closing tag.
-      qsizetype close = html.indexOf(QLatin1String("</style"), i + 1, Qt::CaseInsensitive);
-      if (close < 0) close = size;
-      weight.styleSelectors += TemplateHtmlLimits::styleSelectors(QStringView(html).mid(i + 1, close - i - 1));
-      for (qsizetype m = i + 1; m < close; ++m) weight.bytes += utf8Length(html.at(m));
-      i = close - 1;
-      continue;
-    }
-    if (name.compare(QLatin1String("table"), Qt::CaseInsensitive) == 0) {
-      if (closing) {
-        depth = std::max(0, depth - 1);
-      } else {
-        ++weight.tables;
-        ++depth;
-        weight.tableDepth = std::max(weight.tableDepth, depth);
-      }
-    } else if (!closing && (name.compare(QLatin1String("td"), Qt::CaseInsensitive) == 0 ||
-                            name.compare(QLatin1String("th"), Qt::CaseInsensitive) == 0)) {
-      ++weight.cells;
-    }
-  }
-  endRun();
-  return weight;
+  SealedTextDocument document;
+  prepare(document, html);
+  return TemplateHtmlLimits::weigh(document);
 }
 
 std::optional<QString> TemplateHtmlPage::refusal(const QString& html, LayoutUse use) {
-  if (weigh(html).fits(use)) return std::nullopt;
-  // A template refused by the preview may still print (a long sale's receipt), so the preview says only that.
-  return orvo::tr(use == LayoutUse::print ? QStringLiteral("settings.print.template_too_large")
-                                          : QStringLiteral("settings.print.template_too_large_to_preview"));
+  const qsizetype most = use == LayoutUse::print ? qsizetype(kMaxBytes * kPrintLoad) : kMaxBytes;
+  // Bytes are at least as many as characters: only a text near the limit is counted.
+  if (html.size() <= most / 3 || utf8Length(html) <= most) return std::nullopt;
+  return reasonText(TemplatePageRefusal::tooLarge, use);
+}
+
+QString TemplateHtmlPage::reasonText(TemplatePageRefusal refusal, LayoutUse use) {
+  const bool print = use == LayoutUse::print;
+  switch (refusal) {
+    case TemplatePageRefusal::tooLarge:
+      // A template refused by the preview may still print (a long sale's receipt), so the preview says only that.
+      return orvo::tr(print ? QStringLiteral("settings.print.template_too_large")
+                            : QStringLiteral("settings.print.template_too_large_to_preview"));
+    case TemplatePageRefusal::tooSlow:
+      return orvo::tr(print ? QStringLiteral("settings.print.template_too_slow_to_print")
+                            : QStringLiteral("settings.print.template_too_slow_to_preview"));
+    case TemplatePageRefusal::tooLong:
+      return orvo::tr(print ? QStringLiteral("settings.print.receipt_too_long")
+                            : QStringLiteral("settings.print.template_too_slow_to_preview"));
+    case TemplatePageRefusal::noContent:
+      return QStringLiteral("No printable content for this invoice.");
+  }
+  return {};
 }
 
 SealedTextDocument::SealedTextDocument(QObject* parent) : QTextDocument(parent) {
   // Nothing goes past this: the engine would otherwise read local files and the resources of its parent.
   setResourceProvider([](const QUrl&) { return QVariant(); });
+  // Nothing here is undone: the limits' changes are not recorded.
+  setUndoRedoEnabled(false);
+  // No page size: the layout made below does nothing until a text width is set.
+  setPageSize(QSizeF(0, 0));
   documentLayout()->registerHandler(QTextFormat::ImageObject, new RefusedImageHandler(this));
 }
 
@@ -174,61 +167,25 @@ int TemplateHtmlPage::documentWidth(int paperWidthMm) {
   return paper_geometry::previewWidth(paperWidthMm) - 2 * kCardInset;
 }
 
-void TemplateHtmlPage::setUp(QTextDocument& document, const QString& html, int width) {
+void TemplateHtmlPage::prepare(SealedTextDocument& document, const QString& html) {
   document.setDefaultStyleSheet(QString::fromLatin1(kStyleSheet));
   QFont base = document.defaultFont();
   base.setPixelSize(11);
   document.setDefaultFont(base);
-  document.setHtml(TemplateHtmlLimits::apply(html));
+  document.setDocumentMargin(0);
+  document.setHtml(html);
+  TemplateHtmlLimits::apply(document);
   applyPageRules(document);
+}
+
+void TemplateHtmlPage::setUp(SealedTextDocument& document, const QString& html, int width) {
+  prepare(document, html);
   document.setTextWidth(width);
-}
-
-namespace {
-
-QString tooLong() { return orvo::tr(QStringLiteral("settings.print.receipt_too_long")); }
-
-void paint(QTextDocument& document, QPainter& painter) {
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setRenderHint(QPainter::TextAntialiasing);
-  QAbstractTextDocumentLayout::PaintContext context;
-  context.palette.setColor(QPalette::Text, Qt::black);
-  document.documentLayout()->draw(&painter, context);
-}
-
-}  // namespace
-
-QImage TemplateHtmlPage::render(const QString& html, int paperWidthMm) {
-  // Refused before the engine sees it: laying it out would hold the program for seconds or minutes.
-  if (std::optional<QString> refused = refusal(html, LayoutUse::print)) throw PrintRenderError(*refused);
-  SealedTextDocument document;
-  const int width = documentWidth(paperWidthMm);
-  setUp(document, html, width);
-  // Images are refused, so text is all a page can show (an image stands in the text as one character).
-  if (document.toPlainText().remove(QChar::ObjectReplacementCharacter).trimmed().isEmpty()) {
-    throw PrintRenderError(QStringLiteral("No printable content for this invoice."));
-  }
-  const int pixelWidth = paper_geometry::pngPixelWidth(paperWidthMm);
-  const double scale = static_cast<double>(pixelWidth) / width;
-  const double rows = std::ceil(document.size().height() * scale);
-  if (rows > kMaxPageRows) throw PrintRenderError(tooLong());
-  QImage page(pixelWidth, std::max(1, static_cast<int>(rows)), QImage::Format_RGB32);
-  page.fill(Qt::white);
-  QPainter painter(&page);
-  painter.scale(scale, scale);
-  paint(document, painter);
-  return page;
-}
-
-QByteArray TemplateHtmlPage::renderEscPos(const QString& html, int paperWidthMm) {
-  QByteArray job = InvoicePngEscPosEncoder::encodeImage(render(html, paperWidthMm), paperWidthMm);
-  if (job.size() > kMaxJobBytes) throw PrintRenderError(tooLong());
-  return job;
 }
 
 TemplateHtmlPage::PreviewPage TemplateHtmlPage::drawPreview(const QString& html, int width, qreal pixelRatio) {
   SealedTextDocument document;
-  setUp(document, html, width);
+  layOut(document, html, width, LayoutUse::preview);
   PreviewPage page;
   page.refused = document.refused();
   const double height = std::ceil(document.size().height());
@@ -238,48 +195,179 @@ TemplateHtmlPage::PreviewPage TemplateHtmlPage::drawPreview(const QString& html,
     return page;
   }
   const qreal ratio = std::clamp(pixelRatio, qreal(1), qreal(4));
-  page.image = QImage(std::max(1, static_cast<int>(std::ceil(width * ratio))),
-                      std::max(1, static_cast<int>(std::ceil(height * ratio))), QImage::Format_ARGB32_Premultiplied);
+  page.image = blankImage(std::max(1, static_cast<int>(std::ceil(width * ratio))),
+                          std::max(1, static_cast<int>(std::ceil(height * ratio))), QImage::Format_ARGB32_Premultiplied);
   page.image.setDevicePixelRatio(ratio);
-  page.image.fill(Qt::white);
   QPainter painter(&page.image);
-  paint(document, painter);
+  paint(document, painter, QRectF());
   return page;
 }
 
-QCoro::Task<std::optional<TemplateHtmlPage::PreviewPage>> TemplateHtmlPage::previewOffThread(QString html, int width,
-                                                                                            qreal pixelRatio) {
-  std::function<PreviewPage()> job = [html = std::move(html), width, pixelRatio] {
-    return drawPreview(html, width, pixelRatio);
-  };
-  auto drawing = TemplateLayoutLane::preview().run(std::move(job), kPreviewBudget);
-  co_return co_await std::move(drawing);
+QImage TemplateHtmlPage::render(const QString& html, int paperWidthMm) {
+  SealedTextDocument document;
+  const int pixelWidth = paper_geometry::pngPixelWidth(paperWidthMm);
+  const PrintedPage printed = layOutPrinted(document, html, paperWidthMm, pixelWidth);
+  QImage page(pixelWidth, printed.rows, QImage::Format_RGB32);
+  page.fill(Qt::white);
+  QPainter painter(&page);
+  painter.scale(printed.scale, printed.scale);
+  paint(document, painter, QRectF());
+  return page;
+}
+
+QByteArray TemplateHtmlPage::renderEscPos(const QString& html, int paperWidthMm) {
+  SealedTextDocument document;
+  // Drawn straight at the paper's dots, a band at a time into the printer's one-bit rows: the page is
+  // never held whole in colour.
+  const int dots = paper_geometry::paperDots(paperWidthMm);
+  const PrintedPage printed = layOutPrinted(document, html, paperWidthMm, dots);
+  QImage page(dots, printed.rows, QImage::Format_Mono);
+  page.setColorTable(EscPosGenerator::rasterColours());
+  constexpr int kBandRows = 512;
+  QImage band(dots, std::min(kBandRows, printed.rows), QImage::Format_RGB32);
+  for (int top = 0; top < printed.rows; top += kBandRows) {
+    const int rows = std::min(kBandRows, printed.rows - top);
+    band.fill(Qt::white);
+    {
+      QPainter painter(&band);
+      painter.translate(0, -top);
+      painter.scale(printed.scale, printed.scale);
+      paint(document, painter, QRectF(0, top / printed.scale, dots / printed.scale, rows / printed.scale));
+    }
+    EscPosGenerator::markDarkRows(band, rows, page, top);
+  }
+  QByteArray job = InvoicePngEscPosEncoder::encodeImage(page, paperWidthMm);
+  if (job.size() > kMaxJobBytes) refuse(TemplatePageRefusal::tooLong, LayoutUse::print);
+  return job;
 }
 
 namespace {
 
-template <typename Draw>
-QCoro::Task<QByteArray> printOffThread(QString html, int paperWidthMm, Draw draw) {
-  // Too heavy to weigh in: refused at once, before any layout.
-  if (std::optional<QString> refused = TemplateHtmlPage::refusal(html, TemplateHtmlPage::LayoutUse::print)) {
-    throw PrintRenderError(*refused);
+// What the print lane answered, as the print service hears it.
+QByteArray printedBytes(const template_layout::Answer& answer) {
+  using template_layout::Outcome;
+  constexpr auto use = TemplateHtmlPage::LayoutUse::print;
+  switch (answer.outcome) {
+    case Outcome::done:
+      return answer.bytes;
+    case Outcome::refused:
+      if (answer.refusal == TemplatePageRefusal::tooLarge || answer.refusal == TemplatePageRefusal::tooSlow) {
+        throw LayoutOverBudgetError(answer.refusal, TemplateHtmlPage::reasonText(answer.refusal, use));
+      }
+      throw TemplatePageError(answer.refusal, TemplateHtmlPage::reasonText(answer.refusal, use));
+    case Outcome::band:
+    case Outcome::failed:
+      break;
   }
-  std::function<QByteArray()> job = [html = std::move(html), paperWidthMm, draw] { return draw(html, paperWidthMm); };
-  auto drawing = TemplateLayoutLane::print().run(std::move(job), TemplateHtmlPage::kPrintBudget);
-  std::optional<QByteArray> bytes = co_await std::move(drawing);
-  if (!bytes) throw LayoutOverBudgetError(orvo::tr(QStringLiteral("settings.print.template_too_slow_to_print")));
-  co_return std::move(*bytes);
+  throw PrintRenderError(answer.message.isEmpty() ? TemplateHtmlPage::reasonText(TemplatePageRefusal::tooSlow, use)
+                                                  : answer.message);
+}
+
+QCoro::Task<QByteArray> printOffThread(QString html, int paperWidthMm, template_layout::JobKind kind) {
+  // Too long to give to the engine at all: refused at once.
+  if (std::optional<QString> refused = TemplateHtmlPage::refusal(html, TemplateHtmlPage::LayoutUse::print)) {
+    throw LayoutOverBudgetError(TemplatePageRefusal::tooLarge, *refused);
+  }
+  template_layout::Job job{.kind = kind, .html = std::move(html), .width = paperWidthMm};
+  auto drawing = TemplateLayoutLane::print().run(std::move(job),
+                                                 {TemplateHtmlPage::kPrintBudget, TemplateHtmlPage::kPrintBackstop});
+  const template_layout::Answer answer = co_await std::move(drawing);
+  co_return printedBytes(answer);
 }
 
 }  // namespace
 
+QCoro::Task<TemplateHtmlPage::PreviewOutcome> TemplateHtmlPage::previewOffThread(QString html, int width,
+                                                                                qreal pixelRatio, int visibleHeight,
+                                                                                std::function<void(PreviewBand)> onBand) {
+  PreviewOutcome outcome;
+  if (std::optional<QString> refused = refusal(html, LayoutUse::preview)) {
+    outcome.refusal = refused;
+    co_return outcome;
+  }
+  template_layout::Job job{.kind = template_layout::JobKind::preview,
+                              .html = std::move(html),
+                              .width = width,
+                              .pixelRatio = pixelRatio,
+                              .visibleHeight = visibleHeight};
+  auto onPart = [onBand = std::move(onBand)](const template_layout::Answer& part) {
+    if (onBand) onBand(PreviewBand{part.image, part.top, part.pageHeight});
+  };
+  auto drawing = TemplateLayoutLane::preview().run(std::move(job), {kPreviewBudget, kPreviewBackstop}, std::move(onPart));
+  const template_layout::Answer answer = co_await std::move(drawing);
+  using template_layout::Outcome;
+  if (answer.outcome == Outcome::done) {
+    outcome.refused = answer.refusedUrls;
+  } else {
+    outcome.refusal = reasonText(answer.outcome == Outcome::refused ? answer.refusal : TemplatePageRefusal::tooSlow,
+                                 LayoutUse::preview);
+  }
+  co_return outcome;
+}
+
 QCoro::Task<QByteArray> TemplateHtmlPage::escPosOffThread(QString html, int paperWidthMm) {
-  return printOffThread(std::move(html), paperWidthMm, [](const QString& page, int mm) { return renderEscPos(page, mm); });
+  return printOffThread(std::move(html), paperWidthMm, template_layout::JobKind::escPos);
 }
 
 QCoro::Task<QByteArray> TemplateHtmlPage::pngOffThread(QString html, int paperWidthMm) {
-  return printOffThread(std::move(html), paperWidthMm,
-                        [](const QString& page, int mm) { return WidgetPngCapture::encodePng(render(page, mm)); });
+  return printOffThread(std::move(html), paperWidthMm, template_layout::JobKind::png);
+}
+
+// Done in the layout process: the job's answers, written with `answer` as each is ready.
+void TemplateHtmlPage::perform(const template_layout::Job& job,
+                               const std::function<void(const template_layout::Answer&)>& answer) {
+  using template_layout::Answer;
+  using template_layout::JobKind;
+  using template_layout::Outcome;
+  Answer last;
+  try {
+    switch (job.kind) {
+      case JobKind::escPos:
+        last.bytes = TemplateHtmlPage::renderEscPos(job.html, job.width);
+        break;
+      case JobKind::png:
+        last.bytes = WidgetPngCapture::encodePng(TemplateHtmlPage::render(job.html, job.width));
+        break;
+      case JobKind::preview: {
+        SealedTextDocument document;
+        layOut(document, job.html, job.width, TemplateHtmlPage::LayoutUse::preview);
+        const int height = static_cast<int>(std::ceil(document.size().height()));
+        // As long as the longest printed page at the widest paper; a longer one is not drawn.
+        if (double(height) * paper_geometry::pngPixelWidth(80) / std::max(1, job.width) > TemplateHtmlPage::kMaxPageRows) {
+          refuse(TemplatePageRefusal::tooLong, TemplateHtmlPage::LayoutUse::preview);
+        }
+        const qreal ratio = std::clamp(job.pixelRatio, qreal(1), qreal(4));
+        // The part on screen first, then the rest.
+        const int first = job.visibleHeight > 0 ? std::min(height, job.visibleHeight) : height;
+        for (const auto& [top, rows] : {std::pair{0, first}, std::pair{first, height - first}}) {
+          if (rows <= 0 && top > 0) continue;
+          Answer band;
+          band.outcome = Outcome::band;
+          band.top = top;
+          band.pageHeight = height;
+          band.image = blankImage(std::max(1, static_cast<int>(std::ceil(job.width * ratio))),
+                                  std::max(1, static_cast<int>(std::ceil(rows * ratio))), QImage::Format_ARGB32_Premultiplied);
+          band.image.setDevicePixelRatio(ratio);
+          {
+            QPainter painter(&band.image);
+            painter.translate(0, -top);
+            paint(document, painter, QRectF(0, top, job.width, rows));
+          }
+          answer(band);
+        }
+        last.refusedUrls = document.refused();
+        break;
+      }
+    }
+    last.outcome = Outcome::done;
+  } catch (const TemplatePageError& error) {
+    last.outcome = Outcome::refused;
+    last.refusal = error.refusal();
+  } catch (const std::exception& error) {
+    last.outcome = Outcome::failed;
+    last.message = QString::fromUtf8(error.what());
+  }
+  answer(last);
 }
 
 }  // namespace orvo

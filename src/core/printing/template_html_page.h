@@ -4,6 +4,10 @@
 // laid out at the preview's width and drawn at the printer's width, for a receipt whose print data holds
 // only HTML. The document fetches nothing it names: images, style sheets, background images and local
 // files are all refused, so drawing a page makes no request and reads no file.
+//
+// The program never parses or lays out template HTML itself: the OffThread forms run it in the layout
+// process (TemplateLayoutLane), which is stopped when it runs past its budget of processor time. There the
+// HTML is parsed, weighed and brought within limits as parsed (TemplateHtmlLimits), and laid out once.
 #include <QByteArray>
 #include <QImage>
 #include <QList>
@@ -15,19 +19,33 @@
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
 #include "core/printing/print_render_error.h"
+#include "core/printing/template_html_limits.h"
+#include "core/printing/template_layout_job.h"
 
 namespace orvo {
 
-// A page whose layout ran past its budget: not printed, for the translated reason it carries.
-class LayoutOverBudgetError : public PrintRenderError {
+// A page not made, for the reason it carries (translated, but for the spec's fixed "no printable content").
+class TemplatePageError : public PrintRenderError {
 public:
-  using PrintRenderError::PrintRenderError;
+  TemplatePageError(TemplatePageRefusal refusal, const QString& message) : PrintRenderError(message), refusal_(refusal) {}
+  TemplatePageRefusal refusal() const { return refusal_; }
+
+private:
+  TemplatePageRefusal refusal_;
 };
 
-// A rich-text document whose resources are all refused.
+// A page refused for the whole print (too large or too slow to lay out): no printer gets any page.
+class LayoutOverBudgetError : public TemplatePageError {
+public:
+  using TemplatePageError::TemplatePageError;
+};
+
+// A rich-text document whose resources are all refused. It is not laid out until it is given a text width
+// (setTextWidth), so that the formats can be set after parsing without a layout each.
 class SealedTextDocument : public QTextDocument {
   Q_OBJECT
 
@@ -60,58 +78,44 @@ class TemplateHtmlPage {
 public:
   TemplateHtmlPage() = delete;
 
-  // What laying a template's HTML out costs, read in one quick pass over the text before the engine sees
-  // it. The engine's time grows with the size, and faster than that with the table cells, the tables, the
-  // nesting of tables, the longest run of text it cannot break and the style rules it matches against
-  // every element. What the pass cannot weigh (spans, nesting, font sizes) TemplateHtmlLimits brings to
-  // sane limits, and the layout runs off the UI thread within a budget (TemplateLayoutLane).
   // What a layout is for. The preview is laid out again while the user works on the screen; a printed page
-  // once per receipt, where a long sale's receipt must still print though it takes a few frames.
+  // once per receipt, where a long sale's receipt must still print though it takes a few preview budgets.
   enum class LayoutUse { preview, print };
-  // The printed page may take this many preview budgets (well under a second).
+  // The printed page may weigh this many previews.
   static constexpr double kPrintLoad = 8.0;
 
-  struct Weight {
-    qsizetype bytes = 0;  // UTF-8
-    int tables = 0;
-    int cells = 0;
-    int tableDepth = 0;   // the deepest nesting of tables
-    int longestWord = 0;  // characters of text with no space or line-breaking element in between
-    int elements = 0;        // opening tags
-    int styleSelectors = 0;  // in the style sheets of the HTML (TemplateHtmlLimits::styleSelectors)
+  using Weight = TemplateHtmlLimits::Weight;
+  // Whether a parsed document of that weight is laid out for that use.
+  static bool fits(const Weight& weight, LayoutUse use = LayoutUse::preview) {
+    return weight.tableDepth <= TemplateHtmlLimits::kMaxTableDepth &&
+           weight.load() <= (use == LayoutUse::print ? kPrintLoad : 1.0);
+  }
+  // The HTML parsed (on the calling thread: tests, fuzzing and benchmarks) and weighed as the layout process
+  // weighs it.
+  static Weight weigh(const QString& html);
 
-    // The share of the preview's frame budget the layout takes: each part against the most that alone is
-    // laid out within it (the run of text counts by its square, as its cost grows). Above 1 is too heavy.
-    double load() const;
-    // Whether the engine can lay the HTML out within the budget of that use.
-    bool fits(LayoutUse use = LayoutUse::preview) const {
-      return tableDepth <= kMaxTableDepth && load() <= (use == LayoutUse::print ? kPrintLoad : 1.0);
-    }
-  };
-
-  // Each alone is what the engine lays out well within a frame budget of 100 ms on a counter terminal, and
-  // what the printed page (laid out and drawn at the printer's width) takes about that long for; together
-  // they share it (Weight::load). Deeper nesting of tables costs many times more with each level.
+  // The longest HTML text the engine is given for the preview (kPrintLoad times that for a printed page):
+  // its length is all that is read of it before the engine parses it.
   static constexpr qsizetype kMaxBytes = 96 * 1024;
-  static constexpr int kMaxCells = 600;
-  static constexpr int kMaxTables = 200;
-  static constexpr int kMaxWord = 10000;
-  static constexpr int kMaxTableDepth = 6;
-  // The engine matches each style selector against each element.
-  static constexpr qint64 kMaxStyleMatches = 500'000;
 
-  // How long a layout may run on its worker before its caller gives up on it: the preview (laid out
-  // again as the user works on the screen) and the printed page (the cashier waits for the receipt).
+  // The processor time a layout may take (the layout process's own clock, so a busy terminal does not
+  // count against it), and the time on the wall after which the caller stops waiting all the same (from
+  // its ask, so the wait for the lane counts too): the preview, laid out again as the user works on the
+  // screen, and the printed page, which the cashier waits for.
   static constexpr std::chrono::milliseconds kPreviewBudget{500};
+  static constexpr std::chrono::milliseconds kPreviewBackstop{10000};
   static constexpr std::chrono::milliseconds kPrintBudget{5000};
+  static constexpr std::chrono::milliseconds kPrintBackstop{20000};
   // The longest printed page, in rows at the printer's pixel width (3 m of paper), and so the largest
   // raster job a page makes.
   static constexpr int kMaxPageRows = 24'000;
   static constexpr qsizetype kMaxJobBytes = 2 * 1024 * 1024;
 
-  static Weight weigh(const QString& html);
-  // Why the template is neither previewed nor printed (translated), or nothing when it can be laid out.
+  // Why the template is not even given to the engine (its text is longer than that use takes; translated),
+  // or nothing.
   static std::optional<QString> refusal(const QString& html, LayoutUse use = LayoutUse::preview);
+  // The translated reason of a refusal, as the preview or the print says it.
+  static QString reasonText(TemplatePageRefusal refusal, LayoutUse use);
 
   // The preview card's border and padding on each side: the document is the card less twice this.
   static constexpr int kCardInset = 9;
@@ -119,37 +123,56 @@ public:
   // The width the document is laid out in for a paper width in millimetres (the preview card's less
   // its border and padding).
   static int documentWidth(int paperWidthMm);
-  // Puts the receipt's HTML into the document with the receipt's own look and lays it out `width` wide.
-  // The HTML is brought within TemplateHtmlLimits first.
-  static void setUp(QTextDocument& document, const QString& html, int width);
+  // Parses the receipt's HTML into the document with the receipt's own look, brought within
+  // TemplateHtmlLimits, without laying it out.
+  static void prepare(SealedTextDocument& document, const QString& html);
+  // prepare, then the one layout, `width` wide.
+  static void setUp(SealedTextDocument& document, const QString& html, int width);
 
   // The preview's page: the document drawn `width` logical pixels wide at the screen's pixel ratio, and
-  // what the document asked for and was refused.
+  // what the document asked for and was refused. On the calling thread; throws TemplatePageError (too large).
   struct PreviewPage {
     QImage image;
     QList<QUrl> refused;
     bool tooLong = false;  // longer than the printed page may be: not drawn
   };
-  // Lays the preview out and draws it; safe on a worker thread.
   static PreviewPage drawPreview(const QString& html, int width, qreal pixelRatio);
-  // The same on the preview lane within kPreviewBudget: nothing when it runs past it.
-  static QCoro::Task<std::optional<PreviewPage>> previewOffThread(QString html, int width, qreal pixelRatio);
 
   // The page at the printer's pixel width (384 up to 58 mm, else 576), white with black print. Throws
-  // PrintRenderError with refusal() for a template too heavy to lay out (before any layout), "No printable
-  // content for this invoice." when the HTML shows no text, and "The receipt is too long to print." for a
-  // page longer than kMaxPageRows. Runs on the calling thread: callers on the UI thread use the
-  // OffThread forms.
+  // TemplatePageError: too large (before any layout), "No printable content for this invoice." when the
+  // HTML shows no text, and too long for a page longer than kMaxPageRows. On the calling thread: the
+  // program uses the OffThread forms.
   static QImage render(const QString& html, int paperWidthMm);
   // The page as one ESC/POS raster job at the paper's dots (preamble, the page, feed and cut), the way a
-  // template page prints; the same errors as render, and "The receipt is too long to print." for a job
-  // above kMaxJobBytes.
+  // template page prints, drawn band by band; the same errors as render, and too long for a job above
+  // kMaxJobBytes.
   static QByteArray renderEscPos(const QString& html, int paperWidthMm);
 
-  // renderEscPos, and the page as PNG bytes, on the print lane within kPrintBudget. Past it they throw
-  // LayoutOverBudgetError with the translated reason; the page is not printed.
+  // A band of the preview's page: `image` is drawn at `top` (logical pixels) of a page `pageHeight` tall.
+  struct PreviewBand {
+    QImage image;
+    int top = 0;
+    int pageHeight = 0;
+  };
+  // How the preview ended: drawn (every band given to onBand), or refused with the translated reason.
+  struct PreviewOutcome {
+    std::optional<QString> refusal;
+    QList<QUrl> refused;
+  };
+  // The preview in the layout process's preview lane, within kPreviewBudget: the band of the top
+  // `visibleHeight` pixels first, as soon as it is drawn, then the rest of the page.
+  static QCoro::Task<PreviewOutcome> previewOffThread(QString html, int width, qreal pixelRatio, int visibleHeight,
+                                                      std::function<void(PreviewBand)> onBand);
+
+  // renderEscPos, and the page as PNG bytes, in the layout process's print lane within kPrintBudget.
+  // Throw LayoutOverBudgetError (too large, or past the budget: the whole print is refused) and
+  // TemplatePageError (too long, no content: that page).
   static QCoro::Task<QByteArray> escPosOffThread(QString html, int paperWidthMm);
   static QCoro::Task<QByteArray> pngOffThread(QString html, int paperWidthMm);
+
+  // Does a job of the layout process: gives its answers to `answer` as each is ready (a preview's bands,
+  // then the last answer).
+  static void perform(const template_layout::Job& job, const std::function<void(const template_layout::Answer&)>& answer);
 };
 
 }  // namespace orvo

@@ -1,36 +1,251 @@
 #include "core/printing/template_layout_lane.h"
 
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/async/completer.h"
+#include "platform/async/lifetime.h"
+#include "platform/async/task_chain.h"
+#include "platform/l10n/translation_loader.h"
+#include "platform/system/process_limits.h"
+
 namespace orvo {
 
-TemplateLayoutLane::TemplateLayoutLane() {
-  // One layout at a time: a second one waits for its turn (not charged for the wait, see run()).
-  pool_.setMaxThreadCount(1);
+using template_layout::Answer;
+using template_layout::Outcome;
+
+namespace {
+
+// How often the processor time of a running layout is read.
+constexpr std::chrono::milliseconds kWatchEvery{10};
+
+Answer refusedAnswer(TemplatePageRefusal refusal) {
+  Answer answer;
+  answer.outcome = Outcome::refused;
+  answer.refusal = refusal;
+  return answer;
 }
 
-TemplateLayoutLane::~TemplateLayoutLane() { pool_.waitForDone(); }
+Answer failedAnswer() {
+  Answer answer;
+  answer.outcome = Outcome::failed;
+  answer.message = orvo::tr(QStringLiteral("settings.print.layout_unavailable"));
+  return answer;
+}
+
+}  // namespace
+
+struct TemplateLayoutLane::Ticket {
+  QByteArray frame;
+  Budget budget;
+  std::function<void(const Answer&)> onBand;
+  Completer<Answer> answered;
+  bool wanted = true;
+  std::unique_ptr<ClockTimer> backstop;
+};
+
+TemplateLayoutLane::TemplateLayoutLane(QString program) : program_(std::move(program)) {
+  watch_.setInterval(kWatchEvery);
+  connect(&watch_, &QTimer::timeout, this, [this] {
+    if (current_ && !handedOver_) {
+      handOver();
+    } else {
+      checkProcessorTime();
+    }
+  });
+}
+
+TemplateLayoutLane::~TemplateLayoutLane() { stopProcess(); }
 
 TemplateLayoutLane& TemplateLayoutLane::preview() {
-  static TemplateLayoutLane lane;
-  return lane;
+  // Never destroyed: the lane's process ends with the program (its input closes).
+  static auto* lane = new TemplateLayoutLane();
+  return *lane;
 }
 
 TemplateLayoutLane& TemplateLayoutLane::print() {
-  static TemplateLayoutLane lane;
-  return lane;
+  static auto* lane = new TemplateLayoutLane();
+  return *lane;
 }
 
-void TemplateLayoutLane::holdJobsUntil(std::shared_future<void> gate) {
-  const std::lock_guard lock(holdLock_);
-  hold_ = std::move(gate);
+qint64 TemplateLayoutLane::processId() const { return process_ ? process_->processId() : 0; }
+
+void TemplateLayoutLane::holdJobsUntil(std::shared_future<void> gate) { hold_ = std::move(gate); }
+
+void TemplateLayoutLane::warmUp() {
+  if (!process_) startProcess();
 }
 
-void TemplateLayoutLane::waitIfHeld() const {
-  std::shared_future<void> gate;
-  {
-    const std::lock_guard lock(holdLock_);
-    gate = hold_;
+QCoro::Task<Answer> TemplateLayoutLane::run(template_layout::Job job, Budget budget,
+                                            std::function<void(const Answer&)> onBand, const Clock& clock) {
+  auto ticket = std::make_shared<Ticket>();
+  ticket->frame = template_layout::frame(template_layout::encodeJob(job));
+  ticket->budget = budget;
+  ticket->onBand = std::move(onBand);
+  // The backstop counts from the ask: the wait for the lane is part of it.
+  ticket->backstop = clock.startTimer(budget.wall, [this, weak = std::weak_ptr<Ticket>(ticket)] {
+    if (const std::shared_ptr<Ticket> overdue = weak.lock()) overrun(overdue);
+  });
+  // The caller's owner going while the job waits for its turn: the job is not started.
+  std::vector<LifetimeSubscription> ownerGone;
+  if (const detail::ChainContextPtr& chain = detail::currentChain()) {
+    ownerGone = chain->onOwnerEnd([weak = std::weak_ptr<Ticket>(ticket)] {
+      if (const std::shared_ptr<Ticket> gone = weak.lock()) gone->wanted = false;
+    });
   }
-  if (gate.valid()) gate.wait();
+  queue_.push_back(ticket);
+  pump();
+  const Completer<Answer> answered = ticket->answered;
+  auto waiting = answered.future();
+  Answer answer = co_await std::move(waiting);
+  co_return answer;
+}
+
+void TemplateLayoutLane::pump() {
+  if (current_) return;
+  while (!queue_.empty() && !queue_.front()->wanted) {
+    queue_.front()->backstop.reset();
+    queue_.pop_front();
+  }
+  if (queue_.empty()) return;
+  if (!process_) startProcess();
+  if (!processReady_) return;  // starting: its first answer pumps again
+  current_ = queue_.front();
+  queue_.pop_front();
+  handedOver_ = false;
+  handOver();
+  watch_.start();
+}
+
+void TemplateLayoutLane::handOver() {
+  if (!current_ || handedOver_ || !process_) return;
+  if (hold_.valid() && hold_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+  cpuAtStart_ = processCpuTime(process_->processId()).value_or(std::chrono::nanoseconds(0));
+  handedOver_ = true;
+  ++handedOverCount_;
+  process_->write(current_->frame);
+}
+
+void TemplateLayoutLane::startProcess() {
+  process_ = new QProcess(this);
+  processReady_ = false;
+  inbox_.clear();
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  // The process draws into images only: it never needs the screen.
+  if (!environment.contains(QStringLiteral("QT_QPA_PLATFORM"))) {
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  }
+  process_->setProcessEnvironment(environment);
+  process_->setProgram(program_);
+  process_->setStandardErrorFile(QProcess::nullDevice());
+  QProcess* process = process_;
+  connect(process, &QProcess::readyReadStandardOutput, this, [this, process] {
+    if (process == process_) readAnswers();
+  });
+  connect(process, &QProcess::errorOccurred, this, [this, process](QProcess::ProcessError) {
+    if (process == process_) processEnded();
+  });
+  connect(process, &QProcess::finished, this, [this, process] {
+    if (process == process_) processEnded();
+  });
+  ++started_;
+  process_->start();
+}
+
+void TemplateLayoutLane::stopProcess() {
+  watch_.stop();
+  if (!process_) return;
+  QProcess* process = std::exchange(process_, nullptr);
+  processReady_ = false;
+  inbox_.clear();
+  process->disconnect(this);
+  if (process->state() != QProcess::NotRunning) {
+    process->kill();
+    process->waitForFinished(5000);
+  }
+  process->deleteLater();
+}
+
+void TemplateLayoutLane::readAnswers() {
+  inbox_ += process_->readAllStandardOutput();
+  while (std::optional<QByteArray> payload = template_layout::takeFrame(inbox_)) {
+    const std::optional<Answer> answer = template_layout::decodeAnswer(*payload);
+    if (!processReady_) {
+      // Its first answer says it is ready (its fonts loaded): the jobs' budgets start from here.
+      if (!answer) {
+        processEnded();
+        return;
+      }
+      processReady_ = true;
+      pump();
+      return;
+    }
+    if (!current_ || !handedOver_) continue;
+    if (!answer) {
+      // Not an answer of ours: the process is not to be trusted with the next job.
+      std::shared_ptr<Ticket> ticket = current_;
+      stopProcess();
+      settle(ticket, failedAnswer());
+      return;
+    }
+    if (answer->outcome == Outcome::band) {
+      if (current_->wanted && current_->onBand) current_->onBand(*answer);
+      continue;
+    }
+    settle(current_, *answer);
+  }
+}
+
+void TemplateLayoutLane::checkProcessorTime() {
+  if (!current_ || !handedOver_ || !process_) return;
+  const std::optional<std::chrono::nanoseconds> used = processCpuTime(process_->processId());
+  if (used && *used - cpuAtStart_ > current_->budget.cpu) overrun(current_);
+}
+
+void TemplateLayoutLane::processEnded() {
+  // Never started, or ended: the job it had (if any) fails; the next job starts a fresh one.
+  std::shared_ptr<Ticket> ticket = current_;
+  const bool neverStarted = !processReady_;
+  stopProcess();
+  if (ticket) {
+    // The process ended while laying this page out: past its memory cap, as far as the page is concerned.
+    settle(ticket, handedOver_ ? refusedAnswer(TemplatePageRefusal::tooLarge) : failedAnswer());
+  } else if (neverStarted) {
+    // The program is missing or cannot run: every job waiting fails rather than starting it again and again.
+    for (const std::shared_ptr<Ticket>& waiting : std::exchange(queue_, {})) {
+      waiting->backstop.reset();
+      waiting->answered.complete(failedAnswer());
+    }
+  }
+}
+
+void TemplateLayoutLane::overrun(const std::shared_ptr<Ticket>& ticket) {
+  if (ticket == current_) {
+    // Laid out past its budget: the process goes with it, and a fresh one takes the jobs behind.
+    stopProcess();
+    settle(ticket, refusedAnswer(TemplatePageRefusal::tooSlow));
+    if (!process_) startProcess();
+    return;
+  }
+  const auto queued = std::find(queue_.begin(), queue_.end(), ticket);
+  if (queued == queue_.end()) return;
+  queue_.erase(queued);
+  ticket->backstop.reset();
+  ticket->answered.complete(refusedAnswer(TemplatePageRefusal::tooSlow));
+}
+
+void TemplateLayoutLane::settle(const std::shared_ptr<Ticket>& ticket, Answer answer) {
+  ticket->backstop.reset();
+  ticket->answered.complete(std::move(answer));
+  if (ticket == current_) {
+    current_.reset();
+    handedOver_ = false;
+    watch_.stop();
+  }
+  pump();
 }
 
 }  // namespace orvo

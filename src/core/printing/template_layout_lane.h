@@ -1,132 +1,106 @@
 #pragma once
 
-// A worker thread on which template layouts run, one at a time, away from the UI thread. The engine's
-// layout cannot be interrupted, so a layout gets a budget instead: the caller stops waiting once the
-// layout has run that long and goes on without it, while the layout itself runs to its end on the
-// worker (TemplateHtmlLimits keeps every layout finite) and its page is dropped. A layout nobody waits for
-// any more when its turn comes (its caller gone or past its budget) is not started at all, so layouts
-// never pile up behind an abandoned one.
+// A lane of template layouts, away from the program: each lane runs its own layout process
+// (orvo-template-layout, beside the program), which does the lane's jobs one at a time. The engine's
+// parsing and layout cannot be interrupted, so the process is stopped instead: a job gets a budget of the
+// process's own processor time, counted from the job's start (a busy terminal, which slows the layout on
+// the wall, does not count against it), and a much longer backstop on the wall, counted from the ask (so
+// the wait for the lane counts too). Past either, the caller hears `refused` (too slow), the process is
+// killed and a fresh one started for the jobs behind it: no job waits behind another longer than that
+// other's budget, and the killed layout's memory and processor go with its process. The process also caps
+// its own memory.
 //
-// The budget counts from the moment the layout starts on the worker, so a layout queued behind another
-// is not charged for the wait. The caller resumes on its own thread's event loop and never blocks it.
+// A job whose caller is gone before its turn (its owner destroyed) is not started. The caller resumes on
+// its own thread's event loop and never blocks it.
 //
 // The lanes: preview() for the on-screen previews, print() for the printed pages; each keeps its own
-// thread, so a long print never holds a preview back, nor the other way round.
+// process, so a long print never holds a preview back, nor the other way round.
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+
 #include <qcoro/qcorotask.h>
 
-#include <QFuture>
-#include <QFutureWatcher>
-#include <QPromise>
-#include <QThreadPool>
-
-#include <atomic>
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <future>
 #include <memory>
-#include <mutex>
-#include <optional>
-#include <utility>
-#include <vector>
 
+#include "core/printing/template_layout_job.h"
 #include "platform/async/clock.h"
-#include "platform/async/lifetime.h"
-#include "platform/async/next_signal.h"
-#include "platform/async/task_chain.h"
-#include "platform/async/timeout_exception.h"
-#include "platform/async/with_timeout.h"
+
+class QProcess;
 
 namespace orvo {
 
-class TemplateLayoutLane {
+class TemplateLayoutLane final : public QObject {
+  Q_OBJECT
+
 public:
-  TemplateLayoutLane();
-  ~TemplateLayoutLane();
+  struct Budget {
+    std::chrono::milliseconds cpu;   // the layout process's processor time from the job's start
+    std::chrono::milliseconds wall;  // the time on the wall from the ask
+  };
+
+  // `program` is the layout process's program (template_layout::programPath() for the lanes below).
+  explicit TemplateLayoutLane(QString program = template_layout::programPath());
+  ~TemplateLayoutLane() override;
   TemplateLayoutLane(const TemplateLayoutLane&) = delete;
   TemplateLayoutLane& operator=(const TemplateLayoutLane&) = delete;
 
   static TemplateLayoutLane& preview();
   static TemplateLayoutLane& print();
 
-  // Runs `job` on the lane's thread and answers its result, or nothing when it ran past `budget` (measured
-  // on `clock`). What the job throws is thrown here.
-  template <typename R>
-  QCoro::Task<std::optional<R>> run(std::function<R()> job, std::chrono::milliseconds budget,
-                                    const Clock& clock = systemClock());
+  // Runs `job` in the lane's process. Answers its last answer; `onBand` hears the bands before it (a
+  // preview's). Past the budget: `refused`, too slow. When the process cannot be started or ends during
+  // the job: `failed`, with a translated message.
+  QCoro::Task<template_layout::Answer> run(template_layout::Job job, Budget budget,
+                                           std::function<void(const template_layout::Answer&)> onBand = {},
+                                           const Clock& clock = systemClock());
 
-  // Whether a job is running on the lane's thread now (the previous one may still run after its caller left).
-  bool busy() const { return running_.load() > 0; }
+  // Whether a job is being laid out now.
+  bool busy() const { return current_ != nullptr; }
+  // The layout process's id (0 while there is none).
+  qint64 processId() const;
+  // How many layout processes the lane has started.
+  int processesStarted() const { return started_; }
+  // How many jobs the lane has handed to its process.
+  int jobsHandedOver() const { return handedOverCount_; }
+  // Starts the lane's process ahead of its first job.
+  void warmUp();
 
-  // For tests: until `gate` is ready, every job waits for it once started (its budget running), so a test
-  // can hold a layout past its budget. An empty future holds nothing.
+  // For tests: until `gate` is ready, a job whose turn has come is not handed to the process (its budgets
+  // running), as if its layout were stuck. An empty future holds nothing.
   void holdJobsUntil(std::shared_future<void> gate);
 
 private:
-  // Clears the job's "wanted" mark when the waiting frame ends, however it ends.
-  struct Abandon {
-    std::shared_ptr<std::atomic<bool>> wanted;
-    ~Abandon() { wanted->store(false); }
-  };
+  struct Ticket;
 
-  template <typename R>
-  static QCoro::Task<> untilStarted(QFuture<R> future);
-  void waitIfHeld() const;
+  void pump();
+  void startProcess();
+  void stopProcess();
+  void handOver();
+  void readAnswers();
+  void checkProcessorTime();
+  void processEnded();
+  void settle(const std::shared_ptr<Ticket>& ticket, template_layout::Answer answer);
+  void overrun(const std::shared_ptr<Ticket>& ticket);
 
-  QThreadPool pool_;
-  mutable std::mutex holdLock_;
+  QString program_;
+  QProcess* process_ = nullptr;
+  bool processReady_ = false;
+  int started_ = 0;
+  int handedOverCount_ = 0;
+  QByteArray inbox_;
+  std::deque<std::shared_ptr<Ticket>> queue_;
+  std::shared_ptr<Ticket> current_;
+  bool handedOver_ = false;
+  std::chrono::nanoseconds cpuAtStart_{0};
+  QTimer watch_;  // while a job runs: its processor time, and a held job's gate
   std::shared_future<void> hold_;
-  std::atomic<int> running_{0};
 };
-
-template <typename R>
-QCoro::Task<> TemplateLayoutLane::untilStarted(QFuture<R> future) {
-  QFutureWatcher<R> watcher;
-  detail::SignalWait wait;
-  wait.watch(&watcher, &QFutureWatcher<R>::progressValueChanged);
-  wait.watch(&watcher, &QFutureWatcher<R>::finished);
-  watcher.setFuture(future);
-  if (future.progressValue() > 0 || future.isFinished()) co_return;
-  co_await detail::SignalWait::Awaiter{&wait};
-}
-
-template <typename R>
-QCoro::Task<std::optional<R>> TemplateLayoutLane::run(std::function<R()> job, std::chrono::milliseconds budget,
-                                                      const Clock& clock) {
-  auto wanted = std::make_shared<std::atomic<bool>>(true);
-  const Abandon abandon{wanted};
-  // The caller's owner going while the job waits for its turn: the job is not started.
-  std::vector<LifetimeSubscription> ownerGone;
-  if (const detail::ChainContextPtr& chain = detail::currentChain()) {
-    ownerGone = chain->onOwnerEnd([wanted] { wanted->store(false); });
-  }
-  auto promise = std::make_shared<QPromise<R>>();
-  QFuture<R> future = promise->future();
-  pool_.start([this, promise, job = std::move(job), wanted] {
-    promise->start();
-    if (!wanted->load()) {
-      promise->finish();
-      return;
-    }
-    ++running_;
-    // The budget starts now: the caller hears it through the progress.
-    promise->setProgressRange(0, 1);
-    promise->setProgressValue(1);
-    waitIfHeld();
-    try {
-      promise->addResult(job());
-    } catch (...) {
-      promise->setException(std::current_exception());
-    }
-    --running_;
-    promise->finish();
-  });
-  co_await untilStarted(future);
-  try {
-    auto waiting = awaitFuture(future);
-    co_return co_await withTimeout(std::move(waiting), budget, QStringLiteral("template layout"), clock);
-  } catch (const TimeoutException&) {
-    co_return std::nullopt;
-  }
-}
 
 }  // namespace orvo

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPaintEvent>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
@@ -26,10 +27,10 @@ constexpr int kBorder = 1;
 static_assert(kBorder + PosTemplateHtmlPreview::kPadding == TemplateHtmlPage::kCardInset,
               "the preview's document and the printed page are laid out at one width");
 
-// Paints the drawn page (white until it comes).
+// Paints the drawn bands of the page (white until they come).
 class HtmlPage : public QWidget {
 public:
-  HtmlPage(const QImage* image, QWidget* parent) : QWidget(parent), image_(image) {
+  HtmlPage(const std::vector<TemplateHtmlPage::PreviewBand>* bands, QWidget* parent) : QWidget(parent), bands_(bands) {
     setObjectName(QStringLiteral("templateHtmlPage"));
     setAttribute(Qt::WA_StyledBackground, false);
   }
@@ -38,11 +39,14 @@ protected:
   void paintEvent(QPaintEvent* event) override {
     QPainter painter(this);
     painter.fillRect(event->rect(), Qt::white);
-    if (!image_->isNull()) painter.drawImage(QPointF(0, 0), *image_);
+    for (const TemplateHtmlPage::PreviewBand& band : *bands_) {
+      const QRectF area(0, band.top, band.image.deviceIndependentSize().width(), band.image.deviceIndependentSize().height());
+      if (area.intersects(event->rect())) painter.drawImage(area.topLeft(), band.image);
+    }
   }
 
 private:
-  const QImage* image_;
+  const std::vector<TemplateHtmlPage::PreviewBand>* bands_;
 };
 
 }  // namespace
@@ -63,13 +67,13 @@ PosTemplateHtmlPreview::PosTemplateHtmlPreview(const QString& html, int paperWid
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(kBorder + kPadding, kBorder + kPadding, kBorder + kPadding, kBorder + kPadding);
   column->setSpacing(0);
-  // A template the engine cannot lay out within its budget is not laid out at all: the card says why.
+  // A template too long to give to the engine is not laid out at all: the card says why.
   if (const std::optional<QString> refused = TemplateHtmlPage::refusal(html)) {
     showRefusal(*refused);
     return;
   }
 
-  auto* page = new HtmlPage(&image_, nullptr);
+  auto* page = new HtmlPage(&bands_, nullptr);
   page->setFixedSize(documentWidth(), 1);
   pageView_ = page;
   if (embeddedScroll) {
@@ -99,25 +103,51 @@ PosTemplateHtmlPreview::PosTemplateHtmlPreview(const QString& html, int paperWid
 
 QCoro::Task<> PosTemplateHtmlPreview::draw(QPointer<PosTemplateHtmlPreview> card, QString html, int width,
                                            qreal pixelRatio) {
-  auto drawing = TemplateHtmlPage::previewOffThread(std::move(html), width, pixelRatio);
-  std::optional<TemplateHtmlPage::PreviewPage> page = co_await std::move(drawing);
+  // The part drawn first: as tall as the card's screen can show.
+  const QScreen* screen = card->screen();
+  const int visible = screen ? screen->availableGeometry().height() : 0;
+  auto onBand = [card](TemplateHtmlPage::PreviewBand band) {
+    if (card) card->addBand(std::move(band));
+  };
+  auto drawing = TemplateHtmlPage::previewOffThread(std::move(html), width, pixelRatio, visible, std::move(onBand));
+  TemplateHtmlPage::PreviewOutcome outcome = co_await std::move(drawing);
   if (!card) co_return;
-  if (!page || page->tooLong) {
-    card->showRefusal(orvo::tr(QStringLiteral("settings.print.template_too_slow_to_preview")));
-  } else {
-    card->showPage(std::move(*page));
-  }
+  card->finish(std::move(outcome));
 }
 
-void PosTemplateHtmlPreview::showPage(TemplateHtmlPage::PreviewPage page) {
-  image_ = std::move(page.image);
-  refusedUrls_ = std::move(page.refused);
-  const int height = std::max(1, static_cast<int>(std::ceil(image_.height() / image_.devicePixelRatio())));
-  pageView_->setFixedSize(documentWidth(), height);
-  if (!embedded_) setFixedHeight(height + 2 * (kBorder + kPadding));
-  pageView_->update();
+void PosTemplateHtmlPreview::addBand(TemplateHtmlPage::PreviewBand band) {
+  if (state_ != State::drawing) return;
+  if (bands_.empty()) {
+    pageHeight_ = std::max(1, band.pageHeight);
+    pageView_->setFixedSize(documentWidth(), pageHeight_);
+    if (!embedded_) setFixedHeight(pageHeight_ + 2 * (kBorder + kPadding));
+  }
+  const QRect area(0, band.top, documentWidth(), int(std::ceil(band.image.deviceIndependentSize().height())));
+  bands_.push_back(std::move(band));
+  pageView_->update(area);
+}
+
+void PosTemplateHtmlPreview::finish(TemplateHtmlPage::PreviewOutcome outcome) {
+  if (outcome.refusal) {
+    bands_.clear();
+    showRefusal(*outcome.refusal);
+    return;
+  }
+  refusedUrls_ = std::move(outcome.refused);
   state_ = State::drawn;
   Q_EMIT settled();
+}
+
+QImage PosTemplateHtmlPreview::page() const {
+  if (bands_.empty()) return {};
+  const qreal ratio = bands_.front().image.devicePixelRatio();
+  QImage whole(bands_.front().image.width(), int(std::ceil(pageHeight_ * ratio)), QImage::Format_ARGB32_Premultiplied);
+  whole.fill(Qt::transparent);
+  whole.setDevicePixelRatio(ratio);
+  QPainter painter(&whole);
+  painter.setCompositionMode(QPainter::CompositionMode_Source);
+  for (const TemplateHtmlPage::PreviewBand& band : bands_) painter.drawImage(QPointF(0, band.top), band.image);
+  return whole;
 }
 
 void PosTemplateHtmlPreview::showRefusal(const QString& reason) {

@@ -3,15 +3,18 @@
 // A print template's preview delivered as an HTML document, drawn by Qt's rich-text engine in a white
 // card as wide as the receipt paper shows on screen (220, 260 or 300 logical pixels by the paper width).
 // The document is the printed page's (TemplateHtmlPage): set up the same way and sealed, so showing a
-// preview makes no request and reads no file. It is laid out and drawn off the UI thread
-// (TemplateHtmlPage::previewOffThread): the card stays blank until the page comes, or says the template is
-// too large to preview when its weight refuses it at once or its layout runs past the preview's budget.
+// preview makes no request and reads no file. It is laid out and drawn in the layout process
+// (TemplateHtmlPage::previewOffThread): the card stays blank until the page comes, the part a screen shows
+// first and the rest after it, or says the template is too large to preview when its text is too long,
+// its parsed document too heavy or its layout runs past the preview's budget.
 #include <QFrame>
 #include <QImage>
 #include <QList>
 #include <QPointer>
 #include <QString>
 #include <QUrl>
+
+#include <vector>
 
 #include <qcoro/qcorotask.h>
 
@@ -40,8 +43,11 @@ public:
   State state() const { return state_; }
   // Whether the template was too heavy to preview: the card shows why instead.
   bool refused() const { return state_ == State::refused; }
-  // The drawn page (empty until drawn), and the addresses the document asked for and was refused.
-  const QImage& page() const { return image_; }
+  // The drawn page (empty until drawn, and until then the bands drawn so far), and the addresses the document
+  // asked for and was refused.
+  QImage page() const;
+  // Whether the part of the page a screen shows first is there (drawn or not, the rest may still come).
+  bool firstPartShown() const { return !bands_.empty(); }
   const QList<QUrl>& refusedUrls() const { return refusedUrls_; }
 
 Q_SIGNALS:
@@ -53,13 +59,15 @@ protected:
 
 private:
   static QCoro::Task<> draw(QPointer<PosTemplateHtmlPreview> card, QString html, int width, qreal pixelRatio);
-  void showPage(TemplateHtmlPage::PreviewPage page);
+  void addBand(TemplateHtmlPage::PreviewBand band);
+  void finish(TemplateHtmlPage::PreviewOutcome outcome);
   void showRefusal(const QString& reason);
 
   int width_ = 0;
   State state_ = State::drawing;
   bool embedded_ = false;
-  QImage image_;
+  std::vector<TemplateHtmlPage::PreviewBand> bands_;
+  int pageHeight_ = 0;
   QList<QUrl> refusedUrls_;
   QWidget* pageView_ = nullptr;
   QScrollArea* scroll_ = nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 
 #include <ostream>
@@ -8,6 +9,7 @@
 
 #include "core/utils/json.h"
 #include "support/qt_print.h"
+#include "support/test_paths.h"
 
 namespace orvo::test {
 
@@ -27,6 +29,12 @@ inline std::string decimal(const QByteArray& bytes) {
     out += std::to_string(static_cast<unsigned char>(c));
   }
   return out;
+}
+
+// A template of fuzz/template_shapes by its name (the file's without ".html").
+inline QString templateShape(const char* name) {
+  QFile file(sourcePath(QStringLiteral("fuzz/template_shapes/%1.html").arg(QLatin1String(name))));
+  return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
 }  // namespace orvo::test

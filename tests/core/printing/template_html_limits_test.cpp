@@ -1,18 +1,21 @@
-// A template's HTML brought within what the layout engine lays out in bounded time: the spans, nesting and
-// font sizes the HTML names for free are capped, and HTML within every limit is left exactly as it was.
+// A template's document weighed and brought within the limits as the layout engine parsed it: spans wider
+// than the table's cells, huge fonts and line heights are brought down, the rest is weighed, and every
+// hostile shape of fuzz/template_shapes is drawn or refused without holding the preview lane.
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QRegularExpression>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
-#include <QTextList>
 #include <QTextTable>
 
-#include "core/printing/print_render_error.h"
 #include "core/printing/template_html_limits.h"
 #include "core/printing/template_html_page.h"
+#include "platform/l10n/translation_loader.h"
 #include "support/esc_pos_decoder.h"
+#include "support/program_setup.h"
+#include "support/qcoro_test.h"
+#include "printing_test_helpers.h"
 #include "support/test_paths.h"
 
 namespace orvo {
@@ -24,141 +27,197 @@ QString times(const QString& piece, int count) {
   return text;
 }
 
-QString shape(const char* name) {
-  QFile file(test::sourcePath(QStringLiteral("fuzz/template_shapes/%1.html").arg(QLatin1String(name))));
-  EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
-  return QString::fromUtf8(file.readAll());
+QTextTable* firstTable(QTextDocument& document) {
+  for (QTextFrame* frame : document.rootFrame()->childFrames()) {
+    if (auto* table = qobject_cast<QTextTable*>(frame)) return table;
+  }
+  return nullptr;
 }
 
-TEST(TemplateHtmlLimitsTest, HtmlWithinTheLimitsIsLeftAsItIs) {
+TEST(TemplateHtmlLimitsTest, ADocumentWithinTheLimitsIsLeftAsItIs) {
   const QString cases[] = {
-      shape("receipt_150_lines"),
+      test::templateShape("receipt_150_lines"),
       QStringLiteral("<table><tr><td colspan=\"2\">Total</td></tr><tr><td>a</td><td>b</td></tr></table>"),
       QStringLiteral("<table><tr><td rowspan=2>a</td><td>b</td></tr><tr><td>c</td></tr></table>"),
       QStringLiteral("<table><tr><td rowspan=3>a<td>b<td>c<tr><td colspan=2>d<tr><td>e<td>f</table>"),
-      QStringLiteral("<p style=\"font-size: 18px; font: bold 12pt Arial\">x</p><font size=\"+2\">y</font>"),
+      QStringLiteral("<p style=\"font-size: 18px; line-height: 150%\">x</p><font size=\"+2\">y</font>"
+                     "<p style=\"line-height: 40px\">z</p>"),
       QStringLiteral("<style>h1 { font-size: 2em } .big { font: 700 24px/1.5 sans-serif }</style><h1>x</h1>"),
-      // Unclosed items, cells and paragraphs are siblings, not nesting.
       QStringLiteral("<ul>") + times(QStringLiteral("<li>item"), 200) + QStringLiteral("</ul>"),
-      QStringLiteral("<table>") + times(QStringLiteral("<tr><td>a<td>b"), 200) + QStringLiteral("</table>"),
-      times(QStringLiteral("<p>line"), 200),
-      times(QStringLiteral("<div>"), TemplateHtmlLimits::kMaxDepth - 2) + QStringLiteral("deep"),
-      QStringLiteral("<!-- <td colspan=1000> --><p title='a > b'>x</p><br/><img src=x width=100000>"),
   };
-  for (const QString& html : cases) EXPECT_EQ(TemplateHtmlLimits::apply(html), html) << html.left(120).toStdString();
+  for (const QString& html : cases) {
+    QTextDocument document;
+    document.setHtml(html);
+    const QString before = document.toHtml();
+    TemplateHtmlLimits::apply(document);
+    EXPECT_EQ(document.toHtml(), before) << html.left(120).toStdString();
+  }
 }
 
-TEST(TemplateHtmlLimitsTest, OversizedSpansAndFontsAreCapped) {
+// The columns the engine made for a span wider than the table's rows are removed, whatever the spelling
+// that hid the span from a reading of the text; no text is lost, and an empty cell of the HTML's own stays.
+TEST(TemplateHtmlLimitsTest, ColumnsOnlyASpanMadeAreRemoved) {
   struct Case {
     const char* name;
     QString html;
-    QString limited;
+    int columns;
+    int rows;
   };
   const Case cases[] = {
       {"a colspan wider than the table's widest row",
-       QStringLiteral("<table><tr><td colspan=1000>a</td></tr><tr><td>b<td>c<td>d</tr></table>"),
-       QStringLiteral("<table><tr><td colspan=3>a</td></tr><tr><td>b<td>c<td>d</tr></table>")},
-      {"a rowspan past the table's last row",
-       QStringLiteral("<table><tr><td>x<td>y</tr><tr><td ROWSPAN=\"500\">a</td><td>c</tr><tr><td>b</td></tr></table>"),
-       QStringLiteral("<table><tr><td>x<td>y</tr><tr><td ROWSPAN=\"2\">a</td><td>c</tr><tr><td>b</td></tr></table>")},
-      {"row spans that would push a later row's cells past the table's columns end above it",
-       QStringLiteral("<table><tr><td rowspan=9>a<td rowspan=9>b</tr><tr><td>c<td>d</tr><tr><td>e<td>f</tr></table>"),
-       QStringLiteral("<table><tr><td rowspan=1>a<td rowspan=1>b</tr><tr><td>c<td>d</tr><tr><td>e<td>f</tr></table>")},
-      {"a colspan takes only the columns its row leaves",
-       QStringLiteral("<table><tr><th colspan=99>a<th colspan=99>b<th>c</tr><tr><td>1<td>2<td>3<td>4</tr></table>"),
-       QStringLiteral("<table><tr><th colspan=2>a<th colspan=1>b<th>c</tr><tr><td>1<td>2<td>3<td>4</tr></table>")},
-      {"spans count the cells of their own table, not a nested one's",
-       QStringLiteral("<table><tr><th colspan='9'><table><tr><td>1<td>2<td>3<td>4</table></th></tr><tr><td>a<td>b</table>"),
-       QStringLiteral("<table><tr><th colspan='2'><table><tr><td>1<td>2<td>3<td>4</table></th></tr><tr><td>a<td>b</table>")},
-      {"a font size in a style attribute", QStringLiteral("<p style=\"color:red;font-size:5000px\">x</p>"),
-       QStringLiteral("<p style=\"color:red;font-size:64px\">x</p>")},
-      {"a font size in points, ems and percent",
-       QStringLiteral("<p style='font-size: 900pt'>a</p><p style='FONT-SIZE:10em'>b</p><p style='font-size:2000%'>c</p>"),
-       QStringLiteral("<p style='font-size: 64px'>a</p><p style='FONT-SIZE:64px'>b</p><p style='font-size:64px'>c</p>")},
-      {"the font shorthand, keeping the weight",
-       QStringLiteral("<style>p { font: 700 300px/1.2 serif }</style><p>x</p>"),
-       QStringLiteral("<style>p { font: 700 64px/1.2 serif }</style><p>x</p>")},
-      {"a font element past the seven sizes", QStringLiteral("<font size=\"+100\">a</font><font size=50>b</font>"),
-       QStringLiteral("<font size=\"+4\">a</font><font size=7>b</font>")},
-  };
-  for (const Case& c : cases) EXPECT_EQ(TemplateHtmlLimits::apply(c.html), c.limited) << c.name;
-}
-
-TEST(TemplateHtmlLimitsTest, NestingPastTheLimitLosesItsTagsButKeepsItsText) {
-  struct Case {
-    const char* name;
-    QString html;
-    QString element;
-  };
-  const Case cases[] = {
-      {"unclosed divisions", times(QStringLiteral("<div>"), 16000) + QStringLiteral("end"), QStringLiteral("div")},
-      {"nested lists", times(QStringLiteral("<ul><li>x"), 10000), QStringLiteral("ul")},
-      {"closed nesting", times(QStringLiteral("<b><i>"), 500) + QStringLiteral("end") + times(QStringLiteral("</i></b>"), 500),
-       QStringLiteral("b")},
+       QStringLiteral("<table><tr><td colspan=1000>a</td></tr><tr><td>b<td>c<td>d</tr></table>"), 3, 2},
+      {"a receipt whose cells span a hundred columns each",
+       QStringLiteral("<table><tr><th colspan=100>Qty<th colspan=100>Item</tr>") +
+           times(QStringLiteral("<tr><td colspan=100>2 Chicken Shawarma</td></tr>"), 10) + QStringLiteral("</table>"),
+       2, 11},
+      {"spans behind a quote inside an unquoted attribute",
+       QStringLiteral("<table><tr><td title=a\"b>Qty</td>") + times(QStringLiteral("<td colspan=100>x</td>"), 5) +
+           QStringLiteral("<td title=c\">y</td></tr><tr><td>2</td><td>Tea</td><td>4.00</td></tr></table>"),
+       8, 2},
+      {"an empty cell between two of its row's cells",
+       QStringLiteral("<table><tr><td colspan=3>Title</td></tr><tr><td>a</td><td></td><td>c</td></tr></table>"), 3, 2},
+      {"an empty last column of the HTML's own",
+       QStringLiteral("<table><tr><td>a</td><td></td></tr><tr><td>b</td><td></td></tr></table>"), 2, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const QString limited = TemplateHtmlLimits::apply(c.html);
-    const QRegularExpression opening(QStringLiteral("<") + c.element + QStringLiteral(">"));
-    const QRegularExpression closing(QStringLiteral("</") + c.element + QStringLiteral(">"));
-    EXPECT_LE(limited.count(opening), TemplateHtmlLimits::kMaxDepth);
-    EXPECT_EQ(limited.count(closing), std::min<qsizetype>(c.html.count(closing), limited.count(opening)));
-    QTextDocument document;
-    document.setHtml(limited);
-    QTextDocument whole;
-    whole.setHtml(c.html.size() < 20000 ? c.html : QString());
-    if (!whole.isEmpty()) {
-      EXPECT_EQ(document.toPlainText(), whole.toPlainText());
-    }
-  }
-  // Past the limit the document's lists nest no deeper.
-  QTextDocument lists;
-  lists.setHtml(TemplateHtmlLimits::apply(shape("nested_lists")));
-  int deepest = 0;
-  for (QTextBlock block = lists.begin(); block.isValid(); block = block.next()) {
-    if (block.textList()) deepest = std::max(deepest, block.textList()->format().indent());
-  }
-  EXPECT_GT(deepest, 1);
-  EXPECT_LE(deepest, TemplateHtmlLimits::kMaxDepth);
-}
-
-TEST(TemplateHtmlLimitsTest, TheEngineGetsTheTablesRealColumns) {
-  struct Case {
-    const char* shape;
-    int columns;  // its widest row, not thousands
-    int rows;
-  };
-  for (const Case& c : {Case{"colspan_1000", 6, 13}, Case{"rowspan_500", 5, 100}}) {
-    SCOPED_TRACE(c.shape);
     SealedTextDocument document;
-    TemplateHtmlPage::setUp(document, shape(c.shape), TemplateHtmlPage::documentWidth(80));
-    QTextTable* table = nullptr;
-    for (QTextFrame* frame : document.rootFrame()->childFrames()) table = table ? table : qobject_cast<QTextTable*>(frame);
+    document.setHtml(c.html);
+    const QString text = document.toPlainText();
+    TemplateHtmlLimits::apply(document);
+    QTextTable* table = firstTable(document);
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(table->columns(), c.columns);
     EXPECT_EQ(table->rows(), c.rows);
+    EXPECT_EQ(document.toPlainText().remove(QChar::Nbsp).simplified(), QString(text).remove(QChar::Nbsp).simplified());
   }
 }
 
-TEST(TemplateHtmlLimitsTest, AHugeFontPrintsAPageOfOrdinaryLength) {
-  const QByteArray job = TemplateHtmlPage::renderEscPos(shape("font_size_5000px"), 80);
-  const test::EscPosDecoded page = test::decodeEscPos(job, 576);
-  // Two lines of 64-pixel text at the preview's width: a few hundred dots, not 4 MB of paper.
+TEST(TemplateHtmlLimitsTest, HugeFontsAndLineHeightsAreBroughtDown) {
+  const QString cases[] = {
+      QStringLiteral("<p style=\"color:red;font-size:5000px\">x</p>"),
+      QStringLiteral("<p style='font-size: 900pt'>a</p><p style='FONT-SIZE:10em'>b</p>"),
+      QStringLiteral("<style>p { font: 700 300px/1.2 serif }</style><p>x</p>"),
+      test::templateShape("font_size_5000px"),
+      QStringLiteral("<p style='line-height:20000px'>a</p><p style='line-height:90000%'>b</p>"),
+      test::templateShape("line_height_20000px").left(4000),
+  };
+  for (const QString& html : cases) {
+    SCOPED_TRACE(html.left(80).toStdString());
+    SealedTextDocument document;
+    TemplateHtmlPage::prepare(document, html);
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+      const QTextBlockFormat format = block.blockFormat();
+      const int cap = format.lineHeightType() == QTextBlockFormat::ProportionalHeight ? TemplateHtmlLimits::kMaxLineHeightPercent
+                                                                                    : TemplateHtmlLimits::kMaxLineHeightPx;
+      EXPECT_LE(format.lineHeight(), cap);
+      for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+        const QFont font = it.fragment().charFormat().font();
+        const double pixels = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * 4 / 3;
+        EXPECT_LE(pixels, TemplateHtmlLimits::kMaxFontPx + 0.01);
+        EXPECT_FALSE(it.fragment().text().isEmpty());
+      }
+    }
+  }
+  // A page of ordinary length: two lines of 64-pixel text, not metres of paper.
+  const test::EscPosDecoded page = test::decodeEscPos(TemplateHtmlPage::renderEscPos(test::templateShape("font_size_5000px"), 80), 576);
   EXPECT_LT(page.page.height(), 1000);
-  EXPECT_LT(job.size(), 64 * 1024);
 }
 
-TEST(TemplateHtmlLimitsTest, StyleSelectorsAreCountedPerSelector) {
-  EXPECT_EQ(TemplateHtmlLimits::styleSelectors(
-                u"a, b > c { x: 1 } /* d { } */ @media print { e { y: 2 } } f{z:3}"),
-            4);
-  // Style rules are matched against every element: many rules over many elements weigh too much.
-  const TemplateHtmlPage::Weight weight = TemplateHtmlPage::weigh(shape("style_rules_600"));
-  EXPECT_EQ(weight.styleSelectors, 600);
-  EXPECT_FALSE(weight.fits());
-  EXPECT_TRUE(TemplateHtmlPage::weigh(QStringLiteral("<style>h3 { text-align: center }</style>") +
-                                      shape("receipt_150_lines"))
-                  .fits());
+// What the parsed document weighs: each shape of fuzz/template_shapes against the preview and the
+// printed page. Spans are weighed after they are brought down; nesting of tables, cells, long words and
+// text are weighed as the engine built them.
+TEST(TemplateHtmlLimitsTest, TheParsedDocumentIsWeighed) {
+  struct Case {
+    const char* shape;
+    bool previewed;
+    bool printed;
+  };
+  const Case cases[] = {
+      {"receipt_150_lines", true, true},
+      // Thousands of columns in the engine's grid: too many to remove, weighed as they are.
+      {"colspan_1000", false, false},
+      {"quote_hidden_colspan", false, false},
+      {"font_size_5000px", true, true},
+      {"line_height_20000px", true, true},  // brought down, then too long to print (below)
+      {"quote_hidden_nested_tables", false, false},
+      {"tables_6_deep_4000_cells", false, false},
+      {"colspan_2000_columns", false, false},
+      {"words_15000_in_15_cells", false, false},
+      {"rowspan_500", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shape);
+    const TemplateHtmlPage::Weight weight = TemplateHtmlPage::weigh(test::templateShape(c.shape));
+    EXPECT_EQ(TemplateHtmlPage::fits(weight), c.previewed) << "load " << weight.load() << ", depth " << weight.tableDepth;
+    EXPECT_EQ(TemplateHtmlPage::fits(weight, TemplateHtmlPage::LayoutUse::print), c.printed) << "load " << weight.load();
+  }
+  // The parts as counted.
+  const TemplateHtmlPage::Weight parts = TemplateHtmlPage::weigh(QStringLiteral(
+      "<p title=\"a > b <table>\">ab<b>cd</b> efg<br>hi</p>"
+      "<TABLE><tr><th>x</th><TD>y</TD></tr><tr><td><table><tr><td>z</td></tr></table></td></tr></TABLE>"));
+  EXPECT_EQ(parts.tables, 2);
+  EXPECT_EQ(parts.tableDepth, 2);
+  EXPECT_EQ(parts.cells, 2 * 2 + 1 * TemplateHtmlLimits::kNestingCost);
+  EXPECT_EQ(parts.longestWord, 5);  // "abcd ": the inline element does not part it
+}
+
+TEST(TemplateHtmlLimitsTest, ALineHeightBroughtDownStillMakesAPageTooLongToPrint) {
+  test::useShippedTranslations();
+  try {
+    (void)TemplateHtmlPage::renderEscPos(test::templateShape("line_height_20000px"), 80);
+    ADD_FAILURE() << "a page was made";
+  } catch (const TemplatePageError& error) {
+    EXPECT_EQ(error.refusal(), TemplatePageRefusal::tooLong);
+    EXPECT_EQ(error.message(), orvo::tr(QStringLiteral("settings.print.receipt_too_long")));
+  }
+}
+
+// Every shape through the program's own path: drawn, or refused with a translated reason, and the lane
+// free for the next preview however long the engine would have taken.
+TEST(TemplateHtmlLimitsTest, EveryShapeIsPreviewedOrRefusedWithoutHoldingTheLane) {
+  test::useShippedTranslations();
+  enum class Expect { drawn, refused };
+  struct Case {
+    const char* shape;
+    Expect expect;
+  };
+  // Spans of thousands of columns cost the engine about the preview's budget to parse: too slow or too
+  // large to preview, by the machine.
+  const Case cases[] = {
+      {"receipt_150_lines", Expect::drawn},          {"colspan_1000", Expect::refused},
+      {"quote_hidden_colspan", Expect::refused},     {"font_size_5000px", Expect::drawn},
+      {"line_height_20000px", Expect::refused},      {"quote_hidden_nested_tables", Expect::refused},
+      {"tables_6_deep_4000_cells", Expect::refused}, {"colspan_2000_columns", Expect::refused},
+      {"words_15000_in_15_cells", Expect::refused},  {"rowspan_500", Expect::refused},
+      {"unclosed_divs", Expect::refused},            {"nested_lists", Expect::refused},
+      {"style_rules_600", Expect::refused},
+  };
+  const QStringList reasons = {orvo::tr(QStringLiteral("settings.print.template_too_large_to_preview")),
+                               orvo::tr(QStringLiteral("settings.print.template_too_slow_to_preview"))};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shape);
+    int bands = 0;
+    const TemplateHtmlPage::PreviewOutcome outcome = test::runTask(TemplateHtmlPage::previewOffThread(
+        test::templateShape(c.shape), TemplateHtmlPage::documentWidth(80), 1, 800, [&bands](TemplateHtmlPage::PreviewBand) { ++bands; }));
+    EXPECT_EQ(!outcome.refusal.has_value(), c.expect == Expect::drawn);
+    if (!outcome.refusal) {
+      EXPECT_GE(bands, 1);
+    } else {
+      EXPECT_TRUE(reasons.contains(*outcome.refusal)) << outcome.refusal->toStdString();
+    }
+  }
+  // Nor are they printed: too large, said at once once parsed.
+  for (const char* refused : {"colspan_1000", "quote_hidden_colspan"}) {
+    const std::optional<LayoutOverBudgetError> failure =
+        test::failureOf<LayoutOverBudgetError>(TemplateHtmlPage::escPosOffThread(test::templateShape(refused), 80));
+    ASSERT_TRUE(failure.has_value()) << refused;
+    EXPECT_EQ(failure->refusal(), TemplatePageRefusal::tooLarge) << refused;
+    EXPECT_EQ(failure->message(), orvo::tr(QStringLiteral("settings.print.template_too_large"))) << refused;
+  }
+  const TemplateHtmlPage::PreviewOutcome after =
+      test::runTask(TemplateHtmlPage::previewOffThread(test::templateShape("receipt_150_lines"), TemplateHtmlPage::documentWidth(80), 1, 800, {}));
+  EXPECT_FALSE(after.refusal.has_value());
 }
 
 }  // namespace

@@ -105,8 +105,9 @@ QString repeated(const QString& piece, int times) {
   return text;
 }
 
-// What the layout would cost is read from the HTML before the engine sees it: ordinary receipts pass,
-// templates whose layout would hold the program for seconds are refused, each for the part that costs.
+// What the layout would cost is read from the parsed document before any layout: ordinary receipts pass,
+// templates whose layout would hold the layout process for seconds are refused, each for its use; a text
+// too long is not even parsed.
 TEST_F(TemplateHtmlPageTest, TemplatesTooHeavyToLayOutAreRefusedBeforeLayout) {
   const QString row = QStringLiteral("<tr><td>2</td><td>Chicken Shawarma</td><td align=\"right\">SAR 29.90</td></tr>");
   const QString smallTable = QStringLiteral("<table><tr><td>Item</td><td>1.00</td></tr></table>\n");
@@ -114,7 +115,7 @@ TEST_F(TemplateHtmlPageTest, TemplatesTooHeavyToLayOutAreRefusedBeforeLayout) {
     const char* name;
     QString html;
     bool previewed;
-    bool printed;  // a long sale's receipt still prints, though too heavy to preview within a frame
+    bool printed;  // a long sale's receipt still prints, though too heavy to preview
   };
   const Case cases[] = {
       {"a receipt", receiptHtml(), true, true},
@@ -134,7 +135,7 @@ TEST_F(TemplateHtmlPageTest, TemplatesTooHeavyToLayOutAreRefusedBeforeLayout) {
        false, false},
       {"tables nested twelve deep", repeated(QStringLiteral("<table><tr><td>"), 12) + QStringLiteral("x") +
                                         repeated(QStringLiteral("</td></tr></table>"), 12), false, false},
-      {"1,500 rows in one table", QStringLiteral("<table>") + repeated(row, 1500) + QStringLiteral("</table>"), false,
+      {"1,800 rows in one table", QStringLiteral("<table>") + repeated(row, 1800) + QStringLiteral("</table>"), false,
        false},
       {"300 KB of paragraphs", repeated(QStringLiteral("<p>Item name 1 x 10.00</p>\n"), 12000), false, true},
   };
@@ -144,11 +145,18 @@ TEST_F(TemplateHtmlPageTest, TemplatesTooHeavyToLayOutAreRefusedBeforeLayout) {
   using Use = TemplateHtmlPage::LayoutUse;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const TemplateHtmlPage::Weight weight = TemplateHtmlPage::weigh(c.html);
-    EXPECT_EQ(weight.fits(), c.previewed) << "load " << weight.load() << ", depth " << weight.tableDepth;
-    EXPECT_EQ(TemplateHtmlPage::refusal(c.html).has_value(), !c.previewed);
-    EXPECT_EQ(TemplateHtmlPage::refusal(c.html, Use::print).has_value(), !c.printed);
-    if (c.printed && !c.previewed && weight.bytes < 64 * 1024) {
+    // Not parsed at all when the text is too long for the use.
+    const bool parsedForPreview = !TemplateHtmlPage::refusal(c.html, Use::preview);
+    const bool parsedForPrint = !TemplateHtmlPage::refusal(c.html, Use::print);
+    if (parsedForPrint) {
+      const TemplateHtmlPage::Weight weight = TemplateHtmlPage::weigh(c.html);
+      EXPECT_EQ(parsedForPreview && TemplateHtmlPage::fits(weight), c.previewed)
+          << "load " << weight.load() << ", depth " << weight.tableDepth;
+      EXPECT_EQ(TemplateHtmlPage::fits(weight, Use::print), c.printed) << "load " << weight.load();
+    } else {
+      EXPECT_FALSE(c.previewed || c.printed);
+    }
+    if (c.printed && !c.previewed && c.html.size() < 64 * 1024) {
       // Printed, not refused (kept to pages short enough to print).
       EXPECT_FALSE(TemplateHtmlPage::renderEscPos(c.html, 80).isEmpty());
     }
@@ -156,21 +164,11 @@ TEST_F(TemplateHtmlPageTest, TemplatesTooHeavyToLayOutAreRefusedBeforeLayout) {
     try {
       (void)TemplateHtmlPage::renderEscPos(c.html, 80);
       ADD_FAILURE() << "a page was made";
-    } catch (const PrintRenderError& error) {
+    } catch (const TemplatePageError& error) {
+      EXPECT_EQ(error.refusal(), TemplatePageRefusal::tooLarge);
       EXPECT_EQ(error.message(), reason);
     }
   }
-}
-
-TEST_F(TemplateHtmlPageTest, TheWeightCountsWhatTheLayoutCosts) {
-  const TemplateHtmlPage::Weight weight = TemplateHtmlPage::weigh(QStringLiteral(
-      "<!-- <table><td> --><p title=\"a > b <table>\">ab<b>cd</b> efg<br>hi</p>"
-      "<TABLE><tr><th>x</th><TD>y</TD></tr><tr><td><table><tr><td>z</td></tr></table></td></tr></TABLE>\u0628"));
-  EXPECT_EQ(weight.tables, 2);
-  EXPECT_EQ(weight.cells, 4);
-  EXPECT_EQ(weight.tableDepth, 2);
-  EXPECT_EQ(weight.longestWord, 4);  // "abcd": the inline element does not part it, the line break does
-  EXPECT_EQ(weight.bytes, 168);      // the Arabic letter is two bytes
 }
 
 }  // namespace

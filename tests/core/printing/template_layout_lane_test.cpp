@@ -1,127 +1,232 @@
-// The worker lane of template layouts: jobs run off the UI thread one at a time, a caller stops waiting
-// once its job has run past its budget (counted from the job's start, not from its place in the queue),
-// and a job whose caller is gone before its turn is never started.
+// The lanes of template layouts: each job is laid out in the lane's layout process, one at a time; a
+// layout past its budget of processor time is stopped with its process, and the jobs behind it go on in a
+// fresh one; the budget counts the process's processor time, not the wall, while a backstop on the wall
+// still ends any wait; a job whose caller is gone before its turn is never handed over; an ordinary
+// receipt prints with every core of the machine busy.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QObject>
-#include <QThread>
 
 #include <atomic>
 #include <chrono>
 #include <future>
 #include <memory>
 #include <optional>
-#include <stdexcept>
+#include <thread>
+#include <vector>
 
+#include "core/printing/template_html_page.h"
 #include "core/printing/template_layout_lane.h"
+#include "core/printing/thermal_paper_width.h"
 #include "platform/async/fake_clock.h"
-#include "platform/async/scoped_clock_override.h"
 #include "platform/async/spawn.h"
+#include "platform/l10n/translation_loader.h"
+#include "support/esc_pos_decoder.h"
+#include "support/program_setup.h"
 #include "support/qcoro_test.h"
+#include "printing_test_helpers.h"
+#include "support/test_paths.h"
 #include "support/wait_until.h"
 
 namespace orvo {
 namespace {
 
 using std::chrono::milliseconds;
+using template_layout::Answer;
+using template_layout::Job;
+using template_layout::JobKind;
+using template_layout::Outcome;
 
-// A job that runs until the test opens its gate.
-struct Gate {
-  std::promise<void> opening;
-  std::shared_future<void> opened = opening.get_future().share();
-  void open() { opening.set_value(); }
-};
+Job printJob(const QString& html) { return Job{.kind = JobKind::escPos, .html = html, .width = 80}; }
 
 // The outcome of one run, filled in by a detached caller.
-struct Outcome {
+struct Outcome_ {
   bool settled = false;
-  std::optional<int> value;
-  QString error;
+  std::optional<Answer> answer;
+  std::vector<Answer> bands;
 };
 
-QCoro::Task<> callLane(TemplateLayoutLane* lane, std::function<int()> job, milliseconds budget,
-                       std::shared_ptr<Outcome> outcome) {
-  try {
-    auto running = lane->run(std::move(job), budget);
-    outcome->value = co_await std::move(running);
-  } catch (const std::exception& error) {
-    outcome->error = QString::fromUtf8(error.what());
-  }
+QCoro::Task<> callLane(TemplateLayoutLane* lane, Job job, TemplateLayoutLane::Budget budget, const Clock* clock,
+                       std::shared_ptr<Outcome_> outcome) {
+  auto running = lane->run(std::move(job), budget, [outcome](const Answer& band) { outcome->bands.push_back(band); },
+                           *clock);
+  outcome->answer = co_await std::move(running);
   outcome->settled = true;
 }
 
-std::shared_ptr<Outcome> start(QObject* owner, TemplateLayoutLane& lane, std::function<int()> job, milliseconds budget) {
-  auto outcome = std::make_shared<Outcome>();
-  spawn(owner, [&] { return callLane(&lane, std::move(job), budget, outcome); }, "lane test");
+std::shared_ptr<Outcome_> start(QObject* owner, TemplateLayoutLane& lane, Job job, TemplateLayoutLane::Budget budget,
+                                const Clock& clock = systemClock()) {
+  auto outcome = std::make_shared<Outcome_>();
+  spawn(owner, [&] { return callLane(&lane, std::move(job), budget, &clock, outcome); }, "lane test");
   return outcome;
 }
 
-TEST(TemplateLayoutLaneTest, AJobRunsOffTheCallersThreadAndAnswersOrThrows) {
+constexpr TemplateLayoutLane::Budget kGenerous{milliseconds(60000), milliseconds(120000)};
+
+TEST(TemplateLayoutLaneTest, TheLayoutProcessDrawsThePageAndThePreviewsVisiblePartFirst) {
   TemplateLayoutLane lane;
   QObject owner;
-  QThread* const caller = QThread::currentThread();
-  std::atomic<bool> offThread = false;
-  const auto answered = start(&owner, lane, [&] {
-    offThread = QThread::currentThread() != caller;
-    return 42;
-  }, milliseconds(60000));
-  const auto thrown = start(&owner, lane, []() -> int { throw std::runtime_error("no page"); }, milliseconds(60000));
-  ORVO_WAIT_TRUE(answered->settled && thrown->settled);
-  EXPECT_EQ(answered->value, 42);
-  EXPECT_TRUE(offThread);
-  EXPECT_FALSE(thrown->value.has_value());
-  EXPECT_EQ(thrown->error, QStringLiteral("no page"));
+  const QString receipt = test::templateShape("receipt_150_lines");
+  const auto printed = start(&owner, lane, printJob(receipt), kGenerous);
+  const auto previewed = start(&owner, lane,
+                               Job{.kind = JobKind::preview, .html = receipt, .width = 282, .pixelRatio = 2,
+                                   .visibleHeight = 600},
+                               kGenerous);
+  ORVO_WAIT_TRUE_FOR(printed->settled && previewed->settled, 60000);
+  ASSERT_EQ(printed->answer->outcome, Outcome::done);
+  // The same job as the page drawn here.
+  EXPECT_EQ(printed->answer->bytes, TemplateHtmlPage::renderEscPos(receipt, 80));
+  ASSERT_EQ(previewed->answer->outcome, Outcome::done);
+  // The top 600 pixels first, then the rest of the page below them, at twice the pixels.
+  ASSERT_EQ(previewed->bands.size(), 2u);
+  const Answer& top = previewed->bands[0];
+  const Answer& rest = previewed->bands[1];
+  EXPECT_EQ(top.top, 0);
+  EXPECT_EQ(top.image.size(), QSize(564, 1200));
+  EXPECT_EQ(top.image.devicePixelRatio(), 2.0);
+  EXPECT_EQ(rest.top, 600);
+  EXPECT_GT(top.pageHeight, 1500);
+  EXPECT_EQ(rest.image.height(), 2 * (rest.pageHeight - 600));
+  // The whole page drawn here, cut the same way.
+  const TemplateHtmlPage::PreviewPage whole = TemplateHtmlPage::drawPreview(receipt, 282, 2);
+  EXPECT_EQ(top.image, whole.image.copy(0, 0, 564, 1200));
+  EXPECT_EQ(rest.image, whole.image.copy(0, 1200, 564, whole.image.height() - 1200));
+  EXPECT_EQ(lane.processesStarted(), 1);
 }
 
-TEST(TemplateLayoutLaneTest, TheCallerStopsWaitingOnceTheJobRunsPastItsBudgetCountedFromItsStart) {
+TEST(TemplateLayoutLaneTest, ALayoutPastItsProcessorBudgetIsStoppedAndTheJobBehindGoesOn) {
+  TemplateLayoutLane lane;
+  QObject owner;
+  lane.warmUp();
+  ORVO_WAIT_TRUE(lane.processId() != 0);
+  const qint64 first = lane.processId();
+  // 16,000 unclosed divisions: seconds of the engine's parsing, far past a 300 ms budget.
+  const auto stuck = start(&owner, lane, printJob(test::templateShape("unclosed_divs")), {milliseconds(300), milliseconds(120000)});
+  const auto behind = start(&owner, lane, printJob(test::templateShape("receipt_150_lines")), kGenerous);
+  ORVO_WAIT_TRUE_FOR(stuck->settled, 60000);
+  ASSERT_EQ(stuck->answer->outcome, Outcome::refused);
+  EXPECT_EQ(stuck->answer->refusal, TemplatePageRefusal::tooSlow);
+  // Its process went with it: the receipt behind it was laid out in a fresh one.
+  ORVO_WAIT_TRUE_FOR(behind->settled, 60000);
+  ASSERT_EQ(behind->answer->outcome, Outcome::done);
+  EXPECT_FALSE(behind->answer->bytes.isEmpty());
+  EXPECT_EQ(lane.processesStarted(), 2);
+  EXPECT_NE(lane.processId(), first);
+}
+
+TEST(TemplateLayoutLaneTest, TheBudgetCountsProcessorTimeWhileTheBackstopCountsTheWallFromTheAsk) {
   FakeClock clock;
-  ScopedClockOverride useClock(clock);
   TemplateLayoutLane lane;
   QObject owner;
-  Gate first;
-  Gate second;
-  const auto slow = start(&owner, lane, [gate = first.opened] { gate.wait(); return 1; }, milliseconds(500));
-  const auto queued = start(&owner, lane, [gate = second.opened] { gate.wait(); return 2; }, milliseconds(500));
-  // The budget's timer starts once the caller hears the job started.
-  ORVO_WAIT_TRUE(clock.nextTimerIn().has_value());
-  EXPECT_TRUE(lane.busy());
-  clock.advance(milliseconds(499));
+  lane.warmUp();
+  ORVO_WAIT_TRUE(lane.processId() != 0);
+  std::promise<void> release;
+  lane.holdJobsUntil(release.get_future().share());
+  // Held for longer on the wall than its processor budget: the layout used no processor meanwhile.
+  const auto held = start(&owner, lane, printJob(test::templateShape("receipt_150_lines")), {milliseconds(400), milliseconds(5000)}, clock);
+  const auto queued = start(&owner, lane, printJob(test::templateShape("receipt_150_lines")), {milliseconds(400), milliseconds(1000)}, clock);
+  ORVO_WAIT_TRUE(lane.busy());
+  QTest::qWait(800);
+  clock.advance(milliseconds(999));
   QCoreApplication::processEvents();
-  EXPECT_FALSE(slow->settled);
-  clock.advance(milliseconds(1));
-  // Given up on while the job still runs: the caller goes on without it.
-  ORVO_WAIT_TRUE(slow->settled);
-  EXPECT_FALSE(slow->value.has_value());
-  EXPECT_TRUE(slow->error.isEmpty());
-  EXPECT_TRUE(lane.busy());
-  // The job queued behind it was not charged for the wait.
-  clock.advance(milliseconds(5000));
-  QCoreApplication::processEvents();
+  EXPECT_FALSE(held->settled);
   EXPECT_FALSE(queued->settled);
-  first.open();
-  second.open();
+  // The queued job's wall backstop counts its wait for the lane: it is given up on, not left waiting.
+  clock.advance(milliseconds(1));
   ORVO_WAIT_TRUE(queued->settled);
-  EXPECT_EQ(queued->value, 2);
+  EXPECT_EQ(queued->answer->outcome, Outcome::refused);
+  EXPECT_EQ(queued->answer->refusal, TemplatePageRefusal::tooSlow);
+  EXPECT_FALSE(held->settled);
+  release.set_value();
+  ORVO_WAIT_TRUE_FOR(held->settled, 60000);
+  EXPECT_EQ(held->answer->outcome, Outcome::done);
 }
 
-TEST(TemplateLayoutLaneTest, AJobWhoseCallerIsGoneBeforeItsTurnIsNotStarted) {
+TEST(TemplateLayoutLaneTest, AJobStuckPastItsBackstopFreesTheLane) {
+  FakeClock clock;
+  TemplateLayoutLane lane;
+  QObject owner;
+  std::promise<void> release;
+  lane.holdJobsUntil(release.get_future().share());
+  const auto stuck = start(&owner, lane, printJob(test::templateShape("receipt_150_lines")), {milliseconds(500), milliseconds(2000)}, clock);
+  const auto behind = start(&owner, lane, printJob(test::templateShape("receipt_150_lines")), {milliseconds(60000), milliseconds(60000)}, clock);
+  ORVO_WAIT_TRUE(lane.busy());
+  clock.advance(milliseconds(2000));
+  ORVO_WAIT_TRUE(stuck->settled);
+  EXPECT_EQ(stuck->answer->refusal, TemplatePageRefusal::tooSlow);
+  release.set_value();
+  lane.holdJobsUntil({});
+  ORVO_WAIT_TRUE_FOR(behind->settled, 60000);
+  EXPECT_EQ(behind->answer->outcome, Outcome::done);
+}
+
+TEST(TemplateLayoutLaneTest, AJobWhoseCallerIsGoneBeforeItsTurnIsNotHandedOver) {
   TemplateLayoutLane lane;
   QObject keeper;
-  Gate gate;
-  const auto holding = start(&keeper, lane, [opened = gate.opened] { opened.wait(); return 1; }, milliseconds(60000));
+  std::promise<void> release;
+  lane.holdJobsUntil(release.get_future().share());
+  const auto holding = start(&keeper, lane, printJob(test::templateShape("receipt_150_lines")), kGenerous);
   ORVO_WAIT_TRUE(lane.busy());
-  std::atomic<bool> ran = false;
   auto* leaving = new QObject;
-  const auto abandoned = start(leaving, lane, [&ran] { ran = true; return 2; }, milliseconds(60000));
+  const auto abandoned = start(leaving, lane, printJob(test::templateShape("receipt_150_lines")), kGenerous);
   delete leaving;
-  gate.open();
-  ORVO_WAIT_TRUE(holding->settled);
-  // One more job behind the abandoned one: once it answered, the abandoned one had its turn.
-  const auto after = start(&keeper, lane, [] { return 3; }, milliseconds(60000));
-  ORVO_WAIT_TRUE(after->settled);
-  EXPECT_EQ(after->value, 3);
-  EXPECT_FALSE(ran);
+  release.set_value();
+  ORVO_WAIT_TRUE_FOR(holding->settled, 60000);
+  const auto after = start(&keeper, lane, printJob(QStringLiteral("<p>after</p>")), kGenerous);
+  ORVO_WAIT_TRUE_FOR(after->settled, 60000);
+  EXPECT_EQ(after->answer->outcome, Outcome::done);
   EXPECT_FALSE(abandoned->settled);
+  EXPECT_EQ(lane.jobsHandedOver(), 2);
+}
+
+TEST(TemplateLayoutLaneTest, AMissingLayoutProgramFailsEveryJobWithAReason) {
+  test::useShippedTranslations();
+  TemplateLayoutLane lane(test::sourcePath(QStringLiteral("no-such-layout-program")));
+  QObject owner;
+  const auto first = start(&owner, lane, printJob(QStringLiteral("<p>x</p>")), kGenerous);
+  const auto second = start(&owner, lane, printJob(QStringLiteral("<p>y</p>")), kGenerous);
+  ORVO_WAIT_TRUE(first->settled && second->settled);
+  for (const auto& outcome : {first, second}) {
+    EXPECT_EQ(outcome->answer->outcome, Outcome::failed);
+    EXPECT_EQ(outcome->answer->message, orvo::tr(QStringLiteral("settings.print.layout_unavailable")));
+    EXPECT_NE(outcome->answer->message, QStringLiteral("settings.print.layout_unavailable"));
+  }
+}
+
+// Threads that keep every core busy for as long as they live.
+class BusyCores {
+public:
+  explicit BusyCores(int perCore) {
+    const int count = std::max(1, int(std::thread::hardware_concurrency())) * perCore;
+    for (int i = 0; i < count; ++i) {
+      threads_.emplace_back([this] {
+        volatile quint64 spin = 0;
+        while (!stop_.load(std::memory_order_relaxed)) spin = spin + 1;
+      });
+    }
+  }
+  ~BusyCores() {
+    stop_ = true;
+    for (std::thread& thread : threads_) thread.join();
+  }
+
+private:
+  std::atomic<bool> stop_ = false;
+  std::vector<std::thread> threads_;
+};
+
+// An ordinary receipt prints on a terminal whose every core is busy: its layout is charged its own
+// processor time, which stays far below the budget however long the wall says it took.
+TEST(TemplateLayoutLaneTest, AnOrdinaryReceiptPrintsWithEveryCoreBusy) {
+  const QString receipt = test::templateShape("receipt_150_lines");
+  TemplateLayoutLane::print().warmUp();
+  ORVO_WAIT_TRUE(TemplateLayoutLane::print().processId() != 0);
+  const BusyCores busy(4);
+  const QByteArray job = test::runTask(TemplateHtmlPage::escPosOffThread(receipt, 80));
+  const test::EscPosDecoded page = test::decodeEscPos(job, paper_geometry::paperDots(80));
+  EXPECT_EQ(page.cuts, 1);
+  EXPECT_GT(page.page.height(), 2000);
 }
 
 }  // namespace

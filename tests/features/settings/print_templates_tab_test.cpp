@@ -34,13 +34,13 @@ const QString kPrintJsonPattern = QStringLiteral("/api/pos/v1/companies/{c}/bran
 class PrintTemplatesTabTest : public SettingsUiFixture {
 protected:
   PrintTemplatesTab* openTemplates(const std::optional<QString>& chosen = std::nullopt,
-                                   const QString& language = QStringLiteral("en")) {
+                                   const QString& language = QStringLiteral("en"), QSize size = {1280, 800}) {
     if (chosen) {
       AppSettings settings = container().read(appSettingsProvider);
       settings.receiptPosTemplateId = chosen;
       runTask(container().notifier(appSettingsProvider).save(settings));
     }
-    openSettings(QStringLiteral("print"), language);
+    openSettings(QStringLiteral("print"), language, size);
     waitLoaded();
     clickNamed(QStringLiteral("settingsSubTab1"));
     auto* tab = waitShown<PrintTemplatesTab>(QStringLiteral("printTemplatesTab"));
@@ -89,9 +89,50 @@ TEST_F(PrintTemplatesTabTest, RowsShowTypeWidthAndCodeAndInactiveOnesOnlyPreview
   ORVO_WAIT_TRUE(tab->preview().has_value() && !tab->isPreviewLoading());
   EXPECT_EQ(tab->requestedId(), std::optional<QString>(QStringLiteral("4")));
   EXPECT_EQ(screen()->draft()->receiptPosTemplateId, std::nullopt);
-  // Nothing chosen: the panel still asks to choose one.
-  EXPECT_NE(waitShown(QStringLiteral("templatePreviewSelect")), nullptr);
+  // Nothing chosen: the panel previews the template whose eye was pressed, by its name.
+  EXPECT_EQ(tab->previewId(), std::optional<QString>(QStringLiteral("4")));
+  auto* name = waitShown<QLabel>(QStringLiteral("templatePreviewName"));
+  ASSERT_NE(name, nullptr);
+  QString inactiveName;
+  for (const backend::Json& entry : records("pos_templates")) {
+    if (entry.value("id", 0) == 4) inactiveName = QString::fromStdString(entry.value("name", std::string()));
+  }
+  EXPECT_EQ(name->text(), inactiveName);
+  EXPECT_EQ(tab->findChild<QWidget*>(QStringLiteral("templatePreviewSelect")), nullptr);
+  // Another template's eye while one is chosen: that one is previewed, the choice stays.
+  click(waitShown(QStringLiteral("templateRow_6")));
+  ORVO_WAIT_EQ(screen()->draft()->receiptPosTemplateId, std::optional<QString>(QStringLiteral("6")));
+  ORVO_WAIT_TRUE(!tab->isPreviewLoading());
+  click(waitShown(QStringLiteral("templateRow_1"))->findChild<QWidget*>(QStringLiteral("templatePreviewButton")));
+  ORVO_WAIT_TRUE(tab->requestedId() == std::optional<QString>(QStringLiteral("1")) && !tab->isPreviewLoading());
+  EXPECT_EQ(tab->previewId(), std::optional<QString>(QStringLiteral("1")));
+  EXPECT_EQ(screen()->draft()->receiptPosTemplateId, std::optional<QString>(QStringLiteral("6")));
+  savePicture(QStringLiteral("template-eye-preview"));
 }
+
+// The eye of a template previews it with nothing chosen, in either language and at every width.
+class EyePreviewTest : public PrintTemplatesTabTest,
+                       public ::testing::WithParamInterface<std::tuple<const char*, int>> {};
+
+TEST_P(EyePreviewTest, TheEyePreviewsItsTemplate) {
+  const auto [language, width] = GetParam();
+  PrintTemplatesTab* tab = openTemplates(std::nullopt, QLatin1String(language), QSize(width, 800));
+  ASSERT_NE(tab, nullptr);
+  QWidget* row = waitShown(QStringLiteral("templateRow_5"));
+  ASSERT_NE(row, nullptr);
+  QWidget* eye = row->findChild<QWidget*>(QStringLiteral("templatePreviewButton"));
+  scrollIntoView(eye);
+  click(eye);
+  ORVO_WAIT_TRUE(tab->previewId() == std::optional<QString>(QStringLiteral("5")) && !tab->isPreviewLoading());
+  auto* card = waitShown<PosTemplateHtmlPreview>(QStringLiteral("templateHtmlPreview"));
+  ASSERT_NE(card, nullptr);
+  ORVO_WAIT_TRUE(card->state() == PosTemplateHtmlPreview::State::drawn);
+  EXPECT_EQ(screen()->draft()->receiptPosTemplateId, std::nullopt);
+  savePicture(QStringLiteral("template-eye-%1-%2").arg(QLatin1String(language)).arg(width));
+}
+
+INSTANTIATE_TEST_SUITE_P(LanguagesAndWidths, EyePreviewTest,
+                         ::testing::Combine(::testing::Values("en", "ar"), ::testing::Values(420, 1024, 1366)));
 
 // A long name or description keeps to two lines (three on a phone), the last cut with "…".
 TEST_F(PrintTemplatesTabTest, LongNamesAndDescriptionsAreCutWithAnEllipsis) {
@@ -326,8 +367,8 @@ TEST_F(TemplateHtmlPreviewTest, ALocalImageIsNotRead) {
   }
 }
 
-// The card is drawn off the UI thread; a layout that runs past the preview's budget leaves the card saying
-// the template is too large to preview, while the layout itself goes on to its end on the worker.
+// The card is drawn in the layout process; a layout that runs past the preview's budget leaves the card
+// saying the template is too large to preview.
 TEST_F(TemplateHtmlPreviewTest, ALayoutPastThePreviewsBudgetSaysTheTemplateIsTooLargeToPreview) {
   useShippedTranslations();
   FakeClock clock;
@@ -338,7 +379,7 @@ TEST_F(TemplateHtmlPreviewTest, ALayoutPastThePreviewsBudgetSaysTheTemplateIsToo
   PosTemplateHtmlPreview card(QStringLiteral("<html><body><p>Total SAR 42.55</p></body></html>"), 80, false);
   EXPECT_EQ(card.state(), PosTemplateHtmlPreview::State::drawing);
   ORVO_WAIT_TRUE(lane.busy());
-  ORVO_WAIT_TRUE((clock.advance(TemplateHtmlPage::kPreviewBudget), card.state() != PosTemplateHtmlPreview::State::drawing));
+  ORVO_WAIT_TRUE((clock.advance(TemplateHtmlPage::kPreviewBackstop), card.state() != PosTemplateHtmlPreview::State::drawing));
   release.set_value();
   lane.holdJobsUntil({});
   EXPECT_TRUE(card.refused());

@@ -215,9 +215,9 @@ struct ReceiptDrawing {
   QHash<QPair<int, bool>, HtmlSend> htmlPages;
 };
 
-// Lays out the HTML-only receipt's page for each paper width and kind of printer among `printers`, off
-// the UI thread. A layout past its budget refuses the whole print (nothing is printed); any other failure
-// stays with the printers of that width.
+// Lays out the HTML-only receipt's page for each paper width and kind of printer among `printers`, in the
+// layout process. A page too large or too slow to lay out refuses the whole print (nothing is printed); any
+// other failure stays with the printers of that width.
 QCoro::Task<std::optional<QString>> drawHtmlPages(std::shared_ptr<ReceiptDrawing> drawing, QList<SavedPrinterDevice> printers) {
   const QString html = drawing->preview.html.value_or(QString());
   for (const SavedPrinterDevice& printer : printers) {
@@ -383,7 +383,7 @@ QCoro::Task<PrintResult> PosPrintService::printInvoice(QString invoiceId, PrintI
       if (std::optional<QString> refused = TemplateHtmlPage::refusal(preview.html.value_or(QString()),
                                                                      TemplateHtmlPage::LayoutUse::print)) {
         qCWarning(lcPrintService) << "receipt template too large to lay out";
-        co_return PrintResult::failure(*refused);
+        co_return PrintResult::refusedTemplate(*refused);
       }
     }
     drawing->preview = std::move(preview);
@@ -392,8 +392,8 @@ QCoro::Task<PrintResult> PosPrintService::printInvoice(QString invoiceId, PrintI
     if (drawing->htmlOnly) {
       auto laying = drawHtmlPages(drawing, printers->invoicePrinters());
       if (const std::optional<QString> refused = co_await std::move(laying)) {
-        qCWarning(lcPrintService) << "receipt template layout over its budget";
-        co_return PrintResult::failure(*refused);
+        qCWarning(lcPrintService) << "receipt template refused by its layout";
+        co_return PrintResult::refusedTemplate(*refused);
       }
     }
 

@@ -137,8 +137,10 @@ std::optional<QString> PostSalePrintReport::notPrintedMessage() const {
   const bool receiptMissing = receiptWanted && !receiptPrinted;
   const bool kitchenMissing = kitchenWanted && !kitchenPrinted;
   const QVariantMap args{{QStringLiteral("invoice"), invoiceId}};
-  if (receiptMissing && kitchenMissing) return tr(QStringLiteral("pos.checkout.receipt_and_kitchen_not_printed"), args);
-  if (receiptMissing) return tr(QStringLiteral("pos.checkout.receipt_not_printed"), args);
+  // The receipt template's own reason follows, so that the cashier can act on it.
+  const QString reason = receiptMissing && receiptReason ? QStringLiteral(" ") + *receiptReason : QString();
+  if (receiptMissing && kitchenMissing) return tr(QStringLiteral("pos.checkout.receipt_and_kitchen_not_printed"), args) + reason;
+  if (receiptMissing) return tr(QStringLiteral("pos.checkout.receipt_not_printed"), args) + reason;
   if (kitchenMissing) return tr(QStringLiteral("pos.checkout.kitchen_not_printed"), args);
   return std::nullopt;
 }
@@ -306,20 +308,27 @@ QCoro::Task<std::optional<QString>> PosCheckoutService::resolveReceiptTemplateId
 }
 
 QCoro::Task<std::optional<QString>> PosCheckoutService::printInvoice(QString invoiceId, bool unpaidDraft) {
+  auto printing = printInvoiceResult(std::move(invoiceId), unpaidDraft);
+  const PrintResult result = co_await std::move(printing);
+  if (result.success) co_return std::nullopt;
+  co_return result.message;
+}
+
+QCoro::Task<PrintResult> PosCheckoutService::printInvoiceResult(QString invoiceId, bool unpaidDraft) {
   try {
     auto lookup = resolveReceiptTemplateId();
     const std::optional<QString> templateId = co_await std::move(lookup);
-    if (!templateId || templateId->isEmpty()) co_return QStringLiteral("Select a receipt template in Print settings.");
+    if (!templateId || templateId->isEmpty()) co_return PrintResult::failure(QStringLiteral("Select a receipt template in Print settings."));
     const std::shared_ptr<PosPrintService> printing = ref_.read(posPrintServiceProvider);
     PrintInvoiceOptions options;
     options.posTemplateId = *templateId;
     options.unpaidDraft = unpaidDraft;
     auto sending = printing->printInvoice(invoiceId, options);
-    const PrintResult result = co_await std::move(sending);
-    if (result.success) co_return std::nullopt;
-    co_return result.message.value_or(QStringLiteral("Invoice print failed"));
+    PrintResult result = co_await std::move(sending);
+    if (!result.success && !result.message) result.message = QStringLiteral("Invoice print failed");
+    co_return result;
   } catch (...) {
-    co_return failureText(std::current_exception());
+    co_return PrintResult::failure(failureText(std::current_exception()));
   }
 }
 
@@ -1133,12 +1142,14 @@ QCoro::Task<> PosCheckoutService::runPostSaleWork(PostSaleWork work, std::shared
       }
       if (work.printReceipt && !work.invoiceId.isEmpty()) {
         try {
-          auto printing = withTimeout(printInvoice(work.invoiceId), kReceiptLimit, QStringLiteral("invoice print"),
-                                      systemClock());
-          const std::optional<QString> error = co_await std::move(printing);
+          auto printing = withTimeout(printInvoiceResult(work.invoiceId), kReceiptLimit,
+                                      QStringLiteral("invoice print"), systemClock());
+          const PrintResult result = co_await std::move(printing);
+          const std::optional<QString> error = result.success ? std::nullopt : result.message;
           if (error && !error->isEmpty()) {
             logLine(QStringLiteral("[checkout] invoice print: ") + *error);
             report.receiptError = error;
+            if (result.templateRefused) report.receiptReason = error;
           } else {
             report.receiptPrinted = true;
           }

@@ -46,6 +46,7 @@
 #include "core/models/pos_category.h"
 #include "core/models/pos_table.h"
 #include "core/printing/kitchen_slip_v2.h"
+#include "core/printing/print_result.h"
 #include "core/repositories/kitchen_snapshot.h"
 #include "core/repositories/sale_in_flight_store.h"
 #include "core/utils/json.h"
@@ -88,11 +89,14 @@ struct PostSalePrintReport {
   bool kitchenPrinted = false;  // every kitchen line reached a printer
   std::optional<QString> receiptError;
   std::optional<QString> kitchenError;
+  // Why the receipt's template could not be printed, in the cashier's words (too large or too slow to lay
+  // out); none for other failures, which the message only sums up.
+  std::optional<QString> receiptReason;
 
   // Nothing that was wanted failed.
   bool allPrinted() const { return (!receiptWanted || receiptPrinted) && (!kitchenWanted || kitchenPrinted); }
   // The translated text naming what did not print (the receipt, the kitchen ticket or both) with the
-  // invoice id; none when everything wanted printed.
+  // invoice id, and the receipt template's reason when there is one; none when everything wanted printed.
   std::optional<QString> notPrintedMessage() const;
 
   bool operator==(const PostSalePrintReport&) const = default;
@@ -218,6 +222,8 @@ public:
 
   // Prints the invoice's receipt (or its unpaid draft bill): none when printed, else the failure text.
   QCoro::Task<std::optional<QString>> printInvoice(QString invoiceId, bool unpaidDraft = false);
+  // The same, with the print's whole answer (the failure text in its message).
+  QCoro::Task<PrintResult> printInvoiceResult(QString invoiceId, bool unpaidDraft = false);
   // The settings' receipt template, else the branch's default active one, its first active one or its
   // first; none when there is none or it cannot be found within 6 seconds.
   QCoro::Task<std::optional<QString>> resolveReceiptTemplateId();

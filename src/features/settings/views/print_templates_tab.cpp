@@ -196,6 +196,8 @@ void PrintTemplatesTab::setSelectedId(const std::optional<QString>& id) {
 }
 
 void PrintTemplatesTab::loadPreview(const std::optional<QString>& id) {
+  // The panel previews the template asked for last, chosen or only looked at (its eye).
+  previewId_ = id;
   if (!id || id->isEmpty()) {
     preview_.reset();
     previewError_.reset();
@@ -374,7 +376,7 @@ void PrintTemplatesTab::renderContent() {
       column->addWidget(centredNote(orvo::tr(QStringLiteral("settings.print.templates_empty")), "templatesEmpty", "muted",
                                     content_), 1);
     } else {
-      const std::optional<PosTemplate> selected = findTemplate(list, selectedId_);
+      const std::optional<PosTemplate> selected = findTemplate(list, previewId_);
       if (AppAdaptive::isMobile(this)) {
         // One page: the list, a divider, the preview as tall as its content.
         auto* scroll = new QScrollArea(content_);
@@ -429,7 +431,7 @@ void PrintTemplatesTab::renderPreview() {
     previewPanel_->deleteLater();
   }
   const bool compact = AppAdaptive::isMobile(this);
-  previewPanel_ = buildPreviewPanel(findTemplate(currentList(), selectedId_), compact, previewHolder_);
+  previewPanel_ = buildPreviewPanel(findTemplate(currentList(), previewId_), compact, previewHolder_);
   previewHolder_->layout()->addWidget(previewPanel_);
   previewPanel_->show();
 }

@@ -43,6 +43,8 @@ public:
   const std::optional<PosTemplatePreview>& preview() const { return preview_; }
   const std::optional<QString>& previewError() const { return previewError_; }
   const std::optional<QString>& requestedId() const { return requestedId_; }
+  // The template the preview panel shows: the one asked for last, by its choice or its eye button.
+  const std::optional<QString>& previewId() const { return previewId_; }
   // The first template of the list with that id.
   static std::optional<PosTemplate> findTemplate(const QList<PosTemplate>& list, const std::optional<QString>& id);
   // Type, paper width in mm and code joined by " · ", each when known.
@@ -72,6 +74,7 @@ private:
   std::optional<PosTemplatePreview> preview_;
   std::optional<QString> previewError_;
   std::optional<QString> requestedId_;
+  std::optional<QString> previewId_;
   AsyncValue<QList<PosTemplate>> templates_ = AsyncValue<QList<PosTemplate>>::loading();
   QVBoxLayout* column_ = nullptr;
   QWidget* frame_ = nullptr;
