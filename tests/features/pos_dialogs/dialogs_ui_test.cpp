@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimeZone>
 #include <QTest>
 #include <QToolButton>
 
@@ -14,6 +15,7 @@
 #include "dialog_window.h"
 #include "features/management/providers/mgmt_tax_rates_provider.h"
 #include "features/pos/dialogs/pos_bottom_sheet.h"
+#include "features/pos/checkout/pos_sale_in_flight_offer.h"
 #include "features/pos/dialogs/pos_confirm_dialog.h"
 #include "features/pos/dialogs/pos_discount_dialog.h"
 #include "features/pos/dialogs/pos_packaging_picker_dialog.h"
@@ -562,6 +564,42 @@ TEST_P(PosDialogsUiTest, TheConfirmQuestionInBothLooks) {
     click(window.find<QPushButton>(QStringLiteral("dialogCancel")));
     ORVO_WAIT_TRUE(modern->done());
     EXPECT_FALSE(*modern->value);
+  }
+}
+
+// A sale of the branch waiting for a decision is shown with its lines and total, whole, in both looks and at
+// a phone's width too.
+TEST_P(PosDialogsUiTest, TheWaitingSaleQuestionShowsItsLinesWhole) {
+  SaleInFlight sale;
+  sale.userId = QStringLiteral("7");
+  sale.userName = QStringLiteral("Dana Haddad");
+  sale.startedAt = QDateTime(QDate(2026, 12, 16), QTime(21, 40), QTimeZone::utc());
+  sale.body = Json::parse(R"({"items": [
+      {"id": 101, "product_name": "Mint tea", "quantity": 2, "price": "10", "vat": "15"},
+      {"id": 102, "product_name": "Date cake with cream", "quantity": 1, "price": "8", "vat": "15"}]})");
+  for (const QSize size : {QSize(1366, 768), QSize(420, 860)}) {
+    DialogWindow window(language(), size);
+    const QString message = waitingSaleText(sale);
+    EXPECT_TRUE(message.contains(QStringLiteral("Dana Haddad")));
+    EXPECT_TRUE(message.contains(QStringLiteral("2 × Mint tea")));
+    EXPECT_TRUE(message.contains(QStringLiteral("32.20")));
+    for (bool modern : {false, true}) {
+      auto asked = opened(showPosConfirmDialog(window.content(), kPosConfirmGreen,
+                                               orvo::tr(QStringLiteral("pos.checkout.in_flight.unclear_restore")),
+                                               message, orvo::tr(QStringLiteral("pos.checkout.in_flight.waiting_title")),
+                                               modern));
+      bool shown = false;
+      for (QLabel* label : window.content()->window()->findChildren<QLabel*>()) {
+        if (label->text() != message || !label->isVisible()) continue;
+        shown = true;
+        EXPECT_GE(label->height(), label->heightForWidth(label->width())) << "the message is cut";
+      }
+      EXPECT_TRUE(shown);
+      window.screenshot(QStringLiteral("waiting_sale_") + (modern ? QStringLiteral("modern_") : QStringLiteral("classic_")) +
+                        QString::number(size.width()));
+      click(window.find<QPushButton>(QStringLiteral("dialogCancel")));
+      ORVO_WAIT_TRUE(asked->done());
+    }
   }
 }
 
