@@ -28,7 +28,7 @@
 
 namespace orvo {
 
-// A page not made, for the reason it carries (translated, but for the spec's fixed "no printable content").
+// A page not made, for the reason it carries (translated, but for the fixed English "no printable content").
 class TemplatePageError : public PrintRenderError {
 public:
   TemplatePageError(TemplatePageRefusal refusal, const QString& message) : PrintRenderError(message), refusal_(refusal) {}
