@@ -19,8 +19,10 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcPrefs, "orvo.prefs")
 
-// A write holds the file's lock for milliseconds; one held this long belongs to a writer that died.
-constexpr int kStaleWriteLock = 30000;
+// A write holds the file's lock for milliseconds; one held this long belongs to a writer that died. A lock
+// whose owner is gone is taken at once, but one left before its owner could name itself (killed between
+// making the file and writing it) is known only by its age.
+constexpr int kStaleWriteLock = 3000;
 constexpr int kWriteLockWait = 10000;
 
 std::string toStd(const QString& text) { return text.toStdString(); }
