@@ -107,7 +107,10 @@ QCoro::Task<Answer> TemplateLayoutLane::run(template_layout::Job job, Budget bud
 void TemplateLayoutLane::pump() {
   if (current_) return;
   while (!queue_.empty() && !queue_.front()->wanted) {
+    // Answered, though never laid out: its caller's owner is gone, so the wait ends without resuming it and
+    // the waiting frame is freed instead of kept for ever.
     queue_.front()->backstop.reset();
+    queue_.front()->answered.complete(failedAnswer());
     queue_.pop_front();
   }
   if (queue_.empty()) return;
