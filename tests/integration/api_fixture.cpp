@@ -15,7 +15,7 @@ void ApiFixture::SetUp() {
     deployment.dunelHost = dunel_->origin();
   });
 
-  prefs_ = PreferenceStore::inMemory();
+  prefs_ = preferencesFile_.isEmpty() ? PreferenceStore::inMemory() : PreferenceStore::open(preferencesFile_);
   secrets_ = std::make_shared<InMemorySecretStore>();
   session_ = std::make_shared<SessionStorage>(prefs_, secrets_);
   client_ = std::make_shared<ApiClient>(session_, ApiConfig::baseUrl());

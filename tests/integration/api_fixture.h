@@ -41,6 +41,8 @@ protected:
   static std::vector<backend::HttpRequest> requestsTo(const backend::LocalBackend& backend, const QString& path);
   static QStringList pathsOf(const backend::LocalBackend& backend);
 
+  // Set before SetUp: the preferences live in this file instead of in memory.
+  QString preferencesFile_;
   std::shared_ptr<PreferenceStore> prefs_;
   std::shared_ptr<InMemorySecretStore> secrets_;
   std::shared_ptr<SessionStorage> session_;

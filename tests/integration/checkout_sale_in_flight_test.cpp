@@ -3,7 +3,9 @@
 // and the next start of the program find out what became of it; the sale is never stored twice.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QTcpServer>
+#include <QTemporaryDir>
 
 #include <functional>
 
@@ -349,6 +351,7 @@ TEST_F(CheckoutSaleInFlightTest, AfterARestartASaleThatWentThroughIsNamedAndItsP
   const int issuedBefore = issuedInvoices();
   for (const Case& c : {Case{"new invoice", false}, Case{"continued draft", true}}) {
     SCOPED_TRACE(c.name);
+    counter_.clearJobs();
     QString draftId;
     ringUp(c.draft, draftId);
     ASSERT_FALSE(HasFatalFailure());
@@ -368,20 +371,25 @@ TEST_F(CheckoutSaleInFlightTest, AfterARestartASaleThatWentThroughIsNamedAndItsP
     const SaleInFlightRecovery recovered = runTask(checkout().recoverSaleInFlight());
     ASSERT_EQ(recovered.outcome, SaleInFlightRecovery::Outcome::completed);
     EXPECT_EQ(recovered.invoiceId, stored);
-    EXPECT_TRUE(recovered.kitchenOffered());
     EXPECT_EQ(lastInvoice(), stored) << "Last order names the sale";
     EXPECT_EQ(checkout().saleInFlight(), std::nullopt);
     EXPECT_TRUE(container().read(cartProvider).lines.isEmpty());
     for (const auto& request : backend().requests()) EXPECT_EQ(request.method, "GET") << request.path.toStdString();
-    EXPECT_EQ(counter_.jobs().size(), 0) << "printing waits for the cashier";
+    // The kitchen gets the order and the drawer opens as the cash sale asked, without waiting; the receipt
+    // waits for the cashier.
+    waitForBackgroundWork();
+    ORVO_WAIT_EQ(kitchenJobs(), 2);
+    EXPECT_EQ(itemLines(lastTicketsByPrinter().value(QStringLiteral("ka"))), QStringList{QStringLiteral("1 x Tea")});
+    EXPECT_EQ(itemLines(lastTicketsByPrinter().value(QStringLiteral("kb"))), QStringList{QStringLiteral("1 x Cake")});
+    ORVO_WAIT_EQ(counter_.jobs().size(), 1);
+    EXPECT_EQ(counter_.jobs().front().size(), 5) << "the drawer pulse only";
+    EXPECT_EQ(receiptsOf(stored), 0u);
 
     const PosCheckoutResult printed = runTask(checkout().printRecoveredSale(recovered));
     EXPECT_EQ(printed, PosCheckoutResult::ok(tr(QStringLiteral("pos.checkout.in_flight.printed"),
                                                 {{QStringLiteral("invoice"), stored}})));
-    ORVO_WAIT_EQ(counter_.jobs().size(), 1);
-    ORVO_WAIT_EQ(kitchenJobs(), 2);
-    EXPECT_EQ(itemLines(lastTicketsByPrinter().value(QStringLiteral("ka"))), QStringList{QStringLiteral("1 x Tea")});
-    EXPECT_EQ(itemLines(lastTicketsByPrinter().value(QStringLiteral("kb"))), QStringList{QStringLiteral("1 x Cake")});
+    ORVO_WAIT_EQ(counter_.jobs().size(), 2);
+    EXPECT_EQ(kitchenJobs(), 2) << "the kitchen ticket once";
     EXPECT_EQ(issuedInvoices(), issuedBefore + (c.draft ? 2 : 1));
 
     // Nothing is left to recover.
@@ -421,7 +429,10 @@ TEST_F(CheckoutSaleInFlightTest, AfterARestartASaleThatNeverReachedTheBackEndIsB
   EXPECT_EQ(container().read(posOrderTabsProvider).tabs.size(), 1);
   EXPECT_EQ(checkout().saleInFlight(), std::nullopt);
 
-  // Paid again by the cashier, it is stored once.
+  // Paid again by the cashier after being asked once more, it is stored once.
+  EXPECT_EQ(runTask(checkout().completeSale(QStringLiteral("cash"))),
+            PosCheckoutResult::failure(tr(QStringLiteral("pos.checkout.in_flight.unclear_ask"))));
+  EXPECT_EQ(issuedInvoices(), issuedBefore);
   ASSERT_TRUE(runTask(checkout().completeSale(QStringLiteral("cash"))).success);
   EXPECT_EQ(issuedInvoices(), issuedBefore + 1);
 }
@@ -512,11 +523,12 @@ TEST_F(CheckoutSaleInFlightTest, TheSellingScreenTellsTheCashierWhatBecameOfTheL
   ASSERT_EQ(dialogs_->asked.size(), 1);
   EXPECT_EQ(dialogs_->asked[0].title, tr(QStringLiteral("pos.checkout.in_flight.completed_title")));
   EXPECT_EQ(dialogs_->asked[0].message, tr(QStringLiteral("pos.checkout.in_flight.completed_message"), named));
-  EXPECT_EQ(dialogs_->asked[0].confirmLabel, tr(QStringLiteral("pos.checkout.in_flight.print_receipt_and_kitchen")));
+  EXPECT_EQ(dialogs_->asked[0].confirmLabel, tr(QStringLiteral("pos.checkout.in_flight.print_receipt")));
   ASSERT_EQ(view->shown.size(), 1);
   EXPECT_EQ(view->shown[0], std::make_pair(tr(QStringLiteral("pos.checkout.in_flight.printed"), named),
                                            PosNotificationKind::success));
-  ORVO_WAIT_EQ(counter_.jobs().size(), 1);
+  // The drawer pulse, then the receipt.
+  ORVO_WAIT_EQ(counter_.jobs().size(), 2);
 
   // Never reached the back end: said so, its order back in a tab; nothing to print.
   selectOrderType(QStringLiteral("2"));
@@ -530,7 +542,7 @@ TEST_F(CheckoutSaleInFlightTest, TheSellingScreenTellsTheCashierWhatBecameOfTheL
   ASSERT_EQ(dialogs_->asked.size(), 2);
   EXPECT_EQ(dialogs_->asked[1].message, tr(QStringLiteral("pos.checkout.in_flight.unclear_none_message")));
   ASSERT_EQ(later->shown.size(), 1);
-  EXPECT_EQ(later->shown[0], std::make_pair(tr(QStringLiteral("pos.checkout.in_flight.not_completed")),
+  EXPECT_EQ(later->shown[0], std::make_pair(tr(QStringLiteral("pos.checkout.in_flight.unclear_restored_unseen")),
                                             PosNotificationKind::warning));
   EXPECT_EQ(container().read(cartProvider).lines.size(), 1);
 
@@ -547,7 +559,7 @@ TEST_F(CheckoutSaleInFlightTest, FailuresThatSayNothingWasStoredLeaveNothingInFl
     int status;  // the back end's refusal; 0: the connection is refused
   };
   const Case cases[] = {
-      {"503 in the back end's words", 503},
+      {"403 in the back end's words", 403},
       {"422 in the back end's words", 422},
       {"connection refused", 0},
   };
@@ -711,12 +723,23 @@ TEST_F(CheckoutSaleInFlightTest, AnIdenticalSaleStoredMeanwhileIsNotTakenForTheL
                 tr(QStringLiteral("pos.checkout.in_flight.unclear_message"),
                    {{QStringLiteral("invoices"), invoiceNumbersText({stored, twin})}}));
       ASSERT_EQ(view->shown.size(), 1);
-      EXPECT_EQ(view->shown[0], std::make_pair(tr(QStringLiteral("pos.checkout.in_flight.not_completed")),
+      // Put back as told, it is said to be what it is: maybe stored already.
+      const QString both = invoiceNumbersText({stored, twin});
+      EXPECT_EQ(view->shown[0], std::make_pair(tr(QStringLiteral("pos.checkout.in_flight.unclear_restored"),
+                                                  {{QStringLiteral("invoices"), both}}),
                                                PosNotificationKind::warning));
       EXPECT_EQ(container().read(cartProvider).lines.size(), 1);
       EXPECT_EQ(checkout().saleInFlight(), std::nullopt);
       EXPECT_TRUE(creates().empty());
       EXPECT_EQ(issuedInvoices(), issuedBefore);
+      // Its first pay press asks once more, naming them; nothing is sent until the cashier presses again.
+      EXPECT_EQ(runTask(checkout().completeSale(QStringLiteral("cash"))),
+                PosCheckoutResult::failure(tr(QStringLiteral("pos.checkout.in_flight.unclear"),
+                                              {{QStringLiteral("invoices"), both}})));
+      EXPECT_TRUE(creates().empty());
+      ASSERT_TRUE(runTask(checkout().completeSale(QStringLiteral("cash"))).success);
+      EXPECT_EQ(issuedInvoices(), issuedBefore + 1);
+      waitForBackgroundWork();
     }
     container().notifier(cartProvider).voidOrder();
   }
@@ -875,6 +898,12 @@ TEST_F(CheckoutSaleInFlightTest, AnOrderPutBackAfterALostAnswerIsSoldAgainUnderI
       EXPECT_EQ(dialogs_->asked[0].message,
                 tr(QStringLiteral("pos.checkout.in_flight.unclear_message"), {{QStringLiteral("invoices"), both}}));
       ASSERT_EQ(container().read(cartProvider).lines.size(), 1) << "back in a tab";
+      // Its first pay press asks once more, naming them, and sends nothing.
+      backend().clearRequests();
+      EXPECT_EQ(runTask(checkout().completeSale(QStringLiteral("cash"))),
+                PosCheckoutResult::failure(
+                    tr(QStringLiteral("pos.checkout.in_flight.unclear"), {{QStringLiteral("invoices"), both}})));
+      EXPECT_TRUE(creates().empty());
     } else {
       backend().clearRequests();
       EXPECT_EQ(runTask(checkout().completeSale(QStringLiteral("cash"))),
@@ -1111,6 +1140,12 @@ TEST_F(CheckoutSaleInFlightTest, AnOrderPutBackAfterAnUnclearLookupAndPaidByCard
   ASSERT_EQ(dialogs_->asked.size(), 1);
   EXPECT_EQ(dialogs_->asked[0].title, tr(QStringLiteral("pos.checkout.in_flight.unclear_title")));
   ASSERT_EQ(container().read(cartProvider).lines.size(), 1) << "back in a tab";
+  // Maybe stored already: the first pay press asks once more and sends nothing.
+  backend().clearRequests();
+  EXPECT_EQ(runTask(checkout().completeSale(QStringLiteral("card"))),
+            PosCheckoutResult::failure(tr(QStringLiteral("pos.checkout.in_flight.unclear"),
+                                          {{QStringLiteral("invoices"), invoiceNumbersText({stored})}})));
+  EXPECT_TRUE(creates().empty());
 
   for (int press = 0; press < 2; ++press) {
     SCOPED_TRACE(press == 0 ? "by card" : "pressed once more");
@@ -1130,6 +1165,191 @@ TEST_F(CheckoutSaleInFlightTest, AnOrderPutBackAfterAnUnclearLookupAndPaidByCard
   waitForBackgroundWork();
 }
 
+
+// The start-up resend of a lost sale is refused by an answer that says nothing of the earlier attempt (an
+// overloaded server, a rate limit, a request still being handled, a proxy's page): the sale was stored, so
+// the till keeps its record, says it could not check it yet, and names it at the next start.
+TEST_F(CheckoutSaleInFlightTest, ARefusedResendAtTheStartIsNoProofTheSaleWasNotStored) {
+  struct Case {
+    const char* name;
+    backend::HttpResponse refusal;
+  };
+  const Case cases[] = {
+      {"503 with a message", backend::HttpResponse::json(503, backend::Json{{"message", "Service Unavailable"}})},
+      {"429 with a message", backend::HttpResponse::json(429, backend::Json{{"message", "Too Many Attempts."}})},
+      {"409: still being handled", backend::HttpResponse::json(409, backend::Json{{"message", "In progress."}})},
+      {"a proxy's 403 page", backend::HttpResponse::text(403, QStringLiteral("<html><body>Forbidden</body></html>"))},
+  };
+  sellOneTea();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ringUpOneTea();
+    loseNextAnswer("create", LostInvoiceAnswer::drop);
+    ASSERT_FALSE(runTask(checkout().completeSale(QStringLiteral("cash"))).success);
+    const QString stored = newestInvoiceId();
+    const int issuedBefore = issuedInvoices();
+
+    backend().failNext("POST", CheckoutFixture::branchResourcePath(QStringLiteral("invoices")), c.refusal);
+    const auto view = startAgainAndOffer(true);
+    ASSERT_EQ(view->shown.size(), 1);
+    EXPECT_EQ(view->shown[0],
+              std::make_pair(tr(QStringLiteral("pos.checkout.in_flight.unknown")), PosNotificationKind::warning));
+    EXPECT_TRUE(dialogs_->asked.isEmpty());
+    EXPECT_TRUE(container().read(posOrderTabsProvider).tabs.size() <= 1u);
+    EXPECT_TRUE(container().read(cartProvider).lines.isEmpty()) << "not put back to be sold again";
+    EXPECT_TRUE(checkout().saleInFlight().has_value()) << "kept until an answer says what became of it";
+
+    // The next start settles it under its key: the stored sale, named once.
+    const auto later = startAgainAndOffer(true);
+    ASSERT_EQ(dialogs_->asked.size(), 1);
+    EXPECT_EQ(dialogs_->asked[0].message,
+              tr(QStringLiteral("pos.checkout.in_flight.completed_message"), {{QStringLiteral("invoice"), stored}}));
+    EXPECT_EQ(issuedInvoices(), issuedBefore);
+    EXPECT_EQ(checkout().saleInFlight(), std::nullopt);
+    waitForBackgroundWork();
+  }
+}
+
+// A 422 that names the key but is not the back end's "used for another request" is an ordinary refusal: the
+// cashier sees the back end's words, nothing is taken for an earlier sale, and the next press sells.
+TEST_F(CheckoutSaleInFlightTest, OnlyTheUsedForAnotherRequestAnswerSaysAnEarlierSaleWasStored) {
+  sellOneTea();
+  ringUpOneTea();
+  const int issuedBefore = issuedInvoices();
+  backend().failNext("POST", CheckoutFixture::branchResourcePath(QStringLiteral("invoices")), 422,
+                     backend::Json{{"message", "The given data was invalid."},
+                                   {"errors", {{"idempotency_key", {"The idempotency key format is invalid."}}}}});
+  const PosCheckoutResult refused = runTask(checkout().completeSale(QStringLiteral("cash")));
+  EXPECT_EQ(refused, PosCheckoutResult::failure(QStringLiteral("The idempotency key format is invalid.")));
+  EXPECT_EQ(checkout().saleInFlight(), std::nullopt);
+  EXPECT_EQ(issuedInvoices(), issuedBefore);
+
+  const PosCheckoutResult sold = runTask(checkout().completeSale(QStringLiteral("cash")));
+  ASSERT_TRUE(sold.success) << sold.toastText().toStdString();
+  EXPECT_EQ(sold.message, QStringLiteral("Sale completed (#") + newestInvoiceId() + QStringLiteral("). Printing…"));
+  EXPECT_EQ(issuedInvoices(), issuedBefore + 1);
+  waitForBackgroundWork();
+
+  // And after a restart nothing is left that blocks the cashier's next sale.
+  restartProgram();
+  ringUpOneTea();
+  ASSERT_TRUE(runTask(checkout().completeSale(QStringLiteral("cash"))).success);
+  EXPECT_EQ(issuedInvoices(), issuedBefore + 2);
+}
+
+// The back end answers the lost sale's key with another invoice (an earlier tea sale): it is not taken for
+// the tea and cake, nor reprinted; the cashier is told it cannot be told, and the key goes no more.
+TEST_F(CheckoutSaleInFlightTest, AReplayOfAnotherInvoiceIsNotTakenForTheSale) {
+  const QString earlier = sellOneTea();
+  backend::Json& kept =
+      backend().data().records(QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("idempotency_keys"));
+  ASSERT_FALSE(kept.empty());
+  const std::string earlierAnswer = kept.back().value("answer", std::string());
+  ringUpTakeaway();
+  loseNextAnswer("create", LostInvoiceAnswer::drop);
+  ASSERT_FALSE(runTask(checkout().completeSale(QStringLiteral("cash"))).success);
+  const int issuedBefore = issuedInvoices();
+  // What the back end keeps under the sale's key is the earlier tea sale's answer.
+  kept.back()["answer"] = earlierAnswer;
+  backend().clearRequests();
+  counter_.clearJobs();
+
+  const PosCheckoutResult again = runTask(checkout().completeSale(QStringLiteral("cash")));
+  EXPECT_EQ(again, PosCheckoutResult::failure(tr(QStringLiteral("pos.checkout.in_flight.not_this_sale"),
+                                                 {{QStringLiteral("invoices"), invoiceNumbersText({earlier})}})));
+  EXPECT_EQ(container().read(cartProvider).lines.size(), 2) << "the order stays for the cashier";
+  EXPECT_EQ(issuedInvoices(), issuedBefore);
+  waitForBackgroundWork();
+  EXPECT_EQ(receiptsOf(earlier), 0u);
+  EXPECT_EQ(checkout().saleInFlight(), std::nullopt);
+
+  // Sent again by the cashier, it goes under a key of its own.
+  const QByteArray lostKey = createKeys().front();
+  backend().clearRequests();
+  ASSERT_TRUE(runTask(checkout().completeSale(QStringLiteral("cash"))).success);
+  ASSERT_EQ(createKeys().size(), 1);
+  EXPECT_NE(createKeys().front(), lostKey);
+  waitForBackgroundWork();
+}
+
+// After a lost answer the cashier adds a cake and presses again: the earlier tea sale is named as stored.
+// It gets what it owed at once: its kitchen ticket (once), its receipt and the drawer. Sold without the
+// tea as told, the cake's own sale prints only the cake for the kitchen.
+TEST_F(CheckoutSaleInFlightTest, AStoredSaleNamedAtAPressPrintsWhatItOwedOnce) {
+  sellOneTea();
+  ringUpOneTea();
+  loseNextAnswer("create", LostInvoiceAnswer::drop);
+  ASSERT_FALSE(runTask(checkout().completeSale(QStringLiteral("cash"))).success);
+  const QString stored = newestInvoiceId();
+  counter_.clearJobs();
+  kitchenA_.clearJobs();
+  kitchenB_.clearJobs();
+  backend().clearRequests();
+  cart().addProduct(cake());
+
+  EXPECT_EQ(runTask(checkout().completeSale(QStringLiteral("cash"))),
+            PosCheckoutResult::failure(tr(QStringLiteral("pos.checkout.in_flight.completed_other"),
+                                          {{QStringLiteral("invoice"), stored}})));
+  waitForBackgroundWork();
+  ORVO_WAIT_EQ(kitchenA_.jobs().size(), 1u);
+  EXPECT_EQ(itemLines(lastTicketsByPrinter().value(QStringLiteral("ka"))), QStringList{QStringLiteral("1 x Tea")});
+  EXPECT_EQ(kitchenB_.jobs().size(), 0u);
+  ORVO_WAIT_EQ(receiptsOf(stored), 1u);
+  ORVO_WAIT_EQ(counter_.jobs().size(), 2);
+  EXPECT_EQ(counter_.jobs().front().size(), 5) << "the drawer pulse first";
+
+  // The tea removed, the cake is sold on its own; the kitchen gets the cake only.
+  const QList<CartLine> lines = container().read(cartProvider).lines;
+  for (const CartLine& line : lines) {
+    if (line.product.id == tea().id) cart().deleteLine(line.id);
+  }
+  const PosCheckoutResult sold = runTask(checkout().completeSale(QStringLiteral("cash")));
+  ASSERT_TRUE(sold.success) << sold.toastText().toStdString();
+  waitForBackgroundWork();
+  ORVO_WAIT_EQ(kitchenB_.jobs().size(), 1u);
+  EXPECT_EQ(itemLines(lastTicketsByPrinter().value(QStringLiteral("kb"))), QStringList{QStringLiteral("1 x Cake")});
+  EXPECT_EQ(kitchenA_.jobs().size(), 1u) << "the tea reached the kitchen once";
+  EXPECT_EQ(receiptsOf(stored), 1u);
+}
+
+// The device cannot save the sale's record (its preference lock's place is taken, as by a full or read-only
+// disk): the sale still goes under a key the run keeps, the cashier hears the record was not saved, and the
+// next press after the lost answer goes under the same key: one invoice.
+class CheckoutSaleRecordNotSavedTest : public CheckoutSaleInFlightTest {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(folder_.isValid());
+    preferencesFile_ = folder_.filePath(QStringLiteral("preferences.json"));
+    CheckoutSaleInFlightTest::SetUp();
+  }
+
+  QTemporaryDir folder_;
+};
+
+TEST_F(CheckoutSaleRecordNotSavedTest, ASaleWhoseRecordCannotBeSavedGoesAgainUnderItsOwnKey) {
+  sellOneTea();
+  ringUpOneTea();
+  ASSERT_TRUE(QDir().mkpath(preferencesFile_ + QStringLiteral(".lock"))) << "every preference write now fails";
+  const int issuedBefore = issuedInvoices();
+  loseNextAnswer("create", LostInvoiceAnswer::drop);
+  backend().clearRequests();
+
+  const PosCheckoutResult lost = runTask(checkout().completeSale(QStringLiteral("cash")));
+  ASSERT_FALSE(lost.success);
+  EXPECT_TRUE(lost.message->contains(tr(QStringLiteral("pos.checkout.in_flight.record_not_saved"))))
+      << lost.message->toStdString();
+  EXPECT_EQ(issuedInvoices(), issuedBefore + 1);
+  const QString stored = newestInvoiceId();
+
+  const PosCheckoutResult again = runTask(checkout().completeSale(QStringLiteral("cash")));
+  ASSERT_TRUE(again.success) << again.toastText().toStdString();
+  EXPECT_EQ(again.invoiceId, stored);
+  EXPECT_EQ(issuedInvoices(), issuedBefore + 1) << "stored twice";
+  const QList<QByteArray> keys = createKeys();
+  ASSERT_EQ(keys.size(), 2);
+  EXPECT_EQ(keys[0], keys[1]);
+  waitForBackgroundWork();
+}
 
 }  // namespace
 }  // namespace orvo::test

@@ -40,10 +40,11 @@ public:
     requestNeverLeft_ = neverLeft;
     return *this;
   }
-  // The answer came with a body: the back end's own words, not a bare status.
-  bool answerHadBody() const { return answerHadBody_; }
-  ApiException& withAnswerHadBody(bool hadBody) {
-    answerHadBody_ = hadBody;
+  // The answer came with a JSON object: the back end's own words, not a bare status nor a page a proxy or
+  // gateway put in its place.
+  bool answerInOwnWords() const { return answerInOwnWords_; }
+  ApiException& withAnswerInOwnWords(bool ownWords) {
+    answerInOwnWords_ = ownWords;
     return *this;
   }
 
@@ -60,7 +61,7 @@ private:
   std::optional<ApiFieldErrors> fieldErrors_;
   std::optional<int> httpStatus_;
   bool requestNeverLeft_ = false;
-  bool answerHadBody_ = false;
+  bool answerInOwnWords_ = false;
   std::string what_;
 };
 

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -22,6 +23,10 @@ struct PosEarlierSaleAttempt {
   Json items = Json::array();
   // The bodies sent under the key whose answer never came: what the back end may keep under it.
   QList<Json> bodiesSent;
+  // The sale may already be stored (as these invoices, when any were seen): the first pay press of the
+  // order asks the cashier once more, naming them, before anything is sent.
+  bool askFirst = false;
+  QStringList mayBeStoredAs;
 
   bool operator==(const PosEarlierSaleAttempt&) const = default;
 };

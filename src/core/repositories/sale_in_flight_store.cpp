@@ -146,8 +146,13 @@ QString SaleScope::text() const {
 SaleInFlightStore::SaleInFlightStore(std::shared_ptr<PreferenceStore> preferences)
     : preferences_(std::move(preferences)) {}
 
+std::optional<QString> SaleInFlightStore::recordText(const QString& key) const {
+  if (const auto held = held_.find(key); held != held_.end()) return held->second;
+  return preferences_->getString(key);
+}
+
 std::optional<SaleInFlight> SaleInFlightStore::read(const SaleScope& scope, const QString& userId) const {
-  const std::optional<QString> text = preferences_->getString(recordKey(scope, userId));
+  const std::optional<QString> text = recordText(recordKey(scope, userId));
   if (!text || text->isEmpty()) return std::nullopt;
   std::optional<SaleInFlight> sale = SaleInFlight::fromJson(readJson(text->toStdString()));
   // An entry that names another scope or user than its key is not this one's.
@@ -158,10 +163,14 @@ std::optional<SaleInFlight> SaleInFlightStore::read(const SaleScope& scope, cons
 QList<SaleInFlight> SaleInFlightStore::readBranch(const SaleScope& scope) const {
   QList<SaleInFlight> sales;
   const QString prefix = QString::fromLatin1(kPreferencePrefix) + scope.text() + QLatin1Char('|');
-  for (const QString& key : preferences_->keys()) {
+  QStringList keys = preferences_->keys();
+  for (const auto& [key, text] : held_) {
+    if (!keys.contains(key)) keys.append(key);
+  }
+  for (const QString& key : keys) {
     if (!key.startsWith(prefix)) continue;
-    const std::optional<QString> text = preferences_->getString(key);
-    if (!text) continue;
+    const std::optional<QString> text = recordText(key);
+    if (!text || text->isEmpty()) continue;
     const std::optional<SaleInFlight> sale = SaleInFlight::fromJson(readJson(text->toStdString()));
     if (sale && sale->scope().text() == scope.text()) sales.append(*sale);
   }
@@ -178,7 +187,11 @@ QList<SaleInFlight> SaleInFlightStore::readBranch(const SaleScope& scope) const 
 }
 
 void SaleInFlightStore::write(const SaleInFlight& sale) {
-  storeText(*preferences_, recordKey(sale.scope(), sale.userId), QString::fromStdString(sale.toJson().dump()));
+  const QString key = recordKey(sale.scope(), sale.userId);
+  const QString text = QString::fromStdString(sale.toJson().dump());
+  // Held first: whatever the disk does, this run knows the sale and its key.
+  held_[key] = text;
+  storeText(*preferences_, key, text);
 }
 
 void SaleInFlightStore::clear(const SaleInFlight& sale) {
@@ -189,6 +202,7 @@ void SaleInFlightStore::clear(const SaleInFlight& sale) {
     return;
   }
   const QString key = recordKey(sale.scope(), sale.userId);
+  held_[key] = std::nullopt;
   if (preferences_->getString(key)) removeKey(*preferences_, key);
 }
 

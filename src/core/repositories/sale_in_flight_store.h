@@ -21,6 +21,7 @@
 #include <QList>
 #include <QString>
 
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -109,7 +110,8 @@ public:
   // Every record of the scope's company and branch that this till keeps, of any user: those of the scope,
   // and those of the older form (their back end unknown). Oldest first.
   QList<SaleInFlight> readBranch(const SaleScope& scope) const;
-  // Replaces the entry of the sale's scope and user.
+  // Replaces the entry of the sale's scope and user. Held in memory for the rest of the run even when the
+  // preference store refuses it (then PreferenceWriteError is thrown): reads of this store see it.
   void write(const SaleInFlight& sale);
   // Removes the sale's entry (of the older form too); writes only when there was one.
   void clear(const SaleInFlight& sale);
@@ -125,7 +127,13 @@ public:
   void rememberNewestInvoice(const SaleScope& scope, const QString& invoiceId);
 
 private:
+  // The entry as this run last wrote or removed it, whatever the disk took of it.
+  std::optional<QString> recordText(const QString& key) const;
+
   std::shared_ptr<PreferenceStore> preferences_;
+  // Records this run wrote (their text) or removed (none), by preference key: a write the disk refused
+  // still holds for the rest of the run, so that the sale's next press goes under the same key.
+  std::map<QString, std::optional<QString>> held_;
 };
 
 }  // namespace orvo

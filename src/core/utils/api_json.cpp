@@ -215,7 +215,7 @@ ApiException ApiJson::mapHttpError(const net::HttpError& error, const QString& f
   ApiException mapped = mapAnswerOrKind(error, fallback);
   mapped.withHttpStatus(error.response() ? std::optional<int>(error.response()->statusCode) : std::nullopt);
   mapped.withRequestNeverLeft(error.requestNeverLeft());
-  mapped.withAnswerHadBody(error.response() && !error.response()->body.trimmed().isEmpty());
+  mapped.withAnswerInOwnWords(error.response() && error.response()->data.is_object() && !error.response()->data.empty());
   return mapped;
 }
 

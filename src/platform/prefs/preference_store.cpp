@@ -23,7 +23,9 @@ Q_LOGGING_CATEGORY(lcPrefs, "orvo.prefs")
 // whose owner is gone is taken at once, but one left before its owner could name itself (killed between
 // making the file and writing it) is known only by its age.
 constexpr int kStaleWriteLock = 3000;
-constexpr int kWriteLockWait = 10000;
+// Writes come from the screen's thread: a lock another writer keeps longer than this (or one that can
+// never be taken) fails the write instead of holding the screen.
+constexpr int kWriteLockWait = 2000;
 
 std::string toStd(const QString& text) { return text.toStdString(); }
 
@@ -246,9 +248,16 @@ bool PreferenceStore::store(Json next, const std::optional<QStringList>& touched
     qCWarning(lcPrefs) << "preferences not saved: no folder for" << filePath_;
     return false;
   }
-  QLockFile lock(filePath_ + QStringLiteral(".lock"));
+  const QString lockPath = filePath_ + QStringLiteral(".lock");
+  const QFileInfo lockInfo(lockPath);
+  if (lockInfo.exists() && !lockInfo.isFile()) {
+    // A folder (or anything else) in the lock's place is never a writer's: waiting would not free it.
+    qCWarning(lcPrefs) << "preferences not saved: the lock's place is taken:" << lockPath;
+    return false;
+  }
+  QLockFile lock(lockPath);
   lock.setStaleLockTime(kStaleWriteLock);
-  if (!lock.tryLock(kWriteLockWait)) {
+  if (!lock.tryLock(0) && (lock.error() != QLockFile::LockFailedError || !lock.tryLock(kWriteLockWait))) {
     qCWarning(lcPrefs) << "preferences not saved: the file is locked by another writer:" << filePath_;
     return false;
   }

@@ -199,7 +199,7 @@ TEST(SaleInFlight, OnlyAFailureThatSaysSoMeansNothingWasStored) {
   };
   const auto answered = [](int status, bool body) {
     return [status, body] {
-      throw ApiException(QStringLiteral("refused")).withHttpStatus(status).withAnswerHadBody(body);
+      throw ApiException(QStringLiteral("refused")).withHttpStatus(status).withAnswerInOwnWords(body);
     };
   };
   const std::vector<Case> cases = {
@@ -207,14 +207,25 @@ TEST(SaleInFlight, OnlyAFailureThatSaysSoMeansNothingWasStored) {
       {"422: the key holds another request (the earlier one was stored)",
        [] {
          throw ApiException(QStringLiteral("used"),
-                            ApiFieldErrors{{QStringLiteral("idempotency_key"), {QStringLiteral("used")}}})
+                            ApiFieldErrors{{QStringLiteral("idempotency_key"),
+                                            {QStringLiteral("The idempotency key was already used for another request.")}}})
              .withHttpStatus(422)
-             .withAnswerHadBody(true);
+             .withAnswerInOwnWords(true);
        },
        false},
+      {"422 refusing the key's form",
+       [] {
+         throw ApiException(QStringLiteral("format"),
+                            ApiFieldErrors{{QStringLiteral("idempotency_key"), {QStringLiteral("The key format is invalid.")}}})
+             .withHttpStatus(422)
+             .withAnswerInOwnWords(true);
+       },
+       true},
       {"422 in the back end's words", answered(422, true), true},
       {"404 in the back end's words", answered(404, true), true},
-      {"503 in the back end's words", answered(503, true), true},
+      {"503 in the back end's words", answered(503, true), false},
+      {"429: too many requests", answered(429, true), false},
+      {"a 403 page of a proxy (no JSON)", answered(403, false), false},
       {"a bare 422", answered(422, false), false},
       {"a bare 503", answered(503, false), false},
       {"408: the server gave up waiting", answered(408, true), false},

@@ -41,7 +41,6 @@ Q_LOGGING_CATEGORY(lcSaleInFlight, "orvo.checkout.in_flight")
 using namespace std::chrono_literals;
 
 constexpr auto kRecoveredReceiptLimit = 25000ms;
-constexpr auto kRecoveredKitchenLimit = 20000ms;
 constexpr auto kNewestInvoiceLimit = 3000ms;
 // A record of the signed-in user younger than this is settled by its key at the start; an older one is
 // shown and settled by the cashier's choice.
@@ -137,14 +136,12 @@ std::optional<SaleInFlight> PosCheckoutService::rememberSaleInFlight(SaleInFligh
     sale.newestKnownInvoiceId = newestKnownInvoice(till->scope);
     sale.previousInvoiceId = ref_.read(lastInvoiceStorageProvider)->read();
     sale.keysHeard = ref_.read(saleInFlightStoreProvider)->keysHeard(till->scope);
-    ref_.read(saleInFlightStoreProvider)->write(sale);
-    keysRememberedThisRun_.insert(sale.idempotencyKey);
-    return sale;
   } catch (const std::exception& e) {
-    // Without the record the sale goes on as it always did.
-    inFlightLog(QStringLiteral("[checkout] sale in flight not remembered: ") + QString::fromUtf8(e.what()));
-    return std::nullopt;
+    inFlightLog(QStringLiteral("[checkout] sale in flight context not read: ") + QString::fromUtf8(e.what()));
   }
+  keysRememberedThisRun_.insert(sale.idempotencyKey);
+  writeSaleInFlight(sale);
+  return sale;
 }
 
 std::optional<QString> PosCheckoutService::newestKnownInvoice(const SaleScope& scope) {
@@ -194,6 +191,8 @@ void PosCheckoutService::writeSaleInFlight(const SaleInFlight& sale) {
   try {
     ref_.read(saleInFlightStoreProvider)->write(sale);
   } catch (const std::exception& e) {
+    // The store holds it for this run; the cashier is told should the sale's answer not come.
+    recordNotSaved_ = true;
     inFlightLog(QStringLiteral("[checkout] sale in flight not written: ") + QString::fromUtf8(e.what()));
   }
 }
@@ -208,7 +207,59 @@ void PosCheckoutService::noteKeysHeard(bool heard) {
   }
 }
 
-void PosCheckoutService::closeEarlierSale(const SaleInFlight& sale, const InvoiceRecord& invoice) {
+QCoro::Task<> PosCheckoutService::printWhatSaleOwed(SaleInFlight sale, InvoiceRecord invoice, KitchenQuantities sent,
+                                                    bool printReceipt, std::shared_ptr<int> jobs) {
+  PostSaleWork work;
+  work.invoiceId = invoice.id;
+  work.record = invoice;
+  work.kickDrawer = earlierSaleKicksDrawer(sale);
+  work.printReceipt = printReceipt && sale.printReceipt;
+  work.reportReceipt = work.printReceipt;
+  if (sale.kitchenWanted) {
+    // Only what the kitchen has not had of the order: a draft's ticket may have gone out before the
+    // answer was lost.
+    auto reading = ref_.read(posOrderLoaderProvider)->linesFromInvoice(invoice.raw);
+    const QList<CartLine> lines = co_await std::move(reading);
+    const std::vector<KitchenDelta> owed = kitchenRemainder(lines, sent);
+    if (!owed.empty()) {
+      const bool tableOrder = bodyNamesTable(sale);
+      KitchenSlipHeader header;
+      header.reference = kotOrderRefForInvoice(invoice.id, invoice.raw, !tableOrder);
+      header.orderTypeLabel =
+          sale.orderTypeName.value_or(tableOrder ? QStringLiteral("Dine In") : QStringLiteral("Take Away"));
+      if (sale.tableName) header.tableLine = QStringLiteral("Table No : ") + *sale.tableName;
+      header.statusTitle = QStringLiteral("New Order");
+      const SaudiWallClock printed = invoiceWallClock(invoice.raw).value_or(saudiNow(systemClock()));
+      header.printedAt = QDateTime(printed.date, printed.time);
+      header.timeLabel = invoiceTimeLabel(invoice.raw);
+      if (const Json* customer = firstPresentObject(sale.body, "customer")) {
+        if (const std::optional<QString> name = readNonBlankText(*customer, "name")) header.customer = name->trimmed();
+      }
+      work.kitchenWanted = true;
+      work.kitchenJob = startKitchenJob(printKitchenDeltaGroups(owed, header));
+    }
+  }
+  if (!work.kickDrawer && !work.printReceipt && !work.kitchenJob) co_return;
+  auto running = runPostSaleWork(std::move(work), std::move(jobs));
+  co_await std::move(running);
+}
+
+void PosCheckoutService::closeEarlierSale(const SaleInFlight& sale, const InvoiceRecord& invoice, bool printReceipt) {
+  // What the kitchen has of the order now, read before the sale's bookkeeping forgets it.
+  KitchenQuantities sent = sale.kitchenSent;
+  if (sale.draftId) {
+    try {
+      const KitchenQuantities drafted = ref_.read(kitchenSnapshotStorageProvider)->readForDraft(*sale.draftId);
+      if (!drafted.empty()) sent = drafted;
+    } catch (...) {
+    }
+  }
+  spawn(ref_,
+        [&] {
+          return whileServiceLives(weak_from_this().lock(),
+                                   printWhatSaleOwed(sale, invoice, std::move(sent), printReceipt, jobs_));
+        },
+        "checkout prints of an earlier sale");
   InvoiceRecord record = invoice;
   record.raw = applyCheckoutPaymentToInvoiceRaw(record.raw, sale.cashPaid, sale.paymentMethod, sale.paymentStatus);
   inFlightLog(QStringLiteral("[checkout] sale in flight went through: ") + record.id);
@@ -232,7 +283,8 @@ void PosCheckoutService::closeEarlierSale(const SaleInFlight& sale, const Invoic
   forgetSaleInFlight(sale);
 }
 
-QCoro::Task<PosOrderTabSnapshot> PosCheckoutService::orderOfSaleInFlight(SaleInFlight sale, bool draftGone) {
+QCoro::Task<PosOrderTabSnapshot> PosCheckoutService::orderOfSaleInFlight(SaleInFlight sale, bool draftGone,
+                                                                        std::optional<QStringList> mayBeStoredAs) {
   PosOrderTabSnapshot order = emptyOrderTabSnapshot();
   auto reading = ref_.read(posOrderLoaderProvider)->linesFromInvoice(sale.body);
   order.lines = co_await std::move(reading);
@@ -242,8 +294,13 @@ QCoro::Task<PosOrderTabSnapshot> PosCheckoutService::orderOfSaleInFlight(SaleInF
   order.printKitchen = sale.printKitchen;
   order.openCashDrawer = sale.openCashDrawer;
   // Sold again, whatever it holds by then, it goes under the same key.
-  if (!sale.idempotencyKey.trimmed().isEmpty()) {
+  if (!sale.idempotencyKey.trimmed().isEmpty() || mayBeStoredAs) {
     order.earlierAttempt = PosEarlierSaleAttempt{sale.idempotencyKey.trimmed(), sale.items(), sale.bodiesSent};
+    // Not known to be unstored: its first pay press asks again.
+    if (mayBeStoredAs) {
+      order.earlierAttempt->askFirst = true;
+      order.earlierAttempt->mayBeStoredAs = *mayBeStoredAs;
+    }
   }
   const std::optional<QString> draftId = draftGone ? std::nullopt : sale.draftId;
   // The cart's kitchen memory goes on under its own key; a draft's under the draft's id.
@@ -320,33 +377,8 @@ QCoro::Task<SaleInFlightRecovery> PosCheckoutService::recoverSaleInFlight() {
     recovered.invoiceId = invoice.id;
     recovered.invoice = invoice;
     recovered.storedNow = found.storedNow;
-    if (pending->kitchenWanted) {
-      // What the kitchen has of the order now (a draft's ticket may have gone out before the answer was
-      // lost), read before the sale's bookkeeping forgets it.
-      KitchenQuantities sent = pending->kitchenSent;
-      if (pending->draftId) {
-        const KitchenQuantities drafted = ref_.read(kitchenSnapshotStorageProvider)->readForDraft(*pending->draftId);
-        if (!drafted.empty()) sent = drafted;
-      }
-      auto reading = ref_.read(posOrderLoaderProvider)->linesFromInvoice(invoice.raw);
-      const QList<CartLine> lines = co_await std::move(reading);
-      recovered.kitchenLines = kitchenRemainder(lines, sent);
-      const bool tableOrder = bodyNamesTable(*pending);
-      KitchenSlipHeader header;
-      header.reference = kotOrderRefForInvoice(invoice.id, invoice.raw, !tableOrder);
-      header.orderTypeLabel =
-          pending->orderTypeName.value_or(tableOrder ? QStringLiteral("Dine In") : QStringLiteral("Take Away"));
-      if (pending->tableName) header.tableLine = QStringLiteral("Table No : ") + *pending->tableName;
-      header.statusTitle = QStringLiteral("New Order");
-      const SaudiWallClock printed = invoiceWallClock(invoice.raw).value_or(saudiNow(systemClock()));
-      header.printedAt = QDateTime(printed.date, printed.time);
-      header.timeLabel = invoiceTimeLabel(invoice.raw);
-      if (const Json* customer = firstPresentObject(pending->body, "customer")) {
-        if (const std::optional<QString> name = readNonBlankText(*customer, "name")) header.customer = name->trimmed();
-      }
-      recovered.kitchenHeader = header;
-    }
-    closeEarlierSale(*pending, invoice);
+    // The kitchen and the drawer get what the sale owed them now; the receipt is offered.
+    closeEarlierSale(*pending, invoice, false);
     co_return recovered;
   }
 
@@ -374,7 +406,7 @@ QCoro::Task<EarlierPress> PosCheckoutService::answerEarlierPress(PressedOrder or
         forgetSaleInFlight(*pending);
       } else {
         // The order on the screen changed since: it is left for the cashier to look at.
-        closeEarlierSale(*pending, *press.invoice);
+        closeEarlierSale(*pending, *press.invoice, true);
       }
       break;
     case EarlierPress::Answer::askCashier:
@@ -409,25 +441,32 @@ std::optional<QString> PosCheckoutService::earlierPressRefusal(const EarlierPres
             {{QStringLiteral("invoices"), invoiceNumbersText(press.candidates)}});
 }
 
-QCoro::Task<SaleInFlightRecovery> PosCheckoutService::restoreSaleInFlight(SaleInFlight sale, bool draftGone) {
-  auto restoring = orderOfSaleInFlight(sale, draftGone);
+QCoro::Task<SaleInFlightRecovery> PosCheckoutService::restoreSaleInFlight(SaleInFlight sale, bool draftGone,
+                                                                         std::optional<QStringList> mayBeStoredAs) {
+  auto restoring = orderOfSaleInFlight(sale, draftGone, mayBeStoredAs);
   const PosOrderTabSnapshot order = co_await std::move(restoring);
   SaleInFlightRecovery recovered;
   recovered.outcome = SaleInFlightRecovery::Outcome::notCompleted;
   recovered.orderRestored = ref_.notifier(posOrderTabsProvider).openOrder(order);
-  inFlightLog(QStringLiteral("[checkout] sale in flight never reached the back end"));
+  inFlightLog(mayBeStoredAs ? QStringLiteral("[checkout] sale in flight put back by the cashier, unconfirmed")
+                            : QStringLiteral("[checkout] sale in flight never reached the back end"));
   // Kept while its order found no tab: the next start offers it again.
   if (recovered.orderRestored) forgetSaleInFlight(sale);
   co_return recovered;
 }
 
-QCoro::Task<SaleInFlightRecovery> PosCheckoutService::restoreUnclearSale() {
+QCoro::Task<SaleInFlightRecovery> PosCheckoutService::restoreUnclearSale(QStringList candidates) {
   SaleInFlightRecovery recovered;
   if (*busy_) co_return recovered;
   const std::optional<SaleInFlight> pending = saleInFlight();
   if (!pending) co_return recovered;
   RecoveryBusyGuard guard(busy_);
-  auto restoring = restoreSaleInFlight(*pending, false);
+  // Where the back end keeps keys the order's own key settles it at its next press; otherwise that press
+  // asks the cashier once more first.
+  const bool keySettles = !pending->idempotencyKey.trimmed().isEmpty() &&
+                          ref_.read(saleInFlightStoreProvider)->keysHeard(pending->scope());
+  auto restoring = restoreSaleInFlight(*pending, false,
+                                       keySettles ? std::nullopt : std::optional<QStringList>(candidates));
   co_return co_await std::move(restoring);
 }
 
@@ -465,16 +504,6 @@ QCoro::Task<PosCheckoutResult> PosCheckoutService::printRecoveredSale(SaleInFlig
     if (const std::optional<QString> error = co_await std::move(printing); error && !error->isEmpty()) failures << *error;
   } catch (...) {
     failures << saleFailureText(std::current_exception());
-  }
-  if (recovered.kitchenOffered()) {
-    try {
-      auto printing = withTimeout(printKitchenDeltaGroups(recovered.kitchenLines, recovered.kitchenHeader),
-                                  kRecoveredKitchenLimit, QStringLiteral("kitchen print"), systemClock());
-      const KitchenPrintAnswer answer = co_await std::move(printing);
-      if (answer.error) failures << *answer.error;
-    } catch (...) {
-      failures << saleFailureText(std::current_exception());
-    }
   }
   if (!failures.isEmpty()) co_return PosCheckoutResult::failure(failures.join(QLatin1Char('\n')));
   co_return PosCheckoutResult::ok(tr(QStringLiteral("pos.checkout.in_flight.printed"),

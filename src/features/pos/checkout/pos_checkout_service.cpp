@@ -109,6 +109,12 @@ struct KeyHeldEarlierSale {
   Json sent;          // the body the refused request carried
 };
 
+// A keyed request was answered with an invoice stored earlier under its key that is not this sale.
+struct KeyHeldOtherInvoice {
+  SaleInFlight sale;  // the attempt's record
+  QString invoiceId;  // what the back end named
+};
+
 class BusyGuard {
 public:
   explicit BusyGuard(std::shared_ptr<bool> flag) : flag_(std::move(flag)) { *flag_ = true; }
@@ -785,6 +791,10 @@ PosCheckoutService::SalePayment PosCheckoutService::earlierPayment(const SaleInF
   return payment;
 }
 
+bool PosCheckoutService::earlierSaleKicksDrawer(const SaleInFlight& earlier) {
+  return earlierPayment(earlier, earlier.openCashDrawer).kickDrawer;
+}
+
 std::optional<SaleInFlight> PosCheckoutService::rememberSaleSent(const SaleCapture& sale, const SalePayment& payment,
                                                                  const Json& order, const QString& key) {
   SaleInFlight remembered;
@@ -835,9 +845,15 @@ QCoro::Task<PosCheckoutService::SentSale> PosCheckoutService::sendSale(SaleCaptu
       auto creating = sale.invoices->createInvoiceOnce(order, key);
       answer = co_await std::move(creating);
     }
+    noteKeysHeard(answer.keyHeard || answer.replayed);
+    if (answer.replayed && !replayIsSaleInFlight(inFlight.value_or(SaleInFlight{}), order, answer.record)) {
+      // The back end keeps another invoice under this key: it is not taken for this sale.
+      throw KeyHeldOtherInvoice{inFlight.value_or(SaleInFlight{}), answer.record.id};
+    }
     sent.record = answer.record;
     sent.storedBefore = answer.replayed;
-    noteKeysHeard(answer.keyHeard || answer.replayed);
+  } catch (const KeyHeldOtherInvoice&) {
+    throw;
   } catch (...) {
     const std::exception_ptr failure = std::current_exception();
     if (inFlight && isKeyUsedForAnotherRequest(failure)) {
@@ -977,6 +993,7 @@ PosCheckoutResult PosCheckoutService::finishSale(const SaleCapture& sale, const 
 QCoro::Task<PosCheckoutResult> PosCheckoutService::completeSale(QString paymentMethod, CompleteSaleOptions options) {
   if (*busy_) co_return PosCheckoutResult::failure(tr(QStringLiteral("pos.checkout.busy")));
   BusyGuard guard(busy_);
+  recordNotSaved_ = false;
 
   // 1. The cart holds lines.
   const CartState cart = ref_.read(cartProvider);
@@ -992,6 +1009,18 @@ QCoro::Task<PosCheckoutResult> PosCheckoutService::completeSale(QString paymentM
   if (const std::optional<QString> invalid = validateOrderTypeForSale()) co_return PosCheckoutResult::failure(*invalid);
   // A sale of this branch that never got its answer waits for the cashier's choice first.
   if (!waitingSales().isEmpty()) co_return PosCheckoutResult::failure(tr(QStringLiteral("pos.checkout.in_flight.waiting")));
+
+  // An order put back while its earlier sale may already be stored: the cashier is asked once more.
+  if (cart.earlierAttempt && cart.earlierAttempt->askFirst) {
+    PosEarlierSaleAttempt asked = *cart.earlierAttempt;
+    asked.askFirst = false;
+    ref_.notifier(cartProvider).setEarlierAttempt(asked);
+    co_return PosCheckoutResult::failure(
+        asked.mayBeStoredAs.isEmpty()
+            ? tr(QStringLiteral("pos.checkout.in_flight.unclear_ask"))
+            : tr(QStringLiteral("pos.checkout.in_flight.unclear"),
+                 {{QStringLiteral("invoices"), invoiceNumbersText(asked.mayBeStoredAs)}}));
+  }
 
   // 4. Captured once.
   const SaleCapture sale = captureSale(cart);
@@ -1058,18 +1087,30 @@ QCoro::Task<PosCheckoutResult> PosCheckoutService::completeSale(QString paymentM
       Json issue = payment.map;
       if (!customerSent.is_null()) issue["customer"] = customerSent;
       std::optional<KeyHeldEarlierSale> held;
+      std::optional<KeyHeldOtherInvoice> other;
       try {
         auto sending = sendSale(sale, order, issue, inFlight);
         sent = co_await std::move(sending);
       } catch (const KeyHeldEarlierSale& earlierSale) {
         held = earlierSale;
+      } catch (const KeyHeldOtherInvoice& otherInvoice) {
+        other = otherInvoice;
+      }
+      if (other) {
+        // Not this sale, and whether this sale was stored under the key before cannot be told: the key is
+        // given up (the next press goes under one of its own) and the cashier checks first.
+        logLine(QStringLiteral("[checkout] the key's answer is another invoice: ") + other->invoiceId);
+        if (!other->sale.idempotencyKey.isEmpty()) forgetSaleInFlight(other->sale);
+        ref_.notifier(cartProvider).clearEarlierAttempt();
+        co_return PosCheckoutResult::failure(tr(QStringLiteral("pos.checkout.in_flight.not_this_sale"),
+                                                {{QStringLiteral("invoices"), invoiceNumbersText({other->invoiceId})}}));
       }
       if (held) {
         // The earlier attempt was stored: named, it is settled, and this cart was not sent.
         auto fetching = earlierSaleUnderKey(sale, held->sale, held->sent);
         const std::optional<InvoiceRecord> stored = co_await std::move(fetching);
         if (!stored) co_return PosCheckoutResult::failure(tr(QStringLiteral("pos.checkout.in_flight.unclear_unseen")));
-        closeEarlierSale(held->sale, *stored);
+        closeEarlierSale(held->sale, *stored, true);
         ref_.notifier(cartProvider).clearEarlierAttempt();
         co_return PosCheckoutResult::failure(
             tr(QStringLiteral("pos.checkout.in_flight.completed_other"), {{QStringLiteral("invoice"), stored->id}}));
@@ -1079,8 +1120,12 @@ QCoro::Task<PosCheckoutResult> PosCheckoutService::completeSale(QString paymentM
     // 10.–21.
     co_return finishSale(sale, payment, std::move(sent), customerSent);
   } catch (...) {
-    // 22.
-    co_return PosCheckoutResult::failure(failureText(std::current_exception()));
+    // 22. A sale whose record lives in memory only is lost to a restart: the cashier hears it.
+    QString text = failureText(std::current_exception());
+    if (recordNotSaved_ && saleInFlight().has_value()) {
+      text += QLatin1Char('\n') + tr(QStringLiteral("pos.checkout.in_flight.record_not_saved"));
+    }
+    co_return PosCheckoutResult::failure(text);
   }
 }
 

@@ -134,16 +134,10 @@ struct SaleInFlightRecovery {
   std::optional<QString> invoiceId;  // completed
   InvoiceRecord invoice;             // completed
   bool storedNow = false;            // completed: it had never arrived and was stored when sent again now
-  // Completed: what the kitchen has not had of it, when its kitchen tickets were due; and the ticket's
-  // header.
-  std::vector<KitchenDelta> kitchenLines;
-  KitchenSlipHeader kitchenHeader;
   bool orderRestored = false;        // notCompleted: false when every order tab was in use
   std::optional<QString> error;      // unknown: the failure text
   QStringList candidates;            // unclear: the ids of the invoices that may be the sale (none: not placed)
   bool noneFound = false;            // unclear: every invoice since was seen and none is the sale
-
-  bool kitchenOffered() const { return !kitchenLines.empty(); }
 };
 
 class PosCheckoutService : public std::enable_shared_from_this<PosCheckoutService> {
@@ -246,7 +240,9 @@ public:
   QCoro::Task<SaleInFlightRecovery> recoverSaleInFlight();
   // The cashier says an unclear sale in flight did not go through: its order goes back into an order tab as
   // for a sale that never reached the back end.
-  QCoro::Task<SaleInFlightRecovery> restoreUnclearSale();
+  // Its order carries the invoices that may be it (`candidates`): the first pay press of the order asks the
+  // cashier once more, naming them.
+  QCoro::Task<SaleInFlightRecovery> restoreUnclearSale(QStringList candidates = {});
   // The records of this till's branch other than the signed-in user's own one younger than a working day:
   // another user's, an older one, or one of the older form (its back end unknown). Each is shown to whoever
   // signs in and settled by their choice before the next sale; none is ever sent silently. Oldest first.
@@ -307,6 +303,8 @@ private:
   SaleCapture captureSale(const CartState& cart);
   static SalePayment salePayment(const QString& method, const CompleteSaleOptions& options, bool drawerSwitch);
   static SalePayment earlierPayment(const SaleInFlight& earlier, bool drawerSwitch);
+  // The earlier sale asked for the drawer (its switch on, paid in cash now).
+  static bool earlierSaleKicksDrawer(const SaleInFlight& earlier);
   std::optional<SaleInFlight> rememberSaleSent(const SaleCapture& sale, const SalePayment& payment, const Json& order,
                                                const QString& key);
   QCoro::Task<SentSale> sendSale(SaleCapture sale, Json order, Json issue, std::optional<SaleInFlight> inFlight);
@@ -342,11 +340,18 @@ private:
   void noteKeysHeard(bool heard);
   // A sale that went through while the order on the screen changed: it becomes the last invoice and joins
   // the local list; an order that continued its (now issued) draft no longer does.
-  void closeEarlierSale(const SaleInFlight& sale, const InvoiceRecord& invoice);
+  void closeEarlierSale(const SaleInFlight& sale, const InvoiceRecord& invoice, bool printReceipt);
+  // What a sale the till sent and then learnt was stored owed: the drawer as the sale asked, the kitchen
+  // what it had not had of the order (`sent`), and the receipt when `printReceipt` (else it is offered).
+  QCoro::Task<> printWhatSaleOwed(SaleInFlight sale, InvoiceRecord invoice, KitchenQuantities sent, bool printReceipt,
+                                  std::shared_ptr<int> jobs);
   // The order of a sale that never reached the back end, as an order tab.
-  QCoro::Task<PosOrderTabSnapshot> orderOfSaleInFlight(SaleInFlight sale, bool draftGone);
+  // `mayBeStoredAs`: the sale may be stored (as those invoices): the order's first pay press asks first.
+  QCoro::Task<PosOrderTabSnapshot> orderOfSaleInFlight(SaleInFlight sale, bool draftGone,
+                                                       std::optional<QStringList> mayBeStoredAs = std::nullopt);
   // Puts that order into an order tab; the record goes once it found one.
-  QCoro::Task<SaleInFlightRecovery> restoreSaleInFlight(SaleInFlight sale, bool draftGone);
+  QCoro::Task<SaleInFlightRecovery> restoreSaleInFlight(SaleInFlight sale, bool draftGone,
+                                                       std::optional<QStringList> mayBeStoredAs = std::nullopt);
 
   QCoro::Task<QMap<QString, PosCategory>> loadCategoriesById();
   QCoro::Task<bool> hasKitchenTargets();
@@ -379,6 +384,8 @@ private:
                                               QString invoiceId, QString phone, std::shared_ptr<int> jobs);
 
   Ref ref_;
+  // This press's record of the sale could not be saved on the device (held in memory only).
+  bool recordNotSaved_ = false;
   std::shared_ptr<bool> busy_ = std::make_shared<bool>(false);
   std::shared_ptr<int> jobs_ = std::make_shared<int>(0);
   // The keys of the sales in flight this service remembered: their orders are still in the selling state

@@ -165,7 +165,13 @@ bool isKeyUsedForAnotherRequest(const std::exception_ptr& error) {
   try {
     std::rethrow_exception(error);
   } catch (const ApiException& api) {
-    return api.httpStatus() == 422 && !api.fieldMessages(QStringLiteral("idempotency_key")).isEmpty();
+    if (api.httpStatus() != 422 || !api.answerInOwnWords()) return false;
+    // Only these words: a refusal of the key's form, or any other word about the key, says nothing of an
+    // earlier request.
+    for (const QString& message : api.fieldMessages(QStringLiteral("idempotency_key"))) {
+      if (message.contains(QLatin1String("used for another request"), Qt::CaseInsensitive)) return true;
+    }
+    return false;
   } catch (...) {
     return false;
   }
@@ -222,6 +228,14 @@ double invoiceBodyLinesTotal(const Json& items) {
   return roundMoney2(total);
 }
 
+bool replayIsSaleInFlight(const SaleInFlight& sale, const Json& sentBody, const InvoiceRecord& replayed) {
+  SaleInFlight asSent = sale;
+  asSent.body = sentBody;
+  Json invoice = replayed.raw;
+  if (invoice.is_object() && !invoice.contains("id") && !replayed.id.isEmpty()) invoice["id"] = replayed.id.toStdString();
+  return invoiceIsSaleInFlight(asSent, invoice);
+}
+
 bool invoiceIsSaleInFlight(const SaleInFlight& sale, const Json& invoice) {
   if (!invoice.is_object() || isInvoiceDraft(invoice) || isInvoiceCancelled(invoice)) return false;
   const std::optional<QString> id = presentTextOf(invoice, "id");
@@ -254,9 +268,11 @@ bool isDefinitelyNotStored(const std::exception_ptr& error) {
   } catch (const ApiException& api) {
     if (api.requestNeverLeft()) return true;
     const std::optional<int> status = api.httpStatus();
-    if (!status || !api.answerHadBody()) return false;
-    if (*status == 503) return true;
-    return *status >= 400 && *status < 500 && *status != 408 && *status != 409;
+    if (!status || !api.answerInOwnWords()) return false;
+    // A time-out, a request still being handled, too early or too many: the back end did not say what it did
+    // with it. No server error says it either.
+    if (*status == 408 || *status == 409 || *status == 425 || *status == 429) return false;
+    return *status >= 400 && *status < 500;
   } catch (...) {
     return false;
   }
@@ -277,8 +293,14 @@ QCoro::Task<SaleInFlightLookup> lookUpSaleInFlight(std::shared_ptr<InvoicesApi> 
     if (isInvoiceCancelled(draft.raw)) {
       lookup.draftGone = true;
     } else if (!isInvoiceDraft(draft.raw)) {
-      lookup.fate = SaleInFlightFate::completed;
-      lookup.invoice = draft;
+      // Issued, by this sale or (a table paid at another till) by another one.
+      if (invoiceIsSaleInFlight(sale, draft.raw)) {
+        lookup.fate = SaleInFlightFate::completed;
+        lookup.invoice = draft;
+      } else {
+        lookup.fate = SaleInFlightFate::unclear;
+        lookup.candidates << draft.id;
+      }
     }
     co_return lookup;
   }
@@ -358,6 +380,11 @@ QCoro::Task<KeySettlement> settleByKey(std::shared_ptr<InvoicesApi> invoices, Sa
     try {
       auto sending = invoices->createInvoiceOnce(*body, keyOf(earlier));
       const InvoicesApi::KeyedAnswer answer = co_await std::move(sending);
+      if (answer.replayed && !replayIsSaleInFlight(earlier, *body, answer.record)) {
+        // What the back end keeps under the key is another sale: this one is not known to be there.
+        otherKept = true;
+        continue;
+      }
       settled.kind = KeySettlement::Kind::stored;
       settled.invoice = answer.record;
       settled.storedNow = !answer.replayed;

@@ -43,6 +43,10 @@ double invoiceBodyLinesTotal(const Json& items);
 // a cent per line. Whether it is newer than the sale's boundary is the lookup's to tell.
 bool invoiceIsSaleInFlight(const SaleInFlight& sale, const Json& invoice);
 
+// Whether the invoice the back end answered for the sale's key (a replay) is the sale as `sentBody` sent
+// it: a back end may keep another invoice under the key, and that one is never taken for this sale.
+bool replayIsSaleInFlight(const SaleInFlight& sale, const Json& sentBody, const InvoiceRecord& replayed);
+
 enum class SaleInFlightFate {
   completed,     // it went through: `invoice`
   notCompleted,  // a draft sale whose draft is still a draft (or is gone): it was not issued
@@ -164,13 +168,14 @@ QString newSaleKey();
 QString invoiceNumbersText(const QStringList& invoiceIds);
 
 // The failure says for certain that the request was not stored: it never left (no connection could be
-// made), or the back end refused it in its own words (a status from 400 to 499 other than 408 and 409, or
-// 503, with a body), "the key was used for another request" aside. Anything else (no answer, a time-out, a
-// dropped connection, another server error, a bare status) leaves it open whether it was.
+// made), or the back end refused it in its own words (a status from 400 to 499 other than 408, 409, 425
+// and 429, with a JSON body), "the key was used for another request" aside. Anything else (no answer, a
+// time-out, a dropped connection, any server error, a bare status, a proxy's page) leaves it open.
 bool isDefinitelyNotStored(const std::exception_ptr& error);
 
-// The back end refused the keyed request because it keeps another request under the key: the key's
-// earlier attempt was stored.
+// The back end refused the keyed request because it keeps another request under the key (a 422 in its
+// own words saying the key was "used for another request"): the key's earlier attempt was stored. Any
+// other word about the key is an ordinary refusal.
 bool isKeyUsedForAnotherRequest(const std::exception_ptr& error);
 
 // The text a failed request of the sale shows: the back end's own message where it sent one.

@@ -66,7 +66,7 @@ QCoro::Task<bool> offerWaitingSales(std::shared_ptr<PosViewContext> view, Provid
     if (!view->isMounted()) co_return false;
     if (putBack && settled.outcome == SaleInFlightRecovery::Outcome::notCompleted) {
       view->showNotification(tr(settled.orderRestored ? QStringLiteral("pos.checkout.in_flight.waiting_restored")
-                                                      : QStringLiteral("pos.checkout.in_flight.not_completed_no_tab")),
+                                                      : QStringLiteral("pos.checkout.in_flight.no_tab")),
                              PosNotificationKind::warning);
     }
   }
@@ -112,12 +112,20 @@ QCoro::Task<> offerOwnSaleInFlight(std::shared_ptr<PosViewContext> view, Provide
       const bool restore = co_await std::move(asking);
       // Left as it is, the record is asked about again at the next start, and the next sale names it.
       if (!restore || !view->isMounted()) co_return;
-      auto restoring = checkout->restoreUnclearSale();
+      auto restoring = checkout->restoreUnclearSale(recovered.candidates);
       const SaleInFlightRecovery restored = co_await std::move(restoring);
       if (!view->isMounted() || restored.outcome != SaleInFlightRecovery::Outcome::notCompleted) co_return;
-      view->showNotification(tr(restored.orderRestored ? QStringLiteral("pos.checkout.in_flight.not_completed")
-                                                       : QStringLiteral("pos.checkout.in_flight.not_completed_no_tab")),
-                             PosNotificationKind::warning);
+      // Not known to be unstored: said as such.
+      QString said;
+      if (!restored.orderRestored) {
+        said = tr(QStringLiteral("pos.checkout.in_flight.no_tab"));
+      } else if (recovered.candidates.isEmpty()) {
+        said = tr(QStringLiteral("pos.checkout.in_flight.unclear_restored_unseen"));
+      } else {
+        said = tr(QStringLiteral("pos.checkout.in_flight.unclear_restored"),
+                  {{QStringLiteral("invoices"), invoiceNumbersText(recovered.candidates)}});
+      }
+      view->showNotification(said, PosNotificationKind::warning);
       co_return;
     }
     case SaleInFlightRecovery::Outcome::completed:
@@ -130,8 +138,7 @@ QCoro::Task<> offerOwnSaleInFlight(std::shared_ptr<PosViewContext> view, Provide
   request.message = tr(recovered.storedNow ? QStringLiteral("pos.checkout.in_flight.completed_now_message")
                                            : QStringLiteral("pos.checkout.in_flight.completed_message"),
                        args);
-  request.confirmLabel = tr(recovered.kitchenOffered() ? QStringLiteral("pos.checkout.in_flight.print_receipt_and_kitchen")
-                                                       : QStringLiteral("pos.checkout.in_flight.print_receipt"));
+  request.confirmLabel = tr(QStringLiteral("pos.checkout.in_flight.print_receipt"));
   request.confirmColor = kPosConfirmGreen;
   request.modern = container->read(appSettingsProvider).screenLayout() == PosScreenLayout::modern;
   auto asking = container->read(posCheckoutDialogsProvider)->confirm(view, request);
