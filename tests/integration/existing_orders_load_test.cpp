@@ -13,6 +13,8 @@
 #include "features/pos/providers/pos_order_tabs_provider.h"
 #include "features/pos/providers/pos_order_types_provider.h"
 #include "features/pos/providers/pos_waiters_providers.h"
+#include "features/pos/providers/pos_table_status_provider.h"
+#include "platform/l10n/translation_loader.h"
 #include "support/qcoro_test.h"
 #include "support/wait_until.h"
 
@@ -32,7 +34,9 @@ protected:
   PosOrderTypesState order() { return container().read(posOrderTypesProvider); }
 };
 
-TEST_F(ExistingOrdersLoadTest, ChoosingAnOccupiedTableLoadsItsOrderAndTheKitchenGetsWhatThisTerminalNeverSent) {
+// A table order continued from another till: loaded here for the first time, its lines count as sent, so
+// the kitchen gets only what is added here.
+TEST_F(ExistingOrdersLoadTest, ATableOrderLoadedHereForTheFirstTimeSendsTheKitchenOnlyWhatIsAdded) {
   const QString draftId = createDraft(threeItems(), 3);
   const PosTable occupied = table(QStringLiteral("3"));
   ASSERT_EQ(occupied.draftInvoiceId, draftId);
@@ -44,16 +48,40 @@ TEST_F(ExistingOrdersLoadTest, ChoosingAnOccupiedTableLoadsItsOrderAndTheKitchen
   ASSERT_TRUE(order().selectedTable.has_value());
   EXPECT_EQ(order().selectedTable->id, "3");
   EXPECT_EQ(order().draftInvoiceId, draftId);
-  // Loading writes no kitchen memory: only a kitchen printer that took lines does.
-  EXPECT_TRUE(container().read(kitchenSnapshotStorageProvider)->readForDraft(draftId).empty());
 
   const PosCheckoutResult kot = runTask(container().read(posCheckoutProvider)->printCartKot());
-  EXPECT_EQ(kot.kitchenItemsSent, 3);
+  EXPECT_EQ(kot.kitchenItemsSent, 0);
+  EXPECT_EQ(kot.message, QStringLiteral("No new items to send to kitchen."));
+  EXPECT_EQ(kitchen_.jobs().size(), 0);
+
+  // One more of a line added here goes, once.
+  QList<CartLine> lines = cart().lines;
+  lines[0].quantity += 1;
+  container().notifier(cartProvider).replaceLines(lines, int(lines.size()));
+  EXPECT_EQ(runTask(container().read(posCheckoutProvider)->printCartKot()).kitchenItemsSent, 1);
   ORVO_WAIT_EQ(kitchen_.jobs().size(), 1);
-  const PosCheckoutResult again = runTask(container().read(posCheckoutProvider)->printCartKot());
-  EXPECT_EQ(again.kitchenItemsSent, 0);
-  EXPECT_EQ(again.message, QStringLiteral("No new items to send to kitchen."));
-  EXPECT_EQ(kitchen_.jobs().size(), 1);
+  EXPECT_EQ(runTask(container().read(posCheckoutProvider)->printCartKot()).kitchenItemsSent, 0);
+}
+
+// A draft this till saved without a kitchen ticket keeps this till's own memory of it: loaded back here, its
+// lines still reach the kitchen, once.
+TEST_F(ExistingOrdersLoadTest, ADraftSavedHereWithoutATicketStillReachesTheKitchenWhenLoadedBack) {
+  const QList<CartLine> parked{
+      CartLine{.id = QStringLiteral("l1"), .product = Product{.id = QStringLiteral("1"), .name = QStringLiteral("Family Shawarma Platter"), .price = 57.5}},
+      CartLine{.id = QStringLiteral("l2"), .product = Product{.id = QStringLiteral("2"), .name = QStringLiteral("Chicken Meal"), .price = 20}}};
+  container().notifier(posOrderTypesProvider).selectOrderType(QStringLiteral("2"));  // a takeaway
+  container().notifier(cartProvider).replaceLines(parked, 2);
+  container().notifier(cartProvider).setPrintKitchen(false);
+  const PosCheckoutResult saved = runTask(container().read(posCheckoutProvider)->saveDraft());
+  ASSERT_TRUE(saved.success) << saved.toastText().toStdString();
+  EXPECT_EQ(kitchen_.jobs().size(), 0);
+  const QString draftId = QString::number(
+      backend().data().records(QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("invoices")).back().value("id", qint64(0)));
+
+  ASSERT_TRUE(runTask(loader().loadDraftInvoice(draftId)).success);
+  EXPECT_EQ(runTask(container().read(posCheckoutProvider)->printCartKot()).kitchenItemsSent, 2);
+  ORVO_WAIT_EQ(kitchen_.jobs().size(), 1);
+  EXPECT_EQ(runTask(container().read(posCheckoutProvider)->printCartKot()).kitchenItemsSent, 0);
 }
 
 TEST_F(ExistingOrdersLoadTest, ALoadedDraftKeepsItsOwnPricesAndDiscounts) {
@@ -210,6 +238,29 @@ TEST_F(ExistingOrdersLoadTest, RowsWithoutIdsAndPackagingsTheProductLacks) {
   ASSERT_NE(box, lines[1].product.packagings.end());
   EXPECT_EQ(box->unitName, "Box");
   EXPECT_DOUBLE_EQ(box->salePrice, 12);
+}
+
+// A table order continued here is paid at another till; the board refresh keeps the order's draft, so the
+// sale here is refused instead of stored as a second invoice, and the cashier is told what happened and what
+// to do, not the back end's raw words. Saving the order says the same.
+TEST_F(ExistingOrdersLoadTest, ATableOrderPaidAtAnotherTillIsNotSoldAgainHere) {
+  const QString draftId = createDraft(threeItems(), 3);
+  ASSERT_TRUE(runTask(loader().loadTableDraft(table(QStringLiteral("3")))).success);
+  backend::Json* stored = storedInvoice(draftId);
+  ASSERT_NE(stored, nullptr);
+  (*stored)["draft"] = false;  // issued at the other till
+  (*stored).erase("tag_id");
+  runTask(container().notifier(posTableStatusProvider).refreshNow());
+  ASSERT_EQ(order().draftInvoiceId, draftId) << "the order still continues its draft";
+  const size_t invoicesBefore = backend().data().records(QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("invoices")).size();
+
+  const QString told = tr(QStringLiteral("pos.checkout.draft_closed_elsewhere"));
+  EXPECT_EQ(runTask(container().read(posCheckoutProvider)->completeSale(QStringLiteral("cash"))),
+            PosCheckoutResult::failure(told));
+  EXPECT_EQ(runTask(container().read(posCheckoutProvider)->saveDraft()), PosCheckoutResult::failure(told));
+  EXPECT_EQ(backend().data().records(QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("invoices")).size(),
+            invoicesBefore);
+  EXPECT_EQ(cart().lines.size(), 3) << "the order stays for the cashier to void or reload";
 }
 
 }  // namespace

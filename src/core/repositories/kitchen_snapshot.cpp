@@ -79,6 +79,13 @@ KitchenQuantities KitchenSnapshotStorage::readForDraft(const QString& orderKey) 
   return {};
 }
 
+bool KitchenSnapshotStorage::holds(const QString& orderKey) const {
+  for (const auto& [key, quantities] : readAll()) {
+    if (key == orderKey) return true;
+  }
+  return false;
+}
+
 void KitchenSnapshotStorage::writeForDraft(const QString& orderKey, const KitchenQuantities& quantities) {
   auto orders = readAll();
   auto found = std::find_if(orders.begin(), orders.end(), [&](const auto& order) { return order.first == orderKey; });

@@ -49,6 +49,8 @@ public:
   std::vector<std::pair<QString, KitchenQuantities>> readAll() const;
   // The stored quantities of one order; empty when none.
   KitchenQuantities readForDraft(const QString& orderKey) const;
+  // Whether the order has an entry at all (an empty one counts: nothing of it went to the kitchen yet).
+  bool holds(const QString& orderKey) const;
   // Replaces the order's entry. Throws PreferenceWriteError when the store refuses the write.
   void writeForDraft(const QString& orderKey, const KitchenQuantities& quantities);
   // Removes the order's entry (the preference is written even when there was none). Throws

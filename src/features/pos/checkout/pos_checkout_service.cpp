@@ -591,12 +591,14 @@ void PosCheckoutService::forgetDraftWaiter(const QString& draftId) {
 // A cart that becomes a draft takes its kitchen memory along: what a ticket from the cart already sent
 // is not sent again under the draft's key.
 void PosCheckoutService::carryKitchenMemory(const QString& cartKey, const QString& draftId) {
-  if (cartKey.isEmpty() || draftId.isEmpty() || cartKey == draftId) return;
+  if (draftId.isEmpty() || cartKey == draftId) return;
   try {
     const std::shared_ptr<KitchenSnapshotStorage> storage = ref_.read(kitchenSnapshotStorageProvider);
-    const KitchenQuantities sent = storage->readForDraft(cartKey);
-    if (sent.empty() || !storage->readForDraft(draftId).empty()) return;
-    storage->writeForDraft(draftId, sent);
+    // The till that saves a draft keeps its own kitchen memory of it, an empty one when nothing went to the
+    // kitchen yet: loaded back here, what was never sent still goes (a first load elsewhere takes the
+    // loaded lines as sent).
+    if (storage->holds(draftId)) return;
+    storage->writeForDraft(draftId, storage->readForDraft(cartKey));
   } catch (const std::exception& e) {
     logLine(QStringLiteral("[checkout] kitchen memory: ") + QString::fromUtf8(e.what()));
   }
@@ -620,6 +622,7 @@ QCoro::Task<PosCheckoutResult> PosCheckoutService::upsertDraftFromCart(bool empt
   const std::optional<QString> draftId = orderTypes.hasActiveDraft() ? orderTypes.draftInvoiceId : std::nullopt;
   const QString cartKey = cart.kitchenKey;
 
+  std::exception_ptr failure;
   try {
     auto settingsTask = ensureBranchSettingsLoaded();
     const BranchPosSettings settings = co_await std::move(settingsTask);
@@ -652,8 +655,39 @@ QCoro::Task<PosCheckoutResult> PosCheckoutService::upsertDraftFromCart(bool empt
     }
     co_return PosCheckoutResult::ok(draftId ? QStringLiteral("Draft updated.") : QStringLiteral("Draft saved."));
   } catch (...) {
-    co_return PosCheckoutResult::failure(failureText(std::current_exception()));
+    failure = std::current_exception();
   }
+  if (draftId) {
+    auto checking = draftClosedElsewhereText(ref_.read(invoicesApiProvider), *draftId, failure);
+    if (std::optional<QString> closed = co_await std::move(checking)) co_return PosCheckoutResult::failure(*closed);
+  }
+  co_return PosCheckoutResult::failure(failureText(failure));
+}
+
+QCoro::Task<std::optional<QString>> PosCheckoutService::draftClosedElsewhereText(std::shared_ptr<InvoicesApi> invoices,
+                                                                                 QString draftId,
+                                                                                 std::exception_ptr failure) {
+  // Only a refusal in the back end's own words; a lost answer or a server error says nothing of the draft.
+  try {
+    std::rethrow_exception(failure);
+  } catch (const ApiException& api) {
+    const std::optional<int> status = api.httpStatus();
+    if (!status || *status < 400 || *status >= 500 || !api.answerInOwnWords()) co_return std::nullopt;
+  } catch (...) {
+    co_return std::nullopt;
+  }
+  bool closed = false;
+  try {
+    auto reading = invoices->getInvoice(draftId);
+    const InvoiceRecord draft = co_await std::move(reading);
+    closed = !isInvoiceDraft(draft.raw);
+  } catch (const ApiException& api) {
+    closed = api.httpStatus() == 404;
+  } catch (...) {
+  }
+  if (!closed) co_return std::nullopt;
+  logLine(QStringLiteral("[checkout] draft closed elsewhere: ") + draftId);
+  co_return tr(QStringLiteral("pos.checkout.draft_closed_elsewhere"));
 }
 
 QCoro::Task<PosCheckoutResult> PosCheckoutService::saveDraft() {
@@ -1029,6 +1063,7 @@ QCoro::Task<PosCheckoutResult> PosCheckoutService::completeSale(QString paymentM
   const BranchPosSettings settings = co_await std::move(settingsTask);
   // 6. The payment and the drawer.
   SalePayment payment = salePayment(paymentMethod, options, cart.openCashDrawer);
+  std::exception_ptr failure;
 
   try {
     // 7. The order as it will be sent: the draft's update, else the new invoice, with the payment and the
@@ -1120,13 +1155,19 @@ QCoro::Task<PosCheckoutResult> PosCheckoutService::completeSale(QString paymentM
     // 10.–21.
     co_return finishSale(sale, payment, std::move(sent), customerSent);
   } catch (...) {
-    // 22. A sale whose record lives in memory only is lost to a restart: the cashier hears it.
-    QString text = failureText(std::current_exception());
-    if (recordNotSaved_ && saleInFlight().has_value()) {
-      text += QLatin1Char('\n') + tr(QStringLiteral("pos.checkout.in_flight.record_not_saved"));
-    }
-    co_return PosCheckoutResult::failure(text);
+    failure = std::current_exception();
   }
+  // 22. A continued draft refused because another till paid or closed it meanwhile says so.
+  if (sale.continuesDraft()) {
+    auto checking = draftClosedElsewhereText(sale.invoices, *sale.draftId, failure);
+    if (std::optional<QString> closed = co_await std::move(checking)) co_return PosCheckoutResult::failure(*closed);
+  }
+  // A sale whose record lives in memory only is lost to a restart: the cashier hears it.
+  QString text = failureText(failure);
+  if (recordNotSaved_ && saleInFlight().has_value()) {
+    text += QLatin1Char('\n') + tr(QStringLiteral("pos.checkout.in_flight.record_not_saved"));
+  }
+  co_return PosCheckoutResult::failure(text);
 }
 
 void PosCheckoutService::clearCustomerAfterSale() {

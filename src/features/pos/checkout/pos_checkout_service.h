@@ -295,6 +295,10 @@ private:
   void rememberDraftWaiter(const QString& draftId);
   void forgetDraftWaiter(const QString& draftId);
   void carryKitchenMemory(const QString& cartKey, const QString& draftId);
+  // The draft the order continues was refused in the back end's words and is no longer a draft (paid or
+  // closed at another till, or deleted): the text that says so and what to do; none otherwise.
+  QCoro::Task<std::optional<QString>> draftClosedElsewhereText(std::shared_ptr<InvoicesApi> invoices, QString draftId,
+                                                               std::exception_ptr failure);
   QCoro::Task<PosCheckoutResult> upsertDraftFromCart(bool emptyAfter, bool printKitchen);
 
   // The steps of completeSale: the sale captured before its requests; the payment as the cashier chose it,

@@ -125,6 +125,7 @@ QCoro::Task<PosCheckoutResult> PosOrderLoader::loadTableDraft(PosTable table) {
     auto waiter = applyWaiterFromInvoiceAsync(record, table.currentInvoice);
     co_await std::move(waiter);
     rememberDraftWaiter(draftId);
+    seedKitchenMemory(draftId, lines);
     co_return PosCheckoutResult::ok(loadedMessage(int(lines.size())));
   } catch (const std::exception& e) {
     failure = failureText(e);
@@ -183,6 +184,7 @@ QCoro::Task<PosCheckoutResult> PosOrderLoader::loadDraftInvoice(QString draftId)
       auto waiter = applyWaiterFromInvoiceAsync(record, std::nullopt);
       co_await std::move(waiter);
       rememberDraftWaiter(draftId);
+      seedKitchenMemory(draftId, lines);
       co_return PosCheckoutResult::ok(loadedMessage(int(lines.size())));
     }
   } catch (const std::exception& e) {
@@ -428,6 +430,17 @@ QCoro::Task<> PosOrderLoader::applyWaiterFromInvoiceAsync(Json invoice, std::opt
       ref.notifier(selectedPosWaiterProvider).setState(waiter);
       break;
     }
+  }
+}
+
+void PosOrderLoader::seedKitchenMemory(const QString& draftId, const QList<CartLine>& lines) {
+  try {
+    const std::shared_ptr<KitchenSnapshotStorage> storage = ref_.read(kitchenSnapshotStorageProvider);
+    // A till that saved or loaded the draft before keeps its own memory of what its kitchen had.
+    if (storage->holds(draftId)) return;
+    storage->writeForDraft(draftId, buildKitchenQtyBySignature(lines));
+  } catch (const std::exception& e) {
+    qCInfo(lcDraftLoad) << "drafts.kitchen_memory_not_written" << draftId << e.what();
   }
 }
 
