@@ -1312,6 +1312,98 @@ TEST_F(CheckoutSaleInFlightTest, AStoredSaleNamedAtAPressPrintsWhatItOwedOnce) {
   EXPECT_EQ(receiptsOf(stored), 1u);
 }
 
+// Another cashier's sale lost its answer; this cashier signs in and is shown it. The till cannot settle it
+// by its key (keys are their user's), so it is looked up among that user's invoices since it was sent:
+// found once, it is shown as stored with its receipt offered, nothing is put back and it is never sold
+// again; with a twin stored meanwhile, both are named and the order put back asks once more at its first
+// pay press. A dropped one leaves its own user a notice.
+TEST_F(CheckoutSaleInFlightTest, AnotherUsersWaitingSaleIsLookedUpNeverSoldAgain) {
+  struct Case {
+    const char* name;
+    bool twin;  // an identical sale of that user stored meanwhile
+  };
+  for (const Case& c : {Case{"found once", false}, Case{"a twin stored meanwhile", true}}) {
+    SCOPED_TRACE(c.name);
+    sellOneTea();
+    ringUpOneTea();
+    loseNextAnswer("create", LostInvoiceAnswer::drop);
+    ASSERT_FALSE(runTask(checkout().completeSale(QStringLiteral("cash"))).success);
+    container().notifier(cartProvider).voidOrder();
+    // The sale was Dana's (user 99), on this till.
+    invoices().back()["user_id"] = 99;
+    const QString stored = newestInvoiceId();
+    const QString twin = c.twin ? storeTwinOfNewest() : QString();
+    changeRecord([&](SaleInFlight& record) {
+      container().read(saleInFlightStoreProvider)->clear(record);
+      record.userId = QStringLiteral("99");
+      record.userName = QStringLiteral("Dana");
+    });
+    const int issuedBefore = issuedInvoices();
+
+    const auto view = startAgainAndOffer(true);
+    kitchenA_.clearJobs();
+    ASSERT_EQ(dialogs_->asked.size(), 1);
+    if (!c.twin) {
+      EXPECT_EQ(dialogs_->asked[0].title, tr(QStringLiteral("pos.checkout.in_flight.completed_title")));
+      EXPECT_TRUE(dialogs_->asked[0].message.contains(QStringLiteral("#") + stored));
+      EXPECT_TRUE(dialogs_->asked[0].message.contains(QStringLiteral("SAR 11.50"))) << dialogs_->asked[0].message.toStdString();
+      EXPECT_TRUE(container().read(cartProvider).lines.isEmpty()) << "nothing put back";
+      EXPECT_TRUE(checkout().waitingSales().isEmpty());
+      waitForBackgroundWork();
+      ORVO_WAIT_EQ(receiptsOf(stored), 1u);
+    } else {
+      const QString both = invoiceNumbersText({stored, twin});
+      EXPECT_EQ(dialogs_->asked[0].title, tr(QStringLiteral("pos.checkout.in_flight.waiting_title")));
+      EXPECT_TRUE(dialogs_->asked[0].message.contains(both)) << dialogs_->asked[0].message.toStdString();
+      ASSERT_EQ(container().read(cartProvider).lines.size(), 1) << "its order back in a tab";
+      EXPECT_EQ(runTask(checkout().completeSale(QStringLiteral("cash"))),
+                PosCheckoutResult::failure(
+                    tr(QStringLiteral("pos.checkout.in_flight.unclear"), {{QStringLiteral("invoices"), both}})));
+    }
+    EXPECT_TRUE(creates().empty()) << "never sent again unasked";
+    EXPECT_EQ(issuedInvoices(), issuedBefore);
+    container().notifier(cartProvider).voidOrder();
+    waitForBackgroundWork();
+  }
+}
+
+TEST_F(CheckoutSaleInFlightTest, AWaitingSaleDroppedByAnotherCashierIsToldToItsOwnUser) {
+  ringUpOneTea();
+  backend().failNext("POST", CheckoutFixture::branchResourcePath(QStringLiteral("invoices")), 500,
+                     backend::Json{{"message", "Server Error"}});
+  ASSERT_FALSE(runTask(checkout().completeSale(QStringLiteral("cash"))).success);
+  container().notifier(cartProvider).voidOrder();
+  SaleInFlight dana;
+  changeRecord([&](SaleInFlight& record) {
+    container().read(saleInFlightStoreProvider)->clear(record);
+    record.userId = QStringLiteral("99");
+    record.userName = QStringLiteral("Dana");
+    dana = record;
+  });
+  restartProgram();
+  dialogs_->answers = {false, true};  // not put back; dropped
+  runTask(offerWaitingSales(std::make_shared<RecordingView>(), &container()));
+  EXPECT_TRUE(checkout().waitingSales().isEmpty());
+  const QList<DroppedSaleNotice> notices =
+      container().read(saleInFlightStoreProvider)->takeDropped(saleScope(), QStringLiteral("99"));
+  ASSERT_EQ(notices.size(), 1);
+  EXPECT_NEAR(notices[0].total, 11.5, 0.001);
+  EXPECT_EQ(notices[0].droppedBy, QStringLiteral("Demo Cashier"));
+  EXPECT_EQ(notices[0].startedAt.toSecsSinceEpoch(), dana.startedAt.toSecsSinceEpoch());
+
+  // The signed-in user's own notice is shown once at the start of the selling screen.
+  container().read(saleInFlightStoreProvider)
+      ->noteDropped(SaleInFlight{.environment = saleScope().environment, .companyId = QStringLiteral("1"),
+                                 .branchId = QStringLiteral("1"), .userId = QStringLiteral("1"),
+                                 .startedAt = dana.startedAt},
+                    11.5, QStringLiteral("Dana"), dana.startedAt);
+  const auto view = startAgainAndOffer(true);
+  ASSERT_EQ(view->shown.size(), 1);
+  EXPECT_TRUE(view->shown[0].first.contains(QStringLiteral("Dana")));
+  EXPECT_TRUE(view->shown[0].first.contains(QStringLiteral("11.50")));
+  EXPECT_TRUE(startAgainAndOffer(true)->shown.isEmpty());
+}
+
 // The device cannot save the sale's record (its preference lock's place is taken, as by a full or read-only
 // disk): the sale still goes under a key the run keeps, the cashier hears the record was not saved, and the
 // next press after the lost answer goes under the same key: one invoice.

@@ -206,6 +206,50 @@ void SaleInFlightStore::clear(const SaleInFlight& sale) {
   if (preferences_->getString(key)) removeKey(*preferences_, key);
 }
 
+namespace {
+
+QString droppedKey(const SaleScope& scope, const QString& userId) {
+  return QString::fromLatin1(SaleInFlightStore::kDroppedPreferencePrefix) + scope.text() + QLatin1Char('|') +
+         userId.trimmed();
+}
+
+Json storedList(const PreferenceStore& preferences, const QString& key) {
+  const std::optional<QString> text = preferences.getString(key);
+  if (!text || text->isEmpty()) return Json::array();
+  Json decoded = readJson(text->toStdString());
+  return decoded.is_array() ? decoded : Json::array();
+}
+
+}  // namespace
+
+void SaleInFlightStore::noteDropped(const SaleInFlight& sale, double total, const QString& droppedBy,
+                                    const QDateTime& at) {
+  if (sale.userId.trimmed().isEmpty()) return;
+  const QString key = droppedKey(sale.scope(), sale.userId);
+  Json notices = storedList(*preferences_, key);
+  notices.push_back(Json{{"started_at", sale.startedAt.toUTC().toString(Qt::ISODate).toStdString()},
+                         {"total", total},
+                         {"dropped_by", droppedBy.toStdString()},
+                         {"dropped_at", at.toUTC().toString(Qt::ISODate).toStdString()}});
+  storeText(*preferences_, key, QString::fromStdString(notices.dump()));
+}
+
+QList<DroppedSaleNotice> SaleInFlightStore::takeDropped(const SaleScope& scope, const QString& userId) {
+  const QString key = droppedKey(scope, userId);
+  QList<DroppedSaleNotice> notices;
+  for (const Json& entry : storedList(*preferences_, key)) {
+    if (!entry.is_object()) continue;
+    DroppedSaleNotice notice;
+    notice.startedAt = QDateTime::fromString(readText(entry, "started_at"), Qt::ISODate);
+    notice.total = numberOf(entry, "total").value_or(0);
+    notice.droppedBy = readText(entry, "dropped_by");
+    notice.droppedAt = QDateTime::fromString(readText(entry, "dropped_at"), Qt::ISODate);
+    notices.append(notice);
+  }
+  if (preferences_->getString(key)) removeKey(*preferences_, key);
+  return notices;
+}
+
 bool SaleInFlightStore::keysHeard(const SaleScope& scope) const {
   return preferences_->getBool(keysHeardKey(scope)).value_or(false);
 }

@@ -97,12 +97,24 @@ struct SaleInFlight {
   bool operator==(const SaleInFlight&) const = default;
 };
 
+// A user's sale whose answer never came, dropped by another cashier on this till: its own user is told at
+// their next sign-in.
+struct DroppedSaleNotice {
+  QDateTime startedAt;  // when the sale was sent (UTC)
+  double total = 0;
+  QString droppedBy;    // the cashier who dropped it, as the till showed them
+  QDateTime droppedAt;  // UTC
+
+  bool operator==(const DroppedSaleNotice&) const = default;
+};
+
 class SaleInFlightStore {
 public:
   static constexpr auto kPreferencePrefix = "pos_sale_in_flight_v2|";
   static constexpr auto kKeysHeardPreferencePrefix = "pos_sale_keys_heard_v2|";
   static constexpr auto kNewestInvoicePreferencePrefix = "pos_sale_newest_invoice_v2|";
   static constexpr auto kOlderPreferenceKey = "pos_sale_in_flight_v1";
+  static constexpr auto kDroppedPreferencePrefix = "pos_sale_dropped_v1|";
 
   explicit SaleInFlightStore(std::shared_ptr<PreferenceStore> preferences);
 
@@ -115,6 +127,12 @@ public:
   void write(const SaleInFlight& sale);
   // Removes the sale's entry (of the older form too); writes only when there was one.
   void clear(const SaleInFlight& sale);
+
+  // Keeps a notice for the sale's own user (one preference a scope and user, a JSON list). Throws
+  // PreferenceWriteError when the store refuses it.
+  void noteDropped(const SaleInFlight& sale, double total, const QString& droppedBy, const QDateTime& at);
+  // The user's notices, oldest first, removed as they are read.
+  QList<DroppedSaleNotice> takeDropped(const SaleScope& scope, const QString& userId);
 
   // What the scope's back end showed of keys on its last keyed answer; false when it never answered one.
   bool keysHeard(const SaleScope& scope) const;

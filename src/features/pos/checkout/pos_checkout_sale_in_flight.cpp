@@ -19,6 +19,7 @@
 #include "core/utils/invoice_wall_clock.h"
 #include "core/utils/json_numbers.h"
 #include "core/utils/json_readers.h"
+#include "core/utils/json_text_form.h"
 #include "features/auth/providers/auth_provider.h"
 #include "features/pos/checkout/pos_checkout_service.h"
 #include "features/pos/checkout/pos_sale_in_flight.h"
@@ -470,21 +471,97 @@ QCoro::Task<SaleInFlightRecovery> PosCheckoutService::restoreUnclearSale(QString
   co_return co_await std::move(restoring);
 }
 
-QCoro::Task<SaleInFlightRecovery> PosCheckoutService::settleWaitingSale(SaleInFlight sale, bool putBack) {
+bool PosCheckoutService::keySettlesWaitingSale(const SaleInFlight& sale) {
+  const std::optional<SaleTill> till = saleTillOf(ref_.read(posCatalogSessionKeyProvider));
+  // Another user's key is theirs (a key is its user's at the back end), and one of the older form names no
+  // back end: only the user's own, where keys are kept, can be settled by sending under it.
+  return till && !sale.environment.isEmpty() && sale.userId == till->userId.trimmed() &&
+         sale.scope().text() == till->scope.text() && !sale.idempotencyKey.trimmed().isEmpty() &&
+         ref_.read(saleInFlightStoreProvider)->keysHeard(sale.scope());
+}
+
+QCoro::Task<WaitingSaleCheck> PosCheckoutService::checkWaitingSale(SaleInFlight sale) {
+  WaitingSaleCheck check;
+  if (keySettlesWaitingSale(sale)) {
+    check.keySettles = true;
+    co_return check;
+  }
+  try {
+    // Among the branch's invoices made by its user since it was sent.
+    auto asking = lookUpSaleInFlight(ref_.read(invoicesApiProvider), sale);
+    const SaleInFlightLookup lookup = co_await std::move(asking);
+    check.looked = true;
+    if (lookup.fate == SaleInFlightFate::completed && lookup.invoice) {
+      check.stored = lookup.invoice;
+    } else {
+      check.candidates = lookup.candidates;
+      check.notStored = lookup.fate == SaleInFlightFate::notCompleted;
+    }
+  } catch (...) {
+    inFlightLog(QStringLiteral("[checkout] waiting sale could not be looked up: ") +
+                saleFailureLogText(std::current_exception()));
+  }
+  co_return check;
+}
+
+SaleInFlightRecovery PosCheckoutService::closeWaitingSale(const SaleInFlight& sale, const InvoiceRecord& invoice) {
+  SaleInFlightRecovery recovered;
+  recovered.outcome = SaleInFlightRecovery::Outcome::completed;
+  recovered.invoiceId = invoice.id;
+  recovered.invoice = invoice;
+  inFlightLog(QStringLiteral("[checkout] waiting sale found stored: ") + invoice.id);
+  closeEarlierSale(sale, invoice, false);
+  return recovered;
+}
+
+QList<DroppedSaleNotice> PosCheckoutService::takeDroppedSaleNotices() {
+  const std::optional<SaleTill> till = saleTillOf(ref_.read(posCatalogSessionKeyProvider));
+  if (!till) return {};
+  try {
+    return ref_.read(saleInFlightStoreProvider)->takeDropped(till->scope, till->userId);
+  } catch (const std::exception& e) {
+    inFlightLog(QStringLiteral("[checkout] dropped sale notices not taken: ") + QString::fromUtf8(e.what()));
+    return {};
+  }
+}
+
+QCoro::Task<SaleInFlightRecovery> PosCheckoutService::settleWaitingSale(SaleInFlight sale, bool putBack,
+                                                                         WaitingSaleCheck check) {
   SaleInFlightRecovery recovered;
   if (*busy_) co_return recovered;
   RecoveryBusyGuard guard(busy_);
-  const std::optional<SaleTill> till = saleTillOf(ref_.read(posCatalogSessionKeyProvider));
   if (!putBack) {
-    inFlightLog(QStringLiteral("[checkout] waiting sale dropped by the cashier"));
+    QStringList lines;
+    for (const Json& item : sale.items()) {
+      if (item.is_object()) lines << jsonTextForm(item.value("quantity", Json(0))) + QLatin1Char('x') + readTrimmedText(item, "id");
+    }
+    // Who sold it, when, what and under which key: enough to find it later.
+    inFlightLog(QStringLiteral("[checkout] waiting sale dropped by the cashier: user ") + sale.userId +
+                QStringLiteral(" at ") + sale.startedAt.toString(Qt::ISODate) + QStringLiteral(" lines ") +
+                lines.join(QLatin1Char(',')) + QStringLiteral(" total ") +
+                QString::number(invoiceBodyLinesTotal(sale.items()), 'f', 2) + QStringLiteral(" key ") +
+                sale.idempotencyKey);
+    const std::optional<SaleTill> till = saleTillOf(ref_.read(posCatalogSessionKeyProvider));
+    if (sale.userId != (till ? till->userId.trimmed() : QString())) {
+      QString droppedBy;
+      if (const std::optional<AuthState> auth = ref_.read(authProvider).valueOrNull().value_or(std::nullopt)) {
+        droppedBy = auth->user.name.trimmed();
+      }
+      try {
+        ref_.read(saleInFlightStoreProvider)
+            ->noteDropped(sale, invoiceBodyLinesTotal(sale.items()), droppedBy, systemClock().now().toUTC());
+      } catch (const std::exception& e) {
+        inFlightLog(QStringLiteral("[checkout] dropped sale notice not kept: ") + QString::fromUtf8(e.what()));
+      }
+    }
     forgetSaleInFlight(sale);
     co_return recovered;
   }
-  // Another user's key is theirs: sent by this user it would be another key.
-  const bool ownKey = till && !sale.environment.isEmpty() && sale.userId == till->userId.trimmed() &&
-                      sale.scope().text() == till->scope.text();
-  if (!ownKey) sale.idempotencyKey.clear();
-  auto restoring = orderOfSaleInFlight(sale, false);
+  if (!check.keySettles) sale.idempotencyKey.clear();
+  // Unless its key settles it or the back end showed it was not stored, the order's first pay press asks
+  // the cashier once more, naming what may be it.
+  const bool doubt = !check.keySettles && !check.notStored;
+  auto restoring = orderOfSaleInFlight(sale, false, doubt ? std::optional<QStringList>(check.candidates) : std::nullopt);
   const PosOrderTabSnapshot order = co_await std::move(restoring);
   recovered.outcome = SaleInFlightRecovery::Outcome::notCompleted;
   recovered.orderRestored = ref_.notifier(posOrderTabsProvider).openOrder(order);

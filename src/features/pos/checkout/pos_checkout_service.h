@@ -140,6 +140,15 @@ struct SaleInFlightRecovery {
   bool noneFound = false;            // unclear: every invoice since was seen and none is the sale
 };
 
+// What the back end shows of a sale waiting for a cashier's decision.
+struct WaitingSaleCheck {
+  bool keySettles = false;              // the user's own, under a key the back end keeps: its press settles it
+  bool looked = false;                  // the back end was asked
+  std::optional<InvoiceRecord> stored;  // it went through as this invoice
+  QStringList candidates;               // otherwise: the invoices that may be it
+  bool notStored = false;               // a draft sale whose draft is still a draft
+};
+
 class PosCheckoutService : public std::enable_shared_from_this<PosCheckoutService> {
 public:
   // A ref of a provider that lives as long as the container (posCheckoutProvider's own).
@@ -250,7 +259,16 @@ public:
   // The cashier's choice about a waiting sale: its order back in an order tab (under its key when it is
   // the user's own: sold again it is stored once at most), or dropped. Its record goes either way (it stays
   // when every order tab is in use).
-  QCoro::Task<SaleInFlightRecovery> settleWaitingSale(SaleInFlight sale, bool putBack);
+  QCoro::Task<SaleInFlightRecovery> settleWaitingSale(SaleInFlight sale, bool putBack, WaitingSaleCheck check = {});
+  // What the back end shows of a waiting sale before the cashier is asked: a sale its key cannot settle
+  // (another user's, one of the older form, or where keys are not kept) is looked for among the branch's
+  // invoices made by its user since it was sent.
+  QCoro::Task<WaitingSaleCheck> checkWaitingSale(SaleInFlight sale);
+  // A waiting sale found stored: it is settled (the kitchen and the drawer get what it owed; its receipt
+  // is offered with printRecoveredSale) and nothing is put back.
+  SaleInFlightRecovery closeWaitingSale(const SaleInFlight& sale, const InvoiceRecord& invoice);
+  // The signed-in user's sales another cashier dropped on this till since, taken once.
+  QList<DroppedSaleNotice> takeDroppedSaleNotices();
   // Prints a recovered sale's receipt and, when offered, its kitchen ticket: "pos.checkout.in_flight.printed",
   // else the failure texts.
   QCoro::Task<PosCheckoutResult> printRecoveredSale(SaleInFlightRecovery recovered);
@@ -335,6 +353,7 @@ private:
   void noteNewestInvoice(const QString& invoiceId);
   // The one kept for the scope, else the first of the invoice list; none when neither is known.
   std::optional<QString> newestKnownInvoice(const SaleScope& scope);
+  bool keySettlesWaitingSale(const SaleInFlight& sale);
   // With none known yet, reads the branch's newest invoice (within 3 seconds; a failure is only logged).
   QCoro::Task<> learnNewestInvoice();
   void forgetSaleInFlight(const SaleInFlight& sale);

@@ -1,6 +1,7 @@
 #include "features/pos/checkout/pos_sale_in_flight_offer.h"
 
 #include "core/settings/models/pos_screen_layout.h"
+#include "core/utils/invoice_readers.h"
 #include "core/utils/json_numbers.h"
 #include "core/utils/json_readers.h"
 #include "core/settings/providers/app_settings_notifier.h"
@@ -24,9 +25,15 @@ PosConfirmRequest waitingRequest(ProviderContainer* container, QString title, QS
   return request;
 }
 
+QString saleUserText(const SaleInFlight& sale) {
+  return sale.userName.trimmed().isEmpty() ? QLatin1Char('#') + sale.userId : sale.userName.trimmed();
+}
+
+QString saleTimeText(const QDateTime& at) { return at.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")); }
+
 }  // namespace
 
-QString waitingSaleText(const SaleInFlight& sale) {
+QString waitingSaleText(const SaleInFlight& sale, const QStringList& mayBeStoredAs) {
   QStringList lines;
   for (const Json& item : sale.items()) {
     if (!item.is_object()) continue;
@@ -35,10 +42,13 @@ QString waitingSaleText(const SaleInFlight& sale) {
     lines << QString::number(quantity, 'g', 6) + QStringLiteral(" × ") +
                  (name.isEmpty() ? QLatin1Char('#') + readTrimmedText(item, "id") : name);
   }
-  const QString who = sale.userName.trimmed().isEmpty() ? QLatin1Char('#') + sale.userId : sale.userName.trimmed();
+  if (!mayBeStoredAs.isEmpty()) {
+    lines << tr(QStringLiteral("pos.checkout.in_flight.waiting_candidates"),
+                {{QStringLiteral("invoices"), invoiceNumbersText(mayBeStoredAs)}});
+  }
   return tr(QStringLiteral("pos.checkout.in_flight.waiting_message"),
-            {{QStringLiteral("user"), who},
-             {QStringLiteral("time"), sale.startedAt.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"))},
+            {{QStringLiteral("user"), saleUserText(sale)},
+             {QStringLiteral("time"), saleTimeText(sale.startedAt)},
              {QStringLiteral("lines"), lines.join(QLatin1Char('\n'))},
              {QStringLiteral("total"), QString::number(invoiceBodyLinesTotal(sale.items()), 'f', 2)}});
 }
@@ -47,8 +57,34 @@ QCoro::Task<bool> offerWaitingSales(std::shared_ptr<PosViewContext> view, Provid
   const std::shared_ptr<PosCheckoutService> checkout = container->read(posCheckoutProvider);
   const std::shared_ptr<PosCheckoutDialogs> dialogs = container->read(posCheckoutDialogsProvider);
   for (const SaleInFlight& sale : checkout->waitingSales()) {
+    auto checking = checkout->checkWaitingSale(sale);
+    const WaitingSaleCheck check = co_await std::move(checking);
+    if (!view->isMounted()) co_return false;
+    if (check.stored) {
+      // Found: settled as stored, nothing put back; its receipt is offered.
+      const SaleInFlightRecovery recovered = checkout->closeWaitingSale(sale, *check.stored);
+      auto askingPrint = dialogs->confirm(
+          view, waitingRequest(container, tr(QStringLiteral("pos.checkout.in_flight.completed_title")),
+                               tr(QStringLiteral("pos.checkout.in_flight.waiting_stored"),
+                                  {{QStringLiteral("user"), saleUserText(sale)},
+                                   {QStringLiteral("time"), saleTimeText(sale.startedAt)},
+                                   {QStringLiteral("invoice"), check.stored->id},
+                                   {QStringLiteral("total"),
+                                    QString::number(resolveInvoiceTotalInclVat(check.stored->raw), 'f', 2)}}),
+                               tr(QStringLiteral("pos.checkout.in_flight.print_receipt")), kPosConfirmGreen));
+      const bool print = co_await std::move(askingPrint);
+      if (!view->isMounted()) co_return false;
+      if (!print) continue;
+      auto printing = checkout->printRecoveredSale(recovered);
+      const PosCheckoutResult printed = co_await std::move(printing);
+      if (!view->isMounted()) co_return false;
+      view->showNotification(printed.message.value_or(QString()),
+                             printed.success ? PosNotificationKind::success : PosNotificationKind::error);
+      continue;
+    }
     auto askingPutBack = dialogs->confirm(
-        view, waitingRequest(container, tr(QStringLiteral("pos.checkout.in_flight.waiting_title")), waitingSaleText(sale),
+        view, waitingRequest(container, tr(QStringLiteral("pos.checkout.in_flight.waiting_title")),
+                             waitingSaleText(sale, check.candidates),
                              tr(QStringLiteral("pos.checkout.in_flight.unclear_restore")), kPosConfirmGreen));
     bool putBack = co_await std::move(askingPutBack);
     if (!view->isMounted()) co_return false;
@@ -61,7 +97,7 @@ QCoro::Task<bool> offerWaitingSales(std::shared_ptr<PosViewContext> view, Provid
       if (!view->isMounted()) co_return false;
       if (!drop) continue;
     }
-    auto settling = checkout->settleWaitingSale(sale, putBack);
+    auto settling = checkout->settleWaitingSale(sale, putBack, check);
     const SaleInFlightRecovery settled = co_await std::move(settling);
     if (!view->isMounted()) co_return false;
     if (putBack && settled.outcome == SaleInFlightRecovery::Outcome::notCompleted) {
@@ -74,6 +110,14 @@ QCoro::Task<bool> offerWaitingSales(std::shared_ptr<PosViewContext> view, Provid
 }
 
 QCoro::Task<> offerSaleInFlightOutcome(std::shared_ptr<PosViewContext> view, ProviderContainer* container) {
+  // A sale of this user's another cashier dropped here since their last sign-in.
+  for (const DroppedSaleNotice& notice : container->read(posCheckoutProvider)->takeDroppedSaleNotices()) {
+    view->showNotification(tr(QStringLiteral("pos.checkout.in_flight.dropped_notice"),
+                              {{QStringLiteral("time"), saleTimeText(notice.startedAt)},
+                               {QStringLiteral("total"), QString::number(notice.total, 'f', 2)},
+                               {QStringLiteral("user"), notice.droppedBy}}),
+                           PosNotificationKind::warning);
+  }
   auto own = offerOwnSaleInFlight(view, container);
   co_await std::move(own);
   if (!view->isMounted()) co_return;
