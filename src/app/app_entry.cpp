@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFontDatabase>
 #include <QLocale>
+#include <QLockFile>
 
 #include <SQLiteCpp/Database.h>
 
@@ -62,6 +63,11 @@ AppEntry::AppEntry(const QString& programFolder, const QStringList& /*arguments*
   TranslationLoader& loader = TranslationLoader::instance();
   loader.load(QDir(programFolder_).filePath(QStringLiteral("assets")));
   loader.setLanguage(startingLanguage(preferences_->getString(QStringLiteral("locale")), QLocale::system().name()));
+
+  // A lock whose owner died is taken at once; one a running copy holds never goes stale.
+  instanceLock_ = std::make_unique<QLockFile>(QDir(dataFolder).filePath(QStringLiteral("instance.lock")));
+  instanceLock_->setStaleLockTime(0);
+  if (!instanceLock_->tryLock(0)) throw AlreadyRunning(tr(QStringLiteral("app.already_running")));
 
   checkSqliteLoads();
 

@@ -5,9 +5,11 @@
 
 #include <memory>
 #include <optional>
+#include <stdexcept>
 
 #include "app/orvo_app_export.h"
 
+class QLockFile;
 class QWidget;
 
 namespace orvo {
@@ -19,6 +21,13 @@ class TouchKeyboardChannel;
 
 namespace orvo::app {
 
+// Another copy of the program runs on this user's data folder: this one does not start, so that two copies
+// never keep or send one till's sales at once. Its text says so to the cashier.
+class ORVO_APP_EXPORT AlreadyRunning : public std::runtime_error {
+public:
+  explicit AlreadyRunning(const QString& text) : std::runtime_error(text.toStdString()) {}
+};
+
 // The application's entry: everything the program sets up once before its first window exists, in
 // this order: fonts and deployment values, the translations and the starting language, a check that
 // SQLite loads, the preference and secret stores, the external keyboard and the touch keyboard channel,
@@ -28,7 +37,8 @@ class ORVO_APP_EXPORT AppEntry {
 public:
   // `arguments` are the program's arguments after its name; the application reads none of them.
   // `touchKeyboard` is the runner's channel to the system's touch keyboard; without one, the recording
-  // stand-in serves. Throws when SQLite cannot be loaded: the program does not reach its first screen.
+  // stand-in serves. Throws when SQLite cannot be loaded, and AlreadyRunning when another copy holds the
+  // data folder: the program does not reach its first screen.
   AppEntry(const QString& programFolder, const QStringList& arguments,
            std::shared_ptr<TouchKeyboardChannel> touchKeyboard = nullptr);
   ~AppEntry();
@@ -47,6 +57,8 @@ public:
 
 private:
   QString programFolder_;
+  // Held for the run: one copy of the program a data folder.
+  std::unique_ptr<QLockFile> instanceLock_;
   std::shared_ptr<PreferenceStore> preferences_;
   std::shared_ptr<SecretStore> secrets_;
   std::unique_ptr<ProviderContainer> container_;

@@ -1,6 +1,8 @@
 #include "runner/runner_start.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QMessageBox>
 #include <QTimer>
 
 #include <exception>
@@ -31,6 +33,19 @@ QStringList toStrings(const std::vector<std::string>& arguments) {
   QStringList result;
   for (const std::string& argument : arguments) result << QString::fromStdString(argument);
   return result;
+}
+
+int quitAfterMs() {
+  bool ok = false;
+  const int ms = qEnvironmentVariableIntValue("ORVO_QUIT_AFTER_MS", &ok);
+  return ok && ms > 0 ? ms : 0;
+}
+
+// Tells the cashier why nothing opened; a run without a screen only writes it.
+void showAlreadyRunning(const QString& text) {
+  if (QGuiApplication::platformName() == QLatin1String("offscreen") || QGuiApplication::platformName().isEmpty()) return;
+  if (const int ms = quitAfterMs()) QTimer::singleShot(ms, qApp, &QCoreApplication::quit);
+  QMessageBox::warning(nullptr, QStringLiteral("OrvoPos"), text);
 }
 
 }  // namespace
@@ -71,6 +86,10 @@ int runPos(const RunnerStart& start, std::ostream& errors) {
   std::unique_ptr<RunningProgram> program;
   try {
     program = startRunner(start);
+  } catch (const app::AlreadyRunning& running) {
+    errors << "OrvoPos could not start: " << running.what() << std::endl;
+    showAlreadyRunning(QString::fromStdString(running.what()));
+    return 3;
   } catch (const std::exception& failure) {
     errors << "OrvoPos could not start: " << failure.what() << std::endl;
     return 1;
@@ -80,9 +99,7 @@ int runPos(const RunnerStart& start, std::ostream& errors) {
   }
 
   // Scripted runs (CI, screenshots) ask the program to close after a while.
-  bool ok = false;
-  const int quitAfterMs = qEnvironmentVariableIntValue("ORVO_QUIT_AFTER_MS", &ok);
-  if (ok && quitAfterMs > 0) QTimer::singleShot(quitAfterMs, qApp, &QCoreApplication::quit);
+  if (const int ms = quitAfterMs()) QTimer::singleShot(ms, qApp, &QCoreApplication::quit);
 
   return QApplication::exec();
 }

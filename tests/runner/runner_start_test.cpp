@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "app/app_entry.h"
+#include "platform/l10n/translation_loader.h"
 #include "core/widgets/pos_soft_keyboard.h"
 #include "platform/system/fake_touch_keyboard_channel.h"
 #include "platform/system/input_method_channel.h"
@@ -145,6 +146,23 @@ TEST(RunPos, AFailingStartEndsWithExitCodeOneAndALineOnStandardError) {
     EXPECT_EQ(errors.str(), c.line);
     EXPECT_FALSE(anyVisibleWindow());
   }
+}
+
+// One copy of the program a data folder: a second one, started while the first runs, does not start and
+// says why; once the first has ended the next starts.
+TEST(AppEntry, ASecondCopyOnTheSameDataFolderDoesNotStart) {
+  PosSoftKeyboard::setChannel(nullptr);
+  {
+    app::AppEntry first(test::sourceDir(), {});
+    try {
+      app::AppEntry second(test::sourceDir(), {});
+      ADD_FAILURE() << "a second copy started";
+    } catch (const app::AlreadyRunning& running) {
+      EXPECT_EQ(QString::fromStdString(running.what()), tr(QStringLiteral("app.already_running")));
+    }
+  }
+  EXPECT_NO_THROW(app::AppEntry again(test::sourceDir(), {}));
+  PosSoftKeyboard::setChannel(nullptr);
 }
 
 // The application puts the runner's channel in place, and its own stand-in only when there is none.
