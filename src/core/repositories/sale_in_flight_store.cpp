@@ -189,9 +189,14 @@ QList<SaleInFlight> SaleInFlightStore::readBranch(const SaleScope& scope) const 
 void SaleInFlightStore::write(const SaleInFlight& sale) {
   const QString key = recordKey(sale.scope(), sale.userId);
   const QString text = QString::fromStdString(sale.toJson().dump());
-  // Held first: whatever the disk does, this run knows the sale and its key.
-  held_[key] = text;
-  storeText(*preferences_, key, text);
+  // Whatever the disk does, this run knows the sale and its key: held in memory while the disk refuses it.
+  try {
+    storeText(*preferences_, key, text);
+  } catch (...) {
+    held_[key] = text;
+    throw;
+  }
+  held_.erase(key);
 }
 
 void SaleInFlightStore::clear(const SaleInFlight& sale) {
@@ -202,8 +207,13 @@ void SaleInFlightStore::clear(const SaleInFlight& sale) {
     return;
   }
   const QString key = recordKey(sale.scope(), sale.userId);
-  held_[key] = std::nullopt;
-  if (preferences_->getString(key)) removeKey(*preferences_, key);
+  try {
+    if (preferences_->getString(key)) removeKey(*preferences_, key);
+  } catch (...) {
+    held_[key] = std::nullopt;
+    throw;
+  }
+  held_.erase(key);
 }
 
 namespace {

@@ -149,8 +149,8 @@ private:
   std::optional<QString> recordText(const QString& key) const;
 
   std::shared_ptr<PreferenceStore> preferences_;
-  // Records this run wrote (their text) or removed (none), by preference key: a write the disk refused
-  // still holds for the rest of the run, so that the sale's next press goes under the same key.
+  // Records whose write (their text) or removal (none) the disk refused this run, by preference key: they
+  // hold for the rest of the run, so that the sale's next press goes under the same key.
   std::map<QString, std::optional<QString>> held_;
 };
 

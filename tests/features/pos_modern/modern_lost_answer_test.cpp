@@ -1,0 +1,36 @@
+// The lost-answer walks on the modern selling screen.
+#include "features/pos_screen/lost_answer_walk.h"
+#include "modern_screen_harness.h"
+#include "platform/ui/pos_toast.h"
+
+namespace orvo {
+namespace {
+
+class ModernLostAnswer : public test::LostAnswerWalk<test::ModernScreenHarness> {
+protected:
+  void openScreen() override { ASSERT_NE(openModernScreen(), nullptr); }
+  void waitForScreen() override { waitForFreshCatalogue(); }
+  void pressCash() override {
+    PosTileButton* cash = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen() && (cash = screen()->cartPanel()->methodButton(QStringLiteral("cash"))); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return canTakeClick(cash); }, 10000));
+    QTest::mouseClick(cash, Qt::LeftButton);
+  }
+  void dismissToasts() override {
+    if (screen()) PosModernToastStack::of(screen())->clear();
+    PosToast::dismissCurrent();
+  }
+  // The screen's own toasts, else the one-slot toast that what the screen's start tells goes to.
+  QString latestToast() override {
+    const QStringList shown = toasts();
+    if (!shown.isEmpty()) return shown.last();
+    return PosToast::current() ? PosToast::current()->message() : QString();
+  }
+};
+
+TEST_F(ModernLostAnswer, TheCashiersOwnSaleWhoseCartChanged) { walkChangedCart(); }
+TEST_F(ModernLostAnswer, AResendTheBackEndRefusesAtTheStart) { walkRefusedResend(); }
+TEST_F(ModernLostAnswer, AnotherCashiersSaleFoundAtTheStart) { walkAnotherUsersSale(); }
+
+}  // namespace
+}  // namespace orvo

@@ -1,0 +1,33 @@
+// The lost-answer walks on the classic selling screen.
+#include "features/pos_screen/lost_answer_walk.h"
+#include "features/pos/dialogs/pos_dialog_providers.h"
+#include "selling_screen_harness.h"
+
+namespace orvo {
+namespace {
+
+class ClassicLostAnswer : public test::LostAnswerWalk<test::SellingScreenHarness> {
+protected:
+  void openScreen() override { ASSERT_NE(openSellingScreen(), nullptr); }
+  void waitForScreen() override { waitForFreshCatalogue(); }
+  void pressCash() override {
+    PosTileButton* cash = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen() && (cash = screen()->cartPanel()->payButton(QStringLiteral("cash"))); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return canTakeClick(cash); }, 10000));
+    QTest::mouseClick(cash, Qt::LeftButton);
+  }
+  QString latestToast() override { return toastText(); }
+  void dismissToasts() override { PosToast::dismissCurrent(); }
+  // The real dialogs: the start of the screen asks the cashier about a waiting sale.
+  std::vector<ProviderOverride> extraOverrides() override {
+    return {posCheckoutDialogsProvider.overrideWith(
+        [](Ref&) -> std::shared_ptr<PosCheckoutDialogs> { return std::make_shared<PosRealCheckoutDialogs>(); })};
+  }
+};
+
+TEST_F(ClassicLostAnswer, TheCashiersOwnSaleWhoseCartChanged) { walkChangedCart(); }
+TEST_F(ClassicLostAnswer, AResendTheBackEndRefusesAtTheStart) { walkRefusedResend(); }
+TEST_F(ClassicLostAnswer, AnotherCashiersSaleFoundAtTheStart) { walkAnotherUsersSale(); }
+
+}  // namespace
+}  // namespace orvo

@@ -1,0 +1,190 @@
+#pragma once
+
+// Walks of a selling screen where a sale's answer is lost, against the local back end and fake printers:
+// the cashier's own sale whose cart changed, a start-up resend the back end refuses with a 503, and another
+// cashier's sale found at the next start. Each ends with one invoice per sale and one kitchen ticket per
+// order. A look (classic or modern) fills in how its screen is opened and paid.
+#include <gtest/gtest.h>
+
+#include "backend/routes/invoice_answer_faults.h"
+#include "core/config/api_config.h"
+#include "core/repositories/sale_in_flight_store.h"
+#include "features/pos/checkout/pos_checkout_service.h"
+#include "features/pos/providers/cart_provider.h"
+#include "platform/l10n/translation_loader.h"
+#include "support/wait_until.h"
+#include "support/widget_probe.h"
+
+namespace orvo::test {
+
+template <typename Harness>
+class LostAnswerWalk : public Harness {
+protected:
+  // Opens the look's selling screen, signed in, with its products shown.
+  virtual void openScreen() = 0;
+  // Waits until the look's selling screen shows its products again (after a restart).
+  virtual void waitForScreen() = 0;
+  // Presses the look's cash button, once it can take the click.
+  virtual void pressCash() = 0;
+  // The look's latest toast text (empty without one).
+  virtual QString latestToast() = 0;
+  virtual void dismissToasts() = 0;
+
+  // The program is closed and started again over the same stored data, with the same settings, printers,
+  // signed-in user and dialogs.
+  void restartSelling() {
+    this->window_.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    this->shell_.stop();
+    this->showRoot(this->shell_.start(this->extraOverrides()), QSize(1280, 800));
+  }
+
+  backend::Json& invoices() {
+    return this->backend().data().records(QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("invoices"));
+  }
+  int issued() {
+    int count = 0;
+    for (const backend::Json& row : invoices()) count += row.value("draft", false) == false ? 1 : 0;
+    return count;
+  }
+  QString newestInvoiceId() { return QString::number(invoices().back().value("id", qint64(0))); }
+  CartState cartState() { return this->container().read(cartProvider); }
+
+  // Pays the cart in cash (the toasts before it dismissed, as the cashier would) and waits for the toast that
+  // answers the press (success or not).
+  QString pay() {
+    dismissToasts();
+    pressCash();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !latestToast().isEmpty(); }, 30000)) << "no answer shown";
+    return latestToast();
+  }
+
+  void tapProduct(int cell, int linesAfter) {
+    this->clickCell(cell);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cartState().lines.size() == linesAfter; }, 10000)) << "not added";
+  }
+
+  void loseNextCreateAnswer() {
+    backend::loseNextInvoiceAnswer(this->backend(), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("create"),
+                                   backend::LostInvoiceAnswer::drop);
+  }
+
+  // The kitchen tickets printed so far.
+  int kitchenTickets() { return static_cast<int>(this->kitchenPrinter_.jobs().size()); }
+
+  // Opens the screen, takes a way-out order, and sells the first product once (the back end names keys
+  // back on that answer). The two plain products' cells.
+  std::vector<int> startSelling() {
+    openScreen();
+    this->selectOrderWithoutTable();
+    std::vector<int> cells = this->plainProductCells(2);
+    EXPECT_EQ(cells.size(), 2u);
+    if (cells.size() < 2) return cells;
+    tapProduct(cells[0], 1);
+    EXPECT_TRUE(pay().startsWith(QStringLiteral("Sale completed (#")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cartState().lines.isEmpty() && kitchenTickets() == 1; }, 30000));
+    return cells;
+  }
+
+  // The first product rung up and paid; its answer is lost (the back end stored it). Its invoice id.
+  QString sellFirstAndLoseTheAnswer(const std::vector<int>& cells) {
+    tapProduct(cells[0], 1);
+    loseNextCreateAnswer();
+    const QString told = pay();
+    EXPECT_FALSE(told.startsWith(QStringLiteral("Sale completed"))) << told.toStdString();
+    EXPECT_EQ(cartState().lines.size(), 1) << "the cart stays while the answer is unknown";
+    return newestInvoiceId();
+  }
+
+  // The second product sold on its own: one more invoice and one more kitchen ticket.
+  void sellSecondOnItsOwn(const std::vector<int>& cells, int ticketsBefore) {
+    if (cartState().lines.isEmpty()) tapProduct(cells[1], 1);
+    EXPECT_TRUE(pay().startsWith(QStringLiteral("Sale completed (#")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cartState().lines.isEmpty(); }, 30000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return kitchenTickets() == ticketsBefore + 1; }, 30000)) << kitchenTickets();
+  }
+
+  // The cashier's own sale: the cart changed after the lost answer. The stored sale is named and its kitchen
+  // ticket printed; the first product taken out as told, the second is sold on its own.
+  void walkChangedCart() {
+    const std::vector<int> cells = startSelling();
+    ASSERT_EQ(cells.size(), 2u);
+    const int before = issued();
+    const QString stored = sellFirstAndLoseTheAnswer(cells);
+    tapProduct(cells[1], 2);
+    const QString named = pay();
+    EXPECT_TRUE(named.contains(QStringLiteral("#") + stored)) << named.toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return kitchenTickets() == 2; }, 30000)) << "the stored sale's ticket";
+    // The first product out, as the cashier was told.
+    const QString firstProduct = cartState().lines.last().product.id;
+    for (const CartLine& line : cartState().lines) {
+      if (line.product.id == firstProduct) this->container().notifier(cartProvider).deleteLine(line.id);
+    }
+    sellSecondOnItsOwn(cells, 2);
+    EXPECT_EQ(issued(), before + 2) << "one invoice a sale";
+    EXPECT_EQ(kitchenTickets(), 3) << "one kitchen ticket an order";
+  }
+
+  // The program is killed after the lost answer; at its start the back end refuses the resend with a 503:
+  // no proof of anything, so the cashier hears it could not be checked, and the next press names the sale.
+  void walkRefusedResend() {
+    const std::vector<int> cells = startSelling();
+    ASSERT_EQ(cells.size(), 2u);
+    const int before = issued();
+    const QString stored = sellFirstAndLoseTheAnswer(cells);
+    this->backend().failNext("POST", QStringLiteral("/api/pos/v1/companies/{c}/branches/{b}/invoices"), 503,
+                             backend::Json{{"message", "Service Unavailable"}});
+    restartSelling();
+    waitForScreen();
+    const QString unknown = tr(QStringLiteral("pos.checkout.in_flight.unknown"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return latestToast() == unknown; }, 30000)) << latestToast().toStdString();
+    EXPECT_TRUE(cartState().lines.isEmpty()) << "never put back to be sold again";
+    this->selectOrderWithoutTable();
+    tapProduct(cells[1], 1);
+    const QString named = pay();
+    EXPECT_TRUE(named.contains(QStringLiteral("#") + stored)) << named.toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return kitchenTickets() == 2; }, 30000)) << "the stored sale's ticket";
+    sellSecondOnItsOwn(cells, 2);
+    EXPECT_EQ(issued(), before + 2) << "one invoice a sale";
+  }
+
+  // Another cashier's sale lost its answer on this till; at the next start it is found among that user's
+  // invoices, shown as stored with its receipt offered, and never put back to be sold again.
+  void walkAnotherUsersSale() {
+    const std::vector<int> cells = startSelling();
+    ASSERT_EQ(cells.size(), 2u);
+    const int before = issued();
+    const QString stored = sellFirstAndLoseTheAnswer(cells);
+    invoices().back()["user_id"] = 99;
+    const std::shared_ptr<SaleInFlightStore> store = this->container().template read(saleInFlightStoreProvider);
+    const SaleScope scope{ApiConfig::baseUrl(), QStringLiteral("1"), QStringLiteral("1")};
+    QList<SaleInFlight> records = store->readBranch(scope);
+    ASSERT_EQ(records.size(), 1);
+    store->clear(records.front());
+    records.front().userId = QStringLiteral("99");
+    records.front().userName = QStringLiteral("Dana");
+    store->write(records.front());
+    this->container().notifier(cartProvider).voidOrder();
+
+    restartSelling();
+    waitForScreen();
+    QWidget* print = nullptr;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (print = firstShown<QWidget>(this->window_.get(), QStringLiteral("dialogPrimary"))) != nullptr; }, 30000));
+    ASSERT_NE(print, nullptr);
+    QWidget* message = firstShown<QWidget>(this->window_.get(), QStringLiteral("confirmMessage"));
+    ASSERT_NE(message, nullptr);
+    EXPECT_TRUE(message->property("text").toString().contains(QStringLiteral("#") + stored));
+    this->saveScreenshot(QStringLiteral("lost-answer-another-users-sale"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return this->canTakeClick(print); }, 10000));
+    QTest::mouseClick(print, Qt::LeftButton);
+    const QString printed = tr(QStringLiteral("pos.checkout.in_flight.printed"), {{QStringLiteral("invoice"), stored}});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return latestToast() == printed; }, 30000)) << latestToast().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return kitchenTickets() == 2; }, 30000)) << "the stored sale's ticket";
+    EXPECT_TRUE(cartState().lines.isEmpty()) << "nothing put back";
+    this->selectOrderWithoutTable();
+    sellSecondOnItsOwn(cells, 2);
+    EXPECT_EQ(issued(), before + 2) << "one invoice a sale";
+  }
+};
+
+}  // namespace orvo::test
