@@ -1404,6 +1404,40 @@ TEST_F(CheckoutSaleInFlightTest, AWaitingSaleDroppedByAnotherCashierIsToldToItsO
   EXPECT_TRUE(startAgainAndOffer(true)->shown.isEmpty());
 }
 
+// The back end keeps another request under the lost sale's key (a collision): none of the sale's own bodies
+// is there. The cashier is told it cannot be told, and the next press goes under a key of its own instead of
+// failing on every press, before and after a restart.
+TEST_F(CheckoutSaleInFlightTest, AKeyHoldingAnotherRequestIsGivenUpNotPressedForever) {
+  for (const bool restart : {false, true}) {
+    SCOPED_TRACE(restart ? "after a restart" : "at the next press");
+    sellOneTea();
+    ringUpOneTea();
+    loseNextAnswer("create", LostInvoiceAnswer::drop);
+    ASSERT_FALSE(runTask(checkout().completeSale(QStringLiteral("cash"))).success);
+    backend::Json& kept =
+        backend().data().records(QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("idempotency_keys"));
+    kept.back()["body"] = backend::Json{{"items", backend::Json::array()}};  // another request under the key
+    const QByteArray lostKey = QByteArray::fromStdString(kept.back().value("key", std::string()));
+    if (restart) {
+      const auto view = startAgainAndOffer(true);
+      ASSERT_EQ(dialogs_->asked.size(), 1);
+      ASSERT_EQ(container().read(cartProvider).lines.size(), 1) << "back in a tab";
+      EXPECT_EQ(runTask(checkout().completeSale(QStringLiteral("cash"))),
+                PosCheckoutResult::failure(tr(QStringLiteral("pos.checkout.in_flight.unclear_ask"))));
+    } else {
+      EXPECT_EQ(runTask(checkout().completeSale(QStringLiteral("cash"))),
+                PosCheckoutResult::failure(tr(QStringLiteral("pos.checkout.in_flight.unclear_unseen"))));
+    }
+    backend().clearRequests();
+    const PosCheckoutResult sold = runTask(checkout().completeSale(QStringLiteral("cash")));
+    ASSERT_TRUE(sold.success) << sold.toastText().toStdString();
+    ASSERT_EQ(createKeys().size(), 1);
+    EXPECT_NE(createKeys().front(), lostKey);
+    waitForBackgroundWork();
+    container().notifier(cartProvider).voidOrder();
+  }
+}
+
 // The device cannot save the sale's record (its preference lock's place is taken, as by a full or read-only
 // disk): the sale still goes under a key the run keeps, the cashier hears the record was not saved, and the
 // next press after the lost answer goes under the same key: one invoice.

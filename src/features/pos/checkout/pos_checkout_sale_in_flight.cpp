@@ -364,7 +364,13 @@ QCoro::Task<SaleInFlightRecovery> PosCheckoutService::recoverSaleInFlight() {
                   found.errorDetail.value_or(QString()));
       co_return recovered;
     }
-    // Kept until the cashier says (restoreUnclearSale).
+    // Kept until the cashier says (restoreUnclearSale). A key that holds none of the sale's requests is
+    // spent: its order, put back, goes under a key of its own after the cashier is asked once more.
+    if (keysHeard && found.keysHeard && !pending->draftId) {
+      SaleInFlight spent = *pending;
+      spent.idempotencyKey.clear();
+      writeSaleInFlight(spent);
+    }
     recovered.outcome = SaleInFlightRecovery::Outcome::unclear;
     recovered.candidates = found.candidates;
     recovered.noneFound = found.noneFound;

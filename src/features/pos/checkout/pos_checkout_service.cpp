@@ -1144,7 +1144,13 @@ QCoro::Task<PosCheckoutResult> PosCheckoutService::completeSale(QString paymentM
         // The earlier attempt was stored: named, it is settled, and this cart was not sent.
         auto fetching = earlierSaleUnderKey(sale, held->sale, held->sent);
         const std::optional<InvoiceRecord> stored = co_await std::move(fetching);
-        if (!stored) co_return PosCheckoutResult::failure(tr(QStringLiteral("pos.checkout.in_flight.unclear_unseen")));
+        if (!stored) {
+          // The key holds a request none of this sale's: it is spent. The next press goes under a key of its
+          // own once the cashier has checked.
+          forgetSaleInFlight(held->sale);
+          ref_.notifier(cartProvider).clearEarlierAttempt();
+          co_return PosCheckoutResult::failure(tr(QStringLiteral("pos.checkout.in_flight.unclear_unseen")));
+        }
         closeEarlierSale(held->sale, *stored, true);
         ref_.notifier(cartProvider).clearEarlierAttempt();
         co_return PosCheckoutResult::failure(
