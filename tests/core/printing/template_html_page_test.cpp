@@ -75,10 +75,7 @@ TEST_F(TemplateHtmlPageTest, TheHtmlPrintsAsARasterWithItsTextAtEitherWidth) {
     const double ink = inkIn(page, 0, page.height());
     EXPECT_GT(ink, 0.01) << mm;
     EXPECT_LT(ink, 0.4) << mm;
-    const QString path = test::saveEscPosPreview(job, dots, QStringLiteral("html-receipt-%1").arg(mm));
-    QDir().mkpath(QStringLiteral("/tmp/shots/modern"));
-    QFile::remove(QStringLiteral("/tmp/shots/modern/html-receipt-%1.png").arg(mm));
-    QFile::copy(path, QStringLiteral("/tmp/shots/modern/html-receipt-%1.png").arg(mm));
+    test::saveEscPosPreview(job, dots, QStringLiteral("html-receipt-%1").arg(mm));
   }
   // What the HTML names is never fetched.
   for (const QString& file : {QStringLiteral("receipt.css"), QStringLiteral("print.css"), QStringLiteral("paper.png"),
@@ -105,68 +102,74 @@ QString repeated(const QString& piece, int times) {
   return text;
 }
 
-// What the layout would cost is read from the parsed document before any layout: ordinary receipts pass,
-// templates whose layout would hold the layout process for seconds are refused, each for its use; a text
-// too long is not even parsed.
+// What the layout would cost is read from the parsed document before any layout: ordinary receipts and a
+// long sale's pass, templates whose layout would hold the layout process for seconds are refused, for the
+// preview and the printed page alike (what prints can be previewed); a text too long is not even parsed.
 TEST_F(TemplateHtmlPageTest, TemplatesTooHeavyToLayOutAreRefusedBeforeLayout) {
   const QString row = QStringLiteral("<tr><td>2</td><td>Chicken Shawarma</td><td align=\"right\">SAR 29.90</td></tr>");
   const QString smallTable = QStringLiteral("<table><tr><td>Item</td><td>1.00</td></tr></table>\n");
   struct Case {
     const char* name;
     QString html;
-    bool previewed;
-    bool printed;  // a long sale's receipt still prints, though too heavy to preview
+    bool laidOut;
   };
   const Case cases[] = {
-      {"a receipt", receiptHtml(), true, true},
+      {"a receipt", receiptHtml(), true},
       {"150 item rows, written without spaces between the tags",
-       QStringLiteral("<table>") + repeated(row, 150) + QStringLiteral("</table>"), true, true},
+       QStringLiteral("<table>") + repeated(row, 150) + QStringLiteral("</table>"), true},
       {"tables nested four deep", repeated(QStringLiteral("<table><tr><td>"), 4) + QStringLiteral("x") +
-                                      repeated(QStringLiteral("</td></tr></table>"), 4), true, true},
-      {"a 4,000-character reference", QStringLiteral("<p>") + QString(4000, u'7') + QStringLiteral("</p>"), true,
-       true},
-      {"400 item rows", QStringLiteral("<table>") + repeated(row, 400) + QStringLiteral("</table>"), false, true},
-      {"2,000 small tables", repeated(smallTable, 2000), false, false},
-      {"20,000 small tables", repeated(smallTable, 20000), false, false},
-      {"one word of 1 MiB", QStringLiteral("<p>") + QString(1024 * 1024, u'x') + QStringLiteral("</p>"), false, false},
+                                      repeated(QStringLiteral("</td></tr></table>"), 4), true},
+      {"a 4,000-character reference", QStringLiteral("<p>") + QString(4000, u'7') + QStringLiteral("</p>"), true},
+      {"400 item rows", QStringLiteral("<table>") + repeated(row, 400) + QStringLiteral("</table>"), true},
+      {"300 KB of paragraphs", repeated(QStringLiteral("<p>Item name 1 x 10.00</p>\n"), 12000), true},
+      {"2,000 small tables", repeated(smallTable, 2000), false},
+      {"20,000 small tables", repeated(smallTable, 20000), false},
+      {"one word of 1 MiB", QStringLiteral("<p>") + QString(1024 * 1024, u'x') + QStringLiteral("</p>"), false},
       {"one word of 64,000 characters inside inline elements",
        QStringLiteral("<p>") + repeated(QStringLiteral("<b>") + QString(1000, u'x') + QStringLiteral("</b>"), 64) +
            QStringLiteral("</p>"),
-       false, false},
-      {"tables nested twelve deep", repeated(QStringLiteral("<table><tr><td>"), 12) + QStringLiteral("x") +
-                                        repeated(QStringLiteral("</td></tr></table>"), 12), false, false},
-      {"1,800 rows in one table", QStringLiteral("<table>") + repeated(row, 1800) + QStringLiteral("</table>"), false,
        false},
-      {"300 KB of paragraphs", repeated(QStringLiteral("<p>Item name 1 x 10.00</p>\n"), 12000), false, true},
+      {"tables nested twelve deep", repeated(QStringLiteral("<table><tr><td>"), 12) + QStringLiteral("x") +
+                                        repeated(QStringLiteral("</td></tr></table>"), 12), false},
+      {"1,800 rows in one table", QStringLiteral("<table>") + repeated(row, 1800) + QStringLiteral("</table>"), false},
   };
   test::useShippedTranslations();
-  const QString reason = orvo::tr(QStringLiteral("settings.print.template_too_large"));
-  ASSERT_NE(reason, QStringLiteral("settings.print.template_too_large"));
   using Use = TemplateHtmlPage::LayoutUse;
+  const QString printReason = TemplateHtmlPage::reasonText(TemplatePageRefusal::tooLarge, Use::print);
+  const QString previewReason = TemplateHtmlPage::reasonText(TemplatePageRefusal::tooLarge, Use::preview);
+  ASSERT_EQ(printReason, orvo::tr(QStringLiteral("settings.print.refusal.too_large_to_print")));
+  ASSERT_NE(printReason, QStringLiteral("settings.print.refusal.too_large_to_print"));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    // Not parsed at all when the text is too long for the use.
-    const bool parsedForPreview = !TemplateHtmlPage::refusal(c.html, Use::preview);
-    const bool parsedForPrint = !TemplateHtmlPage::refusal(c.html, Use::print);
-    if (parsedForPrint) {
+    // Not parsed at all when the text is too long; the preview and the print say so alike.
+    const std::optional<QString> tooLong = TemplateHtmlPage::refusal(c.html, Use::preview);
+    EXPECT_EQ(tooLong.has_value(), TemplateHtmlPage::refusal(c.html, Use::print).has_value());
+    if (!tooLong) {
       const TemplateHtmlPage::Weight weight = TemplateHtmlPage::weigh(c.html);
-      EXPECT_EQ(parsedForPreview && TemplateHtmlPage::fits(weight), c.previewed)
-          << "load " << weight.load() << ", depth " << weight.tableDepth;
-      EXPECT_EQ(TemplateHtmlPage::fits(weight, Use::print), c.printed) << "load " << weight.load();
+      EXPECT_EQ(TemplateHtmlPage::fits(weight), c.laidOut) << "load " << weight.load() << ", depth " << weight.tableDepth;
     } else {
-      EXPECT_FALSE(c.previewed || c.printed);
+      EXPECT_FALSE(c.laidOut);
     }
-    if (c.printed && !c.previewed && c.html.size() < 64 * 1024) {
-      // Printed, not refused (kept to pages short enough to print).
-      EXPECT_FALSE(TemplateHtmlPage::renderEscPos(c.html, 80).isEmpty());
+    if (c.laidOut) {
+      if (c.html.size() < 64 * 1024) {
+        // Printed and previewed, not refused (kept to pages short enough to print).
+        EXPECT_FALSE(TemplateHtmlPage::renderEscPos(c.html, 80).isEmpty());
+        EXPECT_FALSE(TemplateHtmlPage::drawPreview(c.html, TemplateHtmlPage::documentWidth(80), 1).image.isNull());
+      }
+      continue;
     }
-    if (c.printed) continue;
-    try {
-      (void)TemplateHtmlPage::renderEscPos(c.html, 80);
-      ADD_FAILURE() << "a page was made";
-    } catch (const TemplatePageError& error) {
-      EXPECT_EQ(error.refusal(), TemplatePageRefusal::tooLarge);
-      EXPECT_EQ(error.message(), reason);
+    for (const Use use : {Use::print, Use::preview}) {
+      try {
+        if (use == Use::print) {
+          (void)TemplateHtmlPage::renderEscPos(c.html, 80);
+        } else {
+          (void)TemplateHtmlPage::drawPreview(c.html, TemplateHtmlPage::documentWidth(80), 1);
+        }
+        ADD_FAILURE() << "a page was made";
+      } catch (const TemplatePageError& error) {
+        EXPECT_EQ(error.refusal(), TemplatePageRefusal::tooLarge);
+        EXPECT_EQ(error.message(), use == Use::print ? printReason : previewReason);
+      }
     }
   }
 }
