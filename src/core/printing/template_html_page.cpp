@@ -98,12 +98,11 @@ QImage blankImage(int width, int height, QImage::Format format) {
   throw TemplatePageError(refusal, TemplateHtmlPage::reasonText(refusal, use));
 }
 
-// The document parsed, within its limits, refused past its weight, and laid out `width` wide.
-void layOut(SealedTextDocument& document, const QString& html, int width, TemplateHtmlPage::LayoutUse use) {
+// The document parsed, within its limits, and refused past its weight; not laid out.
+void admit(SealedTextDocument& document, const QString& html, TemplateHtmlPage::LayoutUse use) {
   if (TemplateHtmlPage::refusal(html, use)) refuse(TemplatePageRefusal::tooLarge, use);
   TemplateHtmlPage::prepare(document, html);
   if (!TemplateHtmlPage::fits(TemplateHtmlLimits::weigh(document))) refuse(TemplatePageRefusal::tooLarge, use);
-  document.setTextWidth(width);
 }
 
 // The printed page's document: laid out at the preview's width, with text on it.
@@ -112,9 +111,9 @@ struct PrintedPage {
   int rows = 0;
 };
 
-PrintedPage layOutPrinted(SealedTextDocument& document, const QString& html, int paperWidthMm, int pixelWidth) {
+PrintedPage layOutPrinted(SealedTextDocument& document, int paperWidthMm, int pixelWidth) {
   const int width = TemplateHtmlPage::documentWidth(paperWidthMm);
-  layOut(document, html, width, TemplateHtmlPage::LayoutUse::print);
+  document.setTextWidth(width);
   // Images are refused, so text is all a page can show (an image stands in the text as one character).
   if (document.toPlainText().remove(QChar::ObjectReplacementCharacter).trimmed().isEmpty()) {
     refuse(TemplatePageRefusal::noContent, TemplateHtmlPage::LayoutUse::print);
@@ -217,7 +216,12 @@ void TemplateHtmlPage::setUp(SealedTextDocument& document, const QString& html, 
 
 TemplateHtmlPage::PreviewPage TemplateHtmlPage::drawPreview(const QString& html, int width, qreal pixelRatio) {
   SealedTextDocument document;
-  layOut(document, html, width, LayoutUse::preview);
+  admit(document, html, LayoutUse::preview);
+  return drawPreview(document, width, pixelRatio);
+}
+
+TemplateHtmlPage::PreviewPage TemplateHtmlPage::drawPreview(SealedTextDocument& document, int width, qreal pixelRatio) {
+  document.setTextWidth(width);
   PreviewPage page;
   page.refused = document.refused();
   const double height = std::ceil(document.size().height());
@@ -237,8 +241,9 @@ TemplateHtmlPage::PreviewPage TemplateHtmlPage::drawPreview(const QString& html,
 
 QImage TemplateHtmlPage::render(const QString& html, int paperWidthMm) {
   SealedTextDocument document;
+  admit(document, html, LayoutUse::print);
   const int pixelWidth = paper_geometry::pngPixelWidth(paperWidthMm);
-  const PrintedPage printed = layOutPrinted(document, html, paperWidthMm, pixelWidth);
+  const PrintedPage printed = layOutPrinted(document, paperWidthMm, pixelWidth);
   QImage page(pixelWidth, printed.rows, QImage::Format_RGB32);
   page.fill(Qt::white);
   QPainter painter(&page);
@@ -249,10 +254,15 @@ QImage TemplateHtmlPage::render(const QString& html, int paperWidthMm) {
 
 QByteArray TemplateHtmlPage::renderEscPos(const QString& html, int paperWidthMm) {
   SealedTextDocument document;
+  admit(document, html, LayoutUse::print);
+  return renderEscPos(document, paperWidthMm);
+}
+
+QByteArray TemplateHtmlPage::renderEscPos(SealedTextDocument& document, int paperWidthMm) {
   // Drawn straight at the paper's dots, a band at a time into the printer's one-bit rows: the page is
   // never held whole in colour.
   const int dots = paper_geometry::paperDots(paperWidthMm);
-  const PrintedPage printed = layOutPrinted(document, html, paperWidthMm, dots);
+  const PrintedPage printed = layOutPrinted(document, paperWidthMm, dots);
   QImage page(dots, printed.rows, QImage::Format_Mono);
   page.setColorTable(EscPosGenerator::rasterColours());
   constexpr int kBandRows = 512;
@@ -367,7 +377,8 @@ void TemplateHtmlPage::perform(const template_layout::Job& job,
         break;
       case JobKind::preview: {
         SealedTextDocument document;
-        layOut(document, job.html, job.width, TemplateHtmlPage::LayoutUse::preview);
+        admit(document, job.html, TemplateHtmlPage::LayoutUse::preview);
+        document.setTextWidth(job.width);
         const int height = static_cast<int>(std::ceil(document.size().height()));
         // As long as the longest printed page at the widest paper; a longer one is not drawn.
         if (double(height) * paper_geometry::pngPixelWidth(80) / std::max(1, job.width) > TemplateHtmlPage::kMaxPageRows) {

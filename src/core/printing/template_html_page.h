@@ -138,6 +138,8 @@ public:
     bool tooLong = false;  // longer than the printed page may be: not drawn
   };
   static PreviewPage drawPreview(const QString& html, int width, qreal pixelRatio);
+  // The same from a document prepared (prepare) and within its weight, laid out here `width` wide.
+  static PreviewPage drawPreview(SealedTextDocument& document, int width, qreal pixelRatio);
 
   // The page at the printer's pixel width (384 up to 58 mm, else 576), white with black print. Throws
   // TemplatePageError: too large (before any layout), "No printable content for this invoice." when the
@@ -148,6 +150,8 @@ public:
   // template page prints, drawn band by band; the same errors as render, and too long for a job above
   // kMaxJobBytes.
   static QByteArray renderEscPos(const QString& html, int paperWidthMm);
+  // The same from a document prepared (prepare) and within its weight, laid out here for the paper.
+  static QByteArray renderEscPos(SealedTextDocument& document, int paperWidthMm);
 
   // A band of the preview's page: `image` is drawn at `top` (logical pixels) of a page `pageHeight` tall.
   struct PreviewBand {

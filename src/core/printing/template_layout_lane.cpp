@@ -32,7 +32,7 @@ Answer refusedAnswer(TemplatePageRefusal refusal) {
 Answer failedAnswer() {
   Answer answer;
   answer.outcome = Outcome::failed;
-  answer.message = orvo::tr(QStringLiteral("settings.print.layout_unavailable"));
+  answer.message = orvo::tr(QStringLiteral("settings.print.refusal.layout_unavailable"));
   return answer;
 }
 

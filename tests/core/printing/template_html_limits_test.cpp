@@ -180,8 +180,8 @@ TEST(TemplateHtmlLimitsTest, EveryShapeIsPreviewedOrRefusedWithoutHoldingTheLane
     const char* shape;
     Expect expect;
   };
-  // Spans of thousands of columns cost the engine about the preview's budget to parse: too slow or too
-  // large to preview, by the machine.
+  // Some are refused for their weight once parsed, others (thousands of unclosed divisions or nested lists)
+  // take the engine longer than the budget to parse, or either, by the machine.
   const Case cases[] = {
       {"receipt_150_lines", Expect::drawn},          {"colspan_1000", Expect::refused},
       {"quote_hidden_colspan", Expect::refused},     {"font_size_5000px", Expect::drawn},

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QPainter>
+
+#include <vector>
 
 #include "core/printing/print_render_error.h"
 #include "core/printing/template_html_page.h"
@@ -12,6 +15,7 @@
 #include "printing_backend_fixture.h"
 #include "support/esc_pos_decoder.h"
 #include "support/program_setup.h"
+#include "support/qcoro_test.h"
 
 namespace orvo {
 namespace {
@@ -172,6 +176,85 @@ TEST_F(TemplateHtmlPageTest, TemplatesTooHeavyToLayOutAreRefusedBeforeLayout) {
       }
     }
   }
+}
+
+// A long sale's receipt of four columns: what prints is previewed too, through the lanes as the program
+// does it, the whole page in its bands.
+TEST_F(TemplateHtmlPageTest, AReceiptThatPrintsIsPreviewedToo) {
+  QString html = QStringLiteral("<html><body><h3 align=\"center\">Simplified Tax Invoice</h3><p>Invoice No INV-0150</p>"
+                                "<table class=\"items-table\"><tr><th>Qty</th><th>Item</th><th>Price</th><th>Total</th></tr>");
+  for (int line = 1; line <= 150; ++line) {
+    html += QStringLiteral("<tr><td>%1</td><td>Chicken Shawarma %2</td><td>14.95</td><td align=\"right\">SAR %3</td></tr>")
+                .arg(line % 3 + 1)
+                .arg(line)
+                .arg(14.95 * (line % 3 + 1), 0, 'f', 2);
+  }
+  html += QStringLiteral("</table><p>Total SAR 4,485.00</p></body></html>");
+
+  const QByteArray job = test::runTask(TemplateHtmlPage::escPosOffThread(html, 80));
+  const test::EscPosDecoded printed = test::decodeEscPos(job, paper_geometry::paperDots(80));
+  EXPECT_EQ(printed.cuts, 1);
+  EXPECT_GE(printedLines(printed.page), 150);
+  test::saveEscPosPreview(job, paper_geometry::paperDots(80), QStringLiteral("html-receipt-150-lines-4-columns"));
+
+  const int width = TemplateHtmlPage::documentWidth(80);
+  std::vector<TemplateHtmlPage::PreviewBand> bands;
+  const TemplateHtmlPage::PreviewOutcome preview = test::runTask(TemplateHtmlPage::previewOffThread(
+      html, width, 1, 800, [&bands](TemplateHtmlPage::PreviewBand band) { bands.push_back(std::move(band)); }));
+  ASSERT_FALSE(preview.refusal.has_value()) << preview.refusal->toStdString();
+  ASSERT_EQ(bands.size(), 2u);
+  // The page whole: the bands cover it from top to bottom, as the page drawn here shows it.
+  const TemplateHtmlPage::PreviewPage whole = TemplateHtmlPage::drawPreview(html, width, 1);
+  EXPECT_EQ(bands[0].pageHeight, whole.image.height());
+  EXPECT_EQ(bands[1].top + bands[1].image.height(), whole.image.height());
+  EXPECT_EQ(bands[1].image, whole.image.copy(0, bands[1].top, width, bands[1].image.height()));
+  QImage shown(whole.image.size(), QImage::Format_ARGB32_Premultiplied);
+  shown.fill(Qt::white);
+  {
+    QPainter painter(&shown);
+    for (const TemplateHtmlPage::PreviewBand& band : bands) painter.drawImage(0, band.top, band.image);
+  }
+  test::savePreviewImage(shown, QStringLiteral("html-preview-150-lines-4-columns"));
+}
+
+// A receipt whose text is too long because of an image written into it (a logo as a data: address) is
+// refused naming the image and its size, for the print and the preview; a small one prints (the image is
+// never drawn); a template too long with text alone keeps the general reason.
+TEST_F(TemplateHtmlPageTest, ATemplateTooLongForAnImageWrittenIntoItNamesTheImage) {
+  test::useShippedTranslations();
+  const auto receiptWithLogo = [](qsizetype logoBytes) {
+    QString html = QStringLiteral("<html><body><p align=\"center\"><img width=\"120\" src=\"data:image/png;base64,") +
+                   QString(logoBytes * 4 / 3, u'A') + QStringLiteral("\"></p>");
+    for (int line = 1; line <= 20; ++line) html += QStringLiteral("<p>%1 x Tea ... SAR 4.00</p>").arg(line);
+    return html + QStringLiteral("<p>Total SAR 80.00</p></body></html>");
+  };
+  using Use = TemplateHtmlPage::LayoutUse;
+  const QVariantMap twoMegabytes{{QStringLiteral("size"), QStringLiteral("2.0")}};
+  const QString printReason = orvo::tr(QStringLiteral("settings.print.refusal.image_too_large_to_print"), twoMegabytes);
+  const QString previewReason = orvo::tr(QStringLiteral("settings.print.refusal.image_too_large_to_preview"), twoMegabytes);
+  ASSERT_TRUE(printReason.contains(QStringLiteral("2.0 MB"))) << printReason.toStdString();
+  ASSERT_TRUE(previewReason.contains(QStringLiteral("2.0 MB"))) << previewReason.toStdString();
+
+  const QString logo2MB = receiptWithLogo(2 * 1024 * 1024);
+  EXPECT_EQ(TemplateHtmlPage::refusal(logo2MB, Use::print), std::optional<QString>(printReason));
+  EXPECT_EQ(TemplateHtmlPage::refusal(logo2MB, Use::preview), std::optional<QString>(previewReason));
+  const std::optional<LayoutOverBudgetError> failure =
+      test::failureOf<LayoutOverBudgetError>(TemplateHtmlPage::escPosOffThread(logo2MB, 80));
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_EQ(failure->message(), printReason);
+  const TemplateHtmlPage::PreviewOutcome preview =
+      test::runTask(TemplateHtmlPage::previewOffThread(logo2MB, TemplateHtmlPage::documentWidth(80), 1, 800, {}));
+  EXPECT_EQ(preview.refusal, std::optional<QString>(previewReason));
+
+  // A small logo: the receipt prints, its twenty lines and total.
+  const QByteArray job = test::runTask(TemplateHtmlPage::escPosOffThread(receiptWithLogo(20 * 1024), 80));
+  EXPECT_GE(printedLines(test::decodeEscPos(job, paper_geometry::paperDots(80)).page), 21);
+
+  // Too long with text besides the image: the general reason.
+  QString wordy = receiptWithLogo(100 * 1024);
+  wordy.insert(wordy.indexOf(QStringLiteral("<p>1 x")), QString(TemplateHtmlPage::kMaxBytes, u'x'));
+  EXPECT_EQ(TemplateHtmlPage::refusal(wordy, Use::print),
+            std::optional<QString>(TemplateHtmlPage::reasonText(TemplatePageRefusal::tooLarge, Use::print)));
 }
 
 }  // namespace

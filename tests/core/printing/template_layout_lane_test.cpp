@@ -7,10 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QImage>
 #include <QObject>
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
+#include <functional>
 #include <future>
 #include <memory>
 #include <optional>
@@ -98,6 +101,58 @@ TEST(TemplateLayoutLaneTest, TheLayoutProcessDrawsThePageAndThePreviewsVisiblePa
   EXPECT_EQ(top.image, whole.image.copy(0, 0, 564, 1200));
   EXPECT_EQ(rest.image, whole.image.copy(0, 1200, 564, whole.image.height() - 1200));
   EXPECT_EQ(lane.processesStarted(), 1);
+}
+
+// A page crosses from the layout process as runs of blank words and the words between them: every page
+// comes back exactly, whatever its runs, and an answer whose runs do not make its page is not read.
+TEST(TemplateLayoutJobTest, APagesPixelsComeBackExactlyAndBrokenOnesAreNotRead) {
+  const auto page = [](int width, int height, const std::function<QRgb(int, int)>& pixel) {
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) image.setPixel(x, y, pixel(x, y));
+    }
+    image.setDevicePixelRatio(2);
+    return image;
+  };
+  const struct {
+    const char* name;
+    QImage image;
+  } cases[] = {
+      {"blank", page(282, 40, [](int, int) { return 0u; })},
+      {"inked all over", page(77, 13, [](int x, int y) { return qRgba(x, y, 9, 255); })},
+      // Blank runs of every length around the shortest kept apart, ink at the very start and end.
+      {"short and long blank runs",
+       page(61, 29, [](int x, int y) { return (x * 7 + y * 3) % (1 + (x + y) % 6) == 0 ? qRgba(0, 0, 0, 128 + x) : 0u; })},
+      {"a single inked pixel at the end", page(5, 3, [](int x, int y) { return x == 4 && y == 2 ? 0xff000000u : 0u; })},
+  };
+  for (const auto& [name, image] : cases) {
+    SCOPED_TRACE(name);
+    Answer band;
+    band.outcome = Outcome::band;
+    band.top = 600;
+    band.pageHeight = 900;
+    band.image = image;
+    const QByteArray bytes = template_layout::encodeAnswer(band);
+    const std::optional<Answer> read = template_layout::decodeAnswer(bytes);
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(read->image, image);
+    EXPECT_EQ(read->image.devicePixelRatio(), 2.0);
+    EXPECT_EQ(read->top, 600);
+  }
+  // A blank page is one run: its length (the answer's last two words are the run's blank and inked words)
+  // one more or one less than the page's words does not make the page.
+  Answer blank;
+  blank.outcome = Outcome::band;
+  blank.image = cases[0].image;
+  const QByteArray bytes = template_layout::encodeAnswer(blank);
+  quint32 words = 0;
+  std::memcpy(&words, bytes.constData() + bytes.size() - 8, sizeof words);
+  ASSERT_EQ(words, quint32(282 * 40));
+  for (const quint32 wrong : {words + 1, words - 1}) {
+    QByteArray broken = bytes;
+    std::memcpy(broken.data() + broken.size() - 8, &wrong, sizeof wrong);
+    EXPECT_FALSE(template_layout::decodeAnswer(broken).has_value()) << wrong;
+  }
 }
 
 TEST(TemplateLayoutLaneTest, ALayoutPastItsProcessorBudgetIsStoppedAndTheJobBehindGoesOn) {
@@ -194,8 +249,8 @@ TEST(TemplateLayoutLaneTest, AJobWhoseCallerIsGoneBeforeItsTurnIsNotHandedOver) 
 
 TEST(TemplateLayoutLaneTest, AMissingLayoutProgramFailsEveryJobWithAReason) {
   test::useShippedTranslations();
-  const QString unavailable = orvo::tr(QStringLiteral("settings.print.layout_unavailable"));
-  ASSERT_NE(unavailable, QStringLiteral("settings.print.layout_unavailable"));
+  const QString unavailable = orvo::tr(QStringLiteral("settings.print.refusal.layout_unavailable"));
+  ASSERT_NE(unavailable, QStringLiteral("settings.print.refusal.layout_unavailable"));
   TemplateLayoutLane lane(test::sourcePath(QStringLiteral("no-such-layout-program")));
   QObject owner;
   const auto first = start(&owner, lane, printJob(QStringLiteral("<p>x</p>")), kGenerous);

@@ -96,11 +96,13 @@ bool isRenderError(std::exception_ptr error) {
   return false;
 }
 
-// A page that did not render, as the cashier hears it: that it did not, and why.
+// A page that did not render, as the cashier hears it: that it did not, and why. The fixed English words are
+// set apart (left-to-right isolate) so that they keep their full stop in a right-to-left sentence.
 QString renderFailureText(std::exception_ptr error) {
   const QString failed = QString::fromLatin1(kRenderFailed);
   const QString reason = failureText(error);
-  return reason == failed || reason == QLatin1String(kPrintFailed) ? failed : failed + QLatin1Char(' ') + reason;
+  if (reason == failed || reason == QLatin1String(kPrintFailed)) return failed;
+  return QChar(0x2066) + failed + QChar(0x2069) + QLatin1Char(' ') + reason;
 }
 
 PrintResult failureOr(const std::optional<QString>& message, const char* fallback) {
