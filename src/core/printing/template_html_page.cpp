@@ -156,8 +156,8 @@ QString TemplateHtmlPage::reasonText(TemplatePageRefusal refusal, LayoutUse use)
   const bool print = use == LayoutUse::print;
   switch (refusal) {
     case TemplatePageRefusal::tooLarge:
-      // A template refused by the preview may still print (a long sale's receipt), so the preview says only that.
-      // The printed page's reasons are short: the cashier reads them in a toast, after the sale's own words.
+      // The preview's words are for whoever edits templates; the printed page's are short: the cashier reads
+      // them in a toast, after the sale's own words.
       return orvo::tr(print ? QStringLiteral("settings.print.refusal.too_large_to_print")
                             : QStringLiteral("settings.print.template_too_large_to_preview"));
     case TemplatePageRefusal::tooSlow:
