@@ -9,7 +9,9 @@
 // BM_PreviewPage: the preview through the preview lane until the part a screen shows (800 logical pixels)
 // is back, as the card shows it (shown_ms), and until the whole page is (whole_ms), against the bare
 // document laid out and drawn whole at the preview's width (floor_ms); ratio = shown_ms / floor_ms (goal 2
-// or less), whole_ratio = whole_ms / floor_ms.
+// or less), whole_ratio = whole_ms / floor_ms (goal 2 or less). caller_cpu_ms: the processor time the
+// calling thread (the screen's) spent on one preview while it waited, which is what the preview holds the
+// screen for.
 #include <benchmark/benchmark.h>
 
 #include <QAbstractTextDocumentLayout>
@@ -21,6 +23,8 @@
 #include <QTextDocument>
 
 #include <qcoro/qcorotask.h>
+
+#include <ctime>
 
 #include "core/printing/template_html_page.h"
 #include "core/printing/template_layout_lane.h"
@@ -60,6 +64,13 @@ double floorMs(const QString& html, int width, int pixelWidth, QImage::Format fo
   painter.end();
   benchmark::DoNotOptimize(page.constBits());
   return timer.nsecsElapsed() / 1e6;
+}
+
+// The calling thread's processor time.
+double threadCpuMs() {
+  timespec used{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used);
+  return double(used.tv_sec) * 1e3 + double(used.tv_nsec) / 1e6;
 }
 
 template <typename T>
@@ -108,9 +119,11 @@ void BM_PreviewPage(benchmark::State& state) {
   double shown = 0;
   double whole = 0;
   double floor = 0;
+  double callerCpu = 0;
   for (auto _ : state) {
     QElapsedTimer timer;
     timer.start();
+    const double cpuBefore = threadCpuMs();
     double first = -1;
     const TemplateHtmlPage::PreviewOutcome outcome =
         wait(TemplateHtmlPage::previewOffThread(html, width, 1, 800, [&](TemplateHtmlPage::PreviewBand) {
@@ -118,6 +131,7 @@ void BM_PreviewPage(benchmark::State& state) {
         }));
     if (outcome.refusal) state.SkipWithError("the receipt's preview was refused");
     whole += timer.nsecsElapsed() / 1e6;
+    callerCpu += threadCpuMs() - cpuBefore;
     shown += first;
     floor += floorMs(html, width, width, QImage::Format_ARGB32_Premultiplied);
   }
@@ -127,6 +141,7 @@ void BM_PreviewPage(benchmark::State& state) {
   state.counters["floor_ms"] = floor / runs;
   state.counters["ratio"] = shown / floor;
   state.counters["whole_ratio"] = whole / floor;
+  state.counters["caller_cpu_ms"] = callerCpu / runs;
 }
 BENCHMARK(BM_PreviewPage)->Iterations(20)->Unit(benchmark::kMillisecond);
 

@@ -330,8 +330,8 @@ TEST_F(CheckoutSaleTest, AReceiptTemplateTooLargeToPrintSaysWhy) {
   ASSERT_TRUE(result.success);
   ORVO_WAIT_EQ_FOR(container().read(posCheckoutPrintReportProvider).sequence, before + 1, 30000);
   const PostSalePrintReport report = *container().read(posCheckoutPrintReportProvider).latest;
-  const QString reason = tr(QStringLiteral("settings.print.template_too_large"));
-  ASSERT_NE(reason, QStringLiteral("settings.print.template_too_large"));
+  const QString reason = tr(QStringLiteral("settings.print.refusal.too_large_to_print"));
+  ASSERT_NE(reason, QStringLiteral("settings.print.refusal.too_large_to_print"));
   EXPECT_EQ(report.receiptReason, std::optional<QString>(reason));
   EXPECT_EQ(report.notPrintedMessage(),
             QStringLiteral("Sale #%1 completed, but the receipt did not print. ").arg(*result.invoiceId) + reason);

@@ -277,7 +277,7 @@ TEST_F(ReceiptPrintingTest, APrinterThatNeverAnswersTimesOutAndTheNextStillPrint
 }
 
 // Print data with only an HTML rendering prints that page on every kind of printer, as the preview shows it;
-// HTML that shows nothing is refused instead of printing a blank slip.
+// HTML that shows nothing is refused instead of printing a blank slip, saying why.
 TEST_F(ReceiptPrintingTest, AnHtmlOnlyReceiptPrintsItsPageAndOneWithoutTextIsRefused) {
   useReceiptJob(1);
   const backend::Json htmlOnly{{"html", "<html><body><p>Receipt 1 in HTML only</p></body></html>"}};
@@ -294,7 +294,8 @@ TEST_F(ReceiptPrintingTest, AnHtmlOnlyReceiptPrintsItsPageAndOneWithoutTextIsRef
   savePrinters({queuePrinter(QStringLiteral("pdf"), QStringLiteral("Microsoft Print to PDF"))});
   backend().failNext("GET", kPrintJson, backend::HttpResponse::json(blank));
   EXPECT_EQ(runTask(service().printInvoice(QStringLiteral("1"))),
-            PrintResult::failure(QStringLiteral("Could not render receipt for printer.")));
+            PrintResult::refusedTemplate(QStringLiteral(
+                "\u2066Could not render receipt for printer.\u2069 No printable content for this invoice.")));
   EXPECT_EQ(queues_->jobs().size(), 1);
 }
 
@@ -309,8 +310,8 @@ TEST_F(ReceiptPrintingTest, AnHtmlOnlyReceiptTooHeavyToLayOutPrintsNothingAndSay
   savePrinters({queuePrinter(QStringLiteral("pdf"), QStringLiteral("Microsoft Print to PDF")),
                 tcpPrinter(QStringLiteral("p"), printer_.port())});
   backend().failNext("GET", kPrintJson, backend::HttpResponse::json(backend::Json{{"html", heavy}}));
-  const QString reason = orvo::tr(QStringLiteral("settings.print.template_too_large"));
-  ASSERT_NE(reason, QStringLiteral("settings.print.template_too_large"));
+  const QString reason = orvo::tr(QStringLiteral("settings.print.refusal.too_large_to_print"));
+  ASSERT_NE(reason, QStringLiteral("settings.print.refusal.too_large_to_print"));
   EXPECT_EQ(runTask(service().printInvoice(QStringLiteral("1"))), PrintResult::refusedTemplate(reason));
   EXPECT_TRUE(queues_->jobs().isEmpty());
   EXPECT_TRUE(printer_.jobs().isEmpty());
@@ -335,8 +336,8 @@ TEST_F(ReceiptPrintingTest, AnHtmlOnlyReceiptWhoseLayoutRunsPastItsBudgetPrintsN
   ORVO_WAIT_TRUE((clock.advance(TemplateHtmlPage::kPrintBackstop), printing.isReady()));
   release.set_value();
   lane.holdJobsUntil({});
-  const QString reason = orvo::tr(QStringLiteral("settings.print.template_too_slow_to_print"));
-  ASSERT_NE(reason, QStringLiteral("settings.print.template_too_slow_to_print"));
+  const QString reason = orvo::tr(QStringLiteral("settings.print.refusal.too_slow_to_print"));
+  ASSERT_NE(reason, QStringLiteral("settings.print.refusal.too_slow_to_print"));
   EXPECT_EQ(runTask(std::move(printing)), PrintResult::refusedTemplate(reason));
   ORVO_WAIT_TRUE(!lane.busy());
   EXPECT_TRUE(queues_->jobs().isEmpty());

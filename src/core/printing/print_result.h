@@ -11,8 +11,9 @@ struct PrintResult {
   bool success = false;
   std::optional<QString> message;  // the reason of a failure; none on success
   int count = 0;                   // successful sends (copies times printers for receipts); 0 on failure
-  // The message says, in the cashier's language, why the template itself could not be printed (too large
-  // or too slow to lay out): worth showing wherever the failure is only summed up.
+  // The message says why the receipt's page itself was not made (its template too large or too slow to lay
+  // out, a page the printer cannot render and the reason): worth showing wherever the failure is only
+  // summed up.
   bool templateRefused = false;
 
   static PrintResult ok(int count) { return {true, std::nullopt, count}; }

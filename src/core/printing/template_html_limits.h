@@ -35,8 +35,7 @@ public:
   static void apply(QTextDocument& document);
 
   // What laying the parsed document out costs. Each part counts against the most that alone is laid out
-  // within the preview's budget on a counter terminal (about 100 ms of processor time here); together
-  // they share it (load()).
+  // in about 100 ms of processor time here; together they share it (load() is 1 for that much).
   struct Weight {
     qsizetype characters = 0;
     int blocks = 0;

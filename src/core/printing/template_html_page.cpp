@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <new>
 
 #include "core/printing/esc_pos_generator.h"
 #include "core/printing/invoice_png_esc_pos_encoder.h"
@@ -47,6 +48,25 @@ void applyPageRules(QTextDocument& document) {
   }
 }
 
+// The characters of the images written into the HTML as data: addresses, from each "data:image/" to the
+// end of its address (a quote, a bracket, a space or a tag's edge).
+qsizetype inlineImageLength(const QString& html) {
+  static const QString start = QStringLiteral("data:image/");
+  qsizetype total = 0;
+  for (qsizetype at = html.indexOf(start, 0, Qt::CaseInsensitive); at >= 0;
+       at = html.indexOf(start, at, Qt::CaseInsensitive)) {
+    qsizetype end = at + start.size();
+    while (end < html.size()) {
+      const char16_t c = html.at(end).unicode();
+      if (c == u'"' || c == u'\'' || c == u'(' || c == u')' || c == u'<' || c == u'>' || QChar::isSpace(c)) break;
+      ++end;
+    }
+    total += end - at;
+    at = end;
+  }
+  return total;
+}
+
 qsizetype utf8Length(const QString& text) {
   qsizetype bytes = 0;
   for (const QChar c : text) {
@@ -78,12 +98,11 @@ QImage blankImage(int width, int height, QImage::Format format) {
   throw TemplatePageError(refusal, TemplateHtmlPage::reasonText(refusal, use));
 }
 
-// The document parsed, within its limits, refused past its weight, and laid out `width` wide.
-void layOut(SealedTextDocument& document, const QString& html, int width, TemplateHtmlPage::LayoutUse use) {
+// The document parsed, within its limits, and refused past its weight; not laid out.
+void admit(SealedTextDocument& document, const QString& html, TemplateHtmlPage::LayoutUse use) {
   if (TemplateHtmlPage::refusal(html, use)) refuse(TemplatePageRefusal::tooLarge, use);
   TemplateHtmlPage::prepare(document, html);
-  if (!TemplateHtmlPage::fits(TemplateHtmlLimits::weigh(document), use)) refuse(TemplatePageRefusal::tooLarge, use);
-  document.setTextWidth(width);
+  if (!TemplateHtmlPage::fits(TemplateHtmlLimits::weigh(document))) refuse(TemplatePageRefusal::tooLarge, use);
 }
 
 // The printed page's document: laid out at the preview's width, with text on it.
@@ -92,9 +111,9 @@ struct PrintedPage {
   int rows = 0;
 };
 
-PrintedPage layOutPrinted(SealedTextDocument& document, const QString& html, int paperWidthMm, int pixelWidth) {
+PrintedPage layOutPrinted(SealedTextDocument& document, int paperWidthMm, int pixelWidth) {
   const int width = TemplateHtmlPage::documentWidth(paperWidthMm);
-  layOut(document, html, width, TemplateHtmlPage::LayoutUse::print);
+  document.setTextWidth(width);
   // Images are refused, so text is all a page can show (an image stands in the text as one character).
   if (document.toPlainText().remove(QChar::ObjectReplacementCharacter).trimmed().isEmpty()) {
     refuse(TemplatePageRefusal::noContent, TemplateHtmlPage::LayoutUse::print);
@@ -116,9 +135,20 @@ TemplateHtmlPage::Weight TemplateHtmlPage::weigh(const QString& html) {
 }
 
 std::optional<QString> TemplateHtmlPage::refusal(const QString& html, LayoutUse use) {
-  const qsizetype most = use == LayoutUse::print ? qsizetype(kMaxBytes * kPrintLoad) : kMaxBytes;
   // Bytes are at least as many as characters: only a text near the limit is counted.
-  if (html.size() <= most / 3 || utf8Length(html) <= most) return std::nullopt;
+  if (html.size() <= kMaxBytes / 3) return std::nullopt;
+  const qsizetype bytes = utf8Length(html);
+  if (bytes <= kMaxBytes) return std::nullopt;
+  // Images written into the template (a logo as a data: address) are never drawn, but their text is read
+  // all the same: when they are what makes the template too long, the refusal names them.
+  const qsizetype images = inlineImageLength(html);
+  if (images > 0 && bytes - images <= kMaxBytes) {
+    // As large as the image itself: its text is base64, four characters for three bytes.
+    const QVariantMap size{{QStringLiteral("size"), QString::number(double(images) * 3 / 4 / (1024 * 1024), 'f', 1)}};
+    return orvo::tr(use == LayoutUse::print ? QStringLiteral("settings.print.refusal.image_too_large_to_print")
+                                            : QStringLiteral("settings.print.refusal.image_too_large_to_preview"),
+                    size);
+  }
   return reasonText(TemplatePageRefusal::tooLarge, use);
 }
 
@@ -126,11 +156,12 @@ QString TemplateHtmlPage::reasonText(TemplatePageRefusal refusal, LayoutUse use)
   const bool print = use == LayoutUse::print;
   switch (refusal) {
     case TemplatePageRefusal::tooLarge:
-      // A template refused by the preview may still print (a long sale's receipt), so the preview says only that.
-      return orvo::tr(print ? QStringLiteral("settings.print.template_too_large")
+      // The preview's words are for whoever edits templates; the printed page's are short: the cashier reads
+      // them in a toast, after the sale's own words.
+      return orvo::tr(print ? QStringLiteral("settings.print.refusal.too_large_to_print")
                             : QStringLiteral("settings.print.template_too_large_to_preview"));
     case TemplatePageRefusal::tooSlow:
-      return orvo::tr(print ? QStringLiteral("settings.print.template_too_slow_to_print")
+      return orvo::tr(print ? QStringLiteral("settings.print.refusal.too_slow_to_print")
                             : QStringLiteral("settings.print.template_too_slow_to_preview"));
     case TemplatePageRefusal::tooLong:
       return orvo::tr(print ? QStringLiteral("settings.print.receipt_too_long")
@@ -185,7 +216,12 @@ void TemplateHtmlPage::setUp(SealedTextDocument& document, const QString& html, 
 
 TemplateHtmlPage::PreviewPage TemplateHtmlPage::drawPreview(const QString& html, int width, qreal pixelRatio) {
   SealedTextDocument document;
-  layOut(document, html, width, LayoutUse::preview);
+  admit(document, html, LayoutUse::preview);
+  return drawPreview(document, width, pixelRatio);
+}
+
+TemplateHtmlPage::PreviewPage TemplateHtmlPage::drawPreview(SealedTextDocument& document, int width, qreal pixelRatio) {
+  document.setTextWidth(width);
   PreviewPage page;
   page.refused = document.refused();
   const double height = std::ceil(document.size().height());
@@ -205,8 +241,9 @@ TemplateHtmlPage::PreviewPage TemplateHtmlPage::drawPreview(const QString& html,
 
 QImage TemplateHtmlPage::render(const QString& html, int paperWidthMm) {
   SealedTextDocument document;
+  admit(document, html, LayoutUse::print);
   const int pixelWidth = paper_geometry::pngPixelWidth(paperWidthMm);
-  const PrintedPage printed = layOutPrinted(document, html, paperWidthMm, pixelWidth);
+  const PrintedPage printed = layOutPrinted(document, paperWidthMm, pixelWidth);
   QImage page(pixelWidth, printed.rows, QImage::Format_RGB32);
   page.fill(Qt::white);
   QPainter painter(&page);
@@ -217,10 +254,15 @@ QImage TemplateHtmlPage::render(const QString& html, int paperWidthMm) {
 
 QByteArray TemplateHtmlPage::renderEscPos(const QString& html, int paperWidthMm) {
   SealedTextDocument document;
+  admit(document, html, LayoutUse::print);
+  return renderEscPos(document, paperWidthMm);
+}
+
+QByteArray TemplateHtmlPage::renderEscPos(SealedTextDocument& document, int paperWidthMm) {
   // Drawn straight at the paper's dots, a band at a time into the printer's one-bit rows: the page is
   // never held whole in colour.
   const int dots = paper_geometry::paperDots(paperWidthMm);
-  const PrintedPage printed = layOutPrinted(document, html, paperWidthMm, dots);
+  const PrintedPage printed = layOutPrinted(document, paperWidthMm, dots);
   QImage page(dots, printed.rows, QImage::Format_Mono);
   page.setColorTable(EscPosGenerator::rasterColours());
   constexpr int kBandRows = 512;
@@ -279,7 +321,8 @@ QCoro::Task<QByteArray> printOffThread(QString html, int paperWidthMm, template_
 
 QCoro::Task<TemplateHtmlPage::PreviewOutcome> TemplateHtmlPage::previewOffThread(QString html, int width,
                                                                                 qreal pixelRatio, int visibleHeight,
-                                                                                std::function<void(PreviewBand)> onBand) {
+                                                                                std::function<void(PreviewBand)> onBand,
+                                                                                TemplateLayoutLane* lane) {
   PreviewOutcome outcome;
   if (std::optional<QString> refused = refusal(html, LayoutUse::preview)) {
     outcome.refusal = refused;
@@ -293,14 +336,18 @@ QCoro::Task<TemplateHtmlPage::PreviewOutcome> TemplateHtmlPage::previewOffThread
   auto onPart = [onBand = std::move(onBand)](const template_layout::Answer& part) {
     if (onBand) onBand(PreviewBand{part.image, part.top, part.pageHeight});
   };
-  auto drawing = TemplateLayoutLane::preview().run(std::move(job), {kPreviewBudget, kPreviewBackstop}, std::move(onPart));
+  TemplateLayoutLane& previews = lane ? *lane : TemplateLayoutLane::preview();
+  auto drawing = previews.run(std::move(job), {kPreviewBudget, kPreviewBackstop}, std::move(onPart));
   const template_layout::Answer answer = co_await std::move(drawing);
   using template_layout::Outcome;
   if (answer.outcome == Outcome::done) {
     outcome.refused = answer.refusedUrls;
+  } else if (answer.outcome == Outcome::refused) {
+    outcome.refusal = reasonText(answer.refusal, LayoutUse::preview);
   } else {
-    outcome.refusal = reasonText(answer.outcome == Outcome::refused ? answer.refusal : TemplatePageRefusal::tooSlow,
-                                 LayoutUse::preview);
+    // Not the template's doing (the layout program did not start): its own words.
+    outcome.refusal = answer.message.isEmpty() ? reasonText(TemplatePageRefusal::tooSlow, LayoutUse::preview)
+                                               : answer.message;
   }
   co_return outcome;
 }
@@ -330,7 +377,8 @@ void TemplateHtmlPage::perform(const template_layout::Job& job,
         break;
       case JobKind::preview: {
         SealedTextDocument document;
-        layOut(document, job.html, job.width, TemplateHtmlPage::LayoutUse::preview);
+        admit(document, job.html, TemplateHtmlPage::LayoutUse::preview);
+        document.setTextWidth(job.width);
         const int height = static_cast<int>(std::ceil(document.size().height()));
         // As long as the longest printed page at the widest paper; a longer one is not drawn.
         if (double(height) * paper_geometry::pngPixelWidth(80) / std::max(1, job.width) > TemplateHtmlPage::kMaxPageRows) {
@@ -363,6 +411,10 @@ void TemplateHtmlPage::perform(const template_layout::Job& job,
   } catch (const TemplatePageError& error) {
     last.outcome = Outcome::refused;
     last.refusal = error.refusal();
+  } catch (const std::bad_alloc&) {
+    // Past the process's memory cap.
+    last.outcome = Outcome::refused;
+    last.refusal = TemplatePageRefusal::tooLarge;
   } catch (const std::exception& error) {
     last.outcome = Outcome::failed;
     last.message = QString::fromUtf8(error.what());

@@ -28,6 +28,8 @@
 
 namespace orvo {
 
+class TemplateLayoutLane;
+
 // A page not made, for the reason it carries (translated, but for the fixed English "no printable content").
 class TemplatePageError : public PrintRenderError {
 public:
@@ -78,41 +80,40 @@ class TemplateHtmlPage {
 public:
   TemplateHtmlPage() = delete;
 
-  // What a layout is for. The preview is laid out again while the user works on the screen; a printed page
-  // once per receipt, where a long sale's receipt must still print though it takes a few preview budgets.
+  // What a layout is for: the on-screen preview or the printed page. Both take the same templates within
+  // the same budgets (what prints can be previewed); only the words of a refusal differ.
   enum class LayoutUse { preview, print };
-  // The printed page may weigh this many previews.
-  static constexpr double kPrintLoad = 8.0;
+  // The heaviest page laid out, in the weights of TemplateHtmlLimits: a long sale's receipt.
+  static constexpr double kMaxLoad = 8.0;
 
   using Weight = TemplateHtmlLimits::Weight;
-  // Whether a parsed document of that weight is laid out for that use.
-  static bool fits(const Weight& weight, LayoutUse use = LayoutUse::preview) {
-    return weight.tableDepth <= TemplateHtmlLimits::kMaxTableDepth &&
-           weight.load() <= (use == LayoutUse::print ? kPrintLoad : 1.0);
+  // Whether a parsed document of that weight is laid out.
+  static bool fits(const Weight& weight) {
+    return weight.tableDepth <= TemplateHtmlLimits::kMaxTableDepth && weight.load() <= kMaxLoad;
   }
   // The HTML parsed (on the calling thread: tests, fuzzing and benchmarks) and weighed as the layout process
   // weighs it.
   static Weight weigh(const QString& html);
 
-  // The longest HTML text the engine is given for the preview (kPrintLoad times that for a printed page):
-  // its length is all that is read of it before the engine parses it.
-  static constexpr qsizetype kMaxBytes = 96 * 1024;
+  // The longest HTML text the engine is given: its length is all that is read of it before the engine
+  // parses it.
+  static constexpr qsizetype kMaxBytes = 768 * 1024;
 
-  // The processor time a layout may take (the layout process's own clock, so a busy terminal does not
-  // count against it), and the time on the wall after which the caller stops waiting all the same (from
-  // its ask, so the wait for the lane counts too): the preview, laid out again as the user works on the
-  // screen, and the printed page, which the cashier waits for.
-  static constexpr std::chrono::milliseconds kPreviewBudget{500};
-  static constexpr std::chrono::milliseconds kPreviewBackstop{10000};
+  // The processor time a layout may take (the layout process's own clock, from the job's hand-over, so a
+  // busy terminal does not count against it), and the time on the wall after which the caller stops
+  // waiting all the same (from when its lane takes the job, so the jobs before it do not count): the
+  // preview's and the printed page's, the same, so that whatever prints can be previewed.
   static constexpr std::chrono::milliseconds kPrintBudget{5000};
   static constexpr std::chrono::milliseconds kPrintBackstop{20000};
+  static constexpr std::chrono::milliseconds kPreviewBudget = kPrintBudget;
+  static constexpr std::chrono::milliseconds kPreviewBackstop = kPrintBackstop;
   // The longest printed page, in rows at the printer's pixel width (3 m of paper), and so the largest
   // raster job a page makes.
   static constexpr int kMaxPageRows = 24'000;
   static constexpr qsizetype kMaxJobBytes = 2 * 1024 * 1024;
 
-  // Why the template is not even given to the engine (its text is longer than that use takes; translated),
-  // or nothing.
+  // Why the template is not even given to the engine (its text is longer than kMaxBytes; translated, and
+  // naming the images written into it when they are what makes it too long), or nothing.
   static std::optional<QString> refusal(const QString& html, LayoutUse use = LayoutUse::preview);
   // The translated reason of a refusal, as the preview or the print says it.
   static QString reasonText(TemplatePageRefusal refusal, LayoutUse use);
@@ -137,6 +138,8 @@ public:
     bool tooLong = false;  // longer than the printed page may be: not drawn
   };
   static PreviewPage drawPreview(const QString& html, int width, qreal pixelRatio);
+  // The same from a document prepared (prepare) and within its weight, laid out here `width` wide.
+  static PreviewPage drawPreview(SealedTextDocument& document, int width, qreal pixelRatio);
 
   // The page at the printer's pixel width (384 up to 58 mm, else 576), white with black print. Throws
   // TemplatePageError: too large (before any layout), "No printable content for this invoice." when the
@@ -147,6 +150,8 @@ public:
   // template page prints, drawn band by band; the same errors as render, and too long for a job above
   // kMaxJobBytes.
   static QByteArray renderEscPos(const QString& html, int paperWidthMm);
+  // The same from a document prepared (prepare) and within its weight, laid out here for the paper.
+  static QByteArray renderEscPos(SealedTextDocument& document, int paperWidthMm);
 
   // A band of the preview's page: `image` is drawn at `top` (logical pixels) of a page `pageHeight` tall.
   struct PreviewBand {
@@ -159,10 +164,11 @@ public:
     std::optional<QString> refusal;
     QList<QUrl> refused;
   };
-  // The preview in the layout process's preview lane, within kPreviewBudget: the band of the top
+  // The preview in the layout process's preview lane (or `lane`), within kPreviewBudget: the band of the top
   // `visibleHeight` pixels first, as soon as it is drawn, then the rest of the page.
   static QCoro::Task<PreviewOutcome> previewOffThread(QString html, int width, qreal pixelRatio, int visibleHeight,
-                                                      std::function<void(PreviewBand)> onBand);
+                                                      std::function<void(PreviewBand)> onBand,
+                                                      TemplateLayoutLane* lane = nullptr);
 
   // renderEscPos, and the page as PNG bytes, in the layout process's print lane within kPrintBudget.
   // Throw LayoutOverBudgetError (too large, or past the budget: the whole print is refused) and

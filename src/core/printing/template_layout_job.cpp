@@ -6,7 +6,7 @@
 #include <QIODevice>
 
 #include <algorithm>
-
+#include <cstring>
 
 #include "core/printing/template_html_page.h"
 #include "platform/system/process_limits.h"
@@ -19,12 +19,70 @@ constexpr qsizetype kHeader = 4;
 // No frame is larger: a preview band at the widest card and highest pixel ratio is far below it.
 constexpr quint32 kMaxFrame = 512u * 1024u * 1024u;
 
+// A page's pixels are mostly blank (zero): they cross the pipe as runs of blank words, each followed by the
+// words up to the next run, and read back with copies into a blank image, far cheaper than an inflate.
+// A run of blank words shorter than this stays with the words around it.
+constexpr qsizetype kShortestBlankRun = 4;
+
+void appendWord(QByteArray& out, quint32 word) { out.append(reinterpret_cast<const char*>(&word), sizeof word); }
+
+QByteArray packPixels(const QImage& image) {
+  const auto* words = reinterpret_cast<const quint32*>(image.constBits());
+  const qsizetype count = image.sizeInBytes() / qsizetype(sizeof(quint32));
+  QByteArray out;
+  qsizetype at = 0;
+  while (at < count) {
+    qsizetype inked = at;
+    while (inked < count && words[inked] == 0) ++inked;
+    qsizetype end = inked;
+    while (end < count) {
+      if (words[end] != 0) {
+        ++end;
+        continue;
+      }
+      qsizetype blank = end;
+      while (blank < count && words[blank] == 0 && blank - end < kShortestBlankRun) ++blank;
+      if (blank - end >= kShortestBlankRun || blank == count) break;
+      end = blank;
+    }
+    appendWord(out, quint32(inked - at));
+    appendWord(out, quint32(end - inked));
+    out.append(reinterpret_cast<const char*>(words + inked), (end - inked) * qsizetype(sizeof(quint32)));
+    at = end;
+  }
+  return out;
+}
+
+// Fills the blank image's words from packPixels' runs; false when they do not make exactly its words.
+bool unpackPixels(const QByteArray& packed, QImage& image) {
+  auto* words = reinterpret_cast<quint32*>(image.bits());
+  const qsizetype count = image.sizeInBytes() / qsizetype(sizeof(quint32));
+  const char* data = packed.constData();
+  const qsizetype size = packed.size();
+  qsizetype at = 0;
+  qsizetype read = 0;
+  while (read < size) {
+    quint32 blank = 0;
+    quint32 inked = 0;
+    if (size - read < qsizetype(2 * sizeof(quint32))) return false;
+    std::memcpy(&blank, data + read, sizeof blank);
+    std::memcpy(&inked, data + read + sizeof blank, sizeof inked);
+    read += qsizetype(2 * sizeof(quint32));
+    if (qsizetype(blank) > count - at) return false;
+    at += blank;
+    if (qsizetype(inked) > count - at || qsizetype(inked) > (size - read) / qsizetype(sizeof(quint32))) return false;
+    std::memcpy(words + at, data + read, size_t(inked) * sizeof(quint32));
+    at += inked;
+    read += qsizetype(inked) * qsizetype(sizeof(quint32));
+  }
+  return at == count;
+}
+
 void writeImage(QDataStream& out, const QImage& image) {
   out << qint32(image.width()) << qint32(image.height()) << qint32(image.format()) << double(image.devicePixelRatio());
   if (image.isNull()) return;
   out << qint64(image.bytesPerLine());
-  // A page is mostly blank: compressed lightly it crosses the pipe in a few reads instead of many.
-  out << qCompress(image.constBits(), int(image.sizeInBytes()), 1);
+  out << packPixels(image);
 }
 
 QImage readImage(QDataStream& in) {
@@ -41,14 +99,13 @@ QImage readImage(QDataStream& in) {
     in.setStatus(QDataStream::ReadCorruptData);
     return {};
   }
-  QByteArray compressed;
-  in >> compressed;
-  const QByteArray bits = qUncompress(compressed);
-  if (bits.size() != image.sizeInBytes()) {
+  QByteArray packed;
+  in >> packed;
+  image.fill(0);
+  if (!unpackPixels(packed, image)) {
     in.setStatus(QDataStream::ReadCorruptData);
     return {};
   }
-  std::copy(bits.cbegin(), bits.cend(), reinterpret_cast<char*>(image.bits()));
   image.setDevicePixelRatio(ratio);
   return image;
 }

@@ -32,7 +32,7 @@ Answer refusedAnswer(TemplatePageRefusal refusal) {
 Answer failedAnswer() {
   Answer answer;
   answer.outcome = Outcome::failed;
-  answer.message = orvo::tr(QStringLiteral("settings.print.layout_unavailable"));
+  answer.message = orvo::tr(QStringLiteral("settings.print.refusal.layout_unavailable"));
   return answer;
 }
 
@@ -41,13 +41,16 @@ Answer failedAnswer() {
 struct TemplateLayoutLane::Ticket {
   QByteArray frame;
   Budget budget;
+  const Clock* clock = nullptr;
   std::function<void(const Answer&)> onBand;
   Completer<Answer> answered;
   bool wanted = true;
-  std::unique_ptr<ClockTimer> backstop;
+  bool retried = false;  // handed to a process that ended during it, and laid out once more
+  std::unique_ptr<ClockTimer> backstop;  // from the job's take
 };
 
 TemplateLayoutLane::TemplateLayoutLane(QString program) : program_(std::move(program)) {
+  decoder_.setMaxThreadCount(1);
   watch_.setInterval(kWatchEvery);
   connect(&watch_, &QTimer::timeout, this, [this] {
     if (current_ && !handedOver_) {
@@ -58,7 +61,11 @@ TemplateLayoutLane::TemplateLayoutLane(QString program) : program_(std::move(pro
   });
 }
 
-TemplateLayoutLane::~TemplateLayoutLane() { stopProcess(); }
+TemplateLayoutLane::~TemplateLayoutLane() {
+  stopProcess();
+  // No answer is handed back to the lane once it is going.
+  decoder_.waitForDone();
+}
 
 TemplateLayoutLane& TemplateLayoutLane::preview() {
   // Never destroyed: the lane's process ends with the program (its input closes).
@@ -84,11 +91,8 @@ QCoro::Task<Answer> TemplateLayoutLane::run(template_layout::Job job, Budget bud
   auto ticket = std::make_shared<Ticket>();
   ticket->frame = template_layout::frame(template_layout::encodeJob(job));
   ticket->budget = budget;
+  ticket->clock = &clock;
   ticket->onBand = std::move(onBand);
-  // The backstop counts from the ask: the wait for the lane is part of it.
-  ticket->backstop = clock.startTimer(budget.wall, [this, weak = std::weak_ptr<Ticket>(ticket)] {
-    if (const std::shared_ptr<Ticket> overdue = weak.lock()) overrun(overdue);
-  });
   // The caller's owner going while the job waits for its turn: the job is not started.
   std::vector<LifetimeSubscription> ownerGone;
   if (const detail::ChainContextPtr& chain = detail::currentChain()) {
@@ -109,7 +113,6 @@ void TemplateLayoutLane::pump() {
   while (!queue_.empty() && !queue_.front()->wanted) {
     // Answered, though never laid out: its caller's owner is gone, so the wait ends without resuming it and
     // the waiting frame is freed instead of kept for ever.
-    queue_.front()->backstop.reset();
     queue_.front()->answered.complete(failedAnswer());
     queue_.pop_front();
   }
@@ -119,6 +122,10 @@ void TemplateLayoutLane::pump() {
   current_ = queue_.front();
   queue_.pop_front();
   handedOver_ = false;
+  // The job's turn: its backstop counts from here, so the jobs before it never count against it.
+  current_->backstop = current_->clock->startTimer(current_->budget.wall, [this, weak = std::weak_ptr<Ticket>(current_)] {
+    if (const std::shared_ptr<Ticket> overdue = weak.lock()) overrun(overdue);
+  });
   handOver();
   watch_.start();
 }
@@ -134,6 +141,7 @@ void TemplateLayoutLane::handOver() {
 
 void TemplateLayoutLane::startProcess() {
   process_ = new QProcess(this);
+  ++processSerial_;
   processReady_ = false;
   inbox_.clear();
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -175,10 +183,9 @@ void TemplateLayoutLane::stopProcess() {
 void TemplateLayoutLane::readAnswers() {
   inbox_ += process_->readAllStandardOutput();
   while (std::optional<QByteArray> payload = template_layout::takeFrame(inbox_)) {
-    const std::optional<Answer> answer = template_layout::decodeAnswer(*payload);
     if (!processReady_) {
-      // Its first answer says it is ready (its fonts loaded): the jobs' budgets start from here.
-      if (!answer) {
+      // Its first answer says it is ready (its fonts loaded): the jobs start from here.
+      if (!template_layout::decodeAnswer(*payload)) {
         processEnded();
         return;
       }
@@ -187,19 +194,32 @@ void TemplateLayoutLane::readAnswers() {
       return;
     }
     if (!current_ || !handedOver_) continue;
-    if (!answer) {
-      // Not an answer of ours: the process is not to be trusted with the next job.
-      std::shared_ptr<Ticket> ticket = current_;
-      stopProcess();
-      settle(ticket, failedAnswer());
-      return;
-    }
-    if (answer->outcome == Outcome::band) {
-      if (current_->wanted && current_->onBand) current_->onBand(*answer);
-      continue;
-    }
-    settle(current_, *answer);
+    // Decoded away from this thread; taken back here in the order the answers came, unless the job or its
+    // process has gone meanwhile.
+    decoder_.start([this, ticket = std::weak_ptr<Ticket>(current_), process = processSerial_,
+                    bytes = std::move(*payload)] {
+      std::optional<Answer> answer = template_layout::decodeAnswer(bytes);
+      QMetaObject::invokeMethod(
+          this, [this, ticket, process, answer = std::move(answer)] { takeAnswer(ticket, process, answer); },
+          Qt::QueuedConnection);
+    });
   }
+}
+
+void TemplateLayoutLane::takeAnswer(const std::weak_ptr<Ticket>& ticket, quint64 process, std::optional<Answer> answer) {
+  const std::shared_ptr<Ticket> job = ticket.lock();
+  if (!job || job != current_ || !handedOver_ || !process_ || process != processSerial_) return;
+  if (!answer) {
+    // Not an answer of ours: the process is not to be trusted with the next job.
+    stopProcess();
+    settle(job, failedAnswer());
+    return;
+  }
+  if (answer->outcome == Outcome::band) {
+    if (job->wanted && job->onBand) job->onBand(*answer);
+    return;
+  }
+  settle(job, std::move(*answer));
 }
 
 void TemplateLayoutLane::checkProcessorTime() {
@@ -209,35 +229,40 @@ void TemplateLayoutLane::checkProcessorTime() {
 }
 
 void TemplateLayoutLane::processEnded() {
-  // Never started, or ended: the job it had (if any) fails; the next job starts a fresh one.
-  std::shared_ptr<Ticket> ticket = current_;
+  std::shared_ptr<Ticket> ticket = std::exchange(current_, nullptr);
+  const bool handedOver = std::exchange(handedOver_, false);
   const bool neverStarted = !processReady_;
   stopProcess();
   if (ticket) {
-    // The process ended while laying this page out: past its memory cap, as far as the page is concerned.
-    settle(ticket, handedOver_ ? refusedAnswer(TemplatePageRefusal::tooLarge) : failedAnswer());
-  } else if (neverStarted) {
-    // The program is missing or cannot run: every job waiting fails rather than starting it again and again.
-    for (const std::shared_ptr<Ticket>& waiting : std::exchange(queue_, {})) {
-      waiting->backstop.reset();
-      waiting->answered.complete(failedAnswer());
+    ticket->backstop.reset();
+    if (!handedOver || !ticket->retried) {
+      // Ended for a reason of its own (killed, crashed) while this job was its: not the template's fault. The
+      // job goes first to a fresh process, with its budgets from its new start.
+      ticket->retried = ticket->retried || handedOver;
+      queue_.push_front(ticket);
+      pump();
+      return;
     }
+    // Ended during this job a second time: past its memory cap, as far as the page is concerned.
+    settle(ticket, refusedAnswer(TemplatePageRefusal::tooLarge));
+  } else if (neverStarted) {
+    failWaiting();
   }
 }
 
+void TemplateLayoutLane::failWaiting() {
+  // The program is missing or cannot run: every job waiting fails, saying so, rather than starting it again
+  // and again.
+  for (const std::shared_ptr<Ticket>& waiting : std::exchange(queue_, {})) waiting->answered.complete(failedAnswer());
+}
+
 void TemplateLayoutLane::overrun(const std::shared_ptr<Ticket>& ticket) {
-  if (ticket == current_) {
-    // Laid out past its budget: the process goes with it, and a fresh one takes the jobs behind.
-    stopProcess();
-    settle(ticket, refusedAnswer(TemplatePageRefusal::tooSlow));
-    if (!process_) startProcess();
-    return;
-  }
-  const auto queued = std::find(queue_.begin(), queue_.end(), ticket);
-  if (queued == queue_.end()) return;
-  queue_.erase(queued);
-  ticket->backstop.reset();
-  ticket->answered.complete(refusedAnswer(TemplatePageRefusal::tooSlow));
+  // Only the job being laid out has a backstop running.
+  if (ticket != current_) return;
+  // Laid out past its budget: the process goes with it, and a fresh one takes the jobs behind.
+  stopProcess();
+  settle(ticket, refusedAnswer(TemplatePageRefusal::tooSlow));
+  if (!process_) startProcess();
 }
 
 void TemplateLayoutLane::settle(const std::shared_ptr<Ticket>& ticket, Answer answer) {

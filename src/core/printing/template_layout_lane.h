@@ -3,12 +3,22 @@
 // A lane of template layouts, away from the program: each lane runs its own layout process
 // (orvo-template-layout, beside the program), which does the lane's jobs one at a time. The engine's
 // parsing and layout cannot be interrupted, so the process is stopped instead: a job gets a budget of the
-// process's own processor time, counted from the job's start (a busy terminal, which slows the layout on
-// the wall, does not count against it), and a much longer backstop on the wall, counted from the ask (so
-// the wait for the lane counts too). Past either, the caller hears `refused` (too slow), the process is
-// killed and a fresh one started for the jobs behind it: no job waits behind another longer than that
-// other's budget, and the killed layout's memory and processor go with its process. The process also caps
-// its own memory.
+// process's own processor time and a much longer backstop on the wall, both counted from when the lane
+// takes the job (a busy terminal, which slows the layout on the wall, does not count against the first;
+// the jobs before it count against neither). Past either, the caller hears `refused` (too slow), the
+// process is killed and a fresh one started for the jobs behind it: no job waits behind another longer
+// than that other's budget, and the killed layout's memory and processor go with its process. The process
+// also caps its own memory.
+//
+// A process that ends during a job for a reason of its own (killed from outside, crashed) does not make the
+// job's template at fault: the job is laid out once more in a fresh process, with its budgets from its new
+// start. Only a second end during the same job refuses it (too large: past the process's memory cap, as
+// far as the page is concerned). A program that cannot be started fails every waiting job with a message
+// that says so.
+//
+// The answers are read from the process on the lane's thread but decoded (a preview's page is megabytes of
+// pixels) on a thread of the lane's own, one answer after the other, so the caller's event loop only takes
+// them.
 //
 // A job whose caller is gone before its turn (its owner destroyed) is not started. The caller resumes on
 // its own thread's event loop and never blocks it.
@@ -19,6 +29,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <qcoro/qcorotask.h>
@@ -28,6 +39,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 
 #include "core/printing/template_layout_job.h"
 #include "platform/async/clock.h"
@@ -41,8 +53,8 @@ class TemplateLayoutLane final : public QObject {
 
 public:
   struct Budget {
-    std::chrono::milliseconds cpu;   // the layout process's processor time from the job's start
-    std::chrono::milliseconds wall;  // the time on the wall from the ask
+    std::chrono::milliseconds cpu;   // the layout process's processor time from the job's hand-over
+    std::chrono::milliseconds wall;  // the time on the wall from when the lane takes the job
   };
 
   // `program` is the layout process's program (template_layout::programPath() for the lanes below).
@@ -55,8 +67,9 @@ public:
   static TemplateLayoutLane& print();
 
   // Runs `job` in the lane's process. Answers its last answer; `onBand` hears the bands before it (a
-  // preview's). Past the budget: `refused`, too slow. When the process cannot be started or ends during
-  // the job: `failed`, with a translated message.
+  // preview's). Past the budget: `refused`, too slow. When the process cannot be started: `failed`, with a
+  // translated message; when it ends during the job, the job is laid out once more (see above). `clock`
+  // (the backstop's) must outlive the job.
   QCoro::Task<template_layout::Answer> run(template_layout::Job job, Budget budget,
                                            std::function<void(const template_layout::Answer&)> onBand = {},
                                            const Clock& clock = systemClock());
@@ -72,7 +85,7 @@ public:
   // Starts the lane's process ahead of its first job.
   void warmUp();
 
-  // For tests: until `gate` is ready, a job whose turn has come is not handed to the process (its budgets
+  // For tests: until `gate` is ready, a job whose turn has come is not handed to the process (its backstop
   // running), as if its layout were stuck. An empty future holds nothing.
   void holdJobsUntil(std::shared_future<void> gate);
 
@@ -84,13 +97,16 @@ private:
   void stopProcess();
   void handOver();
   void readAnswers();
+  void takeAnswer(const std::weak_ptr<Ticket>& ticket, quint64 process, std::optional<template_layout::Answer> answer);
   void checkProcessorTime();
   void processEnded();
   void settle(const std::shared_ptr<Ticket>& ticket, template_layout::Answer answer);
   void overrun(const std::shared_ptr<Ticket>& ticket);
+  void failWaiting();
 
   QString program_;
   QProcess* process_ = nullptr;
+  quint64 processSerial_ = 0;  // which process of the lane's the answers being decoded came from
   bool processReady_ = false;
   int started_ = 0;
   int handedOverCount_ = 0;
@@ -101,6 +117,7 @@ private:
   std::chrono::nanoseconds cpuAtStart_{0};
   QTimer watch_;  // while a job runs: its processor time, and a held job's gate
   std::shared_future<void> hold_;
+  QThreadPool decoder_;  // one thread: the answers are decoded in the order they came
 };
 
 }  // namespace orvo

@@ -124,33 +124,31 @@ TEST(TemplateHtmlLimitsTest, HugeFontsAndLineHeightsAreBroughtDown) {
   EXPECT_LT(page.page.height(), 1000);
 }
 
-// What the parsed document weighs: each shape of fuzz/template_shapes against the preview and the
-// printed page. Spans are weighed after they are brought down; nesting of tables, cells, long words and
-// text are weighed as the engine built them.
+// What the parsed document weighs: each shape of fuzz/template_shapes against what is laid out (for the
+// preview and the printed page alike). Spans are weighed after they are brought down; nesting of tables,
+// cells, long words and text are weighed as the engine built them.
 TEST(TemplateHtmlLimitsTest, TheParsedDocumentIsWeighed) {
   struct Case {
     const char* shape;
-    bool previewed;
-    bool printed;
+    bool laidOut;
   };
   const Case cases[] = {
-      {"receipt_150_lines", true, true},
+      {"receipt_150_lines", true},
       // Thousands of columns in the engine's grid: too many to remove, weighed as they are.
-      {"colspan_1000", false, false},
-      {"quote_hidden_colspan", false, false},
-      {"font_size_5000px", true, true},
-      {"line_height_20000px", true, true},  // brought down, then too long to print (below)
-      {"quote_hidden_nested_tables", false, false},
-      {"tables_6_deep_4000_cells", false, false},
-      {"colspan_2000_columns", false, false},
-      {"words_15000_in_15_cells", false, false},
-      {"rowspan_500", false, false},
+      {"colspan_1000", false},
+      {"quote_hidden_colspan", false},
+      {"font_size_5000px", true},
+      {"line_height_20000px", true},  // brought down, then too long to print (below)
+      {"quote_hidden_nested_tables", false},
+      {"tables_6_deep_4000_cells", false},
+      {"colspan_2000_columns", false},
+      {"words_15000_in_15_cells", false},
+      {"rowspan_500", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shape);
     const TemplateHtmlPage::Weight weight = TemplateHtmlPage::weigh(test::templateShape(c.shape));
-    EXPECT_EQ(TemplateHtmlPage::fits(weight), c.previewed) << "load " << weight.load() << ", depth " << weight.tableDepth;
-    EXPECT_EQ(TemplateHtmlPage::fits(weight, TemplateHtmlPage::LayoutUse::print), c.printed) << "load " << weight.load();
+    EXPECT_EQ(TemplateHtmlPage::fits(weight), c.laidOut) << "load " << weight.load() << ", depth " << weight.tableDepth;
   }
   // The parts as counted.
   const TemplateHtmlPage::Weight parts = TemplateHtmlPage::weigh(QStringLiteral(
@@ -182,8 +180,8 @@ TEST(TemplateHtmlLimitsTest, EveryShapeIsPreviewedOrRefusedWithoutHoldingTheLane
     const char* shape;
     Expect expect;
   };
-  // Spans of thousands of columns cost the engine about the preview's budget to parse: too slow or too
-  // large to preview, by the machine.
+  // Some are refused for their weight once parsed, others (thousands of unclosed divisions or nested lists)
+  // take the engine longer than the budget to parse, or either, by the machine.
   const Case cases[] = {
       {"receipt_150_lines", Expect::drawn},          {"colspan_1000", Expect::refused},
       {"quote_hidden_colspan", Expect::refused},     {"font_size_5000px", Expect::drawn},
@@ -213,7 +211,7 @@ TEST(TemplateHtmlLimitsTest, EveryShapeIsPreviewedOrRefusedWithoutHoldingTheLane
         test::failureOf<LayoutOverBudgetError>(TemplateHtmlPage::escPosOffThread(test::templateShape(refused), 80));
     ASSERT_TRUE(failure.has_value()) << refused;
     EXPECT_EQ(failure->refusal(), TemplatePageRefusal::tooLarge) << refused;
-    EXPECT_EQ(failure->message(), orvo::tr(QStringLiteral("settings.print.template_too_large"))) << refused;
+    EXPECT_EQ(failure->message(), orvo::tr(QStringLiteral("settings.print.refusal.too_large_to_print"))) << refused;
   }
   const TemplateHtmlPage::PreviewOutcome after =
       test::runTask(TemplateHtmlPage::previewOffThread(test::templateShape("receipt_150_lines"), TemplateHtmlPage::documentWidth(80), 1, 800, {}));

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QPainter>
+
+#include <vector>
 
 #include "core/printing/print_render_error.h"
 #include "core/printing/template_html_page.h"
@@ -12,6 +15,7 @@
 #include "printing_backend_fixture.h"
 #include "support/esc_pos_decoder.h"
 #include "support/program_setup.h"
+#include "support/qcoro_test.h"
 
 namespace orvo {
 namespace {
@@ -75,10 +79,7 @@ TEST_F(TemplateHtmlPageTest, TheHtmlPrintsAsARasterWithItsTextAtEitherWidth) {
     const double ink = inkIn(page, 0, page.height());
     EXPECT_GT(ink, 0.01) << mm;
     EXPECT_LT(ink, 0.4) << mm;
-    const QString path = test::saveEscPosPreview(job, dots, QStringLiteral("html-receipt-%1").arg(mm));
-    QDir().mkpath(QStringLiteral("/tmp/shots/modern"));
-    QFile::remove(QStringLiteral("/tmp/shots/modern/html-receipt-%1.png").arg(mm));
-    QFile::copy(path, QStringLiteral("/tmp/shots/modern/html-receipt-%1.png").arg(mm));
+    test::saveEscPosPreview(job, dots, QStringLiteral("html-receipt-%1").arg(mm));
   }
   // What the HTML names is never fetched.
   for (const QString& file : {QStringLiteral("receipt.css"), QStringLiteral("print.css"), QStringLiteral("paper.png"),
@@ -105,70 +106,155 @@ QString repeated(const QString& piece, int times) {
   return text;
 }
 
-// What the layout would cost is read from the parsed document before any layout: ordinary receipts pass,
-// templates whose layout would hold the layout process for seconds are refused, each for its use; a text
-// too long is not even parsed.
+// What the layout would cost is read from the parsed document before any layout: ordinary receipts and a
+// long sale's pass, templates whose layout would hold the layout process for seconds are refused, for the
+// preview and the printed page alike (what prints can be previewed); a text too long is not even parsed.
 TEST_F(TemplateHtmlPageTest, TemplatesTooHeavyToLayOutAreRefusedBeforeLayout) {
   const QString row = QStringLiteral("<tr><td>2</td><td>Chicken Shawarma</td><td align=\"right\">SAR 29.90</td></tr>");
   const QString smallTable = QStringLiteral("<table><tr><td>Item</td><td>1.00</td></tr></table>\n");
   struct Case {
     const char* name;
     QString html;
-    bool previewed;
-    bool printed;  // a long sale's receipt still prints, though too heavy to preview
+    bool laidOut;
   };
   const Case cases[] = {
-      {"a receipt", receiptHtml(), true, true},
+      {"a receipt", receiptHtml(), true},
       {"150 item rows, written without spaces between the tags",
-       QStringLiteral("<table>") + repeated(row, 150) + QStringLiteral("</table>"), true, true},
+       QStringLiteral("<table>") + repeated(row, 150) + QStringLiteral("</table>"), true},
       {"tables nested four deep", repeated(QStringLiteral("<table><tr><td>"), 4) + QStringLiteral("x") +
-                                      repeated(QStringLiteral("</td></tr></table>"), 4), true, true},
-      {"a 4,000-character reference", QStringLiteral("<p>") + QString(4000, u'7') + QStringLiteral("</p>"), true,
-       true},
-      {"400 item rows", QStringLiteral("<table>") + repeated(row, 400) + QStringLiteral("</table>"), false, true},
-      {"2,000 small tables", repeated(smallTable, 2000), false, false},
-      {"20,000 small tables", repeated(smallTable, 20000), false, false},
-      {"one word of 1 MiB", QStringLiteral("<p>") + QString(1024 * 1024, u'x') + QStringLiteral("</p>"), false, false},
+                                      repeated(QStringLiteral("</td></tr></table>"), 4), true},
+      {"a 4,000-character reference", QStringLiteral("<p>") + QString(4000, u'7') + QStringLiteral("</p>"), true},
+      {"400 item rows", QStringLiteral("<table>") + repeated(row, 400) + QStringLiteral("</table>"), true},
+      {"300 KB of paragraphs", repeated(QStringLiteral("<p>Item name 1 x 10.00</p>\n"), 12000), true},
+      {"2,000 small tables", repeated(smallTable, 2000), false},
+      {"20,000 small tables", repeated(smallTable, 20000), false},
+      {"one word of 1 MiB", QStringLiteral("<p>") + QString(1024 * 1024, u'x') + QStringLiteral("</p>"), false},
       {"one word of 64,000 characters inside inline elements",
        QStringLiteral("<p>") + repeated(QStringLiteral("<b>") + QString(1000, u'x') + QStringLiteral("</b>"), 64) +
            QStringLiteral("</p>"),
-       false, false},
-      {"tables nested twelve deep", repeated(QStringLiteral("<table><tr><td>"), 12) + QStringLiteral("x") +
-                                        repeated(QStringLiteral("</td></tr></table>"), 12), false, false},
-      {"1,800 rows in one table", QStringLiteral("<table>") + repeated(row, 1800) + QStringLiteral("</table>"), false,
        false},
-      {"300 KB of paragraphs", repeated(QStringLiteral("<p>Item name 1 x 10.00</p>\n"), 12000), false, true},
+      {"tables nested twelve deep", repeated(QStringLiteral("<table><tr><td>"), 12) + QStringLiteral("x") +
+                                        repeated(QStringLiteral("</td></tr></table>"), 12), false},
+      {"1,800 rows in one table", QStringLiteral("<table>") + repeated(row, 1800) + QStringLiteral("</table>"), false},
   };
   test::useShippedTranslations();
-  const QString reason = orvo::tr(QStringLiteral("settings.print.template_too_large"));
-  ASSERT_NE(reason, QStringLiteral("settings.print.template_too_large"));
   using Use = TemplateHtmlPage::LayoutUse;
+  const QString printReason = TemplateHtmlPage::reasonText(TemplatePageRefusal::tooLarge, Use::print);
+  const QString previewReason = TemplateHtmlPage::reasonText(TemplatePageRefusal::tooLarge, Use::preview);
+  ASSERT_EQ(printReason, orvo::tr(QStringLiteral("settings.print.refusal.too_large_to_print")));
+  ASSERT_NE(printReason, QStringLiteral("settings.print.refusal.too_large_to_print"));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    // Not parsed at all when the text is too long for the use.
-    const bool parsedForPreview = !TemplateHtmlPage::refusal(c.html, Use::preview);
-    const bool parsedForPrint = !TemplateHtmlPage::refusal(c.html, Use::print);
-    if (parsedForPrint) {
+    // Not parsed at all when the text is too long; the preview and the print say so alike.
+    const std::optional<QString> tooLong = TemplateHtmlPage::refusal(c.html, Use::preview);
+    EXPECT_EQ(tooLong.has_value(), TemplateHtmlPage::refusal(c.html, Use::print).has_value());
+    if (!tooLong) {
       const TemplateHtmlPage::Weight weight = TemplateHtmlPage::weigh(c.html);
-      EXPECT_EQ(parsedForPreview && TemplateHtmlPage::fits(weight), c.previewed)
-          << "load " << weight.load() << ", depth " << weight.tableDepth;
-      EXPECT_EQ(TemplateHtmlPage::fits(weight, Use::print), c.printed) << "load " << weight.load();
+      EXPECT_EQ(TemplateHtmlPage::fits(weight), c.laidOut) << "load " << weight.load() << ", depth " << weight.tableDepth;
     } else {
-      EXPECT_FALSE(c.previewed || c.printed);
+      EXPECT_FALSE(c.laidOut);
     }
-    if (c.printed && !c.previewed && c.html.size() < 64 * 1024) {
-      // Printed, not refused (kept to pages short enough to print).
-      EXPECT_FALSE(TemplateHtmlPage::renderEscPos(c.html, 80).isEmpty());
+    if (c.laidOut) {
+      if (c.html.size() < 64 * 1024) {
+        // Printed and previewed, not refused (kept to pages short enough to print).
+        EXPECT_FALSE(TemplateHtmlPage::renderEscPos(c.html, 80).isEmpty());
+        EXPECT_FALSE(TemplateHtmlPage::drawPreview(c.html, TemplateHtmlPage::documentWidth(80), 1).image.isNull());
+      }
+      continue;
     }
-    if (c.printed) continue;
-    try {
-      (void)TemplateHtmlPage::renderEscPos(c.html, 80);
-      ADD_FAILURE() << "a page was made";
-    } catch (const TemplatePageError& error) {
-      EXPECT_EQ(error.refusal(), TemplatePageRefusal::tooLarge);
-      EXPECT_EQ(error.message(), reason);
+    for (const Use use : {Use::print, Use::preview}) {
+      try {
+        if (use == Use::print) {
+          (void)TemplateHtmlPage::renderEscPos(c.html, 80);
+        } else {
+          (void)TemplateHtmlPage::drawPreview(c.html, TemplateHtmlPage::documentWidth(80), 1);
+        }
+        ADD_FAILURE() << "a page was made";
+      } catch (const TemplatePageError& error) {
+        EXPECT_EQ(error.refusal(), TemplatePageRefusal::tooLarge);
+        EXPECT_EQ(error.message(), use == Use::print ? printReason : previewReason);
+      }
     }
   }
+}
+
+// A long sale's receipt of four columns: what prints is previewed too, through the lanes as the program
+// does it, the whole page in its bands.
+TEST_F(TemplateHtmlPageTest, AReceiptThatPrintsIsPreviewedToo) {
+  QString html = QStringLiteral("<html><body><h3 align=\"center\">Simplified Tax Invoice</h3><p>Invoice No INV-0150</p>"
+                                "<table class=\"items-table\"><tr><th>Qty</th><th>Item</th><th>Price</th><th>Total</th></tr>");
+  for (int line = 1; line <= 150; ++line) {
+    html += QStringLiteral("<tr><td>%1</td><td>Chicken Shawarma %2</td><td>14.95</td><td align=\"right\">SAR %3</td></tr>")
+                .arg(line % 3 + 1)
+                .arg(line)
+                .arg(14.95 * (line % 3 + 1), 0, 'f', 2);
+  }
+  html += QStringLiteral("</table><p>Total SAR 4,485.00</p></body></html>");
+
+  const QByteArray job = test::runTask(TemplateHtmlPage::escPosOffThread(html, 80));
+  const test::EscPosDecoded printed = test::decodeEscPos(job, paper_geometry::paperDots(80));
+  EXPECT_EQ(printed.cuts, 1);
+  EXPECT_GE(printedLines(printed.page), 150);
+  test::saveEscPosPreview(job, paper_geometry::paperDots(80), QStringLiteral("html-receipt-150-lines-4-columns"));
+
+  const int width = TemplateHtmlPage::documentWidth(80);
+  std::vector<TemplateHtmlPage::PreviewBand> bands;
+  const TemplateHtmlPage::PreviewOutcome preview = test::runTask(TemplateHtmlPage::previewOffThread(
+      html, width, 1, 800, [&bands](TemplateHtmlPage::PreviewBand band) { bands.push_back(std::move(band)); }));
+  ASSERT_FALSE(preview.refusal.has_value()) << preview.refusal->toStdString();
+  ASSERT_EQ(bands.size(), 2u);
+  // The page whole: the bands cover it from top to bottom, as the page drawn here shows it.
+  const TemplateHtmlPage::PreviewPage whole = TemplateHtmlPage::drawPreview(html, width, 1);
+  EXPECT_EQ(bands[0].pageHeight, whole.image.height());
+  EXPECT_EQ(bands[1].top + bands[1].image.height(), whole.image.height());
+  EXPECT_EQ(bands[1].image, whole.image.copy(0, bands[1].top, width, bands[1].image.height()));
+  QImage shown(whole.image.size(), QImage::Format_ARGB32_Premultiplied);
+  shown.fill(Qt::white);
+  {
+    QPainter painter(&shown);
+    for (const TemplateHtmlPage::PreviewBand& band : bands) painter.drawImage(0, band.top, band.image);
+  }
+  test::savePreviewImage(shown, QStringLiteral("html-preview-150-lines-4-columns"));
+}
+
+// A receipt whose text is too long because of an image written into it (a logo as a data: address) is
+// refused naming the image and its size, for the print and the preview; a small one prints (the image is
+// never drawn); a template too long with text alone keeps the general reason.
+TEST_F(TemplateHtmlPageTest, ATemplateTooLongForAnImageWrittenIntoItNamesTheImage) {
+  test::useShippedTranslations();
+  const auto receiptWithLogo = [](qsizetype logoBytes) {
+    QString html = QStringLiteral("<html><body><p align=\"center\"><img width=\"120\" src=\"data:image/png;base64,") +
+                   QString(logoBytes * 4 / 3, u'A') + QStringLiteral("\"></p>");
+    for (int line = 1; line <= 20; ++line) html += QStringLiteral("<p>%1 x Tea ... SAR 4.00</p>").arg(line);
+    return html + QStringLiteral("<p>Total SAR 80.00</p></body></html>");
+  };
+  using Use = TemplateHtmlPage::LayoutUse;
+  const QVariantMap twoMegabytes{{QStringLiteral("size"), QStringLiteral("2.0")}};
+  const QString printReason = orvo::tr(QStringLiteral("settings.print.refusal.image_too_large_to_print"), twoMegabytes);
+  const QString previewReason = orvo::tr(QStringLiteral("settings.print.refusal.image_too_large_to_preview"), twoMegabytes);
+  ASSERT_TRUE(printReason.contains(QStringLiteral("2.0 MB"))) << printReason.toStdString();
+  ASSERT_TRUE(previewReason.contains(QStringLiteral("2.0 MB"))) << previewReason.toStdString();
+
+  const QString logo2MB = receiptWithLogo(2 * 1024 * 1024);
+  EXPECT_EQ(TemplateHtmlPage::refusal(logo2MB, Use::print), std::optional<QString>(printReason));
+  EXPECT_EQ(TemplateHtmlPage::refusal(logo2MB, Use::preview), std::optional<QString>(previewReason));
+  const std::optional<LayoutOverBudgetError> failure =
+      test::failureOf<LayoutOverBudgetError>(TemplateHtmlPage::escPosOffThread(logo2MB, 80));
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_EQ(failure->message(), printReason);
+  const TemplateHtmlPage::PreviewOutcome preview =
+      test::runTask(TemplateHtmlPage::previewOffThread(logo2MB, TemplateHtmlPage::documentWidth(80), 1, 800, {}));
+  EXPECT_EQ(preview.refusal, std::optional<QString>(previewReason));
+
+  // A small logo: the receipt prints, its twenty lines and total.
+  const QByteArray job = test::runTask(TemplateHtmlPage::escPosOffThread(receiptWithLogo(20 * 1024), 80));
+  EXPECT_GE(printedLines(test::decodeEscPos(job, paper_geometry::paperDots(80)).page), 21);
+
+  // Too long with text besides the image: the general reason.
+  QString wordy = receiptWithLogo(100 * 1024);
+  wordy.insert(wordy.indexOf(QStringLiteral("<p>1 x")), QString(TemplateHtmlPage::kMaxBytes, u'x'));
+  EXPECT_EQ(TemplateHtmlPage::refusal(wordy, Use::print),
+            std::optional<QString>(TemplateHtmlPage::reasonText(TemplatePageRefusal::tooLarge, Use::print)));
 }
 
 }  // namespace

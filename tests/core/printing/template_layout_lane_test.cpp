@@ -1,20 +1,28 @@
 // The lanes of template layouts: each job is laid out in the lane's layout process, one at a time; a
 // layout past its budget of processor time is stopped with its process, and the jobs behind it go on in a
 // fresh one; the budget counts the process's processor time, not the wall, while a backstop on the wall
-// still ends any wait; a job whose caller is gone before its turn is never handed over; an ordinary
-// receipt prints with every core of the machine busy.
+// still ends a layout, both from the job's take, so a queue is never taken for a slow template; a process
+// that ends during a job for a reason of its own has the job laid out again; a job whose caller is gone
+// before its turn is never handed over; an ordinary receipt prints with every core of the machine busy.
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QImage>
 #include <QObject>
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
+#include <functional>
 #include <future>
 #include <memory>
 #include <optional>
 #include <thread>
 #include <vector>
+
+#ifdef Q_OS_UNIX
+#include <signal.h>
+#endif
 
 #include "core/printing/template_html_page.h"
 #include "core/printing/template_layout_lane.h"
@@ -95,6 +103,58 @@ TEST(TemplateLayoutLaneTest, TheLayoutProcessDrawsThePageAndThePreviewsVisiblePa
   EXPECT_EQ(lane.processesStarted(), 1);
 }
 
+// A page crosses from the layout process as runs of blank words and the words between them: every page
+// comes back exactly, whatever its runs, and an answer whose runs do not make its page is not read.
+TEST(TemplateLayoutJobTest, APagesPixelsComeBackExactlyAndBrokenOnesAreNotRead) {
+  const auto page = [](int width, int height, const std::function<QRgb(int, int)>& pixel) {
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) image.setPixel(x, y, pixel(x, y));
+    }
+    image.setDevicePixelRatio(2);
+    return image;
+  };
+  const struct {
+    const char* name;
+    QImage image;
+  } cases[] = {
+      {"blank", page(282, 40, [](int, int) { return 0u; })},
+      {"inked all over", page(77, 13, [](int x, int y) { return qRgba(x, y, 9, 255); })},
+      // Blank runs of every length around the shortest kept apart, ink at the very start and end.
+      {"short and long blank runs",
+       page(61, 29, [](int x, int y) { return (x * 7 + y * 3) % (1 + (x + y) % 6) == 0 ? qRgba(0, 0, 0, 128 + x) : 0u; })},
+      {"a single inked pixel at the end", page(5, 3, [](int x, int y) { return x == 4 && y == 2 ? 0xff000000u : 0u; })},
+  };
+  for (const auto& [name, image] : cases) {
+    SCOPED_TRACE(name);
+    Answer band;
+    band.outcome = Outcome::band;
+    band.top = 600;
+    band.pageHeight = 900;
+    band.image = image;
+    const QByteArray bytes = template_layout::encodeAnswer(band);
+    const std::optional<Answer> read = template_layout::decodeAnswer(bytes);
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(read->image, image);
+    EXPECT_EQ(read->image.devicePixelRatio(), 2.0);
+    EXPECT_EQ(read->top, 600);
+  }
+  // A blank page is one run: its length (the answer's last two words are the run's blank and inked words)
+  // one more or one less than the page's words does not make the page.
+  Answer blank;
+  blank.outcome = Outcome::band;
+  blank.image = cases[0].image;
+  const QByteArray bytes = template_layout::encodeAnswer(blank);
+  quint32 words = 0;
+  std::memcpy(&words, bytes.constData() + bytes.size() - 8, sizeof words);
+  ASSERT_EQ(words, quint32(282 * 40));
+  for (const quint32 wrong : {words + 1, words - 1}) {
+    QByteArray broken = bytes;
+    std::memcpy(broken.data() + broken.size() - 8, &wrong, sizeof wrong);
+    EXPECT_FALSE(template_layout::decodeAnswer(broken).has_value()) << wrong;
+  }
+}
+
 TEST(TemplateLayoutLaneTest, ALayoutPastItsProcessorBudgetIsStoppedAndTheJobBehindGoesOn) {
   TemplateLayoutLane lane;
   QObject owner;
@@ -115,7 +175,7 @@ TEST(TemplateLayoutLaneTest, ALayoutPastItsProcessorBudgetIsStoppedAndTheJobBehi
   EXPECT_NE(lane.processId(), first);
 }
 
-TEST(TemplateLayoutLaneTest, TheBudgetCountsProcessorTimeWhileTheBackstopCountsTheWallFromTheAsk) {
+TEST(TemplateLayoutLaneTest, TheBudgetCountsProcessorTimeAndTheBackstopTheWallFromTheJobsTake) {
   FakeClock clock;
   TemplateLayoutLane lane;
   QObject owner;
@@ -124,23 +184,30 @@ TEST(TemplateLayoutLaneTest, TheBudgetCountsProcessorTimeWhileTheBackstopCountsT
   std::promise<void> release;
   lane.holdJobsUntil(release.get_future().share());
   // Held for longer on the wall than its processor budget: the layout used no processor meanwhile.
-  const auto held = start(&owner, lane, printJob(test::templateShape("receipt_150_lines")), {milliseconds(400), milliseconds(5000)}, clock);
-  const auto queued = start(&owner, lane, printJob(test::templateShape("receipt_150_lines")), {milliseconds(400), milliseconds(1000)}, clock);
+  const auto held = start(&owner, lane, printJob(test::templateShape("receipt_150_lines")), {milliseconds(400), milliseconds(1000)}, clock);
+  // Ten asked with it, with the same backstop: their wait for the lane counts against none of them.
+  std::vector<std::shared_ptr<Outcome_>> queued;
+  for (int i = 0; i < 10; ++i) {
+    queued.push_back(start(&owner, lane, printJob(QStringLiteral("<p>Receipt %1</p>").arg(i)), {milliseconds(400), milliseconds(1000)}, clock));
+  }
   ORVO_WAIT_TRUE(lane.busy());
   QTest::qWait(800);
   clock.advance(milliseconds(999));
   QCoreApplication::processEvents();
   EXPECT_FALSE(held->settled);
-  EXPECT_FALSE(queued->settled);
-  // The queued job's wall backstop counts its wait for the lane: it is given up on, not left waiting.
+  // The held job's backstop, from its take, ends it; the jobs behind it are not refused for it.
   clock.advance(milliseconds(1));
-  ORVO_WAIT_TRUE(queued->settled);
-  EXPECT_EQ(queued->answer->outcome, Outcome::refused);
-  EXPECT_EQ(queued->answer->refusal, TemplatePageRefusal::tooSlow);
-  EXPECT_FALSE(held->settled);
+  ORVO_WAIT_TRUE(held->settled);
+  EXPECT_EQ(held->answer->outcome, Outcome::refused);
+  EXPECT_EQ(held->answer->refusal, TemplatePageRefusal::tooSlow);
+  QCoreApplication::processEvents();
+  for (const auto& behind : queued) EXPECT_FALSE(behind->settled);
   release.set_value();
-  ORVO_WAIT_TRUE_FOR(held->settled, 60000);
-  EXPECT_EQ(held->answer->outcome, Outcome::done);
+  for (const auto& behind : queued) {
+    ORVO_WAIT_TRUE_FOR(behind->settled, 60000);
+    EXPECT_EQ(behind->answer->outcome, Outcome::done);
+    EXPECT_FALSE(behind->answer->bytes.isEmpty());
+  }
 }
 
 TEST(TemplateLayoutLaneTest, AJobStuckPastItsBackstopFreesTheLane) {
@@ -182,6 +249,8 @@ TEST(TemplateLayoutLaneTest, AJobWhoseCallerIsGoneBeforeItsTurnIsNotHandedOver) 
 
 TEST(TemplateLayoutLaneTest, AMissingLayoutProgramFailsEveryJobWithAReason) {
   test::useShippedTranslations();
+  const QString unavailable = orvo::tr(QStringLiteral("settings.print.refusal.layout_unavailable"));
+  ASSERT_NE(unavailable, QStringLiteral("settings.print.refusal.layout_unavailable"));
   TemplateLayoutLane lane(test::sourcePath(QStringLiteral("no-such-layout-program")));
   QObject owner;
   const auto first = start(&owner, lane, printJob(QStringLiteral("<p>x</p>")), kGenerous);
@@ -189,10 +258,63 @@ TEST(TemplateLayoutLaneTest, AMissingLayoutProgramFailsEveryJobWithAReason) {
   ORVO_WAIT_TRUE(first->settled && second->settled);
   for (const auto& outcome : {first, second}) {
     EXPECT_EQ(outcome->answer->outcome, Outcome::failed);
-    EXPECT_EQ(outcome->answer->message, orvo::tr(QStringLiteral("settings.print.layout_unavailable")));
-    EXPECT_NE(outcome->answer->message, QStringLiteral("settings.print.layout_unavailable"));
+    EXPECT_EQ(outcome->answer->message, unavailable);
   }
+  // The preview says the same, not that the template is too large or too slow.
+  const TemplateHtmlPage::PreviewOutcome preview = test::runTask(
+      TemplateHtmlPage::previewOffThread(test::templateShape("receipt_150_lines"), 282, 1, 600, {}, &lane));
+  EXPECT_EQ(preview.refusal, std::optional<QString>(unavailable));
 }
+
+#ifdef Q_OS_UNIX
+// A layout process that ends during a job for a reason of its own (killed from outside here; a crash alike)
+// is not the template's fault: the job is laid out once more in a fresh process and prints. Only a second
+// end during the same job refuses it.
+TEST(TemplateLayoutLaneTest, AJobWhoseProcessIsKilledIsLaidOutOnceMoreInAFreshOne) {
+  TemplateLayoutLane lane;
+  QObject owner;
+  const QString receipt = test::templateShape("receipt_150_lines");
+  // The lane's next job held until it is taken by a ready process; that process is then stopped, the job
+  // let through to it and the process killed with the job in it. The job after is held the same way.
+  auto gate = std::make_shared<std::promise<void>>();
+  lane.holdJobsUntil(gate->get_future().share());
+  qint64 killed = 0;
+  const auto killDuringTheHeldJob = [&](int handedOver) {
+    ORVO_WAIT_TRUE(lane.busy() && lane.processId() != 0 && lane.processId() != killed);
+    killed = lane.processId();
+    ::kill(pid_t(killed), SIGSTOP);
+    gate->set_value();
+    ORVO_WAIT_TRUE(lane.jobsHandedOver() == handedOver);
+    gate = std::make_shared<std::promise<void>>();
+    lane.holdJobsUntil(gate->get_future().share());
+    ::kill(pid_t(killed), SIGKILL);
+  };
+  const auto once = start(&owner, lane, printJob(receipt), kGenerous);
+  killDuringTheHeldJob(1);
+  ORVO_WAIT_TRUE(lane.busy() && lane.processId() != killed);
+  gate->set_value();
+  ORVO_WAIT_TRUE_FOR(once->settled, 60000);
+  ASSERT_EQ(once->answer->outcome, Outcome::done);
+  EXPECT_EQ(once->answer->bytes, TemplateHtmlPage::renderEscPos(receipt, 80));
+  EXPECT_EQ(lane.processesStarted(), 2);
+  EXPECT_EQ(lane.jobsHandedOver(), 2);
+
+  // Killed during the same job twice: refused, and the lane goes on with the next.
+  gate = std::make_shared<std::promise<void>>();
+  lane.holdJobsUntil(gate->get_future().share());
+  const auto twice = start(&owner, lane, printJob(receipt), kGenerous);
+  killDuringTheHeldJob(3);
+  killDuringTheHeldJob(4);
+  ORVO_WAIT_TRUE_FOR(twice->settled, 60000);
+  EXPECT_EQ(twice->answer->outcome, Outcome::refused);
+  EXPECT_EQ(twice->answer->refusal, TemplatePageRefusal::tooLarge);
+  gate->set_value();
+  lane.holdJobsUntil({});
+  const auto next = start(&owner, lane, printJob(QStringLiteral("<p>next</p>")), kGenerous);
+  ORVO_WAIT_TRUE_FOR(next->settled, 60000);
+  EXPECT_EQ(next->answer->outcome, Outcome::done);
+}
+#endif
 
 // Threads that keep every core busy for as long as they live.
 class BusyCores {
@@ -215,6 +337,35 @@ private:
   std::atomic<bool> stop_ = false;
   std::vector<std::thread> threads_;
 };
+
+// One slow template and ten ordinary receipts asked together on a terminal whose every core is busy: the
+// slow one is stopped at its budget, and each receipt behind it has its own budget and backstop from its
+// take, so all ten print.
+TEST(TemplateLayoutLaneTest, TenReceiptsAskedWithASlowOneAllPrintWithEveryCoreBusy) {
+  TemplateLayoutLane lane;
+  QObject owner;
+  lane.warmUp();
+  ORVO_WAIT_TRUE(lane.processId() != 0);
+  const BusyCores busy(2);
+  // The print budgets, made shorter so the test does not wait for the slow one long.
+  const TemplateLayoutLane::Budget budget{milliseconds(1000), milliseconds(4000)};
+  const auto slow = start(&owner, lane, printJob(test::templateShape("unclosed_divs")), budget);
+  std::vector<std::shared_ptr<Outcome_>> receipts;
+  for (int i = 0; i < 10; ++i) {
+    receipts.push_back(start(&owner, lane, printJob(QStringLiteral("<h3>Receipt %1</h3><table><tr><td>Tea</td><td>2</td>"
+                                                                   "<td>SAR 8.00</td></tr></table><p>Total SAR 8.00</p>")
+                                                        .arg(i)),
+                             budget));
+  }
+  ORVO_WAIT_TRUE_FOR(slow->settled, 60000);
+  EXPECT_EQ(slow->answer->outcome, Outcome::refused);
+  EXPECT_EQ(slow->answer->refusal, TemplatePageRefusal::tooSlow);
+  for (const auto& receipt : receipts) {
+    ORVO_WAIT_TRUE_FOR(receipt->settled, 60000);
+    ASSERT_EQ(receipt->answer->outcome, Outcome::done);
+    EXPECT_EQ(test::decodeEscPos(receipt->answer->bytes, paper_geometry::paperDots(80)).cuts, 1);
+  }
+}
 
 // An ordinary receipt prints on a terminal whose every core is busy: its layout is charged its own
 // processor time, which stays far below the budget however long the wall says it took.

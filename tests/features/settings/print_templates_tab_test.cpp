@@ -270,7 +270,8 @@ TEST_P(HeavyTemplateTabTest, AnHtmlTemplateTooHeavyToLayOutSaysSoInsteadOfFreezi
   ASSERT_NE(tab, nullptr);
   auto* card = waitShown<PosTemplateHtmlPreview>(QStringLiteral("templateHtmlPreview"));
   ASSERT_NE(card, nullptr);
-  EXPECT_TRUE(card->refused());
+  // Weighed in the layout process once parsed, never laid out.
+  ORVO_WAIT_TRUE(card->refused());
   auto* note = waitShown<QLabel>(QStringLiteral("templateHtmlRefused"));
   ASSERT_NE(note, nullptr);
   EXPECT_EQ(note->text(), orvo::tr(QStringLiteral("settings.print.template_too_large_to_preview")));

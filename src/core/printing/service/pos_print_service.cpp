@@ -96,6 +96,15 @@ bool isRenderError(std::exception_ptr error) {
   return false;
 }
 
+// A page that did not render, as the cashier hears it: that it did not, and why. The fixed English words are
+// set apart (left-to-right isolate) so that they keep their full stop in a right-to-left sentence.
+QString renderFailureText(std::exception_ptr error) {
+  const QString failed = QString::fromLatin1(kRenderFailed);
+  const QString reason = failureText(error);
+  if (reason == failed || reason == QLatin1String(kPrintFailed)) return failed;
+  return QChar(0x2066) + failed + QChar(0x2069) + QLatin1Char(' ') + reason;
+}
+
 PrintResult failureOr(const std::optional<QString>& message, const char* fallback) {
   return PrintResult::failure(message && !message->isEmpty() ? *message : QString::fromLatin1(fallback));
 }
@@ -107,19 +116,29 @@ struct PrinterSend {
 };
 
 // What a print over several printers (or several tickets) comes to: the sends that went out and the
-// last failure's text. A later failure replaces an earlier one.
+// last failure's text, and whether that text says why the page itself was not made. A later failure
+// replaces an earlier one.
 struct SendTally {
   int sent = 0;
   std::optional<QString> lastFailure;
+  bool lastFailureIsPage = false;
 
   void add(const PrintResult& result) {
     if (result.success) {
       sent += result.count;
     } else {
-      lastFailure = result.message;
+      fail(result.message, result.templateRefused);
     }
   }
-  PrintResult result(const char* fallback) const { return sent > 0 ? PrintResult::ok(sent) : failureOr(lastFailure, fallback); }
+  void fail(std::optional<QString> message, bool page = false) {
+    lastFailure = std::move(message);
+    lastFailureIsPage = page;
+  }
+  PrintResult result(const char* fallback) const {
+    if (sent > 0) return PrintResult::ok(sent);
+    if (lastFailureIsPage && lastFailure) return PrintResult::refusedTemplate(*lastFailure);
+    return failureOr(lastFailure, fallback);
+  }
 };
 
 // How a printer's sends go on after one of them.
@@ -133,7 +152,7 @@ struct SendPlan {
   SendRule rule = SendRule::everySend;
   const char* fallback = kPrintFailed;  // the failure text when no failure says more
   const char* notDrawn = nullptr;       // the warning when a printer's sends could not be made
-  // With it, a page that does not render fails as kRenderFailed and warns this instead.
+  // With it, a page that does not render fails as kRenderFailed with the reason after it, and warns this.
   const char* notRendered = nullptr;
 };
 
@@ -156,9 +175,9 @@ QCoro::Task<PrintResult> sendToPrinters(std::shared_ptr<PosReceiptTransport> tra
       const std::exception_ptr error = std::current_exception();
       if (plan.notRendered && isRenderError(error)) {
         qCWarning(lcPrintService) << plan.notRendered << printer.id;
-        tally.lastFailure = QString::fromLatin1(kRenderFailed);
+        tally.fail(renderFailureText(error), true);
       } else {
-        tally.lastFailure = failureText(error);
+        tally.fail(failureText(error));
         if (plan.notDrawn) qCWarning(lcPrintService) << plan.notDrawn << printer.id;
       }
       continue;
@@ -171,7 +190,7 @@ QCoro::Task<PrintResult> sendToPrinters(std::shared_ptr<PosReceiptTransport> tra
         if (plan.rule == SendRule::firstSuccessEnds) co_return PrintResult::ok(tally.sent);
         continue;
       }
-      tally.lastFailure = result.message;
+      tally.fail(result.message);
       if (plan.rule == SendRule::stopAtFailure) break;
     }
   }
