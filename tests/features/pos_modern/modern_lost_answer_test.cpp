@@ -8,7 +8,7 @@ namespace {
 
 class ModernLostAnswer : public test::LostAnswerWalk<test::ModernScreenHarness> {
 protected:
-  void openScreen() override { ASSERT_NE(openModernScreen(), nullptr); }
+  void openScreen() override { ASSERT_NE(openModernScreen(language_, size_), nullptr); }
   void waitForScreen() override { waitForFreshCatalogue(); }
   void pressCash() override {
     PosTileButton* cash = nullptr;
@@ -31,6 +31,11 @@ protected:
 TEST_F(ModernLostAnswer, TheCashiersOwnSaleWhoseCartChanged) { walkChangedCart(); }
 TEST_F(ModernLostAnswer, AResendTheBackEndRefusesAtTheStart) { walkRefusedResend(); }
 TEST_F(ModernLostAnswer, AnotherCashiersSaleFoundAtTheStart) { walkAnotherUsersSale(); }
+TEST_F(ModernLostAnswer, AnotherCashiersSaleFoundAtTheStartInArabicOnANarrowTill) {
+  language_ = QStringLiteral("ar");
+  size_ = QSize(1024, 600);
+  walkAnotherUsersSale();
+}
 
 }  // namespace
 }  // namespace orvo

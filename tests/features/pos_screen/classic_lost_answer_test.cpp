@@ -8,7 +8,7 @@ namespace {
 
 class ClassicLostAnswer : public test::LostAnswerWalk<test::SellingScreenHarness> {
 protected:
-  void openScreen() override { ASSERT_NE(openSellingScreen(), nullptr); }
+  void openScreen() override { ASSERT_NE(openSellingScreen(language_, size_), nullptr); }
   void waitForScreen() override { waitForFreshCatalogue(); }
   void pressCash() override {
     PosTileButton* cash = nullptr;
@@ -28,6 +28,11 @@ protected:
 TEST_F(ClassicLostAnswer, TheCashiersOwnSaleWhoseCartChanged) { walkChangedCart(); }
 TEST_F(ClassicLostAnswer, AResendTheBackEndRefusesAtTheStart) { walkRefusedResend(); }
 TEST_F(ClassicLostAnswer, AnotherCashiersSaleFoundAtTheStart) { walkAnotherUsersSale(); }
+TEST_F(ClassicLostAnswer, AnotherCashiersSaleFoundAtTheStartInArabicOnANarrowTill) {
+  language_ = QStringLiteral("ar");
+  size_ = QSize(1024, 600);
+  walkAnotherUsersSale();
+}
 
 }  // namespace
 }  // namespace orvo

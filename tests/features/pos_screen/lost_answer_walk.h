@@ -36,8 +36,12 @@ protected:
     this->window_.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     this->shell_.stop();
-    this->showRoot(this->shell_.start(this->extraOverrides()), QSize(1280, 800));
+    this->showRoot(this->shell_.start(this->extraOverrides()), size_);
   }
+
+  // The language and window size the screen is opened in.
+  QString language_ = QStringLiteral("en");
+  QSize size_{1280, 800};
 
   backend::Json& invoices() {
     return this->backend().data().records(QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("invoices"));
@@ -173,8 +177,9 @@ protected:
     ASSERT_NE(print, nullptr);
     QWidget* message = firstShown<QWidget>(this->window_.get(), QStringLiteral("confirmMessage"));
     ASSERT_NE(message, nullptr);
-    EXPECT_TRUE(message->property("text").toString().contains(QStringLiteral("#") + stored));
-    this->saveScreenshot(QStringLiteral("lost-answer-another-users-sale"));
+    EXPECT_TRUE(message->property("text").toString().contains(stored));
+    this->saveScreenshot(QStringLiteral("lost-answer-another-users-sale-") + language_ + QLatin1Char('-') +
+                         QString::number(size_.width()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return this->canTakeClick(print); }, 10000));
     QTest::mouseClick(print, Qt::LeftButton);
     const QString printed = tr(QStringLiteral("pos.checkout.in_flight.printed"), {{QStringLiteral("invoice"), stored}});
