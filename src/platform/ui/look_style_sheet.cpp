@@ -207,12 +207,6 @@ QFrame[tile="orderTab"] { background-color: {{surface}}; border: 1px solid {{bor
 QFrame[tile="orderTab"][live="true"] { background-color: {{primarySubtle}}; }
 QFrame[tile="orderTab"][hasOrder="true"] { border: 1px solid {{primary}}; }
 QFrame[tile="orderTab"] QLabel { border: none; }
-QToolButton[typeChoice] { background-color: {{surface}}; color: {{onSurface}}; border: 1px solid {{border}}; padding: 4px 10px; }
-QToolButton[typeChoice="in"][selected="true"] { background-color: {{successTint}}; color: {{success}}; border: 2px solid {{success}}; padding: 3px 9px; }
-QToolButton[typeChoice="out"][selected="true"] { background-color: {{errorTint}}; color: {{error}}; border: 2px solid {{error}}; padding: 3px 9px; }
-QToolButton[modeChip] { background-color: {{surface}}; color: {{onNeutralTile}}; border: 1px solid {{border}}; border-radius: 18px; padding: 4px 14px; }
-QToolButton[modeChip="in"][selected="true"] { background-color: {{success}}; color: {{onStatus}}; border: 2px solid {{success}}; padding: 3px 13px; }
-QToolButton[modeChip="out"][selected="true"] { background-color: {{error}}; color: {{onStatus}}; border: 2px solid {{error}}; padding: 3px 13px; }
 QToolButton[shiftChip] { border-radius: 16px; padding: 4px 14px; }
 QToolButton[shiftChip][selected="true"] { background-color: {{primary}}; color: {{onPrimary}}; border: 1px solid {{primary}}; }
 QToolButton[padKey] { background-color: {{surface}}; color: {{textStrong}}; border: 1px solid {{border}}; padding: 0px; }
