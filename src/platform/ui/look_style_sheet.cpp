@@ -98,6 +98,7 @@ QPushButton[variant="link"], QToolButton[variant="link"] {
 QPushButton[variant="link"]:hover, QToolButton[variant="link"]:hover { background-color: {{primarySubtle}}; }
 QPushButton[variant="link"]:focus, QToolButton[variant="link"]:focus { border: 2px solid {{primary}}; }
 QToolButton[variant="icon"] { background-color: transparent; border: 1px solid transparent; padding: 4px; }
+QToolButton[variant="stepper"], QToolButton[variant="stepper"]:focus { padding: 0px; }
 QToolButton[variant="icon"]:hover { background-color: {{neutralTile}}; }
 QToolButton[variant="icon"]:focus { border: 2px solid {{primary}}; padding: 3px; }
 QLineEdit, QPlainTextEdit, QTextEdit, QComboBox, QSpinBox, QDoubleSpinBox {
