@@ -107,6 +107,10 @@ QLineEdit, QPlainTextEdit, QTextEdit, QComboBox, QSpinBox, QDoubleSpinBox {
   selection-background-color: {{primary}}; selection-color: {{onPrimary}};
 }
 QComboBox { combobox-popup: 0; }
+QComboBox::drop-down {
+  subcontrol-origin: padding; subcontrol-position: center right; width: 20px; border: none; background: transparent;
+}
+QComboBox::down-arrow { image: url({{dropDownArrow}}); width: 12px; height: 12px; }
 QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QComboBox:focus, QSpinBox:focus, QDoubleSpinBox:focus {
   border: 2px solid {{primary}}; padding: 3px 7px;
 }
@@ -306,6 +310,7 @@ QHash<QString, QString> values(const LookTokens& tokens) {
       {QStringLiteral("background"), hex(c.background)},
       {QStringLiteral("border"), hex(c.border)},
       {QStringLiteral("muted"), hex(c.muted)},
+      {QStringLiteral("dropDownArrow"), dropDownArrowImage(c.muted)},
       {QStringLiteral("success"), hex(c.success)},
       {QStringLiteral("error"), hex(c.error)},
       {QStringLiteral("warning"), hex(c.warning)},
@@ -375,6 +380,10 @@ QString lookStyleSheet(const LookTokens& tokens) {
   }
   out += QStringView(sheet).mid(pos);
   return out;
+}
+
+QString dropDownArrowImage(const QColor& colour) {
+  return QStringLiteral(":/orvo/ui/chevron_down_%1.png").arg(colour.name(QColor::HexRgb).mid(1).toLower());
 }
 
 void applyLook(Look look) {
