@@ -1,6 +1,7 @@
-// The period dialog in a phone-wide window: both calendars' month titles show whole and every day of the
-// month lies inside its calendar, every month, in both languages.
+// The period dialog in a phone-wide window and two desktop ones: both calendars' month titles show whole
+// and every day of the month lies inside its calendar, every month, in both languages.
 #include <QLabel>
+#include <tuple>
 #include <QToolButton>
 
 #include "features/history/widgets/sales_history_period_dialog.h"
@@ -10,11 +11,13 @@
 namespace orvo::test {
 namespace {
 
-class PeriodDialogNarrowTest : public HistoryUiFixture, public ::testing::WithParamInterface<const char*> {};
+class PeriodDialogNarrowTest : public HistoryUiFixture,
+                               public ::testing::WithParamInterface<std::tuple<const char*, int, int>> {};
 
 TEST_P(PeriodDialogNarrowTest, EveryMonthTitleAndEveryDayShowWhole) {
-  const QString language = QString::fromLatin1(GetParam());
-  SalesHistoryScreen* history = openSalesHistory(language, {420, 860});
+  const QString language = QString::fromLatin1(std::get<0>(GetParam()));
+  const QSize size(std::get<1>(GetParam()), std::get<2>(GetParam()));
+  SalesHistoryScreen* history = openSalesHistory(language, size);
   ORVO_WAIT_TRUE(!container().read(salesHistoryProvider).loadingInvoices);
   click(history->toolbar()->periodButton());
   ORVO_WAIT_TRUE(shown<SalesHistoryPeriodDialog>() != nullptr);
@@ -49,7 +52,7 @@ TEST_P(PeriodDialogNarrowTest, EveryMonthTitleAndEveryDayShowWhole) {
             << first.toString(Qt::ISODate).toStdString() << " day " << day << " is cut by its panel";
       }
     }
-    if (month == 0) saveWindowPicture(QStringLiteral("history/period_%1_420").arg(language));
+    if (month == 0) saveWindowPicture(QStringLiteral("history/period_%1_%2").arg(language).arg(size.width()));
     dialog->moveStartMonth(1);
     dialog->moveEndMonth(1);
   }
@@ -57,7 +60,10 @@ TEST_P(PeriodDialogNarrowTest, EveryMonthTitleAndEveryDayShowWhole) {
   ORVO_WAIT_TRUE(shown<SalesHistoryPeriodDialog>() == nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothLanguages, PeriodDialogNarrowTest, ::testing::Values("en", "ar"));
+INSTANTIATE_TEST_SUITE_P(LanguagesAndWidths, PeriodDialogNarrowTest,
+                         ::testing::Values(std::make_tuple("en", 420, 860), std::make_tuple("ar", 420, 860),
+                                           std::make_tuple("en", 1024, 600), std::make_tuple("ar", 1024, 600),
+                                           std::make_tuple("en", 1366, 768), std::make_tuple("ar", 1366, 768)));
 
 }  // namespace
 }  // namespace orvo::test

@@ -1,8 +1,11 @@
-// The classic return dialog's treatment drop-down, as a person sees it in both languages.
+// The classic return dialog's treatment drop-down, as a person sees it in both languages: one box, its
+// arrow inside at its end, and no second frame around the arrow's place.
 #include <gtest/gtest.h>
 
 #include <QComboBox>
 #include <QImage>
+
+#include <tuple>
 
 #include "features/pos/transactions/pos_return_line_qty_dialog.h"
 #include "support/selling_ui_fixture.h"
@@ -19,16 +22,18 @@ InvoiceReturnLine teaLine() {
   return line;
 }
 
-class ReturnTreatmentTest : public SellingUiFixture, public ::testing::WithParamInterface<const char*> {};
+class ReturnTreatmentTest : public SellingUiFixture,
+                            public ::testing::WithParamInterface<std::tuple<const char*, int, int>> {};
 
 TEST_P(ReturnTreatmentTest, TheDropDownIsOneBoxWithItsArrowInside) {
-  const QString language = QString::fromLatin1(GetParam());
-  openWindow(language, {1024, 600});
+  const QString language = QString::fromLatin1(std::get<0>(GetParam()));
+  const QSize size(std::get<1>(GetParam()), std::get<2>(GetParam()));
+  openWindow(language, size);
   auto answer = start(showReturnLineQtyDialog(screen_, teaLine(), false));
   ORVO_WAIT_TRUE(shown<QComboBox>(QStringLiteral("returnTreatment")) != nullptr);
   ASSERT_TRUE(waitUntilStill(window_.get()));
   auto* box = shown<QComboBox>(QStringLiteral("returnTreatment"));
-  saveWindowPicture(QStringLiteral("pos_transactions/return_treatment_classic_%1").arg(language));
+  saveWindowPicture(QStringLiteral("pos_transactions/return_treatment_classic_%1_%2").arg(language).arg(size.width()));
   const QImage image = box->grab().toImage();
   // Along its edges the box shows its border and its fill only: nothing darker than the border, such as a
   // second frame drawn around the arrow's place, stands at either end.
@@ -61,7 +66,10 @@ TEST_P(ReturnTreatmentTest, TheDropDownIsOneBoxWithItsArrowInside) {
   (void)answer;
 }
 
-INSTANTIATE_TEST_SUITE_P(BothLanguages, ReturnTreatmentTest, ::testing::Values("en", "ar"));
+INSTANTIATE_TEST_SUITE_P(LanguagesAndWidths, ReturnTreatmentTest,
+                         ::testing::Values(std::make_tuple("en", 420, 860), std::make_tuple("ar", 420, 860),
+                                           std::make_tuple("en", 1024, 600), std::make_tuple("ar", 1024, 600),
+                                           std::make_tuple("en", 1366, 768), std::make_tuple("ar", 1366, 768)));
 
 }  // namespace
 }  // namespace orvo::test
