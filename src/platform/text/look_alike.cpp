@@ -24,22 +24,45 @@ bool drawsNothing(char32_t c) {
 bool isBlank(char32_t c) { return c == kBrailleBlank || QChar::isSpace(c); }
 
 // The Latin letter a character is drawn as, by its Unicode name: a name that speaks of Latin and ends in
-// "LETTER X" or "CAPITAL X" for one letter X. Small when the name says "SMALL LETTER"; small capitals are
-// drawn as capitals. Nothing for other names (letters of other scripts are named by their sound, not by
-// their shape).
+// "LETTER X" or "CAPITAL X" for one letter X, after what it is drawn "WITH" (a stroke, a bar, a hook: "LATIN
+// CAPITAL LETTER O WITH STROKE" reads as O); and the regional indicator letters, drawn as boxed capitals.
+// Small when the name says "SMALL LETTER"; small capitals are drawn as capitals. Nothing for other names
+// (letters of other scripts are named by their sound, not by their shape).
 std::optional<char32_t> latinLetterByName(char32_t c) {
   std::array<char, 128> buffer{};
   UErrorCode status = U_ZERO_ERROR;
   const int32_t length = u_charName(UChar32(c), U_UNICODE_CHAR_NAME, buffer.data(), int32_t(buffer.size()), &status);
   if (U_FAILURE(status) || length < 3) return std::nullopt;
-  const std::string_view name(buffer.data(), std::size_t(length));
+  std::string_view name(buffer.data(), std::size_t(length));
+  if (name.starts_with("REGIONAL INDICATOR SYMBOL LETTER ") && name.size() == 34 && name.back() >= 'A' &&
+      name.back() <= 'Z') {
+    return char32_t(name.back());
+  }
   if (name.find("LATIN ") == std::string_view::npos) return std::nullopt;
+  if (const std::size_t with = name.find(" WITH "); with != std::string_view::npos) name = name.substr(0, with);
+  if (name.size() < 3) return std::nullopt;
   const char letter = name.back();
   if (letter < 'A' || letter > 'Z' || name[name.size() - 2] != ' ') return std::nullopt;
   const std::string_view before = name.substr(0, name.size() - 2);
   if (!before.ends_with("LETTER") && !before.ends_with("CAPITAL")) return std::nullopt;
   const bool small = name.find("SMALL LETTER") != std::string_view::npos;
   return char32_t(small ? letter - 'A' + 'a' : letter);
+}
+
+// Letters the confusables data leaves out that readers take for Latin ones: the Coptic letters, drawn as
+// the Greek capitals they come from (whose skeletons are Latin where they look Latin), and the Cherokee
+// letter NE, taken for N.
+std::optional<char32_t> unlistedLookAlike(char32_t c) {
+  // By Coptic letter, capital and small alike, from ALFA (U+2C80/81) to OOU (U+2CB0/B1); 0 for SOU.
+  static constexpr std::array<char32_t, 25> kCopticAsGreek{
+      0x0391, 0x0392, 0x0393, 0x0394, 0x0395, 0,      0x0396, 0x0397, 0x0398, 0x0399, 0x039A, 0x039B, 0x039C,
+      0x039D, 0x039E, 0x039F, 0x03A0, 0x03A1, 0x03F9, 0x03A4, 0x03A5, 0x03A6, 0x03A7, 0x03A8, 0x03A9};
+  if (c >= 0x2C80 && c <= 0x2CB1) {
+    const char32_t greek = kCopticAsGreek[(c - 0x2C80) / 2];
+    return greek ? std::optional<char32_t>(greek) : std::nullopt;
+  }
+  if (c == 0x13C1) return U'N';  // CHEROKEE LETTER NE
+  return std::nullopt;
 }
 
 struct SpoofCheckerClose {
@@ -66,7 +89,11 @@ QString keyOf(const QString& visible, CaseForm form) {
   const QString cased = form == CaseForm::upper   ? visible.toUpper()
                         : form == CaseForm::lower ? visible.toLower()
                                                   : visible;
-  return confusableSkeleton(cased).toCaseFolded();
+  // Two v side by side read as w, as "rn" reads as m (which the confusables data lists). The folded
+  // skeleton is taken once more: a letter whose skeleton is a small letter (Cherokee V reads as i) then
+  // meets the word's small letters on the same terms.
+  const QString folded = confusableSkeleton(cased).toCaseFolded().replace(QStringLiteral("vv"), QStringLiteral("w"));
+  return confusableSkeleton(folded).toCaseFolded();
 }
 
 bool reads(const QString& text, const QString& word, bool containing) {
@@ -96,7 +123,7 @@ QString visibleText(const QString& text) {
     if (drawsNothing(c)) continue;
     if (blankPending) seen.push_back(U' ');
     blankPending = false;
-    seen.push_back(c < 0x80 ? c : latinLetterByName(c).value_or(c));
+    seen.push_back(c < 0x80 ? c : unlistedLookAlike(c).value_or(latinLetterByName(c).value_or(c)));
   }
   return QString::fromUcs4(seen.constData(), seen.size());
 }

@@ -9,8 +9,8 @@
 // Technical Standard #39 defines it (ICU's spoof checker, over the confusables data it ships): characters that
 // are drawn alike get the same skeleton. Skeletons keep case, and a few letters are confusable in one case
 // only (capital I with small l and the digit 1, small m with "rn"), so the two are compared as written, both
-// upper-cased and both lower-cased, each time case-folded after the skeleton: equal under any of the three,
-// they read alike.
+// upper-cased and both lower-cased, each time case-folded after the skeleton (and the folded skeleton taken
+// and folded once more): equal under any of the three, they read alike.
 #include <QString>
 
 namespace orvo {
@@ -18,8 +18,11 @@ namespace orvo {
 // The text as a reader sees it, for comparing only: the compatibility form (NFKC: full-width and styled
 // letters become plain ones); characters that draw nothing dropped (control, format and default-ignorable
 // characters, marks over letters); every run of blanks (any white space and the blank braille pattern) one
-// space, none at either end; and Latin letters drawn as symbols or small capitals read as those letters, as
-// their Unicode names say ("NEGATIVE SQUARED LATIN CAPITAL LETTER O", "LATIN LETTER SMALL CAPITAL N").
+// space, none at either end; Latin letters drawn as symbols, small capitals or with a stroke read as those
+// letters, as their Unicode names say ("NEGATIVE SQUARED LATIN CAPITAL LETTER O", "LATIN LETTER SMALL CAPITAL
+// N", "LATIN CAPITAL LETTER O WITH STROKE"), and so do the regional indicator letters; Coptic letters read as
+// the Greek capitals they come from, and the Cherokee letter NE as N (none of these is in the confusables
+// data). In the comparison two v side by side read as w.
 QString visibleText(const QString& text);
 
 // The Unicode confusables skeleton of the text (UTS #39); the text itself when the spoof checker is not

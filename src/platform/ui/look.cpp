@@ -110,7 +110,7 @@ LookTokens lookTokens(Look look) {
            .progressStart = rgb("#5B9BD5"),
            .progressEnd = rgb("#337AB7"),
            .shadow = rgba(0, 0, 0, 40),
-           .scrim = rgb("#1A1A1A"),
+           .scrim = rgb("#0F172A"),  // every dialog's backdrop, in both looks
            .toggleAccent = rgb("#00A1E4"),
            .optionAccent = rgb("#337AB7"),
            .onWarningSubtle = rgb("#A35F00"),

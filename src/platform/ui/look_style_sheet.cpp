@@ -98,6 +98,7 @@ QPushButton[variant="link"], QToolButton[variant="link"] {
 QPushButton[variant="link"]:hover, QToolButton[variant="link"]:hover { background-color: {{primarySubtle}}; }
 QPushButton[variant="link"]:focus, QToolButton[variant="link"]:focus { border: 2px solid {{primary}}; }
 QToolButton[variant="icon"] { background-color: transparent; border: 1px solid transparent; padding: 4px; }
+QToolButton[variant="stepper"], QToolButton[variant="stepper"]:focus { padding: 0px; }
 QToolButton[variant="icon"]:hover { background-color: {{neutralTile}}; }
 QToolButton[variant="icon"]:focus { border: 2px solid {{primary}}; padding: 3px; }
 QLineEdit, QPlainTextEdit, QTextEdit, QComboBox, QSpinBox, QDoubleSpinBox {
@@ -106,6 +107,10 @@ QLineEdit, QPlainTextEdit, QTextEdit, QComboBox, QSpinBox, QDoubleSpinBox {
   selection-background-color: {{primary}}; selection-color: {{onPrimary}};
 }
 QComboBox { combobox-popup: 0; }
+QComboBox::drop-down {
+  subcontrol-origin: padding; subcontrol-position: center right; width: 20px; border: none; background: transparent;
+}
+QComboBox::down-arrow { image: url({{dropDownArrow}}); width: 12px; height: 12px; }
 QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QComboBox:focus, QSpinBox:focus, QDoubleSpinBox:focus {
   border: 2px solid {{primary}}; padding: 3px 7px;
 }
@@ -207,12 +212,6 @@ QFrame[tile="orderTab"] { background-color: {{surface}}; border: 1px solid {{bor
 QFrame[tile="orderTab"][live="true"] { background-color: {{primarySubtle}}; }
 QFrame[tile="orderTab"][hasOrder="true"] { border: 1px solid {{primary}}; }
 QFrame[tile="orderTab"] QLabel { border: none; }
-QToolButton[typeChoice] { background-color: {{surface}}; color: {{onSurface}}; border: 1px solid {{border}}; padding: 4px 10px; }
-QToolButton[typeChoice="in"][selected="true"] { background-color: {{successTint}}; color: {{success}}; border: 2px solid {{success}}; padding: 3px 9px; }
-QToolButton[typeChoice="out"][selected="true"] { background-color: {{errorTint}}; color: {{error}}; border: 2px solid {{error}}; padding: 3px 9px; }
-QToolButton[modeChip] { background-color: {{surface}}; color: {{onNeutralTile}}; border: 1px solid {{border}}; border-radius: 18px; padding: 4px 14px; }
-QToolButton[modeChip="in"][selected="true"] { background-color: {{success}}; color: {{onStatus}}; border: 2px solid {{success}}; padding: 3px 13px; }
-QToolButton[modeChip="out"][selected="true"] { background-color: {{error}}; color: {{onStatus}}; border: 2px solid {{error}}; padding: 3px 13px; }
 QToolButton[shiftChip] { border-radius: 16px; padding: 4px 14px; }
 QToolButton[shiftChip][selected="true"] { background-color: {{primary}}; color: {{onPrimary}}; border: 1px solid {{primary}}; }
 QToolButton[padKey] { background-color: {{surface}}; color: {{textStrong}}; border: 1px solid {{border}}; padding: 0px; }
@@ -311,6 +310,7 @@ QHash<QString, QString> values(const LookTokens& tokens) {
       {QStringLiteral("background"), hex(c.background)},
       {QStringLiteral("border"), hex(c.border)},
       {QStringLiteral("muted"), hex(c.muted)},
+      {QStringLiteral("dropDownArrow"), dropDownArrowImage(c.muted)},
       {QStringLiteral("success"), hex(c.success)},
       {QStringLiteral("error"), hex(c.error)},
       {QStringLiteral("warning"), hex(c.warning)},
@@ -380,6 +380,10 @@ QString lookStyleSheet(const LookTokens& tokens) {
   }
   out += QStringView(sheet).mid(pos);
   return out;
+}
+
+QString dropDownArrowImage(const QColor& colour) {
+  return QStringLiteral(":/orvo/ui/chevron_down_%1.png").arg(colour.name(QColor::HexRgb).mid(1).toLower());
 }
 
 void applyLook(Look look) {

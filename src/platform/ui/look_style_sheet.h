@@ -41,6 +41,10 @@ inline constexpr const char* kWornLookProperty = "wornLook";
 
 QString lookStyleSheet(const LookTokens& tokens);
 
+// The drop-down arrow the sheet draws in a drop-down's end, a chevron in that colour: a resource of this
+// library (src/platform/ui/icons), one for each look's muted colour.
+QString dropDownArrowImage(const QColor& colour);
+
 // Sets the application's style sheet to the look and remembers it as the current look.
 void applyLook(Look look);
 Look currentLook();

@@ -220,6 +220,28 @@ TEST_F(AddonsPageTest, ANewGroupStartsWithOneRowAndIsRefusedWithoutANamedOption)
   EXPECT_EQ(options[0].value("price", 0.0), 3.0);
 }
 
+// A save the back end refuses says why once, in the message bar at the bottom; the editor keeps its input
+// and shows no second copy under the group name.
+TEST_F(AddonsPageTest, ARefusedSaveSaysWhyOnceInTheMessageBar) {
+  signInWithCatalogue();
+  ManagementAddonsView* page = openPage();
+  ORVO_WAIT_TRUE(!page->groups().isEmpty());
+  const std::string refusal = "You are not allowed to manage add-on groups.";
+  backend().failNext("POST", branchPath("addon-groups"), 403, backend::Json{{"message", refusal}});
+  page->openNewGroup();
+  NewAddonGroupPanel* panel = page->panel();
+  ASSERT_TRUE(panel);
+  panel->nameEdit()->setText(QStringLiteral("Toppings"));
+  panel->optionRowName(0)->setText(QStringLiteral("Olives"));
+  panel->requestSave();
+  ORVO_WAIT_TRUE(page->messageBar()->isVisible());
+  EXPECT_TRUE(page->messageBar()->text().contains(QString::fromStdString(refusal))) << page->messageBar()->text().toStdString();
+  ORVO_WAIT_TRUE(!page->isSaving());
+  ASSERT_EQ(page->panel(), panel);
+  EXPECT_FALSE(panel->errorLabel()->isVisible()) << panel->errorLabel()->text().toStdString();
+  EXPECT_EQ(panel->nameEdit()->text(), QStringLiteral("Toppings"));
+}
+
 TEST_F(AddonsPageTest, TheEditorRefusesAmountsBeyondWhatMoneyHoldsAndCleansNames) {
   signInWithCatalogue();
   ManagementAddonsView* page = openPage();

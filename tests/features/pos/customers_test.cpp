@@ -9,6 +9,7 @@
 #include "core/providers/global_providers.h"
 #include "core/repositories/pos_customers_repository.h"
 #include "core/services/session_storage.h"
+#include "core/utils/api_json.h"
 #include "features/auth/providers/auth_provider.h"
 #include "features/pos/providers/customers_providers.h"
 #include "support/selling_fixture.h"
@@ -104,6 +105,31 @@ TEST_F(CustomersTest, OfflineTheCacheOrAnEmptyListShowsWithoutAnError) {
     EXPECT_EQ(namesOf(loaded.value()), c.shown) << c.name;
     backend().clearFaults();
   }
+}
+
+// A list the back end refuses is no empty customer list, however often the pickers ask for it again: the
+// refusal stays the list's failure until a list the back end gave is published.
+TEST_F(CustomersTest, ARefusedListStaysAFailureThroughEveryLoadUntilAListArrives) {
+  const std::string refusal = "You are not allowed to view customers.";
+  backend().failNext("GET", customersPattern, 403, backend::Json{{"message", refusal}}, 50);
+  const auto failureText = [this] {
+    const std::exception_ptr failure = customersListFailure(container(), container().read(customersProvider));
+    return failure ? ApiJson::messageFor(failure) : QString();
+  };
+  (void)runTask(container().future(customersProvider));
+  EXPECT_TRUE(failureText().contains(QString::fromStdString(refusal))) << failureText().toStdString();
+  // The pickers load the list when they open, and search it blank.
+  for (int i = 0; i < 2; ++i) {
+    runTask(customers().ensureLoaded());
+    EXPECT_TRUE(failureText().contains(QString::fromStdString(refusal))) << i << ": " << failureText().toStdString();
+  }
+  (void)runTask(customers().search(QString()));
+  EXPECT_TRUE(failureText().contains(QString::fromStdString(refusal))) << failureText().toStdString();
+
+  backend().clearFaults();
+  runTask(customers().refresh());
+  EXPECT_EQ(failureText(), QString());
+  EXPECT_EQ(namesOf(shown()), kActiveDemoCustomers);
 }
 
 TEST_F(CustomersTest, SearchesAskTheBackEndAndFallBackToLocalMatches) {

@@ -126,6 +126,34 @@ TEST_F(CustomerPages, ARefusedListShowsTheRefusalAndAReloadNotNoCustomers) {
   ORVO_WAIT_TRUE(chosen->has_value());
 }
 
+// Beside a listed customer list, the details half with no customer chosen asks for one: it never says that
+// no customers were found.
+class CustomerSelectionInLanguage : public CustomerPages, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(CustomerSelectionInLanguage, WithNoCustomerChosenTheDetailsAskForOneBesideTheList) {
+  const QString language = QString::fromLatin1(GetParam());
+  PosGasStationScreen* screen = openFuelScreen(language);
+  ASSERT_NE(screen, nullptr);
+  Chosen chosen = openSelection(screen);
+  ORVO_WAIT_TRUE(selection() != nullptr);
+  ORVO_WAIT_TRUE_FOR(!selection()->listedCustomers().isEmpty(), 15000);
+  auto* details = selection()->findChild<QWidget*>(QStringLiteral("customerSelectionDetails"));
+  ASSERT_NE(details, nullptr);
+  QStringList said;
+  for (const QLabel* label : details->findChildren<QLabel*>()) {
+    if (label->isVisibleTo(selection()) && !label->text().isEmpty()) said << label->text();
+  }
+  EXPECT_FALSE(said.contains(orvo::tr(QStringLiteral("pos.customer.not_selected")))) << said.join(u'|').toStdString();
+  EXPECT_FALSE(said.contains(orvo::tr(QStringLiteral("pos.mobile.no_customers")))) << said.join(u'|').toStdString();
+  EXPECT_TRUE(said.contains(orvo::tr(QStringLiteral("pos.customer.none_chosen")))) << said.join(u'|').toStdString();
+  EXPECT_TRUE(said.contains(orvo::tr(QStringLiteral("pos.customer.select_from_list")))) << said.join(u'|').toStdString();
+  saveScreenshot(QStringLiteral("pos_fuel/customer_selection_none_chosen_") + language);
+  click(selection()->footer()->cancelButton());
+  ORVO_WAIT_TRUE(chosen->has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLanguages, CustomerSelectionInLanguage, ::testing::Values("en", "ar"));
+
 TEST_F(CustomerPages, AnOlderSearchAnsweringLateNeverReplacesTheNewerList) {
   ASSERT_NE(openFuelScreen(), nullptr);
   // An empty cache: the list loads by a sync that is waited for, so no sync runs behind the searches.

@@ -84,6 +84,48 @@ TEST(ModernToastStack, AtMostThreeAtTheBottomRightNewestLast) {
   PosModernToastStack::setDisplayDuration(PosModernToastStack::kDefaultDuration);
 }
 
+// A message of four lines (or a long one) shows whole in its card: no line is cut at the top or bottom.
+TEST(ModernToastStack, AFourLineMessageShowsWhole) {
+  const QString fourLines = QStringLiteral(
+      "The receipt did not print.\nThe printer did not answer in time.\nCheck that it is on and connected.\n"
+      "Then print the receipt again from the sales history.");
+  const QString arabic = QString::fromUtf8(
+      "لم تتم طباعة الإيصال.\nلم تستجب الطابعة في الوقت المحدد.\nتأكد من أنها تعمل ومتصلة.\n"
+      "ثم اطبع الإيصال مرة أخرى من سجل المبيعات.");
+  for (const QString& message : {fourLines, arabic, QString(fourLines).replace(QLatin1Char('\n'), QLatin1Char(' '))}) {
+    SCOPED_TRACE(message.toStdString());
+    QWidget window;
+    window.resize(1024, 600);
+    window.setLayoutDirection(message.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+    new OverlayHost(&window);
+    window.show();
+    test::settleEvents();
+    PosModernToastStack::show(&window, message, LineIcon::errorCircle, true);
+    PosModernToastStack* stack = PosModernToastStack::of(&window);
+    ASSERT_NE(stack, nullptr);
+    test::settleEvents();
+    auto* text = stack->findChild<QLabel*>(QStringLiteral("posModernToastText"));
+    ASSERT_NE(text, nullptr);
+    // It shows by itself, without anything else on the window moving.
+    ORVO_WAIT_TRUE(text->isVisible());
+    ASSERT_TRUE(test::waitUntilStill(&window));
+    EXPECT_EQ(text->text(), message);
+    // The text's lines, as the label lays them out at its width, fit its height, and the label its card.
+    const QRect needed = text->fontMetrics().boundingRect(text->contentsRect(), Qt::TextWordWrap | int(text->alignment()),
+                                                          text->text());
+    EXPECT_GE(text->contentsRect().height(), needed.height())
+        << "the text needs " << needed.height() << " and has " << text->contentsRect().height();
+    EXPECT_GT(needed.height(), 2 * text->fontMetrics().lineSpacing());  // several lines
+    const QWidget* card = text->parentWidget();
+    EXPECT_TRUE(card->rect().contains(QRect(text->mapTo(card, QPoint(0, 0)), text->size())));
+    EXPECT_TRUE(stack->rect().contains(card->geometry()));
+    EXPECT_TRUE(window.rect().contains(stack->geometry()));
+    test::saveWindowPicture(&window, QStringLiteral("pos_modern/toast_four_lines_%1")
+                                         .arg(message.isRightToLeft() ? "ar" : (message.contains(QLatin1Char('\n')) ? "en" : "en_long")));
+    stack->clear();
+  }
+}
+
 // The label shows two decimals; a quantity with more keeps them unless the cashier types another.
 TEST(ModernQtyControl, AnEntryLeftAsItWasKeepsTheExactQuantity) {
   struct Case {

@@ -2,7 +2,9 @@
 // are there, what an add, an amount edit and a delete send to the back end, and the side totals.
 #include <gtest/gtest.h>
 
+#include <QGraphicsDropShadowEffect>
 #include <QImage>
+#include <QVariantAnimation>
 #include <QLabel>
 #include <QToolButton>
 
@@ -11,6 +13,7 @@
 
 #include "core/utils/money.h"
 #include "features/pos/dialogs/session_dialog_scaffold.h"
+#include "features/pos/session_ui/movement_type_chip.h"
 #include "features/pos/session_ui/pos_session_movements_panel.h"
 #include "features/pos/session_ui/session_amounts.h"
 #include "platform/ui/look_style_sheet.h"
@@ -178,7 +181,7 @@ TEST_F(MovementsPanelTest, TheTypeArrowsStandOutFromTheirChips) {
     panel({}, true, modern);
     for (const char* chosen : {"movementTypeIn", "movementTypeOut"}) {
       click(shown<QToolButton>(QString::fromLatin1(chosen)));
-      settle();
+      ASSERT_TRUE(waitUntilStill(window_.get()));
       for (const char* name : {"movementTypeIn", "movementTypeOut"}) {
         SCOPED_TRACE(std::string(modern ? "modern, " : "classic, ") + chosen + " chosen, " + name);
         auto* chip = shown<QToolButton>(QString::fromLatin1(name));
@@ -193,6 +196,56 @@ TEST_F(MovementsPanelTest, TheTypeArrowsStandOutFromTheirChips) {
       }
     }
     if (modern) saveScreenshot(QStringLiteral("movement-type-chips-modern-en"));
+  }
+}
+
+// The chosen chip: a 1.5-pixel border in its colour; classic, a 12 % tint behind a bold label; modern,
+// filled with the colour under a shadow of the colour, reached over 140 ms easing out. The other chip
+// keeps a 1-pixel border, a plain label and no shadow.
+TEST_F(MovementsPanelTest, TheChosenTypeChipWearsItsColourAsEachLookDrawsIt) {
+  for (const bool modern : {false, true}) {
+    SCOPED_TRACE(modern ? "modern" : "classic");
+    applyLook(modern ? Look::Modern : Look::Classic);
+    panel({}, true, modern);
+    auto* in = shown<MovementTypeChip>(QStringLiteral("movementTypeIn"));
+    auto* out = shown<MovementTypeChip>(QStringLiteral("movementTypeOut"));
+    ASSERT_TRUE(in && out);
+    ASSERT_TRUE(waitUntilStill(window_.get()));
+    click(out);
+    if (modern) {
+      ASSERT_NE(out->change(), nullptr);
+      EXPECT_EQ(out->change()->duration(), 140);
+      EXPECT_EQ(out->change()->state(), QAbstractAnimation::Running);
+      // Easing out: most of the change comes early.
+      EXPECT_GT(out->change()->easingCurve().valueForProgress(0.25), 0.35);
+      EXPECT_LT(out->chosenShare(), 1.0);
+    }
+    ASSERT_TRUE(waitUntilStill(window_.get()));
+    const ColorTokens colours = tokensOf(out).colors;
+    EXPECT_EQ(out->chosenShare(), 1.0);
+    EXPECT_EQ(out->borderWidth(), 1.5);
+    EXPECT_EQ(out->borderColour(), colours.error);
+    EXPECT_EQ(in->borderWidth(), 1.0);
+    EXPECT_FALSE(in->labelFont().bold());
+    if (modern) {
+      EXPECT_EQ(out->fill(), colours.error);
+      EXPECT_EQ(out->labelColour(), colours.onStatus);
+      EXPECT_FALSE(out->labelFont().bold());
+      ASSERT_NE(out->shadow(), nullptr);
+      EXPECT_EQ(out->shadow()->color().rgb(), colours.error.rgb());
+      EXPECT_GT(out->shadow()->color().alpha(), 0);
+      EXPECT_EQ(in->shadow()->color().alpha(), 0);
+    } else {
+      EXPECT_EQ(out->shadow(), nullptr);
+      EXPECT_EQ(out->graphicsEffect(), nullptr);
+      EXPECT_TRUE(out->labelFont().bold());
+      EXPECT_EQ(out->labelColour(), colours.error);
+      const QColor tint = out->fill();
+      EXPECT_NEAR(tint.red(), colours.surface.red() + (colours.error.red() - colours.surface.red()) * 0.12, 1);
+      EXPECT_NEAR(tint.green(), colours.surface.green() + (colours.error.green() - colours.surface.green()) * 0.12, 1);
+      EXPECT_EQ(in->fill(), colours.surface);
+    }
+    saveScreenshot(QStringLiteral("movement-type-chips-%1-en").arg(modern ? "modern" : "classic"));
   }
 }
 

@@ -323,5 +323,47 @@ TEST_F(SessionDialogsTest, TheSteppersMoveTheAmountByOne) {
   }
 }
 
+// The box, inside a button, of what is drawn in it that differs from its middle's fill: the mark on it.
+QRect inkOf(QAbstractButton* button) {
+  const QImage image = button->grab().toImage();
+  const int inset = 4;  // past the frame
+  QRect ink;
+  // The fill: the colour most of the inner area has, read at the inner corner.
+  const QColor fill = image.pixelColor(inset, inset);
+  for (int y = inset; y < image.height() - inset; ++y) {
+    for (int x = inset; x < image.width() - inset; ++x) {
+      const QColor c = image.pixelColor(x, y);
+      const int distance = std::abs(c.red() - fill.red()) + std::abs(c.green() - fill.green()) + std::abs(c.blue() - fill.blue());
+      if (distance > 120) ink |= QRect(x, y, 1, 1);
+    }
+  }
+  return ink;
+}
+
+// The modern steppers draw their "−" and "+" as marks that fill their middle: about a third of the button
+// wide, the plus as tall as it is wide, and centred.
+TEST_F(SessionDialogsTest, TheStepperMarksAreSizedToTheirButtons) {
+  for (const bool opening : {true, false}) {
+    SCOPED_TRACE(opening ? "open" : "close");
+    const RunningFlow flow = opening ? openDialog(true) : closeDialog(true);
+    const QString prefix = QString::fromLatin1(opening ? "openSession" : "closeSession");
+    ORVO_WAIT_TRUE(shown<QToolButton>(prefix + QStringLiteral("StepUp")) != nullptr);
+    ASSERT_TRUE(waitUntilStill(window_.get()));
+    for (const char* name : {"StepDown", "StepUp"}) {
+      auto* button = shown<QToolButton>(prefix + QString::fromLatin1(name));
+      const QRect ink = inkOf(button);
+      const bool plus = QLatin1String(name) == QLatin1String("StepUp");
+      EXPECT_GE(ink.width(), button->width() * 0.3) << name << ": " << ink.width() << " of " << button->width();
+      if (plus) {
+        EXPECT_GE(ink.height(), button->height() * 0.3) << name << ": " << ink.height() << " of " << button->height();
+      }
+      EXPECT_NEAR(ink.center().x(), button->width() / 2.0, 2.5) << name;
+      EXPECT_NEAR(ink.center().y(), button->height() / 2.0, 2.5) << name;
+    }
+    click(shown<QPushButton>(prefix + QStringLiteral("Cancel")));
+    ORVO_WAIT_TRUE(flow.done());
+  }
+}
+
 }  // namespace
 }  // namespace orvo::test

@@ -210,13 +210,20 @@ TEST_F(SalePanelsTest, ClearThenCancelKeepsTheValuesAndAStaleChoiceSurvivesSave)
 }
 
 // A list the back end refuses is no empty list: the panel says why and offers a reload, which lists the
-// customers once they are allowed again.
+// customers once they are allowed again. The till has asked for the list before the panel opens; the
+// panel's own load is refused too, and the refusal stays.
 TEST_P(SalePanelsTest, TheCustomerPanelShowsARefusalAndAReloadNotNoCustomers) {
   const std::string refusal = "You are not allowed to view customers.";
   backend().failNext("GET", branchPath("customers"), 403, backend::Json{{"message", refusal}}, 50);
   openWindow(language());
+  (void)runTask(container().future(customersProvider));
+  const std::size_t asked = requestsTo(branchPath("customers")).size();
   auto picking = start(showPosModernCustomerDialog(screen_, container()));
+  ORVO_WAIT_TRUE(requestsTo(branchPath("customers")).size() > asked && !container().read(customersProvider).isLoading());
+  waitUntilStill(window_.get());
   ORVO_WAIT_TRUE_FOR(shown<QLabel>(QStringLiteral("customerLoadFailure")) != nullptr, 15000);
+  ASSERT_NE(shown<QLabel>(QStringLiteral("customerLoadFailure")), nullptr);
+  ASSERT_NE(shown<QPushButton>(QStringLiteral("customerReload")), nullptr);
   // As the back end worded it (an Arabic screen keeps a Latin text's direction with marks around it).
   EXPECT_TRUE(shown<QLabel>(QStringLiteral("customerLoadFailure"))->text().contains(QStringLiteral("You are not allowed to view customers")))
       << shown<QLabel>(QStringLiteral("customerLoadFailure"))->text().toStdString();

@@ -1,8 +1,11 @@
 #include "platform/ui/look_style_sheet.h"
 
+#include "platform/ui/pos_blur_scrim.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -16,6 +19,8 @@ QString hex(const QColor& color) { return color.name(QColor::HexRgb).toUpper(); 
 QString structureOf(QString sheet) {
   sheet.replace(QRegularExpression(QStringLiteral("#[0-9A-Fa-f]{6}")), QStringLiteral("#colour"));
   sheet.replace(QRegularExpression(QStringLiteral(R"(rgba\([^)]*\))")), QStringLiteral("#colour"));
+  // Pictures named by the colour they are drawn in.
+  sheet.replace(QRegularExpression(QStringLiteral("_[0-9a-f]{6}\\.png")), QStringLiteral("_colour.png"));
   sheet.replace(QRegularExpression(QStringLiteral(R"(border-radius: \d+px)")), QStringLiteral("border-radius: R"));
   return sheet;
 }
@@ -90,6 +95,49 @@ TEST(LookStyleSheet, ApplyingALookSetsAParsableApplicationSheet) {
   qApp->setStyleSheet(QString());
 
   for (const QString& warning : warnings) EXPECT_FALSE(warning.contains(QStringLiteral("parse"))) << warning.toStdString();
+}
+
+// Each look's drop-down arrow is a picture the program ships, in that look's muted colour.
+TEST(LookStyleSheet, EachLooksDropDownArrowIsShipped) {
+  for (const Look look : {Look::Classic, Look::Modern}) {
+    const QString image = dropDownArrowImage(lookTokens(look).colors.muted);
+    EXPECT_TRUE(lookStyleSheet(lookTokens(look)).contains(QStringLiteral("url(") + image + u')')) << image.toStdString();
+    const QImage arrow(image);
+    ASSERT_FALSE(arrow.isNull()) << image.toStdString();
+    QColor ink;
+    for (int y = 0; y < arrow.height() && !ink.isValid(); ++y) {
+      for (int x = 0; x < arrow.width(); ++x) {
+        if (arrow.pixelColor(x, y).alpha() == 255) {
+          ink = arrow.pixelColor(x, y);
+          break;
+        }
+      }
+    }
+    EXPECT_EQ(ink.rgb(), lookTokens(look).colors.muted.rgb()) << image.toStdString();
+  }
+}
+
+// Every dialog's backdrop, in either look, is tinted with #0F172A at 28 %.
+TEST(LookStyleSheet, EveryDialogBackdropIsTintedWithTheOneScrimColour) {
+  for (const Look look : {Look::Classic, Look::Modern}) {
+    SCOPED_TRACE(look == Look::Classic ? "classic" : "modern");
+    EXPECT_EQ(lookTokens(look).colors.scrim, QColor(QStringLiteral("#0F172A")));
+    QWidget window;
+    wearLook(&window, look);
+    window.resize(40, 40);
+    window.setAutoFillBackground(true);
+    QPalette white = window.palette();
+    white.setColor(QPalette::Window, Qt::white);
+    window.setPalette(white);
+    auto* scrim = new PosBlurScrim({}, &window);
+    scrim->resize(window.size());
+    const QColor seen = window.grab().toImage().pixelColor(20, 20);
+    const QColor tint(QStringLiteral("#0F172A"));
+    const auto over = [](int base, int tinted) { return base * 0.72 + tinted * 0.28; };
+    EXPECT_NEAR(seen.red(), over(255, tint.red()), 1.5);
+    EXPECT_NEAR(seen.green(), over(255, tint.green()), 1.5);
+    EXPECT_NEAR(seen.blue(), over(255, tint.blue()), 1.5);
+  }
 }
 
 }  // namespace

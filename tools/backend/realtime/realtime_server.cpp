@@ -183,20 +183,26 @@ void RealtimeServer::onMessage(QWebSocket* socket, const QString& message) {
       Q_EMIT subscriptionRefused(socketId, channel);
       return;
     }
-    const std::optional<Grantee> grantee = grants_.contains(socketId + u' ' + channel)
-                                               ? std::optional<Grantee>(grants_.take(socketId + u' ' + channel))
-                                               : std::nullopt;
-    // Signed for a user who has lost the access since.
+    // The grant stays with the socket: every subscribe frame signed for it, the first or one sent again
+    // (after an unsubscribe, or replayed), is the grantee's and is weighed against his access as it is now.
+    const auto grant = grants_.constFind(socketId + u' ' + channel);
+    const std::optional<Grantee> grantee =
+        grant != grants_.constEnd() ? std::optional<Grantee>(*grant) : std::nullopt;
+    Connection& connection = connections_[socket];
     if (grantee && !mayKeep(*grantee, channel)) {
+      // Signed for a user who has lost the access since: whatever he held on the channel ends too.
+      connection.channels.remove(channel);
+      connection.grantees.remove(channel);
       refuseSubscription(socket, channel, 403, "The access to this channel was revoked");
       Q_EMIT subscriptionRefused(socketId, channel);
       return;
     }
-    connections_[socket].channels.insert(channel);
-    if (grantee) connections_[socket].grantees.insert(channel, *grantee);
+    connection.channels.insert(channel);
+    if (grantee) connection.grantees.insert(channel, *grantee);
     send(socket, QStringLiteral("pusher_internal:subscription_succeeded"), Json("{}"), channel);
     Q_EMIT subscribed(socketId, channel);
   } else if (event == QLatin1String("pusher:unsubscribe")) {
+    // The grant is kept: a later subscribe with the same signature is checked again.
     connections_[socket].channels.remove(textOf(data, "channel"));
     connections_[socket].grantees.remove(textOf(data, "channel"));
   }

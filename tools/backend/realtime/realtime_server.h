@@ -23,9 +23,14 @@ namespace orvo::backend {
 // "pusher:pong". Events are sent to a channel's subscribers by trigger().
 //
 // A private subscription belongs to the user the back end signed it for (noteGrantee, from its channel
-// authorisation endpoint). It lasts only while that user keeps the access it was given for (the access
-// check): a user revoked or switched off meanwhile loses the subscription (endRevokedSubscriptions), is told
-// so with "pusher:subscription_error" (status 403) and receives no further event on that channel.
+// authorisation endpoint); the grant lasts as long as the socket, so every subscribe frame sent with that
+// signature, the first, one after an unsubscribe or the same frame sent again, is his and is checked against
+// his access as it is at that moment (the access check). A subscription lasts only while that user keeps the
+// access it was given for: a user removed, revoked or switched off meanwhile loses it
+// (endRevokedSubscriptions), is told so with "pusher:subscription_error" (status 403), receives no further
+// event on that channel and cannot take it back with the signature he had. A signature made with the
+// account's secret outside the endpoint (a deployment that signs for itself) names no user and is not
+// checked further.
 class RealtimeServer : public QObject {
   Q_OBJECT
 
@@ -108,7 +113,7 @@ class RealtimeServer : public QObject {
   QWebSocketServer* server_;
   Account account_;
   QHash<QWebSocket*, Connection> connections_;
-  QHash<QString, Grantee> grants_;  // by socket id + " " + channel: signatures handed out, not yet used
+  QHash<QString, Grantee> grants_;  // by socket id + " " + channel: signatures handed out, while the socket lives
   AccessCheck accessCheck_;
   quint64 nextSocket_ = 0;
 };

@@ -74,7 +74,9 @@ QToolButton* footerTile(const QString& name, LineIcon icon, const QColor& colour
 
 SalesHistoryMonthCalendar::SalesHistoryMonthCalendar(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("salesHistoryMonthCalendar"));
-  setMinimumWidth(7 * 30);
+  // Two calendars side by side in a phone-wide dialog leave each about 20 pixels a day: the days share the
+  // width, whatever it is, and their circles shrink to fit.
+  setMinimumWidth(7 * 20);
 }
 
 void SalesHistoryMonthCalendar::showMonth(const QDate& month, const QDate& selected, const QDate& rangeStart,
@@ -115,7 +117,8 @@ void SalesHistoryMonthCalendar::paintEvent(QPaintEvent*) {
   for (int day = 1; day <= month_.daysInMonth(); ++day) {
     const QDate date(month_.year(), month_.month(), day);
     const QRect cell = dayRect(date);
-    const QRectF circle(cell.center().x() - 14 + 0.5, cell.center().y() - 14 + 0.5, 28, 28);
+    const qreal diameter = std::min<qreal>(28, cell.width() - 2);
+    const QRectF circle(cell.center().x() - diameter / 2 + 0.5, cell.center().y() - diameter / 2 + 0.5, diameter, diameter);
     const bool selected = date == selected_;
     const bool inRange = !(date < rangeStart_) && !(date > rangeEnd_);
     font.setWeight(selected ? QFont::DemiBold : QFont::Normal);
@@ -182,9 +185,18 @@ QWidget* monthPanel(const QString& name, const QString& title, SalesHistoryMonth
     (*previous)->setIcon(lineIconSet(LineIcon::chevronRight, kText, 16));
     (*next)->setIcon(QIcon(back));
   }
+  // Plain arrows, so that a narrow calendar leaves its title the room; a title still wider than that room
+  // wraps after its comma rather than being cut at both ends.
+  for (QToolButton* arrow : {*previous, *next}) {
+    arrow->setProperty("variant", QStringLiteral("icon"));
+    arrow->setFixedSize(28, 28);
+    arrow->setIconSize(QSize(16, 16));
+  }
+  header->setSpacing(2);
   *monthTitle = textLabel(QString(), 13, QFont::DemiBold, kText, panel);
   (*monthTitle)->setObjectName(name + QStringLiteral("Month"));
   (*monthTitle)->setAlignment(Qt::AlignCenter);
+  (*monthTitle)->setWordWrap(true);
   header->addWidget(*previous);
   header->addWidget(*monthTitle, 1);
   header->addWidget(*next);

@@ -296,7 +296,8 @@ void CustomerSelectionScreen::rebuildDetails() {
     icon->setAlignment(Qt::AlignCenter);
     icon->setPixmap(lineIconPixmap(LineIcon::infoCircle, colors.error, 40));
     detailsLayout_->addWidget(icon);
-    for (const char* key : {"pos.customer.not_selected", "pos.customer.select_from_list"}) {
+    // "No customer chosen", never "no customers found" beside a listed list.
+    for (const char* key : {"pos.customer.none_chosen", "pos.customer.select_from_list"}) {
       auto* text = new QLabel(orvo::tr(QString::fromLatin1(key)), details_);
       text->setAlignment(Qt::AlignCenter);
       text->setStyleSheet(QStringLiteral("color: %1;").arg(colors.error.name()));

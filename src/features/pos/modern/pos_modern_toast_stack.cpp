@@ -114,6 +114,11 @@ void PosModernToastStack::add(const QString& message, LineIcon icon, bool error)
   QWidget::show();
   raise();
   place();
+  // The stack entered its layer empty, so the layer stayed hidden, and a widget under a hidden parent
+  // is moved without telling anyone: shown again at its size, the host shows its layer.
+  if (!isVisible()) {
+    if (OverlayHost* host = OverlayHost::of(this)) host->showOverlay(this, OverlayHost::Layer::Toast, OverlayHost::Placement::Free);
+  }
 }
 
 void PosModernToastStack::removeCard(QWidget* card) {
@@ -167,7 +172,10 @@ void PosModernToastStack::place() {
   QList<QWidget*> cards;
   for (const QPointer<QWidget>& card : cards_) {
     if (!card) continue;
-    card->adjustSize();
+    // As tall as its wrapped message needs at the card's width, every line whole (a child widget's
+    // adjustSize() would take the label's guess at a width instead).
+    card->ensurePolished();
+    card->resize(kCardWidth, card->hasHeightForWidth() ? card->heightForWidth(kCardWidth) : card->sizeHint().height());
     cards << card;
   }
   if (cards.isEmpty()) {

@@ -72,10 +72,11 @@ std::optional<MgmtCustomer> SelectedPosCustomerNotifier::build(Ref& ref) {
 
 std::optional<CatalogScope> CustomersNotifier::currentTenant() { return sessionScope(*ref().read(sessionStorageProvider)); }
 
-void CustomersNotifier::publish(const Ref& ref, const std::optional<CatalogScope>& scope, Customers customers) {
+void CustomersNotifier::publish(const Ref& ref, const std::optional<CatalogScope>& scope, Customers customers,
+                                std::exception_ptr standingFor) {
   if (!ref.mounted()) return;
   if (currentTenant() != scope) return;
-  books_->loadFailure = nullptr;
+  books_->loadFailure = standingFor;
   setState(AsyncValue<Customers>::data(std::move(customers)));
 }
 
@@ -243,7 +244,8 @@ QCoro::Task<> CustomersNotifier::ensureLoaded() {
   if (!ref.mounted()) co_return;
   forgetSync(*scope);
   Customers again = toList(co_await cache->getCustomers(*scope));
-  publish(ref, scope, std::move(again));
+  // The cache stands in for the list the back end refused: the refusal stays the list's failure.
+  publish(ref, scope, std::move(again), failure);
 }
 
 QCoro::Task<Customers> CustomersNotifier::search(QString query) {

@@ -58,7 +58,8 @@ public:
   // or the error. Without a tenant the device's list is read again.
   QCoro::Task<> refresh();
   // Why the list shown is the cache's: the failure (a refusal, say) of the sync that an empty cache stood in
-  // for, until a list is published; none otherwise. A list left empty by it is no empty customer list.
+  // for, at the first load or a later ensureLoaded, until a list the back end gave is published; none
+  // otherwise. A list left empty by it is no empty customer list.
   std::exception_ptr loadFailure() const { return books_ ? books_->loadFailure : nullptr; }
   // With a tenant and no list yet: the cache, else a sync (on failure the cache again).
   QCoro::Task<> ensureLoaded();
@@ -100,8 +101,10 @@ private:
   QCoro::Task<QList<MgmtCustomer>> runSync(CatalogScope scope, std::shared_ptr<Bookkeeping> books);
   QCoro::Task<QList<MgmtCustomer>> localFallback(std::optional<CatalogScope> scope, QString query);
   void forgetSync(const CatalogScope& scope);
-  // Publishes the list when it still belongs to the current build and tenant.
-  void publish(const Ref& ref, const std::optional<CatalogScope>& scope, QList<MgmtCustomer> customers);
+  // Publishes the list when it still belongs to the current build and tenant. `standingFor`: the failure of
+  // the load that the list (the cache) stands in for; none for a list the back end gave.
+  void publish(const Ref& ref, const std::optional<CatalogScope>& scope, QList<MgmtCustomer> customers,
+               std::exception_ptr standingFor = nullptr);
   // Publishes a customer saved from a form first in the list, and remembers it for a sync under way.
   void publishFormSave(const Ref& ref, const std::optional<CatalogScope>& scope, FormSave save);
   // A customer the form saved on the back end: published, then stored in the branch's cache and on the device.

@@ -14,6 +14,8 @@
 #include "features/pos/session_ui/session_amounts.h"
 #include "features/pos/session_ui/session_ui_parts.h"
 #include "platform/l10n/translation_loader.h"
+#include "platform/ui/line_icons.h"
+#include "platform/ui/look.h"
 
 namespace orvo::session_ui {
 
@@ -51,7 +53,12 @@ QLineEdit* CashDialogFrame::addAmountRow() {
     for (const int step : {-1, 1}) {
       auto* stepper = new QToolButton(body_);
       stepper->setObjectName(traits_.name + (step < 0 ? QStringLiteral("StepDown") : QStringLiteral("StepUp")));
+      // The "−" and "+" as drawn marks of 18 pixels, not as characters of the button's small text.
       stepper->setText(step < 0 ? QStringLiteral("−") : QStringLiteral("+"));
+      stepper->setToolButtonStyle(Qt::ToolButtonIconOnly);
+      stepper->setProperty("variant", QStringLiteral("stepper"));  // the frame without the text's padding
+      stepper->setIcon(lineIconSet(step < 0 ? LineIcon::minus : LineIcon::plus, lookTokens(Look::Modern).colors.onSurface, 18));
+      stepper->setIconSize(QSize(18, 18));
       stepper->setFixedSize(34, 34);
       QLineEdit* amount = amount_;
       QObject::connect(stepper, &QToolButton::clicked, amount, [amount, step] {

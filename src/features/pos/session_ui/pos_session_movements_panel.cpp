@@ -17,6 +17,7 @@
 #include "features/pos/providers/cash_movements_provider.h"
 #include "features/pos/providers/pos_session_provider.h"
 #include "features/pos/services/pos_passcode_guard.h"
+#include "features/pos/session_ui/movement_type_chip.h"
 #include "features/pos/session_ui/session_amounts.h"
 #include "features/pos/session_ui/session_ui_parts.h"
 #include "core/settings/providers/app_settings_notifier.h"
@@ -93,13 +94,9 @@ PosSessionMovementsPanel::PosSessionMovementsPanel(ProviderContainer& container,
   types->setSpacing(8);
   const auto typeButton = [&](PosMovementMode mode) {
     const bool in = mode == PosMovementMode::payIn;
-    auto* button = new QToolButton(addArea_);
+    auto* button = new MovementTypeChip(in, modern, addArea_);
     button->setObjectName(in ? QStringLiteral("movementTypeIn") : QStringLiteral("movementTypeOut"));
-    button->setProperty(modern ? "modeChip" : "typeChoice", in ? QStringLiteral("in") : QStringLiteral("out"));
     button->setText(orvo::tr(in ? QStringLiteral("pos.session.movement_cash_in") : QStringLiteral("pos.session.movement_cash_out")));
-    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    button->setMinimumSize(modern ? 0 : 96, modern ? 36 : 34);
-    button->setCursor(Qt::PointingHandCursor);
     connect(button, &QToolButton::clicked, this, [this, mode] {
       if (!busyInput_) setMode(mode);
     });
@@ -181,8 +178,8 @@ void PosSessionMovementsPanel::refresh() {
   const bool fieldsHeld = !modern_ && (busyInput_ || saving_);
   amount_->setEnabled(!fieldsHeld);
   note_->setEnabled(!fieldsHeld);
-  setStyleProperty(payIn_, "selected", mode_ == PosMovementMode::payIn);
-  setStyleProperty(payOut_, "selected", mode_ == PosMovementMode::payOut);
+  payIn_->setChosen(mode_ == PosMovementMode::payIn);
+  payOut_->setChosen(mode_ == PosMovementMode::payOut);
   // The modern chip of the chosen type is filled with the type's colour: its arrow takes the text's
   // contrasting colour there, and the type's colour otherwise.
   const ColorTokens colours = tokensOf(this).colors;

@@ -28,6 +28,8 @@ class QVBoxLayout;
 
 namespace orvo {
 
+class MovementTypeChip;
+
 class CashierSessionsApi;
 class Consumer;
 class ProviderContainer;
@@ -119,8 +121,8 @@ private:
   QWidget* addArea_ = nullptr;
   QLineEdit* amount_ = nullptr;
   QLineEdit* note_ = nullptr;
-  QToolButton* payIn_ = nullptr;
-  QToolButton* payOut_ = nullptr;
+  MovementTypeChip* payIn_ = nullptr;
+  MovementTypeChip* payOut_ = nullptr;
   QLabel* inTotal_ = nullptr;
   QLabel* outTotal_ = nullptr;
   session_ui::SpinnerButton* addButton_ = nullptr;

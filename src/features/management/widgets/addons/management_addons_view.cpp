@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "core/layout/app_adaptive.h"
 #include "core/localization/labels.h"
 #include "core/models/api_exception.h"
 #include "core/providers/app_providers.h"
@@ -120,13 +121,17 @@ NewAddonGroupPanel::NewAddonGroupPanel(std::optional<AddonGroup> group, bool opt
     l->addWidget(active);
     l->addWidget(new ManagementEditorFieldLabel(addonsText(QStringLiteral("options")), false));
     // The rows' column labels: name (3 shares), English name (2 shares), price (72) and the remove place.
+    // A narrow editor wraps them rather than widening the rows past its edge.
     auto* heads = new QHBoxLayout;
     heads->setSpacing(6);
-    heads->addWidget(new ManagementEditorFieldLabel(addonsText(QStringLiteral("option_name")), false), 3);
-    heads->addWidget(new ManagementEditorFieldLabel(addonsText(QStringLiteral("option_name_en")), false), 2);
+    auto* nameHead = new ManagementEditorFieldLabel(addonsText(QStringLiteral("option_name")), false);
+    auto* nameEnHead = new ManagementEditorFieldLabel(addonsText(QStringLiteral("option_name_en")), false);
     auto* priceHead = new ManagementEditorFieldLabel(addonsText(QStringLiteral("option_price")), false);
+    for (QLabel* head : {nameHead, nameEnHead, priceHead}) head->setWordWrap(true);
     priceHead->setFixedWidth(72 + 6 + 28);
-    heads->addWidget(priceHead);
+    heads->addWidget(nameHead, 3, Qt::AlignBottom);
+    heads->addWidget(nameEnHead, 2, Qt::AlignBottom);
+    heads->addWidget(priceHead, 0, Qt::AlignBottom);
     l->addLayout(heads);
     rows_ = new QVBoxLayout;
     rows_->setSpacing(10);
@@ -183,6 +188,9 @@ void NewAddonGroupPanel::addOptionRow(const QString& name, const QString& price,
   n->setPlaceholderText(addonsText(QStringLiteral("option_name")));
   en->setPlaceholderText(addonsText(QStringLiteral("option_name_en")));
   p->setPlaceholderText(addonsText(QStringLiteral("option_price")));
+  // The names share what the price and the remove place leave, down to a narrow editor's width.
+  n->setMinimumWidth(32);
+  en->setMinimumWidth(32);
   p->setObjectName(QStringLiteral("optionRowPrice"));
   p->setFixedWidth(72);
   p->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
@@ -436,7 +444,9 @@ void ManagementAddonsView::resizeEvent(QResizeEvent* event) {
   applyWidth();
 }
 
-bool ManagementAddonsView::isPhone() const { return width() > 0 && width() < 768; }
+// By the window's width, as every phone rule: beside the back office's navigation a desktop page is
+// narrower than a phone's window.
+bool ManagementAddonsView::isPhone() const { return AppAdaptive::isMobile(this); }
 
 void ManagementAddonsView::applyWidth() {
   // A phone stacks the filter bar: the mode buttons, the field, the count.
@@ -685,10 +695,14 @@ QCoro::Task<> ManagementAddonsView::runSave(QPointer<ManagementAddonsView> self,
   if (!self) co_return;
   self->saving_ = false;
   if (panel) panel->setSaving(false);
-  if (!problem.isEmpty() || failure) {
-    const QString text = problem.isEmpty() ? addonFailureText(failure) : problem;
-    if (panel) panel->showError(text);
-    if (failure) self->showMessage(text);
+  // The name's problems stand in the editor under the name; a refused or failed save is said once, in the
+  // message bar. Either way the editor stays open with its input.
+  if (failure) {
+    self->showMessage(addonFailureText(failure));
+    co_return;
+  }
+  if (!problem.isEmpty()) {
+    if (panel) panel->showError(problem);
     co_return;
   }
   self->selectedNode_ = saved.name;

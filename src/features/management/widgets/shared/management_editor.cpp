@@ -266,7 +266,8 @@ ManagementEditorScaffold::ManagementEditorScaffold(const QString& title, QWidget
     scroll_->setObjectName(QStringLiteral("editorBodyScroll"));
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A form wider than a narrow panel scrolls sideways rather than running past the panel's edge.
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     auto* padded = new QWidget;
     padded->setObjectName(QStringLiteral("editorBody"));
     auto* inner = new QVBoxLayout(padded);
