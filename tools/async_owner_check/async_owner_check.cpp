@@ -9,10 +9,12 @@
 //     handed to the async library (src/platform/async: spawn, startOwned, withTimeout, SharedTask, …) or to a
 //     function of the program whose parameter is a task;
 //   - a task may be named (GCC 12 needs it for some awaits): a local variable made by its own declaration
-//     statement and used once, in the very next statement of the same block, which awaits, returns or hands
-//     it on as above on every path through it (not in a branch, a loop or a lambda);
-//   - a task parameter is used once, in the first statement of the function's body (looking into a leading
-//     try block), which awaits, returns or hands it on as above.
+//     statement and used once, by the statement that runs next in the same block (only declarations that
+//     cannot fail may come between), which awaits, returns or hands it on as above whenever it runs: in an
+//     expression, a declaration, a return or the condition of an `if` or `switch`, never in a branch of
+//     one, a loop or a lambda;
+//   - a task parameter likewise, by the first statement of the function's body (looking into a leading
+//     block, try block or the branch an `if constexpr` keeps).
 // A task is never inside another type: no member, static, container, optional, pair, lambda capture or
 // function result keeps one (work that runs side by side is a SharedTask each), never cast to void,
 // assigned to std::ignore or given to any other function. A callable whose call makes a task (a coroutine
@@ -546,7 +548,8 @@ class UnitCheck : public RecursiveASTVisitor<UnitCheck> {
         report(parameter->getLocation(), "task-storage",
                name + " refers to a task kept elsewhere: take the task by value, or take what makes it");
       } else if (types_.holdsTask(type)) {
-        report(parameter->getLocation(), "task-storage", name + " keeps tasks in a " + type.getAsString() + kStorageAdvice);
+        report(parameter->getLocation(), "task-storage",
+               name + " keeps tasks in a " + type.getAsString() + kStorageAdvice);
       }
     }
   }
@@ -587,7 +590,8 @@ class UnitCheck : public RecursiveASTVisitor<UnitCheck> {
 
   // A task parameter: used once, by the first statement of the body, which awaits, returns or hands it on.
   void checkTaskParameter(const ParmVarDecl* parameter, const FunctionDecl* function) {
-    checkNamedTask(parameter, runsFirst(function->getBody(), parameter), "task parameter '" + nameOrUnnamed(parameter) + "'",
+    checkNamedTask(parameter, runsFirst(function->getBody(), parameter),
+                   "task parameter '" + nameOrUnnamed(parameter) + "'",
                    "is not awaited, returned or handed on by the first statement of the function (on every path "
                    "through it, and nowhere else)");
   }
@@ -671,19 +675,18 @@ class UnitCheck : public RecursiveASTVisitor<UnitCheck> {
     if (depth > 256) return false;
     const Stmt* child = node.get<Stmt>();
     const Decl* childDecl = node.get<Decl>();
+    // Whether `node` is the head of an `if` or a `switch`: its initialisation, condition or condition variable.
+    auto inHead = [&](const auto* choice) {
+      return (child && (child == choice->getCond() || child == choice->getInit() ||
+                        child == choice->getConditionVariableDeclStmt())) ||
+             (childDecl && childDecl == choice->getConditionVariable());
+    };
     for (const DynTypedNode& parent : context_.getParents(node)) {
-      if (const auto* choice = parent.get<IfStmt>()) {
-        const bool head = child && (child == choice->getCond() || child == choice->getInit() ||
-                                    child == choice->getConditionVariableDeclStmt());
-        if (!head && !(childDecl && childDecl == choice->getConditionVariable())) continue;
-        if (alwaysReached(parent, statement, depth + 1)) return true;
-        continue;
-      }
-      if (const auto* choice = parent.get<SwitchStmt>()) {
-        const bool head = child && (child == choice->getCond() || child == choice->getInit() ||
-                                    child == choice->getConditionVariableDeclStmt());
-        if (!head && !(childDecl && childDecl == choice->getConditionVariable())) continue;
-        if (alwaysReached(parent, statement, depth + 1)) return true;
+      const auto* ifChoice = parent.get<IfStmt>();
+      const auto* switchChoice = parent.get<SwitchStmt>();
+      if (ifChoice || switchChoice) {
+        if ((ifChoice ? inHead(ifChoice) : inHead(switchChoice)) && alwaysReached(parent, statement, depth + 1))
+          return true;
         continue;
       }
       if (const auto* expr = parent.get<Expr>()) {
@@ -1064,7 +1067,8 @@ class UnitCheck : public RecursiveASTVisitor<UnitCheck> {
     for (size_t i = 0; i + 2 < words.size(); ++i) {
       std::string bare;
       for (char c : words[i]) {
-        if (std::isalpha(static_cast<unsigned char>(c))) bare += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        const auto letter = static_cast<unsigned char>(c);
+        if (std::isalpha(letter)) bare += static_cast<char>(std::tolower(letter));
       }
       if (bare == "ends" || bare == "ended" || bare == "end") namesItsEnd = true;
     }

@@ -83,8 +83,9 @@ QCoro::Task<DashboardReportData> loadDashboard(HttpPtr http, SessionPtr session)
   // threw) still belongs to this load's owners.
   std::vector<SharedTask<ReportAnswer>> running;
   for (const Request& request : kRequests) {
-    running.push_back(SharedTask<ReportAnswer>(fetchSafely(http, session, QString::fromLatin1(request.name),
-                                                           request.period ? period(request.period) : net::QueryItems{})));
+    net::QueryItems query = request.period ? period(request.period) : net::QueryItems{};
+    running.push_back(
+        SharedTask<ReportAnswer>(fetchSafely(http, session, QString::fromLatin1(request.name), std::move(query))));
   }
   std::vector<ReportAnswer> answers;
   for (const SharedTask<ReportAnswer>& task : running) {
