@@ -216,6 +216,12 @@ function(orvo_use_test_pch target)
   target_precompile_headers(${target} REUSE_FROM orvo_test_pch)
 endfunction()
 
+# The environment every test entry runs in.
+function(orvo_test_environment out)
+  set(${out} "QT_QPA_PLATFORM=offscreen;ORVO_SOURCE_DIR=${PROJECT_SOURCE_DIR};ORVO_BUILD_DIR=${PROJECT_BINARY_DIR}"
+    PARENT_SCOPE)
+endfunction()
+
 # orvo_add_test(NAME <name> [SHARDS <n>] SOURCES ... LIBS ...): one GoogleTest executable for one area,
 # registered with CTest, run offscreen with the shipped fonts loaded by the shared main. A large area is
 # registered as <n> CTest entries <name>.1 … <name>.n, each running its share of the tests (GoogleTest
@@ -232,7 +238,7 @@ function(orvo_add_test)
   orvo_use_test_pch(${target})
   # Template layouts run in the layout process, started from beside the test executable.
   add_dependencies(${target} orvo-template-layout)
-  set(environment "QT_QPA_PLATFORM=offscreen;ORVO_SOURCE_DIR=${PROJECT_SOURCE_DIR};ORVO_BUILD_DIR=${PROJECT_BINARY_DIR}")
+  orvo_test_environment(environment)
   if(NOT A_SHARDS OR A_SHARDS LESS 2)
     add_test(NAME ${A_NAME} COMMAND ${target})
     set_tests_properties(${A_NAME} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 300)
@@ -246,4 +252,26 @@ function(orvo_add_test)
       ENVIRONMENT "${environment};GTEST_TOTAL_SHARDS=${A_SHARDS};GTEST_SHARD_INDEX=${index}"
       TIMEOUT 300)
   endforeach()
+endfunction()
+
+# orvo_run_apart(NAME <name> ENTRY <entry> TESTS <pattern> [TIMEOUT <seconds>]), after orvo_add_test of the
+# area <name> in the same folder: its tests that match the GoogleTest pattern run in a CTest entry of their
+# own, <name>.<entry>, and the area's other entries leave them out. For tests whose own work is long (a
+# flood, a child process that synchronises a large catalogue): a loaded machine stretches them past what
+# a shard may take, so their entry has a limit of its own (1800 s by default) and holds nothing else.
+function(orvo_run_apart)
+  cmake_parse_arguments(A "" "NAME;ENTRY;TESTS;TIMEOUT" "" ${ARGN})
+  if(NOT A_TIMEOUT)
+    set(A_TIMEOUT 1800)
+  endif()
+  get_property(entries DIRECTORY PROPERTY TESTS)
+  foreach(entry IN LISTS entries)
+    if(entry STREQUAL A_NAME OR entry MATCHES "^${A_NAME}\\.[0-9]+$")
+      get_test_property(${entry} ENVIRONMENT environment)
+      set_tests_properties(${entry} PROPERTIES ENVIRONMENT "${environment};GTEST_FILTER=-${A_TESTS}")
+    endif()
+  endforeach()
+  orvo_test_environment(environment)
+  add_test(NAME ${A_NAME}.${A_ENTRY} COMMAND test_${A_NAME} --gtest_filter=${A_TESTS})
+  set_tests_properties(${A_NAME}.${A_ENTRY} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT ${A_TIMEOUT})
 endfunction()

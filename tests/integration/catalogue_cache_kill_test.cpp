@@ -1,6 +1,8 @@
 // A synchronisation is one transaction: a process killed half-way through writing a large catalogue
 // leaves the previous catalogue whole. The test starts this same program as a child that synchronises
 // 10,000 products and holds still in the middle of the write; the test kills it there and reopens the file.
+// The child's work is long on a starved machine: the test waits for as long as the child moves (each
+// request its back end answers is a line of its output, then its write grows the file's log).
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -15,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 #include "api_fixture.h"
 #include "core/database/pos_catalog_database.h"
@@ -59,6 +62,10 @@ TEST_F(CatalogueCacheKill, DISABLED_ChildSynchronisesALargeCatalogue) {
   const QString folder = qEnvironmentVariable(kFolderVariable);
   ASSERT_FALSE(folder.isEmpty());
   backend().generateCatalogue(kDemoBranch.companyId, kDemoBranch.branchId, kLargeCatalogue);
+  QObject::connect(&backend(), &backend::LocalBackend::requestHandled, [](const QString& method, const QString& path) {
+    std::printf("answered %s %s\n", qPrintable(method), qPrintable(path));
+    std::fflush(stdout);
+  });
   const auto database = std::make_shared<PosCatalogDatabase>([folder] { return folder; });
   const std::shared_ptr<SqliteDatabase> db = runTask(database->database());
   runTask(db->run([](SQLite::Database& c) {
@@ -88,6 +95,10 @@ TEST_F(CatalogueCacheKill, KillingTheWriterHalfWayLeavesThePreviousCatalogueWhol
   QProcess child;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert(QString::fromLatin1(kFolderVariable), folder.path());
+  // The child runs its one test whatever share of the tests this run was given.
+  for (const char* variable : {"GTEST_TOTAL_SHARDS", "GTEST_SHARD_INDEX", "GTEST_FILTER"}) {
+    environment.remove(QString::fromLatin1(variable));
+  }
   child.setProcessEnvironment(environment);
   child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   QByteArray output;
@@ -95,15 +106,21 @@ TEST_F(CatalogueCacheKill, KillingTheWriterHalfWayLeavesThePreviousCatalogueWhol
   child.start(QCoreApplication::applicationFilePath(),
               {QStringLiteral("--gtest_also_run_disabled_tests"),
                QStringLiteral("--gtest_filter=CatalogueCacheKill.DISABLED_ChildSynchronisesALargeCatalogue")});
-  ASSERT_TRUE(child.waitForStarted(30000));
-  ORVO_WAIT_TRUE_FOR(output.contains("paused-mid-write") || child.state() == QProcess::NotRunning, 180000);
-  ASSERT_TRUE(output.contains("paused-mid-write")) << output.toStdString();
+  const QString path = folder.filePath(PosCatalogDatabase::fileName());
+  const auto written = [&path] {
+    return QFileInfo(path).size() + QFileInfo(path + QStringLiteral("-wal")).size();
+  };
+  ASSERT_TRUE(waitWhileProgressing(
+      [&] { return output.contains("paused-mid-write") || child.state() == QProcess::NotRunning; },
+      [&] { return std::pair(output.size(), written()); }))
+      << "the child stood still for two minutes: " << output.toStdString();
+  ASSERT_TRUE(output.contains("paused-mid-write")) << child.errorString().toStdString() << "\n" << output.toStdString();
 
   // Eight thousand rows are in the file's log, not yet committed.
-  const QString path = folder.filePath(PosCatalogDatabase::fileName());
   EXPECT_GT(QFileInfo(path + QStringLiteral("-wal")).size(), 1'000'000);
   child.kill();
-  ASSERT_TRUE(child.waitForFinished(30000));
+  // A starved machine may take its time over the end of a killed process.
+  ASSERT_TRUE(child.waitForFinished(600000));
 
   const auto reopened = std::make_shared<PosCatalogDatabase>([path = folder.path()] { return path; });
   PosCatalogRepository repo(reopened);

@@ -3,18 +3,31 @@
 // A QCoro::Task that nobody awaits runs on unowned: nothing catches what it throws and nothing drops it when
 // the screen or notifier that started it goes, so it may resume into freed memory. This tool parses the
 // program's units with clang (the commands of a build folder's compile_commands.json) and holds every task
-// to one of these fates:
-//   - awaited (the operand of co_await), or returned (return / co_return);
-//   - handed to the async library (src/platform/async: spawn, startOwned, withTimeout, SharedTask, …), or to a
-//     function of the program whose parameter is a task (that parameter is then held to the same rule);
-//   - kept in a local variable or parameter that is itself awaited, returned or handed on as above.
-// A task is never kept in a member, a static or a container, never cast to void, assigned to std::ignore or
-// given to any other function. A callable whose call makes a task (a coroutine lambda, a member or function
-// pointer, a std::bind of one, a std::function or variable holding one) is called, stored, or handed to the
-// async library or to a function of the program that takes such a callable; never to Qt (a signal, a timer,
-// a queued call) or anything else that calls it and drops the task. Only the library calls its
-// detail::guardSpawned (and the library and the providers detail::runDetached), and Lifetime::unowned() comes
-// with a comment "unowned: <reason>" on its line or the comment lines just above.
+// to a narrow set of forms, each of which can be read off one statement, so that no path through the code
+// can leave a task behind:
+//   - a task is made and, in the same statement, awaited (co_await), returned (return / co_return), or
+//     handed to the async library (src/platform/async: spawn, startOwned, withTimeout, SharedTask, …) or to a
+//     function of the program whose parameter is a task;
+//   - a task may be named (GCC 12 needs it for some awaits): a local variable made by its own declaration
+//     statement and used once, by the statement that runs next in the same block (only declarations that
+//     cannot fail may come between), which awaits, returns or hands it on as above whenever it runs: in an
+//     expression, a declaration, a return or the condition of an `if` or `switch`, never in a branch of
+//     one, a loop or a lambda;
+//   - a task parameter likewise, by the first statement of the function's body (looking into a leading
+//     block, try block or the branch an `if constexpr` keeps).
+// A task is never inside another type: no member, static, container, optional, pair, lambda capture or
+// function result keeps one (work that runs side by side is a SharedTask each), never cast to void,
+// assigned to std::ignore or given to any other function. A callable whose call makes a task (a coroutine
+// lambda, a member or function pointer, a std::bind of one, a std::function or variable holding one) is
+// called, stored, or handed to the async library or to a function of the program that takes such a
+// callable; never to Qt (a signal, a timer, a queued call) or anything else that calls it and drops the
+// task. Only the library calls its detail::guardSpawned (and the library and the providers
+// detail::runDetached), and Lifetime::unowned() comes with a comment "unowned: <reason>" on its line or the
+// comment lines just above, which says what ends the work ("… ends when …").
+//
+// Each unit is read twice: as the build folder compiles it and in the other configuration (a Debug
+// command with NDEBUG and QT_NO_DEBUG defined, a Release one without them), so that code only one of them
+// compiles is read as well.
 //
 //   async_owner_check --build <build folder> --root <checkout> [--jobs N] [--cache <folder>]
 //                     [--prelude <header>]... [--select <folder>]... [--skip <folder>]...
@@ -42,6 +55,7 @@
 #include <clang/Frontend/FrontendAction.h>
 #include <clang/Frontend/FrontendActions.h>
 #include <clang/Frontend/Utils.h>
+#include <clang/Sema/Sema.h>
 #include <clang/Tooling/ArgumentsAdjusters.h>
 #include <clang/Tooling/CompilationDatabase.h>
 #include <clang/Tooling/JSONCompilationDatabase.h>
@@ -52,6 +66,7 @@
 #include <llvm/Support/Format.h>
 #include <llvm/Support/MemoryBuffer.h>
 #include <llvm/Support/Path.h>
+#include <llvm/Support/Process.h>
 #include <llvm/Support/ThreadPool.h>
 #include <llvm/Support/VirtualFileSystem.h>
 #include <llvm/Support/raw_ostream.h>
@@ -351,8 +366,9 @@ bool isCallableWrapper(const FunctionDecl* function) {
 
 class UnitCheck : public RecursiveASTVisitor<UnitCheck> {
  public:
-  UnitCheck(const Config& config, ASTContext& context, std::vector<Finding>& findings)
+  UnitCheck(const Config& config, ASTContext& context, Sema& sema, std::vector<Finding>& findings)
       : context_(context),
+        sema_(sema),
         sources_(context.getSourceManager()),
         places_(config, sources_),
         findings_(findings) {}
@@ -369,7 +385,7 @@ class UnitCheck : public RecursiveASTVisitor<UnitCheck> {
     context_.setTraversalScope(scope);
     for (Decl* decl : scope) TraverseDecl(decl);
     for (const VarDecl* variable : taskVariables_) checkTaskVariable(variable);
-    for (const VarDecl* variable : holderVariables_) checkHolderVariable(variable);
+    for (const auto& [parameter, function] : taskParameters_) checkTaskParameter(parameter, function);
   }
 
   // Only the program's own code, and only where its types are known: a template is checked through its
@@ -393,11 +409,13 @@ class UnitCheck : public RecursiveASTVisitor<UnitCheck> {
     }
     CXXMethodDecl* call = lambda->getCallOperator();
     checkParameters(call);
+    checkResult(call);
     return TraverseStmt(lambda->getBody());
   }
 
   bool VisitFunctionDecl(FunctionDecl* function) {
     checkParameters(function);
+    checkResult(function);
     return true;
   }
 
@@ -405,21 +423,23 @@ class UnitCheck : public RecursiveASTVisitor<UnitCheck> {
     if (isa<ParmVarDecl>(variable)) return true;  // checkParameters
     if (places_.areaOf(variable) != Area::Checked) return true;
     const QualType type = variable->getType();
-    if (isTask(type)) {
-      if (variable->hasGlobalStorage()) {
-        report(variable->getLocation(), "task-storage",
-               "'" + variable->getNameAsString() + "' keeps a task in a static variable, where nothing owns it");
-      } else {
-        taskVariables_.push_back(variable);
-      }
-    } else if (types_.holdsTask(type)) {
-      if (variable->hasGlobalStorage()) {
-        report(variable->getLocation(), "task-storage",
-               "'" + variable->getNameAsString() + "' keeps tasks in a static " + type.getAsString() +
-                   ", where nothing owns them");
-      } else {
-        holderVariables_.push_back(variable);
-      }
+    const bool task = isTask(type);
+    if (!task && !types_.holdsTask(type)) return true;
+    const std::string name = "'" + variable->getNameAsString() + "'";
+    const std::string kept = task ? "a task" : "tasks in a " + type.getAsString();
+    if (variable->hasGlobalStorage()) {
+      report(variable->getLocation(), "task-storage", name + " keeps " + kept + " in a static, where nothing owns it");
+    } else if (variable->isInitCapture()) {
+      report(variable->getLocation(), "task-storage",
+             "lambda capture " + name + " keeps " + kept +
+                 ", which runs on unowned unless the lambda is called: await the task where it is made");
+    } else if (!task) {
+      report(variable->getLocation(), "task-storage", name + " keeps " + kept + kStorageAdvice);
+    } else if (type->isReferenceType()) {
+      report(variable->getLocation(), "task-storage",
+             name + " refers to a task kept elsewhere: a task is awaited, returned or handed on where it is made");
+    } else {
+      taskVariables_.push_back(variable);
     }
     return true;
   }
@@ -489,9 +509,7 @@ class UnitCheck : public RecursiveASTVisitor<UnitCheck> {
     } else if (auto* variable = dyn_cast<VarDecl>(decl)) {
       if (isTask(variable->getType())) {
         taskUses_[variable->getCanonicalDecl()].push_back(reference);
-      } else if (types_.holdsTask(variable->getType())) {
-        holderUses_[variable->getCanonicalDecl()].push_back(reference);
-      } else if (types_.holdsTaskCallable(variable->getType())) {
+      } else if (!types_.holdsTask(variable->getType()) && types_.holdsTaskCallable(variable->getType())) {
         checkCallable(reference, "'" + variable->getNameAsString() + "', whose call makes a task,");
       }
     }
@@ -514,127 +532,199 @@ class UnitCheck : public RecursiveASTVisitor<UnitCheck> {
  private:
   // --- tasks ----------------------------------------------------------------------------------------------
 
+  static constexpr const char* kStorageAdvice =
+      ", where no path is sure to await them: await each task where it is made, or keep work that runs side "
+      "by side as a SharedTask each (src/platform/async/shared_task.h)";
+
   void checkParameters(FunctionDecl* function) {
     if (!function || !function->doesThisDeclarationHaveABody() || function->isDependentContext()) return;
     if (places_.areaOf(function) != Area::Checked) return;
     for (ParmVarDecl* parameter : function->parameters()) {
-      if (isTask(parameter->getType())) {
-        taskVariables_.push_back(parameter);
-      } else if (types_.holdsTask(parameter->getType())) {
+      const QualType type = parameter->getType();
+      const std::string name = "parameter '" + parameter->getNameAsString() + "'";
+      if (isTask(type) && !type->isReferenceType()) {
+        taskParameters_.emplace_back(parameter, function);
+      } else if (isTask(type)) {
         report(parameter->getLocation(), "task-storage",
-               "parameter '" + parameter->getNameAsString() + "' keeps tasks in a " +
-                   parameter->getType().getAsString() + ", where nothing awaits them");
+               name + " refers to a task kept elsewhere: take the task by value, or take what makes it");
+      } else if (types_.holdsTask(type)) {
+        report(parameter->getLocation(), "task-storage",
+               name + " keeps tasks in a " + type.getAsString() + kStorageAdvice);
       }
     }
   }
 
+  // A function whose result keeps a task (an optional, a pair, a container of tasks): whoever calls it may
+  // take the one it awaits and leave the others.
+  void checkResult(const FunctionDecl* function) {
+    if (!function || function->isDependentContext() || places_.areaOf(function) != Area::Checked) return;
+    if (function != function->getCanonicalDecl()) return;
+    const QualType result = function->getReturnType();
+    if (isTask(result) || !types_.holdsTask(result)) return;
+    report(function->getLocation(), "task-storage",
+           nameOf(function) + " returns tasks in a " + result.getAsString() + kStorageAdvice);
+  }
+
+  // A named task: made by its own declaration statement and used once, by what runs right after it in the
+  // same block (see runsFirst), which awaits, returns or hands it on on every path through it.
   void checkTaskVariable(const VarDecl* variable) {
-    const std::string name = variable->getName().empty() ? std::string("(unnamed)") : variable->getNameAsString();
-    bool kept = false;
-    auto found = taskUses_.find(variable->getCanonicalDecl());
-    if (found != taskUses_.end()) {
-      for (const DeclRefExpr* use : found->second) {
-        const Outcome outcome = climbTask(DynTypedNode::create(*use), /*made=*/false, 0);
-        if (outcome.fate == Fate::Consumed) kept = true;
-        if (outcome.fate == Fate::Dropped) {
-          report(outcome.where.isValid() ? outcome.where : use->getBeginLoc(), "dropped-task",
-                 "task '" + name + "' is " + outcome.why + ": co_await it, return it, or start it with spawn");
+    const Stmt* next = nullptr;
+    const auto declarations = context_.getParents(*variable);
+    if (declarations.size() == 1) {
+      if (const auto* declaration = declarations[0].get<DeclStmt>(); declaration && declaration->isSingleDecl()) {
+        const auto blocks = context_.getParents(*declaration);
+        if (blocks.size() == 1) {
+          if (const auto* block = blocks[0].get<CompoundStmt>()) {
+            auto it = std::find(block->body_begin(), block->body_end(), declaration);
+            if (it != block->body_end()) ++it;
+            while (it != block->body_end() && cannotFail(*it, variable)) ++it;
+            if (it != block->body_end()) next = runsFirst(*it, variable);
+          }
         }
       }
     }
-    if (!kept) {
-      report(variable->getLocation(), "unawaited-task",
-             "task '" + name + "' is never awaited, returned or handed to the async library, so it runs on unowned");
-    }
+    checkNamedTask(variable, next, "task '" + nameOrUnnamed(variable) + "'",
+                   "is not awaited, returned or handed on by the statement right after it (on every path through "
+                   "it, and nowhere else)");
   }
 
-  // A local variable that keeps tasks (tasks started together, a std::optional of one) is read back: one of
-  // its tasks is awaited or handed on, or the variable itself is. Each task is then held to the rule where it
-  // is read.
-  void checkHolderVariable(const VarDecl* variable) {
-    auto found = holderUses_.find(variable->getCanonicalDecl());
-    if (found != holderUses_.end()) {
-      for (const DeclRefExpr* use : found->second) {
-        if (holderUseKeeps(use)) return;
-      }
-    }
-    report(variable->getLocation(), "task-storage",
-           "'" + variable->getNameAsString() + "' keeps tasks in a " + variable->getType().getAsString() +
-               ", and none of them is ever awaited: await them from it, or hand each to the async library");
+  // A task parameter: used once, by the first statement of the body, which awaits, returns or hands it on.
+  void checkTaskParameter(const ParmVarDecl* parameter, const FunctionDecl* function) {
+    checkNamedTask(parameter, runsFirst(function->getBody(), parameter),
+                   "task parameter '" + nameOrUnnamed(parameter) + "'",
+                   "is not awaited, returned or handed on by the first statement of the function (on every path "
+                   "through it, and nowhere else)");
   }
 
-  bool holderUseKeeps(const DeclRefExpr* use) {
-    DynTypedNode node = DynTypedNode::create(*use);
-    for (int depth = 0; depth < 16; ++depth) {
-      const auto parents = context_.getParents(node);
-      if (parents.empty()) return false;
-      const DynTypedNode& parent = parents[0];
-      const Expr* child = node.get<Expr>();
-      if (const auto* expr = parent.get<Expr>()) {
-        if (isa<ParenExpr, ImplicitCastExpr, MaterializeTemporaryExpr, CXXBindTemporaryExpr, FullExpr>(expr)) {
-          node = parent;
-          continue;
-        }
-        if (const auto* call = dyn_cast<CallExpr>(expr); call && isForwarding(call->getDirectCallee())) {
-          node = parent;
-          continue;
-        }
-        // An element read from it: *kept, kept[i], kept.front(), kept.value(), …
-        const Expr* element = nullptr;
-        if (const auto* member = dyn_cast<MemberExpr>(expr); member && member->getBase() == child) {
-          for (const DynTypedNode& call : context_.getParents(*member)) {
-            if (const auto* memberCall = call.get<CXXMemberCallExpr>()) element = memberCall;
-          }
-        } else if (const auto* operatorCall = dyn_cast<CXXOperatorCallExpr>(expr);
-                   operatorCall && operatorCall->getNumArgs() > 0 && operatorCall->getArg(0) == child) {
-          element = operatorCall;
-        }
-        if (element) {
-          return isTask(element->getType()) &&
-                 climbTask(DynTypedNode::create(*element), /*made=*/element->isPRValue(), 0).fate == Fate::Consumed;
-        }
-        if (const auto* call = dyn_cast<CallExpr>(expr)) {
-          for (unsigned i = 0; i < call->getNumArgs(); ++i) {
-            if (call->getArg(i) == child) {
-              const FunctionDecl* callee = call->getDirectCallee();
-              return callee && places_.areaOf(callee->getTemplateInstantiationPattern()
-                                                  ? callee->getTemplateInstantiationPattern()
-                                                  : callee) == Area::Library;
-            }
-          }
-        }
-        return false;
+  // The statement that runs first when `statement` runs: the first of a block (past declarations that cannot
+  // fail and do not name `named`), of a try block, or of the branch an `if constexpr` keeps.
+  const Stmt* runsFirst(const Stmt* statement, const VarDecl* named) {
+    for (int depth = 0; statement && depth < 32; ++depth) {
+      if (const auto* coroutine = dyn_cast<CoroutineBodyStmt>(statement)) {
+        statement = coroutine->getBody();
+      } else if (const auto* block = dyn_cast<CompoundStmt>(statement)) {
+        auto it = block->body_begin();
+        while (it != block->body_end() && cannotFail(*it, named)) ++it;
+        statement = it == block->body_end() ? nullptr : *it;
+      } else if (const auto* attempt = dyn_cast<CXXTryStmt>(statement)) {
+        statement = attempt->getTryBlock();
+      } else if (const auto* choice = dyn_cast<IfStmt>(statement); choice && choice->isConstexpr()) {
+        const std::optional<const Stmt*> kept = choice->getNondiscardedCase(context_);
+        statement = kept ? *kept : nullptr;
+      } else {
+        return statement;
       }
-      if (parent.get<ReturnStmt>() || parent.get<CoreturnStmt>()) return true;
-      if (const auto* variable = parent.get<VarDecl>()) {
-        if (types_.holdsTask(variable->getType()) && !variable->hasGlobalStorage()) return true;  // moved on: checked
-        // The range of a range-based for: each of its tasks is the loop variable, checked as one.
-        for (const DynTypedNode& statement : context_.getParents(*variable)) {
-          for (const DynTypedNode& loop : context_.getParents(statement)) {
-            if (const auto* forRange = loop.get<CXXForRangeStmt>()) {
-              return forRange->getRangeStmt() == statement.get<Stmt>() &&
-                     isTask(forRange->getLoopVariable()->getType());
-            }
-          }
-        }
-        return false;
-      }
-      return false;
+    }
+    return nullptr;
+  }
+
+  // A declaration of local variables that runs no code that could throw, return or suspend, and does not
+  // name `named`: clang finds that nothing it runs (its initialisers, and the destructors they may end with)
+  // can throw, and it holds no co_await.
+  bool cannotFail(const Stmt* statement, const VarDecl* named) {
+    const auto* declaration = dyn_cast_or_null<DeclStmt>(statement);
+    if (!declaration || sema_.canThrow(declaration) != CT_Cannot) return false;
+    for (const Decl* decl : declaration->decls()) {
+      const auto* variable = dyn_cast<VarDecl>(decl);
+      if (!variable || variable->isStaticLocal() || holds(variable->getInit(), named)) return false;
+    }
+    return true;
+  }
+
+  // Whether `statement` holds a co_await, or names `named`.
+  static bool holds(const Stmt* statement, const VarDecl* named) {
+    if (!statement) return false;
+    if (isa<CoroutineSuspendExpr, DependentCoawaitExpr>(statement)) return true;
+    if (const auto* reference = dyn_cast<DeclRefExpr>(statement);
+        reference && reference->getDecl()->getCanonicalDecl() == named->getCanonicalDecl()) {
+      return true;
+    }
+    for (const Stmt* child : statement->children()) {
+      if (holds(child, named)) return true;
     }
     return false;
   }
 
-  // Whether `target` refers into something that keeps tasks and is checked itself (`kept`, `*kept`,
-  // `kept[i]`, `kept.back()`): a local variable, read back by checkHolderVariable, or a member or parameter,
-  // reported as one.
+  void checkNamedTask(const VarDecl* variable, const Stmt* statement, const std::string& name,
+                      const std::string& broken) {
+    std::vector<const DeclRefExpr*> uses;
+    if (auto found = taskUses_.find(variable->getCanonicalDecl()); found != taskUses_.end()) uses = found->second;
+    bool kept = false;
+    for (const DeclRefExpr* use : uses) {
+      const Outcome outcome = climbTask(DynTypedNode::create(*use), /*made=*/false, 0);
+      if (outcome.fate == Fate::Dropped) {
+        report(outcome.where.isValid() ? outcome.where : use->getBeginLoc(), "dropped-task",
+               name + " is " + outcome.why + ": co_await it, return it, or start it with spawn");
+      }
+      kept = uses.size() == 1 && outcome.fate == Fate::Consumed && statement &&
+             alwaysReached(DynTypedNode::create(*use), statement);
+    }
+    if (!kept) {
+      report(variable->getLocation(), "unawaited-task",
+             name + " " + broken + ", so it may run on unowned: await the task where it is made");
+    }
+  }
+
+  // Whether running `statement` always evaluates `use`: the statement is an expression, a declaration, a
+  // return, or an `if` or `switch` whose condition (or initialisation) holds `use`, and `use` lies in none of
+  // the branches of an expression (?:, &&, ||) nor in a lambda. A node clang shares between two parents (a
+  // co_await's operand) is reached through either.
+  bool alwaysReached(const DynTypedNode& node, const Stmt* statement, int depth = 0) {
+    if (node.get<Stmt>() == statement)
+      return isa<Expr, DeclStmt, ReturnStmt, CoreturnStmt, IfStmt, SwitchStmt>(statement);
+    if (depth > 256) return false;
+    const Stmt* child = node.get<Stmt>();
+    const Decl* childDecl = node.get<Decl>();
+    // Whether `node` is the head of an `if` or a `switch`: its initialisation, condition or condition variable.
+    auto inHead = [&](const auto* choice) {
+      return (child && (child == choice->getCond() || child == choice->getInit() ||
+                        child == choice->getConditionVariableDeclStmt())) ||
+             (childDecl && childDecl == choice->getConditionVariable());
+    };
+    for (const DynTypedNode& parent : context_.getParents(node)) {
+      const auto* ifChoice = parent.get<IfStmt>();
+      const auto* switchChoice = parent.get<SwitchStmt>();
+      if (ifChoice || switchChoice) {
+        if ((ifChoice ? inHead(ifChoice) : inHead(switchChoice)) && alwaysReached(parent, statement, depth + 1))
+          return true;
+        continue;
+      }
+      if (const auto* expr = parent.get<Expr>()) {
+        if (isa<LambdaExpr, BlockExpr, StmtExpr>(expr)) continue;
+        if (const auto* conditional = dyn_cast<ConditionalOperator>(expr);
+            conditional && conditional->getCond() != child)
+          continue;
+        if (const auto* conditional = dyn_cast<BinaryConditionalOperator>(expr);
+            conditional && conditional->getCommon() != child)
+          continue;
+        if (const auto* binary = dyn_cast<BinaryOperator>(expr);
+            binary && binary->isLogicalOp() && binary->getRHS() == child)
+          continue;
+      } else if (const auto* variable = parent.get<VarDecl>()) {
+        if (variable->isInitCapture() || isa<ParmVarDecl>(variable)) continue;
+      } else if (const auto* enclosing = parent.get<Stmt>()) {
+        if (!isa<DeclStmt, ReturnStmt, CoreturnStmt>(enclosing)) continue;
+      } else {
+        continue;
+      }
+      if (alwaysReached(parent, statement, depth + 1)) return true;
+    }
+    return false;
+  }
+
+  static std::string nameOrUnnamed(const VarDecl* variable) {
+    return variable->getName().empty() ? std::string("(unnamed)") : variable->getNameAsString();
+  }
+
+  // Whether `target` refers into something that keeps tasks, a variable, parameter or member reported as
+  // one (`kept`, `*kept`, `kept[i]`, `kept.back()`).
   bool intoTaskHolder(const Expr* target) {
     const Expr* expr = target;
     for (int depth = 0; expr && depth < 8; ++depth) {
       expr = expr->IgnoreParenImpCasts();
       if (const auto* reference = dyn_cast<DeclRefExpr>(expr)) {
         const auto* variable = dyn_cast<VarDecl>(reference->getDecl());
-        return variable && !variable->hasGlobalStorage() && !isTask(variable->getType()) &&
-               types_.holdsTask(variable->getType());
+        return variable && !isTask(variable->getType()) && types_.holdsTask(variable->getType());
       }
       if (const auto* member = dyn_cast<MemberExpr>(expr)) {
         if (const auto* field = dyn_cast<FieldDecl>(member->getMemberDecl())) {
@@ -938,7 +1028,7 @@ class UnitCheck : public RecursiveASTVisitor<UnitCheck> {
   }
 
   // "unowned: <reason>" on the line of the call, or in the comment lines right above it; the reason has at
-  // least three words.
+  // least three words and says what ends the work.
   void checkUnownedReason(SourceLocation location) {
     const SourceLocation expansion = sources_.getExpansionLoc(location);
     const FileID file = sources_.getFileID(expansion);
@@ -963,20 +1053,34 @@ class UnitCheck : public RecursiveASTVisitor<UnitCheck> {
     for (const std::string& part : block) joined += part + " ";
     const size_t marker = joined.find("unowned:");
     std::string reason = marker == std::string::npos ? std::string() : joined.substr(marker + 8);
-    int words = 0;
+    // Words of at least two letters; the reason says what ends the work: "ends" (or "ended", "end") and
+    // at least two words after it.
+    std::vector<std::string> words;
     std::istringstream stream(reason);
     for (std::string word; stream >> word;) {
       if (std::count_if(word.begin(), word.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); }) >=
           2) {
-        ++words;
+        words.push_back(word);
       }
+    }
+    bool namesItsEnd = false;
+    for (size_t i = 0; i + 2 < words.size(); ++i) {
+      std::string bare;
+      for (char c : words[i]) {
+        const auto letter = static_cast<unsigned char>(c);
+        if (std::isalpha(letter)) bare += static_cast<char>(std::tolower(letter));
+      }
+      if (bare == "ends" || bare == "ended" || bare == "end") namesItsEnd = true;
     }
     if (marker == std::string::npos) {
       report(location, "unowned-reason",
              "work without an owner: give it one, or say why with a comment 'unowned: <reason>' on its line or "
              "in the comment lines right above");
-    } else if (words < 3) {
+    } else if (words.size() < 3) {
       report(location, "unowned-reason", "the 'unowned:' comment gives no reason: say why nothing owns this work");
+    } else if (!namesItsEnd) {
+      report(location, "unowned-reason",
+             "the 'unowned:' comment does not say what ends the work: name it ('… ends when …')");
     }
   }
 
@@ -1017,14 +1121,14 @@ class UnitCheck : public RecursiveASTVisitor<UnitCheck> {
   }
 
   ASTContext& context_;
+  Sema& sema_;
   const SourceManager& sources_;
   Places places_;
   TypeReader types_;
   std::vector<Finding>& findings_;
   std::vector<const VarDecl*> taskVariables_;
+  std::vector<std::pair<const ParmVarDecl*, const FunctionDecl*>> taskParameters_;
   llvm::DenseMap<const VarDecl*, std::vector<const DeclRefExpr*>> taskUses_;
-  std::vector<const VarDecl*> holderVariables_;
-  llvm::DenseMap<const VarDecl*, std::vector<const DeclRefExpr*>> holderUses_;
 };
 
 // ---------------------------------------------------------------------------------------------------------
@@ -1044,7 +1148,7 @@ class Consumer : public ASTConsumer {
 
   void HandleTranslationUnit(ASTContext& context) override {
     if (compiler_.getDiagnostics().hasErrorOccurred()) return;
-    UnitCheck(config_, context, findings_).run();
+    UnitCheck(config_, context, compiler_.getSema(), findings_).run();
   }
 
  private:
@@ -1115,13 +1219,53 @@ class ErrorCollector : public DiagnosticConsumer {
   std::vector<std::string> messages;
 };
 
+// The two configurations each unit is read in: as the build folder compiles it, and the other one (a Debug
+// command gets the definitions of a Release build, a Release command loses them).
+enum class Configuration { AsBuilt, Other };
+constexpr Configuration kConfigurations[] = {Configuration::AsBuilt, Configuration::Other};
+
+const char* nameOf(Configuration configuration) {
+  return configuration == Configuration::AsBuilt ? "as built" : "other configuration";
+}
+
+// The flags a Release build defines that a Debug one does not.
+bool isReleaseDefinition(const tooling::CommandLineArguments& arguments, size_t i) {
+  const std::string& argument = arguments[i];
+  if (argument == "-DNDEBUG" || argument == "-DQT_NO_DEBUG") return true;
+  return argument == "-D" && i + 1 < arguments.size() &&
+         (arguments[i + 1] == "NDEBUG" || arguments[i + 1] == "QT_NO_DEBUG");
+}
+
+tooling::CommandLineArguments inConfiguration(const tooling::CommandLineArguments& arguments,
+                                              Configuration configuration) {
+  if (configuration == Configuration::AsBuilt) return arguments;
+  bool release = false;
+  for (size_t i = 0; i < arguments.size(); ++i) release = release || isReleaseDefinition(arguments, i);
+  tooling::CommandLineArguments result;
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    if (!isReleaseDefinition(arguments, i)) {
+      result.push_back(arguments[i]);
+    } else if (arguments[i] == "-D") {
+      ++i;
+    }
+  }
+  if (!release) {
+    // Before the source, which clang's tools keep last.
+    const auto at = result.empty() ? result.end() : std::prev(result.end());
+    result.insert(at, {"-DNDEBUG", "-DQT_NO_DEBUG"});
+  }
+  return result;
+}
+
 // The build's commands are GCC's: clang reads them without GCC's own flags, with warnings off (the build
-// has its own). The precompiled header the build force-includes is taken from `headers` (see
-// PrecompiledHeaders) or, failing that, as the text it is made of, never as GCC's compiled form of it.
+// has its own), in the given configuration. The precompiled header the build force-includes is taken from
+// `headers` (see PrecompiledHeaders) or, failing that, as the text it is made of, never as GCC's compiled
+// form of it.
 using PrecompiledHeaders = std::map<std::string, std::string>;  // force-included header -> clang's precompiled form
 
-tooling::ArgumentsAdjuster clangFlavour(const PrecompiledHeaders* headers) {
-  return [headers](const tooling::CommandLineArguments& arguments, llvm::StringRef) {
+tooling::ArgumentsAdjuster clangFlavour(const PrecompiledHeaders* headers, Configuration configuration) {
+  return [headers, configuration](const tooling::CommandLineArguments& given, llvm::StringRef) {
+    const tooling::CommandLineArguments arguments = inConfiguration(given, configuration);
     tooling::CommandLineArguments result;
     for (size_t i = 0; i < arguments.size(); ++i) {
       const std::string& argument = arguments[i];
@@ -1184,15 +1328,42 @@ class PrecompileFactory : public tooling::FrontendActionFactory {
   std::string output_;
 };
 
+std::string hexHash(llvm::StringRef text) { return llvm::utohexstr(llvm::xxHash64(text)); }
+
+// The system headers most units include besides the force-included one (`--prelude`: Qt's widgets), as one
+// header in the build folder, named by what it holds: a unit's kept findings name it among the files the
+// unit read, the same in any clone. Written at once (a lookup of kept findings reads it), and only when
+// missing: the precompiled header holds its time.
+std::string writePrelude(const Config& config) {
+  if (config.prelude.empty()) return {};
+  std::string text;
+  for (const std::string& name : config.prelude) text += "#include <" + name + ">\n";
+  const std::string folder = config.buildDir + "async_owner_check";
+  llvm::sys::fs::create_directories(folder);
+  const std::string path = folder + "/prelude-" + hexHash(text) + ".h";
+  auto current = llvm::MemoryBuffer::getFile(path);
+  if (!current || (*current)->getBuffer() != text) {
+    const std::string temporary = path + ".tmp" + std::to_string(llvm::sys::Process::getProcessId());
+    std::error_code error;
+    {
+      llvm::raw_fd_ostream out(temporary, error);
+      if (!error) out << text;
+    }
+    if (!error) llvm::sys::fs::rename(temporary, path);
+  }
+  return path;
+}
+
 // Most of a unit's parse goes to the header every unit of the build force-includes (Qt's core, the JSON
 // library, the standard library). It is precompiled for clang from the command that precompiles it for the
-// build (the entry "<header>.cxx", compiled as a header), and every unit reads that instead. The result is
-// kept in the build folder and used again while this tool, clang, the header's command, the headers of the
-// program it names and GCC's own precompiled form of it (which the build remakes when any system header
-// changes) are the same. The system headers most units include besides (`--prelude`: Qt's widgets) go into it
-// as well, found in the system folders the units name.
+// build (the entry "<header>.cxx", compiled as a header), once per configuration, and every unit reads that
+// instead. The result is kept in the build folder and used again while this tool, clang, the header's
+// command, the headers of the program it names and GCC's own precompiled form of it (which the build remakes
+// when any system header changes) are the same. The prelude goes into it as well, found in the system
+// folders the units name.
 PrecompiledHeaders precompileHeaders(const Config& config, const tooling::CompilationDatabase& database,
-                                     const std::vector<std::string>& units) {
+                                     const std::vector<std::string>& units, const std::string& prelude,
+                                     Configuration configuration) {
   std::set<std::string> headers;
   std::vector<std::string> systemFolders;
   for (const std::string& unit : units) {
@@ -1215,22 +1386,12 @@ PrecompiledHeaders precompileHeaders(const Config& config, const tooling::Compil
     const std::string source = header + ".cxx";
     const std::vector<tooling::CompileCommand> commands = database.getCompileCommands(source);
     if (commands.empty()) continue;
-    const std::string prefix = std::to_string(std::hash<std::string>{}(header)) + "-";
-    std::string preludeText;
-    for (const std::string& name : config.prelude) preludeText += "#include <" + name + ">\n";
-    const std::string prelude = folder + "/" + prefix + "prelude.h";
-    if (!preludeText.empty()) {
-      // Written only when it changes: the precompiled header holds its time.
-      auto current = llvm::MemoryBuffer::getFile(prelude);
-      if (!current || (*current)->getBuffer() != preludeText) {
-        std::error_code error;
-        llvm::raw_fd_ostream out(prelude, error);
-        if (!error) out << preludeText;
-      }
-    }
+    const std::string prefix =
+        hexHash(header) + (configuration == Configuration::AsBuilt ? "-built-" : "-other-");
     std::string key = std::string(ASYNC_OWNER_CHECK_SOURCE_HASH) + "\n" + getClangFullVersion() + "\n" + header + "\n";
-    for (const std::string& argument : commands.front().CommandLine) key += argument + " ";
-    key += "\n" + preludeText;
+    for (const std::string& argument : inConfiguration(commands.front().CommandLine, configuration))
+      key += argument + " ";
+    key += "\n" + prelude;
     for (const std::string& systemFolder : systemFolders) key += systemFolder + "\n";
     auto stamp = [&key](const std::string& path) {
       llvm::sys::fs::file_status status;
@@ -1246,8 +1407,8 @@ PrecompiledHeaders precompileHeaders(const Config& config, const tooling::Compil
         stamp((*it)[1].str());
       }
     }
-    if (!preludeText.empty()) stamp(prelude);
-    const std::string output = folder + "/" + prefix + std::to_string(std::hash<std::string>{}(key)) + ".pch";
+    if (!prelude.empty()) stamp(prelude);
+    const std::string output = folder + "/" + prefix + hexHash(key) + ".pch";
     if (llvm::sys::fs::exists(output)) {
       utime(output.c_str(), nullptr);  // in use
       precompiled[header] = output;
@@ -1256,8 +1417,8 @@ PrecompiledHeaders precompileHeaders(const Config& config, const tooling::Compil
     llvm::IntrusiveRefCntPtr<llvm::vfs::FileSystem> files(llvm::vfs::createPhysicalFileSystem().release());
     tooling::ClangTool tool(database, {source}, std::make_shared<PCHContainerOperations>(), files);
     tool.setRestoreWorkingDir(false);
-    tool.appendArgumentsAdjuster(clangFlavour(nullptr));
-    if (!preludeText.empty()) {
+    tool.appendArgumentsAdjuster(clangFlavour(nullptr, configuration));
+    if (!prelude.empty()) {
       tooling::CommandLineArguments extra;
       for (const std::string& systemFolder : systemFolders) extra.insert(extra.end(), {"-isystem", systemFolder});
       extra.insert(extra.end(), {"-Xclang", "-include", "-Xclang", prelude});
@@ -1265,8 +1426,13 @@ PrecompiledHeaders precompileHeaders(const Config& config, const tooling::Compil
     }
     IgnoringDiagConsumer quiet;
     tool.setDiagnosticConsumer(&quiet);
-    PrecompileFactory factory(output);
-    if (tool.run(&factory) != 0) continue;
+    // Written beside, then renamed: a second run of the check in the same folder never reads half of it.
+    const std::string temporary = output + ".tmp" + std::to_string(llvm::sys::Process::getProcessId());
+    PrecompileFactory factory(temporary);
+    if (tool.run(&factory) != 0 || llvm::sys::fs::rename(temporary, output)) {
+      llvm::sys::fs::remove(temporary);
+      continue;
+    }
     precompiled[header] = output;
     // Other forms of the same header unused for a day go (the check's tests use one without the prelude).
     const auto limit = std::chrono::system_clock::now() - std::chrono::hours(24);
@@ -1283,19 +1449,127 @@ PrecompiledHeaders precompileHeaders(const Config& config, const tooling::Compil
   return precompiled;
 }
 
-// The findings of units read before, kept while nothing the unit read has changed: an entry per unit and
-// command holds the content hash of every file its parse read (the system's and Qt's headers included) and
-// its findings. Paths in the checkout and the build folder are kept relative to them, so that a clone in
-// another folder (CI) finds the entries of the last one. An entry unused for a month goes.
+// The precompiled headers of both configurations, each made when a unit first needs it: a run that finds
+// every unit's findings kept makes none.
+class LazyHeaders {
+ public:
+  LazyHeaders(const Config& config, const tooling::CompilationDatabase& database, const std::vector<std::string>& units,
+              std::string prelude)
+      : config_(config), database_(database), units_(units), prelude_(std::move(prelude)) {}
+
+  const PrecompiledHeaders& of(Configuration configuration) {
+    const size_t index = configuration == Configuration::AsBuilt ? 0 : 1;
+    std::call_once(made_[index], [&] {
+      const auto start = std::chrono::steady_clock::now();
+      headers_[index] = precompileHeaders(config_, database_, units_, prelude_, configuration);
+      if (config_.stats) {
+        std::string line;
+        llvm::raw_string_ostream out(line);
+        out << llvm::format("%6.2f s  ",
+                            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count())
+            << headers_[index].size() << " precompiled header(s), " << nameOf(configuration) << "\n";
+        llvm::errs() << out.str();
+      }
+    });
+    return headers_[index];
+  }
+
+ private:
+  const Config& config_;
+  const tooling::CompilationDatabase& database_;
+  const std::vector<std::string>& units_;
+  const std::string prelude_;
+  std::once_flag made_[2];
+  PrecompiledHeaders headers_[2];
+};
+
+// The findings of units read before, kept while nothing the unit read has changed. Found by what they are
+// about only, never by where a clone lies: the key of a unit is this tool, clang, the configuration and the
+// unit's command with the checkout's and the build folder's paths made relative; under it, each reading of
+// the unit keeps the content hash of every file its parse read (the system's and Qt's headers included, the
+// checkout's and build folder's files by their paths relative to them) and its findings, in a file named by
+// those hashes. Two clones with the same files share one reading, clones that differ keep one each (the
+// last kVariants used of a unit), and none overwrites another's. A reading unused for a month goes.
 class ResultCache {
  public:
   ResultCache(const Config& config, std::string folder) : config_(config), folder_(std::move(folder)) {
     llvm::sys::fs::create_directories(folder_);
   }
 
-  std::optional<std::vector<Finding>> lookup(const std::string& unit, const tooling::CompilationDatabase& database) {
-    const std::string entry = entryOf(unit, database);
-    auto buffer = llvm::MemoryBuffer::getFile(entry);
+  std::optional<std::vector<Finding>> lookup(const std::string& unit, const tooling::CompilationDatabase& database,
+                                             Configuration configuration) {
+    for (const std::string& reading : readingsOf(keyOf(unit, database, configuration))) {
+      if (auto findings = read(reading)) {
+        utime(reading.c_str(), nullptr);  // used now: kept another month, and tried first
+        return findings;
+      }
+    }
+    return std::nullopt;
+  }
+
+  void store(const std::string& unit, const tooling::CompilationDatabase& database, Configuration configuration,
+             const std::vector<std::string>& inputs, const std::vector<Finding>& findings) {
+    std::set<std::string> lines;  // sorted: the same files give the same name
+    for (const std::string& input : inputs) {
+      const std::string path = absolutePath(input);
+      // clang's precompiled header names the folder of the clone it was made in; the files it was made of
+      // are inputs of the unit as well.
+      if (llvm::StringRef(path).endswith(".pch")) continue;
+      const std::optional<uint64_t> hash = hashOf(path);
+      if (!hash) return;
+      lines.insert("input " + llvm::utohexstr(*hash) + " " + shorten(path) + "\n");
+    }
+    std::string inputsText;
+    for (const std::string& line : lines) inputsText += line;
+    std::string text = std::string(kFormat) + "\n" + inputsText;
+    for (const Finding& finding : findings) {
+      text += "finding " + finding.file + "\t" + std::to_string(finding.line) + "\t" + std::to_string(finding.column) +
+              "\t" + finding.rule + "\t" + finding.message + "\n";
+    }
+    const std::string key = keyOf(unit, database, configuration);
+    llvm::sys::fs::create_directories(key);
+    const std::string reading = key + "/" + hexHash(inputsText);
+    const std::string temporary = reading + ".tmp" + std::to_string(llvm::sys::Process::getProcessId()) + "-" +
+                                  std::to_string(std::hash<std::thread::id>{}(std::this_thread::get_id()));
+    {
+      std::error_code error;
+      llvm::raw_fd_ostream out(temporary, error);
+      if (error) return;
+      out << text;
+    }
+    if (llvm::sys::fs::rename(temporary, reading)) llvm::sys::fs::remove(temporary);
+    // The readings of other states of the files beyond the last kVariants used go.
+    const std::vector<std::string> readings = readingsOf(key);
+    for (size_t i = kVariants; i < readings.size(); ++i) llvm::sys::fs::remove(readings[i]);
+  }
+
+  void forgetOld() {
+    const auto limit = std::chrono::system_clock::now() - std::chrono::hours(24 * 30);
+    auto old = [&](const std::string& path) {
+      llvm::sys::fs::file_status status;
+      return !llvm::sys::fs::status(path, status) && status.getLastModificationTime() < limit;
+    };
+    std::error_code error;
+    for (llvm::sys::fs::directory_iterator it(folder_, error), end; it != end && !error; it.increment(error)) {
+      if (it->type() != llvm::sys::fs::file_type::directory_file) {
+        if (old(it->path())) llvm::sys::fs::remove(it->path());  // a unit's findings as an earlier tool kept them
+        continue;
+      }
+      std::error_code inner;
+      for (llvm::sys::fs::directory_iterator reading(it->path(), inner), last; reading != last && !inner;
+           reading.increment(inner)) {
+        if (old(reading->path())) llvm::sys::fs::remove(reading->path());
+      }
+      llvm::sys::fs::remove(it->path(), /*IgnoreNonExisting=*/true);  // only when empty
+    }
+  }
+
+ private:
+  static constexpr const char* kFormat = "async_owner_check cache 2";
+  static constexpr size_t kVariants = 6;
+
+  std::optional<std::vector<Finding>> read(const std::string& reading) {
+    auto buffer = llvm::MemoryBuffer::getFile(reading);
     if (!buffer) return std::nullopt;
     llvm::SmallVector<llvm::StringRef, 0> lines;
     (*buffer)->getBuffer().split(lines, '\n', -1, false);
@@ -1322,60 +1596,33 @@ class ResultCache {
         return std::nullopt;
       }
     }
-    utime(entry.c_str(), nullptr);  // used now: kept another month
     return findings;
   }
 
-  void store(const std::string& unit, const tooling::CompilationDatabase& database,
-             const std::vector<std::string>& inputs, const std::vector<Finding>& findings) {
-    std::string text = std::string(kFormat) + "\n";
-    for (const std::string& input : inputs) {
-      const std::string path = absolutePath(input);
-      // clang's precompiled header names the folder of the clone it was made in; the files it was made of
-      // are inputs of the unit as well.
-      if (llvm::StringRef(path).endswith(".pch")) continue;
-      const std::optional<uint64_t> hash = hashOf(path);
-      if (!hash) return;
-      text += "input " + llvm::utohexstr(*hash) + " " + shorten(path) + "\n";
-    }
-    for (const Finding& finding : findings) {
-      text += "finding " + finding.file + "\t" + std::to_string(finding.line) + "\t" + std::to_string(finding.column) +
-              "\t" + finding.rule + "\t" + finding.message + "\n";
-    }
-    const std::string entry = entryOf(unit, database);
-    const std::string temporary =
-        entry + ".tmp" + std::to_string(std::hash<std::thread::id>{}(std::this_thread::get_id()));
-    {
-      std::error_code error;
-      llvm::raw_fd_ostream out(temporary, error);
-      if (error) return;
-      out << text;
-    }
-    llvm::sys::fs::rename(temporary, entry);
-  }
-
-  void forgetOld() {
-    const auto limit = std::chrono::system_clock::now() - std::chrono::hours(24 * 30);
+  // The readings kept under a key, the one used last first.
+  std::vector<std::string> readingsOf(const std::string& key) {
+    std::vector<std::pair<std::chrono::system_clock::time_point, std::string>> found;
     std::error_code error;
-    for (llvm::sys::fs::directory_iterator it(folder_, error), end; it != end && !error; it.increment(error)) {
+    for (llvm::sys::fs::directory_iterator it(key, error), end; it != end && !error; it.increment(error)) {
+      if (llvm::StringRef(it->path()).contains(".tmp")) continue;
       llvm::sys::fs::file_status status;
-      if (!llvm::sys::fs::status(it->path(), status) && status.getLastModificationTime() < limit) {
-        llvm::sys::fs::remove(it->path());
-      }
+      if (!llvm::sys::fs::status(it->path(), status)) found.emplace_back(status.getLastModificationTime(), it->path());
     }
+    std::sort(found.begin(), found.end(), std::greater<>());
+    std::vector<std::string> readings;
+    for (auto& [time, path] : found) readings.push_back(std::move(path));
+    return readings;
   }
 
- private:
-  static constexpr const char* kFormat = "async_owner_check cache 1";
-
-  std::string entryOf(const std::string& unit, const tooling::CompilationDatabase& database) {
-    std::string key =
-        std::string(ASYNC_OWNER_CHECK_SOURCE_HASH) + "\n" + getClangFullVersion() + "\n" + shorten(unit) + "\n";
+  std::string keyOf(const std::string& unit, const tooling::CompilationDatabase& database,
+                    Configuration configuration) {
+    std::string key = std::string(ASYNC_OWNER_CHECK_SOURCE_HASH) + "\n" + getClangFullVersion() + "\n" +
+                      nameOf(configuration) + "\n" + shorten(unit) + "\n";
     for (const std::string& folder : config_.library) key += folder + "\n";
     for (const tooling::CompileCommand& command : database.getCompileCommands(unit)) {
       for (const std::string& argument : command.CommandLine) key += shortenAll(argument) + '\0';
     }
-    return folder_ + "/" + llvm::utohexstr(llvm::xxHash64(key));
+    return folder_ + "/" + hexHash(key);
   }
 
   // A path relative to the checkout or the build folder, or as it is.
@@ -1427,12 +1674,12 @@ struct UnitResult {
   bool cached = false;
 };
 
-UnitResult checkUnit(const Config& config, const tooling::CompilationDatabase& database,
-                     const PrecompiledHeaders& headers, ResultCache* cache, const std::string& file) {
+UnitResult checkUnit(const Config& config, const tooling::CompilationDatabase& database, LazyHeaders& headers,
+                     ResultCache* cache, const std::string& file, Configuration configuration) {
   UnitResult result;
   const auto start = std::chrono::steady_clock::now();
   if (cache) {
-    if (auto findings = cache->lookup(file, database)) {
+    if (auto findings = cache->lookup(file, database, configuration)) {
       result.findings = std::move(*findings);
       result.cached = true;
       return result;
@@ -1441,7 +1688,7 @@ UnitResult checkUnit(const Config& config, const tooling::CompilationDatabase& d
   llvm::IntrusiveRefCntPtr<llvm::vfs::FileSystem> files(llvm::vfs::createPhysicalFileSystem().release());
   tooling::ClangTool tool(database, {file}, std::make_shared<PCHContainerOperations>(), files);
   tool.setRestoreWorkingDir(false);
-  tool.appendArgumentsAdjuster(clangFlavour(&headers));
+  tool.appendArgumentsAdjuster(clangFlavour(&headers.of(configuration), configuration));
   ErrorCollector errors;
   tool.setDiagnosticConsumer(&errors);
   auto inputs = std::make_shared<InputCollector>();
@@ -1449,7 +1696,8 @@ UnitResult checkUnit(const Config& config, const tooling::CompilationDatabase& d
   const int status = tool.run(&factory);
   result.errors = errors.messages;
   if (status != 0 && result.errors.empty()) result.errors.push_back("clang could not parse the unit");
-  if (cache && result.errors.empty()) cache->store(file, database, inputs->getDependencies(), result.findings);
+  if (cache && result.errors.empty())
+    cache->store(file, database, configuration, inputs->getDependencies(), result.findings);
   result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   return result;
 }
@@ -1593,17 +1841,24 @@ int main(int argc, char** argv) {
   if (!cacheFolder.empty()) {
     cache.emplace(config, absolutePath(cacheFolder));
   }
-  const PrecompiledHeaders headers = precompileHeaders(config, *database, units);
-  if (config.stats) {
-    llvm::errs() << llvm::format("%6.2f s  ",
-                                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count())
-                 << headers.size() << " precompiled header(s)\n";
+  LazyHeaders headers(config, *database, units, writePrelude(config));
+  // Each unit in each configuration.
+  struct Job {
+    size_t unit;
+    Configuration configuration;
+  };
+  std::vector<Job> jobs;
+  for (size_t i = 0; i < units.size(); ++i) {
+    for (Configuration configuration : kConfigurations) jobs.push_back({i, configuration});
   }
-  std::vector<UnitResult> results(units.size());
+  std::vector<UnitResult> results(jobs.size());
   {
     llvm::ThreadPool pool(llvm::hardware_concurrency(config.jobs));
-    for (size_t i = 0; i < units.size(); ++i) {
-      pool.async([&, i] { results[i] = checkUnit(config, *database, headers, cache ? &*cache : nullptr, units[i]); });
+    for (size_t i = 0; i < jobs.size(); ++i) {
+      pool.async([&, i] {
+        results[i] = checkUnit(config, *database, headers, cache ? &*cache : nullptr, units[jobs[i].unit],
+                               jobs[i].configuration);
+      });
     }
     pool.wait();
   }
@@ -1613,17 +1868,19 @@ int main(int argc, char** argv) {
   int status = 0;
   std::set<Finding> findings;
   size_t cached = 0;
-  for (size_t i = 0; i < units.size(); ++i) {
+  for (size_t i = 0; i < jobs.size(); ++i) {
+    const std::string& unit = units[jobs[i].unit];
     if (!results[i].errors.empty()) {
-      llvm::errs() << "async_owner_check: " << units[i] << " does not parse with clang:\n";
+      llvm::errs() << "async_owner_check: " << unit << " does not parse with clang (" << nameOf(jobs[i].configuration)
+                   << "):\n";
       for (const std::string& message : results[i].errors) llvm::errs() << "  " << message << "\n";
       status = 2;
     }
     findings.insert(results[i].findings.begin(), results[i].findings.end());
     if (results[i].cached) ++cached;
     if (config.stats)
-      llvm::errs() << llvm::format("%6.2f s  ", results[i].seconds) << units[i]
-                   << (results[i].cached ? " (cached)" : "") << "\n";
+      llvm::errs() << llvm::format("%6.2f s  ", results[i].seconds) << unit << " (" << nameOf(jobs[i].configuration)
+                   << (results[i].cached ? ", cached" : "") << ")\n";
   }
 
   if (config.verify) {
@@ -1664,6 +1921,7 @@ int main(int argc, char** argv) {
     if (!findings.empty() && status == 0) status = 1;
   }
   if (config.stats)
-    llvm::errs() << llvm::format("%zu units (%zu from the cache) in %.1f s\n", units.size(), cached, seconds);
+    llvm::errs() << llvm::format("%zu units in two configurations (%zu readings of %zu from the cache) in %.1f s\n",
+                                 units.size(), cached, jobs.size(), seconds);
   return status;
 }

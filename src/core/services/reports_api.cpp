@@ -13,6 +13,7 @@
 #include "core/utils/json_readers.h"
 #include "core/utils/json_text_form.h"
 #include "core/utils/number_parsing.h"
+#include "platform/async/shared_task.h"
 #include "platform/net/http_client.h"
 
 namespace orvo {
@@ -78,16 +79,18 @@ QCoro::Task<DashboardReportData> loadDashboard(HttpPtr http, SessionPtr session)
       {"sales-chart", "weekly"},         {"sales-chart", "monthly"},        {"top-selling-products", "daily"},
       {"top-category", "weekly"},        {"top-customers", "weekly"},
   };
-  // Started together; each is awaited in turn.
-  std::vector<QCoro::Task<ReportAnswer>> running;
+  // Started together, each awaited in turn. Each is a SharedTask: one that is not awaited (an earlier await
+  // threw) still belongs to this load's owners.
+  std::vector<SharedTask<ReportAnswer>> running;
   for (const Request& request : kRequests) {
-    running.push_back(fetchSafely(http, session, QString::fromLatin1(request.name),
-                                  request.period ? period(request.period) : net::QueryItems{}));
+    net::QueryItems query = request.period ? period(request.period) : net::QueryItems{};
+    running.push_back(
+        SharedTask<ReportAnswer>(fetchSafely(http, session, QString::fromLatin1(request.name), std::move(query))));
   }
   std::vector<ReportAnswer> answers;
-  for (QCoro::Task<ReportAnswer>& task : running) {
+  for (const SharedTask<ReportAnswer>& task : running) {
     // Named first: GCC 12 destroys values built inside a co_await expression twice.
-    ReportAnswer answer = co_await std::move(task);
+    ReportAnswer answer = co_await task;
     answers.push_back(std::move(answer));
   }
 

@@ -1,4 +1,5 @@
-// The async library's own drivers, and work that belongs to nothing without saying why.
+// The async library's own drivers, and work that belongs to nothing without saying why, or without saying
+// what ends it.
 #include "platform/async/spawn.h"
 #include "probes/probe_panel.h"
 
@@ -20,6 +21,14 @@ void unownedWithoutReason(Panel* panel) {
   // expect@+2: unowned-reason
   // unowned: later
   orvo::spawn(orvo::Lifetime::unowned(), [panel] { return panel->save(); }, "save");
+
+  // A reason that does not say what ends the work.
+  // expect@+2: unowned-reason
+  // unowned: to be fixed
+  orvo::spawn(orvo::Lifetime::unowned(), [panel] { return panel->save(); }, "save");
+
+  // expect@+1: unowned-reason
+  orvo::spawn(orvo::Lifetime::unowned(), [panel] { return panel->save(); }, "save");  // unowned: the panel's work, not ours
 }
 
 }  // namespace probe

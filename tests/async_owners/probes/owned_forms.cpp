@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 #include "platform/async/shared_task.h"
@@ -17,6 +18,18 @@ using namespace std::chrono_literals;
 using orvo::spawn;
 
 QCoro::Task<> awaitParameter(QCoro::Task<> task) { co_await std::move(task); }
+
+// A task parameter awaited by the first statement of a try block, its answer kept.
+QCoro::Task<int> awaitParameterInTry(QCoro::Task<int> task) {
+  try {
+    const int answer = co_await std::move(task);
+    co_return answer;
+  } catch (...) {
+    co_return -1;
+  }
+}
+
+QCoro::Task<int> handParameterOn(QCoro::Task<int> task) { return awaitParameterInTry(std::move(task)); }
 
 QCoro::Task<> forward(Panel* panel) { return panel->save(); }
 
@@ -37,19 +50,65 @@ QCoro::Task<int> awaitEveryForm(Panel* panel, bool flag) {
   co_await orvo::startOwned(panel, [panel] { return panel->save(); });
   QCoro::Task<> assigned = saveAll();
   co_await std::move(assigned);
-  co_return first + co_await panel->count();
+  int total = first;
+  auto more = panel->count();
+  total = co_await std::move(more);
+  auto timed = panel->save();
+  co_await orvo::withTimeout(std::move(timed), 5s, QStringLiteral("save"));
+  for (int i = 0; i < 2; ++i) {
+    auto again = panel->count();
+    total += co_await std::move(again);
+  }
+  co_return total + co_await panel->count();
 }
 
-// Started together, awaited in turn.
+// A named task awaited by the condition of the next statement, or past declarations that run nothing that
+// could fail, or in the branch an `if constexpr` keeps.
+QCoro::Task<bool> awaitInConditions(Panel* panel) {
+  auto counting = panel->count();
+  if (!co_await std::move(counting)) co_return false;
+  auto again = panel->count();
+  if (const int total = co_await std::move(again); total > 2) co_return true;
+  auto once = panel->count();
+  switch (co_await std::move(once)) {
+    case 0:
+      co_return false;
+    default:
+      break;
+  }
+  auto saving = panel->save();
+  int attempts = 0;
+  std::optional<int> kept;
+  co_await std::move(saving);
+  co_return attempts == 0 && !kept;
+}
+
+template <typename T>
+QCoro::Task<int> awaitWhatTheBranchKeeps(QCoro::Task<T> task) {
+  if constexpr (std::is_void_v<T>) {
+    co_await std::move(task);
+    co_return 0;
+  } else {
+    co_return co_await std::move(task);
+  }
+}
+
+QCoro::Task<int> useBothBranches(Panel* panel) {
+  co_await awaitWhatTheBranchKeeps(panel->save());
+  co_return co_await awaitWhatTheBranchKeeps(panel->count());
+}
+
+// Started together, awaited in turn: a SharedTask each, which belongs to the owners of the chain that
+// started it however many of them are awaited.
 QCoro::Task<> awaitTogether(Panel* panel, bool both) {
-  std::vector<QCoro::Task<int>> running;
-  running.push_back(panel->count());
-  running.push_back(panel->count());
-  for (QCoro::Task<int>& task : running) co_await std::move(task);
-  std::optional<QCoro::Task<>> second;
-  if (both) second.emplace(panel->save());
+  std::vector<orvo::SharedTask<int>> running;
+  running.push_back(orvo::SharedTask<int>(panel->count()));
+  running.push_back(orvo::SharedTask<int>(panel->count()));
+  for (const orvo::SharedTask<int>& task : running) co_await task;
+  std::optional<orvo::SharedTask<>> second;
+  if (both) second = orvo::SharedTask<>(panel->save());
   co_await panel->save();
-  if (second) co_await std::move(*second);
+  if (second) co_await *second;
 }
 
 // Callables whose call makes a task: called, stored, or handed to the library.
@@ -83,7 +142,7 @@ class Screen : public QObject {
     loader_->replace(save);
     spawn(this, [this] { return loader_->run(); }, "load");
     spawn(this, std::bind(&Panel::save, panel), "bound save");
-    // unowned: the save outlives the screen on purpose, the panel keeps its own owners
+    // unowned: the save outlives the screen on purpose; it ends when the panel's own owners go
     spawn(orvo::Lifetime::unowned(), [panel] { return panel->save(); }, "save");
   }
 

@@ -277,17 +277,31 @@ TEST_F(ClassicScreen, AProductTapWhileASaleIsCreatedAddsNothing) {
   const std::vector<int> cells = plainProductCells(2);
   clickCell(cells[0]);
   ORVO_WAIT_EQ(container().read(cartProvider).lines.size(), 1);
-  // Long enough for a loaded machine to deliver the tap meanwhile; the check below makes sure it did.
-  backend().setDelay("POST", kInvoicesPattern, 6000);
+  PosProductGrid* grid = pos->productGrid();
+  const Product tapped = *grid->productAtCell(cells[1]);
+  grid->scrollToCell(cells[1]);
+  QCoreApplication::processEvents();
+  const QPoint tap = grid->cellRect(cells[1]).center();
+  // Every state the cart goes through from here on: a line the tap added is seen whenever it comes, even
+  // when the sale's end clears it again.
+  bool tappedInCart = false;
+  const auto watch = container().listen(cartProvider, [&](const std::optional<CartState>&, const CartState& cart) {
+    for (const CartLine& line : cart.lines) tappedInCart = tappedInCart || line.product.id == tapped.id;
+  });
+
+  // The tap reaches the grid right after the press on pay, with no turn of the event loop between: the sale
+  // is being created, whatever the machine's load.
   pos->payWithMethod(QStringLiteral("cash"));
   ASSERT_TRUE(pos->checkoutBusy());
-  clickCell(cells[1]);
-  ASSERT_TRUE(test::runUntilIdle());
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, tap);
   ASSERT_TRUE(pos->checkoutBusy()) << "the sale ended before the tap was delivered: nothing was tested";
-  EXPECT_EQ(container().read(cartProvider).lines.size(), 1);
-  ORVO_WAIT_TRUE_FOR(!pos->checkoutBusy(), 15000);
-  backend().setDelay("POST", kInvoicesPattern, 0);
+
+  ORVO_WAIT_TRUE_FOR(!pos->checkoutBusy(), 120000);
   waitForSalePrinting(1);
+  // Whatever the tap started has been delivered by now (the busy sale's spinner has stopped).
+  ASSERT_TRUE(test::runUntilIdle(std::chrono::minutes(2)));
+  EXPECT_FALSE(tappedInCart);
+  EXPECT_TRUE(container().read(cartProvider).lines.isEmpty());
 }
 
 TEST_F(ClassicScreen, TurningTheReceiptJobOffSwitchesTheReceiptOffAndOnLeavesItOff) {

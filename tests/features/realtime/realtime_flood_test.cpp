@@ -19,11 +19,20 @@ protected:
     const Json f{{"event", event}, {"channel", channel().toStdString()}, {"data", data.dump()}};
     return QString::fromStdString(f.dump());
   }
-  QString callFrame(int i) const {
-    return frame("waiter-called", Json{{"clientRequestId", "flood-" + std::to_string(i)},
-                                       {"tableName", "Table " + std::to_string(i % 40)},
-                                       {"requestType", "assistance"}});
+  // A waiter call's frame, its id and table filled into one template: building each of the flood's frames
+  // with the JSON library would take a good part of the test's time.
+  QString callFrame(int i) {
+    if (callTemplate_.isEmpty()) {
+      callTemplate_ = frame("waiter-called", Json{{"clientRequestId", "@id@"}, {"tableName", "@table@"},
+                                                  {"requestType", "assistance"}});
+    }
+    QString filled = callTemplate_;
+    filled.replace(QStringLiteral("@id@"), QStringLiteral("flood-") + QString::number(i));
+    filled.replace(QStringLiteral("@table@"), QStringLiteral("Table ") + QString::number(i % 40));
+    return filled;
   }
+
+  QString callTemplate_;
 };
 
 TEST_F(RealtimeFloodTest, AFloodOfCallsKeepsABoundedNumberAndEveryPaidOrderPassesOnce) {
@@ -31,9 +40,11 @@ TEST_F(RealtimeFloodTest, AFloodOfCallsKeepsABoundedNumberAndEveryPaidOrderPasse
   if (HasFatalFailure()) return;
   int peakPending = 0;
   int peakRemembered = 0;
-  QObject::connect(service_.get(), &PosQrMenuPusherService::calls, service_.get(), [&](const WaiterCallRequest&) {
+  bool afterFlood = false;
+  QObject::connect(service_.get(), &PosQrMenuPusherService::calls, service_.get(), [&](const WaiterCallRequest& call) {
     peakPending = std::max(peakPending, service_->pendingCount());
     peakRemembered = std::max(peakRemembered, service_->rememberedRequestCount());
+    afterFlood = afterFlood || call.id == QLatin1String("after-flood");
   });
   // A line per event would fill the test's output.
   QLoggingCategory::setFilterRules(QStringLiteral("orvo.realtime.info=false"));
@@ -53,7 +64,10 @@ TEST_F(RealtimeFloodTest, AFloodOfCallsKeepsABoundedNumberAndEveryPaidOrderPasse
   ASSERT_EQ(backend::emitWaiterCall(backend(), QStringLiteral("1"), QStringLiteral("after-flood"), 1,
                                     QStringLiteral("Table 1")),
             1);
-  ORVO_WAIT_EQ_FOR(callsWithId(QStringLiteral("after-flood")), 1, 180000);
+  // A starved machine takes long over the flood: the wait lasts as long as calls keep arriving.
+  ASSERT_TRUE(waitWhileProgressing([&] { return afterFlood; }, [&] { return calls_.size(); }))
+      << "no call arrived for two minutes, " << calls_.size() << " in all";
+  EXPECT_EQ(callsWithId(QStringLiteral("after-flood")), 1);
 
   // What is held at any time: a bounded number of waiting requests and remembered ids.
   EXPECT_LE(peakPending, PosQrMenuPusherService::kMaxPendingCalls + PosQrMenuPusherService::kMaxPendingPaidOrders);

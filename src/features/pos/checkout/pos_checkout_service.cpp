@@ -175,7 +175,7 @@ QCoro::Task<> keepingAlive(std::shared_ptr<const void> owner, QCoro::Task<> work
 
 class BackgroundJob {
 public:
-  explicit BackgroundJob(std::shared_ptr<int> counter) : counter_(std::move(counter)) { ++*counter_; }
+  explicit BackgroundJob(std::shared_ptr<int> counter) noexcept : counter_(std::move(counter)) { ++*counter_; }
   ~BackgroundJob() { --*counter_; }
   BackgroundJob(const BackgroundJob&) = delete;
   BackgroundJob& operator=(const BackgroundJob&) = delete;

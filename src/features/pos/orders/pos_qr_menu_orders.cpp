@@ -24,6 +24,7 @@
 #include "core/settings/models/print_job_setting.h"
 #include "core/settings/providers/app_settings_notifier.h"
 #include "platform/async/clock.h"
+#include "platform/async/shared_task.h"
 #include "platform/async/spawn.h"
 #include "platform/async/with_timeout.h"
 
@@ -226,15 +227,17 @@ QCoro::Task<> PosQrMenuOrders::handleQrMenuPaidOrderAsync(std::optional<Json>, Q
                              isPrintJobEnabled(settings.printJobs, QLatin1String(PrintJobSetting::kKitchenTicket));
   if (!receiptWanted && !kitchenWanted) co_return;
 
-  // Both jobs start at once and run side by side.
-  std::optional<QCoro::Task<>> kitchen;
-  std::optional<QCoro::Task<>> receipt;
+  // Both jobs start at once and run side by side, each a SharedTask: the receipt's still belongs to this
+  // work's owners when the kitchen's await throws.
+  std::optional<SharedTask<>> kitchen;
+  std::optional<SharedTask<>> receipt;
   if (kitchenWanted) {
-    kitchen.emplace(printKitchenJob(ref.read(posQrMenuOrdersProvider), *invoice, tableName, options_.kitchenLimit));
+    kitchen = SharedTask<>(
+        printKitchenJob(ref.read(posQrMenuOrdersProvider), *invoice, tableName, options_.kitchenLimit));
   }
-  if (receiptWanted) receipt.emplace(printReceiptJob(ref, invoice->id, options_.receiptLimit));
-  if (kitchen) co_await std::move(*kitchen);
-  if (receipt) co_await std::move(*receipt);
+  if (receiptWanted) receipt = SharedTask<>(printReceiptJob(ref, invoice->id, options_.receiptLimit));
+  if (kitchen) co_await *kitchen;
+  if (receipt) co_await *receipt;
 }
 
 QCoro::Task<> PosQrMenuOrders::printKitchenFromIssuedInvoice(InvoiceRecord invoice, std::optional<QString> tableName) {

@@ -37,11 +37,13 @@ QCoro::Task<> startStep(std::function<QCoro::Task<>()> action, std::chrono::mill
   return guardedBootstrapStep(std::move(action), limit);
 }
 
+// Both lists load side by side, each a SharedTask: the second still belongs to this work's owners when the
+// first await throws.
 QCoro::Task<> awaitCatalogueLists(Ref ref) {
-  QCoro::Task<std::vector<PosCategory>> categories = ref.future(posCategoriesProvider);
-  QCoro::Task<PosProductList> products = ref.future(posAllProductsProvider);
-  (void)co_await std::move(categories);
-  (void)co_await std::move(products);
+  SharedTask<std::vector<PosCategory>> categories(ref.future(posCategoriesProvider));
+  SharedTask<PosProductList> products(ref.future(posAllProductsProvider));
+  (void)co_await categories;
+  (void)co_await products;
 }
 
 // Waits for `work` at most `limit`. Running out of time is no failure: the work goes on behind the screen,
@@ -160,25 +162,27 @@ QCoro::Task<void> PosWorkspaceBootstrapNotifier::run(int generation) {
   enterStep(2, QStringLiteral("Loading order types, payments & tax…"));
   qCDebug(lcBootstrap).noquote() << "[POS bootstrap] step 2–5 parallel (local-first)";
   const qint64 parallelStarted = nowMs();
-  QCoro::Task<> orderTypes = startStep(
-      [ref]() mutable { return ref.notifier(posOrderTypesProvider).refresh(); }, kStepLimit);
-  QCoro::Task<> waiters = startStep(
+  // Each a SharedTask: the steps not yet awaited still belong to the bootstrap's owners when an earlier
+  // await throws.
+  SharedTask<> orderTypes(startStep(
+      [ref]() mutable { return ref.notifier(posOrderTypesProvider).refresh(); }, kStepLimit));
+  SharedTask<> waiters(startStep(
       [ref, companyId, branchId]() mutable { return ref.notifier(posWaitersProvider).ensureCachedFor(companyId, branchId); },
-      kStepLimit);
-  QCoro::Task<> taxRates = startStep(
+      kStepLimit));
+  SharedTask<> taxRates(startStep(
       [ref, companyId, branchId]() mutable {
         return ref.notifier(mgmtTaxRatesProvider).ensureCachedFor(companyId, branchId);
       },
-      kStepLimit);
-  QCoro::Task<> paymentMethods = startStep(
+      kStepLimit));
+  SharedTask<> paymentMethods(startStep(
       [ref, companyId, branchId]() mutable {
         return ref.notifier(posPaymentMethodsProvider).refreshFromApiFor(companyId, branchId);
       },
-      kStepLimit);
-  co_await std::move(orderTypes);
-  co_await std::move(waiters);
-  co_await std::move(taxRates);
-  co_await std::move(paymentMethods);
+      kStepLimit));
+  co_await orderTypes;
+  co_await waiters;
+  co_await taxRates;
+  co_await paymentMethods;
   qCDebug(lcBootstrap).noquote() << "[POS bootstrap] parallel done in " + QString::number(nowMs() - parallelStarted) +
                                         "ms";
 

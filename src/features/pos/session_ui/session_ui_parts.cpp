@@ -80,7 +80,8 @@ QString stepFailureText(std::exception_ptr error) {
 }
 
 SharedTask<void> startStepToItsEnd(const std::function<QCoro::Task<void>()>& step) {
-  // unowned: nothing of the dialog's owns it; what the step awaits keeps to its own owners (the providers' container).
+  // unowned: nothing of the dialog's owns it; it ends when the step does, or when the owners of what the step
+  // awaits go (the providers' container).
   return SharedTask<void>(startOwned(Lifetime::unowned(), [&] { return step(); }));
 }
 
