@@ -33,6 +33,15 @@ TEST_F(ClassicLostAnswer, AnotherCashiersSaleFoundAtTheStartInArabicOnANarrowTil
   size_ = QSize(1024, 600);
   walkAnotherUsersSale();
 }
+TEST_F(ClassicLostAnswer, AnotherCashiersSaleFoundAtTheStartInArabicOnAPhoneWideWindow) {
+  language_ = QStringLiteral("ar");
+  size_ = QSize(420, 860);
+  walkAnotherUsersSale();
+}
+TEST_F(ClassicLostAnswer, AnotherCashiersSaleFoundAtTheStartOnAWideTill) {
+  size_ = QSize(1366, 768);
+  walkAnotherUsersSale();
+}
 
 }  // namespace
 }  // namespace orvo

@@ -125,7 +125,7 @@ QCoro::Task<PosCheckoutResult> PosOrderLoader::loadTableDraft(PosTable table) {
     auto waiter = applyWaiterFromInvoiceAsync(record, table.currentInvoice);
     co_await std::move(waiter);
     rememberDraftWaiter(draftId);
-    seedKitchenMemory(draftId, lines);
+    countLoadedLinesAsSent(draftId, lines);
     co_return PosCheckoutResult::ok(loadedMessage(int(lines.size())));
   } catch (const std::exception& e) {
     failure = failureText(e);
@@ -184,7 +184,7 @@ QCoro::Task<PosCheckoutResult> PosOrderLoader::loadDraftInvoice(QString draftId)
       auto waiter = applyWaiterFromInvoiceAsync(record, std::nullopt);
       co_await std::move(waiter);
       rememberDraftWaiter(draftId);
-      seedKitchenMemory(draftId, lines);
+      countLoadedLinesAsSent(draftId, lines);
       co_return PosCheckoutResult::ok(loadedMessage(int(lines.size())));
     }
   } catch (const std::exception& e) {
@@ -433,7 +433,7 @@ QCoro::Task<> PosOrderLoader::applyWaiterFromInvoiceAsync(Json invoice, std::opt
   }
 }
 
-void PosOrderLoader::seedKitchenMemory(const QString& draftId, const QList<CartLine>& lines) {
+void PosOrderLoader::countLoadedLinesAsSent(const QString& draftId, const QList<CartLine>& lines) {
   try {
     const std::shared_ptr<KitchenSnapshotStorage> storage = ref_.read(kitchenSnapshotStorageProvider);
     // A till that saved or loaded the draft before keeps its own memory of what its kitchen had.

@@ -69,7 +69,7 @@ private:
   void applyCustomFieldsFromInvoice(const Json& invoice);
   QCoro::Task<> applyWaiterFromInvoiceAsync(Json invoice, std::optional<Json> fallbackInvoice);
   // A draft loaded for the first time on this till: its loaded lines count as already sent to the kitchen.
-  void seedKitchenMemory(const QString& draftId, const QList<CartLine>& lines);
+  void countLoadedLinesAsSent(const QString& draftId, const QList<CartLine>& lines);
   void rememberDraftWaiter(const QString& draftId);
 
   Ref ref_;
