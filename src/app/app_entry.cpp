@@ -9,6 +9,10 @@
 
 #include "app/app_pos_screen_routes.h"
 #include "app/root_view.h"
+#include "core/utils/json_numbers.h"
+#include "core/utils/json_readers.h"
+#include "features/pos/checkout/pos_checkout_service.h"
+#include "features/pos/checkout/pos_sale_in_flight.h"
 #include "core/config/deployment_config.h"
 #include "core/providers/global_providers.h"
 #include "core/widgets/pos_soft_keyboard.h"
@@ -67,7 +71,13 @@ AppEntry::AppEntry(const QString& programFolder, const QStringList& /*arguments*
   // A lock whose owner died is taken at once; one a running copy holds never goes stale.
   instanceLock_ = std::make_unique<QLockFile>(QDir(dataFolder).filePath(QStringLiteral("instance.lock")));
   instanceLock_->setStaleLockTime(0);
-  if (!instanceLock_->tryLock(0)) throw AlreadyRunning(tr(QStringLiteral("app.already_running")));
+  if (!instanceLock_->tryLock(0)) {
+    // Only a lock a live copy holds means another copy runs; a lock that cannot be made at all means the
+    // folder cannot be written, and nothing would keep this till's sales.
+    if (instanceLock_->error() == QLockFile::LockFailedError) throw AlreadyRunning(tr(QStringLiteral("app.already_running")));
+    throw DataFolderNotWritable(tr(QStringLiteral("app.data_folder_not_writable"),
+                                   {{QStringLiteral("folder"), QDir::toNativeSeparators(dataFolder)}}));
+  }
 
   checkSqliteLoads();
 
@@ -122,5 +132,31 @@ AppEntry::AppEntry(const QString& programFolder, const QStringList& /*arguments*
 AppEntry::~AppEntry() = default;
 
 QWidget* AppEntry::createRootView(QWidget* parent) { return new RootView(*container_, parent); }
+
+std::optional<QString> AppEntry::closeWarning() {
+  QList<SaleInFlight> unsaved;
+  try {
+    unsaved = container_->read(posCheckoutProvider)->unsavedSales();
+  } catch (...) {
+    return std::nullopt;
+  }
+  if (unsaved.isEmpty()) return std::nullopt;
+  QStringList lines;
+  for (const SaleInFlight& sale : unsaved) {
+    QStringList items;
+    for (const Json& item : sale.items()) {
+      if (!item.is_object()) continue;
+      const QString name = readTrimmedText(item, "product_name");
+      items << QString::number(numberOf(item, "quantity").value_or(0), 'g', 6) + QStringLiteral(" × ") +
+                   (name.isEmpty() ? QLatin1Char('#') + readTrimmedText(item, "id") : name);
+    }
+    lines << tr(QStringLiteral("app.unsaved_sale_line"),
+                {{QStringLiteral("time"), sale.startedAt.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"))},
+                 {QStringLiteral("user"), sale.userName.isEmpty() ? QLatin1Char('#') + sale.userId : sale.userName},
+                 {QStringLiteral("total"), QString::number(invoiceBodyLinesTotal(sale.items()), 'f', 2)},
+                 {QStringLiteral("lines"), items.join(QStringLiteral(", "))}});
+  }
+  return tr(QStringLiteral("app.unsaved_sales_message"), {{QStringLiteral("sales"), lines.join(QLatin1Char('\n'))}});
+}
 
 }  // namespace orvo::app

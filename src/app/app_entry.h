@@ -33,6 +33,13 @@ public:
 // SQLite loads, the preference and secret stores, the external keyboard and the touch keyboard channel,
 // and the one provider container of the run. The runner creates it after QApplication and asks it for
 // the root view.
+// The data folder cannot be written (read-only, another user's, a full disk): the program does not start,
+// and its text says where and what to do.
+class ORVO_APP_EXPORT DataFolderNotWritable : public std::runtime_error {
+public:
+  explicit DataFolderNotWritable(const QString& text) : std::runtime_error(text.toStdString()) {}
+};
+
 class ORVO_APP_EXPORT AppEntry {
 public:
   // `arguments` are the program's arguments after its name; the application reads none of them.
@@ -50,6 +57,9 @@ public:
 
   const QString& programFolder() const { return programFolder_; }
   ProviderContainer& container() { return *container_; }
+  // The question closing the program asks first: sales whose record lives in memory only are lost with the
+  // run, so the cashier is told what to note. None when nothing would be lost.
+  std::optional<QString> closeWarning();
 
   // The language the program starts in: the one saved under "locale", else the system's when it is
   // English or Arabic, else English.

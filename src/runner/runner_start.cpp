@@ -24,6 +24,7 @@ public:
              std::shared_ptr<TouchKeyboardChannel> touchKeyboard)
       : entry_(programFolder, arguments, std::move(touchKeyboard)) {}
   QWidget* createRootView(QWidget* parent) override { return entry_.createRootView(parent); }
+  std::optional<QString> closeWarning() override { return entry_.closeWarning(); }
 
 private:
   app::AppEntry entry_;
@@ -42,7 +43,7 @@ int quitAfterMs() {
 }
 
 // Tells the cashier why nothing opened; a run without a screen only writes it.
-void showAlreadyRunning(const QString& text) {
+void showStartRefused(const QString& text) {
   if (QGuiApplication::platformName() == QLatin1String("offscreen") || QGuiApplication::platformName().isEmpty()) return;
   if (const int ms = quitAfterMs()) QTimer::singleShot(ms, qApp, &QCoreApplication::quit);
   QMessageBox::warning(nullptr, QStringLiteral("OrvoPos"), text);
@@ -78,6 +79,7 @@ std::unique_ptr<RunningProgram> startRunner(const RunnerStart& start) {
 
   program->content = start.makeContent(start.programFolder, arguments, channel);
   program->window->setCentralWidget(program->content->createRootView(program->window.get()));
+  program->window->setCloseWarning([content = program->content.get()] { return content->closeWarning(); });
   program->window->showMaximizedOnce();
   return program;
 }
@@ -88,8 +90,12 @@ int runPos(const RunnerStart& start, std::ostream& errors) {
     program = startRunner(start);
   } catch (const app::AlreadyRunning& running) {
     errors << "OrvoPos could not start: " << running.what() << std::endl;
-    showAlreadyRunning(QString::fromStdString(running.what()));
+    showStartRefused(QString::fromStdString(running.what()));
     return 3;
+  } catch (const app::DataFolderNotWritable& unwritable) {
+    errors << "OrvoPos could not start: " << unwritable.what() << std::endl;
+    showStartRefused(QString::fromStdString(unwritable.what()));
+    return 4;
   } catch (const std::exception& failure) {
     errors << "OrvoPos could not start: " << failure.what() << std::endl;
     return 1;

@@ -10,6 +10,7 @@
 #include <functional>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 
 namespace orvo {
 class TouchKeyboardChannel;
@@ -27,6 +28,8 @@ public:
   virtual ~RunnerContent() = default;
   // Builds the root view, owned by `parent`.
   virtual QWidget* createRootView(QWidget* parent) = 0;
+  // What closing the program now would lose, as the question that asks first; none when nothing is lost.
+  virtual std::optional<QString> closeWarning() { return std::nullopt; }
 };
 
 // Builds the content from the program folder, the arguments after the program name and the touch

@@ -1,6 +1,8 @@
 #include "runner/runner_window.h"
 
 #include <QCloseEvent>
+#include <QMessageBox>
+
 
 #include "platform/system/input_method_channel.h"
 #include "runner/runner_system.h"
@@ -50,6 +52,24 @@ bool RunnerWindow::nativeEvent(const QByteArray& eventType, void* message, qintp
 }
 
 void RunnerWindow::closeEvent(QCloseEvent* event) {
+  if (!closeConfirmed_ && closeWarning_) {
+    if (const std::optional<QString> warning = closeWarning_()) {
+      // Asked first; the window closes once the cashier confirms.
+      event->ignore();
+      auto* question = new QMessageBox(QMessageBox::Warning, QStringLiteral("OrvoPos"), *warning,
+                                       QMessageBox::Yes | QMessageBox::Cancel, this);
+      question->setObjectName(QStringLiteral("closeWarning"));
+      question->setAttribute(Qt::WA_DeleteOnClose);
+      question->setDefaultButton(QMessageBox::Cancel);
+      connect(question, &QMessageBox::finished, this, [this](int answer) {
+        if (answer != QMessageBox::Yes) return;
+        closeConfirmed_ = true;
+        close();
+      });
+      question->open();
+      return;
+    }
+  }
   QMainWindow::closeEvent(event);
   if (event->isAccepted()) releaseInputChannel();
 }

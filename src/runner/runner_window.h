@@ -5,9 +5,12 @@
 // Windows reports that the colorisation changed. It keeps the touch keyboard channel bound to its
 // handle and releases it before it goes.
 #include <QMainWindow>
+#include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace orvo {
 class InputMethodChannel;
@@ -39,6 +42,10 @@ public:
   // Shows the window maximised, the first time only; true when this call showed it.
   bool showMaximizedOnce();
 
+  // What closing would lose: with a warning, a close first asks (without blocking the event loop) and
+  // closes only once the cashier confirms.
+  void setCloseWarning(std::function<std::optional<QString>()> warning) { closeWarning_ = std::move(warning); }
+
   // A message of the native window: the colorisation change re-reads the theme, nothing else does.
   void handleNativeMessage(std::uint32_t message);
 
@@ -52,6 +59,8 @@ private:
   RunnerSystem& system_;
   std::shared_ptr<InputMethodChannel> inputChannel_;
   bool shown_ = false;
+  std::function<std::optional<QString>()> closeWarning_;
+  bool closeConfirmed_ = false;
 };
 
 }  // namespace orvo::runner

@@ -221,6 +221,18 @@ protected:
     return view;
   }
 
+  // The till has heard this back end name keys back (as after any keyed answer): a lost sale is asked about
+  // by sending it again under its key.
+  void hearKeys() { container().read(saleInFlightStoreProvider)->rememberKeysHeard(saleScope(), true); }
+
+  // The cashier, having checked Transactions, says what became of the sale the till could not tell.
+  void cashierSays(SaleDecision decision) {
+    const SaleInFlightRecovery asked = runTask(checkout().recoverSaleInFlight());
+    ASSERT_EQ(asked.outcome, SaleInFlightRecovery::Outcome::unclear);
+    ASSERT_TRUE(asked.sale.has_value());
+    runTask(checkout().decideSale(*asked.sale, decision));
+  }
+
   // Where this till's sales belong: the local back end, company 1, branch 1.
   static SaleScope saleScope() { return SaleScope{ApiConfig::baseUrl(), QStringLiteral("1"), QStringLiteral("1")}; }
 
@@ -257,6 +269,7 @@ TEST_F(CheckoutSaleInFlightTest, ASecondPressAfterALostAnswerFinishesTheStoredSa
       {"continued draft, answer held past the limit", true, LostInvoiceAnswer::hold},
       {"continued draft, connection dropped", true, LostInvoiceAnswer::drop},
   };
+  hearKeys();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     counter_.clearJobs();
@@ -282,13 +295,17 @@ TEST_F(CheckoutSaleInFlightTest, ASecondPressAfterALostAnswerFinishesTheStoredSa
               tr(QStringLiteral("pos.checkout.in_flight.completed_earlier"), {{QStringLiteral("invoice"), stored}}) +
                   QStringLiteral(" Printing…"));
     EXPECT_EQ(issuedInvoices(), issuedBefore + 1) << "stored twice";
+    // The second press asks by sending the first one's request again under its key: the back end answers what
+    // it stored.
     if (c.draft) {
       EXPECT_EQ(requestsTo(QStringLiteral("invoices/") + draftId).size(), 2u) << "an update by the first press, a read by the second";
-      EXPECT_EQ(requestsTo(QStringLiteral("invoices/") + draftId + QStringLiteral("/issue")).size(), 1u);
+      const auto issues = requestsTo(QStringLiteral("invoices/") + draftId + QStringLiteral("/issue"));
+      ASSERT_EQ(issues.size(), 2u);
+      EXPECT_EQ(issues[0].header("Idempotency-Key"), issues[1].header("Idempotency-Key"));
     } else {
-      int creates = 0;
-      for (const auto& request : requestsTo(QStringLiteral("invoices"))) creates += request.method == "POST" ? 1 : 0;
-      EXPECT_EQ(creates, 1);
+      const QList<QByteArray> keys = createKeys();
+      ASSERT_EQ(keys.size(), 2);
+      EXPECT_EQ(keys[0], keys[1]);
     }
     EXPECT_TRUE(container().read(cartProvider).lines.isEmpty());
     EXPECT_EQ(lastInvoice(), stored);
@@ -325,10 +342,14 @@ TEST_F(CheckoutSaleInFlightTest, ASaleTheBackEndNeverStoredIsSentAgainOnlyAfterT
   // Asked: no invoice is the sale, but without keys that does not say it was never stored: the cashier is
   // asked, and nothing is sent.
   backend().clearRequests();
-  EXPECT_EQ(runTask(checkout().completeSale(QStringLiteral("cash"))),
-            PosCheckoutResult::failure(tr(QStringLiteral("pos.checkout.in_flight.unclear_none"))));
+  PosCheckoutResult asked = PosCheckoutResult::failure(tr(QStringLiteral("pos.checkout.in_flight.unclear_none")));
+  asked.asksAboutEarlierSale = true;
+  EXPECT_EQ(runTask(checkout().completeSale(QStringLiteral("cash"))), asked);
   EXPECT_TRUE(creates().empty());
-  // Pressed again, the cashier sends it, under the earlier key.
+  EXPECT_EQ(runTask(checkout().completeSale(QStringLiteral("cash"))), asked) << "asked until the cashier says";
+  // The cashier checked Transactions: it is not there. Pressed again, it is sent.
+  cashierSays(SaleDecision::notStored);
+  EXPECT_EQ(container().read(cartProvider).lines.size(), 2) << "the order stays where it is";
   const PosCheckoutResult sold = runTask(checkout().completeSale(QStringLiteral("cash")));
   ASSERT_TRUE(sold.success) << sold.toastText().toStdString();
   EXPECT_EQ(sold.message, QStringLiteral("Sale completed (#") + *sold.invoiceId + QStringLiteral("). Printing…"));
@@ -349,6 +370,7 @@ TEST_F(CheckoutSaleInFlightTest, AfterARestartASaleThatWentThroughIsNamedAndItsP
     bool draft;
   };
   const int issuedBefore = issuedInvoices();
+  hearKeys();
   for (const Case& c : {Case{"new invoice", false}, Case{"continued draft", true}}) {
     SCOPED_TRACE(c.name);
     counter_.clearJobs();
@@ -374,7 +396,13 @@ TEST_F(CheckoutSaleInFlightTest, AfterARestartASaleThatWentThroughIsNamedAndItsP
     EXPECT_EQ(lastInvoice(), stored) << "Last order names the sale";
     EXPECT_EQ(checkout().saleInFlight(), std::nullopt);
     EXPECT_TRUE(container().read(cartProvider).lines.isEmpty());
-    for (const auto& request : backend().requests()) EXPECT_EQ(request.method, "GET") << request.path.toStdString();
+    // Asked by the lost request sent again under its key: the back end answered what it kept, and stored
+    // nothing more.
+    for (const auto& request : backend().requests()) {
+      if (request.method == "POST") {
+        EXPECT_FALSE(request.header("Idempotency-Key").isEmpty()) << request.path.toStdString();
+      }
+    }
     // The kitchen gets the order and the drawer opens as the cash sale asked, without waiting; the receipt
     // waits for the cashier.
     waitForBackgroundWork();
@@ -406,11 +434,14 @@ TEST_F(CheckoutSaleInFlightTest, AfterARestartASaleThatNeverReachedTheBackEndIsB
 
   restartProgram();
   backend().clearRequests();
-  // No invoice is the sale; the till cannot tell it was never stored, so the cashier puts it back.
+  // No invoice is the sale; the till cannot tell it was never stored, so the cashier, having checked
+  // Transactions, says it is not there.
   const SaleInFlightRecovery recovered = runTask(checkout().recoverSaleInFlight());
   EXPECT_EQ(recovered.outcome, SaleInFlightRecovery::Outcome::unclear);
-  EXPECT_TRUE(recovered.noneFound);
-  const SaleInFlightRecovery putBack = runTask(checkout().restoreUnclearSale());
+  EXPECT_TRUE(recovered.looked);
+  EXPECT_TRUE(recovered.candidates.isEmpty());
+  ASSERT_TRUE(recovered.sale.has_value());
+  const SaleInFlightRecovery putBack = runTask(checkout().decideSale(*recovered.sale, SaleDecision::notStored));
   EXPECT_EQ(putBack.outcome, SaleInFlightRecovery::Outcome::notCompleted);
   EXPECT_TRUE(putBack.orderRestored);
   EXPECT_EQ(issuedInvoices(), issuedBefore);
@@ -429,22 +460,20 @@ TEST_F(CheckoutSaleInFlightTest, AfterARestartASaleThatNeverReachedTheBackEndIsB
   EXPECT_EQ(container().read(posOrderTabsProvider).tabs.size(), 1);
   EXPECT_EQ(checkout().saleInFlight(), std::nullopt);
 
-  // Paid again by the cashier after being asked once more, it is stored once.
-  EXPECT_EQ(runTask(checkout().completeSale(QStringLiteral("cash"))),
-            PosCheckoutResult::failure(tr(QStringLiteral("pos.checkout.in_flight.unclear_ask"))));
-  EXPECT_EQ(issuedInvoices(), issuedBefore);
+  // Paid again on the cashier's word, it is stored once.
   ASSERT_TRUE(runTask(checkout().completeSale(QStringLiteral("cash"))).success);
   EXPECT_EQ(issuedInvoices(), issuedBefore + 1);
 }
 
 // The selling screen is built again in the same run (the language changed, say) while the order of a sale
-// whose answer never came is still in the cart: the start-up offer leaves it there, and the next press
-// finds out what became of it, so the order is neither put in a second tab nor stored twice.
-TEST_F(CheckoutSaleInFlightTest, AScreenBuiltAgainLeavesAnOrderStillInTheCartToTheNextPress) {
+// whose answer never came is still in the cart: its start settles the sale under its key and closes that
+// very order in the cart, so it is neither put in a second tab nor stored twice.
+TEST_F(CheckoutSaleInFlightTest, AScreenBuiltAgainClosesAnOrderStillInTheCartOnceItsSaleIsStored) {
   struct Case {
     const char* name;
     bool stored;  // the back end stored the sale before its answer was lost
   };
+  hearKeys();
   for (const Case& c : {Case{"stored, answer dropped", true}, Case{"refused by an overloaded back end", false}}) {
     SCOPED_TRACE(c.name);
     const int issuedBefore = issuedInvoices();
@@ -459,24 +488,18 @@ TEST_F(CheckoutSaleInFlightTest, AScreenBuiltAgainLeavesAnOrderStillInTheCartToT
     ASSERT_NE(checkout().saleInFlight(), std::nullopt);
     const int tabsBefore = static_cast<int>(container().read(posOrderTabsProvider).tabs.size());
 
+    dialogs_->asked.clear();
+    dialogs_->answer = false;
     auto view = std::make_shared<RecordingView>();
     runTask(offerSaleInFlightOutcome(view, &container()));
-    EXPECT_TRUE(view->shown.isEmpty()) << view->shown.value(0).first.toStdString();
-    EXPECT_TRUE(dialogs_->asked.isEmpty());
+    ASSERT_EQ(dialogs_->asked.size(), 1);
+    EXPECT_EQ(dialogs_->asked[0].title, tr(QStringLiteral("pos.checkout.in_flight.completed_title")));
     EXPECT_EQ(container().read(posOrderTabsProvider).tabs.size(), tabsBefore);
-    EXPECT_EQ(container().read(cartProvider).lines.size(), 2);
-    EXPECT_NE(checkout().saleInFlight(), std::nullopt) << "the next press still asks";
-
-    if (!c.stored) {
-      // Nothing is the sale, which the till cannot take for "never stored": the cashier is asked first.
-      EXPECT_EQ(runTask(checkout().completeSale(QStringLiteral("cash"))),
-                PosCheckoutResult::failure(tr(QStringLiteral("pos.checkout.in_flight.unclear_none"))));
-    }
-    ASSERT_TRUE(runTask(checkout().completeSale(QStringLiteral("cash"))).success);
+    EXPECT_TRUE(container().read(cartProvider).lines.isEmpty()) << "its order is closed";
+    EXPECT_EQ(checkout().saleInFlight(), std::nullopt);
     waitForBackgroundWork();
     EXPECT_EQ(issuedInvoices(), issuedBefore + 1);
-    EXPECT_EQ(checkout().saleInFlight(), std::nullopt);
-    EXPECT_TRUE(container().read(cartProvider).lines.isEmpty());
+    EXPECT_EQ(runTask(checkout().completeSale(QStringLiteral("cash"))), PosCheckoutResult::failure(QStringLiteral("Add products first.")));
   }
 }
 
@@ -493,24 +516,30 @@ TEST_F(CheckoutSaleInFlightTest, ASaleThatCouldNotBeLookedUpIsAskedAboutBeforeTh
   EXPECT_EQ(recovered.outcome, SaleInFlightRecovery::Outcome::unknown);
   ASSERT_TRUE(checkout().saleInFlight().has_value());
 
-  // The cashier rings up another order: the earlier sale is named and this cart is left alone.
+  // The cashier rings up another order: without keys the earlier sale is only a candidate, shown to the
+  // cashier; nothing of this cart is sent.
   selectOrderType(QStringLiteral("2"));
   cart().addProduct(water());
   backend().clearRequests();
   const PosCheckoutResult result = runTask(checkout().completeSale(QStringLiteral("cash")));
-  EXPECT_EQ(result, PosCheckoutResult::failure(tr(QStringLiteral("pos.checkout.in_flight.completed_other"),
-                                                  {{QStringLiteral("invoice"), stored}})));
+  EXPECT_FALSE(result.success);
+  EXPECT_TRUE(result.asksAboutEarlierSale);
+  EXPECT_TRUE(result.message.value_or(QString()).contains(QStringLiteral("#") + stored)) << result.toastText().toStdString();
+  EXPECT_FALSE(result.message.value_or(QString()).contains(QStringLiteral("went through")));
+  EXPECT_TRUE(creates().empty());
   EXPECT_EQ(container().read(cartProvider).lines.size(), 1);
-  EXPECT_EQ(lastInvoice(), stored);
-  EXPECT_EQ(issuedInvoices(), issuedBefore + 1);
 
-  // Pressed again, this cart is a sale of its own.
+  // The cashier found it in Transactions: it is closed, and this cart is a sale of its own.
+  cashierSays(SaleDecision::stored);
+  EXPECT_EQ(checkout().saleInFlight(), std::nullopt);
+  EXPECT_EQ(container().read(cartProvider).lines.size(), 1) << "another order, left alone";
   ASSERT_TRUE(runTask(checkout().completeSale(QStringLiteral("cash"))).success);
   EXPECT_EQ(issuedInvoices(), issuedBefore + 2);
 }
 
 TEST_F(CheckoutSaleInFlightTest, TheSellingScreenTellsTheCashierWhatBecameOfTheLastSale) {
-  // Went through: named, with its receipt and kitchen ticket offered; printed once the cashier agrees.
+  // Went through, as its key's answer shows: named, with its receipt offered; printed once the cashier agrees.
+  hearKeys();
   ringUpTakeaway();
   loseNextAnswer("create", LostInvoiceAnswer::drop);
   ASSERT_FALSE(runTask(checkout().completeSale(QStringLiteral("cash"))).success);
@@ -530,19 +559,21 @@ TEST_F(CheckoutSaleInFlightTest, TheSellingScreenTellsTheCashierWhatBecameOfTheL
   // The drawer pulse, then the receipt.
   ORVO_WAIT_EQ(counter_.jobs().size(), 2);
 
-  // Never reached the back end: said so, its order back in a tab; nothing to print.
+  // A back end that does not keep keys: a sale refused with a 503 may have been stored for all the till
+  // knows. Not found among the invoices since, the cashier is asked; not in Transactions, it is put back.
+  container().read(saleInFlightStoreProvider)->rememberKeysHeard(saleScope(), false);
   selectOrderType(QStringLiteral("2"));
   cart().addProduct(water());
   backend().failNext("POST", CheckoutFixture::branchResourcePath(QStringLiteral("invoices")), 503);
   ASSERT_FALSE(runTask(checkout().completeSale(QStringLiteral("cash"))).success);
   restartProgram();
+  container().read(saleInFlightStoreProvider)->rememberKeysHeard(saleScope(), false);
   const auto later = std::make_shared<RecordingView>();
   runTask(offerSaleInFlightOutcome(later, &container()));
-  // Not found among the invoices since: the cashier is asked, and puts it back.
   ASSERT_EQ(dialogs_->asked.size(), 2);
   EXPECT_EQ(dialogs_->asked[1].message, tr(QStringLiteral("pos.checkout.in_flight.unclear_none_message")));
   ASSERT_EQ(later->shown.size(), 1);
-  EXPECT_EQ(later->shown[0], std::make_pair(tr(QStringLiteral("pos.checkout.in_flight.unclear_restored_unseen")),
+  EXPECT_EQ(later->shown[0], std::make_pair(tr(QStringLiteral("pos.checkout.in_flight.put_back")),
                                             PosNotificationKind::warning));
   EXPECT_EQ(container().read(cartProvider).lines.size(), 1);
 
@@ -632,37 +663,57 @@ TEST_F(CheckoutSaleInFlightTest, ALostAnswerAfterTwoIdenticalSalesNamesItsOwnInv
     backend().clearRequests();
     if (c.restart) restartProgram();
     if (c.restart && c.pressAgain) ringUpOneTea();
-    if (!c.pressAgain) {
+    if (c.keysIgnored) {
+      // Without keys a content match is only a candidate: the sale's own invoice, never the till's earlier
+      // identical ones. The cashier finds it in Transactions and says so.
+      SaleInFlightRecovery asked;
+      if (c.pressAgain) {
+        const PosCheckoutResult again = runTask(checkout().completeSale(QStringLiteral("cash")));
+        EXPECT_TRUE(again.asksAboutEarlierSale) << again.toastText().toStdString();
+        EXPECT_FALSE(again.success);
+      }
+      asked = runTask(checkout().recoverSaleInFlight());
+      ASSERT_EQ(asked.outcome, SaleInFlightRecovery::Outcome::unclear);
+      ASSERT_EQ(asked.candidates.size(), 1);
+      EXPECT_EQ(asked.candidates.front().id, stored);
+      EXPECT_TRUE(creates().empty()) << "never sent again where keys are ignored";
+      runTask(checkout().decideSale(*asked.sale, SaleDecision::stored));
+      if (c.pressAgain) {
+        EXPECT_TRUE(container().read(cartProvider).lines.isEmpty()) << "its order is closed";
+      }
+    } else if (!c.pressAgain) {
       const SaleInFlightRecovery recovered = runTask(checkout().recoverSaleInFlight());
       ASSERT_EQ(recovered.outcome, SaleInFlightRecovery::Outcome::completed);
       EXPECT_EQ(recovered.invoiceId, stored);
       EXPECT_TRUE(runTask(checkout().printRecoveredSale(recovered)).success);
-      if (c.keysIgnored) {
-        EXPECT_TRUE(creates().empty()) << "never sent again where keys are ignored";
-      } else {
-        ASSERT_EQ(creates().size(), 1u);
-        EXPECT_EQ(creates().front().header("Idempotency-Key"), key) << "sent again under its own key";
-      }
+      ASSERT_EQ(creates().size(), 1u);
+      EXPECT_EQ(creates().front().header("Idempotency-Key"), key) << "sent again under its own key";
     } else {
       const PosCheckoutResult again = runTask(checkout().completeSale(QStringLiteral("cash")));
-      ASSERT_TRUE(again.success) << again.toastText().toStdString();
-      EXPECT_EQ(again.invoiceId, stored);
-      EXPECT_EQ(again.message, tr(QStringLiteral("pos.checkout.in_flight.completed_earlier"),
-                                  {{QStringLiteral("invoice"), stored}}) +
-                                   QStringLiteral(" Printing…"));
-      if (c.keysIgnored) {
-        EXPECT_TRUE(creates().empty());
+      ASSERT_TRUE(again.success || c.restart) << again.toastText().toStdString();
+      ASSERT_EQ(creates().size(), 1u);
+      EXPECT_EQ(creates().front().header("Idempotency-Key"), key) << "the same attempt, under its own key";
+      if (!c.restart) {
+        EXPECT_EQ(again.invoiceId, stored);
+        EXPECT_EQ(again.message, tr(QStringLiteral("pos.checkout.in_flight.completed_earlier"),
+                                    {{QStringLiteral("invoice"), stored}}) +
+                                     QStringLiteral(" Printing…"));
+        EXPECT_TRUE(container().read(cartProvider).lines.isEmpty());
       } else {
-        ASSERT_EQ(creates().size(), 1u);
-        EXPECT_EQ(creates().front().header("Idempotency-Key"), key) << "the same attempt, under its own key";
+        // Another order after the restart: the stored sale is named and this one was not sent.
+        EXPECT_EQ(again, PosCheckoutResult::failure(tr(QStringLiteral("pos.checkout.in_flight.completed_another_order"),
+                                                      {{QStringLiteral("invoice"), stored}})));
+        EXPECT_EQ(container().read(cartProvider).lines.size(), 1);
+        container().notifier(cartProvider).voidOrder();
       }
-      EXPECT_TRUE(container().read(cartProvider).lines.isEmpty());
     }
     EXPECT_EQ(issuedInvoices(), issuedBefore + 1) << "stored twice";
-    EXPECT_EQ(lastInvoice(), stored);
+    if (!c.keysIgnored) {
+      EXPECT_EQ(lastInvoice(), stored);
+    }
     EXPECT_EQ(checkout().saleInFlight(), std::nullopt);
     waitForBackgroundWork();
-    ORVO_WAIT_EQ(receiptsOf(stored), 1u);
+    if (!c.keysIgnored) ORVO_WAIT_EQ(receiptsOf(stored), 1u);
     EXPECT_EQ(receiptsOf(first) + receiptsOf(second), 0u);
   }
 }
@@ -699,46 +750,36 @@ TEST_F(CheckoutSaleInFlightTest, AnIdenticalSaleStoredMeanwhileIsNotTakenForTheL
       ORVO_WAIT_EQ(receiptsOf(stored), 1u);
       EXPECT_EQ(receiptsOf(twin), 0u);
     } else if (!c.restart) {
-      const QString both = invoiceNumbersText({stored, twin});
-      EXPECT_EQ(runTask(checkout().completeSale(QStringLiteral("cash"))),
-                PosCheckoutResult::failure(tr(QStringLiteral("pos.checkout.in_flight.unclear"),
-                                              {{QStringLiteral("invoices"), both}})));
+      // Both fit: only candidates, named for the cashier; nothing is sent and nothing is said to have gone
+      // through.
+      const PosCheckoutResult asked = runTask(checkout().completeSale(QStringLiteral("cash")));
+      EXPECT_TRUE(asked.asksAboutEarlierSale);
+      const QString text = asked.message.value_or(QString());
+      EXPECT_TRUE(text.contains(QStringLiteral("#") + stored) && text.contains(QStringLiteral("#") + twin)) << text.toStdString();
       EXPECT_TRUE(creates().empty());
-      EXPECT_EQ(checkout().saleInFlight(), std::nullopt);
-      ASSERT_EQ(container().read(cartProvider).lines.size(), 1);
-      // Pressed again, the cart is a sale of its own.
-      const PosCheckoutResult sold = runTask(checkout().completeSale(QStringLiteral("cash")));
-      ASSERT_TRUE(sold.success);
-      EXPECT_EQ(sold.invoiceId, newestInvoiceId());
-      EXPECT_EQ(issuedInvoices(), issuedBefore + 1);
+      ASSERT_NE(checkout().saleInFlight(), std::nullopt) << "kept until the cashier says";
+      // The cashier finds this sale in Transactions: its order is closed, nothing is stored again.
+      cashierSays(SaleDecision::stored);
+      EXPECT_TRUE(container().read(cartProvider).lines.isEmpty());
+      EXPECT_EQ(issuedInvoices(), issuedBefore);
+      EXPECT_TRUE(creates().empty());
     } else {
       restartProgram();
       const auto view = std::make_shared<RecordingView>();
       dialogs_->asked.clear();
-      dialogs_->answer = true;
+      // Not "put it back": it is in Transactions.
+      dialogs_->answers = {false, true};
       runTask(offerSaleInFlightOutcome(view, &container()));
-      ASSERT_EQ(dialogs_->asked.size(), 1);
+      ASSERT_EQ(dialogs_->asked.size(), 2);
       EXPECT_EQ(dialogs_->asked[0].title, tr(QStringLiteral("pos.checkout.in_flight.unclear_title")));
-      EXPECT_EQ(dialogs_->asked[0].message,
-                tr(QStringLiteral("pos.checkout.in_flight.unclear_message"),
-                   {{QStringLiteral("invoices"), invoiceNumbersText({stored, twin})}}));
-      ASSERT_EQ(view->shown.size(), 1);
-      // Put back as told, it is said to be what it is: maybe stored already.
-      const QString both = invoiceNumbersText({stored, twin});
-      EXPECT_EQ(view->shown[0], std::make_pair(tr(QStringLiteral("pos.checkout.in_flight.unclear_restored"),
-                                                  {{QStringLiteral("invoices"), both}}),
-                                               PosNotificationKind::warning));
-      EXPECT_EQ(container().read(cartProvider).lines.size(), 1);
+      EXPECT_TRUE(dialogs_->asked[0].message.contains(QStringLiteral("#") + stored));
+      EXPECT_TRUE(dialogs_->asked[0].message.contains(QStringLiteral("#") + twin));
+      EXPECT_EQ(dialogs_->asked[1].confirmLabel, tr(QStringLiteral("pos.checkout.in_flight.unclear_stored")));
+      EXPECT_TRUE(view->shown.isEmpty());
+      EXPECT_TRUE(container().read(cartProvider).lines.isEmpty()) << "nothing put back";
       EXPECT_EQ(checkout().saleInFlight(), std::nullopt);
       EXPECT_TRUE(creates().empty());
       EXPECT_EQ(issuedInvoices(), issuedBefore);
-      // Its first pay press asks once more, naming them; nothing is sent until the cashier presses again.
-      EXPECT_EQ(runTask(checkout().completeSale(QStringLiteral("cash"))),
-                PosCheckoutResult::failure(tr(QStringLiteral("pos.checkout.in_flight.unclear"),
-                                              {{QStringLiteral("invoices"), both}})));
-      EXPECT_TRUE(creates().empty());
-      ASSERT_TRUE(runTask(checkout().completeSale(QStringLiteral("cash"))).success);
-      EXPECT_EQ(issuedInvoices(), issuedBefore + 1);
       waitForBackgroundWork();
     }
     container().notifier(cartProvider).voidOrder();
@@ -773,26 +814,30 @@ TEST_F(CheckoutSaleInFlightTest, ASaleStoredBeforeManyOtherTillsSalesIsFoundAtTh
     storeOtherTillsSales(c.otherSales);
     const int issuedBefore = issuedInvoices();
 
+    // Without keys, the cashier is shown what may be it and, having found it in Transactions, says so.
+    if (c.keysIgnored) dialogs_->answers = {false, true};
     const auto view = startAgainAndOffer(true);
-    if (c.found) {
+    if (!c.keysIgnored) {
       const QVariantMap named{{QStringLiteral("invoice"), stored}};
       ASSERT_EQ(dialogs_->asked.size(), 1);
       EXPECT_EQ(dialogs_->asked[0].message, tr(QStringLiteral("pos.checkout.in_flight.completed_message"), named));
       ASSERT_EQ(view->shown.size(), 1);
       EXPECT_EQ(view->shown[0].first, tr(QStringLiteral("pos.checkout.in_flight.printed"), named));
       EXPECT_EQ(lastInvoice(), stored);
-      EXPECT_EQ(checkout().saleInFlight(), std::nullopt);
       ORVO_WAIT_EQ(receiptsOf(stored), 1u);
-      EXPECT_EQ(creates().size(), c.keysIgnored ? 0u : 1u) << "sent again under its key only where keys are kept";
+      EXPECT_EQ(creates().size(), 1u) << "sent again under its key";
     } else {
-      ASSERT_EQ(dialogs_->asked.size(), 1);
+      ASSERT_EQ(dialogs_->asked.size(), 2);
       EXPECT_EQ(dialogs_->asked[0].title, tr(QStringLiteral("pos.checkout.in_flight.unclear_title")));
-      EXPECT_EQ(dialogs_->asked[0].message, tr(QStringLiteral("pos.checkout.in_flight.unclear_unseen_message")));
+      if (c.found) {
+        EXPECT_TRUE(dialogs_->asked[0].message.contains(QStringLiteral("#") + stored)) << dialogs_->asked[0].message.toStdString();
+      } else {
+        EXPECT_EQ(dialogs_->asked[0].message, tr(QStringLiteral("pos.checkout.in_flight.unclear_unseen_message")));
+      }
       EXPECT_TRUE(creates().empty());
-      EXPECT_EQ(receiptsOf(stored), 0u);
-      // The cashier puts the order back: it is there to be looked at, and nothing was sent.
-      EXPECT_EQ(container().read(cartProvider).lines.size(), 1);
+      EXPECT_TRUE(container().read(cartProvider).lines.isEmpty()) << "nothing put back";
     }
+    EXPECT_EQ(checkout().saleInFlight(), std::nullopt);
     EXPECT_EQ(issuedInvoices(), issuedBefore) << "stored twice";
     EXPECT_EQ(receiptsOf(earlier), 0u);
     container().notifier(cartProvider).voidOrder();
@@ -851,89 +896,37 @@ TEST_F(CheckoutSaleInFlightTest, ASaleIsFoundWhenTheBackEndsClockIsBehindTheTill
     const QString stored = newestInvoiceId();
     const int issuedBefore = issuedInvoices();
 
-    if (c.restart) {
+    if (c.keysIgnored) {
+      // Only a candidate, but found by the back end's own order of invoices: shown to the cashier.
+      if (c.restart) restartProgram();
+      backend().clearRequests();
+      const SaleInFlightRecovery asked = runTask(checkout().recoverSaleInFlight());
+      ASSERT_EQ(asked.outcome, SaleInFlightRecovery::Outcome::unclear);
+      ASSERT_EQ(asked.candidates.size(), 1);
+      EXPECT_EQ(asked.candidates.front().id, stored);
+      EXPECT_TRUE(creates().empty());
+      runTask(checkout().decideSale(*asked.sale, SaleDecision::stored));
+      container().notifier(cartProvider).voidOrder();
+    } else {
       const auto view = startAgainAndOffer(true);
       ASSERT_EQ(dialogs_->asked.size(), 1);
       EXPECT_EQ(dialogs_->asked[0].message, tr(QStringLiteral("pos.checkout.in_flight.completed_message"),
                                                {{QStringLiteral("invoice"), stored}}));
       EXPECT_TRUE(container().read(cartProvider).lines.isEmpty()) << "not put back in a tab";
-    } else {
-      backend().clearRequests();
-      const PosCheckoutResult again = runTask(checkout().completeSale(QStringLiteral("cash")));
-      ASSERT_TRUE(again.success) << again.toastText().toStdString();
-      EXPECT_EQ(again.invoiceId, stored);
-      EXPECT_TRUE(creates().empty());
+      EXPECT_EQ(lastInvoice(), stored);
+      ORVO_WAIT_EQ(receiptsOf(stored), 1u);
     }
     EXPECT_EQ(issuedInvoices(), issuedBefore) << "stored twice";
-    EXPECT_EQ(lastInvoice(), stored);
     EXPECT_EQ(checkout().saleInFlight(), std::nullopt);
     waitForBackgroundWork();
-    ORVO_WAIT_EQ(receiptsOf(stored), 1u);
     EXPECT_EQ(receiptsOf(earlier), 0u);
-  }
-}
-
-// A new till's first sale is stored and its answer lost; an identical sale is stored meanwhile, so the till
-// cannot tell which is its own and the cashier decides. The order, put back in a tab or left in the cart,
-// keeps its key: sold again, the back end that keeps keys names the invoice it stored, which prints once.
-TEST_F(CheckoutSaleInFlightTest, AnOrderPutBackAfterALostAnswerIsSoldAgainUnderItsOwnKey) {
-  for (const bool restart : {true, false}) {
-    SCOPED_TRACE(restart ? "killed, started again and put back in a tab" : "the same order pressed again");
-    // A till that has not yet had a key named back by this back end.
-    container().read(saleInFlightStoreProvider)->rememberKeysHeard(saleScope(), false);
-    ringUpOneTea();
-    loseNextAnswer("create", LostInvoiceAnswer::drop);
-    backend().clearRequests();
-    ASSERT_FALSE(runTask(checkout().completeSale(QStringLiteral("cash"))).success);
-    ASSERT_EQ(creates().size(), 1u);
-    const QByteArray key = creates().front().header("Idempotency-Key");
-    const QString stored = newestInvoiceId();
-    const QString twin = storeTwinOfNewest();
-    const int issuedBefore = issuedInvoices();
-    const QString both = invoiceNumbersText({stored, twin});
-
-    if (restart) {
-      const auto view = startAgainAndOffer(true);
-      ASSERT_EQ(dialogs_->asked.size(), 1);
-      EXPECT_EQ(dialogs_->asked[0].message,
-                tr(QStringLiteral("pos.checkout.in_flight.unclear_message"), {{QStringLiteral("invoices"), both}}));
-      ASSERT_EQ(container().read(cartProvider).lines.size(), 1) << "back in a tab";
-      // Its first pay press asks once more, naming them, and sends nothing.
-      backend().clearRequests();
-      EXPECT_EQ(runTask(checkout().completeSale(QStringLiteral("cash"))),
-                PosCheckoutResult::failure(
-                    tr(QStringLiteral("pos.checkout.in_flight.unclear"), {{QStringLiteral("invoices"), both}})));
-      EXPECT_TRUE(creates().empty());
-    } else {
-      backend().clearRequests();
-      EXPECT_EQ(runTask(checkout().completeSale(QStringLiteral("cash"))),
-                PosCheckoutResult::failure(
-                    tr(QStringLiteral("pos.checkout.in_flight.unclear"), {{QStringLiteral("invoices"), both}})));
-      EXPECT_TRUE(creates().empty());
-    }
-    backend().clearRequests();
-    const PosCheckoutResult sold = runTask(checkout().completeSale(QStringLiteral("cash")));
-    ASSERT_TRUE(sold.success) << sold.toastText().toStdString();
-    ASSERT_EQ(creates().size(), 1u);
-    EXPECT_EQ(creates().front().header("Idempotency-Key"), key);
-    EXPECT_EQ(sold.invoiceId, stored);
-    EXPECT_EQ(issuedInvoices(), issuedBefore) << "stored twice";
-    EXPECT_EQ(checkout().saleInFlight(), std::nullopt);
-    waitForBackgroundWork();
-    ORVO_WAIT_EQ(receiptsOf(stored), 1u);
-    EXPECT_EQ(receiptsOf(twin), 0u);
-    // The next order of the same tea is a sale of its own.
-    ringUpOneTea();
-    const PosCheckoutResult next = runTask(checkout().completeSale(QStringLiteral("cash")));
-    ASSERT_TRUE(next.success);
-    EXPECT_EQ(issuedInvoices(), issuedBefore + 1);
   }
 }
 
 // The same cart as the sale before it, sold again with its answer lost: whatever the lines carried when
 // each press built its body (a packaging loaded or not), the next press goes under the lost attempt's key
-// and ends in that stored sale. Paid by card instead, the key holds the earlier (cash) request: that sale is
-// named, and the card payment is not recorded beside it.
+// and ends in that stored sale. Paid by card instead, the earlier (cash) request is what the key answers: the
+// order is closed as that sale, and the card payment is not recorded beside it.
 TEST_F(CheckoutSaleInFlightTest, AnIdenticalCartAfterALostAnswerIsSettledByItsKey) {
   struct Case {
     const char* name;
@@ -972,17 +965,10 @@ TEST_F(CheckoutSaleInFlightTest, AnIdenticalCartAfterALostAnswerIsSettledByItsKe
     backend().clearRequests();
 
     const PosCheckoutResult again = runTask(checkout().completeSale(QString::fromLatin1(c.method)));
-    if (QByteArray(c.method) == "cash") {
-      ASSERT_TRUE(again.success) << again.toastText().toStdString();
-      EXPECT_EQ(again.invoiceId, stored);
-      EXPECT_TRUE(container().read(cartProvider).lines.isEmpty());
-    } else {
-      EXPECT_EQ(again, PosCheckoutResult::failure(tr(QStringLiteral("pos.checkout.in_flight.completed_other"),
-                                                     {{QStringLiteral("invoice"), stored}})));
-      EXPECT_EQ(container().read(cartProvider).lines.size(), 1) << "left for the cashier to charge only what is new";
-      EXPECT_EQ(lastInvoice(), stored);
-      container().notifier(cartProvider).voidOrder();
-    }
+    ASSERT_TRUE(again.success) << again.toastText().toStdString();
+    EXPECT_EQ(again.invoiceId, stored);
+    EXPECT_TRUE(container().read(cartProvider).lines.isEmpty()) << "the stored order is closed, never payable again";
+    EXPECT_EQ(lastInvoice(), stored);
     EXPECT_EQ(issuedInvoices(), issuedBefore) << "stored twice";
     const QList<QByteArray> keys = createKeys();
     ASSERT_FALSE(keys.isEmpty());
@@ -992,37 +978,61 @@ TEST_F(CheckoutSaleInFlightTest, AnIdenticalCartAfterALostAnswerIsSettledByItsKe
   }
 }
 
-// After a lost answer where the back end keeps keys, the cashier adds a line and presses again: the press
-// goes under the earlier key, the back end says the key holds another request, and the earlier sale is
-// fetched under its key and named; the new cart was not sent. Sold next, it is a sale of its own.
-TEST_F(CheckoutSaleInFlightTest, AChangedCartAfterALostAnswerNamesTheEarlierSaleUnderItsKey) {
-  sellOneTea();
-  ringUpOneTea();
-  loseNextAnswer("create", LostInvoiceAnswer::drop);
-  ASSERT_FALSE(runTask(checkout().completeSale(QStringLiteral("cash"))).success);
-  const QString stored = newestInvoiceId();
-  const int issuedBefore = issuedInvoices();
-  cart().addProduct(cake());
-  backend().clearRequests();
+// After a lost answer where the back end keeps keys, the cashier adds a line and presses again: the earlier
+// attempt is settled first, by its own request sent again under its key, and the back end names the sale it
+// stored. That order is closed: its lines leave the cart, and only what was added since stays, not sent. One
+// more press sells just that, under a key of its own, and the stored order's kitchen ticket prints once.
+TEST_F(CheckoutSaleInFlightTest, AChangedCartAfterALostAnswerClosesTheStoredOrderAndKeepsOnlyWhatIsNew) {
+  struct Case {
+    const char* name;
+    int teasAfter;  // teas in the cart at the second press (one was sold)
+  };
+  for (const Case& c : {Case{"a cake added", 1}, Case{"a cake and a second tea added", 2}}) {
+    SCOPED_TRACE(c.name);
+    sellOneTea();
+    kitchenA_.clearJobs();
+    kitchenB_.clearJobs();
+    ringUpOneTea();
+    loseNextAnswer("create", LostInvoiceAnswer::drop);
+    ASSERT_FALSE(runTask(checkout().completeSale(QStringLiteral("cash"))).success);
+    const QString stored = newestInvoiceId();
+    const int issuedBefore = issuedInvoices();
+    cart().addProduct(cake());
+    for (int i = 1; i < c.teasAfter; ++i) cart().addProduct(tea());
+    backend().clearRequests();
 
-  EXPECT_EQ(runTask(checkout().completeSale(QStringLiteral("cash"))),
-            PosCheckoutResult::failure(tr(QStringLiteral("pos.checkout.in_flight.completed_other"),
-                                          {{QStringLiteral("invoice"), stored}})));
-  EXPECT_EQ(issuedInvoices(), issuedBefore) << "the changed cart was stored beside the earlier sale";
-  const QList<QByteArray> keys = createKeys();
-  ASSERT_EQ(keys.size(), 2) << "the changed cart, then the earlier request, under one key";
-  EXPECT_EQ(keys[0], keys[1]);
-  EXPECT_EQ(container().read(cartProvider).lines.size(), 2);
-  EXPECT_EQ(lastInvoice(), stored);
-  EXPECT_EQ(checkout().saleInFlight(), std::nullopt);
+    EXPECT_EQ(runTask(checkout().completeSale(QStringLiteral("cash"))),
+              PosCheckoutResult::failure(tr(QStringLiteral("pos.checkout.in_flight.completed_other"),
+                                            {{QStringLiteral("invoice"), stored}})));
+    EXPECT_EQ(issuedInvoices(), issuedBefore) << "the changed cart was stored beside the earlier sale";
+    const QList<QByteArray> keys = createKeys();
+    ASSERT_EQ(keys.size(), 1) << "only the earlier request, under its own key";
+    // Only what was added since stays to be paid.
+    QStringList left;
+    for (const CartLine& line : container().read(cartProvider).lines) {
+      left << line.product.name + QStringLiteral(" x") + QString::number(line.quantity);
+    }
+    left.sort();
+    EXPECT_EQ(left, c.teasAfter == 1 ? QStringList{QStringLiteral("Cake x1")}
+                                     : QStringList({QStringLiteral("Cake x1"), QStringLiteral("Tea x1")}));
+    EXPECT_EQ(lastInvoice(), stored);
+    EXPECT_EQ(checkout().saleInFlight(), std::nullopt);
 
-  backend().clearRequests();
-  const PosCheckoutResult next = runTask(checkout().completeSale(QStringLiteral("cash")));
-  ASSERT_TRUE(next.success) << next.toastText().toStdString();
-  EXPECT_EQ(issuedInvoices(), issuedBefore + 1);
-  ASSERT_EQ(createKeys().size(), 1);
-  EXPECT_NE(createKeys().front(), keys.front()) << "settled, the earlier key goes no more";
-  waitForBackgroundWork();
+    backend().clearRequests();
+    const PosCheckoutResult next = runTask(checkout().completeSale(QStringLiteral("cash")));
+    ASSERT_TRUE(next.success) << next.toastText().toStdString();
+    EXPECT_EQ(issuedInvoices(), issuedBefore + 1);
+    ASSERT_EQ(createKeys().size(), 1);
+    EXPECT_NE(createKeys().front(), keys.front()) << "settled, the earlier key goes no more";
+    const backend::Json* sold = invoice(*next.invoiceId);
+    ASSERT_NE(sold, nullptr);
+    EXPECT_EQ((*sold)["items"].size(), c.teasAfter == 1 ? 1u : 2u) << "only what was new";
+    waitForBackgroundWork();
+    // One tea ticket for the stored order, then the new lines: never the stored tea again.
+    ORVO_WAIT_EQ(kitchenA_.jobs().size(), c.teasAfter);
+    ORVO_WAIT_EQ(kitchenB_.jobs().size(), 1);
+    EXPECT_EQ(itemLines(lastTicketsByPrinter().value(QStringLiteral("kb"))), QStringList{QStringLiteral("1 x Cake")});
+  }
 }
 
 // Without keys, a lookup that cannot place the sale after the newest invoice the till knew asks the cashier
@@ -1050,11 +1060,12 @@ TEST_F(CheckoutSaleInFlightTest, WithoutKeysALookupThatCannotPlaceTheSaleNeverCa
 
     const PosCheckoutResult asked = runTask(checkout().completeSale(QStringLiteral("cash")));
     // The sale is shown among the invoices seen, never taken on its own.
-    EXPECT_EQ(asked, PosCheckoutResult::failure(tr(QStringLiteral("pos.checkout.in_flight.unclear"),
-                                                   {{QStringLiteral("invoices"), invoiceNumbersText({stored})}})));
+    EXPECT_TRUE(asked.asksAboutEarlierSale);
+    EXPECT_TRUE(asked.message.value_or(QString()).contains(QStringLiteral("#") + stored)) << asked.toastText().toStdString();
     EXPECT_TRUE(creates().empty()) << "sent on a guess";
     EXPECT_EQ(issuedInvoices(), issuedBefore);
     EXPECT_EQ(container().read(cartProvider).lines.size(), 1);
+    cashierSays(SaleDecision::stored);
     container().notifier(cartProvider).voidOrder();
     waitForBackgroundWork();
   }
@@ -1123,48 +1134,6 @@ TEST_F(CheckoutSaleInFlightTest, AnotherUsersOrAnOldSaleIsShownAndSettledByChoic
     container().notifier(cartProvider).voidOrder();
   }
 }
-
-// The till has not yet heard this back end name a key back, so a lost first sale is looked up; the lookup
-// cannot place it and the cashier puts its order back. Sold again by card, the back end that keeps keys says
-// the key holds the earlier (cash) request: that sale is fetched under its key and named, never refused in
-// the back end's raw words on every press, and never stored twice.
-TEST_F(CheckoutSaleInFlightTest, AnOrderPutBackAfterAnUnclearLookupAndPaidByCardNamesTheStoredSale) {
-  ringUpOneTea();
-  loseNextAnswer("create", LostInvoiceAnswer::drop);
-  ASSERT_FALSE(runTask(checkout().completeSale(QStringLiteral("cash"))).success);
-  const QString stored = newestInvoiceId();
-  changeRecord([](SaleInFlight& record) { record.newestKnownInvoiceId = QStringLiteral("987654"); });
-  const int issuedBefore = issuedInvoices();
-
-  const auto view = startAgainAndOffer(true);
-  ASSERT_EQ(dialogs_->asked.size(), 1);
-  EXPECT_EQ(dialogs_->asked[0].title, tr(QStringLiteral("pos.checkout.in_flight.unclear_title")));
-  ASSERT_EQ(container().read(cartProvider).lines.size(), 1) << "back in a tab";
-  // Maybe stored already: the first pay press asks once more and sends nothing.
-  backend().clearRequests();
-  EXPECT_EQ(runTask(checkout().completeSale(QStringLiteral("card"))),
-            PosCheckoutResult::failure(tr(QStringLiteral("pos.checkout.in_flight.unclear"),
-                                          {{QStringLiteral("invoices"), invoiceNumbersText({stored})}})));
-  EXPECT_TRUE(creates().empty());
-
-  for (int press = 0; press < 2; ++press) {
-    SCOPED_TRACE(press == 0 ? "by card" : "pressed once more");
-    backend().clearRequests();
-    const PosCheckoutResult byCard = runTask(checkout().completeSale(QStringLiteral("card")));
-    if (press == 0) {
-      EXPECT_EQ(byCard, PosCheckoutResult::failure(tr(QStringLiteral("pos.checkout.in_flight.completed_other"),
-                                                      {{QStringLiteral("invoice"), stored}})));
-      EXPECT_EQ(issuedInvoices(), issuedBefore) << "stored twice";
-      EXPECT_EQ(lastInvoice(), stored);
-    } else {
-      // Settled, the cart is a sale of its own if the cashier charges it.
-      ASSERT_TRUE(byCard.success) << byCard.toastText().toStdString();
-      EXPECT_EQ(issuedInvoices(), issuedBefore + 1);
-    }
-  }
-  waitForBackgroundWork();
-}
-
 
 // The start-up resend of a lost sale is refused by an answer that says nothing of the earlier attempt (an
 // overloaded server, a rate limit, a request still being handled, a proxy's page): the sale was stored, so
@@ -1254,21 +1223,23 @@ TEST_F(CheckoutSaleInFlightTest, AReplayOfAnotherInvoiceIsNotTakenForTheSale) {
   backend().clearRequests();
   counter_.clearJobs();
 
+  // The key's answer is not this sale, so nothing is known of it: the invoices that fit are only candidates
+  // for the cashier, and nothing is sent.
   const PosCheckoutResult again = runTask(checkout().completeSale(QStringLiteral("cash")));
-  EXPECT_EQ(again, PosCheckoutResult::failure(tr(QStringLiteral("pos.checkout.in_flight.not_this_sale"),
-                                                 {{QStringLiteral("invoices"), invoiceNumbersText({earlier})}})));
+  EXPECT_TRUE(again.asksAboutEarlierSale) << again.toastText().toStdString();
+  const QString lost = newestInvoiceId();
+  EXPECT_TRUE(again.message.value_or(QString()).contains(QStringLiteral("#") + lost)) << again.toastText().toStdString();
+  EXPECT_FALSE(again.message.value_or(QString()).contains(QStringLiteral("#") + earlier + QStringLiteral(" ")));
   EXPECT_EQ(container().read(cartProvider).lines.size(), 2) << "the order stays for the cashier";
   EXPECT_EQ(issuedInvoices(), issuedBefore);
   waitForBackgroundWork();
   EXPECT_EQ(receiptsOf(earlier), 0u);
-  EXPECT_EQ(checkout().saleInFlight(), std::nullopt);
+  ASSERT_NE(checkout().saleInFlight(), std::nullopt) << "kept until the cashier says";
 
-  // Sent again by the cashier, it goes under a key of its own.
-  const QByteArray lostKey = createKeys().front();
-  backend().clearRequests();
-  ASSERT_TRUE(runTask(checkout().completeSale(QStringLiteral("cash"))).success);
-  ASSERT_EQ(createKeys().size(), 1);
-  EXPECT_NE(createKeys().front(), lostKey);
+  // The cashier finds it in Transactions: the order is closed and never stored again.
+  cashierSays(SaleDecision::stored);
+  EXPECT_TRUE(container().read(cartProvider).lines.isEmpty());
+  EXPECT_EQ(issuedInvoices(), issuedBefore);
   waitForBackgroundWork();
 }
 
@@ -1313,10 +1284,9 @@ TEST_F(CheckoutSaleInFlightTest, AStoredSaleNamedAtAPressPrintsWhatItOwedOnce) {
 }
 
 // Another cashier's sale lost its answer; this cashier signs in and is shown it. The till cannot settle it
-// by its key (keys are their user's), so it is looked up among that user's invoices since it was sent:
-// found once, it is shown as stored with its receipt offered, nothing is put back and it is never sold
-// again; with a twin stored meanwhile, both are named and the order put back asks once more at its first
-// pay press. A dropped one leaves its own user a notice.
+// by its key (keys are their user's), so it is looked up among that user's invoices since it was sent: what
+// fits is only named for the cashier (number, time, total), never taken for the sale. Found in Transactions,
+// it is dropped: nothing is put back and it is never sold again.
 TEST_F(CheckoutSaleInFlightTest, AnotherUsersWaitingSaleIsLookedUpNeverSoldAgain) {
   struct Case {
     const char* name;
@@ -1340,26 +1310,20 @@ TEST_F(CheckoutSaleInFlightTest, AnotherUsersWaitingSaleIsLookedUpNeverSoldAgain
     });
     const int issuedBefore = issuedInvoices();
 
-    const auto view = startAgainAndOffer(true);
+    // The cashier who checked Transactions finds it there: not put back, dropped as stored.
     kitchenA_.clearJobs();
-    ASSERT_EQ(dialogs_->asked.size(), 1);
-    if (!c.twin) {
-      EXPECT_EQ(dialogs_->asked[0].title, tr(QStringLiteral("pos.checkout.in_flight.completed_title")));
-      EXPECT_TRUE(dialogs_->asked[0].message.contains(QStringLiteral("#") + stored));
-      EXPECT_TRUE(dialogs_->asked[0].message.contains(QStringLiteral("SAR 11.50"))) << dialogs_->asked[0].message.toStdString();
-      EXPECT_TRUE(container().read(cartProvider).lines.isEmpty()) << "nothing put back";
-      EXPECT_TRUE(checkout().waitingSales().isEmpty());
-      waitForBackgroundWork();
-      ORVO_WAIT_EQ(receiptsOf(stored), 1u);
-    } else {
-      const QString both = invoiceNumbersText({stored, twin});
-      EXPECT_EQ(dialogs_->asked[0].title, tr(QStringLiteral("pos.checkout.in_flight.waiting_title")));
-      EXPECT_TRUE(dialogs_->asked[0].message.contains(both)) << dialogs_->asked[0].message.toStdString();
-      ASSERT_EQ(container().read(cartProvider).lines.size(), 1) << "its order back in a tab";
-      EXPECT_EQ(runTask(checkout().completeSale(QStringLiteral("cash"))),
-                PosCheckoutResult::failure(
-                    tr(QStringLiteral("pos.checkout.in_flight.unclear"), {{QStringLiteral("invoices"), both}})));
+    dialogs_->answers = {false, true};
+    const auto view = startAgainAndOffer(true);
+    ASSERT_EQ(dialogs_->asked.size(), 2);
+    EXPECT_EQ(dialogs_->asked[0].title, tr(QStringLiteral("pos.checkout.in_flight.waiting_title")));
+    EXPECT_TRUE(dialogs_->asked[0].message.contains(QStringLiteral("#") + stored)) << dialogs_->asked[0].message.toStdString();
+    if (c.twin) {
+      EXPECT_TRUE(dialogs_->asked[0].message.contains(QStringLiteral("#") + twin));
     }
+    EXPECT_TRUE(dialogs_->asked[0].message.contains(QStringLiteral("SAR 11.50"))) << dialogs_->asked[0].message.toStdString();
+    EXPECT_FALSE(dialogs_->asked[0].message.contains(QStringLiteral("went through")));
+    EXPECT_TRUE(container().read(cartProvider).lines.isEmpty()) << "nothing put back";
+    EXPECT_TRUE(checkout().waitingSales().isEmpty());
     EXPECT_TRUE(creates().empty()) << "never sent again unasked";
     EXPECT_EQ(issuedInvoices(), issuedBefore);
     container().notifier(cartProvider).voidOrder();
@@ -1418,16 +1382,23 @@ TEST_F(CheckoutSaleInFlightTest, AKeyHoldingAnotherRequestIsGivenUpNotPressedFor
         backend().data().records(QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("idempotency_keys"));
     kept.back()["body"] = backend::Json{{"items", backend::Json::array()}};  // another request under the key
     const QByteArray lostKey = QByteArray::fromStdString(kept.back().value("key", std::string()));
+    const QString stored = newestInvoiceId();
+    // The key answers for none of the sale's requests: what fits is named for the cashier, who finds it in
+    // Transactions. Either way the question ends, never pressed forever.
     if (restart) {
+      dialogs_->answers = {false, true};
       const auto view = startAgainAndOffer(true);
-      ASSERT_EQ(dialogs_->asked.size(), 1);
-      ASSERT_EQ(container().read(cartProvider).lines.size(), 1) << "back in a tab";
-      EXPECT_EQ(runTask(checkout().completeSale(QStringLiteral("cash"))),
-                PosCheckoutResult::failure(tr(QStringLiteral("pos.checkout.in_flight.unclear_ask"))));
+      ASSERT_EQ(dialogs_->asked.size(), 2);
+      EXPECT_TRUE(dialogs_->asked[0].message.contains(QStringLiteral("#") + stored)) << dialogs_->asked[0].message.toStdString();
     } else {
-      EXPECT_EQ(runTask(checkout().completeSale(QStringLiteral("cash"))),
-                PosCheckoutResult::failure(tr(QStringLiteral("pos.checkout.in_flight.unclear_unseen"))));
+      const PosCheckoutResult asked = runTask(checkout().completeSale(QStringLiteral("cash")));
+      EXPECT_TRUE(asked.asksAboutEarlierSale) << asked.toastText().toStdString();
+      EXPECT_TRUE(asked.message.value_or(QString()).contains(QStringLiteral("#") + stored));
+      cashierSays(SaleDecision::stored);
     }
+    EXPECT_EQ(checkout().saleInFlight(), std::nullopt);
+    EXPECT_TRUE(container().read(cartProvider).lines.isEmpty()) << "its order is closed";
+    ringUpOneTea();
     backend().clearRequests();
     const PosCheckoutResult sold = runTask(checkout().completeSale(QStringLiteral("cash")));
     ASSERT_TRUE(sold.success) << sold.toastText().toStdString();
@@ -1466,6 +1437,9 @@ TEST_F(CheckoutSaleRecordNotSavedTest, ASaleWhoseRecordCannotBeSavedGoesAgainUnd
       << lost.message->toStdString();
   EXPECT_EQ(issuedInvoices(), issuedBefore + 1);
   const QString stored = newestInvoiceId();
+  // Held in memory only: closing the program now would lose it, so it is named for the question at close.
+  ASSERT_EQ(checkout().unsavedSales().size(), 1);
+  EXPECT_EQ(checkout().unsavedSales().front().items().size(), 1u);
 
   const PosCheckoutResult again = runTask(checkout().completeSale(QStringLiteral("cash")));
   ASSERT_TRUE(again.success) << again.toastText().toStdString();
@@ -1474,6 +1448,7 @@ TEST_F(CheckoutSaleRecordNotSavedTest, ASaleWhoseRecordCannotBeSavedGoesAgainUnd
   const QList<QByteArray> keys = createKeys();
   ASSERT_EQ(keys.size(), 2);
   EXPECT_EQ(keys[0], keys[1]);
+  EXPECT_TRUE(checkout().unsavedSales().isEmpty()) << "settled, nothing is left to lose";
   waitForBackgroundWork();
 }
 

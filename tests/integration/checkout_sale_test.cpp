@@ -258,9 +258,14 @@ TEST_F(CheckoutSaleTest, ASaleTheBackEndRefusesLeavesTheOrderAsItWas) {
   EXPECT_TRUE(kitchenA_.jobs().isEmpty());
 
   // A bare refusal does not say for certain that nothing was stored, and this till has not heard the back
-  // end keep keys yet: the next press asks the cashier first; pressed again, the sale goes through.
-  EXPECT_EQ(runTask(checkout().completeSale(QStringLiteral("cash"))),
-            PosCheckoutResult::failure(tr(QStringLiteral("pos.checkout.in_flight.unclear_none"))));
+  // end keep keys yet: the next press asks the cashier first; once they say it is not in Transactions, the
+  // sale goes through.
+  const PosCheckoutResult asked = runTask(checkout().completeSale(QStringLiteral("cash")));
+  EXPECT_TRUE(asked.asksAboutEarlierSale);
+  EXPECT_EQ(asked.message, tr(QStringLiteral("pos.checkout.in_flight.unclear_none")));
+  const SaleInFlightRecovery unclear = runTask(checkout().recoverSaleInFlight());
+  ASSERT_TRUE(unclear.sale.has_value());
+  runTask(checkout().decideSale(*unclear.sale, SaleDecision::notStored));
   EXPECT_TRUE(runTask(checkout().completeSale(QStringLiteral("cash"))).success);
   EXPECT_TRUE(container().read(cartProvider).lines.isEmpty());
 }

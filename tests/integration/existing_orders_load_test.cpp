@@ -5,6 +5,9 @@
 #include "core/repositories/kitchen_snapshot.h"
 #include "core/services/invoices_api.h"
 #include "existing_orders_fixture.h"
+#include "features/pos/checkout/pos_sale_in_flight.h"
+#include "features/pos/tables_ui/pos_table_picker_flow.h"
+#include "features/pos/tables_ui/table_picker_layout.h"
 #include "features/pos/checkout/pos_checkout_service.h"
 #include "features/pos/orders/pos_order_loader.h"
 #include "features/pos/providers/cart_provider.h"
@@ -261,6 +264,60 @@ TEST_F(ExistingOrdersLoadTest, ATableOrderPaidAtAnotherTillIsNotSoldAgainHere) {
   EXPECT_EQ(backend().data().records(QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("invoices")).size(),
             invoicesBefore);
   EXPECT_EQ(cart().lines.size(), 3) << "the order stays for the cashier to void or reload";
+
+  // Should the order lose its draft, its first press names the paid invoice and sends nothing.
+  container().notifier(posOrderTypesProvider).setDraftInvoiceId(std::nullopt);
+  EXPECT_EQ(runTask(container().read(posCheckoutProvider)->completeSale(QStringLiteral("cash"))),
+            PosCheckoutResult::failure(tr(QStringLiteral("pos.checkout.in_flight.paid_elsewhere_ask"),
+                                          {{QStringLiteral("invoices"), invoiceNumbersText({draftId})}})));
+  EXPECT_EQ(backend().data().records(QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("invoices")).size(),
+            invoicesBefore);
+  container().notifier(posOrderTypesProvider).setDraftInvoiceId(draftId);
+}
+
+// The way out the refusal names is safe: choosing the table again in the picker shows what the table holds
+// now (free: nothing), so the paid lines are never sold again.
+TEST_F(ExistingOrdersLoadTest, ChoosingAPaidTableAgainShowsWhatItHoldsNow) {
+  const QString draftId = createDraft(threeItems(), 3);
+  ASSERT_TRUE(runTask(loader().loadTableDraft(table(QStringLiteral("3")))).success);
+  backend::Json* stored = storedInvoice(draftId);
+  ASSERT_NE(stored, nullptr);
+  (*stored)["draft"] = false;  // issued at the other till
+  (*stored).erase("tag_id");
+  const size_t invoicesBefore = backend().data().records(QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("invoices")).size();
+  ASSERT_FALSE(runTask(container().read(posCheckoutProvider)->completeSale(QStringLiteral("cash"))).success);
+
+  PosTable free;
+  free.id = QStringLiteral("3");
+  free.name = QStringLiteral("Table 3");
+  free.status = PosTableStatus::free;
+  PosTablePickerFlowOptions options;
+  options.picker = [free](const QWidget*, ProviderContainer&, std::optional<PosTable>) -> QCoro::Task<TablePickerOutcome> {
+    co_return TablePickerOutcome::chosen(free);
+  };
+  // A board read before the other till paid still shows the table with the paid order: loading it says
+  // so and ends the order here.
+  PosTable stale = table(QStringLiteral("3"));
+  stale.status = PosTableStatus::occupied;
+  stale.draftInvoiceId = draftId;
+  PosTablePickerFlowOptions staleBoard;
+  staleBoard.picker = [stale](const QWidget*, ProviderContainer&, std::optional<PosTable>) -> QCoro::Task<TablePickerOutcome> {
+    co_return TablePickerOutcome::chosen(stale);
+  };
+  runTask(runPosTablePickerFlow(view_, container(), staleBoard));
+  EXPECT_TRUE(cart().lines.isEmpty()) << "the paid order loaded back into the cart";
+  EXPECT_FALSE(container().read(posOrderTypesProvider).hasActiveDraft());
+  EXPECT_FALSE(runTask(container().read(posCheckoutProvider)->completeSale(QStringLiteral("cash"))).success);
+
+  ASSERT_TRUE(runTask(loader().loadTableDraft(table(QStringLiteral("3")))).success == false);
+  runTask(runPosTablePickerFlow(view_, container(), options));
+  EXPECT_TRUE(cart().lines.isEmpty()) << "the paid order is not the table's any more";
+  EXPECT_EQ(container().read(posOrderTypesProvider).selectedTable->id, QStringLiteral("3"));
+  EXPECT_FALSE(container().read(posOrderTypesProvider).hasActiveDraft());
+  EXPECT_FALSE(runTask(container().read(posCheckoutProvider)->completeSale(QStringLiteral("cash"))).success);
+  EXPECT_EQ(backend().data().records(QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("invoices")).size(),
+            invoicesBefore)
+      << "the paid order stored a second time";
 }
 
 }  // namespace

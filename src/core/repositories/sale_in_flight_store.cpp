@@ -70,6 +70,7 @@ Json SaleInFlight::toJson() const {
   json["idempotency_key"] = idempotencyKey.toStdString();
   json["keys_heard"] = keysHeard;
   json["body"] = body;
+  if (!issueBody.is_null()) json["issue_body"] = issueBody;
   Json sent = Json::array();
   for (const Json& one : bodiesSent) sent.push_back(one);
   json["bodies_sent"] = std::move(sent);
@@ -87,6 +88,9 @@ Json SaleInFlight::toJson() const {
   Json kitchen = Json::object();
   for (const auto& [signature, quantity] : kitchenSent) kitchen[signature.toStdString()] = quantity;
   json["kitchen_sent"] = std::move(kitchen);
+  Json sold = Json::object();
+  for (const auto& [signature, quantity] : soldLines) sold[signature.toStdString()] = quantity;
+  json["sold_lines"] = std::move(sold);
   return json;
 }
 
@@ -106,6 +110,7 @@ std::optional<SaleInFlight> SaleInFlight::fromJson(const Json& json) {
   }
   sale.startedAt = sale.startedAt.toUTC();
   sale.body = *body;
+  if (const auto issue = json.find("issue_body"); issue != json.end() && issue->is_object()) sale.issueBody = *issue;
   const auto sentBodies = json.find("bodies_sent");
   if (sentBodies != json.end() && sentBodies->is_array()) {
     for (const Json& one : *sentBodies) {
@@ -113,7 +118,7 @@ std::optional<SaleInFlight> SaleInFlight::fromJson(const Json& json) {
     }
   }
   // A record of the older form knew only its last body.
-  if (sale.bodiesSent.isEmpty()) sale.bodiesSent.append(sale.body);
+  if (json.find("bodies_sent") == json.end()) sale.bodiesSent.append(sale.body);
   sale.draftId = readNonBlankText(json, "draft_id");
   sale.previousInvoiceId = readNonBlankText(json, "previous_invoice_id");
   sale.newestKnownInvoiceId = readNonBlankText(json, "newest_known_invoice_id");
@@ -134,6 +139,12 @@ std::optional<SaleInFlight> SaleInFlight::fromJson(const Json& json) {
   if (sent != json.end() && sent->is_object()) {
     for (const auto& [signature, quantity] : sent->items()) {
       if (quantity.is_number()) sale.kitchenSent.emplace_back(QString::fromStdString(signature), quantity.get<double>());
+    }
+  }
+  const auto sold = json.find("sold_lines");
+  if (sold != json.end() && sold->is_object()) {
+    for (const auto& [signature, quantity] : sold->items()) {
+      if (quantity.is_number()) sale.soldLines.emplace_back(QString::fromStdString(signature), quantity.get<double>());
     }
   }
   return sale;
@@ -214,6 +225,25 @@ void SaleInFlightStore::clear(const SaleInFlight& sale) {
     throw;
   }
   held_.erase(key);
+}
+
+QList<SaleInFlight> SaleInFlightStore::heldInMemory() {
+  // The disk may take them now.
+  for (auto held = held_.begin(); held != held_.end();) {
+    bool stored = false;
+    if (held->second) {
+      stored = preferences_->setString(held->first, *held->second);
+    } else {
+      stored = !preferences_->getString(held->first) || preferences_->remove(held->first);
+    }
+    held = stored ? held_.erase(held) : std::next(held);
+  }
+  QList<SaleInFlight> records;
+  for (const auto& [key, text] : held_) {
+    if (!text) continue;
+    if (std::optional<SaleInFlight> sale = SaleInFlight::fromJson(readJson(text->toStdString()))) records.append(*sale);
+  }
+  return records;
 }
 
 namespace {

@@ -66,8 +66,11 @@ struct SaleInFlight {
   // The invoice body as sent last: for a new invoice the create body, for a draft its update body (lines,
   // customer, custom fields, order type, table, waiter, session fields and the payment).
   Json body = Json::object();
-  // Every body sent under the key whose answer never came, oldest first (the last is `body`): one of them
-  // may be what the back end keeps under the key.
+  // A draft's issue body (the payment and the customer), sent under the key.
+  Json issueBody;
+  // The body of each request sent under the key whose answer never came, oldest first, one entry a request
+  // (the same body twice when it was sent twice): one of them may be what the back end keeps under the key.
+  // Empty: every request that left was refused, or none ever left.
   QList<Json> bodiesSent;
   // The payment as the cashier chose it (the method's key, "close" or "open", the cash handed over).
   QString paymentMethod;
@@ -85,6 +88,9 @@ struct SaleInFlight {
   QString kitchenKey;
   // What the kitchen already had of the order when the sale was sent.
   KitchenQuantities kitchenSent;
+  // The order's lines as the sale sold them, by kitchen line signature: once the sale is known stored, these
+  // leave the order wherever it is, and only what was added since stays to be paid.
+  KitchenQuantities soldLines;
 
   // The invoice lines of the body.
   Json items() const;
@@ -125,8 +131,12 @@ public:
   // Replaces the entry of the sale's scope and user. Held in memory for the rest of the run even when the
   // preference store refuses it (then PreferenceWriteError is thrown): reads of this store see it.
   void write(const SaleInFlight& sale);
-  // Removes the sale's entry (of the older form too); writes only when there was one.
+  // Removes the sale's entry (of the older form too); writes only when there was one. A removal the disk
+  // refuses is held for the run (reads see none) and PreferenceWriteError is thrown.
   void clear(const SaleInFlight& sale);
+  // The records whose write the disk refused this run, held in memory only. Each call first tries to write
+  // them again.
+  QList<SaleInFlight> heldInMemory();
 
   // Keeps a notice for the sale's own user (one preference a scope and user, a JSON list). Throws
   // PreferenceWriteError when the store refuses it.

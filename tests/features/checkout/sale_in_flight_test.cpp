@@ -158,39 +158,6 @@ TEST(SaleInFlight, ARecordOfTheOlderFormIsReadForItsBranchOnly) {
   EXPECT_TRUE(store.readBranch(scope).isEmpty());
 }
 
-// Two orders are the same sale whatever packaging their lines happened to carry when each was sent.
-TEST(SaleInFlight, TheSameLinesAreTheSameOrderWithOrWithoutAPackaging) {
-  const Json items = teaAndCake().items();
-  Json packed = items;
-  packed[0]["product_packaging_id"] = 121;
-  Json more = items;
-  more[0]["quantity"] = 3;
-  EXPECT_TRUE(sameOrderLines(items, packed));
-  EXPECT_TRUE(sameOrderLines(packed, items));
-  EXPECT_FALSE(sameOrderLines(items, more));
-
-  // A body is the same sale with its payment: the cash handed over may differ, the method may not.
-  struct Case {
-    const char* name;
-    std::function<void(Json&)> change;
-    bool same;
-  };
-  const std::vector<Case> cases = {
-      {"a packaging named", [](Json& b) { b["items"][0]["product_packaging_id"] = 121; }, true},
-      {"other cash handed over", [](Json& b) { b["cash_paid"] = 100; }, true},
-      {"paid by card", [](Json& b) { b["payment_method"] = "debit"; }, false},
-      {"kept open", [](Json& b) { b["payment_status"] = "open"; }, false},
-      {"another table", [](Json& b) { b["tag_id"] = 4; }, false},
-  };
-  const Json body = teaAndCake().body;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Json changed = body;
-    c.change(changed);
-    EXPECT_EQ(sameSaleBodies(body, changed), c.same);
-  }
-}
-
 TEST(SaleInFlight, OnlyAFailureThatSaysSoMeansNothingWasStored) {
   struct Case {
     const char* name;

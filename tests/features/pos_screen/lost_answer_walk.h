@@ -152,8 +152,23 @@ protected:
     EXPECT_EQ(issued(), before + 2) << "one invoice a sale";
   }
 
-  // Another cashier's sale lost its answer on this till; at the next start it is found among that user's
-  // invoices, shown as stored with its receipt offered, and never put back to be sold again.
+  // The confirm dialog shown now, once it can take a click: its message and its button named `button`.
+  QWidget* shownDialogButton(const QString& button, QString& message) {
+    QWidget* found = nullptr;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return (found = firstShown<QWidget>(this->window_.get(), button)) != nullptr && this->canTakeClick(found); },
+        30000))
+        << button.toStdString();
+    if (QWidget* text = firstShown<QWidget>(this->window_.get(), QStringLiteral("confirmMessage"))) {
+      message = text->property("text").toString();
+    }
+    return found;
+  }
+
+  // Another cashier's sale lost its answer on this till; at the next start its user's invoices are looked
+  // through. A match only names a candidate: the cashier is shown it (number, time, total) and, having
+  // found it in Transactions, says it is there. It is closed, its kitchen ticket printed once, and never
+  // put back to be sold again.
   void walkAnotherUsersSale() {
     const std::vector<int> cells = startSelling();
     ASSERT_EQ(cells.size(), 2u);
@@ -172,18 +187,28 @@ protected:
 
     restartSelling();
     waitForScreen();
-    QWidget* print = nullptr;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return (print = firstShown<QWidget>(this->window_.get(), QStringLiteral("dialogPrimary"))) != nullptr; }, 30000));
-    ASSERT_NE(print, nullptr);
-    QWidget* message = firstShown<QWidget>(this->window_.get(), QStringLiteral("confirmMessage"));
-    ASSERT_NE(message, nullptr);
-    EXPECT_TRUE(message->property("text").toString().contains(stored));
+    QString message;
+    QWidget* notThere = shownDialogButton(QStringLiteral("dialogCancel"), message);
+    ASSERT_NE(notThere, nullptr);
+    EXPECT_TRUE(message.contains(QStringLiteral("#") + stored)) << message.toStdString();
     this->saveScreenshot(QStringLiteral("lost-answer-another-users-sale-") + language_ + QLatin1Char('-') +
                          QString::number(size_.width()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return this->canTakeClick(print); }, 10000));
-    QTest::mouseClick(print, Qt::LeftButton);
-    const QString printed = tr(QStringLiteral("pos.checkout.in_flight.printed"), {{QStringLiteral("invoice"), stored}});
-    EXPECT_TRUE(QTest::qWaitFor([&] { return latestToast() == printed; }, 30000)) << latestToast().toStdString();
+    // Not "put back": it is in Transactions.
+    QTest::mouseClick(notThere, Qt::LeftButton);
+    QString asked;
+    QWidget* there = nullptr;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+          there = firstShown<QWidget>(this->window_.get(), QStringLiteral("dialogPrimary"));
+          QWidget* text = firstShown<QWidget>(this->window_.get(), QStringLiteral("confirmMessage"));
+          asked = text ? text->property("text").toString() : QString();
+          return there && this->canTakeClick(there) && asked == tr(QStringLiteral("pos.checkout.in_flight.waiting_drop_message"));
+        },
+        30000))
+        << asked.toStdString();
+    ASSERT_NE(there, nullptr);
+    QTest::mouseClick(there, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return store->readBranch(scope).isEmpty(); }, 30000)) << "settled";
     EXPECT_TRUE(QTest::qWaitFor([&] { return kitchenTickets() == 2; }, 30000)) << "the stored sale's ticket";
     EXPECT_TRUE(cartState().lines.isEmpty()) << "nothing put back";
     this->selectOrderWithoutTable();

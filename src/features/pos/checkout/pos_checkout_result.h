@@ -17,6 +17,9 @@ struct PosCheckoutResult {
   std::optional<QString> invoiceId;        // the issued invoice (sale only)
   std::optional<QString> customerPhone;    // the sale's customer's phone as stored (sale only)
   std::optional<QString> customerCountry;  // the customer's country, trimmed, else "SA" (sale only)
+  // The press sent nothing because only the cashier can tell what became of their earlier sale: the screen
+  // asks them (offerOwnSaleInFlight) before anything else is sold.
+  bool asksAboutEarlierSale = false;
 
   static PosCheckoutResult failure(QString message) { return {false, std::move(message), 0, {}, {}, {}}; }
   static PosCheckoutResult ok(std::optional<QString> message = std::nullopt, int kitchenItemsSent = 0) {

@@ -186,7 +186,8 @@ private:
 
 }  // namespace
 
-PosCheckoutService::PosCheckoutService(Ref ref) : ref_(std::move(ref)), impl_(std::make_shared<Impl>()) {}
+PosCheckoutService::PosCheckoutService(Ref ref)
+    : ref_(std::move(ref)), attempts_(std::make_shared<SaleAttempts>(ref_)), impl_(std::make_shared<Impl>()) {}
 
 int PosCheckoutService::backgroundJobCount() const { return *jobs_; }
 
@@ -830,17 +831,11 @@ bool PosCheckoutService::earlierSaleKicksDrawer(const SaleInFlight& earlier) {
 }
 
 std::optional<SaleInFlight> PosCheckoutService::rememberSaleSent(const SaleCapture& sale, const SalePayment& payment,
-                                                                 const Json& order, const QString& key) {
+                                                                 const Json& order, const Json& issue) {
   SaleInFlight remembered;
   remembered.draftId = sale.draftId;
   remembered.body = order;
-  // Under the key the order came back with, what its attempt sent may be what the back end keeps.
-  if (sale.earlierAttempt && !key.isEmpty() && sale.earlierAttempt->key.trimmed() == key) {
-    remembered.bodiesSent = sale.earlierAttempt->bodiesSent;
-  }
-  remembered.bodiesSent.removeAll(order);
-  remembered.bodiesSent.append(order);
-  remembered.idempotencyKey = key;
+  if (sale.continuesDraft()) remembered.issueBody = issue;
   remembered.paymentMethod = payment.method;
   remembered.paymentStatus = payment.status;
   remembered.cashPaid = payment.cashPaid;
@@ -855,80 +850,40 @@ std::optional<SaleInFlight> PosCheckoutService::rememberSaleSent(const SaleCaptu
   remembered.kitchenWanted = sale.kitchenWanted;
   remembered.kitchenKey = sale.kitchenKey;
   remembered.kitchenSent = sale.kitchenSent;
-  return rememberSaleInFlight(std::move(remembered));
+  remembered.soldLines = buildKitchenQtyBySignature(sale.lines);
+  return attempts_->begin(std::move(remembered));
 }
 
 QCoro::Task<PosCheckoutService::SentSale> PosCheckoutService::sendSale(SaleCapture sale, Json order, Json issue,
                                                                       std::optional<SaleInFlight> inFlight) {
-  // Without a record (it could not be written) the attempt still has its own key.
-  const QString key = inFlight ? inFlight->idempotencyKey : newSaleKey();
   SentSale sent;
-  try {
-    InvoicesApi::KeyedAnswer answer;
-    if (sale.continuesDraft()) {
-      auto updating = sale.invoices->updateDraft(*sale.draftId, order);
-      const InvoiceRecord updated = co_await std::move(updating);
-      if (sale.kitchenWanted && sale.tableOrder) {
-        const QString reference = kotOrderRefForInvoice(updated.id, updated.raw);
-        sent.kitchenJob =
-            startKitchenJob(maybePrintKitchenDeltas(*sale.draftId, sale.lines, reference, sale.tableTicketLine));
-      }
-      auto issuing = sale.invoices->issueInvoiceOnce(*sale.draftId, issue, key);
-      answer = co_await std::move(issuing);
-    } else {
-      auto creating = sale.invoices->createInvoiceOnce(order, key);
-      answer = co_await std::move(creating);
+  if (sale.continuesDraft()) {
+    // The update stores no sale: only the issue goes under the attempt's key.
+    auto updating = sale.invoices->updateDraft(*sale.draftId, order);
+    const InvoiceRecord updated = co_await std::move(updating);
+    if (sale.kitchenWanted && sale.tableOrder) {
+      const QString reference = kotOrderRefForInvoice(updated.id, updated.raw);
+      sent.kitchenJob =
+          startKitchenJob(maybePrintKitchenDeltas(*sale.draftId, sale.lines, reference, sale.tableTicketLine));
     }
-    noteKeysHeard(answer.keyHeard || answer.replayed);
-    if (answer.replayed && !replayIsSaleInFlight(inFlight.value_or(SaleInFlight{}), order, answer.record)) {
-      // The back end keeps another invoice under this key: it is not taken for this sale.
-      throw KeyHeldOtherInvoice{inFlight.value_or(SaleInFlight{}), answer.record.id};
-    }
-    sent.record = answer.record;
-    sent.storedBefore = answer.replayed;
-  } catch (const KeyHeldOtherInvoice&) {
-    throw;
-  } catch (...) {
-    const std::exception_ptr failure = std::current_exception();
-    if (inFlight && isKeyUsedForAnotherRequest(failure)) {
-      // The key holds an earlier request of this sale: it was stored. Named, it settles the attempt; this
-      // order was not sent.
-      noteKeysHeard(true);
-      throw KeyHeldEarlierSale{*inFlight, order};
-    }
-    if (inFlight && isDefinitelyNotStored(failure)) {
-      // Nothing was stored under the key for this request. Where earlier requests under it were never
-      // answered, the attempt stays open for them; else nothing is in flight.
-      SaleInFlight left = *inFlight;
-      left.bodiesSent.removeAll(order);
-      if (left.bodiesSent.isEmpty()) {
-        forgetSaleInFlight(*inFlight);
-      } else {
-        left.body = left.bodiesSent.last();
-        writeSaleInFlight(left);
-      }
-    }
-    // Any other failure may have come after the back end stored the sale: the record stays, and the next
-    // press goes under its key (or asks) before it sends.
-    throw;
   }
-  if (inFlight) forgetSaleInFlight(*inFlight);
-  noteNewestInvoice(sent.record.id);
+  const std::shared_ptr<InvoicesApi> invoices = sale.invoices;
+  const std::optional<QString> draftId = sale.draftId;
+  const KeyedSend request = [invoices, draftId, order, issue](QString key) {
+    return draftId ? invoices->issueInvoiceOnce(*draftId, issue, key) : invoices->createInvoiceOnce(order, key);
+  };
+  InvoicesApi::KeyedAnswer answer;
+  if (inFlight) {
+    auto sending = attempts_->send(*inFlight, order, request);
+    answer = co_await std::move(sending);
+  } else {
+    // No till to keep a record under (signed out meanwhile): the request still carries a key of its own.
+    auto sending = request(newSaleKey());
+    answer = co_await std::move(sending);
+  }
+  sent.record = answer.record;
+  sent.storedBefore = answer.replayed;
   co_return sent;
-}
-
-QCoro::Task<std::optional<InvoiceRecord>> PosCheckoutService::earlierSaleUnderKey(SaleCapture sale,
-                                                                               SaleInFlight inFlight, Json sent) {
-  if (inFlight.draftId) {
-    auto reading = sale.invoices->getInvoice(*inFlight.draftId);
-    const InvoiceRecord draft = co_await std::move(reading);
-    if (!isInvoiceDraft(draft.raw) && !isInvoiceCancelled(draft.raw)) co_return draft;
-    co_return std::nullopt;
-  }
-  auto settling = settleByKey(sale.invoices, inFlight, sent);
-  const KeySettlement settled = co_await std::move(settling);
-  if (settled.kind == KeySettlement::Kind::stored) co_return settled.invoice;
-  co_return std::nullopt;
 }
 
 PosCheckoutResult PosCheckoutService::finishSale(const SaleCapture& sale, const SalePayment& payment, SentSale sent,
@@ -1027,7 +982,6 @@ PosCheckoutResult PosCheckoutService::finishSale(const SaleCapture& sale, const 
 QCoro::Task<PosCheckoutResult> PosCheckoutService::completeSale(QString paymentMethod, CompleteSaleOptions options) {
   if (*busy_) co_return PosCheckoutResult::failure(tr(QStringLiteral("pos.checkout.busy")));
   BusyGuard guard(busy_);
-  recordNotSaved_ = false;
 
   // 1. The cart holds lines.
   const CartState cart = ref_.read(cartProvider);
@@ -1044,26 +998,32 @@ QCoro::Task<PosCheckoutResult> PosCheckoutService::completeSale(QString paymentM
   // A sale of this branch that never got its answer waits for the cashier's choice first.
   if (!waitingSales().isEmpty()) co_return PosCheckoutResult::failure(tr(QStringLiteral("pos.checkout.in_flight.waiting")));
 
-  // An order put back while its earlier sale may already be stored: the cashier is asked once more.
+  // An order whose earlier sale may already be stored (its table's order paid at another till): the cashier
+  // is told once more, naming it, before these lines are charged as a new sale.
   if (cart.earlierAttempt && cart.earlierAttempt->askFirst) {
     PosEarlierSaleAttempt asked = *cart.earlierAttempt;
     asked.askFirst = false;
     ref_.notifier(cartProvider).setEarlierAttempt(asked);
     co_return PosCheckoutResult::failure(
-        asked.mayBeStoredAs.isEmpty()
-            ? tr(QStringLiteral("pos.checkout.in_flight.unclear_ask"))
-            : tr(QStringLiteral("pos.checkout.in_flight.unclear"),
-                 {{QStringLiteral("invoices"), invoiceNumbersText(asked.mayBeStoredAs)}}));
+        tr(QStringLiteral("pos.checkout.in_flight.paid_elsewhere_ask"),
+           {{QStringLiteral("invoices"), invoiceNumbersText(asked.mayBeStoredAs)}}));
+  }
+
+  // The user's earlier sale whose answer never came is settled before anything of this cart is sent.
+  if (const std::optional<SaleInFlight> earlier = saleInFlight()) {
+    auto settling = settleEarlierAttempt(*earlier, cart.kitchenKey);
+    if (std::optional<PosCheckoutResult> instead = co_await std::move(settling)) co_return *instead;
   }
 
   // 4. Captured once.
-  const SaleCapture sale = captureSale(cart);
+  const SaleCapture sale = captureSale(ref_.read(cartProvider));
   // 5. The branch's switches.
   auto settingsTask = ensureBranchSettingsLoaded();
   const BranchPosSettings settings = co_await std::move(settingsTask);
   // 6. The payment and the drawer.
   SalePayment payment = salePayment(paymentMethod, options, cart.openCashDrawer);
   std::exception_ptr failure;
+  std::optional<SaleInFlight> inFlight;
 
   try {
     // 7. The order as it will be sent: the draft's update, else the new invoice, with the payment and the
@@ -1072,108 +1032,103 @@ QCoro::Task<PosCheckoutResult> PosCheckoutService::completeSale(QString paymentM
     for (const auto& [key, value] : session.items()) payment.map[key] = value;
     Json order = baseInvoiceBody(sale.continuesDraft(), sale.lines, settings.productPackagingEnabled, sale.tagId);
     for (const auto& [key, value] : payment.map.items()) order[key] = value;
-    Json customerSent = sale.continuesDraft() ? customerPayload(sale.smsChoice) : order.value("customer", Json());
+    const Json customerSent = sale.continuesDraft() ? customerPayload(sale.smsChoice) : order.value("customer", Json());
+    Json issue = payment.map;
+    if (!customerSent.is_null()) issue["customer"] = customerSent;
 
-    // What became of an earlier press whose answer never came decides how this one goes; a sale is never
-    // stored twice.
-    PressedOrder pressed{sale.draftId, order.value("items", Json::array()), sale.earlierAttempt};
-    pressed.body = order;
-    auto weighing = answerEarlierPress(std::move(pressed));
-    const EarlierPress earlier = co_await std::move(weighing);
-    if (const std::optional<QString> refusal = earlierPressRefusal(earlier)) {
-      co_return PosCheckoutResult::failure(*refusal);
+    // 8.–9. The draft updated and issued, or the new invoice created, as an attempt of its own.
+    if (!sale.continuesDraft()) {
+      // Where a lookup of a new invoice would stop.
+      auto learning = attempts_->learnNewestInvoice();
+      co_await std::move(learning);
     }
-
-    // 8.–9. The draft updated and issued, or the new invoice created; or the invoice the earlier press of
-    // this sale stored.
-    SentSale sent;
-    if (earlier.answer == EarlierPress::Answer::stored) {
-      if (earlier.earlier) payment = earlierPayment(*earlier.earlier, cart.openCashDrawer);
-      sent.record = *earlier.invoice;
-      sent.storedBefore = true;
-      if (sale.continuesDraft() && sale.kitchenWanted && sale.tableOrder) {
-        // The draft's ticket may or may not have gone out before the answer was lost: its memory knows.
-        sent.kitchenJob = startKitchenJob(maybePrintKitchenDeltas(
-            *sale.draftId, sale.lines, kotOrderRefForInvoice(sent.record.id, sent.record.raw), sale.tableTicketLine));
-      }
-    } else {
-      std::optional<SaleInFlight> inFlight;
-      if (earlier.answer == EarlierPress::Answer::sendUnderKey) {
-        // Under the earlier attempt's key: as that request was when this is its order, else this order.
-        inFlight = *earlier.earlier;
-        if (earlier.sameOrder) {
-          order = earlier.earlier->body;
-          customerSent = order.value("customer", Json());
-          payment = earlierPayment(*earlier.earlier, cart.openCashDrawer);
-        } else {
-          inFlight->bodiesSent.removeAll(order);
-          inFlight->bodiesSent.append(order);
-          inFlight->body = order;
-          writeSaleInFlight(*inFlight);
-        }
-      } else {
-        if (!sale.continuesDraft()) {
-          // Where a lookup of a new invoice would stop.
-          auto learning = learnNewestInvoice();
-          co_await std::move(learning);
-        }
-        inFlight = rememberSaleSent(sale, payment, order, earlier.key);
-      }
-      Json issue = payment.map;
-      if (!customerSent.is_null()) issue["customer"] = customerSent;
-      std::optional<KeyHeldEarlierSale> held;
-      std::optional<KeyHeldOtherInvoice> other;
-      try {
-        auto sending = sendSale(sale, order, issue, inFlight);
-        sent = co_await std::move(sending);
-      } catch (const KeyHeldEarlierSale& earlierSale) {
-        held = earlierSale;
-      } catch (const KeyHeldOtherInvoice& otherInvoice) {
-        other = otherInvoice;
-      }
-      if (other) {
-        // Not this sale, and whether this sale was stored under the key before cannot be told: the key is
-        // given up (the next press goes under one of its own) and the cashier checks first.
-        logLine(QStringLiteral("[checkout] the key's answer is another invoice: ") + other->invoiceId);
-        if (!other->sale.idempotencyKey.isEmpty()) forgetSaleInFlight(other->sale);
-        ref_.notifier(cartProvider).clearEarlierAttempt();
-        co_return PosCheckoutResult::failure(tr(QStringLiteral("pos.checkout.in_flight.not_this_sale"),
-                                                {{QStringLiteral("invoices"), invoiceNumbersText({other->invoiceId})}}));
-      }
-      if (held) {
-        // The earlier attempt was stored: named, it is settled, and this cart was not sent.
-        auto fetching = earlierSaleUnderKey(sale, held->sale, held->sent);
-        const std::optional<InvoiceRecord> stored = co_await std::move(fetching);
-        if (!stored) {
-          // The key holds a request none of this sale's: it is spent. The next press goes under a key of its
-          // own once the cashier has checked.
-          forgetSaleInFlight(held->sale);
-          ref_.notifier(cartProvider).clearEarlierAttempt();
-          co_return PosCheckoutResult::failure(tr(QStringLiteral("pos.checkout.in_flight.unclear_unseen")));
-        }
-        closeEarlierSale(held->sale, *stored, true);
-        ref_.notifier(cartProvider).clearEarlierAttempt();
-        co_return PosCheckoutResult::failure(
-            tr(QStringLiteral("pos.checkout.in_flight.completed_other"), {{QStringLiteral("invoice"), stored->id}}));
-      }
+    inFlight = rememberSaleSent(sale, payment, order, issue);
+    std::optional<QString> otherInvoice;
+    try {
+      auto sending = sendSale(sale, order, issue, inFlight);
+      SentSale sent = co_await std::move(sending);
+      // 10.–21.
+      co_return finishSale(sale, payment, std::move(sent), customerSent);
+    } catch (const SaleKeyHoldsOtherInvoice& other) {
+      otherInvoice = other.invoiceId;
+    } catch (const SaleKeyHoldsEarlierRequest&) {
+      // A fresh key holds no earlier request of this attempt: the back end said something else than it
+      // means. Nothing is known of this request.
+      throw ApiException(tr(QStringLiteral("pos.checkout.in_flight.check_failed")));
     }
-
-    // 10.–21.
-    co_return finishSale(sale, payment, std::move(sent), customerSent);
+    logLine(QStringLiteral("[checkout] the key's answer is another invoice: ") + *otherInvoice);
+    co_return PosCheckoutResult::failure(tr(QStringLiteral("pos.checkout.in_flight.not_this_sale"),
+                                            {{QStringLiteral("invoices"), invoiceNumbersText({*otherInvoice})}}));
   } catch (...) {
     failure = std::current_exception();
   }
   // 22. A continued draft refused because another till paid or closed it meanwhile says so.
   if (sale.continuesDraft()) {
     auto checking = draftClosedElsewhereText(sale.invoices, *sale.draftId, failure);
-    if (std::optional<QString> closed = co_await std::move(checking)) co_return PosCheckoutResult::failure(*closed);
+    if (std::optional<QString> closed = co_await std::move(checking)) {
+      // These lines were paid at the other till. While the order continues that draft every press and save
+      // is refused the same way; should it lose the draft, its first press names the paid invoice before
+      // the lines are charged as a new sale. Choosing the table again shows what it holds now.
+      PosEarlierSaleAttempt paid;
+      paid.askFirst = true;
+      paid.mayBeStoredAs = QStringList{*sale.draftId};
+      ref_.notifier(cartProvider).setEarlierAttempt(paid);
+      co_return PosCheckoutResult::failure(*closed);
+    }
   }
-  // A sale whose record lives in memory only is lost to a restart: the cashier hears it.
   QString text = failureText(failure);
-  if (recordNotSaved_ && saleInFlight().has_value()) {
-    text += QLatin1Char('\n') + tr(QStringLiteral("pos.checkout.in_flight.record_not_saved"));
+  // The attempt is still open: its answer never came, and it may be stored.
+  const std::optional<SaleInFlight> open = saleInFlight();
+  if (inFlight && open && open->idempotencyKey == inFlight->idempotencyKey) {
+    text += QLatin1Char('\n') + tr(QStringLiteral("pos.checkout.in_flight.answer_lost"));
+    if (attempts_->lastWriteRefused()) text += QLatin1Char('\n') + tr(QStringLiteral("pos.checkout.in_flight.record_not_saved"));
   }
   co_return PosCheckoutResult::failure(text);
+}
+
+QCoro::Task<std::optional<PosCheckoutResult>> PosCheckoutService::settleEarlierAttempt(SaleInFlight earlier,
+                                                                                      QString cartKey) {
+  auto settling = settleSale(earlier, true);
+  const SaleInFlightRecovery settled = co_await std::move(settling);
+  switch (settled.outcome) {
+    case SaleInFlightRecovery::Outcome::none:
+      co_return std::nullopt;
+    case SaleInFlightRecovery::Outcome::completed: {
+      // Its order is closed: what is left in the cart was added since, and was not sent.
+      const bool sameOrder = !earlier.kitchenKey.isEmpty() && earlier.kitchenKey == cartKey;
+      if (sameOrder && ref_.read(cartProvider).lines.isEmpty()) {
+        QString message = tr(settled.storedNow ? QStringLiteral("pos.checkout.in_flight.completed_now")
+                                               : QStringLiteral("pos.checkout.in_flight.completed_earlier"),
+                             {{QStringLiteral("invoice"), *settled.invoiceId}});
+        if (earlier.printReceipt || earlier.kitchenWanted) message += QStringLiteral(" Printing…");
+        PosCheckoutResult result = PosCheckoutResult::ok(message);
+        result.invoiceId = settled.invoiceId;
+        co_return result;
+      }
+      co_return PosCheckoutResult::failure(tr(sameOrder ? QStringLiteral("pos.checkout.in_flight.completed_other")
+                                                        : QStringLiteral("pos.checkout.in_flight.completed_another_order"),
+                                              {{QStringLiteral("invoice"), *settled.invoiceId}}));
+    }
+    case SaleInFlightRecovery::Outcome::notCompleted:
+      // Its order is this cart, or waits in a tab: the press goes on. Put back in a tab just now, it is the
+      // live order: the cashier looks at it first.
+      if (!settled.putBackNow && settled.orderRestored) co_return std::nullopt;
+      co_return PosCheckoutResult::failure(tr(settled.orderRestored ? QStringLiteral("pos.checkout.in_flight.not_completed")
+                                                                    : QStringLiteral("pos.checkout.in_flight.not_completed_no_tab")));
+    case SaleInFlightRecovery::Outcome::unknown:
+      co_return PosCheckoutResult::failure(tr(QStringLiteral("pos.checkout.in_flight.check_failed")));
+    case SaleInFlightRecovery::Outcome::unclear: {
+      PosCheckoutResult asked = PosCheckoutResult::failure(
+          settled.candidates.isEmpty()
+              ? tr(settled.looked ? QStringLiteral("pos.checkout.in_flight.unclear_none")
+                                  : QStringLiteral("pos.checkout.in_flight.unclear_unseen"))
+              : tr(QStringLiteral("pos.checkout.in_flight.unclear"),
+                   {{QStringLiteral("invoices"), saleCandidatesText(settled.candidates)}}));
+      asked.asksAboutEarlierSale = true;
+      co_return asked;
+    }
+  }
+  co_return std::nullopt;
 }
 
 void PosCheckoutService::clearCustomerAfterSale() {

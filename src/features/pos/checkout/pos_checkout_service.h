@@ -11,17 +11,13 @@
 // tickets, receipt, reprint memory, packaging stock, list and cache updates and the SMS run in the
 // background, each under its own time limit.
 //
-// A sale is remembered on the device (SaleInFlight) from just before its first request until its answer
-// has been handled, with a key of its own that goes with the request as "Idempotency-Key". A failure that
-// says for certain that nothing was stored (no connection, or the back end's refusal) forgets it at once.
-// What became of a sale whose answer never came is decided once (EarlierPress, pos_sale_in_flight.h), at
-// the next press and at the next start of the selling screen (recoverSaleInFlight) alike: where the back
-// end keeps keys, every next press goes under the attempt's key until an answer settles it (the back end
-// answers the invoice it stored, stores it now, or says it keeps another request under the key, which
-// names the earlier sale); otherwise it is looked for among the invoices stored since. A sale that went
-// through is finished (named, printed, the cart emptied), never stored twice; when the till cannot tell,
-// the cashier is asked. An order that goes back into the cart or an order tab keeps the key of that
-// attempt, and every press of it goes under that key.
+// Every sale is an attempt owned by SaleAttempts (sale_attempts.h): its record on the device, its own
+// idempotency key, each request and the answers heard. What became of an attempt whose answer never came is
+// decided there alone, on proof: at the next press and at the next start of the selling screen this service
+// asks it and carries out its answer. Stored as #N: the order is closed (its lines leave the cart or tab that
+// holds it, and only what was added since stays to be paid), and it prints what it owed once. Not stored:
+// the order is sold again (or put back in an order tab). Unknown: nothing is sent; the back end could not be
+// asked (the cashier is told), or the cashier is asked, shown the invoices that may be it.
 //
 // One checkout runs at a time: while a sale, a draft save or an unpaid bill is in flight, a second one
 // answers "pos.checkout.busy" at once and sends nothing. Kitchen runs of one order key run one after the
@@ -52,6 +48,7 @@
 #include "core/utils/json.h"
 #include "features/pos/checkout/pos_checkout_result.h"
 #include "features/pos/checkout/pos_sale_in_flight.h"
+#include "features/pos/checkout/sale_attempts.h"
 #include "platform/async/shared_task.h"
 #include "platform/reactive/notifier_provider.h"
 #include "platform/reactive/provider.h"
@@ -119,34 +116,31 @@ public:
 // Not tenant-scoped: a report of the last sale still reaches the screen after a change of branch.
 extern const NotifierProvider<PostSalePrintReportsNotifier> posCheckoutPrintReportProvider;
 
-// What the start of the selling screen found of a sale whose answer never came.
+// What the checkout did about a sale whose answer never came.
 struct SaleInFlightRecovery {
   enum class Outcome {
     none,          // no sale was in flight (or another checkout runs)
-    completed,     // it went through: the invoice exists
-    notCompleted,  // it never reached the back end: its order is back in an order tab
+    completed,     // it was stored: its order is closed
+    notCompleted,  // the back end showed it was not stored: its order is back in an order tab (or still here)
     unknown,       // the back end could not be asked: the next sale asks first
-    // Several stored invoices may be the sale, or it could not be placed among those stored since: the
-    // cashier decides (restoreUnclearSale).
-    unclear,
+    unclear,       // only the cashier can tell: `candidates` may be it (decideSale)
   };
   Outcome outcome = Outcome::none;
   std::optional<QString> invoiceId;  // completed
   InvoiceRecord invoice;             // completed
   bool storedNow = false;            // completed: it had never arrived and was stored when sent again now
-  bool orderRestored = false;        // notCompleted: false when every order tab was in use
+  bool orderRestored = false;        // notCompleted: its order is in the cart or an order tab
+  bool putBackNow = false;           // notCompleted: its order was put back into an order tab just now
   std::optional<QString> error;      // unknown: the failure text
-  QStringList candidates;            // unclear: the ids of the invoices that may be the sale (none: not placed)
-  bool noneFound = false;            // unclear: every invoice since was seen and none is the sale
+  QList<SaleCandidate> candidates;   // unclear: the invoices that may be the sale
+  bool looked = false;               // unclear: every invoice since was read
+  std::optional<SaleInFlight> sale;  // unclear: the attempt the cashier decides about
 };
 
-// What the back end shows of a sale waiting for a cashier's decision.
-struct WaitingSaleCheck {
-  bool keySettles = false;              // the user's own, under a key the back end keeps: its press settles it
-  bool looked = false;                  // the back end was asked
-  std::optional<InvoiceRecord> stored;  // it went through as this invoice
-  QStringList candidates;               // otherwise: the invoices that may be it
-  bool notStored = false;               // a draft sale whose draft is still a draft
+// The cashier's word about a sale whose fate only they can tell, after checking Transactions.
+enum class SaleDecision {
+  stored,     // it is there: its order is closed, nothing is sent
+  notStored,  // it is not there: its order stays (or is put back) to be sold again
 };
 
 class PosCheckoutService : public std::enable_shared_from_this<PosCheckoutService> {
@@ -162,24 +156,13 @@ public:
   // country. Failures: "Add products first.", the session-required text, "Select a table for this order
   // type.", "pos.checkout.busy" while another checkout runs, or the back end's message.
   //
-  // Each sale goes with its own idempotency key. A failure that says for certain that nothing was stored
-  // under it (no connection made, the back end's own refusal of the only request sent under it) leaves
-  // nothing in flight.
-  //
-  // With an earlier sale of this user whose answer never came, where the back end keeps keys: this press
-  // goes under the earlier key, as the earlier request when it is the same order, else as this order. The
-  // back end answers the invoice it stored ("pos.checkout.in_flight.completed_earlier"), stores this one
-  // (the one invoice of the sale), or says the key holds another request: the earlier sale was stored, is
-  // fetched by sending its own body under its key and named ("pos.checkout.in_flight.completed_other", the
-  // cart left as it is for the cashier to charge only what is new). Without keys the back end is asked
-  // first: that sale went through with this very order, so it is finished instead
-  // ("pos.checkout.in_flight.completed_earlier"); it went through while the order changed since
-  // ("pos.checkout.in_flight.completed_other"); no single invoice is it ("pos.checkout.in_flight.unclear"
-  // with the candidates, or "pos.checkout.in_flight.unclear_unseen"): nothing is sent, and the next press
-  // sends the cart under the earlier key; or the back end cannot be asked
-  // ("pos.checkout.in_flight.check_failed", nothing sent). An order that came back from an order tab with
-  // an earlier attempt's key goes under that key whatever it holds now. A sale of this branch waiting for
-  // a decision (waitingSales) refuses the sale ("pos.checkout.in_flight.waiting") until it is settled.
+  // Each sale is an attempt of its own (SaleAttempts), with its own key. With the user's earlier attempt
+  // still open, nothing of this cart is sent before that one is settled: stored, its order is closed (the
+  // press answers "pos.checkout.in_flight.completed_earlier" when nothing else was in the cart, else
+  // "pos.checkout.in_flight.completed_other", what was added since left in the cart); not stored, the press
+  // goes on; the back end cannot be asked, "pos.checkout.in_flight.check_failed"; only the cashier can tell,
+  // the result asks them (`earlierSaleQuestion`). A sale of this branch waiting for a decision (waitingSales)
+  // refuses the sale ("pos.checkout.in_flight.waiting") until it is settled.
   QCoro::Task<PosCheckoutResult> completeSale(QString paymentMethod, CompleteSaleOptions options = {});
   // "Select a table for this order type." when the selected order type requires a table, the device does
   // not make it optional and no table is selected; none otherwise.
@@ -235,43 +218,31 @@ public:
 
   // The signed-in user's sale in flight in this branch, as remembered on the device; none without one.
   std::optional<SaleInFlight> saleInFlight();
-  // At the start of the selling screen: finds out what became of the sale in flight (none when there is
-  // none or another checkout runs) as earlierPressAtStart does: where the back end keeps keys the saved
-  // request is sent again under its key, else the back end is asked. Went through (stored before, or now):
-  // it becomes the last invoice and joins the local invoice list; its receipt and kitchen ticket are left
-  // to printRecoveredSale. Never reached the back end (for a resent request: refused in the back end's own
-  // words): its order goes back into an order tab (the live one when that holds no order) with the
-  // attempt's key. Several stored invoices may be it, or it could not be placed: unclear, left to the
-  // cashier. The record goes once the answer is known, and stays when the back end cannot be asked, the
-  // cashier has not said, or no order tab is free. A record of this run while the cart or a tab still
-  // holds an order (the screen was only built again) is left to the next press, which finds out what
-  // became of it.
+  // At the start of the selling screen: settles the user's own sale in flight (settleSale); none when there
+  // is none or another checkout runs.
   QCoro::Task<SaleInFlightRecovery> recoverSaleInFlight();
-  // The cashier says an unclear sale in flight did not go through: its order goes back into an order tab as
-  // for a sale that never reached the back end.
-  // Its order carries the invoices that may be it (`candidates`): the first pay press of the order asks the
-  // cashier once more, naming them.
-  QCoro::Task<SaleInFlightRecovery> restoreUnclearSale(QStringList candidates = {});
+  // Asks SaleAttempts what became of the sale and carries out a proven answer: stored, its order is closed
+  // and what it owed is done (the receipt is offered: printRecoveredSale); not stored, its order is put back
+  // in an order tab unless the cart or a tab holds it (the record stays while no tab is free). Unknown is
+  // left to the cashier (decideSale) or to the next press.
+  // At a press (`atPress`) a stored sale's receipt prints at once.
+  QCoro::Task<SaleInFlightRecovery> settleSale(SaleInFlight sale, bool atPress = false);
+  // The cashier's word about a sale only they can tell. Stored: its order is closed, its kitchen and drawer
+  // get what they were owed, its record goes. Not stored: its order stays or goes back into an order tab, to
+  // be sold under a key of its own, and its record goes (it stays when every order tab is in use). Logged
+  // with user, time, lines, total and key; another user's sale dropped here is told to its own user.
+  QCoro::Task<SaleInFlightRecovery> decideSale(SaleInFlight sale, SaleDecision decision);
   // The records of this till's branch other than the signed-in user's own one younger than a working day:
   // another user's, an older one, or one of the older form (its back end unknown). Each is shown to whoever
-  // signs in and settled by their choice before the next sale; none is ever sent silently. Oldest first.
+  // signs in and settled before the next sale; none is ever sent silently. Oldest first.
   QList<SaleInFlight> waitingSales();
-  // The cashier's choice about a waiting sale: its order back in an order tab (under its key when it is
-  // the user's own: sold again it is stored once at most), or dropped. Its record goes either way (it stays
-  // when every order tab is in use).
-  QCoro::Task<SaleInFlightRecovery> settleWaitingSale(SaleInFlight sale, bool putBack, WaitingSaleCheck check = {});
-  // What the back end shows of a waiting sale before the cashier is asked: a sale its key cannot settle
-  // (another user's, one of the older form, or where keys are not kept) is looked for among the branch's
-  // invoices made by its user since it was sent.
-  QCoro::Task<WaitingSaleCheck> checkWaitingSale(SaleInFlight sale);
-  // A waiting sale found stored: it is settled (the kitchen and the drawer get what it owed; its receipt
-  // is offered with printRecoveredSale) and nothing is put back.
-  SaleInFlightRecovery closeWaitingSale(const SaleInFlight& sale, const InvoiceRecord& invoice);
+  // The records the disk refused this run, held in memory only: closing the program loses them.
+  QList<SaleInFlight> unsavedSales();
   // The signed-in user's sales another cashier dropped on this till since, taken once.
   QList<DroppedSaleNotice> takeDroppedSaleNotices();
-  // Prints a recovered sale's receipt and, when offered, its kitchen ticket: "pos.checkout.in_flight.printed",
-  // else the failure texts.
+  // Prints a recovered sale's receipt: "pos.checkout.in_flight.printed", else the failure texts.
   QCoro::Task<PosCheckoutResult> printRecoveredSale(SaleInFlightRecovery recovered);
+  SaleAttempts& attempts() { return *attempts_; }
 
   // A checkout (sale, draft save or unpaid bill) is in flight.
   bool isBusy() const { return *busy_; }
@@ -328,53 +299,32 @@ private:
   // The earlier sale asked for the drawer (its switch on, paid in cash now).
   static bool earlierSaleKicksDrawer(const SaleInFlight& earlier);
   std::optional<SaleInFlight> rememberSaleSent(const SaleCapture& sale, const SalePayment& payment, const Json& order,
-                                               const QString& key);
+                                               const Json& issue);
   QCoro::Task<SentSale> sendSale(SaleCapture sale, Json order, Json issue, std::optional<SaleInFlight> inFlight);
-  // After "the key was used for another request": the invoice the key's earlier attempt stored (a draft's,
-  // read back; a new invoice's, fetched by its own body under its key); none when it cannot be told.
-  QCoro::Task<std::optional<InvoiceRecord>> earlierSaleUnderKey(SaleCapture sale, SaleInFlight inFlight, Json sent);
   PosCheckoutResult finishSale(const SaleCapture& sale, const SalePayment& payment, SentSale sent,
                                const Json& customerSent);
 
-  // What became of the user's earlier press whose answer never came, weighed against this press's order
-  // (earlierPressAtPress), with its record settled: forgotten once the answer is known (a sale stored while
-  // the order changed becomes the last invoice first); kept when it is sent again as it was or the back end
-  // cannot be asked. When only the cashier can tell, the order, if it is the earlier press's, keeps that
-  // press's key in the cart.
-  QCoro::Task<EarlierPress> answerEarlierPress(PressedOrder order);
-  // The failure a press answers instead of sending: the cashier is asked, or an earlier sale of another
-  // order was found stored; none when the press goes on.
-  static std::optional<QString> earlierPressRefusal(const EarlierPress& press);
-
-  // The record of a sale about to be sent, written before its first request; none when it could not be
-  // written (the sale goes on without it).
-  std::optional<SaleInFlight> rememberSaleInFlight(SaleInFlight sale);
-  // The branch's newest invoice the terminal has seen: the boundary the next sale's lookup reads down to.
-  void noteNewestInvoice(const QString& invoiceId);
-  // The one kept for the scope, else the first of the invoice list; none when neither is known.
-  std::optional<QString> newestKnownInvoice(const SaleScope& scope);
-  bool keySettlesWaitingSale(const SaleInFlight& sale);
-  // With none known yet, reads the branch's newest invoice (within 3 seconds; a failure is only logged).
-  QCoro::Task<> learnNewestInvoice();
-  void forgetSaleInFlight(const SaleInFlight& sale);
-  // Writes the record again (its bodies changed); a failure is only logged.
-  void writeSaleInFlight(const SaleInFlight& sale);
-  // Keeps what the branch's back end showed of keys on a keyed answer, for the next sale's record.
-  void noteKeysHeard(bool heard);
-  // A sale that went through while the order on the screen changed: it becomes the last invoice and joins
-  // the local list; an order that continued its (now issued) draft no longer does.
-  void closeEarlierSale(const SaleInFlight& sale, const InvoiceRecord& invoice, bool printReceipt);
+  // The user's earlier attempt settled before this press sends anything: none when the press goes on,
+  // else what it answers instead.
+  QCoro::Task<std::optional<PosCheckoutResult>> settleEarlierAttempt(SaleInFlight earlier, QString cartKey);
+  // A sale known stored as `invoice`: its order is closed wherever it is (its sold lines leave it), it becomes
+  // the last invoice and joins the local list, a continued draft is continued no more, it prints what it
+  // owed (the receipt when `printReceipt`, else it is offered), and its record goes. True when the live
+  // cart was that order and nothing is left in it.
+  bool closeStoredSale(const SaleInFlight& sale, const InvoiceRecord& invoice, bool printReceipt);
+  // The sold lines leave the order (by its kitchen key) in the cart or a parked tab; an order left empty is
+  // ended. True when the live cart was that order and nothing is left in it.
+  bool takeSoldLinesOut(const SaleInFlight& sale);
+  // The order of the sale is in the cart or an order tab.
+  bool orderIsHere(const SaleInFlight& sale);
   // What a sale the till sent and then learnt was stored owed: the drawer as the sale asked, the kitchen
   // what it had not had of the order (`sent`), and the receipt when `printReceipt` (else it is offered).
   QCoro::Task<> printWhatSaleOwed(SaleInFlight sale, InvoiceRecord invoice, KitchenQuantities sent, bool printReceipt,
                                   std::shared_ptr<int> jobs);
-  // The order of a sale that never reached the back end, as an order tab.
-  // `mayBeStoredAs`: the sale may be stored (as those invoices): the order's first pay press asks first.
-  QCoro::Task<PosOrderTabSnapshot> orderOfSaleInFlight(SaleInFlight sale, bool draftGone,
-                                                       std::optional<QStringList> mayBeStoredAs = std::nullopt);
-  // Puts that order into an order tab; the record goes once it found one.
-  QCoro::Task<SaleInFlightRecovery> restoreSaleInFlight(SaleInFlight sale, bool draftGone,
-                                                       std::optional<QStringList> mayBeStoredAs = std::nullopt);
+  // The order of a sale, as an order tab.
+  QCoro::Task<PosOrderTabSnapshot> orderOfSaleInFlight(SaleInFlight sale);
+  // Puts that order into an order tab unless the cart or a tab holds it; the record goes once it has a place.
+  QCoro::Task<SaleInFlightRecovery> keepOrderOfUnstoredSale(SaleInFlight sale, QString why);
 
   QCoro::Task<QMap<QString, PosCategory>> loadCategoriesById();
   QCoro::Task<bool> hasKitchenTargets();
@@ -407,13 +357,9 @@ private:
                                               QString invoiceId, QString phone, std::shared_ptr<int> jobs);
 
   Ref ref_;
-  // This press's record of the sale could not be saved on the device (held in memory only).
-  bool recordNotSaved_ = false;
+  std::shared_ptr<SaleAttempts> attempts_;
   std::shared_ptr<bool> busy_ = std::make_shared<bool>(false);
   std::shared_ptr<int> jobs_ = std::make_shared<int>(0);
-  // The keys of the sales in flight this service remembered: their orders are still in the selling state
-  // unless it was reset since.
-  QSet<QString> keysRememberedThisRun_;
   std::shared_ptr<Impl> impl_;
 };
 

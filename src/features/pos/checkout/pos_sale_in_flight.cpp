@@ -77,89 +77,7 @@ bool madeBySaleUser(const SaleInFlight& sale, const Json& invoice) {
   return true;
 }
 
-// An id as the back end's own number: a whole number above 0; none otherwise.
-std::optional<qint64> idNumber(const QString& id) {
-  bool ok = false;
-  const qint64 number = id.trimmed().toLongLong(&ok);
-  if (!ok || number < 1) return std::nullopt;
-  return number;
-}
-
-// The earlier press's key for an order that goes on under it; empty when it has none.
-QString keyOf(const SaleInFlight& earlier) { return earlier.idempotencyKey.trimmed(); }
-
-// The key the order came back with from an order tab, whatever lines it holds now.
-QString carriedKey(const PressedOrder& order) {
-  return order.earlierAttempt ? order.earlierAttempt->key.trimmed() : QString();
-}
-
-// The lines without what may differ between two sends of one cart line.
-Json comparableLines(const Json& items) {
-  Json lines = Json::array();
-  if (!items.is_array()) return lines;
-  for (Json item : items) {
-    if (item.is_object()) item.erase("product_packaging_id");
-    lines.push_back(std::move(item));
-  }
-  return lines;
-}
-
-// What the lookup found, as an answer about the earlier press; `sameOrder` tells whether the order that
-// goes on is the earlier press's own.
-EarlierPress answerOfLookup(const SaleInFlight& earlier, const SaleInFlightLookup& lookup, bool sameOrder,
-                            const QString& otherwiseKey) {
-  EarlierPress press;
-  press.sameOrder = sameOrder;
-  press.draftGone = lookup.draftGone;
-  switch (lookup.fate) {
-    case SaleInFlightFate::completed:
-      press.answer = EarlierPress::Answer::stored;
-      press.invoice = lookup.invoice;
-      press.earlier = earlier;
-      break;
-    case SaleInFlightFate::unclear:
-      press.answer = EarlierPress::Answer::askCashier;
-      press.doubt = EarlierPress::Doubt::unclear;
-      press.candidates = lookup.candidates;
-      press.noneFound = lookup.noneFound;
-      press.earlier = earlier;
-      // Should the cashier send it, it goes under the earlier key.
-      press.key = keyOf(earlier);
-      break;
-    case SaleInFlightFate::notCompleted:
-      press.answer = EarlierPress::Answer::sendAnew;
-      // The earlier attempt's request may still arrive: the sale goes on under its key.
-      press.key = keyOf(earlier).isEmpty() ? otherwiseKey : keyOf(earlier);
-      break;
-  }
-  return press;
-}
-
-EarlierPress unreachable(const std::exception_ptr& error) {
-  EarlierPress press;
-  press.answer = EarlierPress::Answer::askCashier;
-  press.doubt = EarlierPress::Doubt::unreachable;
-  press.error = saleFailureText(error);
-  press.errorDetail = saleFailureLogText(error);
-  return press;
-}
-
 }  // namespace
-
-bool sameOrderLines(const Json& sentItems, const Json& items) {
-  return comparableLines(sentItems) == comparableLines(items);
-}
-
-bool sameSaleBodies(const Json& sent, const Json& body) {
-  const auto comparable = [](Json json) {
-    if (!json.is_object()) return json;
-    json.erase("cash_paid");
-    const auto items = json.find("items");
-    if (items != json.end()) *items = comparableLines(*items);
-    return json;
-  };
-  return comparable(sent) == comparable(body);
-}
 
 bool isKeyUsedForAnotherRequest(const std::exception_ptr& error) {
   try {
@@ -251,6 +169,25 @@ bool invoiceIsSaleInFlight(const SaleInFlight& sale, const Json& invoice) {
   return std::abs(resolveInvoiceTotalInclVat(invoice) - invoiceBodyLinesTotal(items)) <= slack;
 }
 
+QList<CartLine> linesLeftAfterSale(const QList<CartLine>& lines, const KitchenQuantities& sold) {
+  KitchenQuantities left = sold;
+  QList<CartLine> kept;
+  for (const CartLine& line : lines) {
+    double quantity = line.quantity;
+    const QString signature = kitchenLineSignature(line);
+    for (auto& [soldSignature, soldQuantity] : left) {
+      if (soldSignature != signature || soldQuantity <= 1e-9) continue;
+      const double taken = std::min(quantity, soldQuantity);
+      quantity -= taken;
+      soldQuantity -= taken;
+      break;
+    }
+    if (quantity <= 1e-9) continue;
+    kept.append(quantity == line.quantity ? line : line.copyWith(CartLineChanges{.quantity = quantity}));
+  }
+  return kept;
+}
+
 QString newSaleKey() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 
 QString invoiceNumbersText(const QStringList& invoiceIds) {
@@ -280,166 +217,29 @@ bool isDefinitelyNotStored(const std::exception_ptr& error) {
 
 QCoro::Task<SaleInFlightLookup> lookUpSaleInFlight(std::shared_ptr<InvoicesApi> invoices, SaleInFlight sale) {
   SaleInFlightLookup lookup;
-  if (sale.draftId) {
-    InvoiceRecord draft;
-    try {
-      auto reading = invoices->getInvoice(*sale.draftId);
-      draft = co_await std::move(reading);
-    } catch (const ApiException& error) {
-      if (error.httpStatus() != 404) throw;
-      lookup.draftGone = true;
-      co_return lookup;
-    }
-    if (isInvoiceCancelled(draft.raw)) {
-      lookup.draftGone = true;
-    } else if (!isInvoiceDraft(draft.raw)) {
-      // Issued, by this sale or (a table paid at another till) by another one.
-      if (invoiceIsSaleInFlight(sale, draft.raw)) {
-        lookup.fate = SaleInFlightFate::completed;
-        lookup.invoice = draft;
-      } else {
-        lookup.fate = SaleInFlightFate::unclear;
-        lookup.candidates << draft.id;
-      }
-    }
-    co_return lookup;
-  }
-
-  // Newest first, in the back end's own order: what comes before the newest invoice the terminal knew was
-  // stored after it. The rest of that invoice's page is read too: a sale listed below it under a higher
-  // number than its number was stored after it by a clock that went back, and the order is not trusted.
+  // Newest first, in the back end's own order, down to the newest invoice the till knew and the rest of its
+  // page: a clock that went back may list a later sale below it.
   const QString known = sale.newestKnownInvoiceId.value_or(QString()).trimmed();
-  const std::optional<qint64> knownNumber = idNumber(known);
-  QList<InvoiceRecord> fitsBefore;
-  QList<InvoiceRecord> outOfOrder;
-  bool reachedKnown = false;
-  for (int page = 1; page <= kSaleInFlightPages && !reachedKnown; ++page) {
+  bool knownNumber = false;
+  const qint64 knownId = known.toLongLong(&knownNumber);
+  for (int page = 1; page <= kSaleInFlightPages && !lookup.reachedKnown; ++page) {
     auto listing = invoices->listInvoices(page, kSaleInFlightPageSize);
     const QList<InvoiceRecord> rows = co_await std::move(listing);
     if (rows.isEmpty()) break;
     for (const InvoiceRecord& row : rows) {
       if (!known.isEmpty() && row.id.trimmed() == known) {
-        reachedKnown = true;
+        lookup.reachedKnown = true;
         continue;
       }
       if (!invoiceIsSaleInFlight(sale, row.raw)) continue;
-      if (!reachedKnown) {
-        fitsBefore.prepend(row);
-      } else if (const std::optional<qint64> number = idNumber(row.id); knownNumber && number && *number > *knownNumber) {
-        outOfOrder.prepend(row);
-      }
+      // Below the known one, only a higher number was stored after it (by a clock that went back).
+      bool rowNumber = false;
+      const qint64 rowId = row.id.trimmed().toLongLong(&rowNumber);
+      if (lookup.reachedKnown && !(knownNumber && rowNumber && rowId > knownId)) continue;
+      lookup.fits.prepend(row);
     }
   }
-  if (reachedKnown && fitsBefore.size() == 1 && outOfOrder.isEmpty()) {
-    lookup.fate = SaleInFlightFate::completed;
-    lookup.invoice = fitsBefore.first();
-    co_return lookup;
-  }
-  lookup.fate = SaleInFlightFate::unclear;
-  lookup.noneFound = reachedKnown && fitsBefore.isEmpty() && outOfOrder.isEmpty();
-  for (const InvoiceRecord& fit : outOfOrder) lookup.candidates << fit.id;
-  for (const InvoiceRecord& fit : fitsBefore) lookup.candidates << fit.id;
   co_return lookup;
-}
-
-QCoro::Task<EarlierPress> earlierPressAtPress(std::shared_ptr<InvoicesApi> invoices,
-                                              std::optional<SaleInFlight> earlier, PressedOrder order) {
-  EarlierPress press;
-  if (!earlier) {
-    press.key = carriedKey(order);
-    co_return press;
-  }
-  press.sameOrder = earlier->draftId == order.draftId &&
-                    (order.body.empty() ? sameOrderLines(earlier->items(), order.items)
-                                        : sameSaleBodies(earlier->body, order.body));
-  if (!earlier->draftId && (order.keysHeard || earlier->keysHeard) && !keyOf(*earlier).isEmpty()) {
-    press.answer = EarlierPress::Answer::sendUnderKey;
-    press.key = keyOf(*earlier);
-    press.earlier = earlier;
-    co_return press;
-  }
-  try {
-    auto asking = lookUpSaleInFlight(std::move(invoices), *earlier);
-    const SaleInFlightLookup lookup = co_await std::move(asking);
-    co_return answerOfLookup(*earlier, lookup, press.sameOrder, carriedKey(order));
-  } catch (...) {
-    EarlierPress failed = unreachable(std::current_exception());
-    failed.sameOrder = press.sameOrder;
-    co_return failed;
-  }
-}
-
-QCoro::Task<KeySettlement> settleByKey(std::shared_ptr<InvoicesApi> invoices, SaleInFlight earlier,
-                                       std::optional<Json> except) {
-  KeySettlement settled;
-  bool otherKept = false;
-  QList<Json> bodies = earlier.bodiesSent;
-  if (bodies.isEmpty()) bodies.append(earlier.body);
-  for (auto body = bodies.crbegin(); body != bodies.crend(); ++body) {
-    if (except && *body == *except) continue;
-    try {
-      auto sending = invoices->createInvoiceOnce(*body, keyOf(earlier));
-      const InvoicesApi::KeyedAnswer answer = co_await std::move(sending);
-      if (answer.replayed && !replayIsSaleInFlight(earlier, *body, answer.record)) {
-        // What the back end keeps under the key is another sale: this one is not known to be there.
-        otherKept = true;
-        continue;
-      }
-      settled.kind = KeySettlement::Kind::stored;
-      settled.invoice = answer.record;
-      settled.storedNow = !answer.replayed;
-      co_return settled;
-    } catch (...) {
-      if (isKeyUsedForAnotherRequest(std::current_exception())) {
-        otherKept = true;
-      } else if (!isDefinitelyNotStored(std::current_exception())) {
-        throw;
-      }
-    }
-  }
-  settled.kind = otherKept ? KeySettlement::Kind::otherKept : KeySettlement::Kind::neverStored;
-  co_return settled;
-}
-
-QCoro::Task<EarlierPress> earlierPressAtStart(std::shared_ptr<InvoicesApi> invoices, SaleInFlight earlier,
-                                              bool keysHeard) {
-  if (!earlier.draftId && (keysHeard || earlier.keysHeard) && !keyOf(earlier).isEmpty()) {
-    EarlierPress press;
-    press.sameOrder = true;
-    press.earlier = earlier;
-    try {
-      auto settling = settleByKey(invoices, earlier);
-      const KeySettlement settled = co_await std::move(settling);
-      switch (settled.kind) {
-        case KeySettlement::Kind::stored:
-          press.answer = EarlierPress::Answer::stored;
-          press.invoice = settled.invoice;
-          press.storedNow = settled.storedNow;
-          press.keysHeard = true;
-          break;
-        case KeySettlement::Kind::neverStored:
-          press.answer = EarlierPress::Answer::sendAnew;
-          press.key = keyOf(earlier);
-          break;
-        case KeySettlement::Kind::otherKept:
-          press.answer = EarlierPress::Answer::askCashier;
-          press.doubt = EarlierPress::Doubt::unclear;
-          press.key = keyOf(earlier);
-          press.keysHeard = true;
-          break;
-      }
-    } catch (...) {
-      co_return unreachable(std::current_exception());
-    }
-    co_return press;
-  }
-  try {
-    auto asking = lookUpSaleInFlight(std::move(invoices), earlier);
-    const SaleInFlightLookup lookup = co_await std::move(asking);
-    co_return answerOfLookup(earlier, lookup, true, QString());
-  } catch (...) {
-    co_return unreachable(std::current_exception());
-  }
 }
 
 }  // namespace orvo

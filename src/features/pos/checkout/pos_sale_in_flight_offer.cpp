@@ -33,7 +33,7 @@ QString saleTimeText(const QDateTime& at) { return at.toLocalTime().toString(QSt
 
 }  // namespace
 
-QString waitingSaleText(const SaleInFlight& sale, const QStringList& mayBeStoredAs) {
+QString waitingSaleText(const SaleInFlight& sale, const QList<SaleCandidate>& mayBeStoredAs) {
   QStringList lines;
   for (const Json& item : sale.items()) {
     if (!item.is_object()) continue;
@@ -44,7 +44,7 @@ QString waitingSaleText(const SaleInFlight& sale, const QStringList& mayBeStored
   }
   if (!mayBeStoredAs.isEmpty()) {
     lines << tr(QStringLiteral("pos.checkout.in_flight.waiting_candidates"),
-                {{QStringLiteral("invoices"), invoiceNumbersText(mayBeStoredAs)}});
+                {{QStringLiteral("invoices"), saleCandidatesText(mayBeStoredAs)}});
   }
   return tr(QStringLiteral("pos.checkout.in_flight.waiting_message"),
             {{QStringLiteral("user"), saleUserText(sale)},
@@ -53,64 +53,115 @@ QString waitingSaleText(const SaleInFlight& sale, const QStringList& mayBeStored
              {QStringLiteral("total"), QString::number(invoiceBodyLinesTotal(sale.items()), 'f', 2)}});
 }
 
+QCoro::Task<std::optional<SaleDecision>> askAboutUnclearSale(std::shared_ptr<PosViewContext> view,
+                                                              ProviderContainer* container,
+                                                              SaleInFlightRecovery unclear, bool ownSale) {
+  if (!unclear.sale) co_return std::nullopt;
+  const std::shared_ptr<PosCheckoutService> checkout = container->read(posCheckoutProvider);
+  const std::shared_ptr<PosCheckoutDialogs> dialogs = container->read(posCheckoutDialogsProvider);
+  const QString invoices = saleCandidatesText(unclear.candidates);
+  QString message;
+  if (!ownSale) {
+    message = waitingSaleText(*unclear.sale, unclear.candidates);
+  } else if (unclear.candidates.isEmpty()) {
+    message = tr(unclear.looked ? QStringLiteral("pos.checkout.in_flight.unclear_none_message")
+                                : QStringLiteral("pos.checkout.in_flight.unclear_unseen_message"));
+  } else {
+    message = tr(QStringLiteral("pos.checkout.in_flight.unclear_message"), {{QStringLiteral("invoices"), invoices}});
+  }
+  const QString title = tr(ownSale ? QStringLiteral("pos.checkout.in_flight.unclear_title")
+                                   : QStringLiteral("pos.checkout.in_flight.waiting_title"));
+  // Not in Transactions: its order is sold again.
+  auto askingPutBack = dialogs->confirm(
+      view, waitingRequest(container, title, message, tr(QStringLiteral("pos.checkout.in_flight.unclear_restore")),
+                           kPosConfirmGreen));
+  const bool notStored = co_await std::move(askingPutBack);
+  if (!view->isMounted()) co_return std::nullopt;
+  std::optional<SaleDecision> decision;
+  if (notStored) {
+    decision = SaleDecision::notStored;
+  } else {
+    // In Transactions: it is closed here, and nothing is sent or put back.
+    auto askingStored = dialogs->confirm(
+        view, waitingRequest(container, title,
+                             tr(ownSale ? QStringLiteral("pos.checkout.in_flight.unclear_stored_message")
+                                        : QStringLiteral("pos.checkout.in_flight.waiting_drop_message")),
+                             tr(ownSale ? QStringLiteral("pos.checkout.in_flight.unclear_stored")
+                                        : QStringLiteral("pos.checkout.in_flight.waiting_drop")),
+                             kPosConfirmRed));
+    const bool stored = co_await std::move(askingStored);
+    if (!view->isMounted()) co_return std::nullopt;
+    if (stored) decision = SaleDecision::stored;
+  }
+  // Left undecided, it is asked about again before the next sale.
+  if (!decision) co_return std::nullopt;
+  auto deciding = checkout->decideSale(*unclear.sale, *decision);
+  const SaleInFlightRecovery decided = co_await std::move(deciding);
+  if (!view->isMounted()) co_return decision;
+  if (*decision == SaleDecision::notStored && decided.outcome == SaleInFlightRecovery::Outcome::notCompleted) {
+    if (!decided.orderRestored) {
+      view->showNotification(tr(QStringLiteral("pos.checkout.in_flight.no_tab")), PosNotificationKind::warning);
+    } else if (decided.putBackNow) {
+      view->showNotification(tr(QStringLiteral("pos.checkout.in_flight.put_back")), PosNotificationKind::warning);
+    }
+  }
+  co_return decision;
+}
+
 QCoro::Task<bool> offerWaitingSales(std::shared_ptr<PosViewContext> view, ProviderContainer* container) {
   const std::shared_ptr<PosCheckoutService> checkout = container->read(posCheckoutProvider);
   const std::shared_ptr<PosCheckoutDialogs> dialogs = container->read(posCheckoutDialogsProvider);
   for (const SaleInFlight& sale : checkout->waitingSales()) {
-    auto checking = checkout->checkWaitingSale(sale);
-    const WaitingSaleCheck check = co_await std::move(checking);
-    if (!view->isMounted()) co_return false;
-    if (check.stored) {
-      // Found: settled as stored, nothing put back; its receipt is offered.
-      const SaleInFlightRecovery recovered = checkout->closeWaitingSale(sale, *check.stored);
-      auto askingPrint = dialogs->confirm(
-          view, waitingRequest(container, tr(QStringLiteral("pos.checkout.in_flight.completed_title")),
-                               tr(QStringLiteral("pos.checkout.in_flight.waiting_stored"),
-                                  {{QStringLiteral("user"), saleUserText(sale)},
-                                   {QStringLiteral("time"), saleTimeText(sale.startedAt)},
-                                   {QStringLiteral("invoice"), check.stored->id},
-                                   {QStringLiteral("total"),
-                                    QString::number(resolveInvoiceTotalInclVat(check.stored->raw), 'f', 2)}}),
-                               tr(QStringLiteral("pos.checkout.in_flight.print_receipt")), kPosConfirmGreen));
-      const bool print = co_await std::move(askingPrint);
-      if (!view->isMounted()) co_return false;
-      if (!print) continue;
-      auto printing = checkout->printRecoveredSale(recovered);
-      const PosCheckoutResult printed = co_await std::move(printing);
-      if (!view->isMounted()) co_return false;
-      view->showNotification(printed.message.value_or(QString()),
-                             printed.success ? PosNotificationKind::success : PosNotificationKind::error);
-      continue;
-    }
-    auto askingPutBack = dialogs->confirm(
-        view, waitingRequest(container, tr(QStringLiteral("pos.checkout.in_flight.waiting_title")),
-                             waitingSaleText(sale, check.candidates),
-                             tr(QStringLiteral("pos.checkout.in_flight.unclear_restore")), kPosConfirmGreen));
-    bool putBack = co_await std::move(askingPutBack);
-    if (!view->isMounted()) co_return false;
-    if (!putBack) {
-      auto askingDrop = dialogs->confirm(
-          view, waitingRequest(container, tr(QStringLiteral("pos.checkout.in_flight.waiting_title")),
-                               tr(QStringLiteral("pos.checkout.in_flight.waiting_drop_message")),
-                               tr(QStringLiteral("pos.checkout.in_flight.waiting_drop")), kPosConfirmRed));
-      const bool drop = co_await std::move(askingDrop);
-      if (!view->isMounted()) co_return false;
-      if (!drop) continue;
-    }
-    auto settling = checkout->settleWaitingSale(sale, putBack, check);
+    auto settling = checkout->settleSale(sale);
     const SaleInFlightRecovery settled = co_await std::move(settling);
     if (!view->isMounted()) co_return false;
-    if (putBack && settled.outcome == SaleInFlightRecovery::Outcome::notCompleted) {
-      view->showNotification(tr(settled.orderRestored ? QStringLiteral("pos.checkout.in_flight.waiting_restored")
-                                                      : QStringLiteral("pos.checkout.in_flight.no_tab")),
-                             PosNotificationKind::warning);
+    switch (settled.outcome) {
+      case SaleInFlightRecovery::Outcome::none:
+        continue;
+      case SaleInFlightRecovery::Outcome::unknown:
+        // Asked again before the next sale.
+        view->showNotification(tr(QStringLiteral("pos.checkout.in_flight.unknown")), PosNotificationKind::warning);
+        co_return false;
+      case SaleInFlightRecovery::Outcome::notCompleted:
+        view->showNotification(tr(settled.orderRestored ? QStringLiteral("pos.checkout.in_flight.waiting_not_stored")
+                                                        : QStringLiteral("pos.checkout.in_flight.not_completed_no_tab"),
+                                  {{QStringLiteral("user"), saleUserText(sale)},
+                                   {QStringLiteral("time"), saleTimeText(sale.startedAt)}}),
+                               PosNotificationKind::warning);
+        continue;
+      case SaleInFlightRecovery::Outcome::unclear: {
+        auto asking = askAboutUnclearSale(view, container, settled, false);
+        co_await std::move(asking);
+        if (!view->isMounted()) co_return false;
+        continue;
+      }
+      case SaleInFlightRecovery::Outcome::completed:
+        break;
     }
+    // Stored: settled, nothing put back; its receipt is offered.
+    auto askingPrint = dialogs->confirm(
+        view, waitingRequest(container, tr(QStringLiteral("pos.checkout.in_flight.completed_title")),
+                             tr(QStringLiteral("pos.checkout.in_flight.waiting_stored"),
+                                {{QStringLiteral("user"), saleUserText(sale)},
+                                 {QStringLiteral("time"), saleTimeText(sale.startedAt)},
+                                 {QStringLiteral("invoice"), settled.invoiceId.value_or(QString())},
+                                 {QStringLiteral("total"),
+                                  QString::number(resolveInvoiceTotalInclVat(settled.invoice.raw), 'f', 2)}}),
+                             tr(QStringLiteral("pos.checkout.in_flight.print_receipt")), kPosConfirmGreen));
+    const bool print = co_await std::move(askingPrint);
+    if (!view->isMounted()) co_return false;
+    if (!print) continue;
+    auto printing = checkout->printRecoveredSale(settled);
+    const PosCheckoutResult printed = co_await std::move(printing);
+    if (!view->isMounted()) co_return false;
+    view->showNotification(printed.message.value_or(QString()),
+                           printed.success ? PosNotificationKind::success : PosNotificationKind::error);
   }
   co_return checkout->waitingSales().isEmpty();
 }
 
 QCoro::Task<> offerSaleInFlightOutcome(std::shared_ptr<PosViewContext> view, ProviderContainer* container) {
-  // A sale of this user's another cashier dropped here since their last sign-in.
+  // A sale of this user's another cashier settled here since their last sign-in.
   for (const DroppedSaleNotice& notice : container->read(posCheckoutProvider)->takeDroppedSaleNotices()) {
     view->showNotification(tr(QStringLiteral("pos.checkout.in_flight.dropped_notice"),
                               {{QStringLiteral("time"), saleTimeText(notice.startedAt)},
@@ -134,6 +185,8 @@ QCoro::Task<> offerOwnSaleInFlight(std::shared_ptr<PosViewContext> view, Provide
     case SaleInFlightRecovery::Outcome::none:
       co_return;
     case SaleInFlightRecovery::Outcome::notCompleted:
+      // Said only on the back end's proof; an order still on the screen needs no word.
+      if (!recovered.putBackNow && recovered.orderRestored) co_return;
       view->showNotification(tr(recovered.orderRestored ? QStringLiteral("pos.checkout.in_flight.not_completed")
                                                         : QStringLiteral("pos.checkout.in_flight.not_completed_no_tab")),
                              PosNotificationKind::warning);
@@ -142,34 +195,8 @@ QCoro::Task<> offerOwnSaleInFlight(std::shared_ptr<PosViewContext> view, Provide
       view->showNotification(tr(QStringLiteral("pos.checkout.in_flight.unknown")), PosNotificationKind::warning);
       co_return;
     case SaleInFlightRecovery::Outcome::unclear: {
-      PosConfirmRequest request;
-      request.title = tr(QStringLiteral("pos.checkout.in_flight.unclear_title"));
-      // No invoice listed: the sale could not be placed among those stored since.
-      request.message = recovered.candidates.isEmpty()
-                            ? tr(recovered.noneFound ? QStringLiteral("pos.checkout.in_flight.unclear_none_message")
-                                                     : QStringLiteral("pos.checkout.in_flight.unclear_unseen_message"))
-                            : tr(QStringLiteral("pos.checkout.in_flight.unclear_message"),
-                                 {{QStringLiteral("invoices"), invoiceNumbersText(recovered.candidates)}});
-      request.confirmLabel = tr(QStringLiteral("pos.checkout.in_flight.unclear_restore"));
-      request.modern = container->read(appSettingsProvider).screenLayout() == PosScreenLayout::modern;
-      auto asking = container->read(posCheckoutDialogsProvider)->confirm(view, request);
-      const bool restore = co_await std::move(asking);
-      // Left as it is, the record is asked about again at the next start, and the next sale names it.
-      if (!restore || !view->isMounted()) co_return;
-      auto restoring = checkout->restoreUnclearSale(recovered.candidates);
-      const SaleInFlightRecovery restored = co_await std::move(restoring);
-      if (!view->isMounted() || restored.outcome != SaleInFlightRecovery::Outcome::notCompleted) co_return;
-      // Not known to be unstored: said as such.
-      QString said;
-      if (!restored.orderRestored) {
-        said = tr(QStringLiteral("pos.checkout.in_flight.no_tab"));
-      } else if (recovered.candidates.isEmpty()) {
-        said = tr(QStringLiteral("pos.checkout.in_flight.unclear_restored_unseen"));
-      } else {
-        said = tr(QStringLiteral("pos.checkout.in_flight.unclear_restored"),
-                  {{QStringLiteral("invoices"), invoiceNumbersText(recovered.candidates)}});
-      }
-      view->showNotification(said, PosNotificationKind::warning);
+      auto asking = askAboutUnclearSale(view, container, recovered, true);
+      co_await std::move(asking);
       co_return;
     }
     case SaleInFlightRecovery::Outcome::completed:

@@ -18,6 +18,7 @@
 #include "core/services/invoices_api.h"
 #include "core/services/pos_tags_api.h"
 #include "core/utils/api_json.h"
+#include "core/utils/invoice_readers.h"
 #include "core/utils/invoice_waiter.h"
 #include "core/utils/json_flags.h"
 #include "core/utils/json_numbers.h"
@@ -96,6 +97,17 @@ QCoro::Task<PosCheckoutResult> PosOrderLoader::loadTableDraft(PosTable table) {
     const std::shared_ptr<InvoicesApi> invoices = ref.read(invoicesApiProvider);
     auto fetching = invoices->getInvoice(draftId);
     const InvoiceRecord fetched = co_await std::move(fetching);
+    if (!isInvoiceDraft(fetched.raw) || isInvoiceCancelled(fetched.raw)) {
+      // Paid or closed at another till since the board was read: the table holds nothing now. An order here
+      // that continued it is that table's no more, and is never sold again.
+      const PosOrderTypesState order = ref.read(posOrderTypesProvider);
+      if (order.draftInvoiceId && order.draftInvoiceId->trimmed() == draftId) {
+        ref.notifier(cartProvider).voidOrder();
+        ref.notifier(posOrderTypesProvider).clearTableSession();
+      }
+      qCInfo(lcDraftLoad) << "drafts.table_closed_elsewhere" << draftId;
+      co_return PosCheckoutResult::failure(tr(QStringLiteral("pos.orders.table_closed_elsewhere")));
+    }
     Json record = mergeInvoiceWaiterFields(fetched.raw, std::nullopt, table.currentInvoice);
     record = withRememberedWaiter(draftId, record);
     if (InvoicesApi::extractLineItems(record).empty() && table.currentInvoice) {

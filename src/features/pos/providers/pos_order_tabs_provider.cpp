@@ -179,6 +179,20 @@ void PosOrderTabsNotifier::closeTab(const QString& tabId) {
   setState(std::move(next));
 }
 
+void PosOrderTabsNotifier::changeParkedOrder(const QString& kitchenKey,
+                                             const std::function<void(PosOrderTabSnapshot&)>& change) {
+  if (kitchenKey.isEmpty()) return;
+  PosOrderTabsState next = state();
+  const std::optional<PosOrderTab> active = next.activeTab();
+  bool changed = false;
+  for (PosOrderTab& tab : next.tabs) {
+    if ((active && tab.id == active->id) || tab.snapshot.kitchenKey != kitchenKey) continue;
+    change(tab.snapshot);
+    changed = true;
+  }
+  if (changed) setState(std::move(next));
+}
+
 bool PosOrderTabsNotifier::discardDeletedDraft(const QString& draftInvoiceId) {
   const QString id = draftInvoiceId.trimmed();
   if (id.isEmpty()) return false;

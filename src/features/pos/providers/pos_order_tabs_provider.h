@@ -10,6 +10,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -54,6 +55,9 @@ public:
   // Empties every tab that holds the draft (by the order's or its table's draft id), keeping its switches
   // and order type; true when the live tab was one of them (the live order is emptied too).
   bool discardDeletedDraft(const QString& draftInvoiceId);
+
+  // Changes the parked order (not the live one) whose kitchen key is `kitchenKey`; nothing without one.
+  void changeParkedOrder(const QString& kitchenKey, const std::function<void(PosOrderTabSnapshot&)>& change);
 
 private:
   PosOrderTabSnapshot captureLive();

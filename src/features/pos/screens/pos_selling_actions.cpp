@@ -190,6 +190,16 @@ QCoro::Task<> PosSellingActions::runCheckout(QPointer<PosSellingActions> self, C
     failure = std::current_exception();
   }
   container->notifier(globalLoaderProvider).hide();
+  if (self && !failure && result.asksAboutEarlierSale && self->view_) {
+    // Only the cashier can tell what became of their earlier sale: they are asked now, and the question
+    // says what the toast would.
+    try {
+      auto asking = offerOwnSaleInFlight(posViewContextOf(self->view_), container);
+      co_await std::move(asking);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  }
   if (self && !failure) {
     if (holdsRun) {
       // The run stays busy while its result and the SMS offer after it show.
@@ -215,6 +225,7 @@ QCoro::Task<> PosSellingActions::showResult(QPointer<PosSellingActions> self, Po
   if (!self || !self->view_) co_return;
   // Another checkout of this program was running: ignored silently, as a second press is.
   if (!result.success && result.message == orvo::tr(QStringLiteral("pos.checkout.busy"))) co_return;
+  if (result.asksAboutEarlierSale) co_return;
   const QString text = result.toastText();
   if (!text.isEmpty()) self->toast(text, result.success ? PosSellingTone::success : PosSellingTone::error);
   if (!result.success) co_return;

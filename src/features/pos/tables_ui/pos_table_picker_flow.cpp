@@ -64,7 +64,12 @@ QCoro::Task<> runPosTablePickerFlow(std::shared_ptr<PosViewContext> view, Provid
       // An order rung up without a table (a dine-in sale that asked for one at payment) goes to the free
       // table whole. An open draft loaded from another table stays there: the free table starts a new,
       // empty order.
-      if (c->read(posOrderTypesProvider).hasActiveDraft()) c->notifier(cartProvider).voidOrder();
+      // An order whose table was paid at another till meanwhile is that table's no more: the table shows
+      // what it holds now.
+      const std::optional<PosEarlierSaleAttempt> paid = c->read(cartProvider).earlierAttempt;
+      if (c->read(posOrderTypesProvider).hasActiveDraft() || (paid && !paid->mayBeStoredAs.isEmpty())) {
+        c->notifier(cartProvider).voidOrder();
+      }
       c->notifier(posOrderTypesProvider).selectTable(table);
     }
   } catch (...) {

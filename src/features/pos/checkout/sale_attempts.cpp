@@ -1,0 +1,394 @@
+#include "features/pos/checkout/sale_attempts.h"
+
+#include <QLoggingCategory>
+
+#include <chrono>
+
+#include "core/config/api_config.h"
+#include "core/models/api_exception.h"
+#include "core/printing/service/last_invoice_storage.h"
+#include "core/providers/invoices_api_provider.h"
+#include "core/providers/printing_providers.h"
+#include "core/utils/invoice_readers.h"
+#include "core/utils/json_readers.h"
+#include "core/utils/json_text_form.h"
+#include "features/auth/providers/auth_provider.h"
+#include "features/pos/checkout/pos_checkout_service.h"
+#include "features/pos/checkout/pos_sale_in_flight.h"
+#include "features/pos/checkout/pos_transactions_provider.h"
+#include "features/pos/providers/pos_catalog_session_key.h"
+#include "platform/async/clock.h"
+#include "platform/async/with_timeout.h"
+#include "platform/l10n/translation_loader.h"
+
+namespace orvo {
+namespace {
+
+Q_LOGGING_CATEGORY(lcAttempts, "orvo.checkout.attempts")
+
+using namespace std::chrono_literals;
+
+constexpr auto kNewestInvoiceLimit = 3000ms;
+// A record of the signed-in user younger than this is settled at the start and at the next press; an older
+// one is shown and settled by the cashier's choice.
+constexpr auto kWorkingDay = std::chrono::hours(12);
+
+// Event names and ids only.
+void attemptLog(const QString& text) { qCInfo(lcAttempts).noquote() << text; }
+
+SaleFate unreachableFate(const std::exception_ptr& error) {
+  SaleFate fate;
+  fate.unreachable = true;
+  fate.error = saleFailureText(error);
+  fate.errorDetail = saleFailureLogText(error);
+  return fate;
+}
+
+SaleFate storedFate(const InvoiceRecord& invoice, bool storedNow) {
+  SaleFate fate;
+  fate.kind = SaleFate::Kind::stored;
+  fate.invoice = invoice;
+  fate.storedNow = storedNow;
+  return fate;
+}
+
+bool neverLeft(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const ApiException& api) {
+    return api.requestNeverLeft();
+  } catch (...) {
+    return false;
+  }
+}
+
+SaleFate notStoredFate() {
+  SaleFate fate;
+  fate.kind = SaleFate::Kind::notStored;
+  return fate;
+}
+
+}  // namespace
+
+SaleCandidate saleCandidateOf(const InvoiceRecord& invoice) {
+  SaleCandidate candidate;
+  candidate.id = invoice.id;
+  const QString at = readTrimmedText(invoice.raw, "created_at");
+  candidate.at = QDateTime::fromString(at, Qt::ISODateWithMs);
+  if (!candidate.at.isValid()) candidate.at = QDateTime::fromString(at, Qt::ISODate);
+  candidate.total = resolveInvoiceTotalInclVat(invoice.raw);
+  candidate.terminal = readTrimmedText(invoice.raw, "pos_terminal_id");
+  return candidate;
+}
+
+QString saleCandidatesText(const QList<SaleCandidate>& candidates) {
+  QStringList texts;
+  for (const SaleCandidate& candidate : candidates) {
+    QStringList details;
+    if (candidate.at.isValid()) details << candidate.at.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    details << QStringLiteral("SAR ") + QString::number(candidate.total, 'f', 2);
+    if (!candidate.terminal.isEmpty()) {
+      details << tr(QStringLiteral("pos.checkout.in_flight.candidate_terminal"),
+                    {{QStringLiteral("terminal"), candidate.terminal}});
+    }
+    texts << QLatin1Char('#') + candidate.id + QStringLiteral(" (") + details.join(QStringLiteral(", ")) +
+                 QLatin1Char(')');
+  }
+  // Embedded left to right, so that a right-to-left sentence keeps the list in its own order.
+  return QChar(0x202A) + texts.join(QStringLiteral("; ")) + QChar(0x202C);
+}
+
+SaleAttempts::SaleAttempts(Ref ref) : ref_(std::move(ref)) {}
+
+std::optional<SaleAttempts::Till> SaleAttempts::till() {
+  const std::optional<QString> sessionKey = ref_.read(posCatalogSessionKeyProvider);
+  const std::optional<CatalogScope> tenant = catalogScopeFromSessionKey(sessionKey);
+  if (!tenant) return std::nullopt;
+  const QString userId = sessionKey->section(QLatin1Char(':'), 0, 0);
+  if (userId.isEmpty()) return std::nullopt;
+  return Till{userId, SaleScope{ApiConfig::baseUrl(), tenant->companyId, tenant->branchId}};
+}
+
+bool SaleAttempts::isOwnYoung(const SaleInFlight& sale, const Till& till) const {
+  return !sale.environment.isEmpty() && sale.userId == till.userId.trimmed() &&
+         sale.startedAt.secsTo(systemClock().now().toUTC()) <
+             std::chrono::duration_cast<std::chrono::seconds>(kWorkingDay).count();
+}
+
+std::optional<SaleInFlight> SaleAttempts::own() {
+  const std::optional<Till> here = till();
+  if (!here) return std::nullopt;
+  std::optional<SaleInFlight> sale = ref_.read(saleInFlightStoreProvider)->read(here->scope, here->userId);
+  if (sale && !isOwnYoung(*sale, *here)) return std::nullopt;
+  return sale;
+}
+
+QList<SaleInFlight> SaleAttempts::waiting() {
+  const std::optional<Till> here = till();
+  if (!here) return {};
+  QList<SaleInFlight> others;
+  for (const SaleInFlight& sale : ref_.read(saleInFlightStoreProvider)->readBranch(here->scope)) {
+    if (!isOwnYoung(sale, *here)) others.append(sale);
+  }
+  return others;
+}
+
+QList<SaleInFlight> SaleAttempts::unsaved() {
+  return ref_.read(saleInFlightStoreProvider)->heldInMemory();
+}
+
+QList<DroppedSaleNotice> SaleAttempts::takeDroppedNotices() {
+  const std::optional<Till> here = till();
+  if (!here) return {};
+  try {
+    return ref_.read(saleInFlightStoreProvider)->takeDropped(here->scope, here->userId);
+  } catch (const std::exception& e) {
+    attemptLog(QStringLiteral("[attempts] dropped sale notices not taken: ") + QString::fromUtf8(e.what()));
+    return {};
+  }
+}
+
+std::optional<QString> SaleAttempts::newestKnownInvoice(const SaleScope& scope) {
+  if (std::optional<QString> kept = ref_.read(saleInFlightStoreProvider)->newestInvoice(scope)) return kept;
+  const PosTransactionsState listed = ref_.read(posTransactionsProvider);
+  if (!listed.invoices.isEmpty() && !listed.invoices.first().id.trimmed().isEmpty()) {
+    return listed.invoices.first().id.trimmed();
+  }
+  return std::nullopt;
+}
+
+std::optional<SaleInFlight> SaleAttempts::begin(SaleInFlight attempt) {
+  const std::optional<Till> here = till();
+  if (!here) return std::nullopt;
+  attempt.environment = here->scope.environment;
+  attempt.companyId = here->scope.companyId;
+  attempt.branchId = here->scope.branchId;
+  attempt.userId = here->userId;
+  if (const std::optional<AuthState> auth = ref_.read(authProvider).valueOrNull().value_or(std::nullopt)) {
+    attempt.userName = auth->user.name.trimmed();
+  }
+  attempt.startedAt = systemClock().now().toUTC();
+  // One attempt, one key: nothing another attempt sent is ever under it.
+  attempt.idempotencyKey = newSaleKey();
+  attempt.bodiesSent.clear();
+  try {
+    attempt.newestKnownInvoiceId = newestKnownInvoice(here->scope);
+    attempt.previousInvoiceId = ref_.read(lastInvoiceStorageProvider)->read();
+    attempt.keysHeard = ref_.read(saleInFlightStoreProvider)->keysHeard(here->scope);
+  } catch (const std::exception& e) {
+    attemptLog(QStringLiteral("[attempts] context not read: ") + QString::fromUtf8(e.what()));
+  }
+  write(attempt);
+  return attempt;
+}
+
+void SaleAttempts::write(const SaleInFlight& attempt) {
+  try {
+    ref_.read(saleInFlightStoreProvider)->write(attempt);
+    lastWriteRefused_ = false;
+  } catch (const std::exception& e) {
+    // The store holds it in memory for the run; the cashier is told, and asked before the program closes.
+    lastWriteRefused_ = true;
+    attemptLog(QStringLiteral("[attempts] record held in memory: ") + QString::fromUtf8(e.what()));
+  }
+}
+
+void SaleAttempts::close(const SaleInFlight& attempt, const QString& why) {
+  attemptLog(QStringLiteral("[attempts] closed ") + attempt.idempotencyKey + QStringLiteral(": ") + why);
+  try {
+    ref_.read(saleInFlightStoreProvider)->clear(attempt);
+  } catch (const std::exception& e) {
+    // The removal is held for the run; the disk keeps the record, which is settled again at the next start.
+    attemptLog(QStringLiteral("[attempts] removal held in memory: ") + QString::fromUtf8(e.what()));
+  }
+}
+
+void SaleAttempts::dropOneRequest(SaleInFlight& attempt, const Json& body) {
+  for (qsizetype i = attempt.bodiesSent.size() - 1; i >= 0; --i) {
+    if (attempt.bodiesSent.at(i) == body) {
+      attempt.bodiesSent.removeAt(i);
+      break;
+    }
+  }
+  if (!attempt.bodiesSent.isEmpty()) attempt.body = attempt.bodiesSent.last();
+}
+
+void SaleAttempts::noteKeysHeard(bool heard) {
+  const std::optional<Till> here = till();
+  if (!here) return;
+  try {
+    ref_.read(saleInFlightStoreProvider)->rememberKeysHeard(here->scope, heard);
+  } catch (const std::exception& e) {
+    attemptLog(QStringLiteral("[attempts] idempotency keys not remembered: ") + QString::fromUtf8(e.what()));
+  }
+}
+
+void SaleAttempts::noteNewestInvoice(const QString& invoiceId) {
+  const std::optional<Till> here = till();
+  if (!here || invoiceId.trimmed().isEmpty()) return;
+  try {
+    ref_.read(saleInFlightStoreProvider)->rememberNewestInvoice(here->scope, invoiceId);
+  } catch (const std::exception& e) {
+    attemptLog(QStringLiteral("[attempts] newest invoice not remembered: ") + QString::fromUtf8(e.what()));
+  }
+}
+
+QCoro::Task<> SaleAttempts::learnNewestInvoice() {
+  const std::optional<Till> here = till();
+  if (!here) co_return;
+  try {
+    if (newestKnownInvoice(here->scope)) co_return;
+    auto reading = withTimeout(ref_.read(invoicesApiProvider)->listInvoices(1, 1), kNewestInvoiceLimit,
+                               QStringLiteral("newest invoice"), systemClock());
+    const QList<InvoiceRecord> newest = co_await std::move(reading);
+    if (!newest.isEmpty()) noteNewestInvoice(newest.first().id);
+  } catch (...) {
+    attemptLog(QStringLiteral("[attempts] newest invoice not read: ") + saleFailureLogText(std::current_exception()));
+  }
+}
+
+QCoro::Task<InvoicesApi::KeyedAnswer> SaleAttempts::send(SaleInFlight& attempt, Json body, KeyedSend request) {
+  // The request's entry is on the record before it leaves: a crash or a lost answer leaves it open.
+  attempt.bodiesSent.append(body);
+  attempt.body = body;
+  write(attempt);
+  InvoicesApi::KeyedAnswer answer;
+  try {
+    auto sending = request(attempt.idempotencyKey);
+    answer = co_await std::move(sending);
+  } catch (...) {
+    const std::exception_ptr failure = std::current_exception();
+    if (isKeyUsedForAnotherRequest(failure)) {
+      // This request was refused; the key holds another one of this attempt.
+      noteKeysHeard(true);
+      dropOneRequest(attempt, body);
+      write(attempt);
+      throw SaleKeyHoldsEarlierRequest{};
+    }
+    if (isDefinitelyNotStored(failure)) {
+      // This request was not stored; an earlier one whose answer never came still may be.
+      dropOneRequest(attempt, body);
+      if (attempt.bodiesSent.isEmpty()) {
+        close(attempt, QStringLiteral("every request refused or never sent"));
+      } else {
+        write(attempt);
+      }
+    }
+    throw;
+  }
+  noteKeysHeard(answer.keyHeard || answer.replayed);
+  if (answer.replayed && !replayIsSaleInFlight(attempt, body, answer.record)) {
+    // The back end keeps another invoice under the key: this request stored nothing of this sale.
+    dropOneRequest(attempt, body);
+    if (attempt.bodiesSent.isEmpty()) {
+      close(attempt, QStringLiteral("the key holds another invoice: ") + answer.record.id);
+    } else {
+      write(attempt);
+    }
+    throw SaleKeyHoldsOtherInvoice{answer.record.id};
+  }
+  close(attempt, QStringLiteral("stored as ") + answer.record.id);
+  noteNewestInvoice(answer.record.id);
+  co_return answer;
+}
+
+bool SaleAttempts::keySettles(const SaleInFlight& sale) {
+  const std::optional<Till> here = till();
+  // Another user's key is theirs at the back end, and a record of the older form names no back end: only the
+  // user's own, where keys are kept, can be asked by sending under it.
+  return here && !sale.environment.isEmpty() && sale.userId == here->userId.trimmed() &&
+         sale.scope().text() == here->scope.text() && !sale.idempotencyKey.trimmed().isEmpty() &&
+         (sale.keysHeard || ref_.read(saleInFlightStoreProvider)->keysHeard(sale.scope()));
+}
+
+QCoro::Task<SaleFate> SaleAttempts::settle(SaleInFlight attempt) {
+  // No request of it may be stored: each left was refused, or none ever left.
+  if (attempt.bodiesSent.isEmpty()) co_return notStoredFate();
+  if (attempt.draftId) {
+    auto reading = settleDraft(attempt);
+    co_return co_await std::move(reading);
+  }
+  if (keySettles(attempt)) {
+    auto sending = settleByKey(attempt);
+    co_return co_await std::move(sending);
+  }
+  auto looking = candidatesOf(attempt, SaleFate{});
+  co_return co_await std::move(looking);
+}
+
+QCoro::Task<SaleFate> SaleAttempts::settleDraft(SaleInFlight attempt) {
+  const std::shared_ptr<InvoicesApi> invoices = ref_.read(invoicesApiProvider);
+  InvoiceRecord draft;
+  try {
+    auto reading = invoices->getInvoice(*attempt.draftId);
+    draft = co_await std::move(reading);
+  } catch (...) {
+    // A 404 too: a proxy's page, or an answer from something else than the back end, says nothing.
+    co_return unreachableFate(std::current_exception());
+  }
+  if (isInvoiceDraft(draft.raw) && !isInvoiceCancelled(draft.raw)) {
+    // The back end's own read: the draft was not issued.
+    co_return notStoredFate();
+  }
+  SaleFate fate;
+  fate.looked = true;
+  if (isInvoiceCancelled(draft.raw)) co_return fate;
+  if (keySettles(attempt) && attempt.issueBody.is_object()) {
+    // The issue's own answer under its key tells whether this sale issued it.
+    try {
+      auto issuing = invoices->issueInvoiceOnce(*attempt.draftId, attempt.issueBody, attempt.idempotencyKey);
+      const InvoicesApi::KeyedAnswer answer = co_await std::move(issuing);
+      if (answer.replayed && replayIsSaleInFlight(attempt, attempt.body, answer.record)) {
+        co_return storedFate(answer.record, false);
+      }
+    } catch (...) {
+      attemptLog(QStringLiteral("[attempts] draft issue not replayed: ") + saleFailureLogText(std::current_exception()));
+    }
+  }
+  // Issued, by this sale or by another till: the cashier checks.
+  fate.candidates << saleCandidateOf(draft);
+  co_return fate;
+}
+
+QCoro::Task<SaleFate> SaleAttempts::settleByKey(SaleInFlight attempt) {
+  const std::shared_ptr<InvoicesApi> invoices = ref_.read(invoicesApiProvider);
+  // Each body whose request is open, newest first, once: the back end answers what it keeps under the key,
+  // or stores it now.
+  QList<Json> bodies;
+  for (auto body = attempt.bodiesSent.crbegin(); body != attempt.bodiesSent.crend(); ++body) {
+    if (!bodies.contains(*body)) bodies.append(*body);
+  }
+  for (const Json& body : bodies) {
+    try {
+      auto sending = send(attempt, body, [invoices, body](QString key) { return invoices->createInvoiceOnce(body, key); });
+      const InvoicesApi::KeyedAnswer answer = co_await std::move(sending);
+      co_return storedFate(answer.record, !answer.replayed);
+    } catch (const SaleKeyHoldsEarlierRequest&) {
+      continue;  // another body of this attempt is what the key holds
+    } catch (const SaleKeyHoldsOtherInvoice&) {
+      continue;
+    } catch (...) {
+      const std::exception_ptr failure = std::current_exception();
+      // No connection, no answer, a server error or a proxy's page: the back end could not be asked.
+      if (neverLeft(failure) || !isDefinitelyNotStored(failure)) co_return unreachableFate(failure);
+      // Refused in its own words: this later request says nothing of the earlier one, which stays open.
+    }
+  }
+  if (attempt.bodiesSent.isEmpty()) co_return notStoredFate();
+  auto looking = candidatesOf(attempt, SaleFate{});
+  co_return co_await std::move(looking);
+}
+
+QCoro::Task<SaleFate> SaleAttempts::candidatesOf(SaleInFlight attempt, SaleFate fate) {
+  try {
+    auto looking = lookUpSaleInFlight(ref_.read(invoicesApiProvider), attempt);
+    const SaleInFlightLookup found = co_await std::move(looking);
+    fate.looked = found.reachedKnown;
+    for (const InvoiceRecord& fit : found.fits) fate.candidates << saleCandidateOf(fit);
+  } catch (...) {
+    co_return unreachableFate(std::current_exception());
+  }
+  co_return fate;
+}
+
+}  // namespace orvo

@@ -1,0 +1,155 @@
+#pragma once
+
+// The one owner of every sale attempt of this till: its record on the device, its idempotency key, each
+// request sent under the key and what the back end answered. It alone decides what became of an attempt,
+// and only on proof:
+//
+//   stored as #N   the back end's answer under the attempt's key whose invoice is this sale;
+//   not stored     the back end's own refusal (its JSON, a 4xx other than 408, 409, 425 and 429, never "the
+//                  key was used for another request") of every request that left the device under the key,
+//                  or its own read of the sale's draft showing it still a draft;
+//   unknown        anything else: no connection, a reset, a time-out, any 5xx, a page a proxy put in the
+//                  back end's place, a refusal of a later request (it says nothing of an earlier one), a
+//                  content match among the branch's invoices. A content match only names candidates for the
+//                  cashier to check.
+//
+// A record leaves the device only on proof or on the cashier's word after checking Transactions; until then
+// it stays, on disk or in memory when the disk refuses it, across presses, restarts and users. The press,
+// the start of the selling screen, another user's waiting sale, an order put back in a tab and the issue of
+// a table's draft all ask it; no other code removes a record, names a sale stored or says "not completed".
+//
+// The record keeps the body of each request whose answer never came, one entry a request (the same body
+// twice when it was sent twice): a request that never left or that the back end refused removes only its
+// own entry, so a later request can never clear an earlier one.
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "core/models/invoice_record.h"
+#include "core/repositories/sale_in_flight_store.h"
+#include "core/services/invoices_api.h"
+#include "core/utils/json.h"
+#include "platform/reactive/ref.h"
+
+namespace orvo {
+
+// An invoice that may be the sale, as the cashier is shown it.
+struct SaleCandidate {
+  QString id;
+  QDateTime at;  // when it was stored, as the back end says; invalid when it says nothing
+  double total = 0;
+  QString terminal;  // the till it names; empty when none
+
+  bool operator==(const SaleCandidate&) const = default;
+};
+
+// What the till knows of an attempt.
+struct SaleFate {
+  enum class Kind { stored, notStored, unknown };
+  Kind kind = Kind::unknown;
+  std::optional<InvoiceRecord> invoice;  // stored
+  bool storedNow = false;                // stored: by a request sent while settling (it had never arrived)
+  bool unreachable = false;              // unknown: the back end could not be asked at all
+  std::optional<QString> error;          // unreachable: the failure text
+  std::optional<QString> errorDetail;    // unreachable: which failure it was, for the log
+  QList<SaleCandidate> candidates;       // unknown: the invoices that may be it, oldest first
+  bool looked = false;                   // unknown: the branch's invoices since were looked through
+
+  bool isStored() const { return kind == Kind::stored && invoice.has_value(); }
+  bool operator==(const SaleFate&) const = default;
+};
+
+// The request of one send: it answers the keyed answer of the back end for the key it is given.
+using KeyedSend = std::function<QCoro::Task<InvoicesApi::KeyedAnswer>(QString key)>;
+
+// A keyed answer named an invoice the back end keeps under the key that is not this sale.
+struct SaleKeyHoldsOtherInvoice {
+  QString invoiceId;
+};
+// The back end refused the request because its key holds another request of this attempt: that one may be
+// stored; settle() finds out.
+struct SaleKeyHoldsEarlierRequest {};
+
+class SaleAttempts {
+public:
+  explicit SaleAttempts(Ref ref);
+
+  // --- Records ---
+
+  // The signed-in user's record in this branch, younger than a working day; none without one.
+  std::optional<SaleInFlight> own();
+  // The branch's other records on this till: another user's, an older one, one of the older form. Oldest
+  // first.
+  QList<SaleInFlight> waiting();
+  // Every record of the run the disk refused, held in memory only.
+  QList<SaleInFlight> unsaved();
+  // The signed-in user's sales another cashier settled on this till since, taken once.
+  QList<DroppedSaleNotice> takeDroppedNotices();
+  // The last write of a record was refused by the disk (held in memory).
+  bool lastWriteRefused() const { return lastWriteRefused_; }
+
+  // A new attempt of the signed-in user: its key, scope, user, time and the context a lookup needs are
+  // filled in, and it is written before any request goes. None when no till is signed in.
+  std::optional<SaleInFlight> begin(SaleInFlight attempt);
+
+  // --- Requests ---
+
+  // Sends `body` under the attempt's key through `send`, its entry kept in the record while it is out.
+  // Stored (a new answer, or a replay that is this sale): the record goes and the answer is returned.
+  // Otherwise the failure is rethrown after its entry is settled: a request that never left or that the
+  // back end refused in its own words removes its own entry (the record goes once none is left); any other
+  // failure leaves the entry. A replay of another invoice throws SaleKeyHoldsOtherInvoice; a refusal because
+  // the key holds another request of this attempt throws SaleKeyHoldsEarlierRequest.
+  QCoro::Task<InvoicesApi::KeyedAnswer> send(SaleInFlight& attempt, Json body, KeyedSend request);
+
+  // --- Fate ---
+
+  // What became of the attempt, asking the back end without ever storing a second sale: a draft is read;
+  // where this back end keeps keys and the attempt is the signed-in user's, its open requests are sent again
+  // under its key; otherwise the branch's invoices are looked through for candidates. Never throws. A
+  // stored or not-stored fate leaves the record to the caller's close().
+  QCoro::Task<SaleFate> settle(SaleInFlight attempt);
+
+  // Removes the record once proof or the cashier's word settled it; `why` goes to the log.
+  void close(const SaleInFlight& attempt, const QString& why);
+
+  // --- What the attempts learn of the back end ---
+
+  void noteKeysHeard(bool heard);
+  void noteNewestInvoice(const QString& invoiceId);
+  // With none known yet, reads the branch's newest invoice (within 3 seconds; a failure is only logged).
+  QCoro::Task<> learnNewestInvoice();
+
+private:
+  struct Till {
+    QString userId;
+    SaleScope scope;
+  };
+  std::optional<Till> till();
+  bool isOwnYoung(const SaleInFlight& sale, const Till& till) const;
+  bool keySettles(const SaleInFlight& sale);
+  std::optional<QString> newestKnownInvoice(const SaleScope& scope);
+  void write(const SaleInFlight& attempt);
+  // Removes one entry of `body` (the newest) from the open requests.
+  static void dropOneRequest(SaleInFlight& attempt, const Json& body);
+  QCoro::Task<SaleFate> settleDraft(SaleInFlight attempt);
+  QCoro::Task<SaleFate> settleByKey(SaleInFlight attempt);
+  QCoro::Task<SaleFate> candidatesOf(SaleInFlight attempt, SaleFate fate);
+
+  Ref ref_;
+  bool lastWriteRefused_ = false;
+};
+
+// The candidates as the cashier reads them: "#9004 (14:05, SAR 23.00, terminal 2), #9005 (…)", kept left to
+// right inside a right-to-left sentence.
+QString saleCandidatesText(const QList<SaleCandidate>& candidates);
+SaleCandidate saleCandidateOf(const InvoiceRecord& invoice);
+
+}  // namespace orvo
