@@ -84,9 +84,12 @@ public:
     if (deadPort && request.method == QLatin1String("POST") && request.url.path().endsWith(QLatin1String("/invoices"))) {
       request.url.setPort(*deadPort);
     }
+    if (closedForAll) request.url.setPort(*closedForAll);
   }
 
   std::optional<quint16> deadPort;
+  // Every request goes to this port, where nothing listens (the back end's port closed).
+  std::optional<quint16> closedForAll;
   bool dropKeys = false;
 };
 
@@ -1406,6 +1409,192 @@ TEST_F(CheckoutSaleInFlightTest, AKeyHoldingAnotherRequestIsGivenUpNotPressedFor
     EXPECT_NE(createKeys().front(), lostKey);
     waitForBackgroundWork();
     container().notifier(cartProvider).voidOrder();
+  }
+}
+
+// A press after a lost answer cannot reach the back end ("Cannot connect"): that refusal is of the later
+// request and says nothing of the earlier one, so the record stays and nothing is said to be not completed.
+// Once the back end is back, the next press names the stored sale: one invoice, under one key.
+TEST_F(CheckoutSaleInFlightTest, ALaterPressThatCannotConnectKeepsTheRecord) {
+  for (const bool keyed : {true, false}) {
+    SCOPED_TRACE(keyed ? "the back end keeps keys" : "the back end ignores keys");
+    route_->dropKeys = !keyed;
+    sellOneTea();
+    ringUpOneTea();
+    loseNextAnswer("create", LostInvoiceAnswer::drop);
+    ASSERT_FALSE(runTask(checkout().completeSale(QStringLiteral("cash"))).success);
+    const QString stored = newestInvoiceId();
+    const int issuedBefore = issuedInvoices();
+
+    route_->closedForAll = closedPort();
+    const PosCheckoutResult cannot = runTask(checkout().completeSale(QStringLiteral("cash")));
+    route_->closedForAll.reset();
+    EXPECT_EQ(cannot, PosCheckoutResult::failure(tr(QStringLiteral("pos.checkout.in_flight.check_failed"))));
+    ASSERT_NE(checkout().saleInFlight(), std::nullopt) << "the record went on a refused connection";
+    EXPECT_EQ(checkout().saleInFlight()->bodiesSent.size(), 1) << "the earlier request is still open";
+
+    backend().clearRequests();
+    const PosCheckoutResult again = runTask(checkout().completeSale(QStringLiteral("cash")));
+    if (keyed) {
+      ASSERT_TRUE(again.success) << again.toastText().toStdString();
+      EXPECT_EQ(again.invoiceId, stored);
+    } else {
+      EXPECT_TRUE(again.asksAboutEarlierSale);
+      EXPECT_TRUE(again.message.value_or(QString()).contains(QStringLiteral("#") + stored));
+      cashierSays(SaleDecision::stored);
+    }
+    EXPECT_TRUE(container().read(cartProvider).lines.isEmpty());
+    EXPECT_EQ(issuedInvoices(), issuedBefore) << "stored twice";
+    EXPECT_EQ(checkout().saleInFlight(), std::nullopt);
+    waitForBackgroundWork();
+  }
+}
+
+// The start cannot reach the back end after a lost answer: the cashier hears it could not be checked yet,
+// never "not completed … pay again"; its order is not put back. Reachable again, the next start names it.
+TEST_F(CheckoutSaleInFlightTest, AStartThatCannotConnectIsNoProofTheSaleWasNotStored) {
+  struct Case {
+    const char* name;
+    bool draft;
+  };
+  hearKeys();
+  for (const Case& c : {Case{"new invoice", false}, Case{"continued draft", true}}) {
+    SCOPED_TRACE(c.name);
+    QString draftId;
+    ringUp(c.draft, draftId);
+    ASSERT_FALSE(HasFatalFailure());
+    loseNextAnswer(c.draft ? "issue" : "create", LostInvoiceAnswer::drop);
+    ASSERT_FALSE(runTask(checkout().completeSale(QStringLiteral("cash"))).success);
+    const QString stored = c.draft ? draftId : newestInvoiceId();
+    const int issuedBefore = issuedInvoices();
+
+    restartProgram();
+    route_->closedForAll = closedPort();
+    dialogs_->asked.clear();
+    auto view = std::make_shared<RecordingView>();
+    runTask(offerSaleInFlightOutcome(view, &container()));
+    route_->closedForAll.reset();
+    ASSERT_EQ(view->shown.size(), 1);
+    EXPECT_EQ(view->shown[0], std::make_pair(tr(QStringLiteral("pos.checkout.in_flight.unknown")), PosNotificationKind::warning));
+    EXPECT_TRUE(dialogs_->asked.isEmpty());
+    EXPECT_TRUE(container().read(cartProvider).lines.isEmpty()) << "put back to be paid again";
+    ASSERT_NE(checkout().saleInFlight(), std::nullopt);
+
+    const auto later = startAgainAndOffer(false);
+    ASSERT_EQ(dialogs_->asked.size(), 1);
+    EXPECT_EQ(dialogs_->asked[0].message,
+              tr(QStringLiteral("pos.checkout.in_flight.completed_message"), {{QStringLiteral("invoice"), stored}}));
+    EXPECT_EQ(issuedInvoices(), issuedBefore);
+    EXPECT_EQ(checkout().saleInFlight(), std::nullopt);
+    waitForBackgroundWork();
+  }
+}
+
+// The draft read at the start meets a 404 that is not the back end's own word about the draft (a proxy's
+// page, a JSON 404 from something else): no proof the draft is gone, so nothing is "not completed" and the
+// order is not put back to be stored again.
+TEST_F(CheckoutSaleInFlightTest, ADraftReadAnsweredWithA404IsNoProofOfAnything) {
+  struct Case {
+    const char* name;
+    backend::HttpResponse answer;
+  };
+  const Case cases[] = {
+      {"a proxy's page", backend::HttpResponse::text(404, QStringLiteral("<html><body>Not Found</body></html>"))},
+      {"a JSON 404 from something else", backend::HttpResponse::json(404, backend::Json{{"message", "Not Found"}})},
+  };
+  hearKeys();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QString draftId;
+    ringUpParkedTakeaway(draftId);
+    ASSERT_FALSE(HasFatalFailure());
+    loseNextAnswer("issue", LostInvoiceAnswer::drop);
+    ASSERT_FALSE(runTask(checkout().completeSale(QStringLiteral("cash"))).success);
+    const int issuedBefore = issuedInvoices();
+
+    restartProgram();
+    backend().failNext("GET", CheckoutFixture::branchResourcePath(QStringLiteral("invoices/") + draftId), c.answer);
+    dialogs_->asked.clear();
+    auto view = std::make_shared<RecordingView>();
+    runTask(offerSaleInFlightOutcome(view, &container()));
+    ASSERT_EQ(view->shown.size(), 1);
+    EXPECT_EQ(view->shown[0].first, tr(QStringLiteral("pos.checkout.in_flight.unknown")));
+    EXPECT_TRUE(container().read(cartProvider).lines.isEmpty()) << "put back without its draft";
+    ASSERT_NE(checkout().saleInFlight(), std::nullopt);
+
+    const auto later = startAgainAndOffer(false);
+    ASSERT_EQ(dialogs_->asked.size(), 1);
+    EXPECT_EQ(dialogs_->asked[0].title, tr(QStringLiteral("pos.checkout.in_flight.completed_title")));
+    EXPECT_EQ(issuedInvoices(), issuedBefore);
+    waitForBackgroundWork();
+  }
+}
+
+// Without keys, the lost request refused with a 500 (nothing stored): an invoice that only looks like the
+// sale is never taken for it, nor printed as its receipt. The cashier is shown it and, finding this sale
+// is not in Transactions, has it sold: the customer's sale gets its own invoice, once.
+TEST_F(CheckoutSaleInFlightTest, AContentMatchNeverNamesAnotherInvoiceAsTheSale) {
+  struct Case {
+    const char* name;
+    std::function<QString()> lookAlike;  // makes the look-alike; its id
+  };
+  const Case cases[] = {
+      {"the same cart sold by the same user at another till, its till not named",
+       [this] {
+         const QString id = storeTwinOfNewest();
+         invoices().back().erase("pos_terminal_id");
+         return id;
+       }},
+      {"a draft of the same cart issued at another till",
+       [this] {
+         const QString id = storeTwinOfNewest();
+         invoices().back()["pos_terminal_id"] = 5;
+         invoices().back()["tag_id"] = 3;
+         return id;
+       }},
+      {"the till's own previous sale, its newest known invoice left behind by the disk",
+       [this] {
+         const QString previous = newestInvoiceId();
+         changeRecord([](SaleInFlight& record) {
+           record.previousInvoiceId.reset();
+           record.newestKnownInvoiceId = QStringLiteral("1");
+         });
+         return previous;
+       }},
+  };
+  route_->dropKeys = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sellOneTea();
+    ringUpOneTea();
+    backend().failNext("POST", CheckoutFixture::branchResourcePath(QStringLiteral("invoices")), 500,
+                       backend::Json{{"message", "Server Error"}});
+    ASSERT_FALSE(runTask(checkout().completeSale(QStringLiteral("cash"))).success);
+    const int issuedBefore = issuedInvoices();
+    const QString lookAlike = c.lookAlike();
+    counter_.clearJobs();
+    backend().clearRequests();
+
+    const PosCheckoutResult asked = runTask(checkout().completeSale(QStringLiteral("cash")));
+    EXPECT_FALSE(asked.success);
+    EXPECT_TRUE(asked.asksAboutEarlierSale) << asked.toastText().toStdString();
+    const QString text = asked.message.value_or(QString());
+    EXPECT_FALSE(text.contains(QStringLiteral("completed")) || text.contains(QStringLiteral("went through")) ||
+                 text.contains(QStringLiteral("not sent again")))
+        << text.toStdString();
+    EXPECT_TRUE(creates().empty());
+    waitForBackgroundWork();
+    EXPECT_EQ(receiptsOf(lookAlike), 0u) << "another invoice's receipt printed";
+
+    // Not in Transactions: sold, once, with its own lines.
+    const int beforeSale = issuedInvoices();
+    cashierSays(SaleDecision::notStored);
+    const PosCheckoutResult sold = runTask(checkout().completeSale(QStringLiteral("cash")));
+    ASSERT_TRUE(sold.success) << sold.toastText().toStdString();
+    EXPECT_NE(sold.invoiceId, lookAlike);
+    EXPECT_EQ(issuedInvoices(), beforeSale + 1);
+    EXPECT_GE(beforeSale, issuedBefore);
+    waitForBackgroundWork();
   }
 }
 

@@ -4,13 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
+#include <QTemporaryDir>
 
 #include <sstream>
 #include <stdexcept>
 
 #include "app/app_entry.h"
 #include "platform/l10n/translation_loader.h"
+#include "platform/system/app_directories.h"
 #include "core/widgets/pos_soft_keyboard.h"
 #include "platform/system/fake_touch_keyboard_channel.h"
 #include "platform/system/input_method_channel.h"
@@ -162,6 +166,30 @@ TEST(AppEntry, ASecondCopyOnTheSameDataFolderDoesNotStart) {
     }
   }
   EXPECT_NO_THROW(app::AppEntry again(test::sourceDir(), {}));
+  PosSoftKeyboard::setChannel(nullptr);
+}
+
+// A data folder that cannot be written (here: a file stands where a folder of its path should be) is said as
+// such, with where it is, never as another copy being open.
+TEST(AppEntry, ADataFolderThatCannotBeWrittenIsSaidAsSuchNotAsAnotherCopy) {
+  PosSoftKeyboard::setChannel(nullptr);
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  const QString blocker = home.filePath(QStringLiteral("not-a-folder"));
+  QFile file(blocker);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.close();
+  const QString dataFolder = blocker + QStringLiteral("/OrvoPos");
+  AppDirectories::setOverride(AppDirectories(home.path(), home.path(), dataFolder));
+  try {
+    app::AppEntry entry(test::sourceDir(), {});
+    ADD_FAILURE() << "started on a folder it cannot write";
+  } catch (const app::DataFolderNotWritable& unwritable) {
+    EXPECT_TRUE(QString::fromStdString(unwritable.what()).contains(QDir::toNativeSeparators(dataFolder))) << unwritable.what();
+  } catch (const app::AlreadyRunning& running) {
+    ADD_FAILURE() << "said to be open already: " << running.what();
+  }
+  AppDirectories::setOverride(std::nullopt);
   PosSoftKeyboard::setChannel(nullptr);
 }
 

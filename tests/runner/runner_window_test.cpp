@@ -2,7 +2,10 @@
 // start, and the title bar that follows the app theme.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QEvent>
+#include <QMessageBox>
+#include <QTest>
 
 #include "recording_runner_system.h"
 #include "runner/runner_window.h"
@@ -96,6 +99,37 @@ TEST(RunnerWindow, ColoursItsTitleBarWhenCreatedAndAgainOnlyWhenTheColorisationC
   window.deliver("windows_generic_MSG", kColorizationColorChanged);
   EXPECT_EQ(system.themeReads, 2);
   EXPECT_EQ(system.calls.last(), QStringLiteral("light title bar %1").arg(handle));
+}
+
+// What closing would lose is asked about first, without blocking the event loop: the window stays until the
+// cashier confirms, and closes then; with nothing to lose it closes at once.
+TEST(RunnerWindow, AsksBeforeClosingWhenClosingWouldLoseSomething) {
+  test::RecordingRunnerSystem system;
+  RunnerWindow window(system);
+  std::optional<QString> warning = QStringLiteral("A sale's record lives in memory only.");
+  window.setCloseWarning([&] { return warning; });
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+  window.close();
+  EXPECT_TRUE(window.isVisible()) << "closed without asking";
+  QMessageBox* question = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (question = window.findChild<QMessageBox*>(QStringLiteral("closeWarning"))) && question->isVisible(); }, 10000));
+  EXPECT_EQ(question->text(), *warning);
+  question->button(QMessageBox::Cancel)->click();
+  EXPECT_TRUE(window.isVisible()) << "closed although the cashier stayed";
+
+  window.close();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (question = window.findChild<QMessageBox*>(QStringLiteral("closeWarning"))) && question->isVisible(); }, 10000));
+  question->button(QMessageBox::Yes)->click();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, 10000));
+
+  RunnerWindow quiet(system);
+  warning.reset();
+  quiet.setCloseWarning([&] { return warning; });
+  quiet.show();
+  quiet.close();
+  EXPECT_FALSE(quiet.isVisible());
 }
 
 }  // namespace
