@@ -208,6 +208,7 @@ void SaleInFlightStore::write(const SaleInFlight& sale) {
     throw;
   }
   held_.erase(key);
+  removalsHeld_.erase(key);
 }
 
 void SaleInFlightStore::clear(const SaleInFlight& sale) {
@@ -221,10 +222,13 @@ void SaleInFlightStore::clear(const SaleInFlight& sale) {
   try {
     if (preferences_->getString(key)) removeKey(*preferences_, key);
   } catch (...) {
+    // The disk still holds the record: closing the program now would bring it back.
+    if (const std::optional<QString> text = preferences_->getString(key)) removalsHeld_[key] = *text;
     held_[key] = std::nullopt;
     throw;
   }
   held_.erase(key);
+  removalsHeld_.erase(key);
 }
 
 QList<SaleInFlight> SaleInFlightStore::heldInMemory() {
@@ -236,12 +240,14 @@ QList<SaleInFlight> SaleInFlightStore::heldInMemory() {
     } else {
       stored = !preferences_->getString(held->first) || preferences_->remove(held->first);
     }
+    if (stored) removalsHeld_.erase(held->first);
     held = stored ? held_.erase(held) : std::next(held);
   }
   QList<SaleInFlight> records;
   for (const auto& [key, text] : held_) {
-    if (!text) continue;
-    if (std::optional<SaleInFlight> sale = SaleInFlight::fromJson(readJson(text->toStdString()))) records.append(*sale);
+    const std::optional<QString> kept = text ? text : (removalsHeld_.count(key) ? std::optional(removalsHeld_.at(key)) : std::nullopt);
+    if (!kept) continue;
+    if (std::optional<SaleInFlight> sale = SaleInFlight::fromJson(readJson(kept->toStdString()))) records.append(*sale);
   }
   return records;
 }

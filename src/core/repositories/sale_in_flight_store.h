@@ -134,8 +134,8 @@ public:
   // Removes the sale's entry (of the older form too); writes only when there was one. A removal the disk
   // refuses is held for the run (reads see none) and PreferenceWriteError is thrown.
   void clear(const SaleInFlight& sale);
-  // The records whose write the disk refused this run, held in memory only. Each call first tries to write
-  // them again.
+  // The records whose write or removal the disk refused this run, held in memory only (a removed one as it
+  // was: the disk would bring it back at the next start). Each call first tries to write them again.
   QList<SaleInFlight> heldInMemory();
 
   // Keeps a notice for the sale's own user (one preference a scope and user, a JSON list). Throws
@@ -162,6 +162,8 @@ private:
   // Records whose write (their text) or removal (none) the disk refused this run, by preference key: they
   // hold for the rest of the run, so that the sale's next press goes under the same key.
   std::map<QString, std::optional<QString>> held_;
+  // Of the held removals: the record the disk still holds.
+  std::map<QString, QString> removalsHeld_;
 };
 
 }  // namespace orvo

@@ -137,6 +137,11 @@ bool PosCheckoutService::takeSoldLinesOut(const SaleInFlight& sale) {
   }
   ref_.notifier(posOrderTabsProvider).changeParkedOrder(sale.kitchenKey, [&sale](PosOrderTabSnapshot& order) {
     order.lines = linesLeftAfterSale(order.lines, sale.soldLines);
+    // An issued draft is continued no more: what is left goes on as a new order.
+    if (sale.draftId && order.draftInvoiceId && order.draftInvoiceId->trimmed() == *sale.draftId) {
+      order.draftInvoiceId.reset();
+      if (order.table) order.table->draftInvoiceId.reset();
+    }
     if (order.lines.isEmpty()) {
       PosOrderTabSnapshot ended = emptyOrderTabSnapshot();
       ended.printInvoice = order.printInvoice;

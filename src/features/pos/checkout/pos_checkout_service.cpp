@@ -854,11 +854,11 @@ std::optional<SaleInFlight> PosCheckoutService::rememberSaleSent(const SaleCaptu
   return attempts_->begin(std::move(remembered));
 }
 
-QCoro::Task<PosCheckoutService::SentSale> PosCheckoutService::sendSale(SaleCapture sale, Json order, Json issue,
-                                                                      std::optional<SaleInFlight> inFlight) {
+QCoro::Task<PosCheckoutService::SentSale> PosCheckoutService::sendSale(SaleCapture sale, SalePayment payment, Json order,
+                                                                      Json issue, std::optional<SaleInFlight>* attempt) {
   SentSale sent;
   if (sale.continuesDraft()) {
-    // The update stores no sale: only the issue goes under the attempt's key.
+    // The update stores no sale: only the issue goes under the attempt's key, which begins after it.
     auto updating = sale.invoices->updateDraft(*sale.draftId, order);
     const InvoiceRecord updated = co_await std::move(updating);
     if (sale.kitchenWanted && sale.tableOrder) {
@@ -867,6 +867,8 @@ QCoro::Task<PosCheckoutService::SentSale> PosCheckoutService::sendSale(SaleCaptu
           startKitchenJob(maybePrintKitchenDeltas(*sale.draftId, sale.lines, reference, sale.tableTicketLine));
     }
   }
+  *attempt = rememberSaleSent(sale, payment, order, issue);
+  std::optional<SaleInFlight>& inFlight = *attempt;
   const std::shared_ptr<InvoicesApi> invoices = sale.invoices;
   const std::optional<QString> draftId = sale.draftId;
   const KeyedSend request = [invoices, draftId, order, issue](QString key) {
@@ -1042,10 +1044,9 @@ QCoro::Task<PosCheckoutResult> PosCheckoutService::completeSale(QString paymentM
       auto learning = attempts_->learnNewestInvoice();
       co_await std::move(learning);
     }
-    inFlight = rememberSaleSent(sale, payment, order, issue);
     std::optional<QString> otherInvoice;
     try {
-      auto sending = sendSale(sale, order, issue, inFlight);
+      auto sending = sendSale(sale, payment, order, issue, &inFlight);
       SentSale sent = co_await std::move(sending);
       // 10.–21.
       co_return finishSale(sale, payment, std::move(sent), customerSent);

@@ -300,7 +300,9 @@ private:
   static bool earlierSaleKicksDrawer(const SaleInFlight& earlier);
   std::optional<SaleInFlight> rememberSaleSent(const SaleCapture& sale, const SalePayment& payment, const Json& order,
                                                const Json& issue);
-  QCoro::Task<SentSale> sendSale(SaleCapture sale, Json order, Json issue, std::optional<SaleInFlight> inFlight);
+  // Sends the sale: a draft's update first, then the attempt (written to `attempt`) and its keyed request.
+  QCoro::Task<SentSale> sendSale(SaleCapture sale, SalePayment payment, Json order, Json issue,
+                                 std::optional<SaleInFlight>* attempt);
   PosCheckoutResult finishSale(const SaleCapture& sale, const SalePayment& payment, SentSale sent,
                                const Json& customerSent);
 

@@ -1,0 +1,685 @@
+// The random walk of sales and faults (sale_walk.h) against the local back end, with the checkout's real
+// stores on a data folder. Fixed seeds run in CI in both key modes; scripts/sale_walk_campaign runs fresh
+// seeds in many processes (SaleWalk.Campaign) and a failing sequence, shortened, replays with
+// ORVO_WALK_REPLAY (SaleWalk.Replay).
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <iostream>
+#include <map>
+#include <set>
+
+#include "backend/routes/invoice_answer_faults.h"
+#include "checkout_fixture.h"
+#include "core/config/api_config.h"
+#include "core/providers/invoices_api_provider.h"
+#include "core/repositories/pos_catalog_repository.h"
+#include "core/repositories/sale_in_flight_store.h"
+#include "core/services/invoices_api.h"
+#include "features/pos/checkout/pos_sale_in_flight_offer.h"
+#include "features/pos/providers/pos_catalog_providers.h"
+#include "features/pos/providers/cart_provider.h"
+#include "features/pos/providers/pos_order_tabs_provider.h"
+#include "features/pos/providers/pos_order_types_provider.h"
+#include "features/pos/services/pos_checkout_dialogs.h"
+#include "platform/l10n/translation_loader.h"
+#include "sale_walk.h"
+#include "support/qcoro_test.h"
+
+namespace orvo::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+const QString kTea = QStringLiteral("101");  // the marker line: its quantity names the order
+
+// What the cashier is shown, as it is shown.
+class WalkView final : public PosViewContext {
+public:
+  bool isMounted() const override { return true; }
+  QWidget* widget() const override { return nullptr; }
+  void showNotification(const QString& message, PosNotificationKind) override { shown.append(message); }
+  QStringList shown;
+};
+
+// The cashier at the dialogs: each question is answered by `answer`.
+class WalkDialogs final : public PosCheckoutDialogs {
+public:
+  QCoro::Task<void> showDiscount(std::shared_ptr<PosViewContext>, PosDiscountDialogRequest) override { co_return; }
+  QCoro::Task<std::optional<PosPaymentModalAction>> choosePaymentMethod(std::shared_ptr<PosViewContext>,
+                                                                        std::vector<PosPaymentMethod>, double,
+                                                                        bool) override {
+    co_return std::nullopt;
+  }
+  QCoro::Task<std::optional<SplitPaymentResult>> splitPayment(std::shared_ptr<PosViewContext>, SplitPaymentPair, double,
+                                                              bool) override {
+    co_return std::nullopt;
+  }
+  QCoro::Task<std::optional<PosModernSplitPaymentAction>> modernSplitPayment(std::shared_ptr<PosViewContext>,
+                                                                             SplitPaymentPair, double) override {
+    co_return std::nullopt;
+  }
+  QCoro::Task<bool> confirm(std::shared_ptr<PosViewContext>, PosConfirmRequest request) override {
+    asked.append(request.message);
+    co_return answer ? answer(request) : false;
+  }
+
+  std::function<bool(const PosConfirmRequest&)> answer;
+  QStringList asked;
+};
+
+// The way to the back end: keys dropped (a back end that ignores them), or the port closed for a number of
+// requests.
+class WalkRoute final : public net::RequestInterceptor {
+public:
+  void onRequest(net::HttpRequest& request) override {
+    if (dropKeys) request.headers.remove(QStringLiteral("Idempotency-Key"));
+    if (closedFor > 0) {
+      --closedFor;
+      request.url.setPort(closedPort);
+    }
+  }
+  bool dropKeys = false;
+  int closedFor = 0;
+  quint16 closedPort = 1;
+};
+
+quint16 portWhereNothingListens() {
+  QTcpServer server;
+  if (!server.listen(QHostAddress::LocalHost, 0)) return 1;
+  const quint16 port = server.serverPort();
+  server.close();
+  return port;
+}
+
+using Quantities = std::map<QString, double>;
+
+QString productOf(const backend::Json& item) {
+  for (const char* key : {"product_id", "id"}) {
+    const auto found = item.find(key);
+    if (found == item.end() || found->is_null()) continue;
+    if (found->is_string()) return QString::fromStdString(found->get<std::string>());
+    if (found->is_number()) return QString::number(found->get<double>(), 'f', 0);
+  }
+  return QString();
+}
+
+double quantityOf(const backend::Json& item) {
+  const auto found = item.find("quantity");
+  if (found == item.end()) return 0;
+  if (found->is_number()) return found->get<double>();
+  if (found->is_string()) return QString::fromStdString(found->get<std::string>()).toDouble();
+  return 0;
+}
+
+Quantities quantitiesOfItems(const backend::Json& items) {
+  Quantities quantities;
+  if (!items.is_array()) return quantities;
+  for (const backend::Json& item : items) quantities[productOf(item)] += quantityOf(item);
+  return quantities;
+}
+
+Quantities quantitiesOfLines(const QList<CartLine>& lines) {
+  Quantities quantities;
+  for (const CartLine& line : lines) quantities[line.product.id] += line.quantity;
+  return quantities;
+}
+
+int markerOf(const Quantities& quantities) {
+  const auto tea = quantities.find(kTea);
+  return tea == quantities.end() ? 0 : int(tea->second + 0.5);
+}
+
+class SaleWalk : public CheckoutFixture {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(folder_.isValid());
+    preferencesFile_ = folder_.filePath(QStringLiteral("preferences.json"));
+    invoiceAnswerLimit_ = 8000ms;
+    invoiceInterceptors_.push_back(route_);
+    extraOverrides_.push_back(posCheckoutDialogsProvider.overrideWithValue(std::shared_ptr<PosCheckoutDialogs>(dialogs_)));
+    CheckoutFixture::SetUp();
+    if (HasFatalFailure()) return;
+    runTask(container().read(posCatalogRepositoryProvider)->upsertProducts(kScopeA, {tea(), cake(), water()}));
+    route_->closedPort = portWhereNothingListens();
+    dialogs_->answer = [this](const PosConfirmRequest& request) { return cashierAnswers(request); };
+  }
+
+  // --- The world as it is ---
+
+  static SaleScope scope() { return SaleScope{ApiConfig::baseUrl(), QStringLiteral("1"), QStringLiteral("1")}; }
+  std::shared_ptr<SaleInFlightStore> store() { return container().read(saleInFlightStoreProvider); }
+  QList<SaleInFlight> records() { return store()->readBranch(scope()); }
+
+  // The issued invoices this till's requests stored in this walk (another till's left out).
+  std::vector<const backend::Json*> tillInvoices() {
+    std::vector<const backend::Json*> stored;
+    for (const backend::Json& row : invoices()) {
+      const QString id = QString::number(row.value("id", qint64(0)));
+      if (before_.contains(id) || foreign_.contains(id)) continue;
+      if (row.value("draft", false) == true || row.value("status", std::string()) == "cancelled") continue;
+      stored.push_back(&row);
+    }
+    return stored;
+  }
+  int storedCount(int marker) {
+    int count = 0;
+    for (const backend::Json* row : tillInvoices()) count += markerOf(quantitiesOfItems((*row)["items"])) == marker ? 1 : 0;
+    return count;
+  }
+  bool held(int marker) { return marker > 0 && storedCount(marker) > 0; }
+  static int markerOfRecord(const SaleInFlight& sale) { return markerOf(quantitiesOfItems(sale.items())); }
+
+  // The orders on the till: the live cart and every parked tab.
+  std::vector<QList<CartLine>> orders() {
+    std::vector<QList<CartLine>> all{container().read(cartProvider).lines};
+    const PosOrderTabsState tabs = container().read(posOrderTabsProvider);
+    const std::optional<PosOrderTab> live = tabs.activeTab();
+    for (const PosOrderTab& tab : tabs.tabs) {
+      if (live && tab.id == live->id) continue;
+      all.push_back(tab.snapshot.lines);
+    }
+    return all;
+  }
+  bool orderOnTill(int marker) {
+    for (const QList<CartLine>& lines : orders()) {
+      if (markerOf(quantitiesOfLines(lines)) == marker) return true;
+    }
+    return false;
+  }
+
+  // The cashier checked Transactions: what they answer each question.
+  bool cashierAnswers(const PosConfirmRequest& request) {
+    const QString putBack = tr(QStringLiteral("pos.checkout.in_flight.unclear_restore"));
+    const QString itIsThere = tr(QStringLiteral("pos.checkout.in_flight.unclear_stored"));
+    const QString drop = tr(QStringLiteral("pos.checkout.in_flight.waiting_drop"));
+    // The one asked about: the user's own record first, then the oldest waiting one.
+    const std::optional<SaleInFlight> own = checkout().saleInFlight();
+    const QList<SaleInFlight> waiting = checkout().waitingSales();
+    const std::optional<SaleInFlight> about = own ? own : (waiting.isEmpty() ? std::nullopt : std::optional(waiting.first()));
+    const bool stored = about && held(markerOfRecord(*about));
+    if (request.confirmLabel == putBack) return !stored;
+    if (request.confirmLabel == itIsThere || request.confirmLabel == drop) return stored;
+    return false;  // receipts are not reprinted
+  }
+
+  // --- Steps ---
+
+  // The live order's marker, made when it has none yet.
+  void markLiveOrder() {
+    const CartState cart = container().read(cartProvider);
+    for (const CartLine& line : cart.lines) {
+      if (line.product.id == kTea) return;
+    }
+    const int marker = ++markers_;
+    cart_().addProduct(tea());
+    for (const CartLine& line : container().read(cartProvider).lines) {
+      if (line.product.id == kTea) cart_().updateLineQuantity(line.id, marker);
+    }
+    expected_[kTea] += marker;
+    created_.insert(marker);
+  }
+  CartNotifier& cart_() { return cart(); }
+
+  void add(const Product& product) {
+    markLiveOrder();
+    cart_().addProduct(product);
+    expected_[product.id] += 1;
+  }
+
+  // The cashier answers the till's question about their earlier sale.
+  void answerAboutEarlierSale() {
+    auto view = std::make_shared<WalkView>();
+    runTask(offerOwnSaleInFlight(view, &container()));
+    heard(*view);
+  }
+  // What the cashier was shown and asked.
+  void heard(const WalkView& view) {
+    shown_ << view.shown << dialogs_->asked;
+    dialogs_->asked.clear();
+  }
+
+  void armFault(const WalkStep& step) {
+    const bool issuing = container().read(posOrderTypesProvider).hasActiveDraft() ||
+                         (checkout().saleInFlight() && checkout().saleInFlight()->draftId);
+    const QString invoicesPath = branchResourcePath(QStringLiteral("invoices"));
+    const QString issuePath = branchResourcePath(QStringLiteral("invoices/{id}/issue"));
+    const auto refuse = [&](backend::HttpResponse response) {
+      backend().failNext("POST", invoicesPath, response);
+      backend().failNext("POST", issuePath, response);
+    };
+    switch (step.fault) {
+      case WalkStep::Fault::none:
+        break;
+      case WalkStep::Fault::lostAnswer:
+        backend::loseNextInvoiceAnswer(backend(), QStringLiteral("1"), QStringLiteral("1"),
+                                       issuing ? QStringLiteral("issue") : QStringLiteral("create"),
+                                       backend::LostInvoiceAnswer::drop);
+        break;
+      case WalkStep::Fault::refused422:
+        refuse(backend::HttpResponse::json(422, backend::Json{{"message", "The given data was invalid."}}));
+        break;
+      case WalkStep::Fault::refused500:
+        refuse(backend::HttpResponse::json(500, backend::Json{{"message", "Server Error"}}));
+        break;
+      case WalkStep::Fault::proxy502:
+        refuse(backend::HttpResponse::text(502, QStringLiteral("<html><body>Bad Gateway</body></html>")));
+        break;
+      case WalkStep::Fault::proxy404:
+        refuse(backend::HttpResponse::text(404, QStringLiteral("<html><body>Not Found</body></html>")));
+        break;
+      case WalkStep::Fault::proxy403:
+        refuse(backend::HttpResponse::text(403, QStringLiteral("<html><body>Forbidden</body></html>")));
+        break;
+      case WalkStep::Fault::noConnection:
+        route_->closedFor = std::max(1, step.count);
+        break;
+    }
+  }
+
+  void clearFaults() {
+    backend().clearFaults();
+    backend().data().records(QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("lost_invoice_answers")).clear();
+    route_->closedFor = 0;
+  }
+
+  void pay(const WalkStep& step) {
+    if (container().read(cartProvider).lines.isEmpty()) return;
+    markLiveOrder();
+    armFault(step);
+    CompleteSaleOptions options;
+    QString method = QStringLiteral("cash");
+    if (step.method == 1) method = QStringLiteral("card");
+    if (step.method == 2) {
+      const double total = container().read(cartProvider).total();
+      const double cash = std::round(total * 50.0) / 100.0;
+      options.payments = QList<Json>{Json{{"payment_method", "cash"}, {"amount", cash}},
+                                     Json{{"payment_method", "card"}, {"amount", std::round((total - cash) * 100.0) / 100.0}}};
+    }
+    const PosCheckoutResult result = runTask(checkout().completeSale(method, options));
+    clearFaults();
+    if (result.message) shown_ << *result.message;
+    if (result.success && result.invoiceId) named_ << *result.invoiceId;
+    if (result.asksAboutEarlierSale) answerAboutEarlierSale();
+  }
+
+  // The orders on the till go with the run. What a record on the device keeps the till brings back itself;
+  // the cashier rings up again every other order (and what was added to a recorded order since its press).
+  std::vector<Quantities> ordersToRingAgain() {
+    const QList<SaleInFlight> kept = records();
+    std::vector<Quantities> again;
+    for (const QList<CartLine>& lines : orders()) {
+      Quantities quantities = quantitiesOfLines(lines);
+      const int marker = markerOf(quantities);
+      for (const SaleInFlight& sale : kept) {
+        if (marker == 0 || markerOfRecord(sale) != marker) continue;
+        for (const auto& [product, quantity] : quantitiesOfItems(sale.items())) quantities[product] -= quantity;
+      }
+      bool any = false;
+      for (const auto& [product, quantity] : quantities) any = any || quantity > 1e-9;
+      if (any) again.push_back(quantities);
+    }
+    return again;
+  }
+
+  void ringAgain(const std::vector<Quantities>& again) {
+    for (const Quantities& order : again) {
+      if (!container().read(cartProvider).lines.isEmpty()) container().notifier(posOrderTabsProvider).addTab();
+      for (const auto& [product, quantity] : order) {
+        if (quantity <= 1e-9) continue;
+        if (product == kTea) {
+          cart_().addProduct(tea());
+          for (const CartLine& line : container().read(cartProvider).lines) {
+            if (line.product.id == kTea) cart_().updateLineQuantity(line.id, quantity);
+          }
+          continue;
+        }
+        for (int i = 0; i < int(quantity + 0.5); ++i) cart_().addProduct(product == cake().id ? cake() : water());
+      }
+    }
+  }
+
+  bool restart() {
+    // Closing asks first while a record lives in memory only: the cashier keeps the program open.
+    if (!checkout().unsavedSales().isEmpty()) return false;
+    const std::vector<Quantities> again = ordersToRingAgain();
+    restartProgram();
+    selectOrderType(QStringLiteral("2"));
+    auto view = std::make_shared<WalkView>();
+    runTask(offerSaleInFlightOutcome(view, &container()));
+    heard(*view);
+    ringAgain(again);
+    return true;
+  }
+
+  void handover() {
+    const std::optional<SaleInFlight> own = checkout().saleInFlight();
+    if (!own || diskRefuses_ || !checkout().unsavedSales().isEmpty()) return;
+    const std::vector<Quantities> again = ordersToRingAgain();
+    SaleInFlight other = *own;
+    store()->clear(*own);
+    other.userId = QStringLiteral("99");
+    other.userName = QStringLiteral("Dana");
+    store()->write(other);
+    restartProgram();
+    selectOrderType(QStringLiteral("2"));
+    auto view = std::make_shared<WalkView>();
+    runTask(offerSaleInFlightOutcome(view, &container()));
+    heard(*view);
+    ringAgain(again);
+  }
+
+  void park() {
+    if (container().read(cartProvider).lines.isEmpty() || container().read(posOrderTypesProvider).hasActiveDraft()) return;
+    markLiveOrder();
+    const PosCheckoutResult result = runTask(checkout().printUnpaidBill());
+    if (result.message) shown_ << *result.message;
+  }
+
+  void lookAlike() {
+    // Another till sells the very lines of the open sale, its till not named.
+    const std::optional<SaleInFlight> own = checkout().saleInFlight();
+    if (!own || own->draftId) return;
+    Json body = own->body;
+    body.erase("pos_terminal_id");
+    body.erase("cashier_session_id");
+    try {
+      const InvoiceRecord made = runTask(container().read(invoicesApiProvider)->createInvoice(body));
+      foreign_.insert(made.id);
+    } catch (...) {
+    }
+  }
+
+  void setDisk(bool refuses) {
+    const QString lock = preferencesFile_ + QStringLiteral(".lock");
+    if (refuses) {
+      QDir().mkpath(lock);
+    } else {
+      QDir(lock).removeRecursively();
+    }
+    diskRefuses_ = refuses;
+  }
+
+  // --- Checks ---
+
+  std::optional<QString> checkStep(const QList<SaleInFlight>& before) {
+    const QList<SaleInFlight> after = records();
+    // Nothing stored twice.
+    for (const int marker : created_) {
+      if (storedCount(marker) > 1) return QStringLiteral("order %1 stored %2 times").arg(marker).arg(storedCount(marker));
+    }
+    // A sale named as stored is one this till's requests stored.
+    static const QRegularExpression number(QStringLiteral("#(\\d+)"));
+    for (const QString& text : shown_) {
+      if (!text.contains(QStringLiteral("gone through")) && !text.contains(QStringLiteral("went through")) &&
+          !text.contains(QStringLiteral("Sale completed")) && !text.contains(QStringLiteral("stored as #"))) {
+        continue;
+      }
+      if (text.contains(QStringLiteral("may"))) continue;  // candidates, not a claim
+      for (const QRegularExpressionMatch& match : number.globalMatch(text)) named_ << match.captured(1);
+    }
+    for (const QString& id : named_) {
+      bool ours = false;
+      for (const backend::Json* row : tillInvoices()) ours = ours || QString::number(row->value("id", qint64(0))) == id;
+      if (!ours) return QStringLiteral("#%1 named as the sale, but it is not one this till stored").arg(id);
+    }
+    // "Not completed" only where the back end holds nothing of the order.
+    const QStringList notStoredTexts{tr(QStringLiteral("pos.checkout.in_flight.not_completed")),
+                                     tr(QStringLiteral("pos.checkout.in_flight.not_completed_no_tab"))};
+    for (const SaleInFlight& sale : before) {
+      bool gone = true;
+      for (const SaleInFlight& still : after) gone = gone && still.idempotencyKey != sale.idempotencyKey;
+      if (!gone) continue;
+      const int marker = markerOfRecord(sale);
+      for (const QString& text : shown_) {
+        if (notStoredTexts.contains(text) && held(marker)) {
+          return QStringLiteral("order %1 said not completed while the back end holds it").arg(marker);
+        }
+      }
+      // A record leaves on proof: stored, or its order is still on the till to be sold.
+      if (!held(marker) && !orderOnTill(marker)) {
+        return QStringLiteral("the record of order %1 went without proof: not stored, and its order is gone").arg(marker);
+      }
+    }
+    return std::nullopt;
+  }
+
+  // The end: the back end reachable, the disk writable, every question answered and every order paid.
+  std::optional<QString> finish() {
+    clearFaults();
+    setDisk(false);
+    checkout().unsavedSales();  // the disk takes what it holds
+    for (int round = 0; round < 6; ++round) {
+      answerAboutEarlierSale();
+      auto view = std::make_shared<WalkView>();
+      runTask(offerWaitingSales(view, &container()));
+      heard(*view);
+      const PosOrderTabsState tabs = container().read(posOrderTabsProvider);
+      for (const PosOrderTab& tab : tabs.tabs) {
+        container().notifier(posOrderTabsProvider).selectTab(tab.id);
+        for (int press = 0; press < 4 && !container().read(cartProvider).lines.isEmpty(); ++press) {
+          pay(WalkStep{WalkStep::Kind::pay});
+        }
+      }
+      if (records().isEmpty() && std::all_of(orders().begin(), orders().end(), [](const auto& l) { return l.isEmpty(); })) break;
+    }
+    waitForBackgroundWork();
+    if (!records().isEmpty()) return QStringLiteral("%1 record(s) left at the end").arg(records().size());
+    for (const QList<CartLine>& lines : orders()) {
+      if (!lines.isEmpty()) return QStringLiteral("an order is left unpaid at the end");
+    }
+    for (const int marker : created_) {
+      const int stored = storedCount(marker);
+      if (stored != 1) return QStringLiteral("order %1 stored %2 times").arg(marker).arg(stored);
+    }
+    Quantities stored;
+    for (const backend::Json* row : tillInvoices()) {
+      for (const auto& [product, quantity] : quantitiesOfItems((*row)["items"])) stored[product] += quantity;
+    }
+    for (const auto& [product, quantity] : expected_) {
+      if (std::abs(stored[product] - quantity) > 1e-6) {
+        return QStringLiteral("product %1: %2 stored, %3 paid").arg(product).arg(stored[product]).arg(quantity);
+      }
+    }
+    return std::nullopt;
+  }
+
+  // Runs one walk from a fresh world; the first broken rule, with the step it broke at.
+  std::optional<QString> walk(const std::vector<WalkStep>& steps, bool keysKept) {
+    resetWorld(keysKept);
+    for (size_t i = 0; i < steps.size(); ++i) {
+      const WalkStep& step = steps[i];
+      const QList<SaleInFlight> before = records();
+      shown_.clear();
+      named_.clear();
+      switch (step.kind) {
+        case WalkStep::Kind::addCake:
+          add(cake());
+          break;
+        case WalkStep::Kind::addWater:
+          add(water());
+          break;
+        case WalkStep::Kind::pay:
+          pay(step);
+          break;
+        case WalkStep::Kind::restart:
+          restart();
+          break;
+        case WalkStep::Kind::handover:
+          handover();
+          break;
+        case WalkStep::Kind::diskRefuses:
+          setDisk(true);
+          break;
+        case WalkStep::Kind::diskBack:
+          setDisk(false);
+          break;
+        case WalkStep::Kind::park:
+          park();
+          break;
+        case WalkStep::Kind::newTab:
+          container().notifier(posOrderTabsProvider).addTab();
+          break;
+        case WalkStep::Kind::switchTab: {
+          const PosOrderTabsState tabs = container().read(posOrderTabsProvider);
+          container().notifier(posOrderTabsProvider).selectTab(tabs.tabs[step.count % tabs.tabs.size()].id);
+          break;
+        }
+        case WalkStep::Kind::lookAlike:
+          lookAlike();
+          break;
+      }
+      if (std::optional<QString> broken = checkStep(before)) {
+        return QStringLiteral("step %1 (%2): %3").arg(i + 1).arg(step.text(), *broken);
+      }
+    }
+    shown_.clear();
+    named_.clear();
+    const QList<SaleInFlight> before = records();
+    if (std::optional<QString> broken = finish()) return QStringLiteral("at the end: ") + *broken;
+    if (std::optional<QString> broken = checkStep(before)) return QStringLiteral("at the end: ") + *broken;
+    walkedOrders_ += int(created_.size());
+    walkedInvoices_ += int(tillInvoices().size());
+    return std::nullopt;
+  }
+
+  void resetWorld(bool keysKept) {
+    clearFaults();
+    setDisk(false);
+    // A till that has not heard this back end yet; no records, no kitchen memory of earlier walks.
+    for (const QString& key : prefs_->keys()) {
+      if (key.startsWith(QStringLiteral("pos_sale_"))) prefs_->remove(key);
+    }
+    restartProgram();
+    route_->dropKeys = !keysKept;
+    selectOrderType(QStringLiteral("2"));
+    before_.clear();
+    for (const backend::Json& row : invoices()) before_.insert(QString::number(row.value("id", qint64(0))));
+    foreign_.clear();
+    created_.clear();
+    expected_.clear();
+    markers_ = 0;
+    diskRefuses_ = false;
+  }
+
+  // Removes steps while the walk still breaks the same way: a shorter sequence that replays the fault.
+  std::vector<WalkStep> shorten(std::vector<WalkStep> steps, bool keysKept) {
+    for (size_t chunk = std::max<size_t>(1, steps.size() / 2); chunk >= 1; chunk /= 2) {
+      for (size_t start = 0; start + chunk <= steps.size();) {
+        std::vector<WalkStep> fewer = steps;
+        fewer.erase(fewer.begin() + long(start), fewer.begin() + long(start + chunk));
+        if (walk(fewer, keysKept)) {
+          steps = fewer;
+        } else {
+          start += chunk;
+        }
+      }
+      if (chunk == 1) break;
+    }
+    return steps;
+  }
+
+  // Runs the seeds; on the first failure prints it, shortened, and answers false.
+  bool runSeeds(std::uint32_t first, int count, bool keysKept, int length) {
+    for (int i = 0; i < count; ++i) {
+      const std::uint32_t seed = first + std::uint32_t(i);
+      std::mt19937 rng(seed);
+      const int steps = length > 0 ? length : std::uniform_int_distribution<int>(20, 40)(rng);
+      const std::vector<WalkStep> sequence = generateWalk(rng, steps);
+      const std::optional<QString> broken = walk(sequence, keysKept);
+      if (!broken) continue;
+      const std::vector<WalkStep> shortest = shorten(sequence, keysKept);
+      const std::optional<QString> again = walk(shortest, keysKept);
+      ADD_FAILURE() << "seed " << seed << (keysKept ? " (keys kept)" : " (keys ignored)") << ": "
+                    << broken->toStdString() << "\n  shortened: " << (again ? again->toStdString() : std::string("?"))
+                    << "\n  replay: ORVO_WALK_KEYS=" << (keysKept ? "kept" : "ignored") << " ORVO_WALK_REPLAY='"
+                    << walkText(shortest).toStdString() << "'";
+      return false;
+    }
+    return true;
+  }
+
+  QTemporaryDir folder_;
+  std::shared_ptr<WalkDialogs> dialogs_ = std::make_shared<WalkDialogs>();
+  std::shared_ptr<WalkRoute> route_ = std::make_shared<WalkRoute>();
+  QSet<QString> before_;
+  QSet<QString> foreign_;
+  std::set<int> created_;
+  Quantities expected_;
+  int markers_ = 0;
+  bool diskRefuses_ = false;
+  QStringList shown_;
+  QStringList named_;
+  int walkedOrders_ = 0;
+  int walkedInvoices_ = 0;
+};
+
+// The walk catches a fault planted on purpose: a till that sends an open sale again under a key of its own
+// (here: its record dropped after a lost answer, as a till that forgets it would) stores it twice.
+TEST_F(SaleWalk, CatchesASaleSentAgainUnderANewKey) {
+  const std::optional<std::vector<WalkStep>> steps = parseWalk(QStringLiteral("addCake pay:0:lostAnswer:0"));
+  ASSERT_TRUE(steps.has_value());
+  resetWorld(false);
+  ASSERT_FALSE(walk(*steps, false).has_value());
+  // Planted: the record goes without proof, and the cashier presses again.
+  resetWorld(false);
+  add(cake());
+  pay(WalkStep{WalkStep::Kind::pay, 0, WalkStep::Fault::lostAnswer, 0});
+  for (const SaleInFlight& sale : records()) store()->clear(sale);
+  pay(WalkStep{WalkStep::Kind::pay});
+  bool caught = false;
+  for (const int marker : created_) caught = caught || storedCount(marker) > 1;
+  EXPECT_TRUE(caught) << "the walk's truth did not see the sale stored twice";
+}
+
+struct Seeds {
+  std::uint32_t first;
+  int count;
+  bool keysKept;
+};
+
+class SaleWalkSeeds : public SaleWalk, public ::testing::WithParamInterface<Seeds> {};
+
+TEST_P(SaleWalkSeeds, HoldsEverySaleOnceAndSaysOnlyWhatItKnows) {
+  const Seeds seeds = GetParam();
+  EXPECT_TRUE(runSeeds(seeds.first, seeds.count, seeds.keysKept, 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixed, SaleWalkSeeds,
+                         ::testing::Values(Seeds{1, 6, true}, Seeds{1, 6, false}, Seeds{101, 6, true},
+                                           Seeds{101, 6, false}),
+                         [](const ::testing::TestParamInfo<Seeds>& info) {
+                           return std::string(info.param.keysKept ? "KeysKept" : "KeysIgnored") + "From" +
+                                  std::to_string(info.param.first);
+                         });
+
+// A campaign of fresh seeds: ORVO_WALK_SEEDS walks from ORVO_WALK_FIRST_SEED, keys kept or ignored as
+// ORVO_WALK_KEYS says (scripts/sale_walk_campaign runs many of these side by side).
+TEST_F(SaleWalk, Campaign) {
+  const int count = qEnvironmentVariableIntValue("ORVO_WALK_SEEDS");
+  if (count <= 0) GTEST_SKIP() << "set ORVO_WALK_SEEDS to run a campaign";
+  const std::uint32_t first = std::uint32_t(qEnvironmentVariableIntValue("ORVO_WALK_FIRST_SEED"));
+  const bool keysKept = qEnvironmentVariable("ORVO_WALK_KEYS") != QLatin1String("ignored");
+  EXPECT_TRUE(runSeeds(first, count, keysKept, 0));
+  std::cout << "walked " << count << " sequences from seed " << first << ": " << walkedOrders_ << " orders, "
+            << walkedInvoices_ << " invoices stored" << std::endl;
+}
+
+// Replays a printed sequence: ORVO_WALK_REPLAY='addCake pay:0:lostAnswer:0 …'.
+TEST_F(SaleWalk, Replay) {
+  const QString text = qEnvironmentVariable("ORVO_WALK_REPLAY");
+  if (text.isEmpty()) GTEST_SKIP() << "set ORVO_WALK_REPLAY to replay a sequence";
+  const std::optional<std::vector<WalkStep>> steps = parseWalk(text);
+  ASSERT_TRUE(steps.has_value()) << "not a walk: " << text.toStdString();
+  const bool keysKept = qEnvironmentVariable("ORVO_WALK_KEYS") != QLatin1String("ignored");
+  const std::optional<QString> broken = walk(*steps, keysKept);
+  EXPECT_FALSE(broken.has_value()) << broken->toStdString();
+}
+
+}  // namespace
+}  // namespace orvo::test
