@@ -347,5 +347,28 @@ TEST_F(MovementsPanelTest, ADeleteIsConfirmedFirst) {
   EXPECT_TRUE(p->amountField()->text().isEmpty()) << "the classic delete empties the add fields";
 }
 
+// The one confirmation of a delete asks with the translated cancel in both looks and both languages.
+TEST_F(MovementsPanelTest, TheDeleteConfirmationCancelsInTheCashiersLanguageInBothLooks) {
+  store(movement(7, "pay_in", 5));
+  for (const char* language : {"en", "ar"}) {
+    openWindow(QString::fromLatin1(language), QSize(1024, 600));
+    for (const bool modern : {false, true}) {
+      SCOPED_TRACE(std::string(language) + (modern ? " modern" : " classic"));
+      applyLook(modern ? Look::Modern : Look::Classic);
+      panel({movement(7, "pay_in", 5)}, true, modern);
+      click(rowButton(0, QStringLiteral("movementDelete")));
+      ORVO_WAIT_TRUE(shown<QWidget>(QStringLiteral("confirmDialog")) != nullptr);
+      auto* cancel = shown<QPushButton>(QStringLiteral("dialogCancel"));
+      ASSERT_NE(cancel, nullptr);
+      EXPECT_EQ(cancel->text(), tr(QStringLiteral("common.cancel")));
+      saveScreenshot(QStringLiteral("movement-delete-confirm-%1-%2")
+                         .arg(QString::fromLatin1(language), modern ? QStringLiteral("modern") : QStringLiteral("classic")));
+      click(cancel);
+      ORVO_WAIT_EQ(dialogsOpen(), 0);
+    }
+  }
+  EXPECT_TRUE(requestsTo(movementsPath(QStringLiteral("/7"))).empty());
+}
+
 }  // namespace
 }  // namespace orvo::test
