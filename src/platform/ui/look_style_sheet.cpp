@@ -174,7 +174,7 @@ QPushButton[toggle][selected="true"] { background-color: {{toggleAccent}}; color
 QPushButton[toggle]:disabled { color: {{borderStrong}}; border-color: {{border}}; background-color: {{surface}}; }
 QPushButton[chip="option"] { background-color: {{surface}}; color: {{onSurface}}; border: 1px solid {{borderStrong}}; padding: 6px 10px; font-weight: 500; }
 QPushButton[chip="option"][selected="true"] {
-  background-color: {{optionAccentSubtle}}; color: {{optionAccent}}; border: 2px solid {{optionAccent}}; padding: 5px 9px; font-weight: 600;
+  background-color: {{optionAccentSubtle}}; color: {{optionAccent}}; border: 2px solid transparent; padding: 5px 9px; font-weight: 600;
 }
 QPushButton[chip="tax"] { background-color: {{surface}}; color: {{onSurface}}; border: 1px solid {{borderStrong}}; padding: 4px 10px; }
 QPushButton[chip="tax"][selected="true"] { background-color: {{toggleAccent}}; color: {{onPrimary}}; border-color: {{toggleAccent}}; }
@@ -189,7 +189,7 @@ QPushButton[keypadKey] { background-color: {{neutralTile}}; color: {{textStrong}
 QPushButton[keypadKey]:pressed { background-color: {{border}}; }
 QPushButton[keypadKey="enter"] { background-color: {{primary}}; color: {{onPrimary}}; border-color: {{primary}}; }
 QFrame[pickRow] { background-color: {{background}}; border: 1px solid {{border}}; border-radius: {{tileRadius}}px; padding: 1px; }
-QFrame[pickRow][selected="true"] { background-color: {{primaryTint}}; border: 2px solid {{primaryEdge}}; padding: 0px; }
+QFrame[pickRow][selected="true"] { background-color: {{primaryTint}}; border: 2px solid transparent; padding: 0px; }
 QFrame[pickRow] QLabel { border: none; }
 QLineEdit[field="amount"] { font-weight: 600; }
 QPushButton[variant="outlineDanger"] { color: {{error}}; border: 1px solid {{error}}; }
