@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -12,11 +13,13 @@
 #include "platform/async/after_first_frame.h"
 #include "platform/async/post_to_event_loop.h"
 #include "platform/l10n/translation_loader.h"
+#include "platform/ui/look.h"
 #include "platform/ui/overlay_host.h"
 #include "platform/ui/pos_toast.h"
 #include "support/shell_container.h"
 #include "support/program_setup.h"
 #include "support/wait_until.h"
+#include "support/widget_probe.h"
 
 namespace orvo {
 namespace {
@@ -121,6 +124,71 @@ TEST_F(LayoutSelectionScreenTest, AFailedSaveShowsTheToastAndKeepsTheChoice) {
   EXPECT_FALSE(settings().layoutSelected);
   EXPECT_EQ(screen->selected(), PosScreenLayout::visual);
   EXPECT_TRUE(screen->findChild<QPushButton*>(QStringLiteral("layoutContinue"))->isEnabled());
+}
+
+// A tapped card becomes chosen over 180 ms (border, icon tile and shadow), while the card it replaces
+// goes back to rest; a card reached with the keyboard shows a focus ring of its own inside its edge and
+// keeps the border of a card at rest, so only the chosen card looks chosen.
+TEST_F(LayoutSelectionScreenTest, TheChoiceChangesOverTimeAndKeyboardFocusHasItsOwnRing) {
+  LayoutSelectionScreen* screen = open(1280);
+  LayoutOptionCard* modern = card(screen, PosScreenLayout::modern);
+  LayoutOptionCard* visual = card(screen, PosScreenLayout::visual);
+  LayoutOptionCard* mobile = card(screen, PosScreenLayout::mobile);
+  ORVO_WAIT_EQ(modern->chosenShare(), 1.0);
+  const ColorTokens colours = tokensOf(modern).colors;
+  const QColor accent(QStringLiteral("#00A1E4"));
+  EXPECT_EQ(modern->borderWidth(), 2.0);
+  EXPECT_EQ(modern->borderColour(), accent);
+  EXPECT_EQ(modern->iconTile()->fill(), colours.choiceAccentSubtle);
+  EXPECT_EQ(visual->borderWidth(), 1.0);
+  EXPECT_EQ(visual->borderColour(), colours.border);
+  EXPECT_EQ(visual->glowColour().alpha(), 0);
+
+  QElapsedTimer clock;
+  clock.start();
+  QTest::mouseClick(visual, Qt::LeftButton);
+  ASSERT_TRUE(visual->isSelected());
+  // Not there at once: the change runs.
+  EXPECT_LT(visual->chosenShare(), 1.0);
+  EXPECT_LT(visual->borderWidth(), 2.0);
+  EXPECT_GT(modern->chosenShare(), 0.0);
+  ORVO_WAIT_TRUE(visual->chosenShare() > 0.2 && visual->chosenShare() < 0.8);
+  EXPECT_GT(visual->borderWidth(), 1.0);
+  EXPECT_LT(visual->borderWidth(), 2.0);
+  EXPECT_NE(visual->borderColour(), accent);
+  EXPECT_NE(visual->iconTile()->fill(), colours.choiceAccentSubtle);
+  ORVO_WAIT_TRUE(visual->chosenShare() == 1.0 && modern->chosenShare() == 0.0);
+  EXPECT_GE(clock.elapsed(), 170);  // an animation never ends early
+  EXPECT_EQ(visual->borderColour(), accent);
+  EXPECT_EQ(visual->iconTile()->iconColour(), accent);
+  EXPECT_GT(visual->glowColour().alpha(), 0);
+  EXPECT_EQ(modern->borderWidth(), 1.0);
+  EXPECT_EQ(modern->borderColour(), colours.border);
+  // A tapped card is chosen and shows that: no focus ring for the pointer.
+  EXPECT_FALSE(visual->showsFocusRing());
+
+  // The keyboard moves the focus to a card that is not chosen.
+  mobile->setFocus(Qt::TabFocusReason);
+  ORVO_WAIT_TRUE(mobile->hasFocus());
+  EXPECT_TRUE(mobile->showsFocusRing());
+  EXPECT_FALSE(mobile->isSelected());
+  EXPECT_EQ(mobile->chosenShare(), 0.0);
+  EXPECT_EQ(mobile->borderWidth(), 1.0);
+  EXPECT_EQ(mobile->borderColour(), colours.border);
+  // The ring lies inside the card, apart from where a chosen border would run.
+  const QRectF ring = mobile->focusRingRect();
+  const qreal outerEdge = ring.left() - LayoutOptionCard::kFocusRingWidth / 2;
+  EXPECT_GT(outerEdge, 2.0);
+  EXPECT_TRUE(QRectF(mobile->rect()).contains(ring));
+  EXPECT_FALSE(visual->showsFocusRing());
+  test::saveWindowPicture(window_.get(), QStringLiteral("layout-choice-keyboard-focus"));
+
+  // Space chooses the focused card; the ring stays while the focus does.
+  QTest::keyClick(mobile, Qt::Key_Space);
+  EXPECT_TRUE(mobile->isSelected());
+  ORVO_WAIT_TRUE(mobile->chosenShare() == 1.0 && visual->chosenShare() == 0.0);
+  EXPECT_TRUE(mobile->showsFocusRing());
+  EXPECT_EQ(screen->selected(), PosScreenLayout::mobile);
 }
 
 }  // namespace
