@@ -267,14 +267,15 @@ QPushButton[settingsNavItem="tile"][selected="true"], QPushButton[settingsNavIte
   background-color: {{primary}}; color: {{onPrimary}}; border-color: {{primary}};
 }
 QPushButton[settingsButton] { text-align: center; }
-QPushButton[settingsNavItem][align="left"] { text-align: left; }
-QPushButton[settingsNavItem][align="right"] { text-align: right; }
 QPushButton[settingsNavItem="chip"] { background-color: {{surface}}; color: {{onSurface}}; border: 1px solid {{border}}; padding: 5px 12px; }
 QPushButton[settingsNavItem="modern"] { background-color: transparent; color: {{muted}}; border: 1px solid transparent; border-radius: {{tileRadius}}px; padding: 6px 10px; }
 QPushButton[settingsNavItem="modern"][selected="true"] { background-color: {{primaryTint}}; color: {{textStrong}}; border-color: {{primaryEdge}}; }
+QPushButton[settingsNavItem="tile"] QLabel, QPushButton[settingsNavItem="chip"] QLabel { color: {{onSurface}}; }
+QPushButton[settingsNavItem="tile"][selected="true"] QLabel, QPushButton[settingsNavItem="chip"][selected="true"] QLabel { color: {{onPrimary}}; }
+QPushButton[settingsNavItem="modern"] QLabel { color: {{muted}}; }
+QPushButton[settingsNavItem="modern"][selected="true"] QLabel { color: {{textStrong}}; }
 QPushButton[tabChip="classic"] { border-radius: 0px; color: {{onSurface}}; }
 QPushButton[tabChip="classic"][selected="true"] { background-color: {{primary}}; color: {{onPrimary}}; border-color: {{primary}}; }
-QPushButton[settingsScrim] { background-color: {{scrim}}; border: none; }
 QFrame[statusCard="registered"] { background-color: {{successSubtle}}; border: 1px solid {{success}}; border-radius: {{tileRadius}}px; }
 QFrame[statusCard="missing"] { background-color: {{warningSubtle}}; border: 1px solid {{warning}}; border-radius: {{tileRadius}}px; }
 QFrame[statusCard] QLabel, QFrame[printerTile] QLabel, QFrame[jobCard] QLabel { border: none; background: transparent; }
