@@ -37,10 +37,12 @@ protected:
     PosToast::dismissCurrent();
     window_.reset();
     shell_.stop();
+    test::useShippedTranslations();
   }
 
   LayoutSelectionScreen* open(int width) {
     window_ = std::make_unique<QWidget>();
+    window_->setLayoutDirection(TranslationLoader::instance().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
     window_->resize(width, 800);
     auto* layout = new QVBoxLayout(window_.get());
     layout->setContentsMargins(0, 0, 0, 0);
@@ -127,13 +129,11 @@ TEST_F(LayoutSelectionScreenTest, AFailedSaveShowsTheToastAndKeepsTheChoice) {
 }
 
 // A tapped card becomes chosen over 180 ms (border, icon tile and shadow), while the card it replaces
-// goes back to rest; a card reached with the keyboard shows a focus ring of its own inside its edge and
-// keeps the border of a card at rest, so only the chosen card looks chosen.
-TEST_F(LayoutSelectionScreenTest, TheChoiceChangesOverTimeAndKeyboardFocusHasItsOwnRing) {
+// goes back to rest.
+TEST_F(LayoutSelectionScreenTest, TheChoiceChangesOverTime) {
   LayoutSelectionScreen* screen = open(1280);
   LayoutOptionCard* modern = card(screen, PosScreenLayout::modern);
   LayoutOptionCard* visual = card(screen, PosScreenLayout::visual);
-  LayoutOptionCard* mobile = card(screen, PosScreenLayout::mobile);
   ORVO_WAIT_EQ(modern->chosenShare(), 1.0);
   const ColorTokens colours = tokensOf(modern).colors;
   const QColor accent(QStringLiteral("#00A1E4"));
@@ -166,30 +166,56 @@ TEST_F(LayoutSelectionScreenTest, TheChoiceChangesOverTimeAndKeyboardFocusHasIts
   EXPECT_EQ(modern->borderColour(), colours.border);
   // A tapped card is chosen and shows that: no focus ring for the pointer.
   EXPECT_FALSE(visual->showsFocusRing());
+}
 
-  // The keyboard moves the focus to a card that is not chosen.
-  mobile->setFocus(Qt::TabFocusReason);
-  ORVO_WAIT_TRUE(mobile->hasFocus());
-  EXPECT_TRUE(mobile->showsFocusRing());
-  EXPECT_FALSE(mobile->isSelected());
-  EXPECT_EQ(mobile->chosenShare(), 0.0);
-  EXPECT_EQ(mobile->borderWidth(), 1.0);
-  EXPECT_EQ(mobile->borderColour(), colours.border);
+struct FocusPlace {
+  const char* language;
+  int width;
+};
+
+std::ostream& operator<<(std::ostream& out, const FocusPlace& p) { return out << p.language << ' ' << p.width; }
+
+class LayoutCardFocus : public LayoutSelectionScreenTest, public ::testing::WithParamInterface<FocusPlace> {};
+
+// A card reached with the keyboard shows a focus ring of its own inside its edge and keeps the border of
+// a card at rest, so only the chosen card looks chosen; Space then chooses it.
+TEST_P(LayoutCardFocus, AFocusedCardWearsItsOwnRingAndDoesNotLookChosen) {
+  const FocusPlace& p = GetParam();
+  const QString language = QString::fromLatin1(p.language);
+  test::useShippedTranslations(language);
+  LayoutSelectionScreen* screen = open(p.width);
+  LayoutOptionCard* chosen = card(screen, screen->selected());
+  LayoutOptionCard* other = card(screen, PosScreenLayout::gasStation);
+  ASSERT_NE(chosen, other);
+  ORVO_WAIT_EQ(chosen->chosenShare(), 1.0);
+  const ColorTokens colours = tokensOf(other).colors;
+
+  other->setFocus(Qt::TabFocusReason);
+  ORVO_WAIT_TRUE(other->hasFocus());
+  EXPECT_TRUE(other->showsFocusRing());
+  EXPECT_FALSE(other->isSelected());
+  EXPECT_EQ(other->chosenShare(), 0.0);
+  EXPECT_EQ(other->borderWidth(), 1.0);
+  EXPECT_EQ(other->borderColour(), colours.border);
+  EXPECT_EQ(other->glowColour().alpha(), 0);
   // The ring lies inside the card, apart from where a chosen border would run.
-  const QRectF ring = mobile->focusRingRect();
-  const qreal outerEdge = ring.left() - LayoutOptionCard::kFocusRingWidth / 2;
-  EXPECT_GT(outerEdge, 2.0);
-  EXPECT_TRUE(QRectF(mobile->rect()).contains(ring));
-  EXPECT_FALSE(visual->showsFocusRing());
-  test::saveWindowPicture(window_.get(), QStringLiteral("layout-choice-keyboard-focus"));
+  const QRectF ring = other->focusRingRect();
+  EXPECT_GT(ring.left() - LayoutOptionCard::kFocusRingWidth / 2, chosen->borderWidth());
+  EXPECT_TRUE(QRectF(other->rect()).contains(ring));
+  EXPECT_FALSE(chosen->showsFocusRing());
+  test::saveWindowPicture(window_.get(), QStringLiteral("layout-choice-keyboard-focus-%1-%2").arg(language).arg(p.width));
 
   // Space chooses the focused card; the ring stays while the focus does.
-  QTest::keyClick(mobile, Qt::Key_Space);
-  EXPECT_TRUE(mobile->isSelected());
-  ORVO_WAIT_TRUE(mobile->chosenShare() == 1.0 && visual->chosenShare() == 0.0);
-  EXPECT_TRUE(mobile->showsFocusRing());
-  EXPECT_EQ(screen->selected(), PosScreenLayout::mobile);
+  QTest::keyClick(other, Qt::Key_Space);
+  EXPECT_TRUE(other->isSelected());
+  ORVO_WAIT_TRUE(other->chosenShare() == 1.0 && chosen->chosenShare() == 0.0);
+  EXPECT_TRUE(other->showsFocusRing());
+  EXPECT_EQ(screen->selected(), PosScreenLayout::gasStation);
 }
+
+INSTANTIATE_TEST_SUITE_P(Places, LayoutCardFocus,
+                         ::testing::Values(FocusPlace{"en", 420}, FocusPlace{"ar", 420}, FocusPlace{"en", 1024},
+                                           FocusPlace{"ar", 1024}, FocusPlace{"en", 1366}, FocusPlace{"ar", 1366}));
 
 }  // namespace
 }  // namespace orvo

@@ -257,40 +257,45 @@ TEST_P(PosDialogsUiTest, AChosenOptionAndTheSelectedPackagingAreOutlinedOneAndAH
     bool modern;
     QColor accent;
   } looks[] = {{"classic", false, QColor(QStringLiteral("#337AB7"))}, {"modern", true, QColor(QStringLiteral("#3B82F6"))}};
-  for (const auto& look : looks) {
-    SCOPED_TRACE(look.name);
-    DialogWindow window(language());
-    auto outcome = opened(showPosProductAddonDialog(window.content(), &shell_.container(), test::burger(), test::box(),
-                                                    115, std::nullopt, false, look.modern));
-    ASSERT_NE(optionChip(window, 10, 1), nullptr);
-    click(optionChip(window, 10, 1));
-    ASSERT_TRUE(selected(optionChip(window, 10, 1)));
-    expectOutline(optionChip(window, 10, 1), look.accent);
-    expectNoOutline(optionChip(window, 10, 0));
-    window.screenshot(QStringLiteral("addon_chosen_option_") + QString::fromLatin1(look.name));
-    // Chosen again, it is no longer chosen and loses its outline.
-    click(optionChip(window, 20, 0));
-    click(optionChip(window, 20, 0));
-    expectNoOutline(optionChip(window, 20, 0));
-    click(window.find<QPushButton>(QStringLiteral("dialogCancel")));
-    ORVO_WAIT_TRUE(outcome->done());
-  }
+  // A phone's sheet, a counter screen and a wide one.
+  for (const QSize size : {QSize(420, 860), QSize(1024, 600), QSize(1366, 768)}) {
+    const QString at = QString::number(size.width());
+    for (const auto& look : looks) {
+      SCOPED_TRACE(std::string(look.name) + " " + at.toStdString());
+      DialogWindow window(language(), size);
+      auto outcome = opened(showPosProductAddonDialog(window.content(), &shell_.container(), test::burger(), test::box(),
+                                                      115, std::nullopt, false, look.modern));
+      ASSERT_NE(optionChip(window, 10, 1), nullptr);
+      click(optionChip(window, 10, 1));
+      ASSERT_TRUE(selected(optionChip(window, 10, 1)));
+      expectOutline(optionChip(window, 10, 1), look.accent);
+      expectNoOutline(optionChip(window, 10, 0));
+      window.screenshot(QStringLiteral("addon_chosen_option_%1_%2").arg(QString::fromLatin1(look.name), at));
+      // Chosen again, it is no longer chosen and loses its outline.
+      click(optionChip(window, 20, 0));
+      click(optionChip(window, 20, 0));
+      expectNoOutline(optionChip(window, 20, 0));
+      click(window.find<QPushButton>(QStringLiteral("dialogCancel")));
+      ORVO_WAIT_TRUE(outcome->done());
+    }
 
-  DialogWindow window(language());
-  const Product product = test::burger();
-  auto picked = opened(showPosPackagingPickerDialog(window.content(), product.packagings, product, false));
-  const QList<TappableFrame*> rows = window.window()->findChildren<TappableFrame*>(QStringLiteral("packagingRow"));
-  ASSERT_EQ(rows.size(), 2);
-  QColor primaryEdge = tokensOf(rows[0]).colors.primary;
-  primaryEdge.setAlpha(102);
-  expectOutline(rows[0], primaryEdge);
-  expectNoOutline(rows[1]);
-  click(rows[1]);
-  expectOutline(rows[1], primaryEdge);
-  expectNoOutline(rows[0]);
-  window.screenshot(QStringLiteral("packaging_picker_selected_outline"));
-  click(window.find<QPushButton>(QStringLiteral("dialogCancel")));
-  ORVO_WAIT_TRUE(picked->done());
+    SCOPED_TRACE("packaging " + at.toStdString());
+    DialogWindow window(language(), size);
+    const Product product = test::burger();
+    auto picked = opened(showPosPackagingPickerDialog(window.content(), product.packagings, product, false));
+    const QList<TappableFrame*> rows = window.window()->findChildren<TappableFrame*>(QStringLiteral("packagingRow"));
+    ASSERT_EQ(rows.size(), 2);
+    QColor primaryEdge = tokensOf(rows[0]).colors.primary;
+    primaryEdge.setAlpha(102);
+    expectOutline(rows[0], primaryEdge);
+    expectNoOutline(rows[1]);
+    click(rows[1]);
+    expectOutline(rows[1], primaryEdge);
+    expectNoOutline(rows[0]);
+    window.screenshot(QStringLiteral("packaging_picker_selected_outline_") + at);
+    click(window.find<QPushButton>(QStringLiteral("dialogCancel")));
+    ORVO_WAIT_TRUE(picked->done());
+  }
 }
 
 TEST_P(PosDialogsUiTest, ASplitOfFiftyCashAndSixtyCardGivesTenChange) {
