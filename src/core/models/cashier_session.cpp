@@ -40,8 +40,10 @@ std::optional<QDateTime> CashierSession::parseDateTime(const Json& value) {
   if (value.is_number()) return fromEpochCount(value.get<double>());
   const QString text = jsonTextForm(value).trimmed();
   if (text.isEmpty()) return std::nullopt;
-  if (const std::optional<IsoDateTime> time = parseIsoDateTime(text)) return time->toDateTime();
+  // A text that is a number is an epoch count, even where its digits would also spell a basic-format date
+  // ("1710000112" is not the 12th of January of the year 171000).
   if (const std::optional<double> count = parseNumber(text)) return fromEpochCount(*count);
+  if (const std::optional<IsoDateTime> time = parseIsoDateTime(text)) return time->toDateTime();
   return std::nullopt;
 }
 

@@ -34,6 +34,7 @@ struct ColorTokens {
   QColor neutralTile;          // the square behind an icon that is not chosen
   QColor onNeutralTile;        // that icon
   QColor success;
+  QColor successBorder;        // the outline of a button filled with success (the cash pay button)
   QColor error;
   QColor errorSubtle;          // an error alert's fill
   QColor onErrorSubtle;        // an error alert's text and icon

@@ -174,7 +174,7 @@ QPushButton[toggle][selected="true"] { background-color: {{toggleAccent}}; color
 QPushButton[toggle]:disabled { color: {{borderStrong}}; border-color: {{border}}; background-color: {{surface}}; }
 QPushButton[chip="option"] { background-color: {{surface}}; color: {{onSurface}}; border: 1px solid {{borderStrong}}; padding: 6px 10px; font-weight: 500; }
 QPushButton[chip="option"][selected="true"] {
-  background-color: {{optionAccentSubtle}}; color: {{optionAccent}}; border: 2px solid {{optionAccent}}; padding: 5px 9px; font-weight: 600;
+  background-color: {{optionAccentSubtle}}; color: {{optionAccent}}; border: 2px solid transparent; padding: 5px 9px; font-weight: 600;
 }
 QPushButton[chip="tax"] { background-color: {{surface}}; color: {{onSurface}}; border: 1px solid {{borderStrong}}; padding: 4px 10px; }
 QPushButton[chip="tax"][selected="true"] { background-color: {{toggleAccent}}; color: {{onPrimary}}; border-color: {{toggleAccent}}; }
@@ -189,7 +189,7 @@ QPushButton[keypadKey] { background-color: {{neutralTile}}; color: {{textStrong}
 QPushButton[keypadKey]:pressed { background-color: {{border}}; }
 QPushButton[keypadKey="enter"] { background-color: {{primary}}; color: {{onPrimary}}; border-color: {{primary}}; }
 QFrame[pickRow] { background-color: {{background}}; border: 1px solid {{border}}; border-radius: {{tileRadius}}px; padding: 1px; }
-QFrame[pickRow][selected="true"] { background-color: {{primaryTint}}; border: 2px solid {{primaryEdge}}; padding: 0px; }
+QFrame[pickRow][selected="true"] { background-color: {{primaryTint}}; border: 2px solid transparent; padding: 0px; }
 QFrame[pickRow] QLabel { border: none; }
 QLineEdit[field="amount"] { font-weight: 600; }
 QPushButton[variant="outlineDanger"] { color: {{error}}; border: 1px solid {{error}}; }
@@ -267,14 +267,15 @@ QPushButton[settingsNavItem="tile"][selected="true"], QPushButton[settingsNavIte
   background-color: {{primary}}; color: {{onPrimary}}; border-color: {{primary}};
 }
 QPushButton[settingsButton] { text-align: center; }
-QPushButton[settingsNavItem][align="left"] { text-align: left; }
-QPushButton[settingsNavItem][align="right"] { text-align: right; }
 QPushButton[settingsNavItem="chip"] { background-color: {{surface}}; color: {{onSurface}}; border: 1px solid {{border}}; padding: 5px 12px; }
 QPushButton[settingsNavItem="modern"] { background-color: transparent; color: {{muted}}; border: 1px solid transparent; border-radius: {{tileRadius}}px; padding: 6px 10px; }
 QPushButton[settingsNavItem="modern"][selected="true"] { background-color: {{primaryTint}}; color: {{textStrong}}; border-color: {{primaryEdge}}; }
+QPushButton[settingsNavItem="tile"] QLabel, QPushButton[settingsNavItem="chip"] QLabel { color: {{onSurface}}; }
+QPushButton[settingsNavItem="tile"][selected="true"] QLabel, QPushButton[settingsNavItem="chip"][selected="true"] QLabel { color: {{onPrimary}}; }
+QPushButton[settingsNavItem="modern"] QLabel { color: {{muted}}; }
+QPushButton[settingsNavItem="modern"][selected="true"] QLabel { color: {{textStrong}}; }
 QPushButton[tabChip="classic"] { border-radius: 0px; color: {{onSurface}}; }
 QPushButton[tabChip="classic"][selected="true"] { background-color: {{primary}}; color: {{onPrimary}}; border-color: {{primary}}; }
-QPushButton[settingsScrim] { background-color: {{scrim}}; border: none; }
 QFrame[statusCard="registered"] { background-color: {{successSubtle}}; border: 1px solid {{success}}; border-radius: {{tileRadius}}px; }
 QFrame[statusCard="missing"] { background-color: {{warningSubtle}}; border: 1px solid {{warning}}; border-radius: {{tileRadius}}px; }
 QFrame[statusCard] QLabel, QFrame[printerTile] QLabel, QFrame[jobCard] QLabel { border: none; background: transparent; }

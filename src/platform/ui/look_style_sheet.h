@@ -17,10 +17,11 @@
 //   dialogBody="true"                              the white scrolling body of a dialog
 //   role="rule" (a 1-pixel line) | "accent"        variant="success" | "danger" | "ghost"   buttons
 //   toggle (+ selected="true")                     a mode button (VAT mode, discount mode)
-//   chip="option" | "tax" (+ selected="true")      an add-on option, a tax rate
+//   chip="option" | "tax" (+ selected="true")      an add-on option, a tax rate (a chosen option's 1.5-pixel
+//                                                  outline is a FineOutline over it; the sheet keeps its room)
 //   badge="info" | "required"                      a small tag beside a title
 //   tab, modeToggle, keypadKey (="enter" for the enter key) (+ selected="true")   the discount keypad
-//   pickRow (+ selected="true")                    a row to choose in a picker
+//   pickRow (+ selected="true")                    a row to choose in a picker (its chosen outline: a FineOutline)
 //
 // The invoice browser adds:
 //   surface="invoices" | "invoicesBar" | "invoicesTableHead" | "invoicesList" (+ rounded="true") | "previewPane"

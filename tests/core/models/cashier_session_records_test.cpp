@@ -46,6 +46,8 @@ TEST(CashierSessionDates, EpochCountsAndIsoTexts) {
       {1709325000, instant},                                  // ten digits: seconds
       {1709325000000LL, instant},                             // thirteen digits: milliseconds
       {"1709325000", instant},                                // a text that reads as a number
+      {" 1710000112 ", QDateTime::fromSecsSinceEpoch(1710000112, Qt::UTC)},  // digits that also spell a date
+      {"1710000112000", QDateTime::fromSecsSinceEpoch(1710000112, Qt::UTC)},
       {1709325000.75, instant.addMSecs(750)},                 // seconds with a fraction
       {1000000000000LL, QDateTime::fromMSecsSinceEpoch(1000000000000LL * 1000, Qt::UTC)},  // the bound is seconds
       {"2024-03-01T23:30:00+03:00", instant},

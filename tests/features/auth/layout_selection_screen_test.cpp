@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -12,11 +13,13 @@
 #include "platform/async/after_first_frame.h"
 #include "platform/async/post_to_event_loop.h"
 #include "platform/l10n/translation_loader.h"
+#include "platform/ui/look.h"
 #include "platform/ui/overlay_host.h"
 #include "platform/ui/pos_toast.h"
 #include "support/shell_container.h"
 #include "support/program_setup.h"
 #include "support/wait_until.h"
+#include "support/widget_probe.h"
 
 namespace orvo {
 namespace {
@@ -34,10 +37,12 @@ protected:
     PosToast::dismissCurrent();
     window_.reset();
     shell_.stop();
+    test::useShippedTranslations();
   }
 
   LayoutSelectionScreen* open(int width) {
     window_ = std::make_unique<QWidget>();
+    window_->setLayoutDirection(TranslationLoader::instance().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
     window_->resize(width, 800);
     auto* layout = new QVBoxLayout(window_.get());
     layout->setContentsMargins(0, 0, 0, 0);
@@ -122,6 +127,95 @@ TEST_F(LayoutSelectionScreenTest, AFailedSaveShowsTheToastAndKeepsTheChoice) {
   EXPECT_EQ(screen->selected(), PosScreenLayout::visual);
   EXPECT_TRUE(screen->findChild<QPushButton*>(QStringLiteral("layoutContinue"))->isEnabled());
 }
+
+// A tapped card becomes chosen over 180 ms (border, icon tile and shadow), while the card it replaces
+// goes back to rest.
+TEST_F(LayoutSelectionScreenTest, TheChoiceChangesOverTime) {
+  LayoutSelectionScreen* screen = open(1280);
+  LayoutOptionCard* modern = card(screen, PosScreenLayout::modern);
+  LayoutOptionCard* visual = card(screen, PosScreenLayout::visual);
+  ORVO_WAIT_EQ(modern->chosenShare(), 1.0);
+  const ColorTokens colours = tokensOf(modern).colors;
+  const QColor accent(QStringLiteral("#00A1E4"));
+  EXPECT_EQ(modern->borderWidth(), 2.0);
+  EXPECT_EQ(modern->borderColour(), accent);
+  EXPECT_EQ(modern->iconTile()->fill(), colours.choiceAccentSubtle);
+  EXPECT_EQ(visual->borderWidth(), 1.0);
+  EXPECT_EQ(visual->borderColour(), colours.border);
+  EXPECT_EQ(visual->glowColour().alpha(), 0);
+
+  QElapsedTimer clock;
+  clock.start();
+  QTest::mouseClick(visual, Qt::LeftButton);
+  ASSERT_TRUE(visual->isSelected());
+  // Not there at once: the change runs.
+  EXPECT_LT(visual->chosenShare(), 1.0);
+  EXPECT_LT(visual->borderWidth(), 2.0);
+  EXPECT_GT(modern->chosenShare(), 0.0);
+  ORVO_WAIT_TRUE(visual->chosenShare() > 0.2 && visual->chosenShare() < 0.8);
+  EXPECT_GT(visual->borderWidth(), 1.0);
+  EXPECT_LT(visual->borderWidth(), 2.0);
+  EXPECT_NE(visual->borderColour(), accent);
+  EXPECT_NE(visual->iconTile()->fill(), colours.choiceAccentSubtle);
+  ORVO_WAIT_TRUE(visual->chosenShare() == 1.0 && modern->chosenShare() == 0.0);
+  EXPECT_GE(clock.elapsed(), 170);  // an animation never ends early
+  EXPECT_EQ(visual->borderColour(), accent);
+  EXPECT_EQ(visual->iconTile()->iconColour(), accent);
+  EXPECT_GT(visual->glowColour().alpha(), 0);
+  EXPECT_EQ(modern->borderWidth(), 1.0);
+  EXPECT_EQ(modern->borderColour(), colours.border);
+  // A tapped card is chosen and shows that: no focus ring for the pointer.
+  EXPECT_FALSE(visual->showsFocusRing());
+}
+
+struct FocusPlace {
+  const char* language;
+  int width;
+};
+
+std::ostream& operator<<(std::ostream& out, const FocusPlace& p) { return out << p.language << ' ' << p.width; }
+
+class LayoutCardFocus : public LayoutSelectionScreenTest, public ::testing::WithParamInterface<FocusPlace> {};
+
+// A card reached with the keyboard shows a focus ring of its own inside its edge and keeps the border of
+// a card at rest, so only the chosen card looks chosen; Space then chooses it.
+TEST_P(LayoutCardFocus, AFocusedCardWearsItsOwnRingAndDoesNotLookChosen) {
+  const FocusPlace& p = GetParam();
+  const QString language = QString::fromLatin1(p.language);
+  test::useShippedTranslations(language);
+  LayoutSelectionScreen* screen = open(p.width);
+  LayoutOptionCard* chosen = card(screen, screen->selected());
+  LayoutOptionCard* other = card(screen, PosScreenLayout::gasStation);
+  ASSERT_NE(chosen, other);
+  ORVO_WAIT_EQ(chosen->chosenShare(), 1.0);
+  const ColorTokens colours = tokensOf(other).colors;
+
+  other->setFocus(Qt::TabFocusReason);
+  ORVO_WAIT_TRUE(other->hasFocus());
+  EXPECT_TRUE(other->showsFocusRing());
+  EXPECT_FALSE(other->isSelected());
+  EXPECT_EQ(other->chosenShare(), 0.0);
+  EXPECT_EQ(other->borderWidth(), 1.0);
+  EXPECT_EQ(other->borderColour(), colours.border);
+  EXPECT_EQ(other->glowColour().alpha(), 0);
+  // The ring lies inside the card, apart from where a chosen border would run.
+  const QRectF ring = other->focusRingRect();
+  EXPECT_GT(ring.left() - LayoutOptionCard::kFocusRingWidth / 2, chosen->borderWidth());
+  EXPECT_TRUE(QRectF(other->rect()).contains(ring));
+  EXPECT_FALSE(chosen->showsFocusRing());
+  test::saveWindowPicture(window_.get(), QStringLiteral("layout-choice-keyboard-focus-%1-%2").arg(language).arg(p.width));
+
+  // Space chooses the focused card; the ring stays while the focus does.
+  QTest::keyClick(other, Qt::Key_Space);
+  EXPECT_TRUE(other->isSelected());
+  ORVO_WAIT_TRUE(other->chosenShare() == 1.0 && chosen->chosenShare() == 0.0);
+  EXPECT_TRUE(other->showsFocusRing());
+  EXPECT_EQ(screen->selected(), PosScreenLayout::gasStation);
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, LayoutCardFocus,
+                         ::testing::Values(FocusPlace{"en", 420}, FocusPlace{"ar", 420}, FocusPlace{"en", 1024},
+                                           FocusPlace{"ar", 1024}, FocusPlace{"en", 1366}, FocusPlace{"ar", 1366}));
 
 }  // namespace
 }  // namespace orvo

@@ -77,6 +77,24 @@ TEST_P(AddonsAtWindowWidth, TheDesktopPageKeepsItsToolbarTreeAndEditorInsideTheW
   waitUntilStill(window_.get());
   EXPECT_TRUE(page->toolbar()->isVisible());
   EXPECT_TRUE(page->browser()->isVisible());
+  // An option's names show whole, however narrow the editor.
+  NewAddonGroupPanel* panel = page->panel();
+  const QString name = QStringLiteral("Chili sauce");
+  for (QLineEdit* field : {panel->optionRowName(0), panel->optionRowNameEn(0)}) {
+    ASSERT_NE(field, nullptr);
+    field->setText(name);
+    field->setCursorPosition(0);
+  }
+  waitUntilStill(window_.get());
+  // Nothing of the form is squeezed to make room: it scrolls.
+  for (ManagementSplitToggle* toggle : panel->findChildren<ManagementSplitToggle*>()) {
+    EXPECT_GE(toggle->height(), toggle->sizeHint().height()) << toggle->accessibleName().toStdString();
+  }
+  for (QLineEdit* field : {panel->optionRowName(0), panel->optionRowNameEn(0)}) {
+    // The text, the field's padding and its border on both sides.
+    EXPECT_GE(field->width(), field->fontMetrics().horizontalAdvance(name) + 2 * 12)
+        << field->objectName().toStdString() << " is " << field->width() << " px wide";
+  }
   saveWindowPicture(QStringLiteral("catalogue/addons_shell_new_group_%1_%2_%3")
                         .arg(p.modern ? "modern" : "classic", QLatin1String(p.language))
                         .arg(p.width));

@@ -24,6 +24,7 @@
 #include "features/pos/dialogs/pos_split_payment_dialog.h"
 #include "features/pos/session_ui/pos_passcode_entry_dialog.h"
 #include "platform/l10n/translation_loader.h"
+#include "platform/ui/fine_outline.h"
 #include "platform/ui/look.h"
 #include "platform/ui/pos_blurred_dialog_shell.h"
 #include "platform/ui/tappable_frame.h"
@@ -232,6 +233,68 @@ TEST_P(PosDialogsUiTest, TheAddOnSheetInItsOtherContainers) {
     click(window.find<QPushButton>(QStringLiteral("dialogCancel")));
     ORVO_WAIT_TRUE(outcome->done());
     EXPECT_EQ(*outcome->value, std::nullopt) << c.name;
+  }
+}
+
+// A chosen add-on option (accent) and the selected packaging (the primary colour at 40 %) are outlined 1.5
+// pixels wide, the stroke ending at the control's edge; what is not chosen has no such outline.
+TEST_P(PosDialogsUiTest, AChosenOptionAndTheSelectedPackagingAreOutlinedOneAndAHalfPixelsWide) {
+  const auto expectOutline = [](const QWidget* control, const QColor& colour) {
+    const FineOutline* outline = FineOutline::of(control);
+    ASSERT_NE(outline, nullptr);
+    EXPECT_TRUE(outline->isVisible());
+    EXPECT_EQ(outline->penWidth(), 1.5);
+    EXPECT_EQ(outline->colour().rgba(), colour.rgba());
+    EXPECT_EQ(outline->geometry(), control->rect());
+    EXPECT_EQ(outline->strokeRect(), QRectF(control->rect()).adjusted(0.75, 0.75, -0.75, -0.75));
+  };
+  const auto expectNoOutline = [](const QWidget* control) {
+    const FineOutline* outline = FineOutline::of(control);
+    EXPECT_TRUE(outline == nullptr || !outline->isVisible());
+  };
+  const struct {
+    const char* name;
+    bool modern;
+    QColor accent;
+  } looks[] = {{"classic", false, QColor(QStringLiteral("#337AB7"))}, {"modern", true, QColor(QStringLiteral("#3B82F6"))}};
+  // A phone's sheet, a counter screen and a wide one.
+  for (const QSize size : {QSize(420, 860), QSize(1024, 600), QSize(1366, 768)}) {
+    const QString at = QString::number(size.width());
+    for (const auto& look : looks) {
+      SCOPED_TRACE(std::string(look.name) + " " + at.toStdString());
+      DialogWindow window(language(), size);
+      auto outcome = opened(showPosProductAddonDialog(window.content(), &shell_.container(), test::burger(), test::box(),
+                                                      115, std::nullopt, false, look.modern));
+      ASSERT_NE(optionChip(window, 10, 1), nullptr);
+      click(optionChip(window, 10, 1));
+      ASSERT_TRUE(selected(optionChip(window, 10, 1)));
+      expectOutline(optionChip(window, 10, 1), look.accent);
+      expectNoOutline(optionChip(window, 10, 0));
+      window.screenshot(QStringLiteral("addon_chosen_option_%1_%2").arg(QString::fromLatin1(look.name), at));
+      // Chosen again, it is no longer chosen and loses its outline.
+      click(optionChip(window, 20, 0));
+      click(optionChip(window, 20, 0));
+      expectNoOutline(optionChip(window, 20, 0));
+      click(window.find<QPushButton>(QStringLiteral("dialogCancel")));
+      ORVO_WAIT_TRUE(outcome->done());
+    }
+
+    SCOPED_TRACE("packaging " + at.toStdString());
+    DialogWindow window(language(), size);
+    const Product product = test::burger();
+    auto picked = opened(showPosPackagingPickerDialog(window.content(), product.packagings, product, false));
+    const QList<TappableFrame*> rows = window.window()->findChildren<TappableFrame*>(QStringLiteral("packagingRow"));
+    ASSERT_EQ(rows.size(), 2);
+    QColor primaryEdge = tokensOf(rows[0]).colors.primary;
+    primaryEdge.setAlpha(102);
+    expectOutline(rows[0], primaryEdge);
+    expectNoOutline(rows[1]);
+    click(rows[1]);
+    expectOutline(rows[1], primaryEdge);
+    expectNoOutline(rows[0]);
+    window.screenshot(QStringLiteral("packaging_picker_selected_outline_") + at);
+    click(window.find<QPushButton>(QStringLiteral("dialogCancel")));
+    ORVO_WAIT_TRUE(picked->done());
   }
 }
 

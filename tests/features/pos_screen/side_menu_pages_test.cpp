@@ -2,9 +2,16 @@
 // open over the selling screen from the menu, in English and in Arabic.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QLineEdit>
+
 #include "backend/data/data_store.h"
 #include "features/auth/providers/user_access_provider.h"
+#include "features/pos/providers/cart_provider.h"
+#include "core/settings/providers/app_settings_notifier.h"
+#include "features/pos/services/pos_barcode_search_focus_controller.h"
 #include "features/pos/services/pos_page_stack.h"
+#include "features/pos/widgets/pos_search_bar.h"
 #include "features/pos/widgets/pos_side_menu.h"
 #include "features/pos/widgets/pos_tile_button.h"
 #include "selling_screen_harness.h"
@@ -51,6 +58,58 @@ TEST_P(ClassicMenuPages, EachPageOfTheMenuOpensOverTheScreen) {
                        10000);
     stack->pop();
     ORVO_WAIT_EQ(stack->depth(), 0);
+  }
+}
+
+// With the scanner on, the search field takes the focus back when a page of the menu closes, so the next
+// code scanned (typed where the focus is, then Enter) adds its product.
+TEST_P(ClassicMenuPages, AfterAPageClosesTheNextScannedCodeAddsItsProduct) {
+  test::allowSideMenuPages(backend().data());
+  PosClassicScreen* pos = openSellingScreen(QString::fromLatin1(GetParam()), {1280, 800},
+                                            [](AppSettings& s) { s.barcodeScannerEnabled = true; });
+  ASSERT_NE(pos, nullptr);
+  ORVO_WAIT_TRUE_FOR(container().read(effectiveUserAccessProvider).loaded &&
+                         container().read(effectiveUserAccessProvider).permissionKeys.size() == std::ssize(test::kSideMenuPageKeys),
+                     10000);
+  QLineEdit* field = pos->searchBar()->field();
+  ORVO_WAIT_TRUE(field->hasFocus());
+  ASSERT_NE(pos->productGrid()->productAtCell(0), nullptr);
+  const Product product = *pos->productGrid()->productAtCell(0);
+  ASSERT_FALSE(product.barcode.isEmpty());
+  PosPageStack* stack = PosPageStack::of(pos);
+  ASSERT_NE(stack, nullptr);
+
+  qsizetype scanned = 0;
+  for (const test::SideMenuPage& item : test::kSideMenuPages) {
+    SCOPED_TRACE(item.entry);
+    pos->openSideMenu();
+    ORVO_WAIT_TRUE(pos->sideMenu() && pos->sideMenu()->isVisible());
+    PosTileButton* entry = pos->sideMenu()->entry(QString::fromLatin1(item.entry));
+    ASSERT_NE(entry, nullptr);
+    ORVO_WAIT_TRUE(canTakeClick(entry));
+    ASSERT_TRUE(test::tapInRunningLoopUntil(entry, stack, &PosPageStack::pushed));
+    ORVO_WAIT_TRUE_FOR(stack->top() && stack->top()->isVisible(), 10000);
+    EXPECT_FALSE(field->hasFocus());
+    // The cashier works on the page for a while: every focus request made on the way there has ended.
+    ORVO_WAIT_EQ(pos->searchBar()->focusKeeper()->pendingRequests(), 0);
+    EXPECT_FALSE(field->hasFocus());
+    stack->pop();
+    ORVO_WAIT_EQ(stack->depth(), 0);
+
+    ORVO_WAIT_TRUE(field->hasFocus());
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    QTest::keyClicks(focused, product.barcode);
+    QTest::keyClick(focused, Qt::Key_Return);
+    ++scanned;
+    const auto quantityOfProduct = [&] {
+      double total = 0;
+      for (const CartLine& line : container().read(cartProvider).lines) {
+        if (line.product.id == product.id) total += line.quantity;
+      }
+      return total;
+    };
+    ORVO_WAIT_EQ(quantityOfProduct(), static_cast<double>(scanned));
   }
 }
 

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -52,7 +53,7 @@ protected:
     };
     panel_ = new PosSessionMovementsPanel(container(), QString::number(sessionId_), std::move(movements), allowEdits, modern,
                                           changed, toast, screen_);
-    panel_->resize(640, 400);
+    panel_->resize(std::min(640, screen_->width()), 400);
     panel_->show();
     return panel_;
   }
@@ -345,6 +346,32 @@ TEST_F(MovementsPanelTest, ADeleteIsConfirmedFirst) {
   EXPECT_EQ(sent[0].method, QByteArray("DELETE"));
   EXPECT_EQ(toasts_.last(), tr(QStringLiteral("pos.session.movement_deleted")));
   EXPECT_TRUE(p->amountField()->text().isEmpty()) << "the classic delete empties the add fields";
+}
+
+// The one confirmation of a delete asks with the translated cancel in both looks and both languages.
+TEST_F(MovementsPanelTest, TheDeleteConfirmationCancelsInTheCashiersLanguageInBothLooks) {
+  store(movement(7, "pay_in", 5));
+  for (const char* language : {"en", "ar"}) {
+    for (const QSize size : {QSize(420, 860), QSize(1024, 600), QSize(1366, 768)}) {
+      openWindow(QString::fromLatin1(language), size);
+      for (const bool modern : {false, true}) {
+        SCOPED_TRACE(std::string(language) + (modern ? " modern " : " classic ") + std::to_string(size.width()));
+        applyLook(modern ? Look::Modern : Look::Classic);
+        panel({movement(7, "pay_in", 5)}, true, modern);
+        click(rowButton(0, QStringLiteral("movementDelete")));
+        ORVO_WAIT_TRUE(shown<QWidget>(QStringLiteral("confirmDialog")) != nullptr);
+        auto* cancel = shown<QPushButton>(QStringLiteral("dialogCancel"));
+        ASSERT_NE(cancel, nullptr);
+        EXPECT_EQ(cancel->text(), tr(QStringLiteral("common.cancel")));
+        saveScreenshot(QStringLiteral("movement-delete-confirm-%1-%2-%3")
+                           .arg(QString::fromLatin1(language), modern ? QStringLiteral("modern") : QStringLiteral("classic"))
+                           .arg(size.width()));
+        click(cancel);
+        ORVO_WAIT_EQ(dialogsOpen(), 0);
+      }
+    }
+  }
+  EXPECT_TRUE(requestsTo(movementsPath(QStringLiteral("/7"))).empty());
 }
 
 }  // namespace

@@ -3,12 +3,14 @@
 #include <QGraphicsEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 #include "core/layout/app_adaptive.h"
@@ -22,7 +24,6 @@
 #include "platform/ui/capsule_label.h"
 #include "platform/ui/drag_scrolling.h"
 #include "platform/ui/enter_activates.h"
-#include "platform/ui/look_icon.h"
 #include "platform/ui/look_style_sheet.h"
 #include "platform/ui/soft_shadow.h"
 
@@ -90,10 +91,53 @@ void RadioMark::paintEvent(QPaintEvent*) {
   }
 }
 
+namespace {
+
+QColor mixColour(const QColor& from, const QColor& to, qreal share) {
+  const auto mix = [share](int a, int b) { return qRound(a + (b - a) * share); };
+  return QColor(mix(from.red(), to.red()), mix(from.green(), to.green()), mix(from.blue(), to.blue()),
+                mix(from.alpha(), to.alpha()));
+}
+
+constexpr int kGlowAlpha = 60;
+
+}  // namespace
+
+LayoutIconTile::LayoutIconTile(LineIcon icon, QWidget* parent) : QWidget(parent), icon_(icon) {
+  setFixedSize(44, 44);
+  connect(&LookChanges::instance(), &LookChanges::changed, this, qOverload<>(&QWidget::update));
+}
+
+void LayoutIconTile::setShare(qreal share) {
+  share_ = share;
+  update();
+}
+
+QColor LayoutIconTile::fill() const {
+  const ColorTokens c = tokensOf(this).colors;
+  return mixColour(c.neutralTile, c.choiceAccentSubtle, share_);
+}
+
+QColor LayoutIconTile::iconColour() const {
+  const ColorTokens c = tokensOf(this).colors;
+  return mixColour(c.onNeutralTile, c.choiceAccent, share_);
+}
+
+void LayoutIconTile::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(fill());
+  const qreal radius = tokensOf(this).radii.tile;
+  painter.drawRoundedRect(QRectF(rect()), radius, radius);
+  const QPixmap icon = lineIconPixmap(icon_, iconColour(), 24);
+  const QSizeF drawn = QSizeF(icon.size()) / icon.devicePixelRatio();
+  painter.drawPixmap(QPointF((width() - drawn.width()) / 2, (height() - drawn.height()) / 2), icon);
+}
+
 LayoutOptionCard::LayoutOptionCard(const LayoutOption& option, QWidget* parent) : TappableFrame(parent), option_(option) {
   setObjectName(QStringLiteral("layoutOptionCard"));
   setProperty("layout", posScreenLayoutStoredName(option.layout));
-  setProperty("tile", QStringLiteral("card"));
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::StrongFocus);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -103,9 +147,8 @@ LayoutOptionCard::LayoutOptionCard(const LayoutOption& option, QWidget* parent) 
   layout->setSpacing(8);
 
   auto* top = new QHBoxLayout;
-  iconTile_ = new LookIcon(option.icon, &ColorTokens::onNeutralTile, 24, this);
+  iconTile_ = new LayoutIconTile(option.icon, this);
   iconTile_->setObjectName(QStringLiteral("layoutIconTile"));
-  iconTile_->setFixedSize(44, 44);
   top->addWidget(iconTile_);
   top->addStretch();
   radio_ = new RadioMark(this);
@@ -137,27 +180,98 @@ LayoutOptionCard::LayoutOptionCard(const LayoutOption& option, QWidget* parent) 
   layout->addStretch();
 
   glow_ = addSoftShadow(this, 24, 6, QColor());
-  glow_->setEnabled(false);
-  followLook();
-  connect(&LookChanges::instance(), &LookChanges::changed, this, &LayoutOptionCard::followLook);
-  selected_ = true;
-  setSelected(false);
-}
-
-void LayoutOptionCard::followLook() {
-  QColor glow = tokensOf(this).colors.choiceAccent;
-  glow.setAlpha(60);
-  glow_->setColor(glow);
+  change_ = new QVariantAnimation(this);
+  change_->setDuration(kChangeMs);
+  connect(change_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) { setShare(value.toReal()); });
+  connect(&LookChanges::instance(), &LookChanges::changed, this, [this] { setShare(share_); });
+  setShare(0);
 }
 
 void LayoutOptionCard::setSelected(bool selected) {
   if (selected == selected_) return;
   selected_ = selected;
-  setStyleProperty(this, "selected", selected);
-  setStyleProperty(iconTile_, "iconTile", selected ? QStringLiteral("choice") : QStringLiteral("neutral"));
-  iconTile_->setRole(selected ? &ColorTokens::choiceAccent : &ColorTokens::onNeutralTile);
+  setProperty("selected", selected);
   radio_->setChecked(selected);
-  glow_->setEnabled(selected);
+  change_->stop();
+  if (!isVisible()) {
+    setShare(selected ? 1 : 0);
+    return;
+  }
+  // From wherever a change under way had got to.
+  change_->setStartValue(share_);
+  change_->setEndValue(selected ? 1.0 : 0.0);
+  change_->start();
+}
+
+qreal LayoutOptionCard::borderWidth() const { return 1 + share_; }
+
+QColor LayoutOptionCard::borderColour() const {
+  const ColorTokens c = tokensOf(this).colors;
+  return mixColour(c.border, c.choiceAccent, share_);
+}
+
+QColor LayoutOptionCard::glowColour() const {
+  QColor glow = tokensOf(this).colors.choiceAccent;
+  glow.setAlpha(qRound(kGlowAlpha * share_));
+  return glow;
+}
+
+bool LayoutOptionCard::showsFocusRing() const { return keyboardFocus_ && hasFocus(); }
+
+QRectF LayoutOptionCard::focusRingRect() const {
+  const qreal middle = kFocusRingInset + kFocusRingWidth / 2;
+  return QRectF(rect()).adjusted(middle, middle, -middle, -middle);
+}
+
+void LayoutOptionCard::setShare(qreal share) {
+  share_ = share;
+  iconTile_->setShare(share);
+  glow_->setColor(glowColour());
+  glow_->setEnabled(share > 0);
+  update();
+}
+
+void LayoutOptionCard::paintEvent(QPaintEvent*) {
+  const LookTokens look = tokensOf(this);
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const qreal border = borderWidth();
+  const QRectF box = QRectF(rect()).adjusted(border / 2, border / 2, -border / 2, -border / 2);
+  const qreal radius = look.radii.card;
+  painter.setPen(QPen(borderColour(), border));
+  painter.setBrush(look.colors.surface);
+  painter.drawRoundedRect(box, radius - border / 2, radius - border / 2);
+  if (showsFocusRing()) {
+    const qreal ringRadius = std::max<qreal>(0, radius - kFocusRingInset - kFocusRingWidth / 2);
+    painter.setPen(QPen(look.colors.focusRing, kFocusRingWidth));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(focusRingRect(), ringRadius, ringRadius);
+  }
+}
+
+void LayoutOptionCard::focusInEvent(QFocusEvent* event) {
+  TappableFrame::focusInEvent(event);
+  // A card tapped with the pointer is chosen and shows that; the ring is for a card reached by keys. A
+  // window taking the focus back keeps what the card had.
+  switch (event->reason()) {
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+    case Qt::ShortcutFocusReason:
+      keyboardFocus_ = true;
+      break;
+    case Qt::ActiveWindowFocusReason:
+      break;
+    default:
+      keyboardFocus_ = false;
+      break;
+  }
+  update();
+}
+
+void LayoutOptionCard::focusOutEvent(QFocusEvent* event) {
+  TappableFrame::focusOutEvent(event);
+  if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason) keyboardFocus_ = false;
+  update();
 }
 
 LayoutSelectionScreen::LayoutSelectionScreen(ProviderContainer& container, QWidget* parent)

@@ -19,7 +19,7 @@ namespace orvo {
 namespace {
 
 QWidget* classicConfirm(PosBlurredDialogShell& dialog, const QColor& color, const QString& label,
-                        const QString& message, const QString& title) {
+                        const QString& message, const QString& title, const QString& cancelLabel) {
   QPointer<PosBlurredDialogShell> shell(&dialog);
   const auto answer = [shell](bool value) {
     if (shell) shell->finish(value);
@@ -38,13 +38,15 @@ QWidget* classicConfirm(PosBlurredDialogShell& dialog, const QColor& color, cons
   body->setContentsMargins(16, 18, 16, 18);
   body->addWidget(text);
   column->addLayout(body);
-  column->addWidget(SessionDialogScaffold::footer(dialogToneForColor(color), label, false, [answer] { answer(true); },
-                                                  [answer] { answer(false); }, card));
+  PosDialogFooter* footer = SessionDialogScaffold::footer(dialogToneForColor(color), label, false,
+                                                          [answer] { answer(true); }, [answer] { answer(false); }, card);
+  if (!cancelLabel.isEmpty()) footer->cancelButton()->setText(cancelLabel);
+  column->addWidget(footer);
   return card;
 }
 
 QWidget* modernConfirm(PosBlurredDialogShell& dialog, const QColor& color, const QString& label,
-                       const QString& message, const QString& title) {
+                       const QString& message, const QString& title, const QString& cancelLabel) {
   QPointer<PosBlurredDialogShell> shell(&dialog);
   const bool destructive = isDestructiveConfirmColor(color);
   QFrame* card = dialogCard(QStringLiteral("confirmDialog"), Look::Modern, true);
@@ -76,8 +78,8 @@ QWidget* modernConfirm(PosBlurredDialogShell& dialog, const QColor& color, const
   auto* buttons = new QHBoxLayout;
   buttons->setSpacing(8);
   buttons->addStretch(1);
-  // The modern alert's cancel is a fixed English text in both languages.
-  auto* cancel = new QPushButton(QStringLiteral("Cancel"), card);
+  // The modern alert's own cancel is a fixed English text in both languages.
+  auto* cancel = new QPushButton(cancelLabel.isEmpty() ? QStringLiteral("Cancel") : cancelLabel, card);
   cancel->setObjectName(QStringLiteral("dialogCancel"));
   QObject::connect(cancel, &QPushButton::clicked, card, [shell] {
     if (shell) shell->finish(false);
@@ -97,10 +99,10 @@ QWidget* modernConfirm(PosBlurredDialogShell& dialog, const QColor& color, const
 }  // namespace
 
 QCoro::Task<bool> showPosConfirmDialog(const QWidget* context, QColor confirmColor, QString confirmLabel,
-                                       QString message, QString title, bool modern) {
+                                       QString message, QString title, bool modern, QString cancelLabel) {
   PosDialogBuilder builder = [=](PosBlurredDialogShell& dialog) -> QWidget* {
-    return modern ? modernConfirm(dialog, confirmColor, confirmLabel, message, title)
-                  : classicConfirm(dialog, confirmColor, confirmLabel, message, title);
+    return modern ? modernConfirm(dialog, confirmColor, confirmLabel, message, title, cancelLabel)
+                  : classicConfirm(dialog, confirmColor, confirmLabel, message, title, cancelLabel);
   };
   auto shown = showPosBlurredDialog<bool>(context, std::move(builder));
   const std::optional<bool> answer = co_await std::move(shown);

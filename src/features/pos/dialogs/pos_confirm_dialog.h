@@ -13,7 +13,10 @@ class QWidget;
 
 namespace orvo {
 
+// `cancelLabel`, when given, is the cancel button's text in either look (a question that asks with the
+// translated cancel in both); when empty each look keeps its own.
 QCoro::Task<bool> showPosConfirmDialog(const QWidget* context, QColor confirmColor, QString confirmLabel,
-                                       QString message, QString title, bool modern = false);
+                                       QString message, QString title, bool modern = false,
+                                       QString cancelLabel = QString());
 
 }  // namespace orvo

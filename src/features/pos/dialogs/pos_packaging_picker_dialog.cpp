@@ -18,6 +18,7 @@
 #include "features/pos/dialogs/pos_dialog_parts.h"
 #include "features/pos/services/pos_product_entry_dialogs.h"
 #include "platform/l10n/translation_loader.h"
+#include "platform/ui/fine_outline.h"
 #include "platform/ui/look_icon.h"
 #include "platform/ui/look_style_sheet.h"
 #include "platform/ui/soft_shadow.h"
@@ -26,6 +27,8 @@
 namespace orvo {
 
 namespace {
+
+constexpr qreal kChosenOutlineWidth = 1.5;
 
 bool unavailable(const ProductPackaging& packaging, bool strictStock) { return strictStock && !packaging.canFulfill; }
 
@@ -75,6 +78,8 @@ QWidget* packagingRow(const ProductPackaging& packaging, bool strictStock, QWidg
   row->setObjectName(QStringLiteral("packagingRow"));
   row->setProperty("pickRow", QStringLiteral("true"));
   row->setProperty("packagingId", packaging.id);
+  // Selected: the primary colour at 40 % as an outline 1.5 pixels wide.
+  new FineOutline(row, &ColorTokens::primary, 0.4, kChosenOutlineWidth, &RadiusTokens::tile);
   row->setFocusPolicy(Qt::StrongFocus);
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(12, 10, 12, 10);

@@ -40,6 +40,7 @@
 #include "platform/l10n/translation_loader.h"
 #include "platform/net/shared_network_access_manager.h"
 #include "platform/reactive/consumer.h"
+#include "platform/ui/fine_outline.h"
 #include "platform/ui/look_icon.h"
 #include "platform/ui/look_style_sheet.h"
 #include "platform/ui/soft_shadow.h"
@@ -50,6 +51,7 @@ namespace {
 
 constexpr std::chrono::seconds kTaxRatesWait{8};
 constexpr qint64 kThumbMaxBytes = 4 * 1024 * 1024;
+constexpr qreal kChosenOutlineWidth = 1.5;
 
 qreal held(qreal value, qreal low, qreal high) { return std::clamp(value, low, high); }
 
@@ -481,6 +483,8 @@ QWidget* PosProductAddonSheet::buildGroup(const AddonGroup& group, QWidget* pare
     chip->setObjectName(QStringLiteral("addonOption"));
     chip->setProperty("chip", QStringLiteral("option"));
     chip->setProperty("optionIndex", i);
+    // Chosen: the accent outline, 1.5 pixels wide.
+    new FineOutline(chip, &ColorTokens::optionAccent, 1.0, kChosenOutlineWidth, &RadiusTokens::control);
     AppUiZoom::setFontPx(chip, metrics_.optionSize + 1, QFont::Medium);
     const AddonGroup groupCopy = group;
     connect(chip, &QPushButton::clicked, this, [this, groupCopy, option, i] {

@@ -45,7 +45,11 @@ void PosBarcodeSearchFocusController::detach() {
 
 void PosBarcodeSearchFocusController::requestFocus(int delayMs) {
   if (!isEnabled_ || !isEnabled_()) return;
-  QTimer::singleShot(std::max(delayMs, 0), this, [this] { takeFocusNow(); });
+  ++pending_;
+  QTimer::singleShot(std::max(delayMs, 0), this, [this] {
+    --pending_;
+    takeFocusNow();
+  });
 }
 
 void PosBarcodeSearchFocusController::takeFocusNow() {

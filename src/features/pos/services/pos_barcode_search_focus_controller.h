@@ -35,6 +35,8 @@ public:
   // After `delayMs`, takes the focus for the field when every condition still holds then, and keeps the
   // touch keyboard away. Nothing while scanner mode is off.
   void requestFocus(int delayMs = kDefaultDelayMs);
+  // The requests whose delay has not ended yet.
+  int pendingRequests() const { return pending_; }
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -49,6 +51,7 @@ private:
   std::function<bool()> isMounted_;
   std::function<QWidget*()> contextOf_;
   bool attached_ = false;
+  int pending_ = 0;
 };
 
 }  // namespace orvo

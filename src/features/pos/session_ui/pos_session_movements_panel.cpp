@@ -448,7 +448,8 @@ QCoro::Task<void> PosSessionMovementsPanel::remove(QPointer<PosSessionMovementsP
   if (confirmFirst) {
     auto confirming = showPosConfirmDialog(self, kDeleteRed, orvo::tr(QStringLiteral("common.delete")),
                                            orvo::tr(QStringLiteral("pos.session.movement_delete_confirm")),
-                                           orvo::tr(QStringLiteral("pos.session.movement_delete_title")), self->modern_);
+                                           orvo::tr(QStringLiteral("pos.session.movement_delete_title")), self->modern_,
+                                           orvo::tr(QStringLiteral("common.cancel")));
     const bool confirmed = co_await std::move(confirming);
     if (!confirmed || !self) co_return;
   }

@@ -695,7 +695,7 @@ void PosCartPanel::refreshButtons() {
       border = *text;
       border.setAlphaF(0.45);
     } else if (cash && !background) {
-      border = c.success.darker(125);
+      border = c.successBorder;
     } else {
       border = c.border;
     }

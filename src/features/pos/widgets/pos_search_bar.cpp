@@ -19,6 +19,7 @@
 #include "features/pos/services/pos_barcode_scan_queue.h"
 #include "features/pos/services/pos_barcode_search_focus_controller.h"
 #include "features/pos/services/pos_view_context.h"
+#include "features/pos/realtime/pos_route_observer.h"
 #include "features/pos/widgets/pos_order_tabs_bar.h"
 #include "features/pos/widgets/pos_tile_button.h"
 #include "core/settings/providers/app_settings_notifier.h"
@@ -29,7 +30,6 @@
 #include "platform/ui/line_icons.h"
 #include "platform/ui/look.h"
 #include "platform/ui/look_style_sheet.h"
-#include "platform/ui/overlay_host.h"
 
 namespace orvo {
 
@@ -38,7 +38,7 @@ namespace {
 // The focus delays of scanner mode.
 constexpr int kTapOutsideMs = 16;
 constexpr int kAfterScanMs = 40;
-constexpr int kAfterOverlayClosedMs = 80;
+constexpr int kAfterRouteAbovePoppedMs = 80;
 constexpr int kAfterResumeMs = 80;
 
 const PosResponsiveMetrics* metricsOf(const QWidget* widget) {
@@ -128,11 +128,17 @@ PosSearchBar::PosSearchBar(ProviderContainer& container, PosOrderTabsBar* tabsBa
   connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
     if (state == Qt::ApplicationActive) requestScannerFocus(kAfterResumeMs);
   });
+  // Back from a dialog, panel or sheet, or from a full page the side menu opened over the screen: the
+  // scanner field takes the focus back, so the next code scanned adds its product.
+  posRouteObserver().subscribe(this, [self = QPointer<PosSearchBar>(this)] {
+    if (self) self->requestScannerFocus(kAfterRouteAbovePoppedMs);
+  });
   applyMetrics();
   updatePlaceholder();
 }
 
 PosSearchBar::~PosSearchBar() {
+  posRouteObserver().unsubscribe(this);
   if (qApp) qApp->removeEventFilter(this);
   focusKeeper_->detach();
 }
@@ -279,17 +285,6 @@ void PosSearchBar::resizeEvent(QResizeEvent* event) {
 void PosSearchBar::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   qApp->installEventFilter(this);
-  OverlayHost* host = OverlayHost::of(this);
-  if (host && host != watchedHost_) {
-    watchedHost_ = host;
-    // A dialog, panel or sheet closed over the bar: the scanner field takes the focus back.
-    connect(host, &OverlayHost::overlayRemoved, this, [this](OverlayHost::Layer layer) {
-      if (layer == OverlayHost::Layer::Dialog || layer == OverlayHost::Layer::SidePanel ||
-          layer == OverlayHost::Layer::BottomSheet) {
-        requestScannerFocus(kAfterOverlayClosedMs);
-      }
-    });
-  }
 }
 
 void PosSearchBar::changeEvent(QEvent* event) {

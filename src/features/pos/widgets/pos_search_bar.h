@@ -45,6 +45,7 @@ public:
   PosOrderTabsBar* tabsBar() const { return tabsBar_; }
   PosColumnResizeHandle* resizeHandle() const { return handle_; }
   PosBarcodeScanQueue* scanQueue() const { return scanQueue_; }
+  PosBarcodeSearchFocusController* focusKeeper() const { return focusKeeper_; }
 
   void setSearchMode(ProductSearchMode mode);
   void setSyncing(bool syncing);
@@ -105,7 +106,6 @@ private:
   int lastTabCount_ = 1;
   bool growScheduled_ = false;
   bool lastScannerMode_ = false;
-  QPointer<QObject> watchedHost_;
 };
 
 class PosSearchProductsHint : public QWidget {

@@ -1,6 +1,7 @@
 #include "features/settings/views/printer_connect_dialog.h"
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -8,6 +9,9 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <functional>
 
 #include "core/layout/app_adaptive.h"
 #include "core/printing/pos_receipt_transport.h"
@@ -45,6 +49,47 @@ QPushButton* squareChip(const QString& label, bool selected, bool modern, std::f
   chip->setCursor(Qt::PointingHandCursor);
   return chip;
 }
+
+// Controls side by side while each fits whole, else one above the other at the full width: a narrow panel
+// never widens its page past its own edge for them.
+class SideBySideOrStacked : public QWidget {
+public:
+  explicit SideBySideOrStacked(QWidget* parent) : QWidget(parent) {
+    row_ = new QBoxLayout(QBoxLayout::LeftToRight, this);
+    row_->setContentsMargins(0, 0, 0, 0);
+    row_->setSpacing(8);
+    // The side-by-side minimum is no minimum of the widget: below it the controls stack.
+    row_->setSizeConstraint(QLayout::SetNoConstraint);
+  }
+  void add(QWidget* control) { row_->addWidget(control); }
+  bool isStacked() const { return row_->direction() == QBoxLayout::TopToBottom; }
+
+  QSize minimumSizeHint() const override {
+    int width = 0;
+    int height = 0;
+    for (int i = 0; i < row_->count(); ++i) {
+      const QSize each = row_->itemAt(i)->minimumSize();
+      width = std::max(width, each.width());
+      height += each.height() + (i > 0 ? row_->spacing() : 0);
+    }
+    return {width, isStacked() ? height : row_->minimumSize().height()};
+  }
+  QSize sizeHint() const override { return row_->sizeHint().expandedTo(minimumSizeHint()); }
+
+protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QWidget::resizeEvent(event);
+    int sideBySide = row_->spacing() * std::max(0, row_->count() - 1);
+    for (int i = 0; i < row_->count(); ++i) sideBySide += row_->itemAt(i)->minimumSize().width();
+    const QBoxLayout::Direction direction = width() >= sideBySide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+    if (direction == row_->direction()) return;
+    row_->setDirection(direction);
+    updateGeometry();
+  }
+
+private:
+  QBoxLayout* row_;
+};
 
 }  // namespace
 
@@ -338,11 +383,22 @@ void PrinterConnectDialog::render() {
   arabicLayout->addStretch(1);
   column->addWidget(arabicRow);
 
-  auto* tests = new QWidget(body_);
-  QBoxLayout* testLayout = (modern_ && phone) ? static_cast<QBoxLayout*>(new QVBoxLayout(tests))
-                                              : static_cast<QBoxLayout*>(new QHBoxLayout(tests));
-  testLayout->setContentsMargins(0, 0, 0, 0);
-  testLayout->setSpacing(8);
+  // The two test prints: one above the other on a phone in the modern look; elsewhere side by side while
+  // both fit the panel whole.
+  QWidget* tests = nullptr;
+  std::function<void(QWidget*)> addTest;
+  if (modern_ && phone) {
+    tests = new QWidget(body_);
+    auto* testLayout = new QVBoxLayout(tests);
+    testLayout->setContentsMargins(0, 0, 0, 0);
+    testLayout->setSpacing(8);
+    addTest = [testLayout](QWidget* button) { testLayout->addWidget(button); };
+  } else {
+    auto* pair = new SideBySideOrStacked(body_);
+    tests = pair;
+    addTest = [pair](QWidget* button) { pair->add(button); };
+  }
+  tests->setObjectName(QStringLiteral("printerTests"));
   auto* testText = new SettingsButton(SettingsButton::Kind::outline, orvo::tr(QStringLiteral("settings.print.conn_test_arabic_text")),
                                       LineIcon::formList, [this] { spawn(this, [&] { return testArabicPrint(ArabicPrintMode::text); },
                                                                          "settings printer test"); }, tests);
@@ -354,7 +410,7 @@ void PrinterConnectDialog::render() {
   for (SettingsButton* button : {testText, testImage}) {
     button->setEnabled(!busy_);
     button->setFullWidth(true);
-    testLayout->addWidget(button);
+    addTest(button);
   }
   column->addWidget(tests);
 

@@ -1,6 +1,9 @@
 #include "features/settings/widgets/settings_navigation.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QTimer>
 #include <QPushButton>
@@ -49,6 +52,68 @@ LineIcon settingsModernNavIcon(const QString& id) {
   return LineIcon::tools;
 }
 
+// ---- entries and the drawer's tint ------------------------------------------------------------------
+
+SettingsNavEntry::SettingsNavEntry(const QString& text, std::optional<LineIcon> icon, LookIcon::Role iconRole,
+                                   QMargins padding, QWidget* parent)
+    : QPushButton(parent) {
+  setAccessibleName(text);
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(padding);
+  row->setSpacing(8);
+  if (icon) {
+    mark_ = new LookIcon(*icon, iconRole, 18, this);
+    mark_->setObjectName(QStringLiteral("settingsNavIcon"));
+    mark_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->addWidget(mark_);
+  }
+  label_ = new QLabel(text, this);
+  label_->setObjectName(QStringLiteral("settingsNavLabel"));
+  label_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  row->addWidget(label_);
+  // The rest of the entry lies after the name: the entry reads from its start edge.
+  row->addStretch(1);
+}
+
+QSize SettingsNavEntry::sizeHint() const { return layout()->sizeHint(); }
+
+QSize SettingsNavEntry::minimumSizeHint() const { return layout()->minimumSize(); }
+
+namespace {
+
+// The drawer's tint: the scrim colour at the strength the dialogs' backdrops use for theirs.
+constexpr qreal kDrawerTintOpacity = 0.4;
+
+}  // namespace
+
+SettingsDrawerScrim::SettingsDrawerScrim(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("settingsDrawerScrim"));
+  connect(&LookChanges::instance(), &LookChanges::changed, this, qOverload<>(&QWidget::update));
+}
+
+QColor SettingsDrawerScrim::tint() const {
+  QColor tint = tokensOf(this).colors.scrim;
+  tint.setAlphaF(static_cast<float>(kDrawerTintOpacity));
+  return tint;
+}
+
+void SettingsDrawerScrim::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), tint());
+}
+
+void SettingsDrawerScrim::mousePressEvent(QMouseEvent* event) {
+  pressed_ = event->button() == Qt::LeftButton;
+  event->accept();
+}
+
+void SettingsDrawerScrim::mouseReleaseEvent(QMouseEvent* event) {
+  const bool tap = pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+  pressed_ = false;
+  event->accept();
+  if (tap) Q_EMIT tapped();
+}
+
 // ---- classic ---------------------------------------------------------------------------------------
 
 SettingsSidebar::SettingsSidebar(const QString& selectedId, std::function<void(QString)> onSelect, bool horizontal,
@@ -58,10 +123,11 @@ SettingsSidebar::SettingsSidebar(const QString& selectedId, std::function<void(Q
   setAttribute(Qt::WA_StyledBackground, true);
   setProperty("settingsNav", horizontal ? QStringLiteral("strip") : QStringLiteral("list"));
   const auto makeItem = [&](const SettingsNavItem& item, QWidget* owner) {
-    auto* button = new QPushButton(orvo::tr(item.labelKey), owner);
+    // The sheet's padding and border of a chip (5 by 12 and 1) and of a tile (9 by 12).
+    const QMargins padding = horizontal ? QMargins(13, 6, 13, 6) : QMargins(12, 9, 12, 9);
+    auto* button = new SettingsNavEntry(orvo::tr(item.labelKey), std::nullopt, &ColorTokens::onSurface, padding, owner);
     button->setObjectName(QStringLiteral("settingsNav_") + item.id);
     button->setProperty("settingsNavItem", horizontal ? QStringLiteral("chip") : QStringLiteral("tile"));
-    button->setProperty("align", owner->isRightToLeft() ? QStringLiteral("right") : QStringLiteral("left"));
     setSelectedStyle(button, item.id == selectedId);
     button->setCursor(Qt::PointingHandCursor);
     AppUiZoom::setFontPx(button, 13, item.id == selectedId ? QFont::DemiBold : QFont::Normal);
@@ -235,11 +301,11 @@ QWidget* SettingsModernShell::sidebarCard(bool inDrawer) {
   column->addWidget(dialogRule(Qt::Horizontal, card));
   for (const SettingsNavItem& item : settingsNavItems()) {
     const bool selected = item.id == selectedId_;
-    auto* tile = new IconPushButton(settingsModernNavIcon(item.id), selected ? &ColorTokens::primary : &ColorTokens::muted,
-                                    18, orvo::tr(item.labelKey), card);
+    // The sheet's padding (6 by 10) and border (1) of a modern entry.
+    auto* tile = new SettingsNavEntry(orvo::tr(item.labelKey), settingsModernNavIcon(item.id),
+                                      selected ? &ColorTokens::primary : &ColorTokens::muted, QMargins(11, 7, 11, 7), card);
     tile->setObjectName(QStringLiteral("settingsNav_") + item.id);
     tile->setProperty("settingsNavItem", QStringLiteral("modern"));
-    tile->setProperty("align", card->isRightToLeft() ? QStringLiteral("right") : QStringLiteral("left"));
     setSelectedStyle(tile, selected);
     tile->setCursor(Qt::PointingHandCursor);
     tile->setMinimumHeight(38);
@@ -258,11 +324,8 @@ void SettingsModernShell::openDrawer() {
   if (drawer_) return;
   drawer_ = new QWidget(this);
   drawer_->setObjectName(QStringLiteral("settingsDrawer"));
-  auto* scrim = new QPushButton(drawer_);
-  scrim->setObjectName(QStringLiteral("settingsDrawerScrim"));
-  scrim->setProperty("settingsScrim", true);
-  scrim->setFlat(true);
-  connect(scrim, &QPushButton::clicked, this, &SettingsModernShell::closeDrawer);
+  auto* scrim = new SettingsDrawerScrim(drawer_);
+  connect(scrim, &SettingsDrawerScrim::tapped, this, &SettingsModernShell::closeDrawer);
   QWidget* card = sidebarCard(true);
   card->setParent(drawer_);
   drawer_->setGeometry(rect());

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -53,6 +54,13 @@ QString addonFailureText(std::exception_ptr failure) {
 }
 
 QString priceText(double price) { return QString::number(price, 'f', 2); }
+
+// An option row of the group editor: the price and remove place fixed, and the width below which a name
+// field cannot show an ordinary name ("Chili sauce") whole.
+constexpr int kOptionPriceWidth = 72;
+constexpr int kOptionRemoveWidth = 28;
+constexpr int kOptionGap = 6;
+constexpr int kOptionNameMinWidth = 120;
 
 }  // namespace
 
@@ -122,7 +130,10 @@ NewAddonGroupPanel::NewAddonGroupPanel(std::optional<AddonGroup> group, bool opt
     l->addWidget(new ManagementEditorFieldLabel(addonsText(QStringLiteral("options")), false));
     // The rows' column labels: name (3 shares), English name (2 shares), price (72) and the remove place.
     // A narrow editor wraps them rather than widening the rows past its edge.
-    auto* heads = new QHBoxLayout;
+    heads_ = new QWidget;
+    heads_->setObjectName(QStringLiteral("optionHeads"));
+    auto* heads = new QHBoxLayout(heads_);
+    heads->setContentsMargins(0, 0, 0, 0);
     heads->setSpacing(6);
     auto* nameHead = new ManagementEditorFieldLabel(addonsText(QStringLiteral("option_name")), false);
     auto* nameEnHead = new ManagementEditorFieldLabel(addonsText(QStringLiteral("option_name_en")), false);
@@ -132,10 +143,14 @@ NewAddonGroupPanel::NewAddonGroupPanel(std::optional<AddonGroup> group, bool opt
     heads->addWidget(nameHead, 3, Qt::AlignBottom);
     heads->addWidget(nameEnHead, 2, Qt::AlignBottom);
     heads->addWidget(priceHead, 0, Qt::AlignBottom);
-    l->addLayout(heads);
-    rows_ = new QVBoxLayout;
+    l->addWidget(heads_);
+    rowsHost_ = new QWidget;
+    rowsHost_->setObjectName(QStringLiteral("optionRows"));
+    rowsHost_->installEventFilter(this);
+    rows_ = new QVBoxLayout(rowsHost_);
+    rows_->setContentsMargins(0, 0, 0, 0);
     rows_->setSpacing(10);
-    l->addLayout(rows_);
+    l->addWidget(rowsHost_);
     l->addWidget(priceError_);
     auto* add = new QPushButton(addonsText(QStringLiteral("add_option")));
     add->setObjectName(QStringLiteral("addOption"));
@@ -179,36 +194,36 @@ void NewAddonGroupPanel::addOptionRow(const QString& name, const QString& price,
   if (!rows_) return;
   auto* row = new QWidget;
   row->setObjectName(QStringLiteral("optionRow"));
-  auto* h = new QHBoxLayout(row);
-  h->setContentsMargins(0, 0, 0, 0);
-  h->setSpacing(6);
+  auto* grid = new QGridLayout(row);
+  grid->setContentsMargins(0, 0, 0, 0);
+  grid->setHorizontalSpacing(kOptionGap);
+  grid->setVerticalSpacing(kOptionGap);
   auto* n = nameField(name, QStringLiteral("optionRowName"));
   auto* en = nameField(nameEn, QStringLiteral("optionRowNameEn"));
   auto* p = new QLineEdit(price.isNull() ? QStringLiteral("0") : price);
   n->setPlaceholderText(addonsText(QStringLiteral("option_name")));
   en->setPlaceholderText(addonsText(QStringLiteral("option_name_en")));
   p->setPlaceholderText(addonsText(QStringLiteral("option_price")));
-  // The names share what the price and the remove place leave, down to a narrow editor's width.
-  n->setMinimumWidth(32);
-  en->setMinimumWidth(32);
+  // On one line the names share what the price and the remove place leave; where that would squeeze
+  // them, the row stands on three lines (arrangeOptionRows), so they never ask for more than the editor has.
+  n->setMinimumWidth(0);
+  en->setMinimumWidth(0);
+  for (QLineEdit* field : {n, en, p}) field->setToolTip(field->placeholderText());
   p->setObjectName(QStringLiteral("optionRowPrice"));
-  p->setFixedWidth(72);
+  p->setFixedWidth(kOptionPriceWidth);
   p->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   auto* remove = new QPushButton;
   remove->setObjectName(QStringLiteral("removeOption"));
   remove->setIcon(lineIconSet(LineIcon::minus, QColor::fromRgba(0xFFDC2626), 18));
   remove->setFlat(true);
-  remove->setFixedWidth(28);
+  remove->setFixedWidth(kOptionRemoveWidth);
   // With a single row the place stays empty: the last row cannot be removed.
   QSizePolicy keep = remove->sizePolicy();
   keep.setRetainSizeWhenHidden(true);
   remove->setSizePolicy(keep);
-  h->addWidget(n, 3);
-  h->addWidget(en, 2);
-  h->addWidget(p);
-  h->addWidget(remove);
   rows_->addWidget(row);
-  rowList_.append({id, n, en, p, remove});
+  rowList_.append({id, n, en, p, remove, grid});
+  placeRow(rowList_.last(), stackedRows_);
   connect(p, &QLineEdit::textChanged, this, &NewAddonGroupPanel::refresh);
   connect(remove, &QPushButton::clicked, this, [this, row, n] {
     if (rowList_.size() < 2) return;
@@ -218,6 +233,48 @@ void NewAddonGroupPanel::addOptionRow(const QString& name, const QString& price,
     refresh();
   });
   refresh();
+}
+
+bool NewAddonGroupPanel::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == rowsHost_ && event->type() == QEvent::Resize) arrangeOptionRows();
+  return QWidget::eventFilter(watched, event);
+}
+
+void NewAddonGroupPanel::arrangeOptionRows() {
+  if (!rowsHost_) return;
+  // On one line the English name takes 2 of the 5 shares the names split.
+  const int names = rowsHost_->width() - kOptionPriceWidth - kOptionRemoveWidth - 3 * kOptionGap;
+  const bool stacked = names * 2 / 5 < kOptionNameMinWidth;
+  if (stacked == stackedRows_) return;
+  stackedRows_ = stacked;
+  heads_->setVisible(!stacked);
+  for (const Row& r : rowList_) placeRow(r, stacked);
+}
+
+void NewAddonGroupPanel::placeRow(const Row& row, bool stacked) {
+  QGridLayout* grid = row.grid;
+  for (QWidget* w : {static_cast<QWidget*>(row.name), static_cast<QWidget*>(row.nameEn),
+                     static_cast<QWidget*>(row.price), static_cast<QWidget*>(row.remove)}) {
+    grid->removeWidget(w);
+  }
+  for (int c = 0; c < 4; ++c) grid->setColumnStretch(c, 0);
+  if (stacked) {
+    //  [ name               ]
+    //  [ English name       ]
+    //  [ price ] [-]
+    grid->addWidget(row.name, 0, 0, 1, 3);
+    grid->addWidget(row.nameEn, 1, 0, 1, 3);
+    grid->addWidget(row.price, 2, 0);
+    grid->addWidget(row.remove, 2, 1);
+    grid->setColumnStretch(2, 1);
+  } else {
+    grid->addWidget(row.name, 0, 0);
+    grid->addWidget(row.nameEn, 0, 1);
+    grid->addWidget(row.price, 0, 2);
+    grid->addWidget(row.remove, 0, 3);
+    grid->setColumnStretch(0, 3);
+    grid->setColumnStretch(1, 2);
+  }
 }
 
 std::optional<CatalogueAmountProblem> NewAddonGroupPanel::priceProblem() const {

@@ -17,6 +17,7 @@
 #include "features/management/widgets/products/catalogue_input.h"
 
 class QBoxLayout;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -79,6 +80,13 @@ Q_SIGNALS:
   void saveRequested();
   void closeRequested();
 
+public:
+  // Whether the option rows stand on three lines each (a narrow editor).
+  bool optionRowsStacked() const { return stackedRows_; }
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
   void refresh();
   QLineEdit* nameField(const QString& text, const QString& objectName);
@@ -90,7 +98,13 @@ private:
     QLineEdit* nameEn = nullptr;
     QLineEdit* price = nullptr;
     QPushButton* remove = nullptr;
+    QGridLayout* grid = nullptr;
   };
+  // One line per option where both names keep a readable width; in a narrower editor each option stands
+  // on three lines (its name, its English name, its price) and the column labels give way to the fields'
+  // own hints, so no name field is squeezed.
+  void arrangeOptionRows();
+  static void placeRow(const Row& row, bool stacked);
   std::optional<AddonGroup> group_;
   bool optionMode_;
   std::optional<int> optionIndex_;
@@ -104,6 +118,9 @@ private:
   bool required_ = false;
   bool active_ = true;
   QVBoxLayout* rows_ = nullptr;
+  QWidget* rowsHost_ = nullptr;
+  QWidget* heads_ = nullptr;
+  bool stackedRows_ = false;
   QList<Row> rowList_;
   QLabel* error_ = nullptr;
   QLabel* priceError_ = nullptr;

@@ -373,6 +373,8 @@ ManagementSplitToggle::ManagementSplitToggle(const QString& label, bool value, Q
     : QWidget(parent), label_(label), value_(value) {
   setObjectName(QStringLiteral("managementSplitToggle"));
   setCursor(Qt::PointingHandCursor);
+  // Its height is its own: a form short of room scrolls rather than squeezing the switch.
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   setAccessibleName(label);
 }
 
