@@ -52,7 +52,7 @@ QString addonFailureText(std::exception_ptr failure) {
   }
 }
 
-QString priceText(double price) { return QString::number(price, 'f', 2); }
+QString priceText(double price) { return formatMoney(price); }
 
 }  // namespace
 
