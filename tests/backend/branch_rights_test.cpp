@@ -353,9 +353,11 @@ TEST_F(BranchRightsFixture, TheBranchChannelIsGivenOnlyForAnActiveAccessToTheBra
       {"the same user at his own branch", otherBranch, "22", kCompany, 200},
       {"the owner naming another company", owner(), kBranch, "22", 403},
   };
+  int socket = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const Json body{{"socket_id", "123.456"},
+    // A socket of its own: a socket id belongs to the first user signed for on it.
+    const Json body{{"socket_id", "123." + std::to_string(++socket)},
                     {"channel_name", "private-branches." + std::string(c.branch) + ".qr-menu"}};
     HeaderList headers{{"Authorization", c.bearer}, {"Content-Type", "application/json"}};
     if (c.companyHeader) headers.append(std::pair<QByteArray, QByteArray>("X-Company-ID", c.companyHeader));

@@ -71,12 +71,15 @@ class RealtimeAccessTest : public LocalBackendFixture {
     if (!bearer.isEmpty()) headers.append(std::pair<QByteArray, QByteArray>("Authorization", bearer));
     return call(manager_, "POST", QUrl(backend().origin() + path), QByteArray::fromStdString(body.dump()), headers);
   }
+  // The back end's answer to the user's ask for a signature on the client's socket.
+  HttpResult askSignature(const ChannelClient& client, const char* userId) {
+    return post(QStringLiteral("/broadcasting/auth"),
+                {{"socket_id", client.socketId().toStdString()}, {"channel_name", kHarborChannel.toStdString()}},
+                bearerOf(userId));
+  }
   // The signature the back end hands the user for the client's socket.
   QString signatureFor(const ChannelClient& client, const char* userId) {
-    const HttpResult answer = post(QStringLiteral("/broadcasting/auth"),
-                                   {{"socket_id", client.socketId().toStdString()},
-                                    {"channel_name", kHarborChannel.toStdString()}},
-                                   bearerOf(userId));
+    const HttpResult answer = askSignature(client, userId);
     EXPECT_EQ(answer.status, 200) << answer.body.constData();
     return QString::fromStdString(answer.json().value("auth", std::string()));
   }
@@ -178,6 +181,60 @@ TEST_F(RealtimeAccessTest, AUserWhoKeepsHisAccessKeepsTheChannel) {
   EXPECT_EQ(publishOrder(), 1);
   ORVO_WAIT_EQ(owner.count("paid-order"), 1);
   EXPECT_EQ(owner.count("pusher:subscription_error"), 0);
+}
+
+// A socket id belongs to the user first signed for on it: the same user may ask again, another user is
+// refused, whatever access he holds himself.
+TEST_F(RealtimeAccessTest, ASocketIdIsSignedOnlyForTheUserFirstSignedForOnIt) {
+  ChannelClient clerk(socketUrl());
+  ORVO_WAIT_TRUE(!clerk.socketId().isEmpty());
+  ASSERT_EQ(askSignature(clerk, "22").status, 200);
+  const struct {
+    const char* name;
+    const char* userId;
+    int status;
+  } cases[] = {
+      {"the same user again", "22", 200},
+      {"the owner, who holds the access himself", "21", 403},
+      {"the same user after the owner's ask", "22", 200},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const HttpResult answer = askSignature(clerk, c.userId);
+    EXPECT_EQ(answer.status, c.status) << answer.body.constData();
+    EXPECT_EQ(answer.json().contains("auth"), c.status == 200) << answer.body.constData();
+  }
+  // A socket nobody was signed for yet is the first asker's.
+  ChannelClient owner(socketUrl());
+  ORVO_WAIT_TRUE(!owner.socketId().isEmpty());
+  EXPECT_EQ(askSignature(owner, "21").status, 200);
+  EXPECT_EQ(askSignature(owner, "22").status, 403);
+}
+
+// A colleague with access asking for a revoked user's socket id gets nothing, so the revoked user's old
+// signature stays refused and the next paid order does not reach him.
+TEST_F(RealtimeAccessTest, AColleaguesAskCannotGiveARevokedUsersSocketBackItsChannel) {
+  ChannelClient clerk(socketUrl());
+  ChannelClient owner(socketUrl());
+  ORVO_WAIT_TRUE(!clerk.socketId().isEmpty() && !owner.socketId().isEmpty());
+  const QString clerkSignature = signatureFor(clerk, "22");
+  owner.subscribe(signatureFor(owner, "21"));
+  clerk.subscribe(clerkSignature);
+  ORVO_WAIT_EQ(clerk.count("pusher_internal:subscription_succeeded") + owner.count("pusher_internal:subscription_succeeded"), 2);
+  ASSERT_EQ(revokeClerk().status, 204);
+  EXPECT_EQ(publishOrder(), 1);
+  ORVO_WAIT_EQ(owner.count("paid-order"), 1);
+
+  const HttpResult colleaguesAsk = askSignature(clerk, "21");
+  EXPECT_EQ(colleaguesAsk.status, 403) << colleaguesAsk.body.constData();
+  EXPECT_FALSE(colleaguesAsk.json().contains("auth"));
+  const int errorsBefore = clerk.count("pusher:subscription_error");
+  clerk.subscribe(clerkSignature);
+  ORVO_WAIT_EQ(clerk.count("pusher:subscription_error"), errorsBefore + 1);
+  EXPECT_EQ(publishOrder(), 1);
+  ORVO_WAIT_EQ(owner.count("paid-order"), 2);
+  EXPECT_EQ(clerk.count("paid-order"), 0);
+  EXPECT_EQ(backend().realtime().subscriberCount(kHarborChannel), 1);
 }
 
 }  // namespace

@@ -11,8 +11,10 @@
 #include "core/device/pos_operational_storage.h"
 #include "core/providers/session_api_providers.h"
 #include "core/services/cashier_sessions_api.h"
+#include "features/pos/dialogs/pos_product_addon_state.h"
 #include "features/pos/providers/cart_provider.h"
 #include "features/pos/providers/pos_session_provider.h"
+#include "features/pos/services/pos_line_amounts.h"
 #include "features/pos/widgets/pos_cart_totals.h"
 #include "support/qcoro_test.h"
 
@@ -146,6 +148,48 @@ TEST_F(CartFooterInvoiceTest, TheFooterShowsTheFiguresOfTheInvoiceTheBackEndStor
     EXPECT_EQ(storedCents(*stored, "total"), footer.totalCents);
     waitForBackgroundWork();
   }
+}
+
+// A product at 12.50 with VAT (10.869565 without) and an add-on of 2.50 before VAT, chosen in the add-on
+// sheet: the sheet, the cart's row, the footer and the invoice the back end stores all say 15.37 (13.369565
+// with 15 % is 15.37499975), where the row and the sheet once said 15.38 from 12.50 + 2.875.
+TEST_F(CartFooterInvoiceTest, TheAddOnSheetTheLineTheTotalAndTheStoredInvoiceAgree) {
+  Product burger = pricedAt(tea(), 12.5);
+  burger.priceExclVat = 10.869565;
+  AddonGroup extras;
+  extras.id = 40;
+  extras.name = QStringLiteral("Extras");
+  extras.selectionType = QStringLiteral("Multiple Choice");
+  extras.options = {AddonOption{.id = 41, .name = QStringLiteral("Cheese"), .price = 2.5}};
+  burger.addonGroups = {extras};
+
+  PosProductAddonState sheet(burger, std::nullopt, burger.price, std::nullopt, QStringLiteral("en"));
+  sheet.toggle(extras, extras.options[0], 0);
+  const ProductAddonSelection selection = sheet.buildSelection();
+  // As the selling screen adds the sheet's choice.
+  cart().addProductWithOptions(burger, selection.discountAmount, selection.discountPercent, selection.foodOptions,
+                               std::nullopt, selection.quantity, selection.vatRate, selection.taxCode);
+  ASSERT_TRUE(selection.editedUnitPriceExclVat && selection.editedUnitPriceInclVat);
+  cart().updateLinePrice(lineOf(burger), *selection.editedUnitPriceExclVat, *selection.editedUnitPriceInclVat);
+
+  const CartState state = container().read(cartProvider);
+  ASSERT_EQ(state.lines.size(), 1);
+  const PosCartDisplayTotals footer =
+      posCartDisplayTotals(state.lines, state.cartDiscountAmount, state.cartDiscountPercent);
+  EXPECT_EQ(sheet.lineTotalCents(), 1537);
+  EXPECT_EQ(footer.lineCents, std::vector<qint64>{1537});
+  EXPECT_EQ(posLineUnitCents(state.lines[0]), 1537);
+  EXPECT_EQ(footer.totalCents, 1537);
+
+  const PosCheckoutResult result = runTask(checkout().completeSale(QStringLiteral("cash")));
+  ASSERT_TRUE(result.success) << result.toastText().toStdString();
+  const backend::Json* stored = invoice(*result.invoiceId);
+  ASSERT_NE(stored, nullptr);
+  EXPECT_EQ(storedCents(*stored, "total"), 1537);
+  const backend::Json& lines = stored->value("items", stored->value("lines", backend::Json()));
+  ASSERT_TRUE(lines.is_array() && lines.size() == 1) << stored->dump();
+  EXPECT_EQ(storedCents(lines[0], "total"), 1537);
+  waitForBackgroundWork();
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "core/utils/json_numbers.h"
 #include "core/utils/json_readers.h"
 #include "core/utils/json_text_form.h"
+#include "core/utils/money.h"
 
 namespace orvo {
 namespace {
@@ -102,7 +103,7 @@ double CustomerDiscount::toInvoicePercent(double subtotal) const {
 }
 
 QString CustomerDiscount::label() const {
-  if (isFixed) return formatFixed(amount, 2) + QStringLiteral(" / unit");
+  if (isFixed) return formatMoney(amount) + QStringLiteral(" / unit");
   const bool whole = std::isfinite(amount) && amount == std::trunc(amount);
   return formatFixed(amount, whole ? 0 : 2) + QStringLiteral("%");
 }

@@ -5,7 +5,7 @@
 
 #include "core/models/addon_group_codec.h"
 #include "core/models/product_packaging_codec.h"
-#include "core/utils/fixed_decimals.h"
+#include "core/utils/money.h"
 
 namespace orvo {
 namespace {
@@ -91,7 +91,7 @@ void Product::takeBasePackagingPrice() {
 
 QString Product::posDisplayPrice() const {
   if (const auto inclVat = nonBlankTrimmed(displayPriceInclVat)) return *inclVat;
-  if (price > 0) return formatFixed(price, 2);
+  if (price > 0) return formatMoney(price);
   if (const auto plain = nonBlankTrimmed(displayPrice)) return *plain;
   return QStringLiteral("0.00");
 }

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "core/printing/thermal_print_text.h"
-#include "core/utils/fixed_decimals.h"
+#include "core/utils/money.h"
 #include "core/utils/number_parsing.h"
 
 namespace orvo::daily_summary {
@@ -127,7 +127,7 @@ QString buildDailySalesSummaryTaggedText(const DailySalesSummaryPayload& payload
   if (payments != payload.sections.cend() && !payments->lines.isEmpty()) {
     double sum = 0;
     for (const DailySalesSummaryLine& line : payments->lines) sum += parseAmount(normalizeAmount(line.value));
-    const QStringList total = lineLeftRight(QStringLiteral("TOTAL RECEIVED"), formatFixed(sum, 2), columns);
+    const QStringList total = lineLeftRight(QStringLiteral("TOTAL RECEIVED"), formatMoney(sum), columns);
     add(rule);
     for (const QString& piece : total) add(bold(piece));
     add(rule);

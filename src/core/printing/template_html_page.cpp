@@ -165,7 +165,7 @@ QString TemplateHtmlPage::reasonText(TemplatePageRefusal refusal, LayoutUse use)
                             : QStringLiteral("settings.print.template_too_slow_to_preview"));
     case TemplatePageRefusal::tooLong:
       return orvo::tr(print ? QStringLiteral("settings.print.receipt_too_long")
-                            : QStringLiteral("settings.print.template_too_slow_to_preview"));
+                            : QStringLiteral("settings.print.template_too_long_to_preview"));
     case TemplatePageRefusal::noContent:
       return QStringLiteral("No printable content for this invoice.");
   }
@@ -297,6 +297,8 @@ QByteArray printedBytes(const template_layout::Answer& answer) {
         throw LayoutOverBudgetError(answer.refusal, TemplateHtmlPage::reasonText(answer.refusal, use));
       }
       throw TemplatePageError(answer.refusal, TemplateHtmlPage::reasonText(answer.refusal, use));
+    case Outcome::unavailable:
+      throw LayoutUnavailableError(answer.message);
     case Outcome::band:
     case Outcome::failed:
       break;
@@ -345,7 +347,7 @@ QCoro::Task<TemplateHtmlPage::PreviewOutcome> TemplateHtmlPage::previewOffThread
   } else if (answer.outcome == Outcome::refused) {
     outcome.refusal = reasonText(answer.refusal, LayoutUse::preview);
   } else {
-    // Not the template's doing (the layout program did not start): its own words.
+    // Not the template's doing (the layout program did not start, stopped or broke): its own words.
     outcome.refusal = answer.message.isEmpty() ? reasonText(TemplatePageRefusal::tooSlow, LayoutUse::preview)
                                                : answer.message;
   }

@@ -46,6 +46,13 @@ public:
   using TemplatePageError::TemplatePageError;
 };
 
+// No page for the whole print because no layout process could be started or made ready: no printer gets
+// any page (each would wait for the same program again).
+class LayoutUnavailableError : public PrintRenderError {
+public:
+  using PrintRenderError::PrintRenderError;
+};
+
 // A rich-text document whose resources are all refused. It is not laid out until it is given a text width
 // (setTextWidth), so that the formats can be set after parsing without a layout each.
 class SealedTextDocument : public QTextDocument {
@@ -171,8 +178,9 @@ public:
                                                       TemplateLayoutLane* lane = nullptr);
 
   // renderEscPos, and the page as PNG bytes, in the layout process's print lane within kPrintBudget.
-  // Throw LayoutOverBudgetError (too large, or past the budget: the whole print is refused) and
-  // TemplatePageError (too long, no content: that page).
+  // Throw LayoutOverBudgetError (too large, or past the budget: the whole print is refused),
+  // LayoutUnavailableError (no layout process: the whole print is refused), TemplatePageError (too long, no
+  // content: that page) and PrintRenderError (the layout process stopped or broke during it: that page).
   static QCoro::Task<QByteArray> escPosOffThread(QString html, int paperWidthMm);
   static QCoro::Task<QByteArray> pngOffThread(QString html, int paperWidthMm);
 

@@ -150,6 +150,11 @@ std::optional<QByteArray> takeFrame(QByteArray& buffer) {
   return payload;
 }
 
+bool isLastAnswer(const QByteArray& payload) {
+  // An answer starts with its outcome, one byte (encodeAnswer).
+  return payload.isEmpty() || quint8(payload.at(0)) != quint8(Outcome::band);
+}
+
 QByteArray encodeJob(const Job& job) {
   QByteArray bytes;
   QDataStream out(&bytes, QIODevice::WriteOnly);

@@ -41,6 +41,9 @@ enum class Outcome : quint8 {
   done = 2,      // the page: its bytes (printed), or the list of refused addresses (the preview)
   refused = 3,   // no page, for `refusal`
   failed = 4,    // no page, for `message`
+  // No page, for `message`: no layout process could be started or made ready. Only the lane answers it,
+  // never the process.
+  unavailable = 5,
 };
 
 struct Answer {
@@ -58,6 +61,9 @@ struct Answer {
 QByteArray frame(const QByteArray& payload);
 // The bytes of the first whole frame of `buffer`, taken off it; nothing while it holds less than one.
 std::optional<QByteArray> takeFrame(QByteArray& buffer);
+
+// Whether the bytes of a frame hold a job's last answer (anything but a band), read from its first byte.
+bool isLastAnswer(const QByteArray& payload);
 
 QByteArray encodeJob(const Job& job);
 std::optional<Job> decodeJob(const QByteArray& bytes);

@@ -29,12 +29,18 @@ Answer refusedAnswer(TemplatePageRefusal refusal) {
   return answer;
 }
 
-Answer failedAnswer() {
+// No page, for the reason under `key` (translated).
+Answer failedAnswer(Outcome outcome, const char* key) {
   Answer answer;
-  answer.outcome = Outcome::failed;
-  answer.message = orvo::tr(QStringLiteral("settings.print.refusal.layout_unavailable"));
+  answer.outcome = outcome;
+  answer.message = orvo::tr(QString::fromLatin1(key));
   return answer;
 }
+
+// The program cannot be started at all.
+Answer notStartedAnswer() { return failedAnswer(Outcome::unavailable, "settings.print.refusal.layout_unavailable"); }
+// Two processes in a row never said they were ready.
+Answer notReadyAnswer() { return failedAnswer(Outcome::unavailable, "settings.print.refusal.layout_not_ready"); }
 
 }  // namespace
 
@@ -49,7 +55,8 @@ struct TemplateLayoutLane::Ticket {
   std::unique_ptr<ClockTimer> backstop;  // from the job's take
 };
 
-TemplateLayoutLane::TemplateLayoutLane(QString program) : program_(std::move(program)) {
+TemplateLayoutLane::TemplateLayoutLane(QString program, QStringList arguments, const Clock& clock)
+    : program_(std::move(program)), arguments_(std::move(arguments)), clock_(&clock) {
   decoder_.setMaxThreadCount(1);
   watch_.setInterval(kWatchEvery);
   connect(&watch_, &QTimer::timeout, this, [this] {
@@ -113,7 +120,7 @@ void TemplateLayoutLane::pump() {
   while (!queue_.empty() && !queue_.front()->wanted) {
     // Answered, though never laid out: its caller's owner is gone, so the wait ends without resuming it and
     // the waiting frame is freed instead of kept for ever.
-    queue_.front()->answered.complete(failedAnswer());
+    queue_.front()->answered.complete(notStartedAnswer());
     queue_.pop_front();
   }
   if (queue_.empty()) return;
@@ -135,6 +142,7 @@ void TemplateLayoutLane::handOver() {
   if (hold_.valid() && hold_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
   cpuAtStart_ = processCpuTime(process_->processId()).value_or(std::chrono::nanoseconds(0));
   handedOver_ = true;
+  lastAnswerRead_ = false;
   ++handedOverCount_;
   process_->write(current_->frame);
 }
@@ -151,26 +159,41 @@ void TemplateLayoutLane::startProcess() {
   }
   process_->setProcessEnvironment(environment);
   process_->setProgram(program_);
+  process_->setArguments(arguments_);
   process_->setStandardErrorFile(QProcess::nullDevice());
   QProcess* process = process_;
   connect(process, &QProcess::readyReadStandardOutput, this, [this, process] {
     if (process == process_) readAnswers();
   });
-  connect(process, &QProcess::errorOccurred, this, [this, process](QProcess::ProcessError) {
-    if (process == process_) processEnded();
+  connect(process, &QProcess::errorOccurred, this, [this, process](QProcess::ProcessError error) {
+    if (process != process_) return;
+    if (error != QProcess::FailedToStart) {
+      processEnded();
+      return;
+    }
+    // The program is missing or cannot run: starting it again would not help.
+    stopProcess();
+    failedStarts_ = 0;
+    failWaiting(notStartedAnswer());
   });
   connect(process, &QProcess::finished, this, [this, process] {
     if (process == process_) processEnded();
   });
   ++started_;
+  // Its start has a limit of its own: a process that never says it is ready must not hold the lane.
+  startLimit_ = clock_->startTimer(kStartLimit, [this, serial = processSerial_] {
+    if (process_ && serial == processSerial_ && !processReady_) startFailed();
+  });
   process_->start();
 }
 
 void TemplateLayoutLane::stopProcess() {
   watch_.stop();
+  startLimit_.reset();
   if (!process_) return;
   QProcess* process = std::exchange(process_, nullptr);
   processReady_ = false;
+  strayOutput_ = false;
   inbox_.clear();
   process->disconnect(this);
   if (process->state() != QProcess::NotRunning) {
@@ -182,18 +205,42 @@ void TemplateLayoutLane::stopProcess() {
 
 void TemplateLayoutLane::readAnswers() {
   inbox_ += process_->readAllStandardOutput();
-  while (std::optional<QByteArray> payload = template_layout::takeFrame(inbox_)) {
-    if (!processReady_) {
-      // Its first answer says it is ready (its fonts loaded): the jobs start from here.
-      if (!template_layout::decodeAnswer(*payload)) {
-        processEnded();
-        return;
-      }
-      processReady_ = true;
-      pump();
+  if (!processReady_) {
+    const std::optional<QByteArray> hello = template_layout::takeFrame(inbox_);
+    if (!hello) return;
+    // Its first answer says it is ready (its fonts loaded): the jobs start from here. Anything else, or more
+    // than that, is not a process of ours to trust.
+    if (!template_layout::decodeAnswer(*hello) || !inbox_.isEmpty()) {
+      startFailed();
       return;
     }
-    if (!current_ || !handedOver_) continue;
+    startLimit_.reset();
+    processReady_ = true;
+    failedStarts_ = 0;
+    pump();
+    return;
+  }
+  while (!inbox_.isEmpty()) {
+    if (!current_ || !handedOver_) {
+      // Written while it had no job: what it writes next would not line up with the next job's answers.
+      // A fresh process takes the jobs (a job not handed over yet goes back first in line).
+      if (current_) {
+        jobLost(Loss::unreadable);
+      } else {
+        stopProcess();
+        pump();
+      }
+      return;
+    }
+    if (lastAnswerRead_) {
+      // Written after the job's last answer, which is being decoded: the process goes once the job settles.
+      strayOutput_ = true;
+      inbox_.clear();
+      return;
+    }
+    std::optional<QByteArray> payload = template_layout::takeFrame(inbox_);
+    if (!payload) return;
+    lastAnswerRead_ = template_layout::isLastAnswer(*payload);
     // Decoded away from this thread; taken back here in the order the answers came, unless the job or its
     // process has gone meanwhile.
     decoder_.start([this, ticket = std::weak_ptr<Ticket>(current_), process = processSerial_,
@@ -210,15 +257,16 @@ void TemplateLayoutLane::takeAnswer(const std::weak_ptr<Ticket>& ticket, quint64
   const std::shared_ptr<Ticket> job = ticket.lock();
   if (!job || job != current_ || !handedOver_ || !process_ || process != processSerial_) return;
   if (!answer) {
-    // Not an answer of ours: the process is not to be trusted with the next job.
-    stopProcess();
-    settle(job, failedAnswer());
+    // Not an answer of ours: the process is not to be trusted with this job or the next.
+    jobLost(Loss::unreadable);
     return;
   }
   if (answer->outcome == Outcome::band) {
     if (job->wanted && job->onBand) job->onBand(*answer);
     return;
   }
+  // The process said more than it was asked: a fresh one takes the next job.
+  if (strayOutput_) stopProcess();
   settle(job, std::move(*answer));
 }
 
@@ -229,39 +277,70 @@ void TemplateLayoutLane::checkProcessorTime() {
 }
 
 void TemplateLayoutLane::processEnded() {
-  std::shared_ptr<Ticket> ticket = std::exchange(current_, nullptr);
-  const bool handedOver = std::exchange(handedOver_, false);
-  const bool neverStarted = !processReady_;
-  stopProcess();
-  if (ticket) {
-    ticket->backstop.reset();
-    if (!handedOver || !ticket->retried) {
-      // Ended for a reason of its own (killed, crashed) while this job was its: not the template's fault. The
-      // job goes first to a fresh process, with its budgets from its new start.
-      ticket->retried = ticket->retried || handedOver;
-      queue_.push_front(ticket);
-      pump();
-      return;
-    }
-    // Ended during this job a second time: past its memory cap, as far as the page is concerned.
-    settle(ticket, refusedAnswer(TemplatePageRefusal::tooLarge));
-  } else if (neverStarted) {
-    failWaiting();
+  if (!processReady_) {
+    // Ended before it said it was ready.
+    startFailed();
+    return;
   }
+  if (current_) {
+    jobLost(Loss::ended);
+    return;
+  }
+  // Ended between jobs: the next job starts a fresh one.
+  stopProcess();
+  pump();
 }
 
-void TemplateLayoutLane::failWaiting() {
-  // The program is missing or cannot run: every job waiting fails, saying so, rather than starting it again
-  // and again.
-  for (const std::shared_ptr<Ticket>& waiting : std::exchange(queue_, {})) waiting->answered.complete(failedAnswer());
+void TemplateLayoutLane::startFailed() {
+  // Past its limit, ended first, or not speaking our answers: the process is ended. The jobs waiting get one
+  // fresh process more; when that one does not get ready either, they are refused, and the next job starts
+  // another (the program may be back by then).
+  stopProcess();
+  if (queue_.empty()) {
+    failedStarts_ = 0;
+    return;
+  }
+  if (++failedStarts_ < 2) {
+    startProcess();
+    return;
+  }
+  failedStarts_ = 0;
+  failWaiting(notReadyAnswer());
+}
+
+void TemplateLayoutLane::jobLost(Loss loss) {
+  std::shared_ptr<Ticket> ticket = std::exchange(current_, nullptr);
+  const bool handedOver = std::exchange(handedOver_, false);
+  stopProcess();
+  if (!ticket) return;
+  ticket->backstop.reset();
+  if (!handedOver || !ticket->retried) {
+    // Ended or broken for a reason of its own while this job was its: not the template's fault. The job goes
+    // first to a fresh process, with its budgets from its new start.
+    ticket->retried = ticket->retried || handedOver;
+    queue_.push_front(ticket);
+    pump();
+    return;
+  }
+  // A second time during the same job: it fails, saying what happened.
+  settle(ticket, failedAnswer(Outcome::failed, loss == Loss::ended ? "settings.print.refusal.layout_ended"
+                                                                   : "settings.print.refusal.layout_unreadable"));
+}
+
+void TemplateLayoutLane::failWaiting(const Answer& answer) {
+  // Every job waiting fails, saying why, rather than waiting for a process that does not come.
+  for (const std::shared_ptr<Ticket>& waiting : std::exchange(queue_, {})) waiting->answered.complete(answer);
 }
 
 void TemplateLayoutLane::overrun(const std::shared_ptr<Ticket>& ticket) {
   // Only the job being laid out has a backstop running.
   if (ticket != current_) return;
+  // An answer begun and never finished is the process's doing, not the template's slowness.
+  const bool brokenOff = handedOver_ && !inbox_.isEmpty();
   // Laid out past its budget: the process goes with it, and a fresh one takes the jobs behind.
   stopProcess();
-  settle(ticket, refusedAnswer(TemplatePageRefusal::tooSlow));
+  settle(ticket, brokenOff ? failedAnswer(Outcome::failed, "settings.print.refusal.layout_unreadable")
+                           : refusedAnswer(TemplatePageRefusal::tooSlow));
   if (!process_) startProcess();
 }
 

@@ -10,11 +10,22 @@
 // than that other's budget, and the killed layout's memory and processor go with its process. The process
 // also caps its own memory.
 //
-// A process that ends during a job for a reason of its own (killed from outside, crashed) does not make the
-// job's template at fault: the job is laid out once more in a fresh process, with its budgets from its new
-// start. Only a second end during the same job refuses it (too large: past the process's memory cap, as
-// far as the page is concerned). A program that cannot be started fails every waiting job with a message
-// that says so.
+// A process that ends during a job for a reason of its own (killed from outside, crashed), or whose answer
+// cannot be read, does not make the job's template at fault: the job is laid out once more in a fresh
+// process, with its budgets from its new start. A second such end during the same job fails it, saying what
+// happened (the layout program stopped twice, or its answer could not be read): never that the template is
+// too large or too slow.
+//
+// A process must say it is ready (its fonts loaded) within kStartLimit of its start, on the lane's clock. One
+// that does not (hung, or ended before it said so) is ended and a fresh one started for the jobs waiting;
+// when that one does not either, every waiting job is refused as layout unavailable, saying so, and no
+// process is kept: the next job starts a fresh one, so printing comes back once the program does. The two
+// starts end within the time a sale waits for its receipt (25 s), so the cashier hears why. A program that
+// cannot be started at all fails every waiting job at once, saying so.
+//
+// The process answers only what it is asked: whatever it writes while it has no job, or after a job's last
+// answer, puts its stream out of step with the next job, so it is ended and the next job goes to a fresh
+// one. An answer broken off when a job's budget runs out fails that job as unreadable, not as too slow.
 //
 // The answers are read from the process on the lane's thread but decoded (a preview's page is megabytes of
 // pixels) on a thread of the lane's own, one answer after the other, so the caller's event loop only takes
@@ -29,6 +40,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -57,8 +69,13 @@ public:
     std::chrono::milliseconds wall;  // the time on the wall from when the lane takes the job
   };
 
-  // `program` is the layout process's program (template_layout::programPath() for the lanes below).
-  explicit TemplateLayoutLane(QString program = template_layout::programPath());
+  // How long a process has from its start to say it is ready.
+  static constexpr std::chrono::milliseconds kStartLimit{10000};
+
+  // `program` is the layout process's program (template_layout::programPath() for the lanes below), started
+  // with `arguments`; `clock` (kStartLimit's) must outlive the lane.
+  explicit TemplateLayoutLane(QString program = template_layout::programPath(), QStringList arguments = {},
+                              const Clock& clock = systemClock());
   ~TemplateLayoutLane() override;
   TemplateLayoutLane(const TemplateLayoutLane&) = delete;
   TemplateLayoutLane& operator=(const TemplateLayoutLane&) = delete;
@@ -67,9 +84,9 @@ public:
   static TemplateLayoutLane& print();
 
   // Runs `job` in the lane's process. Answers its last answer; `onBand` hears the bands before it (a
-  // preview's). Past the budget: `refused`, too slow. When the process cannot be started: `failed`, with a
-  // translated message; when it ends during the job, the job is laid out once more (see above). `clock`
-  // (the backstop's) must outlive the job.
+  // preview's). Past the budget: `refused`, too slow. When no process could be started or made ready:
+  // `unavailable`, with a translated message; when the process ends or breaks during the job twice: `failed`,
+  // with a translated message (see above). `clock` (the backstop's) must outlive the job.
   QCoro::Task<template_layout::Answer> run(template_layout::Job job, Budget budget,
                                            std::function<void(const template_layout::Answer&)> onBand = {},
                                            const Clock& clock = systemClock());
@@ -84,6 +101,8 @@ public:
   int jobsHandedOver() const { return handedOverCount_; }
   // Starts the lane's process ahead of its first job.
   void warmUp();
+  // How many bytes of the process's answers are read and wait for the rest of their frame.
+  qsizetype unreadBytes() const { return inbox_.size(); }
 
   // For tests: until `gate` is ready, a job whose turn has come is not handed to the process (its backstop
   // running), as if its layout were stuck. An empty future holds nothing.
@@ -91,6 +110,8 @@ public:
 
 private:
   struct Ticket;
+  // Why the job being laid out lost its process.
+  enum class Loss { ended, unreadable };
 
   void pump();
   void startProcess();
@@ -100,20 +121,28 @@ private:
   void takeAnswer(const std::weak_ptr<Ticket>& ticket, quint64 process, std::optional<template_layout::Answer> answer);
   void checkProcessorTime();
   void processEnded();
+  void startFailed();
+  void jobLost(Loss loss);
   void settle(const std::shared_ptr<Ticket>& ticket, template_layout::Answer answer);
   void overrun(const std::shared_ptr<Ticket>& ticket);
-  void failWaiting();
+  void failWaiting(const template_layout::Answer& answer);
 
   QString program_;
+  QStringList arguments_;
+  const Clock* clock_;
   QProcess* process_ = nullptr;
   quint64 processSerial_ = 0;  // which process of the lane's the answers being decoded came from
   bool processReady_ = false;
+  std::unique_ptr<ClockTimer> startLimit_;  // while the process has not said it is ready
+  int failedStarts_ = 0;  // processes in a row that never said they were ready while jobs waited
   int started_ = 0;
   int handedOverCount_ = 0;
   QByteArray inbox_;
   std::deque<std::shared_ptr<Ticket>> queue_;
   std::shared_ptr<Ticket> current_;
   bool handedOver_ = false;
+  bool lastAnswerRead_ = false;  // the current job's last answer came (it is being decoded)
+  bool strayOutput_ = false;     // the process wrote after that last answer: it goes once the job settles
   std::chrono::nanoseconds cpuAtStart_{0};
   QTimer watch_;  // while a job runs: its processor time, and a held job's gate
   std::shared_future<void> hold_;

@@ -11,8 +11,8 @@
 #include "core/repositories/catalog_queries.h"
 #include "core/repositories/sql_columns.h"
 #include "core/services/invoices_api.h"
-#include "core/utils/fixed_decimals.h"
 #include "core/utils/invoice_readers.h"
+#include "core/utils/money.h"
 #include "platform/sqlite/sqlite_database.h"
 
 namespace orvo {
@@ -87,7 +87,7 @@ InvoiceRecord enrichInvoiceForLocalCache(const InvoiceRecord& invoice,
     raw = applyCheckoutPaymentToInvoiceRaw(raw, checkoutCashPaid, checkoutPaymentMethod.value_or(QString()),
                                            *checkoutPaymentStatus);
   }
-  raw["total_incl_vat"] = formatFixed(resolveInvoiceTotalInclVat(raw), 2).toStdString();
+  raw["total_incl_vat"] = formatMoney(resolveInvoiceTotalInclVat(raw)).toStdString();
   return InvoiceRecord{invoice.id, std::move(raw)};
 }
 

@@ -13,23 +13,29 @@ double parseMoney(const Json& value) {
   return parseNumberIgnoringNonDigits(jsonTextForm(value)).value_or(0.0);
 }
 
-QString formatSar(double amount) { return QStringLiteral("SAR ") + formatFixed(amount, 2); }
+QString formatMoney(double amount) { return formatDecimal(amount, 2); }
+
+QString formatSar(double amount) { return QStringLiteral("SAR ") + formatMoney(amount); }
 
 QString money6Trimmed(double amount) {
   if (std::isfinite(amount) && amount == std::trunc(amount)) return formatFixed(amount, 0);
-  QString text = formatFixed(amount, 6);
+  QString text = formatDecimal(amount, 6);
   if (!std::isfinite(amount)) return text;
   while (text.endsWith(u'0')) text.chop(1);
   if (text.endsWith(u'.')) text.chop(1);
   return text;
 }
 
-double roundMoney2(double amount) { return std::round(amount * 100) / 100; }
+double roundMoney2(double amount) {
+  if (!std::isfinite(amount)) return amount;
+  return formatMoney(amount).toDouble();
+}
 
 qint64 moneyCents(double amount) {
-  const double hundredths = std::round(amount * 100);
-  if (!std::isfinite(hundredths) || std::fabs(hundredths) > 9.0e18) return 0;
-  return static_cast<qint64>(hundredths);
+  if (!std::isfinite(amount) || std::fabs(amount) > 9.0e16) return 0;
+  QString digits = formatMoney(amount);
+  digits.remove(QLatin1Char('.'));
+  return digits.toLongLong();
 }
 
 }  // namespace orvo

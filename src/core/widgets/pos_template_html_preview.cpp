@@ -17,6 +17,8 @@
 #include "core/printing/thermal_paper_width.h"
 #include "platform/async/spawn.h"
 #include "platform/l10n/translation_loader.h"
+#include "platform/ui/busy_spinner.h"
+#include "platform/ui/look.h"
 #include "platform/ui/soft_shadow.h"
 
 namespace orvo {
@@ -96,6 +98,7 @@ PosTemplateHtmlPreview::PosTemplateHtmlPreview(const QString& html, int paperWid
     column->addWidget(page);
     setFixedHeight(1 + 2 * (kBorder + kPadding));
   }
+  showWorking();
   // Drawn at the pixel ratio of the screen the card is made on.
   const qreal ratio = parent ? parent->devicePixelRatioF() : devicePixelRatioF();
   spawn(this, [&] { return draw(QPointer(this), html, documentWidth(), ratio); }, "template html preview");
@@ -115,9 +118,38 @@ QCoro::Task<> PosTemplateHtmlPreview::draw(QPointer<PosTemplateHtmlPreview> card
   card->finish(std::move(outcome));
 }
 
+void PosTemplateHtmlPreview::showWorking() {
+  working_ = new QWidget(this);
+  working_->setObjectName(QStringLiteral("templateHtmlWorking"));
+  auto* column = new QVBoxLayout(working_);
+  column->setContentsMargins(0, 16, 0, 16);
+  column->setSpacing(8);
+  auto* spinner = new BusySpinner(22, tokensOf(this).colors.primary, 2.5, working_);
+  column->addWidget(spinner, 0, Qt::AlignHCenter);
+  auto* note = new QLabel(orvo::tr(QStringLiteral("settings.print.templates_preview_drawing")), working_);
+  note->setObjectName(QStringLiteral("templateHtmlWorkingNote"));
+  note->setAlignment(Qt::AlignCenter);
+  note->setWordWrap(true);
+  note->setTextFormat(Qt::PlainText);
+  note->setProperty("role", QStringLiteral("muted"));
+  AppUiZoom::setFontPx(note, 12);
+  column->addWidget(note);
+  // Above the page, which is empty until its first part comes.
+  static_cast<QVBoxLayout*>(layout())->insertWidget(0, working_);
+  if (!embedded_) {
+    // The sign, and the empty page of one pixel under it.
+    setFixedHeight(working_->layout()->totalHeightForWidth(documentWidth()) + 1 + 2 * (kBorder + kPadding));
+  }
+}
+
+void PosTemplateHtmlPreview::hideWorking() {
+  if (working_) working_->hide();
+}
+
 void PosTemplateHtmlPreview::addBand(TemplateHtmlPage::PreviewBand band) {
   if (state_ != State::drawing) return;
   if (bands_.empty()) {
+    hideWorking();
     pageHeight_ = std::max(1, band.pageHeight);
     pageView_->setFixedSize(documentWidth(), pageHeight_);
     if (!embedded_) setFixedHeight(pageHeight_ + 2 * (kBorder + kPadding));
@@ -128,6 +160,7 @@ void PosTemplateHtmlPreview::addBand(TemplateHtmlPage::PreviewBand band) {
 }
 
 void PosTemplateHtmlPreview::finish(TemplateHtmlPage::PreviewOutcome outcome) {
+  hideWorking();
   if (outcome.refusal) {
     bands_.clear();
     showRefusal(*outcome.refusal);
@@ -151,6 +184,7 @@ QImage PosTemplateHtmlPreview::page() const {
 }
 
 void PosTemplateHtmlPreview::showRefusal(const QString& reason) {
+  hideWorking();
   if (scroll_) scroll_->hide();
   if (pageView_) pageView_->hide();
   auto* note = new QLabel(reason, this);

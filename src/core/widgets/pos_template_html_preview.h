@@ -4,9 +4,9 @@
 // card as wide as the receipt paper shows on screen (220, 260 or 300 logical pixels by the paper width).
 // The document is the printed page's (TemplateHtmlPage): set up the same way and sealed, so showing a
 // preview makes no request and reads no file. It is laid out and drawn in the layout process
-// (TemplateHtmlPage::previewOffThread): the card stays blank until the page comes, the part a screen shows
-// first and the rest after it, or says the template is too large to preview when its text is too long,
-// its parsed document too heavy or its layout runs past the preview's budget.
+// (TemplateHtmlPage::previewOffThread): until the page comes the card shows that it is working (a turning
+// spinner and "Laying out the preview…"), then the part a screen shows first and the rest after it; or it
+// says why there is no page (too large, too slow or too long to preview, the layout program unavailable).
 #include <QFrame>
 #include <QImage>
 #include <QList>
@@ -48,6 +48,8 @@ public:
   QImage page() const;
   // Whether the part of the page a screen shows first is there (drawn or not, the rest may still come).
   bool firstPartShown() const { return !bands_.empty(); }
+  // Whether the card shows that the page is being laid out (nothing of it has come yet).
+  bool showsWorking() const { return working_ && !working_->isHidden(); }
   const QList<QUrl>& refusedUrls() const { return refusedUrls_; }
 
 Q_SIGNALS:
@@ -62,6 +64,8 @@ private:
   void addBand(TemplateHtmlPage::PreviewBand band);
   void finish(TemplateHtmlPage::PreviewOutcome outcome);
   void showRefusal(const QString& reason);
+  void showWorking();
+  void hideWorking();
 
   int width_ = 0;
   State state_ = State::drawing;
@@ -70,6 +74,7 @@ private:
   int pageHeight_ = 0;
   QList<QUrl> refusedUrls_;
   QWidget* pageView_ = nullptr;
+  QWidget* working_ = nullptr;
   QScrollArea* scroll_ = nullptr;
 };
 

@@ -146,10 +146,10 @@ TEST(SplitPaymentRows, RoundedRowsAddUpToThePaidTotal) {
   EXPECT_EQ(cents, 10000);
 }
 
-TEST(MoneyRounding, TwoDecimalsOnTheFloatingProduct) {
+TEST(MoneyRounding, TwoDecimalsHalvesAwayFromZero) {
   EXPECT_EQ(roundMoney2(0.125), 0.13);
   EXPECT_EQ(roundMoney2(-0.125), -0.13);
-  EXPECT_EQ(roundMoney2(1.005), 1.0);
+  EXPECT_EQ(roundMoney2(1.005), 1.01);  // the half 1.005 stands for, though held as 1.00499999...
   EXPECT_EQ(roundMoney2(0), 0);
 }
 

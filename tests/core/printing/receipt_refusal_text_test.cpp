@@ -50,7 +50,10 @@ TEST_P(ReceiptRefusalTextTest, TheReasonAfterASaleFitsThreeLinesOfTheToast) {
       {"image", orvo::tr(QStringLiteral("settings.print.refusal.image_too_large_to_print"),
                          QVariantMap{{QStringLiteral("size"), QStringLiteral("2.0")}})},
       {"too-long", renderFailed + TemplateHtmlPage::reasonText(TemplatePageRefusal::tooLong, Use::print)},
-      {"no-layout-program", renderFailed + orvo::tr(QStringLiteral("settings.print.refusal.layout_unavailable"))},
+      {"no-layout-program", orvo::tr(QStringLiteral("settings.print.refusal.layout_unavailable"))},
+      {"layout-not-ready", orvo::tr(QStringLiteral("settings.print.refusal.layout_not_ready"))},
+      {"layout-ended", renderFailed + orvo::tr(QStringLiteral("settings.print.refusal.layout_ended"))},
+      {"layout-unreadable", renderFailed + orvo::tr(QStringLiteral("settings.print.refusal.layout_unreadable"))},
   };
   const QString sale = orvo::tr(QStringLiteral("pos.checkout.receipt_not_printed"),
                                 QVariantMap{{QStringLiteral("invoice"), QStringLiteral("1042")}});

@@ -171,6 +171,21 @@ TEST(TemplateHtmlLimitsTest, ALineHeightBroughtDownStillMakesAPageTooLongToPrint
   }
 }
 
+// The same page as a preview: refused for its length, in those words (not that it takes too long to lay
+// out, which it does not).
+TEST(TemplateHtmlLimitsTest, APreviewTooLongSaysItIsTooLong) {
+  test::useShippedTranslations();
+  const QString tooLong = orvo::tr(QStringLiteral("settings.print.template_too_long_to_preview"));
+  ASSERT_NE(tooLong, QStringLiteral("settings.print.template_too_long_to_preview"));
+  EXPECT_EQ(TemplateHtmlPage::reasonText(TemplatePageRefusal::tooLong, TemplateHtmlPage::LayoutUse::preview), tooLong);
+  int bands = 0;
+  const TemplateHtmlPage::PreviewOutcome outcome = test::runTask(TemplateHtmlPage::previewOffThread(
+      test::templateShape("line_height_20000px"), TemplateHtmlPage::documentWidth(80), 1, 800,
+      [&bands](TemplateHtmlPage::PreviewBand) { ++bands; }));
+  EXPECT_EQ(outcome.refusal, std::optional<QString>(tooLong));
+  EXPECT_EQ(bands, 0);
+}
+
 // Every shape through the program's own path: drawn, or refused with a translated reason, and the lane
 // free for the next preview however long the engine would have taken.
 TEST(TemplateHtmlLimitsTest, EveryShapeIsPreviewedOrRefusedWithoutHoldingTheLane) {
@@ -192,7 +207,8 @@ TEST(TemplateHtmlLimitsTest, EveryShapeIsPreviewedOrRefusedWithoutHoldingTheLane
       {"style_rules_600", Expect::refused},
   };
   const QStringList reasons = {orvo::tr(QStringLiteral("settings.print.template_too_large_to_preview")),
-                               orvo::tr(QStringLiteral("settings.print.template_too_slow_to_preview"))};
+                               orvo::tr(QStringLiteral("settings.print.template_too_slow_to_preview")),
+                               orvo::tr(QStringLiteral("settings.print.template_too_long_to_preview"))};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shape);
     int bands = 0;

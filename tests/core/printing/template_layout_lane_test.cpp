@@ -6,9 +6,12 @@
 // before its turn is never handed over; an ordinary receipt prints with every core of the machine busy.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QObject>
+#include <QTemporaryDir>
 
 #include <atomic>
 #include <chrono>
@@ -30,6 +33,7 @@
 #include "platform/async/fake_clock.h"
 #include "platform/async/spawn.h"
 #include "platform/l10n/translation_loader.h"
+#include "platform/system/process_limits.h"
 #include "support/esc_pos_decoder.h"
 #include "support/program_setup.h"
 #include "support/qcoro_test.h"
@@ -68,6 +72,11 @@ std::shared_ptr<Outcome_> start(QObject* owner, TemplateLayoutLane& lane, Job jo
   auto outcome = std::make_shared<Outcome_>();
   spawn(owner, [&] { return callLane(&lane, std::move(job), budget, &clock, outcome); }, "lane test");
   return outcome;
+}
+
+QCoro::Task<> callPreview(TemplateLayoutLane* lane, std::shared_ptr<std::optional<TemplateHtmlPage::PreviewOutcome>> into) {
+  auto drawing = TemplateHtmlPage::previewOffThread(QStringLiteral("<p>x</p>"), 282, 1, 600, {}, lane);
+  *into = co_await std::move(drawing);
 }
 
 constexpr TemplateLayoutLane::Budget kGenerous{milliseconds(60000), milliseconds(120000)};
@@ -257,7 +266,7 @@ TEST(TemplateLayoutLaneTest, AMissingLayoutProgramFailsEveryJobWithAReason) {
   const auto second = start(&owner, lane, printJob(QStringLiteral("<p>y</p>")), kGenerous);
   ORVO_WAIT_TRUE(first->settled && second->settled);
   for (const auto& outcome : {first, second}) {
-    EXPECT_EQ(outcome->answer->outcome, Outcome::failed);
+    EXPECT_EQ(outcome->answer->outcome, Outcome::unavailable);
     EXPECT_EQ(outcome->answer->message, unavailable);
   }
   // The preview says the same, not that the template is too large or too slow.
@@ -299,15 +308,17 @@ TEST(TemplateLayoutLaneTest, AJobWhoseProcessIsKilledIsLaidOutOnceMoreInAFreshOn
   EXPECT_EQ(lane.processesStarted(), 2);
   EXPECT_EQ(lane.jobsHandedOver(), 2);
 
-  // Killed during the same job twice: refused, and the lane goes on with the next.
+  // Killed during the same job twice: it fails saying so (the template, which prints, is neither too large
+  // nor too slow), and the lane goes on with the next.
+  test::useShippedTranslations();
   gate = std::make_shared<std::promise<void>>();
   lane.holdJobsUntil(gate->get_future().share());
   const auto twice = start(&owner, lane, printJob(receipt), kGenerous);
   killDuringTheHeldJob(3);
   killDuringTheHeldJob(4);
   ORVO_WAIT_TRUE_FOR(twice->settled, 60000);
-  EXPECT_EQ(twice->answer->outcome, Outcome::refused);
-  EXPECT_EQ(twice->answer->refusal, TemplatePageRefusal::tooLarge);
+  EXPECT_EQ(twice->answer->outcome, Outcome::failed);
+  EXPECT_EQ(twice->answer->message, orvo::tr(QStringLiteral("settings.print.refusal.layout_ended")));
   gate->set_value();
   lane.holdJobsUntil({});
   const auto next = start(&owner, lane, printJob(QStringLiteral("<p>next</p>")), kGenerous);
@@ -315,6 +326,127 @@ TEST(TemplateLayoutLaneTest, AJobWhoseProcessIsKilledIsLaidOutOnceMoreInAFreshOn
   EXPECT_EQ(next->answer->outcome, Outcome::done);
 }
 #endif
+
+// The program that misbehaves on purpose (tests/core/printing/fake_layout), beside the test.
+QString fakeLayoutProgram() {
+  return QDir(QCoreApplication::applicationDirPath()).filePath(programFileName(QStringLiteral("orvo-fake-template-layout")));
+}
+
+#ifdef Q_OS_UNIX
+bool processGone(qint64 id) { return ::kill(pid_t(id), 0) != 0; }
+#endif
+
+// How many times the fake program has counted its start in the file.
+int startsCounted(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()).trimmed().toInt() : 0;
+}
+
+// A layout program that starts but never says it is ready holds no lane: past the start's own limit its
+// copy is ended and a fresh one tried; when that one does not get ready either, the job is refused as
+// layout unavailable, saying so, and no copy is kept, so the next job, once the program is back, prints.
+TEST(TemplateLayoutLaneTest, AProgramThatNeverGetsReadyIsEndedTriedOnceMoreThenRefusedAsUnavailable) {
+  test::useShippedTranslations();
+  const QString notReady = orvo::tr(QStringLiteral("settings.print.refusal.layout_not_ready"));
+  ASSERT_NE(notReady, QStringLiteral("settings.print.refusal.layout_not_ready"));
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  FakeClock clock;
+  // Silent in its first two starts, itself again from the third.
+  const QString starts = folder.filePath(QStringLiteral("starts"));
+  TemplateLayoutLane lane(fakeLayoutProgram(), {QStringLiteral("silent-first"), QStringLiteral("2"), starts}, clock);
+  QObject owner;
+  const auto receipt = start(&owner, lane, printJob(QStringLiteral("<p>Receipt</p>")), kGenerous, clock);
+  ORVO_WAIT_TRUE(lane.processId() != 0 && startsCounted(starts) == 1);
+  const qint64 first = lane.processId();
+  clock.advance(TemplateLayoutLane::kStartLimit - milliseconds(1));
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(receipt->settled);
+  EXPECT_EQ(lane.processesStarted(), 1);
+  // Its limit: the copy is ended and the job waits for a fresh one.
+  clock.advance(milliseconds(1));
+  ORVO_WAIT_TRUE(lane.processId() != 0 && lane.processId() != first && startsCounted(starts) == 2);
+  const qint64 second = lane.processId();
+  EXPECT_EQ(lane.processesStarted(), 2);
+#ifdef Q_OS_UNIX
+  EXPECT_TRUE(processGone(first));
+#endif
+  EXPECT_FALSE(receipt->settled);
+  // The fresh one's limit: refused, saying why, with no copy left behind.
+  clock.advance(TemplateLayoutLane::kStartLimit);
+  ORVO_WAIT_TRUE(receipt->settled);
+  EXPECT_EQ(receipt->answer->outcome, Outcome::unavailable);
+  EXPECT_EQ(receipt->answer->message, notReady);
+  EXPECT_EQ(lane.processId(), 0);
+#ifdef Q_OS_UNIX
+  EXPECT_TRUE(processGone(second));
+#endif
+  EXPECT_EQ(lane.jobsHandedOver(), 0);
+  // The program is back: the next job starts a fresh copy and prints.
+  const auto next = start(&owner, lane, printJob(QStringLiteral("<p>Next</p>")), kGenerous, clock);
+  ORVO_WAIT_TRUE(next->settled);
+  EXPECT_EQ(next->answer->outcome, Outcome::done);
+  EXPECT_EQ(next->answer->bytes, QByteArray("<p>Next</p>"));
+  EXPECT_EQ(lane.processesStarted(), 3);
+
+  // The preview and the printed page say the same, not that the template is too large or too slow.
+  TemplateLayoutLane silent(fakeLayoutProgram(), {QStringLiteral("silent")}, clock);
+  auto previewing = std::make_shared<std::optional<TemplateHtmlPage::PreviewOutcome>>();
+  spawn(&owner, [&] { return callPreview(&silent, previewing); }, "lane test preview");
+  ORVO_WAIT_TRUE(silent.processId() != 0);
+  clock.advance(TemplateLayoutLane::kStartLimit);
+  ORVO_WAIT_TRUE(silent.processesStarted() == 2 && silent.processId() != 0);
+  clock.advance(TemplateLayoutLane::kStartLimit);
+  ORVO_WAIT_TRUE(previewing->has_value());
+  EXPECT_EQ((*previewing)->refusal, std::optional<QString>(notReady));
+}
+
+// What the process writes beyond the answers it is asked for: it is not trusted with the next job, which
+// goes to a fresh process and is laid out at once, not left waiting for an answer out of step until its
+// backstop calls it too slow.
+TEST(TemplateLayoutLaneTest, BytesAfterAnAnswerSendTheNextJobToAFreshProcess) {
+  FakeClock clock;  // the backstops never run out here
+  TemplateLayoutLane lane(fakeLayoutProgram(), {QStringLiteral("stray")}, clock);
+  QObject owner;
+  for (const QString& html : {QStringLiteral("<p>One</p>"), QStringLiteral("<p>Two</p>"), QStringLiteral("<p>Three</p>")}) {
+    SCOPED_TRACE(html.toStdString());
+    const auto receipt = start(&owner, lane, printJob(html), kGenerous, clock);
+    ORVO_WAIT_TRUE(receipt->settled);
+    ASSERT_EQ(receipt->answer->outcome, Outcome::done);
+    EXPECT_EQ(receipt->answer->bytes, html.toUtf8());
+  }
+  EXPECT_EQ(lane.processesStarted(), 3);
+}
+
+// An answer the lane cannot read, or one broken off when the job's time runs out, is the layout program's
+// doing: the job says so, never that the template is too slow.
+TEST(TemplateLayoutLaneTest, AnAnswerThatCannotBeReadFailsSayingSo) {
+  test::useShippedTranslations();
+  const QString unreadable = orvo::tr(QStringLiteral("settings.print.refusal.layout_unreadable"));
+  ASSERT_NE(unreadable, QStringLiteral("settings.print.refusal.layout_unreadable"));
+  QObject owner;
+  {
+    SCOPED_TRACE("not an answer: laid out once more in a fresh process, then failed");
+    TemplateLayoutLane lane(fakeLayoutProgram(), {QStringLiteral("garbage")});
+    const auto receipt = start(&owner, lane, printJob(QStringLiteral("<p>Receipt</p>")), kGenerous);
+    ORVO_WAIT_TRUE(receipt->settled);
+    EXPECT_EQ(receipt->answer->outcome, Outcome::failed);
+    EXPECT_EQ(receipt->answer->message, unreadable);
+    EXPECT_EQ(lane.jobsHandedOver(), 2);
+    EXPECT_EQ(lane.processesStarted(), 2);
+  }
+  {
+    SCOPED_TRACE("broken off at the backstop");
+    FakeClock clock;
+    TemplateLayoutLane lane(fakeLayoutProgram(), {QStringLiteral("cut")}, clock);
+    const auto receipt = start(&owner, lane, printJob(QStringLiteral("<p>Receipt</p>")), {milliseconds(5000), milliseconds(20000)}, clock);
+    ORVO_WAIT_TRUE(lane.unreadBytes() > 0);
+    clock.advance(milliseconds(20000));
+    ORVO_WAIT_TRUE(receipt->settled);
+    EXPECT_EQ(receipt->answer->outcome, Outcome::failed);
+    EXPECT_EQ(receipt->answer->message, unreadable);
+  }
+}
 
 // Threads that keep every core busy for as long as they live.
 class BusyCores {

@@ -2,6 +2,7 @@
 // lookup), voiding, typed quantities, the totals and switching layouts with a sale in the cart.
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -44,6 +45,57 @@ protected:
     return Json();
   }
 };
+
+// A product at 12.50 with VAT (10.869565 without) and an add-on of 2.50 before VAT, as the add-on sheet puts
+// it in the cart: its row shows the unit and the line as the invoice prices them, 15.37 (13.369565 with 15 %
+// is 15.37499975), as the footer and the stored invoice do, in either language and at either width.
+class ModernCartAmounts : public ModernCart, public ::testing::WithParamInterface<std::tuple<const char*, int>> {};
+
+INSTANTIATE_TEST_SUITE_P(LanguagesAndWidths, ModernCartAmounts,
+                         ::testing::Combine(::testing::Values("en", "ar"), ::testing::Values(1024, 1366)));
+
+TEST_P(ModernCartAmounts, ALineWithAnAddOnShowsWhatTheInvoiceStores) {
+  const auto [language, width] = GetParam();
+  PosModernScreen* pos = openModernScreen(QLatin1String(language), QSize(width, 768));
+  ASSERT_NE(pos, nullptr);
+  selectOrderWithoutTable();
+  const std::vector<int> cells = plainProductCells(1);
+  ASSERT_EQ(cells.size(), 1u);
+  Product product = *grid()->productAtCell(cells[0]);
+  product.packagings.clear();
+  product.price = 12.5;
+  product.priceExclVat = 10.869565;
+  product.vatRate = 15;
+  CartLineFoodOptions cheese;
+  cheese.addons = {InvoiceAddonGroup{.id = 40, .options = {InvoiceAddonOption{.name = QStringLiteral("Cheese"), .price = 2.5}}}};
+  cheese.flatAddons = {CartFlatAddon{.name = QStringLiteral("Cheese")}};
+  CartNotifier& cartState = container().notifier(cartProvider);
+  cartState.addProductWithOptions(product, std::nullopt, std::nullopt, cheese, std::nullopt, 1, 15, std::nullopt);
+  const QString line = cartState.state().lines.first().id;
+  cartState.updateLinePrice(line, 12.5 / 1.15, 12.5);
+
+  QWidget* row = nullptr;
+  ORVO_WAIT_TRUE((row = shown<QWidget>(QStringLiteral("posModernCartLine_") + line)) != nullptr);
+  const auto text = [](QWidget* parent, const char* name) {
+    auto* label = parent ? parent->findChild<QLabel*>(QString::fromLatin1(name)) : nullptr;
+    return label ? label->text() : QString();
+  };
+  ORVO_WAIT_EQ(text(row, "total"), QStringLiteral("15.37"));
+  EXPECT_EQ(text(row, "price"), QStringLiteral("15.37 × 1"));
+  EXPECT_EQ(text(shown<QWidget>(QStringLiteral("posModernTotal_Total")), "amount"), QStringLiteral("15.37"));
+  saveScreenshot(QStringLiteral("modern-cart-addon-line-%1-%2").arg(QLatin1String(language)).arg(width));
+
+  PosTileButton* cash = cart()->findChild<PosTileButton*>(QStringLiteral("posModernPay_cash"));
+  ASSERT_NE(cash, nullptr);
+  ORVO_WAIT_TRUE(canTakeClick(cash));
+  QTest::mouseClick(cash, Qt::LeftButton);
+  ORVO_WAIT_TRUE_FOR(container().read(cartProvider).lines.isEmpty(), 15000);
+  const backend::Json& invoices =
+      backend().data().records(QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("invoices"));
+  ASSERT_FALSE(invoices.empty());
+  EXPECT_EQ(invoices.back().value("total", 0.0), 15.37);
+  waitForSalePrinting(1);
+}
 
 TEST_F(ModernCart, PaymentWithTwoMethodsOpensTheSplitDialogWhoseRowsReachTheInvoice) {
   PosModernScreen* pos = openModernScreen();

@@ -340,5 +340,50 @@ TEST_P(PhonePictures, TheScreenAndItsSheetsInEachLanguage) {
 
 INSTANTIATE_TEST_SUITE_P(Languages, PhonePictures, ::testing::Values("en", "ar"));
 
+// A product at 12.50 with VAT (10.869565 without) and an add-on of 2.50 before VAT, as the add-on sheet puts
+// it in the cart: the cart and checkout sheets show the line as the invoice prices it, 15.37, as their totals
+// do.
+TEST_P(PhonePictures, ALineWithAnAddOnShowsWhatTheInvoiceCarries) {
+  const QString language = QString::fromLatin1(GetParam());
+  PosMobileScreen* pos = openPhoneScreen(language, {420, 860});
+  ASSERT_NE(pos, nullptr);
+  selectOrderWithoutTable();
+  const std::vector<int> cells = plainProductCells(1);
+  ASSERT_EQ(cells.size(), 1u);
+  Product product = *productGrid()->productAtCell(cells[0]);
+  product.packagings.clear();
+  product.price = 12.5;
+  product.priceExclVat = 10.869565;
+  product.vatRate = 15;
+  CartLineFoodOptions cheese;
+  cheese.addons = {InvoiceAddonGroup{.id = 40, .options = {InvoiceAddonOption{.name = QStringLiteral("Cheese"), .price = 2.5}}}};
+  cheese.flatAddons = {CartFlatAddon{.name = QStringLiteral("Cheese")}};
+  CartNotifier& cartState = container().notifier(cartProvider);
+  cartState.addProductWithOptions(product, std::nullopt, std::nullopt, cheese, std::nullopt, 1, 15, std::nullopt);
+  cartState.updateLinePrice(cartState.state().lines.first().id, 12.5 / 1.15, 12.5);
+  test::settleEvents();
+  tap(pos->checkoutBar()->cartTile());
+  PosMobileCartSheet* cart = nullptr;
+  ORVO_WAIT_TRUE((cart = onScreen<PosMobileCartSheet>()) != nullptr);
+  QLabel* lineTotal = nullptr;
+  ORVO_WAIT_TRUE((lineTotal = cart->findChild<QLabel*>(QStringLiteral("posMobileCartLineTotal"))) != nullptr);
+  EXPECT_TRUE(lineTotal->text().contains(QStringLiteral("15.37"))) << lineTotal->text().toStdString();
+  EXPECT_FALSE(lineTotal->text().contains(QStringLiteral("15.38"))) << lineTotal->text().toStdString();
+  test::settleEvents();
+  saveScreenshot(QStringLiteral("phone-cart-addon-line-") + language);
+  tap(cart->proceedButton());
+  PosMobileCheckoutSheet* checkout = nullptr;
+  ORVO_WAIT_TRUE((checkout = onScreen<PosMobileCheckoutSheet>()) != nullptr);
+  QStringList amounts;
+  for (QLabel* label : checkout->findChildren<QLabel*>()) {
+    if (label->isVisible() && label->text().contains(QStringLiteral("15.3"))) amounts << label->text();
+  }
+  EXPECT_FALSE(amounts.isEmpty());
+  for (const QString& amount : amounts) EXPECT_TRUE(amount.contains(QStringLiteral("15.37"))) << amount.toStdString();
+  test::settleEvents();
+  saveScreenshot(QStringLiteral("phone-checkout-addon-line-") + language);
+  checkout->findChild<PosTileButton*>(QStringLiteral("posMobileCheckoutCancel"))->click();
+}
+
 }  // namespace
 }  // namespace orvo

@@ -134,6 +134,45 @@ TEST_P(EyePreviewTest, TheEyePreviewsItsTemplate) {
 INSTANTIATE_TEST_SUITE_P(LanguagesAndWidths, EyePreviewTest,
                          ::testing::Combine(::testing::Values("en", "ar"), ::testing::Values(420, 1024, 1366)));
 
+// While the layout program lays the preview out, the card shows that it is working, never a blank card; the
+// sign goes once the page comes. In either language and at every width.
+class WorkingPreviewTest : public PrintTemplatesTabTest,
+                           public ::testing::WithParamInterface<std::tuple<const char*, int>> {};
+
+TEST_P(WorkingPreviewTest, ASlowPreviewShowsThatItIsWorking) {
+  const auto [language, width] = GetParam();
+  // The preview lane holds its next job, as a slow layout would.
+  std::promise<void> release;
+  TemplateLayoutLane::preview().holdJobsUntil(release.get_future().share());
+  PrintTemplatesTab* tab = openTemplates(QStringLiteral("5"), QLatin1String(language), QSize(width, 800));
+  ASSERT_NE(tab, nullptr);
+  auto* card = waitShown<PosTemplateHtmlPreview>(QStringLiteral("templateHtmlPreview"));
+  ASSERT_NE(card, nullptr);
+  ORVO_WAIT_TRUE(TemplateLayoutLane::preview().busy());
+  EXPECT_EQ(card->state(), PosTemplateHtmlPreview::State::drawing);
+  EXPECT_TRUE(card->showsWorking());
+  auto* note = waitShown<QLabel>(QStringLiteral("templateHtmlWorkingNote"));
+  ASSERT_NE(note, nullptr);
+  EXPECT_EQ(note->text(), orvo::tr(QStringLiteral("settings.print.templates_preview_drawing")));
+  EXPECT_NE(note->text(), QStringLiteral("settings.print.templates_preview_drawing"));
+  // The sign sits within the card.
+  const QRect inCard(note->mapTo(card, QPoint(0, 0)), note->size());
+  EXPECT_TRUE(card->rect().contains(inCard)) << inCard.x() << "," << inCard.y() << " " << inCard.width() << "x" << inCard.height();
+  // On a phone the card stands under the list: down to it.
+  for (QWidget* up = card->parentWidget(); up; up = up->parentWidget()) {
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(up)) area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+  }
+  savePicture(QStringLiteral("template-preview-working-%1-%2").arg(QLatin1String(language)).arg(width));
+  release.set_value();
+  TemplateLayoutLane::preview().holdJobsUntil({});
+  ORVO_WAIT_TRUE_FOR(card->state() == PosTemplateHtmlPreview::State::drawn, 60000);
+  EXPECT_FALSE(card->showsWorking());
+  EXPECT_FALSE(note->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(LanguagesAndWidths, WorkingPreviewTest,
+                         ::testing::Combine(::testing::Values("en", "ar"), ::testing::Values(420, 1024, 1366)));
+
 // A long name or description keeps to two lines (three on a phone), the last cut with "…".
 TEST_F(PrintTemplatesTabTest, LongNamesAndDescriptionsAreCutWithAnEllipsis) {
   const std::string longText = QStringLiteral("Counter receipt with every detail ").repeated(12).toStdString();

@@ -58,6 +58,7 @@ void RealtimeServer::stop() {
   const auto sockets = connections_.keys();
   connections_.clear();
   grants_.clear();
+  socketOwners_.clear();
   for (QWebSocket* socket : sockets) {
     socket->disconnect(this);
     socket->abort();
@@ -79,12 +80,20 @@ QString RealtimeServer::authSignature(const QString& socketId, const QString& ch
   return account_.key + u':' + QString::fromLatin1(signature);
 }
 
+bool RealtimeServer::claimSocket(const QString& socketId, const QString& userId) {
+  const auto owner = socketOwners_.constFind(socketId);
+  if (owner != socketOwners_.constEnd()) return *owner == userId;
+  socketOwners_.insert(socketId, userId);
+  return true;
+}
+
 void RealtimeServer::noteGrantee(const QString& socketId, const QString& channel, const QString& userId,
                                  const QString& companyId) {
   grants_.insert(socketId + u' ' + channel, Grantee{userId, companyId});
 }
 
 void RealtimeServer::forgetGrants(const QString& socketId) {
+  socketOwners_.remove(socketId);
   const QString prefix = socketId + u' ';
   for (auto it = grants_.begin(); it != grants_.end();) {
     it = it.key().startsWith(prefix) ? grants_.erase(it) : std::next(it);
@@ -242,6 +251,7 @@ void RealtimeServer::dropConnections() {
   const auto sockets = connections_.keys();
   connections_.clear();
   grants_.clear();
+  socketOwners_.clear();
   for (QWebSocket* socket : sockets) {
     socket->disconnect(this);
     socket->abort();

@@ -31,6 +31,11 @@ namespace orvo::backend {
 // event on that channel and cannot take it back with the signature he had. A signature made with the
 // account's secret outside the endpoint (a deployment that signs for itself) names no user and is not
 // checked further.
+//
+// A socket id belongs to the user the endpoint first signed a channel for on it (claimSocket), for as long
+// as the socket lives: another user's ask for a signature on it is refused. Otherwise a colleague with
+// access could ask for a revoked user's socket id, and the grant would pass to the colleague, letting the
+// revoked user's old signature subscribe again.
 class RealtimeServer : public QObject {
   Q_OBJECT
 
@@ -62,6 +67,10 @@ class RealtimeServer : public QObject {
   // Whether the user still holds the access of the company that let him subscribe the private channel.
   using AccessCheck = std::function<bool(const QString& userId, const QString& companyId, const QString& channel)>;
   void setAccessCheck(AccessCheck check) { accessCheck_ = std::move(check); }
+  // Whether the socket id is the user's to be signed for: true when no user has been signed for on it yet
+  // (it becomes his) or he is the one; false when it belongs to another user. An id is given up when its
+  // socket closes.
+  bool claimSocket(const QString& socketId, const QString& userId);
   // The signature for the socket and private channel was handed to that user, for that company: the
   // subscription it makes is his.
   void noteGrantee(const QString& socketId, const QString& channel, const QString& userId, const QString& companyId);
@@ -114,6 +123,7 @@ class RealtimeServer : public QObject {
   Account account_;
   QHash<QWebSocket*, Connection> connections_;
   QHash<QString, Grantee> grants_;  // by socket id + " " + channel: signatures handed out, while the socket lives
+  QHash<QString, QString> socketOwners_;  // socket id -> the user first signed for on it, while the socket lives
   AccessCheck accessCheck_;
   quint64 nextSocket_ = 0;
 };

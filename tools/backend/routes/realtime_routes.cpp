@@ -7,7 +7,9 @@
 //                                        header, when sent, must name the branch's company); 403 otherwise
 //                                        (also for a revoked access), 422 without a socket id or channel;
 //                                        the subscription made with the signature is the user's and ends
-//                                        once he no longer holds that access (revoked, switched off)
+//                                        once he no longer holds that access (revoked, switched off); a
+//                                        socket id belongs to the first user signed for on it: another
+//                                        user's ask for it gets 403
 //   POST /dev/realtime/events            {"channel", "event", "data"}: publishes anything -> {"delivered": n}
 //   POST /dev/realtime/waiter-call       {"branch_id", "table_id", "table_name", "request_id", "request_type"}
 //   POST /dev/realtime/paid-order        {"company_id", "branch_id", "table_id", "items"}: stores an issued,
@@ -150,6 +152,11 @@ HttpResponse authorizeChannel(LocalBackend& backend, const HttpRequest& request)
     if (mayReceiveChannel(backend, request.userId, companyId, channel)) allowedFor = companyId;
   }
   if (!allowedFor) return HttpResponse::message(403, QStringLiteral("This action is unauthorized."));
+  // Only the user the socket was first signed for may have it signed again: another user's signature would
+  // take the socket's grant over, and the first user's signature with it.
+  if (!backend.realtime().claimSocket(socketId, request.userId)) {
+    return HttpResponse::message(403, QStringLiteral("This socket belongs to another user."));
+  }
   // The subscription made with this signature is the user's: it ends when he loses the access.
   backend.realtime().noteGrantee(socketId, channel, request.userId, *allowedFor);
   return HttpResponse::json(Json{{"auth", backend.realtime().authSignature(socketId, channel).toStdString()}});

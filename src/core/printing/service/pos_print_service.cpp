@@ -235,8 +235,8 @@ struct ReceiptDrawing {
 };
 
 // Lays out the HTML-only receipt's page for each paper width and kind of printer among `printers`, in the
-// layout process. A page too large or too slow to lay out refuses the whole print (nothing is printed); any
-// other failure stays with the printers of that width.
+// layout process. A page too large or too slow to lay out, or no layout process to lay it out, refuses the
+// whole print (nothing is printed); any other failure stays with the printers of that width.
 QCoro::Task<std::optional<QString>> drawHtmlPages(std::shared_ptr<ReceiptDrawing> drawing, QList<SavedPrinterDevice> printers) {
   const QString html = drawing->preview.html.value_or(QString());
   for (const SavedPrinterDevice& printer : printers) {
@@ -248,6 +248,8 @@ QCoro::Task<std::optional<QString>> drawHtmlPages(std::shared_ptr<ReceiptDrawing
       auto drawingPage = key.second ? TemplateHtmlPage::pngOffThread(html, mm) : TemplateHtmlPage::escPosOffThread(html, mm);
       send.bytes = co_await std::move(drawingPage);
     } catch (const LayoutOverBudgetError& error) {
+      co_return error.message();
+    } catch (const LayoutUnavailableError& error) {
       co_return error.message();
     } catch (...) {
       send.error = std::current_exception();

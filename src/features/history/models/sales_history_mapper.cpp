@@ -6,6 +6,7 @@
 
 #include "core/models/pos_session_info.h"
 #include "core/services/invoices_api.h"
+#include "core/utils/fixed_decimals.h"
 #include "core/utils/invoice_readers.h"
 #include "core/utils/json_readers.h"
 #include "core/utils/json_text_form.h"
@@ -43,7 +44,7 @@ QString ledgerLabel(const CashierSessionTransaction& t) {
   return t.label;
 }
 
-QString fixed2(double value) { return QString::number(value, 'f', 2); }
+QString fixed2(double value) { return formatDecimal(value, 2); }
 
 QString dateTimeText(const std::optional<QDateTime>& time, const QString& pattern) {
   if (!time || !time->isValid()) return kHistoryDash;
@@ -275,7 +276,7 @@ bool SalesHistoryMapper::sessionInDateRange(const CashierSession& session, const
   return inDays(session.openedAt, start, end);
 }
 
-QString CashierViewMapper::money(double value) { return formatLocale().toString(value, 'f', 2); }
+QString CashierViewMapper::money(double value) { return formatLocale().toString(roundMoney2(value), 'f', 2); }
 
 HistoryRow CashierViewMapper::transactionRow(const CashierSessionTransaction& t, int index) {
   const bool opening = t.isOpening();

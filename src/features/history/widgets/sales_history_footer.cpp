@@ -7,6 +7,7 @@
 
 #include "core/layout/app_adaptive.h"
 #include "core/localization/labels.h"
+#include "core/utils/money.h"
 #include "features/management/widgets/shared/management_modern_scope.h"
 #include "features/management/widgets/shared/management_table_style.h"
 #include "platform/l10n/translation_loader.h"
@@ -90,7 +91,7 @@ void SalesHistoryFooter::resizeEvent(QResizeEvent* event) {
 
 void SalesHistoryFooter::setSummary(int count, double total) {
   count_->setText(orvo::tr(countKey_, QVariantMap{{QStringLiteral("count"), QString::number(count)}}));
-  total_->setText(orvo::tr(totalKey_, QVariantMap{{QStringLiteral("amount"), QString::number(total, 'f', 2)}}));
+  total_->setText(orvo::tr(totalKey_, QVariantMap{{QStringLiteral("amount"), formatMoney(total)}}));
 }
 
 QString SalesHistoryFooter::countText() const { return count_->text(); }

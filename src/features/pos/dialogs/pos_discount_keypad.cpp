@@ -39,7 +39,7 @@ void PosDiscountKeypad::loadInitialValue() {
 
 QString PosDiscountKeypad::formatInitial(double value) {
   if (value == std::floor(value) && std::abs(value) < 1e15) return QString::number(static_cast<qint64>(value));
-  QString text = formatFixed(value, 2);
+  QString text = formatDecimal(value, 2);
   static const QRegularExpression trailing(QStringLiteral("\\.?0+$"));
   text.remove(trailing);
   return text;

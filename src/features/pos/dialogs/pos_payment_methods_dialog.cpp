@@ -14,7 +14,7 @@
 #include <any>
 
 #include "core/layout/app_ui_zoom.h"
-#include "core/utils/fixed_decimals.h"
+#include "core/utils/money.h"
 #include "core/widgets/pos_blurred_dialog.h"
 #include "features/pos/dialogs/pos_dialog_parts.h"
 #include "features/pos/providers/pos_payment_methods_provider.h"
@@ -159,7 +159,7 @@ QWidget* buildDialog(PosBlurredDialogShell& dialog, QSize area, bool canSplit, c
   totalRow->setContentsMargins(20, 14, 20, 14);
   totalRow->addWidget(dialogLabel(orvo::tr(QStringLiteral("pos.cart.total")), 14, QFont::Medium, "muted", totalPanel));
   totalRow->addStretch(1);
-  QLabel* amount = dialogLabel(formatFixed(total, 2), 22, QFont::Bold, "accent", totalPanel);
+  QLabel* amount = dialogLabel(formatMoney(total), 22, QFont::Bold, "accent", totalPanel);
   amount->setObjectName(QStringLiteral("paymentTotal"));
   totalRow->addWidget(amount);
   column->addWidget(totalPanel);

@@ -55,7 +55,7 @@ constexpr qreal kChosenOutlineWidth = 1.5;
 
 qreal held(qreal value, qreal low, qreal high) { return std::clamp(value, low, high); }
 
-QString amountSar(double amount) { return formatFixed(amount, 2) + QStringLiteral(" SAR"); }
+QString amountSar(double amount) { return formatMoney(amount) + QStringLiteral(" SAR"); }
 
 // The rate in the breakdown: 15 as "15", 5.5 as "5.50".
 QString rateNumber(double rate) {
@@ -679,7 +679,8 @@ void PosProductAddonSheet::refresh() {
 
   minus_->setEnabled(state_.canDecrease());
 
-  total_->setText(formatSar(state_.discountedLineTotal()));
+  // What the cart's row, its footer and the invoice will show for the line.
+  total_->setText(formatSar(static_cast<double>(state_.lineTotalCents()) / 100));
   const double addons = state_.addonsTotal();
   totalBreakdown_->setVisible(addons > 0);
   totalBreakdown_->setText(orvo::tr(QStringLiteral("pos.addons.total_breakdown"),

@@ -8,7 +8,9 @@
 #include "core/utils/fixed_decimals.h"
 #include "core/utils/money.h"
 #include "core/utils/number_parsing.h"
+#include "features/pos/providers/cart_provider.h"
 #include "features/pos/services/pos_discount_utils.h"
+#include "features/pos/services/pos_line_amounts.h"
 
 namespace orvo {
 
@@ -37,7 +39,7 @@ PosProductAddonState::PosProductAddonState(Product product, std::optional<Produc
   qtyText_ = quantityText(quantity_);
   if (initial_ && initial_->foodOptions.note) note_ = *initial_->foodOptions.note;
   initialPrice_ = startingUnitPrice;
-  initialPriceText_ = formatFixed(startingUnitPrice, 2);
+  initialPriceText_ = formatMoney(startingUnitPrice);
   priceText_ = initialPriceText_;
   if (initial_ && initial_->discountPercent && *initial_->discountPercent > 0) {
     discountIsPercent_ = true;
@@ -268,8 +270,8 @@ std::optional<AddonSheetProblem> PosProductAddonState::validate() const {
   if (packaging_) {
     const double net = resolvedPrice().net;
     const QVariantMap limits{
-        {QStringLiteral("min"), formatFixed(packaging_->minPrice.value_or(0.0), 2)},
-        {QStringLiteral("max"), formatFixed(packaging_->maxPrice.value_or(0.0), 2)},
+        {QStringLiteral("min"), formatMoney(packaging_->minPrice.value_or(0.0))},
+        {QStringLiteral("max"), formatMoney(packaging_->maxPrice.value_or(0.0))},
     };
     if (packaging_->minPrice && *packaging_->minPrice > net + kLimitSlack) {
       return AddonSheetProblem{QStringLiteral("pos.packaging.price_below_min"), limits, true};
@@ -325,6 +327,29 @@ ProductAddonSelection PosProductAddonState::buildSelection() const {
   return out;
 }
 
+CartLine PosProductAddonState::lineToAdd() const {
+  const ProductAddonSelection selection = buildSelection();
+  CartLine line{.id = QString(),
+                .product = reratedProduct(product_, selection.taxCode, selection.vatRate),
+                .quantity = std::max(0.0, quantity_),
+                .discountPercent = selection.discountPercent,
+                .discountAmount = selection.discountAmount,
+                .foodOptions = selection.foodOptions};
+  if (packaging_) {
+    line.productPackagingId = packaging_->id;
+    line.packagingUnitName = packaging_->unitName;
+    line.editedUnitPriceExclVat = packaging_->salePrice;
+    line.editedUnitPriceInclVat = packagingUnitPriceInclVat(*packaging_, line.product.vatRate);
+  }
+  if (selection.editedUnitPriceExclVat && selection.editedUnitPriceInclVat) {
+    line.editedUnitPriceExclVat = selection.editedUnitPriceExclVat;
+    line.editedUnitPriceInclVat = selection.editedUnitPriceInclVat;
+  }
+  return line;
+}
+
+qint64 PosProductAddonState::lineTotalCents() const { return posLineAmountCents(lineToAdd()); }
+
 QString PosProductAddonState::quantityText(double quantity) {
   if (quantity == std::floor(quantity) && std::abs(quantity) < 1e15) return QString::number(static_cast<qint64>(quantity));
   QString text = formatFixed(quantity, 6);
@@ -336,7 +361,7 @@ QString PosProductAddonState::quantityText(double quantity) {
 QString PosProductAddonState::discountValueText(double value) {
   if (value <= 0) return {};
   if (value == std::floor(value) && value < 1e15) return QString::number(static_cast<qint64>(value));
-  return formatFixed(value, 2);
+  return formatDecimal(value, 2);
 }
 
 }  // namespace orvo

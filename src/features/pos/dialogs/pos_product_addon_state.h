@@ -13,6 +13,7 @@
 #include <optional>
 #include <set>
 
+#include "core/models/cart_line.h"
 #include "core/models/mgmt_tax_rate.h"
 #include "core/models/product.h"
 #include "core/models/product_addon_selection.h"
@@ -103,6 +104,14 @@ public:
   // Switches the mode (nothing when it is already in force) and limits the typed value for the new mode;
   // answers whether the field's text changed.
   bool switchDiscountMode(bool percent);
+
+  // --- the line
+  // The line a confirm puts in the cart (as the cart builds it from buildSelection; its id empty), at the
+  // quantity typed, 0 included.
+  CartLine lineToAdd() const;
+  // What that line costs including VAT, as its invoice prices it, in halalas: the sheet's total, the amount
+  // the cart's row, its footer and the stored invoice then show.
+  qint64 lineTotalCents() const;
 
   // --- confirm
   // The first reason a confirm is refused, none when the sheet is valid.

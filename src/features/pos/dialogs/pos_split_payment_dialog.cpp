@@ -11,7 +11,7 @@
 
 #include "core/layout/app_adaptive.h"
 #include "core/models/pos_payment_method.h"
-#include "core/utils/fixed_decimals.h"
+#include "core/utils/money.h"
 #include "core/widgets/pos_blurred_dialog.h"
 #include "features/pos/dialogs/pos_bottom_sheet.h"
 #include "features/pos/dialogs/pos_dialog_parts.h"
@@ -27,7 +27,7 @@ namespace orvo {
 namespace {
 
 QString amountText(double amount) {
-  return orvo::tr(QStringLiteral("pos.checkout.split_total"), {{QStringLiteral("total"), formatFixed(amount, 2)}});
+  return orvo::tr(QStringLiteral("pos.checkout.split_total"), {{QStringLiteral("total"), formatMoney(amount)}});
 }
 
 QWidget* labelledRow(const QString& label, QLabel*& value, QWidget* parent) {

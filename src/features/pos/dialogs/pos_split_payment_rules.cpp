@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "core/models/pos_payment_method.h"
-#include "core/utils/fixed_decimals.h"
 #include "core/utils/money.h"
 #include "core/utils/number_parsing.h"
 
@@ -52,7 +51,7 @@ std::variant<SplitPaymentResult, SplitPaymentError> buildSplitPaymentResult(cons
   if (cash < -0.001 || card < -0.001) return error("pos.checkout.split_enter_amount");
   if (cash <= kNotEntered && card <= kNotEntered) return error("pos.checkout.split_enter_amount");
   if (card > t + kNotEntered) {
-    return error("pos.checkout.split_card_max", {{QStringLiteral("total"), formatFixed(t, 2)}});
+    return error("pos.checkout.split_card_max", {{QStringLiteral("total"), formatMoney(t)}});
   }
   const double remaining = roundMoney2(std::max(0.0, t - card));
   if (remaining <= kNotEntered && card > kNotEntered) {
@@ -69,7 +68,7 @@ std::variant<SplitPaymentResult, SplitPaymentError> buildSplitPaymentResult(cons
     if (!normalized) return error("pos.checkout.split_build_failed");
     return SplitPaymentResult{.paymentMethod = methods.cash, .splitRows = std::move(normalized), .tenderedCash = cash};
   }
-  return error("pos.checkout.split_cash_cover", {{QStringLiteral("amount"), formatFixed(remaining, 2)}});
+  return error("pos.checkout.split_cash_cover", {{QStringLiteral("amount"), formatMoney(remaining)}});
 }
 
 }  // namespace orvo

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/utils/money.h"
 #include "platform/l10n/translation_loader.h"
 #include "core/utils/invoice_readers.h"
 
@@ -30,7 +31,7 @@ double fuelAmountValue(const QString& text) {
   return ok && std::isfinite(value) ? value : 0.0;
 }
 
-QString fuelAmountText(double amount) { return QString::number(amount, 'f', 2); }
+QString fuelAmountText(double amount) { return formatMoney(amount); }
 
 bool fuelQuickChipChosen(double amount, int chip) {
   // Compared in whole cents, so 149.99 is a cent away from 150 and chooses no chip; counted as a double, so an

@@ -747,10 +747,10 @@ void PosModernCartPanel::updateRow(QWidget* widget, const CartLine& line, bool s
   const CartLineFoodOptions options = line.foodOptions.value_or(CartLineFoodOptions{});
   set("note", options.note.value_or(QString()).trimmed());
   set("addons", options.hasAddons() ? options.addonSummary(QStringLiteral(" · ")) : QString());
-  set("price", QString::number(line.unitPriceInclVat(), 'f', 2) + QStringLiteral(" × ") +
-                   posModernQuantityText(line.quantity));
+  // The unit and the line as the invoice prices them, as the classic rows and the footer show them.
+  set("price", formatCents(posLineUnitCents(line)) + QStringLiteral(" × ") + posModernQuantityText(line.quantity));
   set("discount", formatLineDiscountLabel(line));
-  set("total", QString::number(line.lineTotal(), 'f', 2));
+  set("total", formatCents(posLineAmountCents(line)));
   row->findChild<QLabel*>(QStringLiteral("total"))->show();
   auto* qty = row->findChild<PosModernQtyControl*>();
   qty->setQuantity(line.quantity, !packaging || packaging->allowFractional);

@@ -60,13 +60,13 @@ std::optional<QString> draftInvoiceTotalDisplay(const std::optional<Json>& invoi
     const Json* value = firstPresent(*invoice, key);
     if (!value || jsonTextForm(*value).trimmed().isEmpty()) continue;
     const double amount = parseMoney(*value);
-    if (std::isfinite(amount)) return QString::number(amount, 'f', 2);
+    if (std::isfinite(amount)) return formatMoney(amount);
   }
   const Json* subtotal = firstPresent(*invoice, "subtotal");
   const Json* vat = firstPresent(*invoice, "total_vat");
   if (subtotal && vat) {
     const double sum = parseMoney(*subtotal) + parseMoney(*vat);
-    if (std::isfinite(sum)) return QString::number(sum, 'f', 2);
+    if (std::isfinite(sum)) return formatMoney(sum);
   }
   return std::nullopt;
 }

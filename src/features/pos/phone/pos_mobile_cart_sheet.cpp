@@ -18,6 +18,7 @@
 #include "features/pos/providers/customers_providers.h"
 #include "features/pos/providers/pos_order_tabs_provider.h"
 #include "features/pos/services/gas_station_quantity.h"
+#include "features/pos/services/pos_line_amounts.h"
 #include "features/pos/tables_ui/pos_custom_fields_dialog.h"
 #include "features/pos/widgets/pos_customer_discount_bar.h"
 #include "features/pos/widgets/pos_tile_button.h"
@@ -67,14 +68,14 @@ public:
       names->addWidget(noteLabel);
     }
     first->addLayout(names, 1);
-    QLabel* total = mobileSheetLabel(posMobileMoney(line.lineTotal()), this, QStringLiteral("strong"));
+    QLabel* total = mobileSheetLabel(posMobileMoney(static_cast<double>(posLineAmountCents(line)) / 100), this, QStringLiteral("strong"));
     total->setObjectName(QStringLiteral("posMobileCartLineTotal"));
     first->addWidget(total, 0, Qt::AlignTop);
     column->addLayout(first);
 
     auto* second = new QHBoxLayout;
     second->setSpacing(6);
-    QLabel* unitPrice = mobileSheetLabel(posMobileMoney(line.unitPriceInclVat()), this, QStringLiteral("muted"));
+    QLabel* unitPrice = mobileSheetLabel(posMobileMoney(static_cast<double>(posLineUnitCents(line)) / 100), this, QStringLiteral("muted"));
     second->addWidget(unitPrice);
     if (line.editedUnitPriceExclVat || line.editedUnitPriceInclVat) {
       auto* pencil = new QLabel(this);

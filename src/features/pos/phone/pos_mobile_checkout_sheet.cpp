@@ -29,6 +29,7 @@
 #include "features/pos/providers/pos_payment_methods_provider.h"
 #include "features/pos/services/gas_station_quantity.h"
 #include "features/pos/services/pos_checkout_dialogs.h"
+#include "features/pos/services/pos_line_amounts.h"
 #include "features/pos/widgets/pos_tile_button.h"
 #include "platform/async/spawn.h"
 #include "platform/ui/look_icon.h"
@@ -264,7 +265,7 @@ void PosMobileCheckoutSheet::render() {
     QLabel* name = mobileSheetLabel(shownName + QStringLiteral(" ×") + formatCartQuantity(line.quantity), row);
     name->setWordWrap(true);
     rowLayout->addWidget(name, 1);
-    rowLayout->addWidget(mobileSheetLabel(posMobileMoney(line.lineTotal()), row, QStringLiteral("strong")));
+    rowLayout->addWidget(mobileSheetLabel(posMobileMoney(static_cast<double>(posLineAmountCents(line)) / 100), row, QStringLiteral("strong")));
     linesLayout_->addWidget(row);
   }
 
@@ -273,7 +274,7 @@ void PosMobileCheckoutSheet::render() {
     discountNow_->setText(posMobileMoney(cart.cartDiscountValue()));
     if (discount_->text().isEmpty() && cart.cartDiscountAmount && *cart.cartDiscountAmount > 0 && !discountTouched_) {
       writingDiscount_ = true;
-      discount_->setText(QString::number(*cart.cartDiscountAmount, 'f', 2));
+      discount_->setText(formatMoney(*cart.cartDiscountAmount));
       writingDiscount_ = false;
     }
   }

@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "core/utils/invoice_readers.h"
-#include "core/utils/fixed_decimals.h"
+#include "core/utils/money.h"
 #include "core/utils/split_payment.h"
 #include "features/pos/providers/pos_payment_methods_provider.h"
 #include "platform/l10n/translation_loader.h"
@@ -113,7 +113,7 @@ bool posMobileIsChosenCustomer(const std::optional<MgmtCustomer>& selected, cons
 }
 
 QString posMobileMoney(double amount) {
-  return orvo::tr(QStringLiteral("pos.mobile.money"), {{QStringLiteral("amount"), formatFixed(amount, 2)}});
+  return orvo::tr(QStringLiteral("pos.mobile.money"), {{QStringLiteral("amount"), formatMoney(amount)}});
 }
 
 }  // namespace orvo

@@ -1,5 +1,6 @@
 #include "features/pos/services/pos_discount_utils.h"
 
+#include "core/utils/money.h"
 #include <algorithm>
 #include <cmath>
 
@@ -33,7 +34,7 @@ QString formatLineDiscountLabel(const CartLine& line) {
     return QStringLiteral("-") + number + QStringLiteral("%");
   }
   if (line.discountAmount && *line.discountAmount > 0) {
-    return QStringLiteral("-") + QString::number(*line.discountAmount, 'f', 2);
+    return QStringLiteral("-") + formatMoney(*line.discountAmount);
   }
   return QString();
 }

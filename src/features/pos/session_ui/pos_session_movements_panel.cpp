@@ -397,7 +397,7 @@ void PosSessionMovementsPanel::startEdit(const CashMovement& movement) {
   if (!modern_ && (rowBusy_ || busyInput_)) return;
   if (!modern_ && editingId_ && *editingId_ != movement.id) cancelEdit();
   editingId_ = movement.id;
-  editText_ = QString::number(std::abs(movement.amount), 'f', 2);
+  editText_ = formatMoney(std::abs(movement.amount));
   rebuildList();
   if (!modern_) {
     QPointer<QLineEdit> field = editField_;

@@ -11,7 +11,7 @@ namespace orvo {
 PosCartDisplayTotals posCartDisplayTotals(const QList<CartLine>& lines, std::optional<double> cartDiscountAmount,
                                           std::optional<double> cartDiscountPercent) {
   PosCartDisplayTotals out;
-  for (const CartLine& line : lines) out.lineCents.push_back(moneyCents(line.lineTotal()));
+  for (const CartLine& line : lines) out.lineCents.push_back(posLineAmountCents(line));
   const InvoiceAmounts invoice = cartInvoiceAmounts(lines, cartDiscountAmount, cartDiscountPercent);
   out.showsDiscount = invoiceCartDiscountPercent(lines, cartDiscountAmount, cartDiscountPercent) > 0 &&
                       invoice.discountCents > 0;

@@ -7,7 +7,8 @@
 // With a cart discount the subtotal is the amount before it (the cart discount replaces the lines' own
 // discounts on the invoice) and the discount is what it takes off, excluding VAT; without one the
 // subtotal is the lines' amount excluding VAT after their own discounts and no discount is shown.
-// The line rows show each line's own amount including VAT, rounded once to halalas.
+// The line rows show each line's own amount including VAT as its invoice item is priced, rounded once to
+// halalas (posLineAmountCents), so a line, the footer's total and the stored invoice agree.
 #include <QList>
 #include <QString>
 #include <QtGlobal>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "core/models/cart_line.h"
+#include "features/pos/services/pos_line_amounts.h"
 
 namespace orvo {
 

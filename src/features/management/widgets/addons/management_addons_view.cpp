@@ -53,7 +53,7 @@ QString addonFailureText(std::exception_ptr failure) {
   }
 }
 
-QString priceText(double price) { return QString::number(price, 'f', 2); }
+QString priceText(double price) { return formatMoney(price); }
 
 // An option row of the group editor: the price and remove place fixed, and the width below which a name
 // field cannot show an ordinary name ("Chili sauce") whole.

@@ -90,7 +90,7 @@ QString invoiceSortValue(const Json& raw, const QString& columnId) {
     const std::optional<qint64> at = invoiceInstant(raw);
     return at ? QString::number(*at) : QString();
   }
-  if (columnId == u"amount") return QString::number(resolveInvoiceTotalInclVat(raw), 'f', 2);
+  if (columnId == u"amount") return formatMoney(resolveInvoiceTotalInclVat(raw));
   return invoiceCellValue(raw, columnId);
 }
 

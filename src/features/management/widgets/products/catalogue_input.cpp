@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/utils/fixed_decimals.h"
+#include "core/utils/money.h"
 #include "platform/l10n/translation_loader.h"
 
 namespace orvo {
@@ -102,7 +103,7 @@ QString catalogueAmountText(double value) {
   if (!std::isfinite(value)) return QStringLiteral("0");
   // A price kept as a six-decimal net comes back within a few millionths of what was typed.
   if (std::abs(value - std::round(value)) < 5e-6) return formatFixed(std::round(value), 0);
-  return formatFixed(value, 2);
+  return formatMoney(value);
 }
 
 }  // namespace orvo

@@ -6,6 +6,7 @@
 
 #include "core/localization/labels.h"
 #include "core/search/product_search_index.h"
+#include "core/utils/money.h"
 #include "features/management/providers/mgmt_products_provider.h"
 
 namespace orvo {
@@ -35,7 +36,7 @@ QList<ManagementTableColumn> productTableColumns() {
   return columns;
 }
 
-QString formatProductAmount(double value) { return QString::number(value, 'f', 2); }
+QString formatProductAmount(double value) { return formatMoney(value); }
 
 QString formatProductTime(const std::optional<QDateTime>& time) {
   if (!time) return {};

@@ -14,6 +14,7 @@
 #include "core/search/product_search_filter_buttons.h"
 #include "core/search/product_search_mode_labels.h"
 #include "core/utils/api_json.h"
+#include "core/utils/fixed_decimals.h"
 #include "features/management/providers/mgmt_products_provider.h"
 #include "features/pos/dialogs/pos_flow_layout.h"
 #include "features/management/widgets/products/product_group_split.h"
@@ -31,7 +32,7 @@
 namespace orvo {
 namespace {
 
-QString two(double v) { return QString::number(v, 'f', 2); }
+QString two(double v) { return formatDecimal(v, 2); }
 QString quantityText(double q) {
   return std::abs(q - std::round(q)) < 1e-9 ? QString::number(static_cast<qint64>(std::round(q))) : two(q);
 }

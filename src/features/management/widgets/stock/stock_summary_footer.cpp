@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "core/utils/fixed_decimals.h"
+#include "core/utils/money.h"
 #include "features/management/widgets/shared/management_table.h"
 #include "features/management/widgets/shared/management_table_parts.h"
 
@@ -99,7 +99,7 @@ StockSummaryFooter::StockSummaryFooter(ManagementTable* table, QWidget* parent) 
 
 void StockSummaryFooter::setTotals(double cost, double costInclTax, double value, double valueInclTax) {
   const double totals[] = {cost, costInclTax, value, valueInclTax};
-  for (int i = 0; i < 4; ++i) amounts_[i]->setText(formatFixed(totals[i], 2));
+  for (int i = 0; i < 4; ++i) amounts_[i]->setText(formatMoney(totals[i]));
   relayout();
 }
 
