@@ -204,6 +204,18 @@ TEST_F(SaleRecordsTest, StoredLinesAddUpToTheInvoice) {
   }
 }
 
+// A total the till prints as a half cent rounds up here as there, whatever the double holds: three at 0.575
+// is 1.7249999999999999 in binary, 1.725 to every till, and 1.73 on both sides; a split of 1.73 is taken.
+TEST_F(SaleRecordsTest, TotalsRoundTheHalfCentTheTillShows) {
+  Json sale = teaSale();
+  sale["items"] = Json::array({{{"id", 7}, {"product_name", "Gum"}, {"quantity", 3}, {"price", "0.575"},
+                                {"discount", "0"}, {"vat", "0"}}});
+  sale["payments"] = Json::array({{{"payment_method", "cash"}, {"amount", 1.00}}, {{"payment_method", "debit"}, {"amount", 0.73}}});
+  const HttpResult answer = send("POST", branch() + "/invoices", sale);
+  ASSERT_EQ(answer.status, 201) << answer.body.toStdString();
+  EXPECT_NEAR(answer.json()["data"]["invoice"]["total"].get<double>(), 1.73, 1e-9);
+}
+
 class SessionRecordsTest : public SaleRecordsTest {
  protected:
   void SetUp() override {

@@ -51,6 +51,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 
 #include "backend/data/data_store.h"
@@ -69,9 +71,17 @@ const QString kLostAnswers = QStringLiteral("lost_invoice_answers");
 
 QString prefixed(const char* path) { return QLatin1String(LocalBackend::kApiPrefix) + QLatin1String(path); }
 
-double round2(double value) { return std::round(value * 100.0) / 100.0; }
+// To the cent, half away from zero, on the decimal a till prints for the double (13 significant digits):
+// 1.7249999999999999 is 1.725 to every till, so it is 1.73 here too.
+qint64 cents(double value);
+double round2(double value) { return static_cast<double>(cents(value)) / 100.0; }
 // Whole hundredths, halves away from zero.
-qint64 cents(double value) { return static_cast<qint64>(std::llround(value * 100.0)); }
+qint64 cents(double value) {
+  if (!std::isfinite(value)) return 0;
+  char text[64];
+  std::snprintf(text, sizeof text, "%.13g", value * 100.0);
+  return static_cast<qint64>(std::llround(std::strtod(text, nullptr)));
+}
 
 // The time on the back end's clock.
 QString nowIso(const LocalBackend& backend) { return backend.now().toString(Qt::ISODate); }
