@@ -298,8 +298,9 @@ protected:
     if (step.method == 2) {
       const double total = container().read(cartProvider).total();
       const double cash = std::round(total * 50.0) / 100.0;
-      options.payments = QList<Json>{Json{{"payment_method", "cash"}, {"amount", cash}},
-                                     Json{{"payment_method", "card"}, {"amount", std::round((total - cash) * 100.0) / 100.0}}};
+      options.payments = QList<orvo::Json>{
+          orvo::Json{{"payment_method", "cash"}, {"amount", cash}},
+          orvo::Json{{"payment_method", "card"}, {"amount", std::round((total - cash) * 100.0) / 100.0}}};
     }
     const PosCheckoutResult result = runTask(checkout().completeSale(method, options));
     clearFaults();
@@ -385,7 +386,7 @@ protected:
     // Another till sells the very lines of the open sale, its till not named.
     const std::optional<SaleInFlight> own = checkout().saleInFlight();
     if (!own || own->draftId) return;
-    Json body = own->body;
+    orvo::Json body = own->body;
     body.erase("pos_terminal_id");
     body.erase("cashier_session_id");
     try {
