@@ -255,7 +255,8 @@ bool PreferenceStore::store(Json next, const std::optional<QStringList>& touched
       qCWarning(lcPrefs) << "preferences not saved: another writer holds the file's lock:" << filePath_;
       return false;
     case FileLock::Outcome::failed:
-      qCWarning(lcPrefs) << "preferences not saved: the file's lock cannot be taken (" << lock.problem() << "):" << filePath_;
+      qCWarning(lcPrefs) << "preferences not saved: the file's lock cannot be taken (" << lock.problem()
+                         << "):" << filePath_;
       return false;
   }
   Json merged = std::move(next);
