@@ -40,6 +40,23 @@
 // above (read as comments: not inside a string literal), which names what ends the work: an owner, a
 // signal, a timer ("… ends when the panel goes").
 //
+// What this reading does not see:
+//   - it reads one unit at a time: a private member is taken to be called from its own unit only, and a
+//     member that keeps a SharedTask counts as awaited only through the uses in the unit that stores into it;
+//   - a variable or member that keeps a SharedTask needs some use that awaits it, not one on every path: one
+//     awaited on one branch only, or after something that may throw, passes (its work is owned all the same;
+//     what it throws on the other paths goes unheard), and a SharedTask a function returns may be dropped by
+//     its caller, as the check cannot tell a copy the function also keeps from the only one;
+//   - it follows tasks through variables, members, containers, references and the program's calls, not
+//     through a pointer to a variable (`&kept`), a pointer to a function or a type-erased holder (std::any,
+//     QVariant);
+//   - a coroutine type is known by its member promise_type: one whose promise only a std::coroutine_traits
+//     specialization names is not; a promise whose initial_suspend() gives anything but std::suspend_always
+//     counts as starting at once;
+//   - an "unowned:" reason is read as words: whether it names something that ends the work, not whether that
+//     thing really does;
+//   - a template is read in the instantiations its unit makes, and only the selected folders are read.
+//
 // Each unit is read twice: as the build folder compiles it and in the other configuration (a Debug
 // command with NDEBUG and QT_NO_DEBUG defined, a Release one without them), so that code only one of them
 // compiles is read as well.
@@ -91,9 +108,9 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstring>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -1141,14 +1158,16 @@ class UnitCheck : public RecursiveASTVisitor<UnitCheck> {
   }
 
   // Plain functions that run only where an owner's chain runs: functions of this unit alone (internal
-  // linkage, or private members), never named but to be called, and called only in coroutines or in other
-  // such functions. A private member is taken to be called from the unit that defines it only.
+  // linkage, or private members neither virtual nor called by name as a slot or invokable), never named but
+  // to be called, and called only in coroutines or in other such functions. A private member is taken to be
+  // called from the unit that defines it only.
   void findPlainFunctionsRunByOwners() {
     for (const auto& [function, uses] : functionUses_) {
       const FunctionDecl* definition = function->getDefinition();
       if (!definition || isCoroutine(definition) || uses.empty()) continue;
       const auto* method = dyn_cast<CXXMethodDecl>(function);
-      const bool local = method ? method->getAccess() == AS_private && !method->getParent()->isLambda()
+      const bool local = method ? method->getAccess() == AS_private && !method->isVirtual() &&
+                                      !method->getParent()->isLambda() && !calledByName(method)
                                 : !function->isExternallyVisible();
       if (local) runByOwners_.insert(function);
     }
@@ -1171,6 +1190,18 @@ class UnitCheck : public RecursiveASTVisitor<UnitCheck> {
         }
       }
     }
+  }
+
+  // A slot or invokable: Qt calls it by name, out of sight of the unit.
+  static bool calledByName(const CXXMethodDecl* method) {
+    if (annotated(method, "qt_slot") || annotated(method, "qt_invokable") || annotated(method, "qt_scriptable"))
+      return true;
+    bool slots = false;
+    for (const Decl* member : method->getParent()->decls()) {
+      if (const auto* access = dyn_cast<AccessSpecDecl>(member)) slots = annotated(access, "qt_slot");
+      if (member == method || member->getAsFunction() == method) return slots;
+    }
+    return false;
   }
 
   // Whether a reference to a function is the callee of a call (not its address taken or handed on).

@@ -82,6 +82,8 @@ class Helpers : public QObject {
   QCoro::Task<> refresh(Panel* panel) {
     co_await startSaving(panel);
     co_await keep(panel);
+    timerEvent(nullptr);
+    reload();
   }
   void wire(Panel* panel, QTimer* timer) {
     connect(timer, &QTimer::timeout, this, [this, panel] { keepSaving(panel); });
@@ -94,6 +96,12 @@ class Helpers : public QObject {
   orvo::SharedTask<> keep(Panel* panel) { return startSaving(panel); }
   void keepSaving(Panel* panel) { kept_ = orvo::SharedTask<>(panel->save()); }  // expect: unowned-shared-task
   void tick() { kept_ = orvo::SharedTask<>(saveAll()); }                         // expect: unowned-shared-task
+  // Called by the base class's code too, or by Qt by name.
+  void timerEvent(QTimerEvent*) override { kept_ = orvo::SharedTask<>(saveAll()); }  // expect: unowned-shared-task
+ private Q_SLOTS:
+  void reload() { kept_ = orvo::SharedTask<>(saveAll()); }  // expect: unowned-shared-task
+
+ private:
 
   orvo::SharedTask<> kept_;
 };

@@ -384,6 +384,7 @@ TEST_F(PreferenceStoreTest, TheFileAndTheFoldersItNeedsAreTheOwnersAlone) {
 // it wrote anything, naming a process long gone, naming a process that lives but holds nothing (this one),
 // or holding bytes nobody wrote on purpose. Its age plays no part: each is as fresh as can be.
 TEST_F(PreferenceStoreTest, ALockWhoseHolderIsGoneIsTakenAtOnceWhateverItHolds) {
+  static constexpr char kGarbage[] = "\x00\xff{not a lock";
   const QByteArray self = QByteArray::number(QCoreApplication::applicationPid()) + "\n" +
                           QCoreApplication::applicationName().toUtf8() + "\n" + QSysInfo::machineHostName().toUtf8() +
                           "\n";
@@ -394,7 +395,7 @@ TEST_F(PreferenceStoreTest, ALockWhoseHolderIsGoneIsTakenAtOnceWhateverItHolds) 
       {"empty", {}},
       {"a process long gone", "2147483646\npos\n" + QSysInfo::machineHostName().toUtf8() + "\n"},
       {"this live process, which holds nothing", self},
-      {"garbage", QByteArray("\x00\xff{not a lock", 15)},
+      {"garbage", QByteArray(kGarbage, sizeof kGarbage - 1)},
   };
   auto prefs = PreferenceStore::open(path());
   const QString lock = path() + QStringLiteral(".lock");
