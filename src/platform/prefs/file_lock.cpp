@@ -70,8 +70,14 @@ FileLock::Attempt FileLock::tryOnce() {
     return Attempt::failed;
   }
   OVERLAPPED whole{};
+  enforced_ = true;
   if (!LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &whole)) {
     const DWORD error = GetLastError();
+    if (error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION) {
+      enforced_ = false;  // a share that keeps no locks: held, keeping nobody out
+      handle_ = handle;
+      return Attempt::taken;
+    }
     CloseHandle(handle);
     if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING) return Attempt::busy;
     problem_ = qt_error_string(static_cast<int>(error));
@@ -110,12 +116,17 @@ FileLock::Attempt FileLock::tryOnce() {
   do {
     locked = ::flock(fd, LOCK_EX | LOCK_NB);
   } while (locked != 0 && errno == EINTR);
+  enforced_ = true;
   if (locked != 0) {
     const int error = errno;
-    ::close(fd);
-    if (error == EWOULDBLOCK) return Attempt::busy;
-    problem_ = qt_error_string(error);
-    return Attempt::failed;
+    if (error == ENOLCK || error == EOPNOTSUPP || error == ENOTSUP || error == EINVAL || error == ENOSYS) {
+      enforced_ = false;  // a file system that keeps no locks: held, keeping nobody out
+    } else {
+      ::close(fd);
+      if (error == EWOULDBLOCK) return Attempt::busy;
+      problem_ = qt_error_string(error);
+      return Attempt::failed;
+    }
   }
   // Only the file still at the path is the lock: a holder removes it while it still holds it, as it lets go,
   // so a file taken after that is no longer the one others open. Checked while holding it, this cannot change.

@@ -34,6 +34,9 @@ class FileLock {
   // Takes the lock. While another holder keeps it, tries again until `patience` has passed (zero: once).
   Outcome take(std::chrono::milliseconds patience);
   bool held() const;
+  // False when the lock was taken on a file system that keeps no locks (some network shares): the file is
+  // held, but nothing keeps another process out.
+  bool enforced() const { return enforced_; }
   // Lets the lock go (nothing when it is not held).
   void release();
 
@@ -46,6 +49,7 @@ class FileLock {
 
   QString path_;
   QString problem_;
+  bool enforced_ = true;
 #ifdef _WIN32
   void* handle_ = nullptr;
 #else

@@ -250,6 +250,8 @@ bool PreferenceStore::store(Json next, const std::optional<QStringList>& touched
   FileLock lock(filePath_ + QStringLiteral(".lock"));
   switch (lock.take(kLiveWriterPatience)) {
     case FileLock::Outcome::taken:
+      // One copy of the program runs a data folder; the lock only keeps out another that shares the file.
+      if (!lock.enforced()) qCInfo(lcPrefs) << "the preference file's folder keeps no locks; writing without one";
       break;
     case FileLock::Outcome::busy:
       qCWarning(lcPrefs) << "preferences not saved: another writer holds the file's lock:" << filePath_;
