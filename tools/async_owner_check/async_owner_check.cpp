@@ -1,13 +1,15 @@
 // async_owner_check: every coroutine task of the program has an owner, read from the code's types.
 //
-// A QCoro::Task that nobody awaits runs on unowned: nothing catches what it throws and nothing drops it when
-// the screen or notifier that started it goes, so it may resume into freed memory. This tool parses the
+// A coroutine task that nobody awaits runs on unowned: nothing catches what it throws and nothing drops it
+// when the screen or notifier that started it goes, so it may resume into freed memory. This tool parses the
 // program's units with clang (the commands of a build folder's compile_commands.json) and holds every task
 // to a narrow set of forms, each of which can be read off one statement, so that no path through the code
-// can leave a task behind:
+// can leave a task behind. A task is a QCoro::Task or any other coroutine type whose coroutine may start
+// before anyone awaits it (a promise_type whose initial_suspend() is not std::suspend_always).
 //   - a task is made and, in the same statement, awaited (co_await), returned (return / co_return), or
 //     handed to the async library (src/platform/async: spawn, startOwned, withTimeout, SharedTask, …) or to a
-//     function of the program whose parameter is a task;
+//     function of the program whose parameter is a task; a task a co_await gives (of a Task<Task<>>) is made
+//     there;
 //   - a task may be named (GCC 12 needs it for some awaits): a local variable made by its own declaration
 //     statement and used once, by the statement that runs next in the same block (only declarations that
 //     cannot fail may come between), which awaits, returns or hands it on as above whenever it runs: in an
@@ -21,9 +23,39 @@
 // lambda, a member or function pointer, a std::bind of one, a std::function or variable holding one) is
 // called, stored, or handed to the async library or to a function of the program that takes such a
 // callable; never to Qt (a signal, a timer, a queued call) or anything else that calls it and drops the
-// task. Only the library calls its detail::guardSpawned (and the library and the providers
-// detail::runDetached), and Lifetime::unowned() comes with a comment "unowned: <reason>" on its line or the
-// comment lines just above, which says what ends the work ("… ends when …").
+// task.
+//
+// A SharedTask made from a task starts that task's work and lets it run on detached, under the chain of
+// whatever runs the statement. So its work is given an owner as it is made (startOwned(owner, …)), or it is
+// made where an owner's chain runs: in a coroutine, or in a plain function of the unit alone (internal
+// linkage, or a private member) that is never named but to be called and only coroutines or other such
+// functions call. And the SharedTask goes where a task may go: awaited, returned or handed on (to the
+// library, or to a function of the program that takes a SharedTask) where it is made, or kept by a
+// variable or member some use of which, in the unit, awaits it, returns it or hands it on (a use inside a
+// lambda counts for a member only). A SharedTask a function returns was checked where it was made; its
+// copies may be dropped.
+//
+// Only the library calls its detail::guardSpawned (and the library and the providers detail::runDetached),
+// and Lifetime::unowned() comes with a comment "unowned: <reason>" on its line or the comment lines just
+// above (read as comments: not inside a string literal), which names what ends the work: an owner, a
+// signal, a timer ("… ends when the panel goes").
+//
+// What this reading does not see:
+//   - it reads one unit at a time: a private member is taken to be called from its own unit only, and a
+//     member that keeps a SharedTask counts as awaited only through the uses in the unit that stores into it;
+//   - a variable or member that keeps a SharedTask needs some use that awaits it, not one on every path: one
+//     awaited on one branch only, or after something that may throw, passes (its work is owned all the same;
+//     what it throws on the other paths goes unheard), and a SharedTask a function returns may be dropped by
+//     its caller, as the check cannot tell a copy the function also keeps from the only one;
+//   - it follows tasks through variables, members, containers, references and the program's calls, not
+//     through a pointer to a variable (`&kept`), a pointer to a function or a type-erased holder (std::any,
+//     QVariant);
+//   - a coroutine type is known by its member promise_type: one whose promise only a std::coroutine_traits
+//     specialization names is not; a promise whose initial_suspend() gives anything but std::suspend_always
+//     counts as starting at once;
+//   - an "unowned:" reason is read as words: whether it names something that ends the work, not whether that
+//     thing really does;
+//   - a template is read in the instantiations its unit makes, and only the selected folders are read.
 //
 // Each unit is read twice: as the build folder compiles it and in the other configuration (a Debug
 // command with NDEBUG and QT_NO_DEBUG defined, a Release one without them), so that code only one of them
@@ -55,6 +87,7 @@
 #include <clang/Frontend/FrontendAction.h>
 #include <clang/Frontend/FrontendActions.h>
 #include <clang/Frontend/Utils.h>
+#include <clang/Lex/Lexer.h>
 #include <clang/Sema/Sema.h>
 #include <clang/Tooling/ArgumentsAdjusters.h>
 #include <clang/Tooling/CompilationDatabase.h>
@@ -77,6 +110,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -170,78 +204,174 @@ const NamespaceDecl* topNamespace(const DeclContext* context) {
   return last;
 }
 
-bool isTaskRecord(const CXXRecordDecl* record) {
-  const auto* specialization = dyn_cast_or_null<ClassTemplateSpecializationDecl>(record);
-  if (!specialization) return false;
-  const ClassTemplateDecl* pattern = specialization->getSpecializedTemplate();
-  if (pattern->getName() != "Task") return false;
-  const auto* ns = dyn_cast<NamespaceDecl>(pattern->getDeclContext());
-  return ns && ns->getName() == "QCoro" && ns->getParent()->isTranslationUnit();
+// The record a type names, also where the type is a template's own dependent form (a promise type written
+// inside a class template).
+const CXXRecordDecl* recordOf(QualType type) {
+  if (type.isNull()) return nullptr;
+  type = type.getNonReferenceType();
+  if (const CXXRecordDecl* record = type->getAsCXXRecordDecl()) return record;
+  if (const auto* specialization = type->getAs<TemplateSpecializationType>()) {
+    if (const auto* pattern =
+            dyn_cast_or_null<ClassTemplateDecl>(specialization->getTemplateName().getAsTemplateDecl())) {
+      return pattern->getTemplatedDecl();
+    }
+  }
+  return nullptr;
 }
 
-// A QCoro::Task, or a reference to one.
+// A record's definition; for a template specialization nobody completed, the template's own.
+const CXXRecordDecl* definitionOf(const CXXRecordDecl* record) {
+  if (!record) return nullptr;
+  if (const CXXRecordDecl* definition = record->getDefinition()) return definition;
+  if (const auto* specialization = dyn_cast<ClassTemplateSpecializationDecl>(record)) {
+    return specialization->getSpecializedTemplate()->getTemplatedDecl()->getDefinition();
+  }
+  return nullptr;
+}
+
+bool isStdRecord(const CXXRecordDecl* record, llvm::StringRef name) {
+  if (!record || !record->getIdentifier() || record->getName() != name) return false;
+  const NamespaceDecl* ns = topNamespace(record->getDeclContext());
+  return ns && ns->getName() == "std";
+}
+
+// Whether a coroutine promise waits to be awaited before its coroutine's first step: its initial_suspend()
+// gives std::suspend_always. Empty when the promise (or its bases) has none the check can read.
+std::optional<bool> promiseWaitsToBeAwaited(const CXXRecordDecl* promise, int depth = 0) {
+  const CXXRecordDecl* definition = definitionOf(promise);
+  if (!definition || depth > 8) return std::nullopt;
+  for (const Decl* member : definition->decls()) {
+    const FunctionDecl* function = member->getAsFunction();
+    if (!function || !function->getIdentifier() || function->getName() != "initial_suspend") continue;
+    return isStdRecord(recordOf(function->getReturnType()), "suspend_always");
+  }
+  for (const CXXBaseSpecifier& base : definition->bases()) {
+    if (std::optional<bool> waits = promiseWaitsToBeAwaited(recordOf(base.getType()), depth + 1)) return waits;
+  }
+  return std::nullopt;
+}
+
+// Coroutine types are found once per record and unit; a unit is read by one thread from start to end.
+thread_local std::map<const CXXRecordDecl*, bool> coroutineTypes;
+
+// A type with a coroutine promise (a member promise_type) whose coroutine may run before anyone awaits it:
+// every coroutine type but those whose promise suspends first.
+bool isEagerCoroutineType(const CXXRecordDecl* record) {
+  if (auto found = coroutineTypes.find(record); found != coroutineTypes.end()) return found->second;
+  bool eager = false;
+  if (const CXXRecordDecl* definition = definitionOf(record)) {
+    for (const Decl* member : definition->decls()) {
+      const auto* named = dyn_cast<NamedDecl>(member);
+      if (!named || !named->getIdentifier() || named->getName() != "promise_type") continue;
+      const CXXRecordDecl* promise = nullptr;
+      if (const auto* alias = dyn_cast<TypedefNameDecl>(named)) {
+        promise = recordOf(alias->getUnderlyingType());
+      } else if (const auto* nested = dyn_cast<CXXRecordDecl>(named)) {
+        promise = nested;
+      }
+      eager = !promiseWaitsToBeAwaited(promise).value_or(false);
+      break;
+    }
+  }
+  coroutineTypes[record] = eager;
+  return eager;
+}
+
+// A coroutine task: QCoro::Task, or any type of the program's or a library's whose coroutine starts at once.
+bool isTaskRecord(const CXXRecordDecl* record) {
+  if (!record || record->isLambda()) return false;
+  if (const auto* specialization = dyn_cast<ClassTemplateSpecializationDecl>(record)) {
+    const ClassTemplateDecl* pattern = specialization->getSpecializedTemplate();
+    const auto* ns = dyn_cast<NamespaceDecl>(pattern->getDeclContext());
+    if (pattern->getName() == "Task" && ns && ns->getName() == "QCoro" && ns->getParent()->isTranslationUnit())
+      return true;
+  }
+  return isEagerCoroutineType(record);
+}
+
+// A coroutine task, or a reference to one.
 bool isTask(QualType type) {
   if (type.isNull()) return false;
   type = type.getNonReferenceType().getCanonicalType();
   return isTaskRecord(type->getAsCXXRecordDecl());
 }
 
+// The async library's SharedTask: a task's work, started where the SharedTask is made, and its outcome shared.
+bool isSharedTaskRecord(const CXXRecordDecl* record) {
+  const auto* specialization = dyn_cast_or_null<ClassTemplateSpecializationDecl>(record);
+  if (!specialization) return false;
+  const ClassTemplateDecl* pattern = specialization->getSpecializedTemplate();
+  const auto* ns = dyn_cast<NamespaceDecl>(pattern->getDeclContext());
+  return pattern->getName() == "SharedTask" && ns && ns->getName() == "orvo" && ns->getParent()->isTranslationUnit();
+}
+
+bool isSharedTask(QualType type) {
+  if (type.isNull()) return false;
+  return isSharedTaskRecord(type.getNonReferenceType().getCanonicalType()->getAsCXXRecordDecl());
+}
+
 class TypeReader {
  public:
   // A task, or something that keeps one: a pointer, an array or a class template instance (optional,
   // vector, unique_ptr, …) over a task. The signature of a callable (std::function's argument) keeps none.
-  bool holdsTask(QualType type) { return holds(type, /*callable=*/false, 0); }
+  bool holdsTask(QualType type) { return holds(type, Kind::Task, 0); }
   // Something whose call makes a task: a function or member pointer, a lambda or functor, a std::function,
   // a std::bind result, or a class template instance over one of these.
-  bool holdsTaskCallable(QualType type) { return holds(type, /*callable=*/true, 0); }
+  bool holdsTaskCallable(QualType type) { return holds(type, Kind::Callable, 0); }
+  // A SharedTask, or something that keeps one (an optional, a container of them, …).
+  bool holdsSharedTask(QualType type) { return holds(type, Kind::Shared, 0); }
   static bool returnsTask(const FunctionDecl* function) { return function && isTask(function->getReturnType()); }
 
  private:
-  bool holds(QualType type, bool callable, int depth) {
+  enum class Kind { Task, Callable, Shared };
+
+  bool holds(QualType type, Kind kind, int depth) {
     if (type.isNull() || depth > 8) return false;
     type = type.getCanonicalType();
     const Type* key = type.getTypePtr();
-    auto& cache = callable ? callableCache_ : taskCache_;
+    auto& cache = caches_[static_cast<int>(kind)];
     if (auto found = cache.find(key); found != cache.end()) return found->second;
     cache[key] = false;  // cuts recursion through a type that refers to itself
-    const bool result = compute(type, callable, depth);
+    const bool result = compute(type, kind, depth);
     cache[key] = result;
     return result;
   }
 
-  bool compute(QualType type, bool callable, int depth) {
-    if (const auto* reference = type->getAs<ReferenceType>())
-      return holds(reference->getPointeeType(), callable, depth + 1);
-    if (const auto* pointer = type->getAs<PointerType>()) return holds(pointer->getPointeeType(), callable, depth + 1);
-    if (const auto* member = type->getAs<MemberPointerType>())
-      return holds(member->getPointeeType(), callable, depth + 1);
-    if (const auto* array = dyn_cast<ArrayType>(type.getTypePtr()))
-      return holds(array->getElementType(), callable, depth + 1);
+  bool compute(QualType type, Kind kind, int depth) {
+    if (const auto* reference = type->getAs<ReferenceType>()) return holds(reference->getPointeeType(), kind, depth + 1);
+    if (const auto* pointer = type->getAs<PointerType>()) return holds(pointer->getPointeeType(), kind, depth + 1);
+    if (const auto* member = type->getAs<MemberPointerType>()) return holds(member->getPointeeType(), kind, depth + 1);
+    if (const auto* array = dyn_cast<ArrayType>(type.getTypePtr())) return holds(array->getElementType(), kind, depth + 1);
     if (const auto* function = type->getAs<FunctionProtoType>()) {
-      if (!callable) return false;
+      if (kind != Kind::Callable) return false;
       // std::bind keeps its callable as the result of a function type: F(Args...).
-      return isTask(function->getReturnType()) || holds(function->getReturnType(), true, depth + 1);
+      return isTask(function->getReturnType()) || holds(function->getReturnType(), kind, depth + 1);
     }
     const CXXRecordDecl* record = type->getAsCXXRecordDecl();
     if (!record) return false;
-    if (!callable) {
-      if (isTaskRecord(record)) return true;
-    } else {
-      if (isTaskRecord(record)) return false;
-      if (record->isLambda()) return lambdaReturnsTask(record);
-      if (record->hasDefinition()) {
-        for (const CXXMethodDecl* method : record->methods()) {
-          if (method->getOverloadedOperator() == OO_Call && returnsTask(method)) return true;
+    switch (kind) {
+      case Kind::Task:
+        if (isTaskRecord(record)) return true;
+        break;
+      case Kind::Shared:
+        if (isSharedTaskRecord(record)) return true;
+        break;
+      case Kind::Callable:
+        if (isTaskRecord(record)) return false;
+        if (record->isLambda()) return lambdaReturnsTask(record);
+        if (record->hasDefinition()) {
+          for (const CXXMethodDecl* method : record->methods()) {
+            if (method->getOverloadedOperator() == OO_Call && returnsTask(method)) return true;
+          }
         }
-      }
+        break;
     }
     if (const auto* specialization = dyn_cast<ClassTemplateSpecializationDecl>(record)) {
       for (const TemplateArgument& argument : specialization->getTemplateArgs().asArray()) {
-        if (argument.getKind() == TemplateArgument::Type && holds(argument.getAsType(), callable, depth + 1))
-          return true;
+        if (argument.getKind() == TemplateArgument::Type && holds(argument.getAsType(), kind, depth + 1)) return true;
         if (argument.getKind() == TemplateArgument::Pack) {
           for (const TemplateArgument& inner : argument.pack_elements()) {
-            if (inner.getKind() == TemplateArgument::Type && holds(inner.getAsType(), callable, depth + 1)) return true;
+            if (inner.getKind() == TemplateArgument::Type && holds(inner.getAsType(), kind, depth + 1)) return true;
           }
         }
       }
@@ -260,8 +390,7 @@ class TypeReader {
     return returnsTask(lambda->getLambdaCallOperator());
   }
 
-  std::map<const Type*, bool> taskCache_;
-  std::map<const Type*, bool> callableCache_;
+  std::map<const Type*, bool> caches_[3];
 };
 
 // ---------------------------------------------------------------------------------------------------------
@@ -371,7 +500,9 @@ class UnitCheck : public RecursiveASTVisitor<UnitCheck> {
         sema_(sema),
         sources_(context.getSourceManager()),
         places_(config, sources_),
-        findings_(findings) {}
+        findings_(findings) {
+    coroutineTypes.clear();  // the records of the unit read before are gone
+  }
 
   bool shouldVisitTemplateInstantiations() const { return true; }
   bool shouldVisitImplicitCode() const { return false; }
@@ -386,6 +517,12 @@ class UnitCheck : public RecursiveASTVisitor<UnitCheck> {
     for (Decl* decl : scope) TraverseDecl(decl);
     for (const VarDecl* variable : taskVariables_) checkTaskVariable(variable);
     for (const auto& [parameter, function] : taskParameters_) checkTaskParameter(parameter, function);
+    for (const auto& [variable, where] : sharedVariables_) checkSharedVariable(variable, where);
+    for (const auto& [field, where] : sharedFieldStores_) checkSharedField(field, where);
+    if (!sharedMakings_.empty()) {
+      findPlainFunctionsRunByOwners();
+      for (const Expr* making : sharedMakings_) checkSharedMaking(making);
+    }
   }
 
   // Only the program's own code, and only where its types are known: a template is checked through its
@@ -481,6 +618,16 @@ class UnitCheck : public RecursiveASTVisitor<UnitCheck> {
   bool VisitCallExpr(CallExpr* call) {
     if (places_.areaOf(call->getBeginLoc()) != Area::Checked) return true;
     const QualType type = call->getType();
+    // std::make_shared<SharedTask<…>>(task) and its kin make the SharedTask in the standard library's code.
+    if (const FunctionDecl* callee = call->getDirectCallee();
+        isStdFunction(callee, {"make_shared", "make_unique", "allocate_shared"}) && types_.holdsSharedTask(type)) {
+      for (const Expr* argument : call->arguments()) {
+        if (isTask(argument->getType())) {
+          checkSharedMade(call, argument);
+          break;
+        }
+      }
+    }
     if (isTask(type) && call->isPRValue()) {
       const Outcome outcome = climbTask(DynTypedNode::create(*call), /*made=*/true, 0);
       if (outcome.fate != Fate::Consumed) {
@@ -505,8 +652,10 @@ class UnitCheck : public RecursiveASTVisitor<UnitCheck> {
     ValueDecl* decl = reference->getDecl();
     if (auto* function = dyn_cast<FunctionDecl>(decl)) {
       checkNamedFunction(reference, function);
+      functionUses_[function->getCanonicalDecl()].push_back(reference);
       if (TypeReader::returnsTask(function)) checkCallable(reference, "coroutine " + nameOf(function));
     } else if (auto* variable = dyn_cast<VarDecl>(decl)) {
+      if (types_.holdsSharedTask(variable->getType())) sharedUses_[variable->getCanonicalDecl()].push_back(reference);
       if (isTask(variable->getType())) {
         taskUses_[variable->getCanonicalDecl()].push_back(reference);
       } else if (!types_.holdsTask(variable->getType()) && types_.holdsTaskCallable(variable->getType())) {
@@ -521,12 +670,51 @@ class UnitCheck : public RecursiveASTVisitor<UnitCheck> {
     ValueDecl* decl = member->getMemberDecl();
     if (auto* function = dyn_cast<FunctionDecl>(decl)) {
       checkNamedFunction(member, function);
+      functionUses_[function->getCanonicalDecl()].push_back(member);
     } else if (auto* field = dyn_cast<FieldDecl>(decl)) {
+      if (types_.holdsSharedTask(field->getType())) sharedFieldUses_[field->getCanonicalDecl()].push_back(member);
       if (!isTask(field->getType()) && types_.holdsTaskCallable(field->getType())) {
         checkCallable(member, "'" + field->getNameAsString() + "', whose call makes a task,");
       }
     }
     return true;
+  }
+
+  // A co_await whose result is a task (the outer task of a Task<Task<>>) hands that task over where it stands.
+  bool VisitCoawaitExpr(CoawaitExpr* await) {
+    if (places_.areaOf(await->getBeginLoc()) != Area::Checked) return true;
+    if (!isTask(await->getType()) || await->isLValue()) return true;
+    const Outcome outcome = climbTask(DynTypedNode::create(*await), /*made=*/true, 0);
+    if (outcome.fate != Fate::Consumed) {
+      report(outcome.where.isValid() ? outcome.where : await->getBeginLoc(), "dropped-task",
+             "the task this co_await hands over is " + (outcome.why.empty() ? std::string("dropped") : outcome.why) +
+                 ": co_await it, return it, or start it with spawn");
+    }
+    return true;
+  }
+
+  // A SharedTask made from a task starts that task's work where it is made and lets it run on detached: the
+  // work needs an owner there (a coroutine's chain, or the owner startOwned names), and the SharedTask itself
+  // goes where a task may go (awaited, returned, handed on, or kept by something that awaits it).
+  bool VisitCXXConstructExpr(CXXConstructExpr* construct) {
+    if (places_.areaOf(construct->getBeginLoc()) != Area::Checked) return true;
+    if (construct->getNumArgs() != 1 || !isSharedTask(construct->getType())) return true;
+    const CXXConstructorDecl* constructor = construct->getConstructor();
+    if (!constructor || constructor->isCopyOrMoveConstructor() || !isTask(construct->getArg(0)->getType())) return true;
+    checkSharedMade(construct, construct->getArg(0));
+    return true;
+  }
+
+  // A SharedTask made from `work` by `making` (its construction, or std::make_shared and its kin).
+  void checkSharedMade(const Expr* making, const Expr* work) {
+    const SourceLocation at = making->getBeginLoc();
+    if (!handedToAnOwner(work)) sharedMakings_.push_back(making);  // see checkSharedMaking
+    const Outcome outcome = climbShared(DynTypedNode::create(*making), at, 0);
+    if (outcome.fate == Fate::Dropped) {
+      report(outcome.where.isValid() ? outcome.where : at, "dropped-task",
+             "the SharedTask made here is " + outcome.why + ", so nothing hears how its work ends: co_await it, "
+             "return it, or keep it where something awaits it");
+    }
   }
 
  private:
@@ -550,6 +738,8 @@ class UnitCheck : public RecursiveASTVisitor<UnitCheck> {
       } else if (types_.holdsTask(type)) {
         report(parameter->getLocation(), "task-storage",
                name + " keeps tasks in a " + type.getAsString() + kStorageAdvice);
+      } else if (types_.holdsSharedTask(type)) {
+        sharedVariables_.emplace_back(parameter, parameter->getLocation());
       }
     }
   }
@@ -899,6 +1089,449 @@ class UnitCheck : public RecursiveASTVisitor<UnitCheck> {
     return dropped("handed to " + nameOf(callee) + what, at);
   }
 
+  // --- shared tasks ---------------------------------------------------------------------------------------
+
+  // Whether the task a SharedTask is made from is handed to an owner in the same statement: a library call
+  // whose first parameter is the owner (startOwned).
+  bool handedToAnOwner(const Expr* work) {
+    for (int depth = 0; work && depth < 8; ++depth) {
+      work = work->IgnoreImplicit()->IgnoreParens();
+      if (const auto* moved = dyn_cast<CXXConstructExpr>(work);
+          moved && moved->getNumArgs() == 1 && moved->getConstructor()->isCopyOrMoveConstructor()) {
+        work = moved->getArg(0);
+        continue;
+      }
+      const auto* call = dyn_cast<CallExpr>(work);
+      if (!call) return false;
+      const FunctionDecl* callee = call->getDirectCallee();
+      if (isForwarding(callee) && call->getNumArgs() == 1) {
+        work = call->getArg(0);
+        continue;
+      }
+      return takesAnOwner(callee);
+    }
+    return false;
+  }
+
+  bool takesAnOwner(const FunctionDecl* callee) {
+    if (!callee || callee->getNumParams() == 0) return false;
+    const FunctionDecl* pattern = callee->getTemplateInstantiationPattern();
+    if (places_.areaOf(pattern ? pattern : callee) != Area::Library) return false;
+    const CXXRecordDecl* owner = recordOf(callee->getParamDecl(0)->getType());
+    return owner && owner->getIdentifier() && owner->getName() == "AsyncOwner";
+  }
+
+  // A SharedTask made from a task no owner was given: its work starts under the chain of whatever runs the
+  // function that makes it. That is an owner's chain in a coroutine, or in a plain function that only such
+  // places call (see findPlainFunctionsRunByOwners); anywhere else nothing drops the work when what it touches
+  // goes.
+  void checkSharedMaking(const Expr* making) {
+    if (runsUnderAnOwner(enclosingFunction(DynTypedNode::create(*making)))) return;
+    report(making->getBeginLoc(), "unowned-shared-task",
+           "this SharedTask starts its work outside any owner (in a plain function something other than a "
+           "coroutine may call): when what the work touches goes while it waits, nothing drops it; start it on "
+           "behalf of its owner (startOwned(owner, …)), or make it inside the coroutine that awaits it");
+  }
+
+  // The function `node` lies in (a lambda's call operator for a lambda's body), or null outside any.
+  const FunctionDecl* enclosingFunction(DynTypedNode node) {
+    for (int depth = 0; depth < 512; ++depth) {
+      const auto parents = context_.getParents(node);
+      if (parents.empty()) return nullptr;
+      const DynTypedNode& parent = parents[0];
+      if (const auto* lambda = parent.get<LambdaExpr>()) return lambda->getCallOperator();
+      if (const auto* decl = parent.get<Decl>()) {
+        if (const auto* function = dyn_cast<FunctionDecl>(decl)) return function;
+        if (isa<TranslationUnitDecl, RecordDecl, NamespaceDecl>(decl)) return nullptr;
+      }
+      node = parent;
+    }
+    return nullptr;
+  }
+
+  static bool isCoroutine(const FunctionDecl* function) {
+    return function && isa_and_nonnull<CoroutineBodyStmt>(function->getBody());
+  }
+
+  bool runsUnderAnOwner(const FunctionDecl* function) {
+    return isCoroutine(function) || (function && runByOwners_.count(function->getCanonicalDecl()));
+  }
+
+  // Plain functions that run only where an owner's chain runs: functions of this unit alone (internal
+  // linkage, or private members neither virtual nor called by name as a slot or invokable), never named but
+  // to be called, and called only in coroutines or in other such functions. A private member is taken to be
+  // called from the unit that defines it only.
+  void findPlainFunctionsRunByOwners() {
+    for (const auto& [function, uses] : functionUses_) {
+      const FunctionDecl* definition = function->getDefinition();
+      if (!definition || isCoroutine(definition) || uses.empty()) continue;
+      const auto* method = dyn_cast<CXXMethodDecl>(function);
+      const bool local = method ? method->getAccess() == AS_private && !method->isVirtual() &&
+                                      !method->getParent()->isLambda() && !calledByName(method)
+                                : !function->isExternallyVisible();
+      if (local) runByOwners_.insert(function);
+    }
+    for (bool changed = true; changed;) {
+      changed = false;
+      for (auto it = runByOwners_.begin(); it != runByOwners_.end();) {
+        bool kept = true;
+        for (const Expr* use : functionUses_[*it]) {
+          const FunctionDecl* caller = enclosingFunction(DynTypedNode::create(*use));
+          if (!isCalled(use) || !runsUnderAnOwner(caller) || (caller && caller->getCanonicalDecl() == *it)) {
+            kept = false;
+            break;
+          }
+        }
+        if (kept) {
+          ++it;
+        } else {
+          it = runByOwners_.erase(it);
+          changed = true;
+        }
+      }
+    }
+  }
+
+  // A slot or invokable: Qt calls it by name, out of sight of the unit.
+  static bool calledByName(const CXXMethodDecl* method) {
+    if (annotated(method, "qt_slot") || annotated(method, "qt_invokable") || annotated(method, "qt_scriptable"))
+      return true;
+    bool slots = false;
+    for (const Decl* member : method->getParent()->decls()) {
+      if (const auto* access = dyn_cast<AccessSpecDecl>(member)) slots = annotated(access, "qt_slot");
+      if (member == method || member->getAsFunction() == method) return slots;
+    }
+    return false;
+  }
+
+  // Whether a reference to a function is the callee of a call (not its address taken or handed on).
+  bool isCalled(const Expr* reference) {
+    DynTypedNode node = DynTypedNode::create(*reference);
+    const Expr* callee = reference;
+    for (int depth = 0; depth < 8; ++depth) {
+      const auto parents = context_.getParents(node);
+      if (parents.empty()) return false;
+      if (const auto* call = parents[0].get<CallExpr>()) return call->getCallee() == callee;
+      const auto* wrapper = parents[0].get<Expr>();
+      if (!wrapper || !isa<ImplicitCastExpr, ParenExpr>(wrapper)) return false;
+      callee = wrapper;
+      node = parents[0];
+    }
+    return false;
+  }
+
+  // Where a SharedTask that `node` makes goes. A variable or member it goes into is checked afterwards, with
+  // every use the unit makes of it (see keeperCounts).
+  Outcome climbShared(const DynTypedNode& node, SourceLocation at, int depth) {
+    if (depth > 64) return neutral();
+    const auto parents = context_.getParents(node);
+    if (parents.empty()) return dropped("dropped where it is made", at);
+    std::optional<Outcome> best;
+    for (const DynTypedNode& parent : parents) {
+      Outcome outcome = stepShared(node, parent, at, depth);
+      best = best ? better(*best, outcome) : outcome;
+      if (best->fate == Fate::Consumed) break;
+    }
+    return *best;
+  }
+
+  Outcome stepShared(const DynTypedNode& node, const DynTypedNode& parent, SourceLocation at, int depth) {
+    const Expr* child = node.get<Expr>();
+    auto up = [&](const Stmt& next) { return climbShared(DynTypedNode::create(next), at, depth + 1); };
+    if (const auto* expr = parent.get<Expr>()) {
+      if (isa<ParenExpr, MaterializeTemporaryExpr, CXXBindTemporaryExpr, FullExpr, CXXNewExpr>(expr)) return up(*expr);
+      if (const auto* cast = dyn_cast<CastExpr>(expr)) {
+        if (cast->getCastKind() == CK_ToVoid || expr->getType()->isVoidType()) return dropped("cast to void", at);
+        if (isa<ImplicitCastExpr>(expr) || types_.holdsSharedTask(expr->getType())) return up(*expr);
+        return dropped("cast to " + expr->getType().getAsString(), at);
+      }
+      if (isa<CoawaitExpr, DependentCoawaitExpr, CoyieldExpr>(expr)) return consumed();
+      if (const auto* member = dyn_cast<MemberExpr>(expr)) {
+        const auto* method = dyn_cast<CXXMethodDecl>(member->getMemberDecl());
+        if (method && method->getOverloadedOperator() == OO_Coawait) {
+          for (const DynTypedNode& call : context_.getParents(*member)) {
+            if (const auto* memberCall = call.get<CXXMemberCallExpr>()) return up(*memberCall);
+          }
+        }
+        return dropped("dropped after its " + (method ? method->getNameAsString() : std::string("member")) + " is read",
+                       at);
+      }
+      if (const auto* operatorCall = dyn_cast<CXXOperatorCallExpr>(expr)) {
+        if (operatorCall->getOperator() == OO_Coawait) return up(*expr);
+        if (operatorCall->getOperator() == OO_Equal && operatorCall->getNumArgs() == 2) {
+          return operatorCall->getArg(1) == child ? keptBy(sharedKeeper(operatorCall->getArg(0)), at) : neutral();
+        }
+        return sharedPassed(operatorCall, child, at);
+      }
+      if (const auto* binary = dyn_cast<BinaryOperator>(expr)) {
+        if (binary->getOpcode() == BO_Comma)
+          return binary->getLHS() == child ? dropped("discarded by a comma", at) : up(*expr);
+        if (binary->isAssignmentOp() && binary->getRHS() == child) return keptBy(sharedKeeper(binary->getLHS()), at);
+        return dropped("used in an expression", at);
+      }
+      if (const auto* conditional = dyn_cast<AbstractConditionalOperator>(expr)) {
+        return conditional->getCond() == child ? dropped("used as a condition", at) : up(*expr);
+      }
+      if (const auto* call = dyn_cast<CallExpr>(expr)) {
+        if (isForwarding(call->getDirectCallee())) return up(*expr);
+        return sharedPassed(call, child, at);
+      }
+      if (const auto* construct = dyn_cast<CXXConstructExpr>(expr)) {
+        if (types_.holdsSharedTask(construct->getType())) return up(*expr);
+        for (unsigned i = 0; i < construct->getNumArgs(); ++i) {
+          if (construct->getArg(i) == child) return sharedPassedTo(construct->getConstructor(), i, at);
+        }
+        return dropped("given to a " + construct->getType().getAsString(), at);
+      }
+      if (const auto* list = dyn_cast<InitListExpr>(expr)) {
+        if (types_.holdsSharedTask(list->getType())) return up(*expr);
+        return dropped("put in a " + list->getType().getAsString(), at);
+      }
+      return dropped("dropped", at);
+    }
+    if (parent.get<ReturnStmt>() || parent.get<CoreturnStmt>()) return consumed();
+    if (const auto* variable = parent.get<VarDecl>()) return keptBy(variable, at);
+    if (const auto* field = parent.get<FieldDecl>()) return keptBy(field, at);
+    if (const auto* initializer = parent.get<CXXCtorInitializer>()) {
+      return initializer->getMember() ? keptBy(initializer->getMember(), at) : dropped("given to a base class", at);
+    }
+    return dropped("dropped where it is made", at);
+  }
+
+  // A made SharedTask kept by a variable or member: checked once the unit is read.
+  Outcome keptBy(const Decl* keeper, SourceLocation at) {
+    if (const auto* variable = dyn_cast_or_null<VarDecl>(keeper)) {
+      if (variable->hasGlobalStorage()) {
+        report(at, "task-storage",
+               "'" + variable->getNameAsString() + "' keeps a shared task in a static, where nothing owns it");
+        return consumed();
+      }
+      sharedVariables_.emplace_back(variable, at);
+      return consumed();
+    }
+    if (const auto* field = dyn_cast_or_null<FieldDecl>(keeper)) {
+      sharedFieldStores_.emplace_back(field, at);
+      return consumed();
+    }
+    return dropped("assigned to something that does not await it", at);
+  }
+
+  // The variable or member that `target` refers into (`kept`, `*kept`, `kept[i]`, `holder->kept`,
+  // `kept.back()`), when it keeps shared tasks.
+  const Decl* sharedKeeper(const Expr* target) {
+    const Expr* expr = target;
+    for (int depth = 0; expr && depth < 8; ++depth) {
+      expr = expr->IgnoreParenImpCasts();
+      if (const auto* reference = dyn_cast<DeclRefExpr>(expr)) {
+        const auto* variable = dyn_cast<VarDecl>(reference->getDecl());
+        return variable && types_.holdsSharedTask(variable->getType()) ? variable : nullptr;
+      }
+      if (const auto* member = dyn_cast<MemberExpr>(expr)) {
+        if (const auto* field = dyn_cast<FieldDecl>(member->getMemberDecl())) {
+          return types_.holdsSharedTask(field->getType()) ? field : nullptr;
+        }
+        expr = member->getBase();
+      } else if (const auto* memberCall = dyn_cast<CXXMemberCallExpr>(expr)) {
+        expr = memberCall->getImplicitObjectArgument();
+      } else if (const auto* operatorCall = dyn_cast<CXXOperatorCallExpr>(expr)) {
+        expr = operatorCall->getNumArgs() ? operatorCall->getArg(0) : nullptr;
+      } else {
+        return nullptr;
+      }
+    }
+    return nullptr;
+  }
+
+  Outcome sharedPassed(const CallExpr* call, const Expr* child, SourceLocation at) {
+    // Put in something that keeps shared tasks (push_back, emplace, insert): that keeper is checked.
+    if (const auto* memberCall = dyn_cast<CXXMemberCallExpr>(call)) {
+      if (const Decl* keeper = sharedKeeper(memberCall->getImplicitObjectArgument())) return keptBy(keeper, at);
+    }
+    const FunctionDecl* callee = call->getDirectCallee();
+    for (unsigned i = 0; i < call->getNumArgs(); ++i) {
+      if (call->getArg(i) != child) continue;
+      unsigned index = i;
+      if (isa<CXXOperatorCallExpr>(call) && isa_and_nonnull<CXXMethodDecl>(callee) &&
+          !cast<CXXMethodDecl>(callee)->isStatic()) {
+        if (index == 0) return dropped("dropped after its operator is used", at);
+        --index;  // the first operand is the object
+      }
+      return sharedPassedTo(callee, index, at);
+    }
+    return dropped("dropped", at);
+  }
+
+  // A shared task given as argument `index` to `callee`: the async library takes it; a function of the program
+  // whose parameter keeps shared tasks is checked there.
+  Outcome sharedPassedTo(const FunctionDecl* callee, unsigned index, SourceLocation at) {
+    if (!callee) return dropped("handed to a call through a pointer", at);
+    const FunctionDecl* pattern = callee->getTemplateInstantiationPattern();
+    const Area area = places_.areaOf(pattern ? pattern : callee);
+    if (area == Area::Library) return consumed();
+    if (area == Area::Checked && index < callee->getNumParams() &&
+        types_.holdsSharedTask(callee->getParamDecl(index)->getType())) {
+      return consumed();
+    }
+    return dropped("handed to " + nameOf(callee) + ", which does not await it", at);
+  }
+
+  // Whether a variable or member that keeps shared tasks has a use that awaits one, returns or hands it on, or
+  // puts it in another keeper that does. A use inside a lambda counts for a member only: a lambda that
+  // captured a variable may never be called.
+  bool keeperCounts(const Decl* keeper, std::set<const Decl*>& seen, int depth) {
+    if (!keeper || depth > 32 || !seen.insert(keeper).second) return false;
+    if (const auto* variable = dyn_cast<VarDecl>(keeper)) {
+      if (variable->hasGlobalStorage()) return false;
+      auto found = sharedUses_.find(variable->getCanonicalDecl());
+      if (found == sharedUses_.end()) return false;
+      for (const DeclRefExpr* use : found->second) {
+        if (use->refersToEnclosingVariableOrCapture()) continue;
+        if (sharedUseCounts(DynTypedNode::create(*use), seen, depth + 1)) return true;
+      }
+      return false;
+    }
+    if (const auto* field = dyn_cast<FieldDecl>(keeper)) {
+      auto found = sharedFieldUses_.find(field->getCanonicalDecl());
+      if (found == sharedFieldUses_.end()) return false;
+      for (const MemberExpr* use : found->second) {
+        if (sharedUseCounts(DynTypedNode::create(*use), seen, depth + 1)) return true;
+      }
+    }
+    return false;
+  }
+
+  // The variable a use of a shared task goes into: the loop variable for a range-for's range.
+  bool variableCounts(const VarDecl* variable, std::set<const Decl*>& seen, int depth) {
+    for (const DynTypedNode& statement : context_.getParents(*variable)) {
+      const auto* declaration = statement.get<DeclStmt>();
+      if (!declaration) continue;
+      for (const DynTypedNode& loop : context_.getParents(*declaration)) {
+        if (const auto* range = loop.get<CXXForRangeStmt>(); range && range->getRangeStmt() == declaration) {
+          return keeperCounts(range->getLoopVariable(), seen, depth);
+        }
+      }
+    }
+    return keeperCounts(variable, seen, depth);
+  }
+
+  bool sharedUseCounts(const DynTypedNode& node, std::set<const Decl*>& seen, int depth) {
+    if (depth > 64) return false;
+    for (const DynTypedNode& parent : context_.getParents(node)) {
+      if (sharedStepCounts(node, parent, seen, depth)) return true;
+    }
+    return false;
+  }
+
+  bool sharedStepCounts(const DynTypedNode& node, const DynTypedNode& parent, std::set<const Decl*>& seen, int depth) {
+    const Expr* child = node.get<Expr>();
+    auto up = [&](const Stmt& next) { return sharedUseCounts(DynTypedNode::create(next), seen, depth + 1); };
+    if (const auto* expr = parent.get<Expr>()) {
+      if (isa<ParenExpr, MaterializeTemporaryExpr, CXXBindTemporaryExpr, FullExpr, ImplicitCastExpr>(expr)) {
+        return up(*expr);
+      }
+      if (isa<CoawaitExpr, DependentCoawaitExpr, CoyieldExpr>(expr)) return true;
+      if (const auto* unary = dyn_cast<UnaryOperator>(expr)) return unary->getOpcode() == UO_Deref && up(*expr);
+      if (const auto* cast = dyn_cast<ExplicitCastExpr>(expr)) return types_.holdsSharedTask(cast->getType()) && up(*expr);
+      if (const auto* member = dyn_cast<MemberExpr>(expr)) {
+        // `kept.front()`, `kept.value()`: an element reached; `operator co_await`: awaited.
+        const auto* method = dyn_cast<CXXMethodDecl>(member->getMemberDecl());
+        if (method && (method->getOverloadedOperator() == OO_Coawait || types_.holdsSharedTask(method->getReturnType()))) {
+          for (const DynTypedNode& call : context_.getParents(*member)) {
+            if (const auto* memberCall = call.get<CXXMemberCallExpr>()) return up(*memberCall);
+          }
+        }
+        return false;
+      }
+      if (const auto* operatorCall = dyn_cast<CXXOperatorCallExpr>(expr)) {
+        const OverloadedOperatorKind op = operatorCall->getOperator();
+        if (op == OO_Coawait) return up(*expr);
+        if (op == OO_Equal && operatorCall->getNumArgs() == 2) {
+          return operatorCall->getArg(1) == child && keeperCounts(sharedKeeper(operatorCall->getArg(0)), seen, depth);
+        }
+        if (operatorCall->getNumArgs() > 0 && operatorCall->getArg(0) == child) {
+          // `*kept`, `kept[i]`, `kept->…`: an element reached.
+          return (op == OO_Star || op == OO_Subscript || op == OO_Arrow) &&
+                 types_.holdsSharedTask(operatorCall->getType()) && up(*expr);
+        }
+        return sharedArgumentCounts(operatorCall, child, seen, depth);
+      }
+      if (const auto* binary = dyn_cast<BinaryOperator>(expr)) {
+        return binary->isAssignmentOp() && binary->getRHS() == child &&
+               keeperCounts(sharedKeeper(binary->getLHS()), seen, depth);
+      }
+      if (const auto* conditional = dyn_cast<AbstractConditionalOperator>(expr)) {
+        return conditional->getCond() != child && up(*expr);
+      }
+      if (const auto* call = dyn_cast<CallExpr>(expr)) {
+        if (isForwarding(call->getDirectCallee())) return up(*expr);
+        return sharedArgumentCounts(call, child, seen, depth);
+      }
+      if (const auto* construct = dyn_cast<CXXConstructExpr>(expr)) {
+        if (types_.holdsSharedTask(construct->getType())) return up(*expr);
+        for (unsigned i = 0; i < construct->getNumArgs(); ++i) {
+          if (construct->getArg(i) == child) {
+            return sharedPassedTo(construct->getConstructor(), i, {}).fate == Fate::Consumed;
+          }
+        }
+        return false;
+      }
+      if (const auto* list = dyn_cast<InitListExpr>(expr)) return types_.holdsSharedTask(list->getType()) && up(*expr);
+      return false;
+    }
+    if (parent.get<ReturnStmt>() || parent.get<CoreturnStmt>()) return true;
+    if (const auto* variable = parent.get<VarDecl>()) return variableCounts(variable, seen, depth);
+    if (const auto* field = parent.get<FieldDecl>()) return keeperCounts(field, seen, depth);
+    if (const auto* initializer = parent.get<CXXCtorInitializer>()) return keeperCounts(initializer->getMember(), seen, depth);
+    if (const auto* range = parent.get<CXXForRangeStmt>()) {
+      return range->getRangeInit() == child && keeperCounts(range->getLoopVariable(), seen, depth);
+    }
+    return false;
+  }
+
+  bool sharedArgumentCounts(const CallExpr* call, const Expr* child, std::set<const Decl*>& seen, int depth) {
+    if (const auto* memberCall = dyn_cast<CXXMemberCallExpr>(call)) {
+      if (const Decl* keeper = sharedKeeper(memberCall->getImplicitObjectArgument());
+          keeper && memberCall->getImplicitObjectArgument() != child) {
+        return keeperCounts(keeper, seen, depth);
+      }
+    }
+    const FunctionDecl* callee = call->getDirectCallee();
+    for (unsigned i = 0; i < call->getNumArgs(); ++i) {
+      if (call->getArg(i) != child) continue;
+      unsigned index = i;
+      if (isa<CXXOperatorCallExpr>(call) && isa_and_nonnull<CXXMethodDecl>(callee) &&
+          !cast<CXXMethodDecl>(callee)->isStatic()) {
+        if (index == 0) return false;
+        --index;
+      }
+      return sharedPassedTo(callee, index, {}).fate == Fate::Consumed;
+    }
+    return false;
+  }
+
+  void checkSharedVariable(const VarDecl* variable, SourceLocation where) {
+    if (!checkedKeepers_.insert(variable).second) return;
+    std::set<const Decl*> seen;
+    if (variableCounts(variable, seen, 0)) return;
+    const std::string name = "'" + nameOrUnnamed(variable) + "'";
+    report(variable->getLocation(), "unawaited-task",
+           (isa<ParmVarDecl>(variable) ? "shared task parameter " + name : "shared task " + name) +
+               " is never awaited, returned or handed on (a lambda that captured it may never be called), so nothing "
+               "hears how its work ends: await it, or keep it where something awaits it");
+  }
+
+  void checkSharedField(const FieldDecl* field, SourceLocation where) {
+    auto verdict = fieldVerdicts_.find(field);
+    if (verdict == fieldVerdicts_.end()) {
+      std::set<const Decl*> seen;
+      verdict = fieldVerdicts_.emplace(field, keeperCounts(field, seen, 0)).first;
+    }
+    if (verdict->second) return;
+    report(where, "unawaited-task",
+           "the SharedTask made here is kept in member '" + field->getNameAsString() +
+               "', which nothing in this unit awaits, returns or hands on, so nothing hears how its work ends");
+  }
+
   // --- callables ------------------------------------------------------------------------------------------
 
   void checkCallable(const Expr* source, const std::string& what) {
@@ -1027,34 +1660,24 @@ class UnitCheck : public RecursiveASTVisitor<UnitCheck> {
     if (name == "orvo::Lifetime::unowned") checkUnownedReason(reference->getBeginLoc());
   }
 
-  // "unowned: <reason>" on the line of the call, or in the comment lines right above it; the reason has at
-  // least three words and says what ends the work.
+  // "unowned: <reason>" in a comment on the line of the call, or in the comment lines right above it (a text
+  // in a string literal is no comment); the reason has at least three words and names what ends the work: a
+  // clause with "ends" (or "end", "ended") that is not negated and names something besides the work itself
+  // and words that name nothing ("it ends when it ends", "it ends when the work is done" name nothing; "it
+  // ends when the panel goes", "the timer's timeout ends it" do).
   void checkUnownedReason(SourceLocation location) {
     const SourceLocation expansion = sources_.getExpansionLoc(location);
     const FileID file = sources_.getFileID(expansion);
-    bool invalid = false;
-    const llvm::StringRef text = sources_.getBufferData(file, &invalid);
-    if (invalid) return;
+    const std::vector<CommentLine>& lines = commentLinesOf(file);
     const unsigned line = sources_.getExpansionLineNumber(expansion);
-    llvm::SmallVector<llvm::StringRef, 0> lines;
-    text.split(lines, '\n');
-    if (line == 0 || line > lines.size()) return;
-    // The comment of the call's line, then the comment block above, nearest first.
-    std::vector<std::string> block;
-    const llvm::StringRef own = lines[line - 1];
-    if (const size_t slash = own.find("//"); slash != llvm::StringRef::npos)
-      block.push_back(own.substr(slash + 2).str());
-    for (unsigned above = line - 1; above >= 1; --above) {
-      const llvm::StringRef candidate = lines[above - 1].trim();
-      if (!candidate.startswith("//")) break;
-      block.insert(block.begin(), candidate.substr(2).str());
+    if (line == 0 || line >= lines.size()) return;
+    // The comment of the call's line, then the comment lines right above, nearest first.
+    std::string joined = lines[line].text;
+    for (unsigned above = line - 1; above >= 1 && lines[above].comment && !lines[above].code; --above) {
+      joined = lines[above].text + " " + joined;
     }
-    std::string joined;
-    for (const std::string& part : block) joined += part + " ";
     const size_t marker = joined.find("unowned:");
-    std::string reason = marker == std::string::npos ? std::string() : joined.substr(marker + 8);
-    // Words of at least two letters; the reason says what ends the work: "ends" (or "ended", "end") and
-    // at least two words after it.
+    const std::string reason = marker == std::string::npos ? std::string() : joined.substr(marker + 8);
     std::vector<std::string> words;
     std::istringstream stream(reason);
     for (std::string word; stream >> word;) {
@@ -1063,25 +1686,136 @@ class UnitCheck : public RecursiveASTVisitor<UnitCheck> {
         words.push_back(word);
       }
     }
-    bool namesItsEnd = false;
-    for (size_t i = 0; i + 2 < words.size(); ++i) {
-      std::string bare;
-      for (char c : words[i]) {
-        const auto letter = static_cast<unsigned char>(c);
-        if (std::isalpha(letter)) bare += static_cast<char>(std::tolower(letter));
-      }
-      if (bare == "ends" || bare == "ended" || bare == "end") namesItsEnd = true;
-    }
     if (marker == std::string::npos) {
       report(location, "unowned-reason",
              "work without an owner: give it one, or say why with a comment 'unowned: <reason>' on its line or "
              "in the comment lines right above");
     } else if (words.size() < 3) {
       report(location, "unowned-reason", "the 'unowned:' comment gives no reason: say why nothing owns this work");
-    } else if (!namesItsEnd) {
+    } else if (const std::optional<bool> named = namesWhatEnds(reason); !named) {
       report(location, "unowned-reason",
              "the 'unowned:' comment does not say what ends the work: name it ('… ends when …')");
+    } else if (!*named) {
+      report(location, "unowned-reason",
+             "the 'unowned:' comment does not name what ends the work, or says nothing does: name an owner, a "
+             "signal or a timer ('it ends when the panel goes')");
     }
+  }
+
+  // Whether a reason names what ends the work (see checkUnownedReason); empty when it says nothing of an end.
+  static std::optional<bool> namesWhatEnds(const std::string& reason) {
+    static const std::set<std::string> ending{"end", "ends", "ended"};
+    static const std::set<std::string> negation{"never", "not", "no", "nothing", "nobody", "none", "neither",
+                                                "nor", "without", "cannot"};
+    // Words that name nothing that could end the work: the work itself, pronouns, joints and fillers.
+    static const std::set<std::string> empty{
+        "it",      "its",       "itself",  "this",      "that",     "these",   "those",   "they",    "them",
+        "their",   "there",     "here",    "the",       "a",        "an",      "of",      "to",      "in",
+        "on",      "upon",      "at",      "as",        "by",       "for",     "from",    "with",    "when",
+        "whenever", "once",     "after",   "before",    "until",    "till",    "if",      "or",      "and",
+        "then",    "so",        "is",      "are",       "was",      "be",      "been",    "being",   "does",
+        "do",      "did",       "done",    "has",       "have",     "had",     "will",    "would",   "can",
+        "could",   "may",       "might",   "just",      "only",     "also",    "simply",  "ok",      "okay",
+        "fine",    "later",     "eventually", "sometime", "soon",   "anyway",  "ever",    "what",    "which",
+        "who",     "whatever",  "whichever", "all",     "any",      "some",    "own",     "finish",  "finishes",
+        "finished", "over",     "complete", "completes", "completed", "work",  "works",   "task",    "tasks",
+        "job",     "jobs",      "coroutine", "run",     "runs",     "running", "return",  "returns", "returned",
+        "one",     "thing",     "something", "way",     "time",     "itself",  "naturally", "normally", "always",
+        "eventually", "whenever", "somewhere", "somehow"};
+    std::optional<bool> verdict;
+    std::string clause;
+    auto judge = [&] {
+      std::vector<std::string> words;
+      std::string word;
+      auto flush = [&] {
+        if (!word.empty()) words.push_back(word);
+        word.clear();
+      };
+      for (char c : clause) {
+        const auto letter = static_cast<unsigned char>(c);
+        if (std::isalpha(letter) || c == '\'') {
+          word += static_cast<char>(std::tolower(letter));
+        } else {
+          flush();
+        }
+      }
+      flush();
+      bool ends = false;
+      bool negated = false;
+      bool names = false;
+      for (std::string each : words) {
+        if (each.size() > 3 && each.compare(each.size() - 3, 3, "n't") == 0) negated = true;
+        if (each.size() > 2 && each.compare(each.size() - 2, 2, "'s") == 0) each.resize(each.size() - 2);
+        each.erase(std::remove(each.begin(), each.end(), '\''), each.end());
+        if (ending.count(each)) {
+          ends = true;
+        } else if (negation.count(each)) {
+          negated = true;
+        } else if (each.size() >= 2 && !empty.count(each)) {
+          names = true;
+        }
+      }
+      if (ends) verdict = verdict.value_or(false) || (names && !negated);
+      clause.clear();
+    };
+    for (char c : reason) {
+      if (std::strchr(";.,!?:()", c)) {
+        judge();
+      } else {
+        clause += c;
+      }
+    }
+    judge();
+    return verdict;
+  }
+
+  // A file's comments by line (1-based): what the comments on each line say, whether the line holds a comment
+  // (a line inside a block comment does), and whether it holds anything else. Read with clang's lexer, so a
+  // comment marker inside a string literal is text, not a comment.
+  struct CommentLine {
+    std::string text;
+    bool comment = false;
+    bool code = false;
+  };
+
+  const std::vector<CommentLine>& commentLinesOf(FileID file) {
+    if (auto found = commentLines_.find(file); found != commentLines_.end()) return found->second;
+    std::vector<CommentLine>& lines = commentLines_[file];
+    bool invalid = false;
+    const llvm::StringRef text = sources_.getBufferData(file, &invalid);
+    if (invalid) return lines;
+    lines.resize(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 2);
+    Lexer lexer(sources_.getLocForStartOfFile(file), context_.getLangOpts(), text.begin(), text.begin(), text.end());
+    lexer.SetCommentRetentionState(true);
+    Token token;
+    for (;;) {
+      lexer.LexFromRawLexer(token);
+      if (token.is(tok::eof)) break;
+      const unsigned first = sources_.getSpellingLineNumber(token.getLocation());
+      const unsigned last = sources_.getSpellingLineNumber(token.getEndLoc());
+      if (first == 0 || last >= lines.size()) continue;
+      if (!token.is(tok::comment)) {
+        for (unsigned line = first; line <= last; ++line) lines[line].code = true;
+        continue;
+      }
+      llvm::StringRef body = text.substr(sources_.getFileOffset(token.getLocation()), token.getLength());
+      if (body.consume_front("//")) {
+        lines[first].text += " " + body.str();
+      } else {
+        body.consume_front("/*");
+        body.consume_back("*/");
+        // Each line of a block comment says its part on its own line, without a leading '*'.
+        llvm::SmallVector<llvm::StringRef, 8> parts;
+        body.split(parts, '\n');
+        for (size_t i = 0; i < parts.size() && first + i <= last; ++i) {
+          llvm::StringRef part = parts[i].trim();
+          part.consume_front("*");
+          lines[first + i].text += " " + part.str();
+        }
+      }
+      for (unsigned line = first; line <= last; ++line) lines[line].comment = true;
+    }
+    return lines;
   }
 
   static bool annotated(const Decl* decl, llvm::StringRef annotation) {
@@ -1129,6 +1863,18 @@ class UnitCheck : public RecursiveASTVisitor<UnitCheck> {
   std::vector<const VarDecl*> taskVariables_;
   std::vector<std::pair<const ParmVarDecl*, const FunctionDecl*>> taskParameters_;
   llvm::DenseMap<const VarDecl*, std::vector<const DeclRefExpr*>> taskUses_;
+  // Shared tasks: the variables and members a SharedTask made here went into (with where it was made), and
+  // every use of a variable or member that keeps one.
+  std::vector<std::pair<const VarDecl*, SourceLocation>> sharedVariables_;
+  std::vector<std::pair<const FieldDecl*, SourceLocation>> sharedFieldStores_;
+  llvm::DenseMap<const VarDecl*, std::vector<const DeclRefExpr*>> sharedUses_;
+  llvm::DenseMap<const FieldDecl*, std::vector<const MemberExpr*>> sharedFieldUses_;
+  std::set<const VarDecl*> checkedKeepers_;
+  std::map<const FieldDecl*, bool> fieldVerdicts_;
+  std::map<FileID, std::vector<CommentLine>> commentLines_;
+  std::vector<const Expr*> sharedMakings_;
+  llvm::DenseMap<const FunctionDecl*, std::vector<const Expr*>> functionUses_;
+  std::set<const FunctionDecl*> runByOwners_;
 };
 
 // ---------------------------------------------------------------------------------------------------------

@@ -2,14 +2,15 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QLoggingCategory>
 
+#include <chrono>
 #include <cmath>
 #include <limits>
 
 #include "platform/json/json_text.h"
 #include "platform/prefs/atomic_file.h"
+#include "platform/prefs/file_lock.h"
 #include "platform/prefs/keep_file_aside.h"
 #include "platform/prefs/private_files.h"
 
@@ -19,13 +20,11 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcPrefs, "orvo.prefs")
 
-// A write holds the file's lock for milliseconds; one held this long belongs to a writer that died. A lock
-// whose owner is gone is taken at once, but one left before its owner could name itself (killed between
-// making the file and writing it) is known only by its age.
-constexpr int kStaleWriteLock = 3000;
-// Writes come from the screen's thread: a lock another writer keeps longer than this (or one that can
-// never be taken) fails the write instead of holding the screen.
-constexpr int kWriteLockWait = 2000;
+// A write holds the file's lock for one read and one atomic write of a small file: a few milliseconds. Writes
+// come from the screen's thread, so a lock a live writer keeps longer than this fails the write (reported, the
+// value in memory kept) rather than holding the screen: well under one frame. A lock whose holder is gone is
+// never waited for (see FileLock).
+constexpr auto kLiveWriterPatience = std::chrono::milliseconds(5);
 
 std::string toStd(const QString& text) { return text.toStdString(); }
 
@@ -248,18 +247,19 @@ bool PreferenceStore::store(Json next, const std::optional<QStringList>& touched
     qCWarning(lcPrefs) << "preferences not saved: no folder for" << filePath_;
     return false;
   }
-  const QString lockPath = filePath_ + QStringLiteral(".lock");
-  const QFileInfo lockInfo(lockPath);
-  if (lockInfo.exists() && !lockInfo.isFile()) {
-    // A folder (or anything else) in the lock's place is never a writer's: waiting would not free it.
-    qCWarning(lcPrefs) << "preferences not saved: the lock's place is taken:" << lockPath;
-    return false;
-  }
-  QLockFile lock(lockPath);
-  lock.setStaleLockTime(kStaleWriteLock);
-  if (!lock.tryLock(0) && (lock.error() != QLockFile::LockFailedError || !lock.tryLock(kWriteLockWait))) {
-    qCWarning(lcPrefs) << "preferences not saved: the file is locked by another writer:" << filePath_;
-    return false;
+  FileLock lock(filePath_ + QStringLiteral(".lock"));
+  switch (lock.take(kLiveWriterPatience)) {
+    case FileLock::Outcome::taken:
+      // One copy of the program runs a data folder; the lock only keeps out another that shares the file.
+      if (!lock.enforced()) qCInfo(lcPrefs) << "the preference file's folder keeps no locks; writing without one";
+      break;
+    case FileLock::Outcome::busy:
+      qCWarning(lcPrefs) << "preferences not saved: another writer holds the file's lock:" << filePath_;
+      return false;
+    case FileLock::Outcome::failed:
+      qCWarning(lcPrefs) << "preferences not saved: the file's lock cannot be taken (" << lock.problem()
+                         << "):" << filePath_;
+      return false;
   }
   Json merged = std::move(next);
   if (touched) {

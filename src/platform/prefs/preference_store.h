@@ -38,7 +38,10 @@ namespace orvo {
 // Several instances of the program may share the file: each write takes a lock beside it ("<file>.lock"),
 // reads the file again and changes only the keys it was asked to, so a value another instance stored is
 // kept (and seen by this store from then on). A value another instance changed is not seen before this
-// store's next write.
+// store's next write. Writes run on the screen's thread, so none waits for the lock beyond a few
+// milliseconds: a lock whose holder ended (killed mid-write, whatever its file holds) is taken at once, and
+// one a live writer keeps longer fails the write like any other refused write (the setter answers false, the
+// value in memory stays as it was).
 //
 // Not thread-safe: the store belongs to the thread that created it (the event loop).
 class PreferenceStore : public QObject {

@@ -159,4 +159,76 @@ QCoro::Task<> callStoredLambda(Panel* panel) {
 
 QCoro::Task<> then(Panel* panel) { return panel->count().then([](int) {}); }
 
+// Shared work an object keeps for several callers: started on behalf of the object (startOwned) wherever it is
+// made, or made inside a coroutine, whose chain owns it; and awaited by something, or handed on.
+template <typename Work>
+QCoro::Task<> waitAtMost(Work work) {
+  co_await orvo::withTimeout(std::move(work), 5s, QStringLiteral("work"));
+}
+
+class Loads : public QObject {
+ public:
+  orvo::SharedTask<> ensureStarted(Panel* panel) {
+    if (!run_.isValid() || run_.isDone()) run_ = orvo::SharedTask<>(orvo::startOwned(this, [panel] { return panel->save(); }));
+    return run_;
+  }
+
+  orvo::SharedTask<int> counting(Panel* panel) {
+    orvo::SharedTask<int> counted(orvo::startOwned(this, [panel] { return panel->count(); }));
+    counted_ = counted;
+    return counted;
+  }
+
+  orvo::SharedTask<> behind() const { return behind_; }
+
+  QCoro::Task<> reorder(Panel* panel) {
+    orvo::SharedTask<> mine(runAfter(last_, panel));
+    last_ = mine;
+    co_await mine;
+  }
+
+  QCoro::Task<> refresh(Panel* panel) {
+    if (!loading_.isValid() || loading_.isDone()) loading_ = orvo::SharedTask<>(panel->save());
+    const orvo::SharedTask<> pending = loading_;
+    co_await pending;
+    behind_ = orvo::SharedTask<>(panel->save());
+  }
+
+  QCoro::Task<> printBoth(Panel* panel, bool kitchen, bool receipt) {
+    std::optional<orvo::SharedTask<>> first;
+    std::optional<orvo::SharedTask<>> second;
+    if (kitchen) first = orvo::SharedTask<>(panel->save());
+    if (receipt) second = orvo::SharedTask<>(panel->save());
+    if (first) co_await *first;
+    if (second) co_await *second;
+  }
+
+  QCoro::Task<> waitForSync(Panel* panel) {
+    orvo::SharedTask<> sync(panel->save());
+    auto waiting = waitAtMost(sync);
+    co_await std::move(waiting);
+    co_await orvo::withTimeout(orvo::SharedTask<int>(panel->count()), 5s, QStringLiteral("count"));
+  }
+
+ private:
+  static QCoro::Task<> runAfter(orvo::SharedTask<> previous, Panel* panel) {
+    if (previous.isValid()) co_await previous;
+    co_await panel->save();
+  }
+
+  orvo::SharedTask<> run_;
+  orvo::SharedTask<int> counted_;
+  orvo::SharedTask<> last_;
+  orvo::SharedTask<> loading_;
+  orvo::SharedTask<> behind_;
+};
+
+void reasonsThatNameWhatEndsTheWork(Panel* panel, QTimer* timer) {
+  // unowned: the timer's timeout ends it, whichever comes first
+  spawn(orvo::Lifetime::unowned(), [panel] { return panel->save(); }, "save");
+  spawn(orvo::Lifetime::unowned(), [panel] { return panel->save(); }, "save");  // unowned: it ends with the panel's destroyed signal
+  /* unowned: nothing of the screen's owns it; it ends when the step does */
+  spawn(orvo::Lifetime::unowned(), [panel] { return panel->save(); }, "save");
+}
+
 }  // namespace probe

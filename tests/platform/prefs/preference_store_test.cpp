@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSysInfo>
 #include <QTemporaryDir>
 
 #ifndef _WIN32
@@ -377,6 +379,36 @@ TEST_F(PreferenceStoreTest, TheFileAndTheFoldersItNeedsAreTheOwnersAlone) {
   EXPECT_EQ(modeOf(path()), 0600u);
 }
 #endif
+
+// A lock file whose holder is gone is taken at once, whatever it holds: left empty by a writer killed before
+// it wrote anything, naming a process long gone, naming a process that lives but holds nothing (this one),
+// or holding bytes nobody wrote on purpose. Its age plays no part: each is as fresh as can be.
+TEST_F(PreferenceStoreTest, ALockWhoseHolderIsGoneIsTakenAtOnceWhateverItHolds) {
+  static constexpr char kGarbage[] = "\x00\xff{not a lock";
+  const QByteArray self = QByteArray::number(QCoreApplication::applicationPid()) + "\n" +
+                          QCoreApplication::applicationName().toUtf8() + "\n" + QSysInfo::machineHostName().toUtf8() +
+                          "\n";
+  const struct {
+    const char* name;
+    QByteArray content;
+  } cases[] = {
+      {"empty", {}},
+      {"a process long gone", "2147483646\npos\n" + QSysInfo::machineHostName().toUtf8() + "\n"},
+      {"this live process, which holds nothing", self},
+      {"garbage", QByteArray(kGarbage, sizeof kGarbage - 1)},
+  };
+  auto prefs = PreferenceStore::open(path());
+  const QString lock = path() + QStringLiteral(".lock");
+  int written = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeAll(lock, c.content);
+    ASSERT_TRUE(QFile::exists(lock));
+    EXPECT_TRUE(prefs->setInt(QStringLiteral("written"), ++written));
+    EXPECT_EQ(PreferenceStore::open(path())->getInt(QStringLiteral("written")), written);
+    EXPECT_FALSE(QFile::exists(lock)) << "a writer removes the lock file as it lets the lock go";
+  }
+}
 
 TEST_F(PreferenceStoreTest, TheFileIsOnlyCreatedByAWrite) {
   const QString nested = dir_.filePath(QStringLiteral("sub/folder/prefs.json"));

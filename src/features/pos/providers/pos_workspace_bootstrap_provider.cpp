@@ -97,7 +97,9 @@ PosWorkspaceBootstrapState PosWorkspaceBootstrapNotifier::build(Ref&) {
 }
 
 SharedTask<void> PosWorkspaceBootstrapNotifier::ensureStarted() {
-  if (state().phase == PosWorkspaceBootstrapPhase::ready) return SharedTask<void>(done());
+  if (state().phase == PosWorkspaceBootstrapPhase::ready) {
+    return SharedTask<void>(startOwned(ref(), [] { return done(); }));
+  }
   if (run_.isValid() && !run_.isDone()) return run_;
   const int generation = ++generation_;
   // The notifier's own work, whoever asked (a screen's first frame too): it ends with the container.

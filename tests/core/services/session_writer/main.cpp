@@ -1,5 +1,6 @@
 // Switches the stored tenant back and forth between two whole pairs for as long as it runs, printing a
-// line after each switch; the session tests kill it at any moment and read what the store kept.
+// line after each switch (and one on its error output for each switch the store refused); the session tests
+// kill it at any moment and read what the store kept.
 #include <QCoreApplication>
 #include <QString>
 
@@ -7,6 +8,7 @@
 #include <memory>
 
 #include "core/services/session_storage.h"
+#include "core/services/session_write_error.h"
 #include "platform/prefs/preference_store.h"
 #include "platform/secrets/in_memory_secret_store.h"
 
@@ -31,7 +33,14 @@ int main(int argc, char** argv) {
     user.branchId = id;
     user.companyName = company.name;
     user.branchName = branch.name;
-    session->saveTenantSelection(company, branch, user);
+    try {
+      session->saveTenantSelection(company, branch, user);
+    } catch (const orvo::SessionWriteError& refused) {
+      // As the program's own callers do: the switch is reported, the stored pair stays the earlier one.
+      std::fprintf(stderr, "not saved %s: %s\n", qPrintable(id), refused.what());
+      std::fflush(stderr);
+      continue;
+    }
     std::printf("saved %s\n", qPrintable(id));
     std::fflush(stdout);
   }
