@@ -559,6 +559,26 @@ protected:
     restartProgram();
     route_->dropKeys = !keysKept;
     selectOrderType(QStringLiteral("2"));
+    // The back end forgets earlier walks' sales and keys, so that a long campaign stays as quick as its first
+    // walk; the ids go on counting up.
+    if (!demoInvoices_) {
+      demoInvoices_ = QSet<QString>{};
+      for (const backend::Json& row : invoices()) demoInvoices_->insert(QString::number(row.value("id", qint64(0))));
+    }
+    backend::Json kept = backend::Json::array();
+    for (const backend::Json& row : invoices()) {
+      if (demoInvoices_->contains(QString::number(row.value("id", qint64(0))))) kept.push_back(row);
+    }
+    const qint64 lastId = invoices().empty() ? 0 : invoices().back().value("id", qint64(0));
+    if (!invoices().empty() && kept.size() < invoices().size()) {
+      // The newest stays, so that the next id follows it.
+      backend::Json newest = invoices().back();
+      newest["id"] = lastId;
+      newest["status"] = "cancelled";
+      kept.push_back(newest);
+    }
+    invoices() = kept;
+    backend().data().records(QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("idempotency_keys")).clear();
     before_.clear();
     for (const backend::Json& row : invoices()) before_.insert(QString::number(row.value("id", qint64(0))));
     foreign_.clear();
@@ -609,6 +629,7 @@ protected:
   std::shared_ptr<WalkDialogs> dialogs_ = std::make_shared<WalkDialogs>();
   std::shared_ptr<WalkRoute> route_ = std::make_shared<WalkRoute>();
   QSet<QString> before_;
+  std::optional<QSet<QString>> demoInvoices_;
   QSet<QString> foreign_;
   std::set<int> created_;
   Quantities expected_;
