@@ -82,20 +82,22 @@ SaleCandidate saleCandidateOf(const InvoiceRecord& invoice) {
 }
 
 QString saleCandidatesText(const QList<SaleCandidate>& candidates) {
+  // Numbers and times are held left to right by marks; the rest reads in the sentence's own direction.
+  const auto ltr = [](const QString& text) { return QChar(0x200E) + text + QChar(0x200E); };
   QStringList texts;
   for (const SaleCandidate& candidate : candidates) {
-    QStringList details;
-    if (candidate.at.isValid()) details << candidate.at.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
-    details << QStringLiteral("SAR ") + QString::number(candidate.total, 'f', 2);
-    if (!candidate.terminal.isEmpty()) {
-      details << tr(QStringLiteral("pos.checkout.in_flight.candidate_terminal"),
-                    {{QStringLiteral("terminal"), candidate.terminal}});
-    }
-    texts << QLatin1Char('#') + candidate.id + QStringLiteral(" (") + details.join(QStringLiteral(", ")) +
-                 QLatin1Char(')');
+    const QVariantMap args{
+        {QStringLiteral("invoice"), ltr(QLatin1Char('#') + candidate.id)},
+        {QStringLiteral("time"), candidate.at.isValid()
+                                     ? ltr(candidate.at.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")))
+                                     : QStringLiteral("—")},
+        {QStringLiteral("total"), ltr(QString::number(candidate.total, 'f', 2))},
+        {QStringLiteral("terminal"), ltr(candidate.terminal)}};
+    texts << tr(candidate.terminal.isEmpty() ? QStringLiteral("pos.checkout.in_flight.candidate")
+                                             : QStringLiteral("pos.checkout.in_flight.candidate_at_till"),
+                args);
   }
-  // Embedded left to right, so that a right-to-left sentence keeps the list in its own order.
-  return QChar(0x202A) + texts.join(QStringLiteral("; ")) + QChar(0x202C);
+  return texts.join(tr(QStringLiteral("pos.checkout.in_flight.candidate_separator")));
 }
 
 SaleAttempts::SaleAttempts(Ref ref) : ref_(std::move(ref)) {}
