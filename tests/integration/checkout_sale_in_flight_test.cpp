@@ -11,6 +11,7 @@
 
 #include "backend/routes/invoice_answer_faults.h"
 #include "checkout_fixture.h"
+#include "confirm_only_dialogs.h"
 #include "core/config/api_config.h"
 #include "core/printing/service/last_invoice_storage.h"
 #include "core/providers/printing_providers.h"
@@ -47,22 +48,8 @@ public:
 };
 
 // The cashier answers the confirm question with `answer`; every other dialog is dismissed.
-class ScriptedDialogs final : public PosCheckoutDialogs {
+class ScriptedDialogs final : public ConfirmOnlyDialogs {
 public:
-  QCoro::Task<void> showDiscount(std::shared_ptr<PosViewContext>, PosDiscountDialogRequest) override { co_return; }
-  QCoro::Task<std::optional<PosPaymentModalAction>> choosePaymentMethod(std::shared_ptr<PosViewContext>,
-                                                                        std::vector<PosPaymentMethod>, double,
-                                                                        bool) override {
-    co_return std::nullopt;
-  }
-  QCoro::Task<std::optional<SplitPaymentResult>> splitPayment(std::shared_ptr<PosViewContext>, SplitPaymentPair, double,
-                                                              bool) override {
-    co_return std::nullopt;
-  }
-  QCoro::Task<std::optional<PosModernSplitPaymentAction>> modernSplitPayment(std::shared_ptr<PosViewContext>,
-                                                                             SplitPaymentPair, double) override {
-    co_return std::nullopt;
-  }
   QCoro::Task<bool> confirm(std::shared_ptr<PosViewContext>, PosConfirmRequest request) override {
     asked.append(request);
     if (!answers.isEmpty()) co_return answers.takeFirst();

@@ -19,6 +19,7 @@
 #include "fake_printer/fake_thermal_printer.h"
 #include "features/pos/orders/pos_invoice_action_dialogs.h"
 #include "features/pos/providers/pos_session_provider.h"
+#include "confirm_only_dialogs.h"
 #include "features/pos/services/pos_checkout_dialogs.h"
 #include "features/pos/services/pos_view_context.h"
 #include "shell_fixture.h"
@@ -65,33 +66,11 @@ public:
 };
 
 // Answers the confirmation as the test says; every other dialog counts as dismissed.
-class ScriptedConfirm final : public PosCheckoutDialogs {
+class ScriptedConfirm final : public ConfirmOnlyDialogs {
 public:
   bool answer = true;
   int calls = 0;
   QCoro::Task<bool> confirm(std::shared_ptr<PosViewContext>, PosConfirmRequest) override;
-
-  QCoro::Task<void> showDiscount(std::shared_ptr<PosViewContext> view, PosDiscountDialogRequest request) override {
-    return pending_.showDiscount(std::move(view), std::move(request));
-  }
-  QCoro::Task<std::optional<PosPaymentModalAction>> choosePaymentMethod(std::shared_ptr<PosViewContext> view,
-                                                                        std::vector<PosPaymentMethod> methods,
-                                                                        double total, bool canSplit) override {
-    return pending_.choosePaymentMethod(std::move(view), std::move(methods), total, canSplit);
-  }
-  QCoro::Task<std::optional<SplitPaymentResult>> splitPayment(std::shared_ptr<PosViewContext> view,
-                                                              SplitPaymentPair pair, double total,
-                                                              bool useModern) override {
-    return pending_.splitPayment(std::move(view), std::move(pair), total, useModern);
-  }
-  QCoro::Task<std::optional<PosModernSplitPaymentAction>> modernSplitPayment(std::shared_ptr<PosViewContext> view,
-                                                                             SplitPaymentPair pair,
-                                                                             double total) override {
-    return pending_.modernSplitPayment(std::move(view), std::move(pair), total);
-  }
-
-private:
-  PendingCheckoutDialogs pending_;
 };
 
 class ExistingOrdersFixture : public ShellFixture {

@@ -16,6 +16,7 @@
 
 #include "backend/routes/invoice_answer_faults.h"
 #include "checkout_fixture.h"
+#include "confirm_only_dialogs.h"
 #include "core/config/api_config.h"
 #include "core/providers/invoices_api_provider.h"
 #include "core/repositories/pos_catalog_repository.h"
@@ -48,22 +49,8 @@ public:
 };
 
 // The cashier at the dialogs: each question is answered by `answer`.
-class WalkDialogs final : public PosCheckoutDialogs {
+class WalkDialogs final : public ConfirmOnlyDialogs {
 public:
-  QCoro::Task<void> showDiscount(std::shared_ptr<PosViewContext>, PosDiscountDialogRequest) override { co_return; }
-  QCoro::Task<std::optional<PosPaymentModalAction>> choosePaymentMethod(std::shared_ptr<PosViewContext>,
-                                                                        std::vector<PosPaymentMethod>, double,
-                                                                        bool) override {
-    co_return std::nullopt;
-  }
-  QCoro::Task<std::optional<SplitPaymentResult>> splitPayment(std::shared_ptr<PosViewContext>, SplitPaymentPair, double,
-                                                              bool) override {
-    co_return std::nullopt;
-  }
-  QCoro::Task<std::optional<PosModernSplitPaymentAction>> modernSplitPayment(std::shared_ptr<PosViewContext>,
-                                                                             SplitPaymentPair, double) override {
-    co_return std::nullopt;
-  }
   QCoro::Task<bool> confirm(std::shared_ptr<PosViewContext>, PosConfirmRequest request) override {
     asked.append(request.message);
     co_return answer ? answer(request) : false;
