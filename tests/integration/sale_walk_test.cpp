@@ -566,6 +566,7 @@ protected:
     }
     invoices() = kept;
     backend().data().records(QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("idempotency_keys")).clear();
+    backend().clearRequests();
     before_.clear();
     for (const backend::Json& row : invoices()) before_.insert(QString::number(row.value("id", qint64(0))));
     foreign_.clear();
