@@ -454,7 +454,8 @@ protected:
           pay(WalkStep{WalkStep::Kind::pay});
         }
       }
-      if (records().isEmpty() && std::all_of(orders().begin(), orders().end(), [](const auto& l) { return l.isEmpty(); })) break;
+      const std::vector<QList<CartLine>> left = orders();
+      if (records().isEmpty() && std::all_of(left.begin(), left.end(), [](const auto& l) { return l.isEmpty(); })) break;
     }
     waitForBackgroundWork();
     if (!records().isEmpty()) return QStringLiteral("%1 record(s) left at the end").arg(records().size());
