@@ -1,6 +1,6 @@
 #pragma once
 
-// A seeded random walk of sales and faults against the local back end: a generator draws steps (cart
+// A random walk, reproducible from its start number, of sales and faults against the local back end: a generator draws steps (cart
 // changes, pays by cash, card or split with a fault on the way, restarts, another user's sale left on the
 // till, a disk that refuses writes, order tabs, look-alike invoices stored by other tills) and a small model
 // of the world says what is true: which orders the cashier paid, what the back end holds. After every step

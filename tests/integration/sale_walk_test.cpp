@@ -1,6 +1,6 @@
 // The random walk of sales and faults (sale_walk.h) against the local back end, with the checkout's real
-// stores on a data folder. Fixed seeds run in CI in both key modes; scripts/sale_walk_campaign runs fresh
-// seeds in many processes (SaleWalk.Campaign) and a failing sequence, shortened, replays with
+// stores on a data folder. Fixed start numbers run in CI in both key modes; scripts/sale_walk_campaign runs
+// fresh ones in many processes (SaleWalk.Campaign) and a failing sequence, shortened, replays with
 // ORVO_WALK_REPLAY (SaleWalk.Replay).
 #include <gtest/gtest.h>
 
@@ -594,7 +594,7 @@ protected:
     return steps;
   }
 
-  // Runs the seeds; on the first failure prints it, shortened, and answers false.
+  // Runs the walks numbered from `first`; on the first failure prints it, shortened, and answers false.
   bool runSeeds(std::uint32_t first, int count, bool keysKept, int length) {
     for (int i = 0; i < count; ++i) {
       const std::uint32_t seed = first + std::uint32_t(i);
@@ -605,7 +605,7 @@ protected:
       if (!broken) continue;
       const std::vector<WalkStep> shortest = shorten(sequence, keysKept);
       const std::optional<QString> again = walk(shortest, keysKept);
-      ADD_FAILURE() << "seed " << seed << (keysKept ? " (keys kept)" : " (keys ignored)") << ": "
+      ADD_FAILURE() << "walk " << seed << (keysKept ? " (keys kept)" : " (keys ignored)") << ": "
                     << broken->toStdString() << "\n  shortened: " << (again ? again->toStdString() : std::string("?"))
                     << "\n  replay: ORVO_WALK_KEYS=" << (keysKept ? "kept" : "ignored") << " ORVO_WALK_REPLAY='"
                     << walkText(shortest).toStdString() << "'";
@@ -669,7 +669,7 @@ INSTANTIATE_TEST_SUITE_P(Fixed, SaleWalkSeeds,
                                   std::to_string(info.param.first);
                          });
 
-// A campaign of fresh seeds: ORVO_WALK_SEEDS walks from ORVO_WALK_FIRST_SEED, keys kept or ignored as
+// A campaign: ORVO_WALK_SEEDS walks numbered on from ORVO_WALK_FIRST_SEED, keys kept or ignored as
 // ORVO_WALK_KEYS says (scripts/sale_walk_campaign runs many of these side by side).
 TEST_F(SaleWalk, Campaign) {
   const int count = qEnvironmentVariableIntValue("ORVO_WALK_SEEDS");
@@ -677,7 +677,7 @@ TEST_F(SaleWalk, Campaign) {
   const std::uint32_t first = std::uint32_t(qEnvironmentVariableIntValue("ORVO_WALK_FIRST_SEED"));
   const bool keysKept = qEnvironmentVariable("ORVO_WALK_KEYS") != QLatin1String("ignored");
   EXPECT_TRUE(runSeeds(first, count, keysKept, 0));
-  std::cout << "walked " << count << " sequences from seed " << first << ": " << walkedOrders_ << " orders, "
+  std::cout << "walked " << count << " sequences from number " << first << ": " << walkedOrders_ << " orders, "
             << walkedInvoices_ << " invoices stored" << std::endl;
 }
 
