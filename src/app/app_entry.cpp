@@ -9,8 +9,6 @@
 
 #include "app/app_pos_screen_routes.h"
 #include "app/root_view.h"
-#include "core/utils/json_numbers.h"
-#include "core/utils/json_readers.h"
 #include "features/pos/checkout/pos_checkout_service.h"
 #include "features/pos/checkout/pos_sale_in_flight.h"
 #include "core/config/deployment_config.h"
@@ -143,13 +141,7 @@ std::optional<QString> AppEntry::closeWarning() {
   if (unsaved.isEmpty()) return std::nullopt;
   QStringList lines;
   for (const SaleInFlight& sale : unsaved) {
-    QStringList items;
-    for (const Json& item : sale.items()) {
-      if (!item.is_object()) continue;
-      const QString name = readTrimmedText(item, "product_name");
-      items << QString::number(numberOf(item, "quantity").value_or(0), 'g', 6) + QStringLiteral(" × ") +
-                   (name.isEmpty() ? QLatin1Char('#') + readTrimmedText(item, "id") : name);
-    }
+    const QStringList items = saleLineTexts(sale);
     lines << tr(QStringLiteral("app.unsaved_sale_line"),
                 {{QStringLiteral("time"), sale.startedAt.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"))},
                  {QStringLiteral("user"), sale.userName.isEmpty() ? QLatin1Char('#') + sale.userId : sale.userName},

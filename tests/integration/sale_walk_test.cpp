@@ -293,7 +293,14 @@ protected:
     clearFaults();
     if (result.message) shown_ << *result.message;
     if (result.success && result.invoiceId) named_ << *result.invoiceId;
-    if (result.asksAboutEarlierSale) answerAboutEarlierSale();
+    if (result.asksAboutEarlierSale) {
+      // As the screen does: asked with what the press found.
+      const std::optional<SaleInFlightRecovery> unclear = checkout().takeUnclearAtPress();
+      if (!unclear) return;
+      auto view = std::make_shared<WalkView>();
+      runTask(askAboutUnclearSale(view, &container(), *unclear, true));
+      heard(*view);
+    }
   }
 
   // The orders on the till go with the run. What a record on the device keeps the till brings back itself;
@@ -335,14 +342,18 @@ protected:
   bool restart() {
     // Closing asks first while a record lives in memory only: the cashier keeps the program open.
     if (!checkout().unsavedSales().isEmpty()) return false;
-    const std::vector<Quantities> again = ordersToRingAgain();
+    startAgain(ordersToRingAgain());
+    return true;
+  }
+
+  // The program starts again: the start's questions answered, the orders it lost rung up again.
+  void startAgain(const std::vector<Quantities>& again) {
     restartProgram();
     selectOrderType(QStringLiteral("2"));
     auto view = std::make_shared<WalkView>();
     runTask(offerSaleInFlightOutcome(view, &container()));
     heard(*view);
     ringAgain(again);
-    return true;
   }
 
   void handover() {
@@ -354,12 +365,7 @@ protected:
     other.userId = QStringLiteral("99");
     other.userName = QStringLiteral("Dana");
     store()->write(other);
-    restartProgram();
-    selectOrderType(QStringLiteral("2"));
-    auto view = std::make_shared<WalkView>();
-    runTask(offerSaleInFlightOutcome(view, &container()));
-    heard(*view);
-    ringAgain(again);
+    startAgain(again);
   }
 
   void park() {

@@ -1126,6 +1126,7 @@ QCoro::Task<std::optional<PosCheckoutResult>> PosCheckoutService::settleEarlierA
               : tr(QStringLiteral("pos.checkout.in_flight.unclear"),
                    {{QStringLiteral("invoices"), saleCandidatesText(settled.candidates)}}));
       asked.asksAboutEarlierSale = true;
+      unclearAtPress_ = settled;
       co_return asked;
     }
   }

@@ -32,6 +32,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "core/database/catalog_scope.h"
@@ -236,6 +237,9 @@ public:
   // another user's, an older one, or one of the older form (its back end unknown). Each is shown to whoever
   // signs in and settled before the next sale; none is ever sent silently. Oldest first.
   QList<SaleInFlight> waitingSales();
+  // What the last press found only the cashier can tell (its result asked about the earlier sale), taken
+  // once: the screen asks with it instead of settling the sale a second time.
+  std::optional<SaleInFlightRecovery> takeUnclearAtPress() { return std::exchange(unclearAtPress_, std::nullopt); }
   // The records the disk refused this run, held in memory only: closing the program loses them.
   QList<SaleInFlight> unsavedSales();
   // The signed-in user's sales another cashier dropped on this till since, taken once.
@@ -360,6 +364,7 @@ private:
 
   Ref ref_;
   std::shared_ptr<SaleAttempts> attempts_;
+  std::optional<SaleInFlightRecovery> unclearAtPress_;
   std::shared_ptr<bool> busy_ = std::make_shared<bool>(false);
   std::shared_ptr<int> jobs_ = std::make_shared<int>(0);
   std::shared_ptr<Impl> impl_;

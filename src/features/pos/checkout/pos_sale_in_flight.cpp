@@ -188,6 +188,17 @@ QList<CartLine> linesLeftAfterSale(const QList<CartLine>& lines, const KitchenQu
   return kept;
 }
 
+QStringList saleLineTexts(const SaleInFlight& sale) {
+  QStringList lines;
+  for (const Json& item : sale.items()) {
+    if (!item.is_object()) continue;
+    const QString name = readTrimmedText(item, "product_name");
+    lines << QString::number(numberOf(item, "quantity").value_or(0), 'g', 6) + QStringLiteral(" × ") +
+                 (name.isEmpty() ? QLatin1Char('#') + readTrimmedText(item, "id") : name);
+  }
+  return lines;
+}
+
 QString newSaleKey() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 
 QString invoiceNumbersText(const QStringList& invoiceIds) {

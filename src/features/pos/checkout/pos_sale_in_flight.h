@@ -55,6 +55,9 @@ QCoro::Task<SaleInFlightLookup> lookUpSaleInFlight(std::shared_ptr<InvoicesApi> 
 // the cashier added since. A line sold in part keeps the rest of its quantity.
 QList<CartLine> linesLeftAfterSale(const QList<CartLine>& lines, const KitchenQuantities& sold);
 
+// The sale's lines as the cashier reads them: "2 × Tea" (the product's id where the line names no product).
+QStringList saleLineTexts(const SaleInFlight& sale);
+
 // A new key for one attempt of a sale: a random UUID without braces.
 QString newSaleKey();
 

@@ -34,14 +34,7 @@ QString saleTimeText(const QDateTime& at) { return at.toLocalTime().toString(QSt
 }  // namespace
 
 QString waitingSaleText(const SaleInFlight& sale, const QList<SaleCandidate>& mayBeStoredAs) {
-  QStringList lines;
-  for (const Json& item : sale.items()) {
-    if (!item.is_object()) continue;
-    const QString name = readTrimmedText(item, "product_name");
-    const double quantity = numberOf(item, "quantity").value_or(0);
-    lines << QString::number(quantity, 'g', 6) + QStringLiteral(" × ") +
-                 (name.isEmpty() ? QLatin1Char('#') + readTrimmedText(item, "id") : name);
-  }
+  QStringList lines = saleLineTexts(sale);
   if (!mayBeStoredAs.isEmpty()) {
     lines << tr(QStringLiteral("pos.checkout.in_flight.waiting_candidates"),
                 {{QStringLiteral("invoices"), saleCandidatesText(mayBeStoredAs)}});

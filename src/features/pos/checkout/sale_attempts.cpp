@@ -180,7 +180,7 @@ std::optional<SaleInFlight> SaleAttempts::begin(SaleInFlight attempt) {
   } catch (const std::exception& e) {
     attemptLog(QStringLiteral("[attempts] context not read: ") + QString::fromUtf8(e.what()));
   }
-  write(attempt);
+  // Written by its first send, together with that request's entry, before the request leaves.
   return attempt;
 }
 

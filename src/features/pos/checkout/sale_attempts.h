@@ -96,7 +96,8 @@ public:
   bool lastWriteRefused() const { return lastWriteRefused_; }
 
   // A new attempt of the signed-in user: its key, scope, user, time and the context a lookup needs are
-  // filled in, and it is written before any request goes. None when no till is signed in.
+  // filled in; `send` writes it, with its request's entry, before the request goes. None when no till is
+  // signed in.
   std::optional<SaleInFlight> begin(SaleInFlight attempt);
 
   // --- Requests ---

@@ -194,8 +194,13 @@ QCoro::Task<> PosSellingActions::runCheckout(QPointer<PosSellingActions> self, C
     // Only the cashier can tell what became of their earlier sale: they are asked now, and the question
     // says what the toast would.
     try {
-      auto asking = offerOwnSaleInFlight(posViewContextOf(self->view_), container);
-      co_await std::move(asking);
+      if (std::optional<SaleInFlightRecovery> unclear = checkout->takeUnclearAtPress()) {
+        auto asking = askAboutUnclearSale(posViewContextOf(self->view_), container, std::move(*unclear), true);
+        co_await std::move(asking);
+      } else {
+        auto asking = offerOwnSaleInFlight(posViewContextOf(self->view_), container);
+        co_await std::move(asking);
+      }
     } catch (...) {
       failure = std::current_exception();
     }
