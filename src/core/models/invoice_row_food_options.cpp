@@ -19,7 +19,15 @@ std::optional<QString> noteOf(const Json& row) {
 
 std::optional<CartLineFoodOptions> foodOptionsFromInvoiceRow(const Json& row) {
   const Json* addons = firstPresent(row, "addons");
-  if (addons == nullptr || !addons->is_array() || addons->empty()) return std::nullopt;
+  if (addons == nullptr || !addons->is_array() || addons->empty()) {
+    // A note on a line without add-ons is still the cashier's note: the kitchen and a reopened draft need it,
+    // and the kitchen's memory of what it was sent tells lines apart by it.
+    const std::optional<QString> note = noteOf(row);
+    if (!note) return std::nullopt;
+    CartLineFoodOptions noted;
+    noted.note = note;
+    return noted;
+  }
 
   CartLineFoodOptions result;
   for (const Json& element : *addons) {

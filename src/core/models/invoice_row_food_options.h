@@ -11,7 +11,7 @@ namespace orvo {
 // group {"id", "options": [...]} (options as objects with "name" and "price", or plain names), an
 // older object with "name" or "option", or a plain name. A group without a usable id is numbered
 // after the groups read so far. The note is the narration's text behind "Note:" (any case).
-// Absent when "addons" is not a non-empty list, or when it yields nothing and there is no note.
+// Absent when there is neither an add-on nor a note (a note on a line without add-ons is read too).
 std::optional<CartLineFoodOptions> foodOptionsFromInvoiceRow(const Json& row);
 
 }  // namespace orvo

@@ -1,8 +1,9 @@
 #include "core/repositories/kitchen_snapshot.h"
 
+#include <QLoggingCategory>
+
 #include <algorithm>
 
-#include "core/repositories/preference_write_error.h"
 #include "core/utils/json.h"
 #include "core/utils/json_text_form.h"
 #include "core/utils/number_parsing.h"
@@ -11,6 +12,8 @@
 
 namespace orvo {
 namespace {
+
+Q_LOGGING_CATEGORY(lcKitchenMemory, "orvo.kitchen.memory")
 
 QString kPreference() { return QString::fromLatin1(KitchenSnapshotStorage::kPreferenceKey); }
 
@@ -56,6 +59,7 @@ KitchenSnapshotStorage::KitchenSnapshotStorage(std::shared_ptr<PreferenceStore> 
     : preferences_(std::move(preferences)) {}
 
 std::vector<std::pair<QString, KitchenQuantities>> KitchenSnapshotStorage::readAll() const {
+  if (held_) return *held_;
   std::vector<std::pair<QString, KitchenQuantities>> orders;
   const std::optional<QString> text = preferences_->getString(kPreference());
   if (!text || text->isEmpty()) return orders;
@@ -111,8 +115,11 @@ void KitchenSnapshotStorage::writeAll(const std::vector<std::pair<QString, Kitch
     all[orderKey.toStdString()] = std::move(inner);
   }
   if (!preferences_->setString(kPreference(), QString::fromStdString(all.dump()))) {
-    throw PreferenceWriteError(kPreference());
+    held_ = orders;
+    qCWarning(lcKitchenMemory).noquote() << "[kitchen] memory held for the run: the disk refused the write";
+    return;
   }
+  held_.reset();
 }
 
 std::pair<KitchenQuantities, std::vector<KitchenDelta>> computeKitchenDeltasForDraft(

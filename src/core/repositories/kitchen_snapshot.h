@@ -51,16 +51,20 @@ public:
   KitchenQuantities readForDraft(const QString& orderKey) const;
   // Whether the order has an entry at all (an empty one counts: nothing of it went to the kitchen yet).
   bool holds(const QString& orderKey) const;
-  // Replaces the order's entry. Throws PreferenceWriteError when the store refuses the write.
+  // Replaces the order's entry. A write the store refuses is held in memory for the run (and written with
+  // the next write the store takes): what the kitchen was sent is never forgotten while the program runs, or
+  // the next ticket would send it again.
   void writeForDraft(const QString& orderKey, const KitchenQuantities& quantities);
-  // Removes the order's entry (the preference is written even when there was none). Throws
-  // PreferenceWriteError when the store refuses the write.
+  // Removes the order's entry (the preference is written even when there was none); held in memory as above.
   void clearDraft(const QString& orderKey);
+  // The disk refused the last write: the memory holds what it could not keep.
+  bool heldInMemory() const { return held_.has_value(); }
 
 private:
   void writeAll(const std::vector<std::pair<QString, KitchenQuantities>>& orders);
 
   std::shared_ptr<PreferenceStore> preferences_;
+  std::optional<std::vector<std::pair<QString, KitchenQuantities>>> held_;
 };
 
 // The lines' quantities now and the items whose quantity grew by more than 1e-9 since the order's stored

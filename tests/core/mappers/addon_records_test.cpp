@@ -190,8 +190,11 @@ TEST(FoodOptionsFromInvoiceRow, Notes) {
     bool present;
     std::optional<QString> note;
   } cases[] = {
-      {R"({"narration": "Note: hot"})", false, std::nullopt},          // no addons list: absent
-      {R"({"addons": [], "narration": "Note: hot"})", false, std::nullopt},
+      // A line without add-ons keeps its note: lost, a reopened draft drops it and the kitchen is sent the
+      // line again as a line it never had.
+      {R"({"narration": "Note: hot"})", true, QString("hot")},
+      {R"({"addons": [], "narration": "Note: hot"})", true, QString("hot")},
+      {R"({"narration": "hot"})", false, std::nullopt},
       {R"({"addons": [" "], "narration": "NOTE:   hot "})", true, QString("hot")},
       {R"({"addons": [" "], "narration": "Note:"})", false, std::nullopt},
       {R"({"addons": [" "], "narration": "hot"})", false, std::nullopt},

@@ -1,6 +1,9 @@
 // Quantity texts of fuel and cart lines, and the kitchen memory of open orders.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QTemporaryDir>
+
 #include "core/repositories/kitchen_snapshot.h"
 #include "features/pos/services/gas_station_quantity.h"
 #include "platform/prefs/preference_store.h"
@@ -127,6 +130,33 @@ TEST(KitchenMemory, SignaturesAndDeltas) {
   prefs->setString(QString::fromLatin1(KitchenSnapshotStorage::kPreferenceKey), QStringLiteral(R"({"a":{"s":2}})"));
   storage.clearDraft(QStringLiteral("nothing"));
   EXPECT_EQ(storage.readForDraft(QStringLiteral("a")).size(), 1u);
+}
+
+// What the kitchen was sent is kept while the disk refuses to write it, or the next ticket of the order would
+// send it all again; the disk gets it with its next write.
+TEST(KitchenMemory, ADiskThatRefusesTheWriteDoesNotMakeTheKitchenForget) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QString file = folder.filePath(QStringLiteral("preferences.json"));
+  std::shared_ptr<PreferenceStore> prefs = PreferenceStore::open(file);
+  KitchenSnapshotStorage storage(prefs);
+  const QString tea = QStringLiteral("p:5|n:tea|a:|d:");
+  storage.writeForDraft(QStringLiteral("cart-1"), {{tea, 1}});
+
+  ASSERT_TRUE(QDir().mkpath(file + QStringLiteral(".lock")));  // every write is refused from now on
+  storage.writeForDraft(QStringLiteral("cart-1"), {{tea, 3}});
+  EXPECT_TRUE(storage.heldInMemory());
+  ASSERT_EQ(storage.readForDraft(QStringLiteral("cart-1")).size(), 1u);
+  EXPECT_DOUBLE_EQ(storage.readForDraft(QStringLiteral("cart-1"))[0].second, 3);
+  storage.clearDraft(QStringLiteral("cart-1"));
+  EXPECT_FALSE(storage.holds(QStringLiteral("cart-1")));
+
+  ASSERT_TRUE(QDir(file + QStringLiteral(".lock")).removeRecursively());
+  storage.writeForDraft(QStringLiteral("cart-2"), {{tea, 2}});
+  EXPECT_FALSE(storage.heldInMemory());
+  KitchenSnapshotStorage reread(PreferenceStore::open(file));
+  EXPECT_FALSE(reread.holds(QStringLiteral("cart-1")));
+  EXPECT_TRUE(reread.holds(QStringLiteral("cart-2")));
 }
 
 }  // namespace

@@ -12,7 +12,8 @@ class LocalBackend;
 enum class LostInvoiceAnswer { hold, drop };
 
 // The next `times` sales of the branch that are created as issued invoices ("create") or issue a draft
-// ("issue") are stored and their answers lost: held for `holdMs` milliseconds, or dropped.
+// ("issue"), or drafts saved ("draft": created or updated), are stored and their answers lost: held for
+// `holdMs` milliseconds, or dropped.
 void loseNextInvoiceAnswer(LocalBackend& backend, const QString& companyId, const QString& branchId,
                            const QString& action, LostInvoiceAnswer mode, int holdMs = 60000, int times = 1);
 

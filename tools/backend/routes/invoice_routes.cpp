@@ -25,7 +25,8 @@
 //   POST   .../invoices/{id}/send-sms       {"phone", "country"} -> {"message"}
 //   POST   .../invoices/{id}/send-whatsapp  {"phone", "country", "attach_pdf"} -> {"message"}
 //   POST   /dev/invoices/lose-answer        {"company_id", "branch_id" (both "1" by default), "action"
-//                                           ("create", the default, or "issue"), "mode" ("hold", the
+//                                           ("create", the default, "issue", or "draft": a draft saved
+//                                           or updated), "mode" ("hold", the
 //                                           default, or "drop"), "hold_ms" (60000), "times" (1)}: the next
 //                                           sales stored that way lose their answers (invoice_answer_faults.h)
 //
@@ -444,7 +445,7 @@ HttpResponse create(LocalBackend& backend, const HttpRequest& request) {
   data["pdf"] = draft ? Json() : Json(request.path.toStdString() + "/" + std::to_string(invoice["id"].get<qint64>()) + "/pdf");
   HttpResponse answer =
       HttpResponse::json(201, Json{{"message", draft ? "Draft saved." : "Invoice created."}, {"data", data}});
-  return draft ? answer : answerOrLose(backend, request, "create", std::move(answer));
+  return answerOrLose(backend, request, draft ? "draft" : "create", std::move(answer));
 }
 
 // One invoice as its detail answer gives it: every line with what is returned of it, what may still be
@@ -486,7 +487,7 @@ HttpResponse updateDraft(LocalBackend& backend, const HttpRequest& request) {
   if (errors.empty() && body.contains("payment_status")) errors = applyPayment(body, invoice);
   if (!errors.empty()) return validationFailure(errors);
   *stored = invoice;
-  return HttpResponse::json(Json{{"message", "Draft updated."}, {"data", invoice}});
+  return answerOrLose(backend, request, "draft", HttpResponse::json(Json{{"message", "Draft updated."}, {"data", invoice}}));
 }
 
 HttpResponse issue(LocalBackend& backend, const HttpRequest& request) {
@@ -753,8 +754,8 @@ HttpResponse loseAnswer(LocalBackend& backend, const HttpRequest& request) {
   const QString mode = bodyText(body, "mode").isEmpty() ? QStringLiteral("hold") : bodyText(body, "mode");
   Json errors = Json::object();
   if (!backend.data().hasBranch(companyId, branchId)) errors["branch_id"] = Json::array({"The branch is unknown."});
-  if (action != QLatin1String("create") && action != QLatin1String("issue")) {
-    errors["action"] = Json::array({"The action must be create or issue."});
+  if (action != QLatin1String("create") && action != QLatin1String("issue") && action != QLatin1String("draft")) {
+    errors["action"] = Json::array({"The action must be create, issue or draft."});
   }
   if (mode != QLatin1String("hold") && mode != QLatin1String("drop")) {
     errors["mode"] = Json::array({"The mode must be hold or drop."});

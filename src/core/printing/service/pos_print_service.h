@@ -37,6 +37,7 @@ class PosPrintService {
 public:
   // A ref of a provider that lives as long as the container (posPrintServiceProvider's own).
   explicit PosPrintService(Ref ref);
+  virtual ~PosPrintService() = default;
 
   // The invoice's print data through the receipt template, on every receipt printer in saved order, in the
   // receipt job's number of copies (1..10). Succeeds when at least one copy went out; `count` is the number
@@ -49,8 +50,9 @@ public:
   // else on the receipt printers; drawn per printer with its line styles, margins and paper, sent in the
   // kitchen copies (1..99), every copy tried even after one fails. Succeeds when a copy went out; `count`
   // is the copies sent. The text is kept for the reprint whatever the sends give.
-  QCoro::Task<PrintResult> printKitchenSlipText(QString text,
-                                                std::optional<QList<SavedPrinterDevice>> targets = std::nullopt);
+  // Virtual so that a test can read every ticket as it is handed over, before it is drawn.
+  virtual QCoro::Task<PrintResult> printKitchenSlipText(QString text,
+                                                        std::optional<QList<SavedPrinterDevice>> targets = std::nullopt);
   // Each printer of the last order's tickets gets the last ticket it was sent; without them, the last
   // ticket goes to the kitchen printers (else the receipt printers).
   QCoro::Task<PrintResult> reprintLastKitchen();

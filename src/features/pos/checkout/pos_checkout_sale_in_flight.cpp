@@ -22,6 +22,8 @@
 #include "core/utils/json_readers.h"
 #include "core/utils/json_text_form.h"
 #include "features/auth/providers/auth_provider.h"
+#include <QScopeGuard>
+
 #include "features/pos/checkout/pos_checkout_service.h"
 #include "features/pos/checkout/pos_sale_in_flight.h"
 #include "features/pos/checkout/pos_transactions_provider.h"
@@ -77,6 +79,9 @@ QList<SaleInFlight> PosCheckoutService::unsavedSales() { return attempts_->unsav
 
 QCoro::Task<> PosCheckoutService::printWhatSaleOwed(SaleInFlight sale, InvoiceRecord invoice, KitchenQuantities sent,
                                                     bool printReceipt, std::shared_ptr<int> jobs) {
+  // A background job from its start: the order's lines are read before anything prints.
+  ++*jobs;
+  const auto counted = qScopeGuard([jobs] { --*jobs; });
   PostSaleWork work;
   work.invoiceId = invoice.id;
   work.record = invoice;
