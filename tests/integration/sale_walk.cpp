@@ -7,8 +7,10 @@
 namespace orvo::test {
 namespace {
 
-constexpr std::array<const char*, 11> kKinds{"addCake", "addWater", "pay",  "restart", "handover", "diskRefuses",
-                                             "diskBack", "park",   "newTab", "switchTab", "lookAlike"};
+constexpr std::array<const char*, 19> kKinds{"addCake",   "addWater",  "pay",       "restart",  "handover",
+                                             "diskRefuses", "diskBack", "park",     "newTab",   "switchTab",
+                                             "lookAlike", "kitchen",   "saveDraft", "openDraft", "table",
+                                             "forgetKeys", "stripKeys", "keepKeys", "readFault"};
 constexpr std::array<const char*, 8> kFaults{"none",     "lostAnswer", "refused422", "refused500",
                                              "proxy502", "proxy404",   "proxy403",   "noConnection"};
 
@@ -22,12 +24,27 @@ std::optional<E> named(const std::array<const char*, N>& names, const QString& w
 
 }  // namespace
 
+bool WalkStep::takesFault() const {
+  switch (kind) {
+    case Kind::restart:
+    case Kind::handover:
+    case Kind::park:
+    case Kind::saveDraft:
+    case Kind::readFault:
+      return true;
+    default:
+      return false;
+  }
+}
+
 QString WalkStep::text() const {
   QString word = QLatin1String(kKinds[size_t(kind)]);
   if (kind == Kind::pay) {
     word += QLatin1Char(':') + QString::number(method) + QLatin1Char(':') + QLatin1String(kFaults[size_t(fault)]) +
             QLatin1Char(':') + QString::number(count);
-  } else if (kind == Kind::switchTab) {
+  } else if (takesFault() && (fault != Fault::none || count != 0)) {
+    word += QLatin1Char(':') + QLatin1String(kFaults[size_t(fault)]) + QLatin1Char(':') + QString::number(count);
+  } else if (kind == Kind::switchTab || kind == Kind::openDraft) {
     word += QLatin1Char(':') + QString::number(count);
   }
   return word;
@@ -46,7 +63,13 @@ std::optional<WalkStep> WalkStep::parse(const QString& text) {
     step.method = parts[1].toInt();
     step.fault = *fault;
     step.count = parts[3].toInt();
-  } else if (*kind == Kind::switchTab) {
+  } else if (step.takesFault() && parts.size() > 1) {
+    if (parts.size() != 3) return std::nullopt;
+    const std::optional<Fault> fault = named<Fault>(kFaults, parts[1]);
+    if (!fault) return std::nullopt;
+    step.fault = *fault;
+    step.count = parts[2].toInt();
+  } else if (*kind == Kind::switchTab || *kind == Kind::openDraft) {
     step.count = parts.value(1).toInt();
   }
   return step;
@@ -59,10 +82,13 @@ std::vector<WalkStep> generateWalk(std::mt19937& rng, int length) {
     int weight;
   };
   static const Weighted kinds[] = {
-      {WalkStep::Kind::addCake, 14},   {WalkStep::Kind::addWater, 10}, {WalkStep::Kind::pay, 30},
-      {WalkStep::Kind::restart, 6},    {WalkStep::Kind::handover, 3},  {WalkStep::Kind::diskRefuses, 3},
-      {WalkStep::Kind::diskBack, 4},   {WalkStep::Kind::park, 4},      {WalkStep::Kind::newTab, 3},
-      {WalkStep::Kind::switchTab, 4},  {WalkStep::Kind::lookAlike, 5},
+      {WalkStep::Kind::addCake, 14},   {WalkStep::Kind::addWater, 10},  {WalkStep::Kind::pay, 30},
+      {WalkStep::Kind::restart, 6},    {WalkStep::Kind::handover, 3},   {WalkStep::Kind::diskRefuses, 3},
+      {WalkStep::Kind::diskBack, 4},   {WalkStep::Kind::park, 4},       {WalkStep::Kind::newTab, 3},
+      {WalkStep::Kind::switchTab, 4},  {WalkStep::Kind::lookAlike, 5},  {WalkStep::Kind::kitchen, 6},
+      {WalkStep::Kind::saveDraft, 3},  {WalkStep::Kind::openDraft, 4},  {WalkStep::Kind::table, 3},
+      {WalkStep::Kind::forgetKeys, 2}, {WalkStep::Kind::stripKeys, 1},  {WalkStep::Kind::keepKeys, 1},
+      {WalkStep::Kind::readFault, 3},
   };
   int total = 0;
   for (const Weighted& w : kinds) total += w.weight;
@@ -83,8 +109,17 @@ std::vector<WalkStep> generateWalk(std::mt19937& rng, int length) {
       const int fault = std::uniform_int_distribution<int>(0, 13)(rng);
       step.fault = fault < 7 ? WalkStep::Fault::none : static_cast<WalkStep::Fault>(fault - 6);
       if (step.fault == WalkStep::Fault::noConnection) step.count = std::uniform_int_distribution<int>(1, 3)(rng);
-    } else if (step.kind == WalkStep::Kind::switchTab) {
+    } else if (step.kind == WalkStep::Kind::switchTab || step.kind == WalkStep::Kind::openDraft) {
       step.count = std::uniform_int_distribution<int>(0, 3)(rng);
+    } else if (step.takesFault()) {
+      // A read always meets its fault; any other step now and then.
+      const int fault = std::uniform_int_distribution<int>(0, 13)(rng);
+      step.fault = step.kind == WalkStep::Kind::readFault ? static_cast<WalkStep::Fault>(2 + fault % 6)
+                   : fault < 7                            ? WalkStep::Fault::none
+                                                          : static_cast<WalkStep::Fault>(fault - 6);
+      if (step.fault == WalkStep::Fault::noConnection || step.kind == WalkStep::Kind::readFault) {
+        step.count = std::uniform_int_distribution<int>(1, 3)(rng);
+      }
     }
     steps.push_back(step);
   }

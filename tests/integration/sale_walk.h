@@ -30,6 +30,14 @@ struct WalkStep {
     newTab,      // a new order tab
     switchTab,   // another order tab, by its position
     lookAlike,   // another till stores an invoice of the same lines as the newest sale, or of the open sale
+    kitchen,     // the Kitchen button: what the live order has not yet sent goes to the kitchen
+    saveDraft,   // the live order is saved as a draft and leaves the till (`fault` on its request)
+    openDraft,   // an open draft of this till is opened from Transactions into an order tab, by position
+    table,       // the live order, while it is empty, becomes a dine-in order at a free table
+    forgetKeys,  // the back end forgets every idempotency key it held
+    stripKeys,   // a proxy drops the key header from now on
+    keepKeys,    // the key header goes through again (as the sequence began)
+    readFault,   // the next `count` reads of invoices (the list, a draft) meet `fault`
   };
   enum class Fault {
     none,
@@ -41,13 +49,16 @@ struct WalkStep {
     proxy403,
     noConnection,   // the next `count` requests find the back end's port closed
   };
+  // The steps that talk to the back end and so may meet a fault: "restart:refused500:0".
+  bool takesFault() const;
 
   Kind kind = Kind::addCake;
   int method = 0;
   Fault fault = Fault::none;
   int count = 0;
 
-  // One word a step, as a failing sequence is printed and replayed: "pay:1:lostAnswer:0".
+  // One word a step, as a failing sequence is printed and replayed: "pay:1:lostAnswer:0", "restart:proxy404:0",
+  // "openDraft:2".
   QString text() const;
   static std::optional<WalkStep> parse(const QString& text);
   bool operator==(const WalkStep&) const = default;

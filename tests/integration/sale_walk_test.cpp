@@ -18,11 +18,15 @@
 #include "checkout_fixture.h"
 #include "confirm_only_dialogs.h"
 #include "core/config/api_config.h"
+#include "core/printing/kitchen_slip_v2.h"
+#include "core/printing/service/pos_print_service.h"
 #include "core/providers/invoices_api_provider.h"
+#include "core/providers/printing_providers.h"
 #include "core/repositories/pos_catalog_repository.h"
 #include "core/repositories/sale_in_flight_store.h"
 #include "core/services/invoices_api.h"
 #include "features/pos/checkout/pos_sale_in_flight_offer.h"
+#include "features/pos/orders/pos_order_loader.h"
 #include "features/pos/providers/pos_catalog_providers.h"
 #include "features/pos/providers/cart_provider.h"
 #include "features/pos/providers/pos_order_tabs_provider.h"
@@ -76,6 +80,20 @@ public:
   quint16 closedPort = 1;
 };
 
+// The kitchen: every ticket as it is handed to the printers, before it is drawn.
+class KitchenTickets final : public PosPrintService {
+public:
+  KitchenTickets(Ref ref, std::shared_ptr<QStringList> tickets) : PosPrintService(std::move(ref)), tickets_(std::move(tickets)) {}
+  QCoro::Task<PrintResult> printKitchenSlipText(QString text, std::optional<QList<SavedPrinterDevice>> targets) override {
+    tickets_->append(text);
+    auto printing = PosPrintService::printKitchenSlipText(std::move(text), std::move(targets));
+    co_return co_await std::move(printing);
+  }
+
+private:
+  std::shared_ptr<QStringList> tickets_;
+};
+
 quint16 portWhereNothingListens() {
   QTcpServer server;
   if (!server.listen(QHostAddress::LocalHost, 0)) return 1;
@@ -85,6 +103,19 @@ quint16 portWhereNothingListens() {
 }
 
 using Quantities = std::map<QString, double>;
+// Quantities by the note every line of the walk carries ("o3": order 3; "o3.r1": its lines rung again after
+// the first restart), then by product.
+using NotedQuantities = std::map<QString, Quantities>;
+
+const QString kNotePrefix = QStringLiteral("Note: ");
+
+QString noteOfItem(const backend::Json& item) {
+  const auto found = item.find("narration");
+  if (found == item.end() || !found->is_string()) return QString();
+  QString text = QString::fromStdString(found->get<std::string>()).trimmed();
+  if (text.startsWith(kNotePrefix)) text = text.mid(kNotePrefix.size()).trimmed();
+  return text;
+}
 
 QString productOf(const backend::Json& item) {
   for (const char* key : {"product_id", "id"}) {
@@ -111,6 +142,45 @@ Quantities quantitiesOfItems(const backend::Json& items) {
   return quantities;
 }
 
+void addNotedItems(NotedQuantities& into, const backend::Json& items) {
+  if (!items.is_array()) return;
+  for (const backend::Json& item : items) into[noteOfItem(item)][productOf(item)] += quantityOf(item);
+}
+
+// The item lines of a ticket by their note: "3 x Tea" then "+ NOTE: o3".
+NotedQuantities kitchenQuantities(const QStringList& tickets) {
+  static const QRegularExpression itemLine(QStringLiteral("^\\s*(-?[0-9.]+)\\s*x\\s*(.+)$"));
+  static const QMap<QString, QString> products{{QStringLiteral("tea"), QStringLiteral("101")},
+                                               {QStringLiteral("cake"), QStringLiteral("102")},
+                                               {QStringLiteral("water"), QStringLiteral("103")}};
+  NotedQuantities kitchen;
+  for (const QString& ticket : tickets) {
+    const std::optional<ParsedKitchenSlipV2> parsed = parseKitchenSlipV2(ticket);
+    if (!parsed) continue;
+    QString product;
+    double quantity = 0;
+    const auto flush = [&](const QString& note) {
+      if (!product.isEmpty()) kitchen[note][product] += quantity;
+      product.clear();
+    };
+    for (const QString& raw : parsed->itemLines) {
+      const QString line = raw.trimmed();
+      if (line.startsWith(QLatin1Char('+'))) {
+        const QString body = line.mid(1).trimmed();
+        if (body.startsWith(QStringLiteral("NOTE:"))) flush(body.mid(5).trimmed());
+        continue;
+      }
+      flush(QString());
+      const QRegularExpressionMatch match = itemLine.match(line);
+      if (!match.hasMatch()) continue;
+      product = products.value(match.captured(2).trimmed().toLower(), match.captured(2).trimmed());
+      quantity = match.captured(1).toDouble();
+    }
+    flush(QString());
+  }
+  return kitchen;
+}
+
 Quantities quantitiesOfLines(const QList<CartLine>& lines) {
   Quantities quantities;
   for (const CartLine& line : lines) quantities[line.product.id] += line.quantity;
@@ -130,6 +200,9 @@ protected:
     invoiceAnswerLimit_ = 8000ms;
     invoiceInterceptors_.push_back(route_);
     extraOverrides_.push_back(posCheckoutDialogsProvider.overrideWithValue(std::shared_ptr<PosCheckoutDialogs>(dialogs_)));
+    extraOverrides_.push_back(posPrintServiceProvider.overrideWith([tickets = tickets_](Ref& ref) {
+      return std::shared_ptr<PosPrintService>(std::make_shared<KitchenTickets>(ref, tickets));
+    }));
     CheckoutFixture::SetUp();
     if (HasFatalFailure()) return;
     runTask(container().read(posCatalogRepositoryProvider)->upsertProducts(kScopeA, {tea(), cake(), water()}));
@@ -197,25 +270,49 @@ protected:
 
   // --- Steps ---
 
-  // The live order's marker, made when it has none yet.
-  void markLiveOrder() {
+  // The live order's marker, made when it has none yet. Every line the walk rings carries its order's note, so
+  // that every kitchen line names its order.
+  int markLiveOrder() {
     const CartState cart = container().read(cartProvider);
     for (const CartLine& line : cart.lines) {
-      if (line.product.id == kTea) return;
+      if (line.product.id == kTea) return int(line.quantity + 0.5);
     }
     const int marker = ++markers_;
-    cart_().addProduct(tea());
-    for (const CartLine& line : container().read(cartProvider).lines) {
-      if (line.product.id == kTea) cart_().updateLineQuantity(line.id, marker);
-    }
+    cart_().setPrintKitchen(true);
+    ringLine(tea(), marker, noteOf(marker));
     expected_[kTea] += marker;
     created_.insert(marker);
+    return marker;
   }
   CartNotifier& cart_() { return cart(); }
+  static QString noteOf(int marker) { return QStringLiteral("o") + QString::number(marker); }
+  static double vatOf(const Product& product) { return product.id == water().id ? 0 : 15; }
+
+  // `quantity` more of the product with the note: onto its line, or as a line of its own.
+  void ringLine(const Product& product, double quantity, const QString& note) {
+    for (const CartLine& line : container().read(cartProvider).lines) {
+      if (line.product.id == product.id && line.foodOptions && line.foodOptions->note == note) {
+        cart_().updateLineQuantity(line.id, line.quantity + quantity);
+        return;
+      }
+    }
+    CartLineFoodOptions options;
+    options.note = note;
+    cart_().addProductWithOptions(product, std::nullopt, std::nullopt, options, std::nullopt, quantity, vatOf(product),
+                                  std::nullopt);
+  }
+
+  // The note of the live order's lines: its marker's, or the one its lines were rung again under.
+  QString liveNote(int marker) {
+    for (const CartLine& line : container().read(cartProvider).lines) {
+      if (line.product.id == kTea && line.foodOptions && line.foodOptions->note) return *line.foodOptions->note;
+    }
+    return noteOf(marker);
+  }
 
   void add(const Product& product) {
-    markLiveOrder();
-    cart_().addProduct(product);
+    const int marker = markLiveOrder();
+    ringLine(product, 1, liveNote(marker));
     expected_[product.id] += 1;
   }
 
@@ -231,19 +328,35 @@ protected:
     dialogs_->asked.clear();
   }
 
-  void armFault(const WalkStep& step) {
+  // The step's fault on the sale's requests (creating or issuing an invoice, a draft's save); with `reads`, on
+  // the reads of invoices too (the list, one invoice), as the start's settling meets them.
+  void armFault(const WalkStep& step, bool reads = false) {
     const bool issuing = container().read(posOrderTypesProvider).hasActiveDraft() ||
                          (checkout().saleInFlight() && checkout().saleInFlight()->draftId);
     const QString invoicesPath = branchResourcePath(QStringLiteral("invoices"));
+    const QString onePath = branchResourcePath(QStringLiteral("invoices/{id}"));
     const QString issuePath = branchResourcePath(QStringLiteral("invoices/{id}/issue"));
+    const int times = std::max(1, step.count);
     const auto refuse = [&](backend::HttpResponse response) {
-      backend().failNext("POST", invoicesPath, response);
-      backend().failNext("POST", issuePath, response);
+      if (step.kind != WalkStep::Kind::readFault) {
+        backend().failNext("POST", invoicesPath, response);
+        backend().failNext("POST", onePath, response);
+        backend().failNext("POST", issuePath, response);
+      }
+      if (reads || step.kind == WalkStep::Kind::readFault) {
+        backend().failNext("GET", invoicesPath, response, times);
+        backend().failNext("GET", onePath, response, times);
+      }
     };
     switch (step.fault) {
       case WalkStep::Fault::none:
         break;
       case WalkStep::Fault::lostAnswer:
+        if (step.kind == WalkStep::Kind::park || step.kind == WalkStep::Kind::saveDraft) {
+          backend::loseNextInvoiceAnswer(backend(), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("draft"),
+                                         backend::LostInvoiceAnswer::drop);
+          break;
+        }
         backend::loseNextInvoiceAnswer(backend(), QStringLiteral("1"), QStringLiteral("1"),
                                        issuing ? QStringLiteral("issue") : QStringLiteral("create"),
                                        backend::LostInvoiceAnswer::drop);
@@ -264,7 +377,7 @@ protected:
         refuse(backend::HttpResponse::text(403, QStringLiteral("<html><body>Forbidden</body></html>")));
         break;
       case WalkStep::Fault::noConnection:
-        route_->closedFor = std::max(1, step.count);
+        route_->closedFor = times;
         break;
     }
   }
@@ -278,6 +391,8 @@ protected:
   void pay(const WalkStep& step) {
     if (container().read(cartProvider).lines.isEmpty()) return;
     markLiveOrder();
+    // A dine-in order type left from a table's order, with no table now: the cashier picks takeaway.
+    if (checkout().validateOrderTypeForSale()) selectOrderType(QStringLiteral("2"));
     armFault(step);
     CompleteSaleOptions options;
     QString method = QStringLiteral("cash");
@@ -289,10 +404,16 @@ protected:
           orvo::Json{{"payment_method", "cash"}, {"amount", cash}},
           orvo::Json{{"payment_method", "card"}, {"amount", std::round((total - cash) * 100.0) / 100.0}}};
     }
+    // The orders this press may name as sold: the one pressed, and the earlier sales it settles first.
+    std::set<int> mayName{markerOf(quantitiesOfLines(container().read(cartProvider).lines))};
+    for (const SaleInFlight& sale : records()) mayName.insert(markerOfRecord(sale));
     const PosCheckoutResult result = runTask(checkout().completeSale(method, options));
     clearFaults();
     if (result.message) shown_ << *result.message;
-    if (result.success && result.invoiceId) named_ << *result.invoiceId;
+    if (result.success && result.invoiceId) {
+      named_ << *result.invoiceId;
+      namedFor_.push_back({*result.invoiceId, mayName});
+    }
     if (result.asksAboutEarlierSale) {
       // As the screen does: asked with what the press found.
       const std::optional<SaleInFlightRecovery> unclear = checkout().takeUnclearAtPress();
@@ -303,75 +424,181 @@ protected:
     }
   }
 
-  // The orders on the till go with the run. What a record on the device keeps the till brings back itself;
-  // the cashier rings up again every other order (and what was added to a recorded order since its press).
-  std::vector<Quantities> ordersToRingAgain() {
+  // The orders on the till go with the run. What a record on the device keeps the till brings back itself, and
+  // an open draft of the order is opened again from Transactions; the cashier rings up again every other order
+  // (and what was added to a recorded or saved order since), under a note of its own: what the kitchen had of
+  // the lines lost is the cashier's to answer for, not the till's.
+  std::vector<NotedQuantities> ordersToRingAgain() {
     const QList<SaleInFlight> kept = records();
-    std::vector<Quantities> again;
+    const std::vector<const backend::Json*> drafts = tillDrafts();
+    std::vector<NotedQuantities> again;
     for (const QList<CartLine>& lines : orders()) {
-      Quantities quantities = quantitiesOfLines(lines);
-      const int marker = markerOf(quantities);
+      NotedQuantities noted;
+      for (const CartLine& line : lines) {
+        noted[line.foodOptions && line.foodOptions->note ? *line.foodOptions->note : QString()][line.product.id] +=
+            line.quantity;
+      }
+      const int marker = markerOf(quantitiesOfLines(lines));
+      NotedQuantities elsewhere;
+      const auto keepMost = [&elsewhere](const backend::Json& items) {
+        NotedQuantities these;
+        addNotedItems(these, items);
+        for (const auto& [note, quantities] : these) {
+          for (const auto& [product, quantity] : quantities) {
+            elsewhere[note][product] = std::max(elsewhere[note][product], quantity);
+          }
+        }
+      };
       for (const SaleInFlight& sale : kept) {
-        if (marker == 0 || markerOfRecord(sale) != marker) continue;
-        for (const auto& [product, quantity] : quantitiesOfItems(sale.items())) quantities[product] -= quantity;
+        if (marker != 0 && markerOfRecord(sale) == marker) keepMost(sale.items());
+      }
+      for (const backend::Json* draft : drafts) {
+        if (marker != 0 && markerOf(quantitiesOfItems((*draft)["items"])) == marker) keepMost((*draft)["items"]);
       }
       bool any = false;
-      for (const auto& [product, quantity] : quantities) any = any || quantity > 1e-9;
-      if (any) again.push_back(quantities);
+      for (auto& [note, quantities] : noted) {
+        for (auto& [product, quantity] : quantities) {
+          quantity -= elsewhere[note][product];
+          any = any || quantity > 1e-9;
+        }
+      }
+      if (any) again.push_back(noted);
     }
     return again;
   }
 
-  void ringAgain(const std::vector<Quantities>& again) {
-    for (const Quantities& order : again) {
+  void ringAgain(const std::vector<NotedQuantities>& again) {
+    if (again.empty()) return;
+    ++restarts_;
+    for (const NotedQuantities& order : again) {
       if (!container().read(cartProvider).lines.isEmpty()) container().notifier(posOrderTabsProvider).addTab();
-      for (const auto& [product, quantity] : order) {
-        if (quantity <= 1e-9) continue;
-        if (product == kTea) {
-          cart_().addProduct(tea());
-          for (const CartLine& line : container().read(cartProvider).lines) {
-            if (line.product.id == kTea) cart_().updateLineQuantity(line.id, quantity);
-          }
-          continue;
+      cart_().setPrintKitchen(true);
+      for (const auto& [note, quantities] : order) {
+        const QString base = note.section(QLatin1Char('.'), 0, 0);
+        const QString fresh = base + QStringLiteral(".r") + QString::number(restarts_);
+        for (const auto& [product, quantity] : quantities) {
+          if (quantity <= 1e-9) continue;
+          lost_[note][product] += quantity;
+          const Product which = product == kTea ? tea() : product == cake().id ? cake() : water();
+          ringLine(which, product == kTea ? quantity : std::round(quantity), fresh);
         }
-        for (int i = 0; i < int(quantity + 0.5); ++i) cart_().addProduct(product == cake().id ? cake() : water());
       }
     }
   }
 
-  bool restart() {
+  // This till's drafts still open at the back end (saved orders not yet paid).
+  std::vector<const backend::Json*> tillDrafts() {
+    std::vector<const backend::Json*> open;
+    for (const backend::Json& row : invoices()) {
+      const QString id = QString::number(row.value("id", qint64(0)));
+      if (before_.contains(id) || foreign_.contains(id)) continue;
+      if (row.value("draft", false) != true || row.value("status", std::string()) == "cancelled") continue;
+      open.push_back(&row);
+    }
+    return open;
+  }
+
+  bool restart(const WalkStep& step) {
     // Closing asks first while a record lives in memory only: the cashier keeps the program open.
     if (!checkout().unsavedSales().isEmpty()) return false;
-    startAgain(ordersToRingAgain());
+    startAgain(ordersToRingAgain(), step);
     return true;
   }
 
   // The program starts again: the start's questions answered, the orders it lost rung up again.
-  void startAgain(const std::vector<Quantities>& again) {
+  void startAgain(const std::vector<NotedQuantities>& again, const WalkStep& step) {
     restartProgram();
     selectOrderType(QStringLiteral("2"));
+    armFault(step, true);
     auto view = std::make_shared<WalkView>();
     runTask(offerSaleInFlightOutcome(view, &container()));
     heard(*view);
+    clearFaults();
     ringAgain(again);
   }
 
-  void handover() {
+  void handover(const WalkStep& step) {
     const std::optional<SaleInFlight> own = checkout().saleInFlight();
     if (!own || diskRefuses_ || !checkout().unsavedSales().isEmpty()) return;
-    const std::vector<Quantities> again = ordersToRingAgain();
+    const std::vector<NotedQuantities> again = ordersToRingAgain();
     SaleInFlight other = *own;
     store()->clear(*own);
     other.userId = QStringLiteral("99");
     other.userName = QStringLiteral("Dana");
     store()->write(other);
-    startAgain(again);
+    startAgain(again, step);
   }
 
-  void park() {
+  // An unpaid bill: the live order is saved as a draft and stays on the till, continuing it.
+  void park(const WalkStep& step) {
     if (container().read(cartProvider).lines.isEmpty() || container().read(posOrderTypesProvider).hasActiveDraft()) return;
     markLiveOrder();
+    armFault(step);
     const PosCheckoutResult result = runTask(checkout().printUnpaidBill());
+    clearFaults();
+    if (result.message) shown_ << *result.message;
+  }
+
+  // The live order is saved as a draft and leaves the till (or updates the draft it continues).
+  void saveDraft(const WalkStep& step) {
+    if (container().read(cartProvider).lines.isEmpty()) return;
+    markLiveOrder();
+    armFault(step);
+    const PosCheckoutResult result = runTask(checkout().saveDraft());
+    clearFaults();
+    if (result.message) shown_ << *result.message;
+  }
+
+  // Transactions -> Draft invoices: an open draft of this till opened into an order tab of its own, unless a tab
+  // already continues it (the cashier goes to that tab instead).
+  void openDraft(int position) {
+    const std::vector<const backend::Json*> drafts = tillDrafts();
+    if (drafts.empty()) return;
+    const QString id = QString::number(drafts[size_t(position) % drafts.size()]->value("id", qint64(0)));
+    const PosOrderTabsState tabs = container().read(posOrderTabsProvider);
+    const std::optional<PosOrderTab> live = tabs.activeTab();
+    if (container().read(posOrderTypesProvider).draftInvoiceId == id) return;
+    for (const PosOrderTab& tab : tabs.tabs) {
+      if (live && tab.id == live->id) continue;
+      if (tab.snapshot.draftInvoiceId == id) {
+        container().notifier(posOrderTabsProvider).selectTab(tab.id);
+        return;
+      }
+    }
+    if (!container().read(cartProvider).lines.isEmpty()) {
+      if (tabs.tabs.size() >= PosOrderTabsNotifier::kMaxTabs) return;
+      container().notifier(posOrderTabsProvider).addTab();
+    }
+    const PosCheckoutResult result = runTask(container().read(posOrderLoaderProvider)->loadDraftInvoice(id));
+    if (result.message) shown_ << *result.message;
+    cart_().setPrintKitchen(true);
+  }
+
+  // The live order, while empty, becomes a dine-in order at a table no other order of the till holds.
+  void atTable() {
+    if (!container().read(cartProvider).lines.isEmpty()) return;
+    QSet<QString> taken;
+    for (const PosOrderTab& tab : container().read(posOrderTabsProvider).tabs) {
+      if (tab.snapshot.table) taken.insert(tab.snapshot.table->id);
+    }
+    for (const backend::Json* draft : tillDrafts()) {
+      const auto table = draft->find("table_id");
+      if (table != draft->end() && !table->is_null()) {
+        taken.insert(table->is_string() ? QString::fromStdString(table->get<std::string>())
+                                        : QString::number(table->get<qint64>()));
+      }
+    }
+    for (int id = 1; id <= 8; ++id) {
+      if (taken.contains(QString::number(id))) continue;
+      selectOrderType(QStringLiteral("1"));
+      container().notifier(posOrderTypesProvider).selectTable(table(QString::number(id)));
+      return;
+    }
+  }
+
+  void kitchenButton() {
+    if (container().read(cartProvider).lines.isEmpty()) return;
+    const PosCheckoutResult result = runTask(checkout().printCartKot());
     if (result.message) shown_ << *result.message;
   }
 
@@ -422,6 +649,21 @@ protected:
       for (const backend::Json* row : tillInvoices()) ours = ours || QString::number(row->value("id", qint64(0))) == id;
       if (!ours) return QStringLiteral("#%1 named as the sale, but it is not one this till stored").arg(id);
     }
+    // The invoice a press names as its sale holds an order that press sold.
+    for (const auto& [id, mayName] : namedFor_) {
+      for (const backend::Json* row : tillInvoices()) {
+        if (QString::number(row->value("id", qint64(0))) != id) continue;
+        const int marker = markerOf(quantitiesOfItems((*row)["items"]));
+        if (!mayName.count(marker)) return QStringLiteral("#%1 named as the sale holds order %2, not one pressed").arg(id).arg(marker);
+      }
+    }
+    namedFor_.clear();
+    // "Press pay again to sell it" is said of a cart the back end does not hold.
+    for (const QString& text : shown_) {
+      if (!text.contains(QStringLiteral("to sell it")) && !text.contains(QStringLiteral("to send it"))) continue;
+      const int live = markerOf(quantitiesOfLines(container().read(cartProvider).lines));
+      if (held(live)) return QStringLiteral("told to pay again for order %1, which the back end holds").arg(live);
+    }
     // "Not completed" only where the back end holds nothing of the order.
     const QStringList notStoredTexts{tr(QStringLiteral("pos.checkout.in_flight.not_completed")),
                                      tr(QStringLiteral("pos.checkout.in_flight.not_completed_no_tab"))};
@@ -444,11 +686,15 @@ protected:
   }
 
   // The end: the back end reachable, the disk writable, every question answered and every order paid.
-  std::optional<QString> finish() {
+  // The end's first round of settling meets `fault` (on the sale's requests and the reads); the rounds after
+  // it find the back end as it should be.
+  std::optional<QString> finish(WalkStep::Fault fault) {
     clearFaults();
     setDisk(false);
     checkout().unsavedSales();  // the disk takes what it holds
-    for (int round = 0; round < 6; ++round) {
+    for (int round = 0; round < 7; ++round) {
+      if (round == 0) armFault(WalkStep{WalkStep::Kind::restart, 0, fault, 1}, true);
+      if (round == 1) clearFaults();
       answerAboutEarlierSale();
       auto view = std::make_shared<WalkView>();
       runTask(offerWaitingSales(view, &container()));
@@ -460,14 +706,26 @@ protected:
           pay(WalkStep{WalkStep::Kind::pay});
         }
       }
+      // The drafts still open are orders not yet paid: opened from Transactions and paid.
+      const std::vector<const backend::Json*> drafts = tillDrafts();
+      for (size_t i = 0; i < drafts.size() && container().read(cartProvider).lines.isEmpty(); ++i) {
+        openDraft(0);
+        for (int press = 0; press < 4 && !container().read(cartProvider).lines.isEmpty(); ++press) {
+          pay(WalkStep{WalkStep::Kind::pay});
+        }
+      }
       const std::vector<QList<CartLine>> left = orders();
-      if (records().isEmpty() && std::all_of(left.begin(), left.end(), [](const auto& l) { return l.isEmpty(); })) break;
+      if (records().isEmpty() && tillDrafts().empty() &&
+          std::all_of(left.begin(), left.end(), [](const auto& l) { return l.isEmpty(); })) {
+        break;
+      }
     }
     waitForBackgroundWork();
     if (!records().isEmpty()) return QStringLiteral("%1 record(s) left at the end").arg(records().size());
     for (const QList<CartLine>& lines : orders()) {
       if (!lines.isEmpty()) return QStringLiteral("an order is left unpaid at the end");
     }
+    if (!tillDrafts().empty()) return QStringLiteral("a draft is left open at the end: an order not paid");
     for (const int marker : created_) {
       const int stored = storedCount(marker);
       if (stored != 1) return QStringLiteral("order %1 stored %2 times").arg(marker).arg(stored);
@@ -481,6 +739,42 @@ protected:
         return QStringLiteral("product %1: %2 stored, %3 paid").arg(product).arg(stored[product]).arg(quantity);
       }
     }
+    return kitchenBroken();
+  }
+
+  // Every line sold reached the kitchen once: no line of a stored order missing from the tickets, none sent
+  // twice. Lines rung again after a restart go under a note of their own; what the kitchen had of the lines
+  // lost with the restart may have come twice, by the cashier's hand.
+  std::optional<QString> kitchenBroken() {
+    const NotedQuantities kitchen = kitchenQuantities(*tickets_);
+    NotedQuantities sold;
+    for (const backend::Json* row : tillInvoices()) addNotedItems(sold, (*row)["items"]);
+    std::set<std::pair<QString, QString>> lines;
+    for (const NotedQuantities* side : std::initializer_list<const NotedQuantities*>{&kitchen, &sold}) {
+      for (const auto& [note, quantities] : *side) {
+        for (const auto& [product, quantity] : quantities) lines.insert({note, product});
+      }
+    }
+    const auto at = [](const NotedQuantities& of, const QString& note, const QString& product) {
+      const auto n = of.find(note);
+      if (n == of.end()) return 0.0;
+      const auto p = n->second.find(product);
+      return p == n->second.end() ? 0.0 : p->second;
+    };
+    for (const auto& [note, product] : lines) {
+      const double k = at(kitchen, note, product);
+      const double s = at(sold, note, product);
+      const double l = at(lost_, note, product);
+      if (k + 1e-6 < s) {
+        return QStringLiteral("kitchen: %1 of product %2 (%3) sold, %4 reached the kitchen").arg(s).arg(product, note).arg(k);
+      }
+      if (k > s + l + 1e-6) {
+        return QStringLiteral("kitchen: product %1 (%2) reached the kitchen %3 times its %4 sold")
+            .arg(product, note)
+            .arg(k)
+            .arg(s);
+      }
+    }
     return std::nullopt;
   }
 
@@ -492,6 +786,8 @@ protected:
       const QList<SaleInFlight> before = records();
       shown_.clear();
       named_.clear();
+      // A read fault meets the step after it, and no later one.
+      const bool readsFaulted = std::exchange(readFaultArmed_, false);
       switch (step.kind) {
         case WalkStep::Kind::addCake:
           add(cake());
@@ -503,10 +799,10 @@ protected:
           pay(step);
           break;
         case WalkStep::Kind::restart:
-          restart();
+          restart(step);
           break;
         case WalkStep::Kind::handover:
-          handover();
+          handover(step);
           break;
         case WalkStep::Kind::diskRefuses:
           setDisk(true);
@@ -515,7 +811,32 @@ protected:
           setDisk(false);
           break;
         case WalkStep::Kind::park:
-          park();
+          park(step);
+          break;
+        case WalkStep::Kind::saveDraft:
+          saveDraft(step);
+          break;
+        case WalkStep::Kind::openDraft:
+          openDraft(step.count);
+          break;
+        case WalkStep::Kind::table:
+          atTable();
+          break;
+        case WalkStep::Kind::kitchen:
+          kitchenButton();
+          break;
+        case WalkStep::Kind::forgetKeys:
+          backend().data().records(QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("idempotency_keys")).clear();
+          break;
+        case WalkStep::Kind::stripKeys:
+          route_->dropKeys = true;
+          break;
+        case WalkStep::Kind::keepKeys:
+          route_->dropKeys = !keysKept;
+          break;
+        case WalkStep::Kind::readFault:
+          armFault(step);
+          readFaultArmed_ = true;
           break;
         case WalkStep::Kind::newTab:
           container().notifier(posOrderTabsProvider).addTab();
@@ -529,6 +850,7 @@ protected:
           lookAlike();
           break;
       }
+      if (readsFaulted && step.kind != WalkStep::Kind::readFault) clearFaults();
       if (std::optional<QString> broken = checkStep(before)) {
         return QStringLiteral("step %1 (%2): %3").arg(i + 1).arg(step.text(), *broken);
       }
@@ -536,7 +858,8 @@ protected:
     shown_.clear();
     named_.clear();
     const QList<SaleInFlight> before = records();
-    if (std::optional<QString> broken = finish()) return QStringLiteral("at the end: ") + *broken;
+    const auto endFault = static_cast<WalkStep::Fault>(steps.size() % 8);
+    if (std::optional<QString> broken = finish(endFault)) return QStringLiteral("at the end: ") + *broken;
     if (std::optional<QString> broken = checkStep(before)) return QStringLiteral("at the end: ") + *broken;
     walkedOrders_ += int(created_.size());
     walkedInvoices_ += int(tillInvoices().size());
@@ -581,6 +904,12 @@ protected:
     expected_.clear();
     markers_ = 0;
     diskRefuses_ = false;
+    waitForBackgroundWork();
+    tickets_->clear();
+    lost_.clear();
+    restarts_ = 0;
+    namedFor_.clear();
+    readFaultArmed_ = false;
   }
 
   // Removes steps while the walk still breaks the same way: a shorter sequence that replays the fault.
@@ -632,6 +961,11 @@ protected:
   bool diskRefuses_ = false;
   QStringList shown_;
   QStringList named_;
+  std::vector<std::pair<QString, std::set<int>>> namedFor_;
+  std::shared_ptr<QStringList> tickets_ = std::make_shared<QStringList>();
+  NotedQuantities lost_;
+  int restarts_ = 0;
+  bool readFaultArmed_ = false;
   int walkedOrders_ = 0;
   int walkedInvoices_ = 0;
 };
