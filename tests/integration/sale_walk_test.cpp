@@ -18,6 +18,10 @@
 #include "checkout_fixture.h"
 #include "confirm_only_dialogs.h"
 #include "core/config/api_config.h"
+#include "core/device/device_store_providers.h"
+#include "core/device/pos_operational_storage.h"
+#include "core/providers/session_api_providers.h"
+#include "core/services/cashier_sessions_api.h"
 #include "core/printing/kitchen_slip_v2.h"
 #include "core/printing/service/pos_print_service.h"
 #include "core/providers/invoices_api_provider.h"
@@ -31,6 +35,7 @@
 #include "features/pos/providers/cart_provider.h"
 #include "features/pos/providers/pos_order_tabs_provider.h"
 #include "features/pos/providers/pos_order_types_provider.h"
+#include "features/pos/providers/pos_session_provider.h"
 #include "features/pos/services/pos_checkout_dialogs.h"
 #include "platform/l10n/translation_loader.h"
 #include "sale_walk.h"
@@ -498,9 +503,14 @@ protected:
     return open;
   }
 
+  // What the till holds only in memory because the disk refused it: a record (closing asks first, and the
+  // cashier keeps the program open), or the kitchen's memory of an order (lost with the run).
+  bool holdsOnlyInMemory() {
+    return !checkout().unsavedSales().isEmpty() || container().read(kitchenSnapshotStorageProvider)->heldInMemory();
+  }
+
   bool restart(const WalkStep& step) {
-    // Closing asks first while a record lives in memory only: the cashier keeps the program open.
-    if (!checkout().unsavedSales().isEmpty()) return false;
+    if (holdsOnlyInMemory()) return false;
     startAgain(ordersToRingAgain(), step);
     return true;
   }
@@ -508,6 +518,7 @@ protected:
   // The program starts again: the start's questions answered, the orders it lost rung up again.
   void startAgain(const std::vector<NotedQuantities>& again, const WalkStep& step) {
     restartProgram();
+    pickUpSession();
     selectOrderType(QStringLiteral("2"));
     armFault(step, true);
     auto view = std::make_shared<WalkView>();
@@ -519,7 +530,7 @@ protected:
 
   void handover(const WalkStep& step) {
     const std::optional<SaleInFlight> own = checkout().saleInFlight();
-    if (!own || diskRefuses_ || !checkout().unsavedSales().isEmpty()) return;
+    if (!own || diskRefuses_ || holdsOnlyInMemory()) return;
     const std::vector<NotedQuantities> again = ordersToRingAgain();
     SaleInFlight other = *own;
     store()->clear(*own);
@@ -626,10 +637,35 @@ protected:
     diskRefuses_ = refuses;
   }
 
+  // The till's terminal, with a session open on it for the whole campaign: every sale belongs to it.
+  void openSession() {
+    container().read(posOperationalStorageProvider)
+        ->setTerminal(QStringLiteral("1"), QStringLiteral("1"),
+                      TerminalRecord{1, QStringLiteral("Front Counter"), QStringLiteral("demo-front-counter")});
+    if (sessionId_.isEmpty()) sessionId_ = runTask(container().read(cashierSessionsApiProvider)->open(std::nullopt, 1, 100)).id;
+    pickUpSession();
+  }
+  // The start reads the terminal's open session, as the selling screen does before the first sale.
+  void pickUpSession() {
+    runTask(container().notifier(posSessionProvider).refresh());
+    ASSERT_TRUE(container().read(posSessionProvider).session.has_value()) << "the open session was not picked up";
+  }
+
   // --- Checks ---
 
   std::optional<QString> checkStep(const QList<SaleInFlight>& before) {
     const QList<SaleInFlight> after = records();
+    // Every sale lands in the session that was open.
+    for (const backend::Json* row : tillInvoices()) {
+      const auto session = row->find("cashier_session_id");
+      const QString in = session == row->end() || session->is_null() ? QString()
+                         : session->is_number() ? QString::number(session->get<qint64>())
+                         : session->is_string() ? QString::fromStdString(session->get<std::string>())
+                                                : QString();
+      if (!sessionId_.isEmpty() && in != sessionId_) {
+        return QStringLiteral("#%1 was stored outside the open session").arg(row->value("id", qint64(0)));
+      }
+    }
     // Nothing stored twice.
     for (const int marker : created_) {
       if (storedCount(marker) > 1) return QStringLiteral("order %1 stored %2 times").arg(marker).arg(storedCount(marker));
@@ -875,6 +911,7 @@ protected:
     }
     restartProgram();
     route_->dropKeys = !keysKept;
+    openSession();
     selectOrderType(QStringLiteral("2"));
     // The back end forgets earlier walks' sales and keys, so that a long campaign stays as quick as its first
     // walk; the ids go on counting up.
@@ -963,6 +1000,7 @@ protected:
   QStringList named_;
   std::vector<std::pair<QString, std::set<int>>> namedFor_;
   std::shared_ptr<QStringList> tickets_ = std::make_shared<QStringList>();
+  QString sessionId_;
   NotedQuantities lost_;
   int restarts_ = 0;
   bool readFaultArmed_ = false;
