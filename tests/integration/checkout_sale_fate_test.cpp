@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <QTimeZone>
 
 #include <functional>
 
@@ -20,6 +21,7 @@
 #include "features/pos/checkout/pos_sale_in_flight.h"
 #include "features/pos/checkout/sale_attempts.h"
 #include "features/pos/providers/cart_provider.h"
+#include "features/pos/providers/pos_catalog_providers.h"
 #include "features/pos/providers/pos_order_types_provider.h"
 #include "platform/async/clock.h"
 #include "platform/l10n/translation_loader.h"
@@ -365,7 +367,7 @@ TEST_F(CheckoutSaleFateTest, TheLookupIsBoundedByTimeNotByInvoiceIds) {
   EXPECT_TRUE(creates().empty());
 
   // Identical sales a few seconds apart are told apart by their times to the second.
-  SaleCandidate first{QStringLiteral("10"), QDateTime(QDate(2025, 3, 1), QTime(14, 5, 9), QTimeZone::UTC), 11.5, {}};
+  SaleCandidate first{QStringLiteral("10"), QDateTime(QDate(2025, 3, 1), QTime(14, 5, 9), QTimeZone::utc()), 11.5, {}};
   SaleCandidate second = first;
   second.id = QStringLiteral("11");
   second.at = first.at.addSecs(7);
@@ -378,9 +380,12 @@ TEST_F(CheckoutSaleFateTest, TheLookupIsBoundedByTimeNotByInvoiceIds) {
 // the back end answered, and no raw page in the toast.
 TEST_F(CheckoutSaleFateTest, TheCashierReadsOnlyWhatTheTillKnows) {
   hearKeys();
-  for (const int status : {500, 408, 429}) {
+  // A different order each time: an identical one stored minutes before would be a candidate to ask about.
+  const std::pair<int, Product> cases[] = {{500, tea()}, {408, cake()}, {429, water()}};
+  for (const auto& [status, product] : cases) {
     SCOPED_TRACE(status);
-    ringUpOneTea();
+    selectOrderType(QStringLiteral("2"));
+    cart().addProduct(product);
     backend().failNext("POST", branchResourcePath(QStringLiteral("invoices")), status, backend::Json{{"message", "Busy."}});
     ASSERT_FALSE(runTask(checkout().completeSale(QStringLiteral("cash"))).success);
     const PosCheckoutResult again = runTask(checkout().completeSale(QStringLiteral("cash")));

@@ -7,6 +7,7 @@
 #include "core/utils/json_readers.h"
 #include "core/utils/phone_numbers.h"
 #include "platform/net/http_client.h"
+#include "platform/net/http_error.h"
 
 namespace orvo {
 namespace {
