@@ -63,6 +63,11 @@ void LocalBackend::failNext(const QByteArray& method, const QString& pathPattern
   faults_.failNext(method, pathPattern, std::move(response), times);
 }
 
+void LocalBackend::refuseNext(const QByteArray& method, const QString& pathPattern, int status, const Json& body,
+                              int times) {
+  faults_.failNext(method, pathPattern, HttpResponse::json(status, body), times, true);
+}
+
 void LocalBackend::setDelay(const QByteArray& method, const QString& pathPattern, int ms) {
   faults_.setDelay(method, pathPattern, ms);
 }
@@ -88,8 +93,12 @@ HttpResponse LocalBackend::handle(HttpRequest request) {
   requests_.push_back(request);
 
   HttpResponse response;
-  if (auto failure = faults_.takeFailure(request.method, request.path)) {
+  bool namesKey = false;
+  if (auto failure = faults_.takeFailure(request.method, request.path, &namesKey)) {
     response = std::move(*failure);
+    if (namesKey && request.hasHeader("Idempotency-Key")) {
+      response.withHeader("Idempotency-Key", request.header("Idempotency-Key").trimmed());
+    }
   } else if (!bodyOk) {
     response = HttpResponse::message(400, bodyError);
   } else {

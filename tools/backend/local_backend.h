@@ -73,6 +73,11 @@ class LocalBackend : public QObject {
   void failNext(const QByteArray& method, const QString& pathPattern, int status,
                 std::optional<Json> body = std::nullopt, int times = 1);
   void failNext(const QByteArray& method, const QString& pathPattern, HttpResponse response, int times = 1);
+  // The back end's own refusal, in place of the next `times` matching requests: like failNext (answered
+  // before the route, nothing done), but a keyed request gets its "Idempotency-Key" named back, as every
+  // answer of this back end to a keyed request does. failNext's answers are those of something in front of
+  // it (a proxy or gateway), which names no key.
+  void refuseNext(const QByteArray& method, const QString& pathPattern, int status, const Json& body, int times = 1);
   // Matching requests are answered after at least `ms` milliseconds (0 removes it); other requests are
   // served meanwhile.
   void setDelay(const QByteArray& method, const QString& pathPattern, int ms);

@@ -48,6 +48,14 @@ public:
     return *this;
   }
 
+  // The answer named the request's idempotency key back (the back end's own answer to a keyed request, as
+  // this back end gives on every one; something in front of it does not).
+  bool keyNamedBack() const { return keyNamedBack_; }
+  ApiException& withKeyNamedBack(bool named) {
+    keyNamedBack_ = named;
+    return *this;
+  }
+
   // The text shown to users: the distinct non-blank field messages (trimmed, in order) one per line
   // when there are any, otherwise the message.
   virtual QString displayMessage() const;
@@ -62,6 +70,7 @@ private:
   std::optional<int> httpStatus_;
   bool requestNeverLeft_ = false;
   bool answerInOwnWords_ = false;
+  bool keyNamedBack_ = false;
   std::string what_;
 };
 

@@ -7,6 +7,7 @@
 #include "core/utils/json_readers.h"
 #include "core/utils/phone_numbers.h"
 #include "platform/net/http_client.h"
+#include "platform/net/http_error.h"
 
 namespace orvo {
 namespace {
@@ -114,7 +115,18 @@ QCoro::Task<InvoicesApi::KeyedAnswer> keyedTask(HttpPtr http, QString path, Json
   request.body = net::HttpBody::json(std::move(body));
   request.sendOnce = true;
   request.headers.set(QString::fromLatin1(InvoicesApi::kIdempotencyKeyHeader), key);
-  const net::HttpResponse response = co_await send(http->send(std::move(request)), std::move(fallback));
+  std::optional<ApiException> refused;
+  net::HttpResponse response;
+  try {
+    response = co_await http->send(std::move(request));
+  } catch (const net::HttpError& failure) {
+    // Whether the refusal is the back end's own: it names the key back on every keyed answer.
+    refused.emplace(ApiJson::mapHttpError(failure, fallback));
+    refused->withKeyNamedBack(failure.response() &&
+                              failure.response()->headers.value(QString::fromLatin1(InvoicesApi::kIdempotencyKeyHeader))
+                                      .trimmed() == key);
+  }
+  if (refused) throw *refused;
   InvoicesApi::KeyedAnswer answer;
   answer.record = InvoicesApi::recordFromAnswer(resource::bodyOf(response));
   answer.replayed = response.headers.value(QStringLiteral("Idempotent-Replayed")).trimmed().compare(

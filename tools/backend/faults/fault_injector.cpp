@@ -4,9 +4,10 @@
 
 namespace orvo::backend {
 
-void FaultInjector::failNext(const QByteArray& method, const QString& pathPattern, HttpResponse response, int times) {
+void FaultInjector::failNext(const QByteArray& method, const QString& pathPattern, HttpResponse response, int times,
+                             bool namesKey) {
   if (times <= 0) return;
-  failures_.push_back(Failure{method.toUpper(), PathPattern(pathPattern), std::move(response), times});
+  failures_.push_back(Failure{method.toUpper(), PathPattern(pathPattern), std::move(response), times, namesKey});
 }
 
 void FaultInjector::setDelay(const QByteArray& method, const QString& pathPattern, int ms) {
@@ -26,10 +27,12 @@ void FaultInjector::clear() {
   oneShotDelays_.clear();
 }
 
-std::optional<HttpResponse> FaultInjector::takeFailure(const QByteArray& method, const QString& encodedPath) {
+std::optional<HttpResponse> FaultInjector::takeFailure(const QByteArray& method, const QString& encodedPath,
+                                                       bool* namesKey) {
   for (auto it = failures_.begin(); it != failures_.end(); ++it) {
     if (it->method != method || !it->pattern.match(encodedPath)) continue;
     HttpResponse response = it->response;
+    if (namesKey) *namesKey = it->namesKey;
     if (--it->remaining == 0) failures_.erase(it);
     return response;
   }

@@ -15,8 +15,10 @@ namespace orvo::backend {
 // route slowly". Patterns use the router's syntax and match the request's path.
 class FaultInjector {
  public:
-  // The next `times` matching requests get this answer instead of going to their route.
-  void failNext(const QByteArray& method, const QString& pathPattern, HttpResponse response, int times = 1);
+  // The next `times` matching requests get this answer instead of going to their route. With `namesKey`, a
+  // request carrying an "Idempotency-Key" gets it named back, as the back end's own answers do.
+  void failNext(const QByteArray& method, const QString& pathPattern, HttpResponse response, int times = 1,
+                bool namesKey = false);
   // Every matching request is answered after at least `ms` milliseconds; 0 removes the delay.
   void setDelay(const QByteArray& method, const QString& pathPattern, int ms);
   // Only the next `times` matching requests are answered after at least `ms` milliseconds (a slow answer
@@ -24,8 +26,9 @@ class FaultInjector {
   void delayNext(const QByteArray& method, const QString& pathPattern, int ms, int times = 1);
   void clear();
 
-  // Uses up one pending failure of the first matching rule.
-  std::optional<HttpResponse> takeFailure(const QByteArray& method, const QString& encodedPath);
+  // Uses up one pending failure of the first matching rule; `namesKey` tells whether it names the key back.
+  std::optional<HttpResponse> takeFailure(const QByteArray& method, const QString& encodedPath,
+                                          bool* namesKey = nullptr);
   int delayFor(const QByteArray& method, const QString& encodedPath) const;
   // delayFor, with one use of the first matching one-shot delay.
   int takeDelay(const QByteArray& method, const QString& encodedPath);
@@ -36,6 +39,7 @@ class FaultInjector {
     PathPattern pattern;
     HttpResponse response;
     int remaining;
+    bool namesKey;
   };
   struct Delay {
     QByteArray method;

@@ -5,6 +5,9 @@
 // (POST /dev/invoices/lose-answer, see invoice_routes.cpp).
 #include <QString>
 
+#include "backend/http/http_response.h"
+#include "backend/json.h"
+
 namespace orvo::backend {
 
 class LocalBackend;
@@ -16,5 +19,25 @@ enum class LostInvoiceAnswer { hold, drop };
 // `holdMs` milliseconds, or dropped.
 void loseNextInvoiceAnswer(LocalBackend& backend, const QString& companyId, const QString& branchId,
                            const QString& action, LostInvoiceAnswer mode, int holdMs = 60000, int times = 1);
+
+// The branch forgets every idempotency key it kept (a back end restarted, or keys past their time): a
+// request under a key it held is acted on again, as a new one.
+void forgetIdempotencyKeys(LocalBackend& backend, const QString& companyId, const QString& branchId);
+
+// A proxy in front of the back end drops the "Idempotency-Key" header of the next `times` sales of the
+// action ("create" or "issue"): the back end acts on them as unkeyed requests and names no key back.
+void dropNextSaleKeyHeader(LocalBackend& backend, const QString& companyId, const QString& branchId,
+                           const QString& action, int times = 1);
+
+// The next `times` sales of the action go to the back end, which acts on them as usual (storing a valid
+// one), and the till gets `answer` in place of the back end's: what a proxy answers after forwarding the
+// sale (its page, or JSON of its own such as a 422), naming no key back.
+void answerNextSaleAfterStoring(LocalBackend& backend, const QString& companyId, const QString& branchId,
+                                const QString& action, const HttpResponse& answer, int times = 1);
+
+// A create's fresh answer (201, no replay) naming `invoice`: given in place of a sale's answer (with
+// LocalBackend::failNext, nothing stored; or answerNextSaleAfterStoring), it names another invoice than the
+// sale.
+HttpResponse createdAnswerNaming(const Json& invoice);
 
 }  // namespace orvo::backend

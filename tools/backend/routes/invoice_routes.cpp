@@ -69,6 +69,10 @@ namespace {
 const QString kResource = QStringLiteral("invoices");
 // The branch's pending lost answers: {"action", "mode", "hold_ms", "times"}.
 const QString kLostAnswers = QStringLiteral("lost_invoice_answers");
+// What a proxy in front of the branch's sales does to the next ones: {"action", "kind" ("drop_key" or
+// "answer"), "times", and for "answer": "status", "body" (raw text), "headers" ([[name, value], ...])}.
+const QString kProxyFaults = QStringLiteral("sale_proxy_faults");
+const QString kKeptKeys = QStringLiteral("idempotency_keys");
 
 QString prefixed(const char* path) { return QLatin1String(LocalBackend::kApiPrefix) + QLatin1String(path); }
 
@@ -416,6 +420,25 @@ HttpResponse answerOrLose(LocalBackend& backend, const HttpRequest& request, con
     break;
   }
   return answer;
+}
+
+// Takes one use of the branch's first pending proxy fault of that action and kind.
+std::optional<Json> takeProxyFault(LocalBackend& backend, const HttpRequest& request, const char* action,
+                                   const char* kind) {
+  Json& pending = backend.data().records(request.param(QLatin1String(Router::kCompanyParam)),
+                                         request.param(QLatin1String(Router::kBranchParam)), kProxyFaults);
+  for (auto it = pending.begin(); it != pending.end(); ++it) {
+    if (it->value("action", std::string()) != action || it->value("kind", std::string()) != kind) continue;
+    Json taken = *it;
+    const int left = it->value("times", 1) - 1;
+    if (left <= 0) {
+      pending.erase(it);
+    } else {
+      (*it)["times"] = left;
+    }
+    return taken;
+  }
+  return std::nullopt;
 }
 
 // --- Routes. ---
@@ -783,6 +806,37 @@ void loseNextInvoiceAnswer(LocalBackend& backend, const QString& companyId, cons
            {"times", times}});
 }
 
+void forgetIdempotencyKeys(LocalBackend& backend, const QString& companyId, const QString& branchId) {
+  backend.data().records(companyId, branchId, kKeptKeys) = Json::array();
+}
+
+void dropNextSaleKeyHeader(LocalBackend& backend, const QString& companyId, const QString& branchId,
+                           const QString& action, int times) {
+  if (times < 1) return;
+  backend.data().records(companyId, branchId, kProxyFaults).push_back(
+      Json{{"action", action.toStdString()}, {"kind", "drop_key"}, {"times", times}});
+}
+
+void answerNextSaleAfterStoring(LocalBackend& backend, const QString& companyId, const QString& branchId,
+                                const QString& action, const HttpResponse& answer, int times) {
+  if (times < 1) return;
+  Json headers = Json::array();
+  for (const auto& [name, value] : answer.headers) headers.push_back(Json::array({name.toStdString(), value.toStdString()}));
+  backend.data().records(companyId, branchId, kProxyFaults).push_back(Json{{"action", action.toStdString()},
+                                                                           {"kind", "answer"},
+                                                                           {"times", times},
+                                                                           {"status", answer.status},
+                                                                           {"body", answer.body.toStdString()},
+                                                                           {"headers", headers}});
+}
+
+HttpResponse createdAnswerNaming(const Json& invoice) {
+  Json data = Json{{"invoice", invoice}};
+  data["irn"] = invoice.value("irn", Json());
+  data["qr"] = invoice.value("qr", Json());
+  return HttpResponse::json(201, Json{{"message", "Invoice created."}, {"data", data}});
+}
+
 void registerInvoiceRoutes(LocalBackend& backend) {
   Router& router = backend.router();
   const QString base = prefixed("/companies/{companyId}/branches/{branchId}/invoices");
@@ -792,16 +846,38 @@ void registerInvoiceRoutes(LocalBackend& backend) {
   };
   router.add("GET", base, Access::Protected, on(list));
   router.add("GET", base + QStringLiteral("/drafts"), Access::Protected, on(drafts));
-  const auto once = [&backend](HttpResponse (*handler)(LocalBackend&, const HttpRequest&)) {
-    return [&backend, handler](const HttpRequest& request) {
-      return onceForKey(backend, request, [&backend, &request, handler] { return handler(backend, request); });
+  const auto once = [&backend](HttpResponse (*handler)(LocalBackend&, const HttpRequest&), const char* action) {
+    return [&backend, handler, action](const HttpRequest& sent) {
+      // A proxy in front may drop the key on the way, or answer in the back end's place once it has acted.
+      HttpRequest request = sent;
+      const std::optional<Json> dropKey = takeProxyFault(backend, request, action, "drop_key");
+      if (dropKey) {
+        request.headers.removeIf([](const auto& header) {
+          return header.first.compare(kIdempotencyKeyHeader, Qt::CaseInsensitive) == 0;
+        });
+      }
+      HttpResponse answer =
+          onceForKey(backend, request, [&backend, &request, handler] { return handler(backend, request); });
+      if (const std::optional<Json> instead = takeProxyFault(backend, request, action, "answer")) {
+        HttpResponse proxy;
+        proxy.status = instead->value("status", 502);
+        proxy.body = QByteArray::fromStdString(instead->value("body", std::string()));
+        for (const Json& header : instead->value("headers", Json::array())) {
+          proxy.withHeader(QByteArray::fromStdString(header[0].get<std::string>()),
+                           QByteArray::fromStdString(header[1].get<std::string>()));
+        }
+        proxy.delayMs = answer.delayMs;
+        proxy.dropConnection = answer.dropConnection;
+        return proxy;
+      }
+      return answer;
     };
   };
-  router.add("POST", base, Access::Protected, once(create));
+  router.add("POST", base, Access::Protected, once(create, "create"));
   router.add("GET", one, Access::Protected, on(show));
   router.add("POST", one, Access::Protected, on(updateDraft));
   router.add("DELETE", one, Access::Protected, on(remove));
-  router.add("POST", one + QStringLiteral("/issue"), Access::Protected, once(issue));
+  router.add("POST", one + QStringLiteral("/issue"), Access::Protected, once(issue, "issue"));
   router.add("POST", one + QStringLiteral("/pay"), Access::Protected, on(pay));
   router.add("POST", one + QStringLiteral("/return"), Access::Protected, on(returnLines));
   router.add("POST", one + QStringLiteral("/cancel"), Access::Protected, on(cancel));

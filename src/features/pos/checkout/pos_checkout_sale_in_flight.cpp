@@ -179,6 +179,8 @@ bool PosCheckoutService::closeStoredSale(const SaleInFlight& sale, const Invoice
     } catch (...) {
     }
   }
+  // What the kitchen had beyond the sale's lines belongs to what stays of the order.
+  const KitchenQuantities memoryLeft = kitchenMemoryLeftAfterSale(sent, sale.soldLines);
   spawn(ref_,
         [&] {
           return whileServiceLives(weak_from_this().lock(),
@@ -204,6 +206,20 @@ bool PosCheckoutService::closeStoredSale(const SaleInFlight& sale, const Invoice
     }
   }
   const bool cartDone = takeSoldLinesOut(sale);
+  // The order's kitchen memory moves with the fate: the sold lines' share goes with the sale, so a line
+  // added since reaches the kitchen when it is paid.
+  if (!sale.kitchenKey.isEmpty()) {
+    try {
+      const std::shared_ptr<KitchenSnapshotStorage> storage = ref_.read(kitchenSnapshotStorageProvider);
+      if (memoryLeft.empty()) {
+        storage->clearDraft(sale.kitchenKey);
+      } else {
+        storage->writeForDraft(sale.kitchenKey, memoryLeft);
+      }
+    } catch (const std::exception& e) {
+      inFlightLog(QStringLiteral("[checkout] kitchen memory of the order left: ") + QString::fromUtf8(e.what()));
+    }
+  }
   if (!record.id.isEmpty()) {
     spawn(ref_,
           [&] {
@@ -306,6 +322,7 @@ QCoro::Task<SaleInFlightRecovery> PosCheckoutService::settleSale(SaleInFlight sa
   recovered.outcome = SaleInFlightRecovery::Outcome::unclear;
   recovered.candidates = fate.candidates;
   recovered.looked = fate.looked;
+  recovered.lookedSince = fate.lookedSince;
   recovered.sale = sale;
   co_return recovered;
 }

@@ -74,8 +74,8 @@ void logLine(const QString& text) { qCDebug(lcCheckout).noquote() << text; }
 QString failureText(const std::exception_ptr& error, const QString& fallback = ApiJson::defaultFailureMessage()) {
   try {
     std::rethrow_exception(error);
-  } catch (const ApiException& api) {
-    return api.displayMessage();
+  } catch (const ApiException&) {
+    return saleFailureText(std::current_exception());
   } catch (...) {
     return ApiJson::messageFor(std::current_exception(), fallback);
   }
@@ -691,9 +691,22 @@ QCoro::Task<std::optional<QString>> PosCheckoutService::draftClosedElsewhereText
   co_return tr(QStringLiteral("pos.checkout.draft_closed_elsewhere"));
 }
 
+QCoro::Task<std::optional<PosCheckoutResult>> PosCheckoutService::settleBeforeDraft() {
+  const CartState cart = ref_.read(cartProvider);
+  if (cart.lines.isEmpty()) co_return std::nullopt;
+  const std::optional<SaleInFlight> earlier = saleInFlight();
+  if (!earlier) co_return std::nullopt;
+  // A draft of an order whose sale may be stored would be sold a second time from the table or the list:
+  // the earlier sale is settled first, as a press would.
+  auto settling = settleEarlierAttempt(*earlier, cart.kitchenKey);
+  co_return co_await std::move(settling);
+}
+
 QCoro::Task<PosCheckoutResult> PosCheckoutService::saveDraft() {
   if (*busy_) co_return PosCheckoutResult::failure(tr(QStringLiteral("pos.checkout.busy")));
   BusyGuard guard(busy_);
+  auto settling = settleBeforeDraft();
+  if (std::optional<PosCheckoutResult> instead = co_await std::move(settling)) co_return *instead;
   auto saving = upsertDraftFromCart(true, true);
   co_return co_await std::move(saving);
 }
@@ -701,6 +714,8 @@ QCoro::Task<PosCheckoutResult> PosCheckoutService::saveDraft() {
 QCoro::Task<PosCheckoutResult> PosCheckoutService::printUnpaidBill() {
   if (*busy_) co_return PosCheckoutResult::failure(tr(QStringLiteral("pos.checkout.busy")));
   BusyGuard guard(busy_);
+  auto settling = settleBeforeDraft();
+  if (std::optional<PosCheckoutResult> instead = co_await std::move(settling)) co_return *instead;
   if (!ref_.read(cartProvider).lines.isEmpty()) {
     auto saving = upsertDraftFromCart(false, false);
     const PosCheckoutResult saved = co_await std::move(saving);
@@ -1045,6 +1060,7 @@ QCoro::Task<PosCheckoutResult> PosCheckoutService::completeSale(QString paymentM
       co_await std::move(learning);
     }
     std::optional<QString> otherInvoice;
+    std::optional<QString> answeredOther;
     try {
       auto sending = sendSale(sale, payment, order, issue, &inFlight);
       SentSale sent = co_await std::move(sending);
@@ -1052,10 +1068,19 @@ QCoro::Task<PosCheckoutResult> PosCheckoutService::completeSale(QString paymentM
       co_return finishSale(sale, payment, std::move(sent), customerSent);
     } catch (const SaleKeyHoldsOtherInvoice& other) {
       otherInvoice = other.invoiceId;
+    } catch (const SaleAnswerNamesOtherInvoice& other) {
+      answeredOther = other.invoiceId;
     } catch (const SaleKeyHoldsEarlierRequest&) {
       // A fresh key holds no earlier request of this attempt: the back end said something else than it
       // means. Nothing is known of this request.
       throw ApiException(tr(QStringLiteral("pos.checkout.in_flight.check_failed")));
+    }
+    if (answeredOther) {
+      // The sale was sent and answered with something that is not it: it stays open, and the next press
+      // checks first.
+      logLine(QStringLiteral("[checkout] the answer names another invoice: ") + *answeredOther);
+      co_return PosCheckoutResult::failure(tr(QStringLiteral("pos.checkout.in_flight.answered_other"),
+                                              {{QStringLiteral("invoices"), invoiceNumbersText({*answeredOther})}}));
     }
     logLine(QStringLiteral("[checkout] the key's answer is another invoice: ") + *otherInvoice);
     co_return PosCheckoutResult::failure(tr(QStringLiteral("pos.checkout.in_flight.not_this_sale"),
@@ -1106,9 +1131,12 @@ QCoro::Task<std::optional<PosCheckoutResult>> PosCheckoutService::settleEarlierA
         result.invoiceId = settled.invoiceId;
         co_return result;
       }
+      // Another cart (rung up again after a start that could not check, say) is never invited to be sold
+      // again as such: the cashier reads what the stored sale held.
       co_return PosCheckoutResult::failure(tr(sameOrder ? QStringLiteral("pos.checkout.in_flight.completed_other")
                                                         : QStringLiteral("pos.checkout.in_flight.completed_another_order"),
-                                              {{QStringLiteral("invoice"), *settled.invoiceId}}));
+                                              {{QStringLiteral("invoice"), *settled.invoiceId},
+                                               {QStringLiteral("lines"), saleLineTexts(earlier).join(QStringLiteral(", "))}}));
     }
     case SaleInFlightRecovery::Outcome::notCompleted:
       // Its order is this cart, or waits in a tab: the press goes on. Put back in a tab just now, it is the
@@ -1122,7 +1150,8 @@ QCoro::Task<std::optional<PosCheckoutResult>> PosCheckoutService::settleEarlierA
       PosCheckoutResult asked = PosCheckoutResult::failure(
           settled.candidates.isEmpty()
               ? tr(settled.looked ? QStringLiteral("pos.checkout.in_flight.unclear_none")
-                                  : QStringLiteral("pos.checkout.in_flight.unclear_unseen"))
+                                  : QStringLiteral("pos.checkout.in_flight.unclear_unseen"),
+                   {{QStringLiteral("since"), saleLookedSinceText(settled.lookedSince)}})
               : tr(QStringLiteral("pos.checkout.in_flight.unclear"),
                    {{QStringLiteral("invoices"), saleCandidatesText(settled.candidates)}}));
       asked.asksAboutEarlierSale = true;

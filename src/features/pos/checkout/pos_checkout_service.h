@@ -134,7 +134,8 @@ struct SaleInFlightRecovery {
   bool putBackNow = false;           // notCompleted: its order was put back into an order tab just now
   std::optional<QString> error;      // unknown: the failure text
   QList<SaleCandidate> candidates;   // unclear: the invoices that may be the sale
-  bool looked = false;               // unclear: every invoice since was read
+  bool looked = false;               // unclear: every invoice since `lookedSince` was read
+  QDateTime lookedSince;             // unclear: where the look through the branch's invoices began (UTC)
   std::optional<SaleInFlight> sale;  // unclear: the attempt the cashier decides about
 };
 
@@ -173,6 +174,8 @@ public:
 
   // Saves the cart as a draft (creates it, or updates the draft the cart continues), empties the cart and
   // prints the new kitchen items of a table order in the background. "Draft saved." / "Draft updated.".
+  // With the user's earlier sale still open, it is settled first as a press settles it (and printUnpaidBill
+  // likewise): its order never becomes a draft to be sold a second time.
   QCoro::Task<PosCheckoutResult> saveDraft();
   // Saves the cart as a draft without emptying it (when it has lines; the cart then continues that draft)
   // and prints the draft as an unpaid bill. "Draft bill sent to printer.".
@@ -313,6 +316,8 @@ private:
   // The user's earlier attempt settled before this press sends anything: none when the press goes on,
   // else what it answers instead.
   QCoro::Task<std::optional<PosCheckoutResult>> settleEarlierAttempt(SaleInFlight earlier, QString cartKey);
+  // The same before the cart is saved as a draft or printed as an unpaid bill.
+  QCoro::Task<std::optional<PosCheckoutResult>> settleBeforeDraft();
   // A sale known stored as `invoice`: its order is closed wherever it is (its sold lines leave it), it becomes
   // the last invoice and joins the local list, a continued draft is continued no more, it prints what it
   // owed (the receipt when `printReceipt`, else it is offered), and its record goes. True when the live

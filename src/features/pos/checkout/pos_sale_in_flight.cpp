@@ -14,6 +14,7 @@
 #include "core/utils/json_readers.h"
 #include "core/utils/json_text_form.h"
 #include "core/utils/money.h"
+#include "platform/l10n/translation_loader.h"
 
 namespace orvo {
 namespace {
@@ -83,7 +84,7 @@ bool isKeyUsedForAnotherRequest(const std::exception_ptr& error) {
   try {
     std::rethrow_exception(error);
   } catch (const ApiException& api) {
-    if (api.httpStatus() != 422 || !api.answerInOwnWords()) return false;
+    if (api.httpStatus() != 422 || !api.answerInOwnWords() || !api.keyNamedBack()) return false;
     // Only these words: a refusal of the key's form, or any other word about the key, says nothing of an
     // earlier request.
     for (const QString& message : api.fieldMessages(QStringLiteral("idempotency_key"))) {
@@ -119,6 +120,13 @@ QString saleFailureText(const std::exception_ptr& error) {
   try {
     std::rethrow_exception(error);
   } catch (const ApiException& api) {
+    // A page that something in front of the back end answered (a proxy's or a gateway's HTML) is never
+    // shown as it is.
+    const QString text = api.message().trimmed();
+    if (api.httpStatus() && !api.answerInOwnWords() && text.startsWith(QLatin1Char('<'))) {
+      return tr(QStringLiteral("pos.checkout.answer_not_from_server"),
+                {{QStringLiteral("status"), QString::number(*api.httpStatus())}});
+    }
     return api.displayMessage();
   } catch (...) {
     return ApiJson::messageFor(std::current_exception(), ApiJson::defaultFailureMessage());
@@ -188,6 +196,18 @@ QList<CartLine> linesLeftAfterSale(const QList<CartLine>& lines, const KitchenQu
   return kept;
 }
 
+KitchenQuantities kitchenMemoryLeftAfterSale(const KitchenQuantities& sent, const KitchenQuantities& sold) {
+  KitchenQuantities left;
+  for (const auto& [signature, quantity] : sent) {
+    double rest = quantity;
+    for (const auto& [soldSignature, soldQuantity] : sold) {
+      if (soldSignature == signature) rest -= soldQuantity;
+    }
+    if (rest > 1e-9) left.emplace_back(signature, rest);
+  }
+  return left;
+}
+
 QStringList saleLineTexts(const SaleInFlight& sale) {
   QStringList lines;
   for (const Json& item : sale.items()) {
@@ -216,7 +236,9 @@ bool isDefinitelyNotStored(const std::exception_ptr& error) {
   } catch (const ApiException& api) {
     if (api.requestNeverLeft()) return true;
     const std::optional<int> status = api.httpStatus();
-    if (!status || !api.answerInOwnWords()) return false;
+    // The back end names the key back on every answer to a keyed request: JSON without it is another
+    // server's (a proxy that may have forwarded the sale), and says nothing of it.
+    if (!status || !api.answerInOwnWords() || !api.keyNamedBack()) return false;
     // A time-out, a request still being handled, too early or too many: the back end did not say what it did
     // with it. No server error says it either.
     if (*status == 408 || *status == 409 || *status == 425 || *status == 429) return false;
@@ -228,26 +250,25 @@ bool isDefinitelyNotStored(const std::exception_ptr& error) {
 
 QCoro::Task<SaleInFlightLookup> lookUpSaleInFlight(std::shared_ptr<InvoicesApi> invoices, SaleInFlight sale) {
   SaleInFlightLookup lookup;
-  // Newest first, in the back end's own order, down to the newest invoice the till knew and the rest of its
-  // page: a clock that went back may list a later sale below it.
-  const QString known = sale.newestKnownInvoiceId.value_or(QString()).trimmed();
-  bool knownNumber = false;
-  const qint64 knownId = known.toLongLong(&knownNumber);
-  for (int page = 1; page <= kSaleInFlightPages && !lookup.reachedKnown; ++page) {
+  // Bounded by time, never by an invoice id: a back end restored or replaced may number a later sale
+  // below one the till knew.
+  lookup.since = sale.startedAt.toUTC().addSecs(-std::chrono::duration_cast<std::chrono::seconds>(kSaleLookupMargin).count());
+  for (int page = 1; page <= kSaleInFlightPages && !lookup.sawAllSince; ++page) {
     auto listing = invoices->listInvoices(page, kSaleInFlightPageSize);
     const QList<InvoiceRecord> rows = co_await std::move(listing);
-    if (rows.isEmpty()) break;
+    // The end of the list: every invoice was read.
+    if (rows.isEmpty()) lookup.sawAllSince = true;
     for (const InvoiceRecord& row : rows) {
-      if (!known.isEmpty() && row.id.trimmed() == known) {
-        lookup.reachedKnown = true;
-        continue;
+      const QString at = readTrimmedText(row.raw, "created_at");
+      QDateTime stored = QDateTime::fromString(at, Qt::ISODateWithMs);
+      if (!stored.isValid()) stored = QDateTime::fromString(at, Qt::ISODate);
+      if (stored.isValid() && stored.toUTC() < lookup.since) {
+        // Newest first: every invoice after this one is older still.
+        lookup.sawAllSince = true;
+        break;
       }
-      if (!invoiceIsSaleInFlight(sale, row.raw)) continue;
-      // Below the known one, only a higher number was stored after it (by a clock that went back).
-      bool rowNumber = false;
-      const qint64 rowId = row.id.trimmed().toLongLong(&rowNumber);
-      if (lookup.reachedKnown && !(knownNumber && rowNumber && rowId > knownId)) continue;
-      lookup.fits.prepend(row);
+      ++lookup.read;
+      if (invoiceIsSaleInFlight(sale, row.raw)) lookup.fits.prepend(row);
     }
   }
   co_return lookup;

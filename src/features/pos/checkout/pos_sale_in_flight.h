@@ -3,11 +3,13 @@
 // What the checkout reads of a sale attempt whose answer never came: whether an invoice is the sale, the
 // branch's invoices that may be it, and what a failure says of the request that met it. What became of the
 // attempt is decided by SaleAttempts alone (sale_attempts.h).
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -37,23 +39,31 @@ bool invoiceIsSaleInFlight(const SaleInFlight& sale, const Json& invoice);
 bool replayIsSaleInFlight(const SaleInFlight& sale, const Json& sentBody, const InvoiceRecord& replayed);
 
 // The invoices that may be the sale: those that fit it on the newest pages of the branch's issued invoices
-// (kSaleInFlightPageSize a page, at most kSaleInFlightPages pages), read down to the newest invoice the till
-// knew when the sale was sent (found by its id, never by comparing ids) and the rest of its page. A fit is
-// never taken for the sale: it only names a candidate for the cashier to check.
+// (kSaleInFlightPageSize a page, at most kSaleInFlightPages pages, in the back end's own order, newest
+// first), read down to the first one stored before the sale's start less kSaleLookupMargin (the back end's
+// clock may be behind the till's, and its ids need not grow). A fit is never taken for the sale: it only
+// names a candidate for the cashier to check.
 struct SaleInFlightLookup {
   QList<InvoiceRecord> fits;  // oldest first
-  bool reachedKnown = false;  // the newest invoice the till knew was seen: every invoice since was read
+  bool sawAllSince = false;   // every invoice stored since `since` was read
+  QDateTime since;            // the start of the time looked through (UTC)
+  int read = 0;               // the invoices read
 
   bool operator==(const SaleInFlightLookup&) const = default;
 };
 inline constexpr int kSaleInFlightPageSize = 100;
 inline constexpr int kSaleInFlightPages = 10;
+inline constexpr std::chrono::minutes kSaleLookupMargin{15};
 // Throws the client's failure when the back end cannot be asked.
 QCoro::Task<SaleInFlightLookup> lookUpSaleInFlight(std::shared_ptr<InvoicesApi> invoices, SaleInFlight sale);
 
 // The order's lines once a stored sale's lines (by kitchen line signature and quantity) have left it: what
 // the cashier added since. A line sold in part keeps the rest of its quantity.
 QList<CartLine> linesLeftAfterSale(const QList<CartLine>& lines, const KitchenQuantities& sold);
+
+// What the kitchen had of an order beyond a stored sale's lines: its memory for what stays of the order
+// (the lines added since, a new order) once the sale's lines left it. Signatures with nothing left go.
+KitchenQuantities kitchenMemoryLeftAfterSale(const KitchenQuantities& sent, const KitchenQuantities& sold);
 
 // The sale's lines as the cashier reads them: "2 × Tea" (the product's id where the line names no product).
 QStringList saleLineTexts(const SaleInFlight& sale);
@@ -67,7 +77,8 @@ QString invoiceNumbersText(const QStringList& invoiceIds);
 
 // The failure says for certain that this one request was not stored: it never left (no connection could be
 // made), or the back end refused it in its own words (a status from 400 to 499 other than 408, 409, 425
-// and 429, with a JSON body), "the key was used for another request" aside. Anything else (no answer, a
+// and 429, with a JSON body and the request's key named back, as this back end does on every keyed
+// answer), "the key was used for another request" aside. Anything else (no answer, a
 // time-out, a dropped connection, any server error, a bare status, a proxy's page) leaves it open. It says
 // nothing of any other request sent under the same key.
 bool isDefinitelyNotStored(const std::exception_ptr& error);

@@ -58,7 +58,8 @@ QCoro::Task<std::optional<SaleDecision>> askAboutUnclearSale(std::shared_ptr<Pos
     message = waitingSaleText(*unclear.sale, unclear.candidates);
   } else if (unclear.candidates.isEmpty()) {
     message = tr(unclear.looked ? QStringLiteral("pos.checkout.in_flight.unclear_none_message")
-                                : QStringLiteral("pos.checkout.in_flight.unclear_unseen_message"));
+                                : QStringLiteral("pos.checkout.in_flight.unclear_unseen_message"),
+                 {{QStringLiteral("since"), saleLookedSinceText(unclear.lookedSince)}});
   } else {
     message = tr(QStringLiteral("pos.checkout.in_flight.unclear_message"), {{QStringLiteral("invoices"), invoices}});
   }

@@ -3,10 +3,12 @@
 #include <QLoggingCategory>
 
 #include <chrono>
+#include <utility>
 
 #include "core/config/api_config.h"
 #include "core/models/api_exception.h"
 #include "core/printing/service/last_invoice_storage.h"
+#include "core/providers/global_providers.h"
 #include "core/providers/invoices_api_provider.h"
 #include "core/providers/printing_providers.h"
 #include "core/utils/invoice_readers.h"
@@ -20,6 +22,7 @@
 #include "platform/async/clock.h"
 #include "platform/async/with_timeout.h"
 #include "platform/l10n/translation_loader.h"
+#include "platform/prefs/preference_store.h"
 
 namespace orvo {
 namespace {
@@ -89,7 +92,7 @@ QString saleCandidatesText(const QList<SaleCandidate>& candidates) {
     const QVariantMap args{
         {QStringLiteral("invoice"), ltr(QLatin1Char('#') + candidate.id)},
         {QStringLiteral("time"), candidate.at.isValid()
-                                     ? ltr(candidate.at.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")))
+                                     ? ltr(candidate.at.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
                                      : QStringLiteral("—")},
         {QStringLiteral("total"), ltr(QString::number(candidate.total, 'f', 2))},
         {QStringLiteral("terminal"), ltr(candidate.terminal)}};
@@ -98,6 +101,11 @@ QString saleCandidatesText(const QList<SaleCandidate>& candidates) {
                 args);
   }
   return texts.join(tr(QStringLiteral("pos.checkout.in_flight.candidate_separator")));
+}
+
+QString saleLookedSinceText(const QDateTime& since) {
+  if (!since.isValid()) return QStringLiteral("—");
+  return QChar(0x200E) + since.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QChar(0x200E);
 }
 
 SaleAttempts::SaleAttempts(Ref ref) : ref_(std::move(ref)) {}
@@ -121,7 +129,7 @@ std::optional<SaleInFlight> SaleAttempts::own() {
   const std::optional<Till> here = till();
   if (!here) return std::nullopt;
   std::optional<SaleInFlight> sale = ref_.read(saleInFlightStoreProvider)->read(here->scope, here->userId);
-  if (sale && !isOwnYoung(*sale, *here)) return std::nullopt;
+  if (sale && (!isOwnYoung(*sale, *here) || dropIfSettled(*sale))) return std::nullopt;
   return sale;
 }
 
@@ -130,13 +138,72 @@ QList<SaleInFlight> SaleAttempts::waiting() {
   if (!here) return {};
   QList<SaleInFlight> others;
   for (const SaleInFlight& sale : ref_.read(saleInFlightStoreProvider)->readBranch(here->scope)) {
-    if (!isOwnYoung(sale, *here)) others.append(sale);
+    if (!isOwnYoung(sale, *here) && !dropIfSettled(sale)) others.append(sale);
   }
   return others;
 }
 
 QList<SaleInFlight> SaleAttempts::unsaved() {
-  return ref_.read(saleInFlightStoreProvider)->heldInMemory();
+  // The disk may take the marks now.
+  const QList<SaleInFlight> marks = std::exchange(marksToWrite_, {});
+  for (const SaleInFlight& sale : marks) markSettled(sale);
+  QList<SaleInFlight> open;
+  for (const SaleInFlight& sale : ref_.read(saleInFlightStoreProvider)->heldInMemory()) {
+    if (!isSettled(sale)) open.append(sale);
+  }
+  return open;
+}
+
+namespace {
+
+QString settledMarkKey(const SaleInFlight& sale) {
+  return QStringLiteral("pos_sale_settled_v1|") + sale.scope().text() + QLatin1Char('|') + sale.userId.trimmed();
+}
+
+// The settled keys a mark keeps at most: the newest.
+constexpr qsizetype kSettledMarksKept = 20;
+
+}  // namespace
+
+bool SaleAttempts::isSettled(const SaleInFlight& sale) {
+  const QString key = sale.idempotencyKey.trimmed();
+  if (key.isEmpty()) return false;
+  if (settledKeys_.contains(key)) return true;
+  try {
+    return ref_.read(sharedPreferencesProvider)->getStringList(settledMarkKey(sale)).value_or(QStringList()).contains(key);
+  } catch (const std::exception& e) {
+    attemptLog(QStringLiteral("[attempts] settled marks not read: ") + QString::fromUtf8(e.what()));
+    return false;
+  }
+}
+
+void SaleAttempts::markSettled(const SaleInFlight& sale) {
+  const QString key = sale.idempotencyKey.trimmed();
+  if (key.isEmpty()) return;
+  settledKeys_.insert(key);
+  try {
+    const std::shared_ptr<PreferenceStore> preferences = ref_.read(sharedPreferencesProvider);
+    QStringList marks = preferences->getStringList(settledMarkKey(sale)).value_or(QStringList());
+    if (marks.contains(key)) return;
+    marks.append(key);
+    while (marks.size() > kSettledMarksKept) marks.removeFirst();
+    if (preferences->setStringList(settledMarkKey(sale), marks)) return;
+  } catch (const std::exception& e) {
+    attemptLog(QStringLiteral("[attempts] settled mark not written: ") + QString::fromUtf8(e.what()));
+  }
+  // Tried again before the program closes.
+  marksToWrite_.append(sale);
+}
+
+bool SaleAttempts::dropIfSettled(const SaleInFlight& sale) {
+  if (!isSettled(sale)) return false;
+  try {
+    ref_.read(saleInFlightStoreProvider)->clear(sale);
+    attemptLog(QStringLiteral("[attempts] settled record removed: ") + sale.idempotencyKey);
+  } catch (const std::exception& e) {
+    attemptLog(QStringLiteral("[attempts] settled record kept by the disk: ") + QString::fromUtf8(e.what()));
+  }
+  return true;
 }
 
 QList<DroppedSaleNotice> SaleAttempts::takeDroppedNotices() {
@@ -200,8 +267,10 @@ void SaleAttempts::close(const SaleInFlight& attempt, const QString& why) {
   try {
     ref_.read(saleInFlightStoreProvider)->clear(attempt);
   } catch (const std::exception& e) {
-    // The removal is held for the run; the disk keeps the record, which is settled again at the next start.
+    // The removal is held for the run, and the record marked settled: neither the close question nor the
+    // next start takes it for a sale whose answer never came.
     attemptLog(QStringLiteral("[attempts] removal held in memory: ") + QString::fromUtf8(e.what()));
+    markSettled(attempt);
   }
 }
 
@@ -279,6 +348,12 @@ QCoro::Task<InvoicesApi::KeyedAnswer> SaleAttempts::send(SaleInFlight& attempt, 
     throw;
   }
   noteKeysHeard(answer.keyHeard || answer.replayed);
+  // Every answer's invoice is checked against the sale, a fresh one too: a cache or a proxy may answer
+  // another one.
+  if (!answer.replayed && !replayIsSaleInFlight(attempt, body, answer.record)) {
+    // This request may or may not be stored: its entry stays open.
+    throw SaleAnswerNamesOtherInvoice{answer.record.id};
+  }
   if (answer.replayed && !replayIsSaleInFlight(attempt, body, answer.record)) {
     // The back end keeps another invoice under the key: this request stored nothing of this sale.
     dropOneRequest(attempt, body);
@@ -298,7 +373,11 @@ bool SaleAttempts::keySettles(const SaleInFlight& sale) {
   const std::optional<Till> here = till();
   // Another user's key is theirs at the back end, and a record of the older form names no back end: only the
   // user's own, where keys are kept, can be asked by sending under it.
-  return here && !sale.environment.isEmpty() && sale.userId == here->userId.trimmed() &&
+  // A key lives only so long at any back end: an older attempt is never sent again.
+  const bool young = sale.startedAt.isValid() &&
+                     sale.startedAt.secsTo(systemClock().now().toUTC()) <
+                         std::chrono::duration_cast<std::chrono::seconds>(kSaleKeyLifetime).count();
+  return here && young && !sale.environment.isEmpty() && sale.userId == here->userId.trimmed() &&
          sale.scope().text() == here->scope.text() && !sale.idempotencyKey.trimmed().isEmpty() &&
          (sale.keysHeard || ref_.read(saleInFlightStoreProvider)->keysHeard(sale.scope()));
 }
@@ -310,12 +389,13 @@ QCoro::Task<SaleFate> SaleAttempts::settle(SaleInFlight attempt) {
     auto reading = settleDraft(attempt);
     co_return co_await std::move(reading);
   }
-  if (keySettles(attempt)) {
-    auto sending = settleByKey(attempt);
-    co_return co_await std::move(sending);
-  }
-  auto looking = candidatesOf(attempt, SaleFate{});
-  co_return co_await std::move(looking);
+  // Looked for first: a candidate is the cashier's to check, even where keys are kept (the back end may
+  // have forgotten the key, or a proxy dropped it, and a resend would store it twice).
+  auto looking = candidatesOf(attempt);
+  const SaleFate looked = co_await std::move(looking);
+  if (looked.unreachable || !looked.candidates.isEmpty() || !looked.looked || !keySettles(attempt)) co_return looked;
+  auto sending = settleByKey(attempt, looked);
+  co_return co_await std::move(sending);
 }
 
 QCoro::Task<SaleFate> SaleAttempts::settleDraft(SaleInFlight attempt) {
@@ -352,7 +432,7 @@ QCoro::Task<SaleFate> SaleAttempts::settleDraft(SaleInFlight attempt) {
   co_return fate;
 }
 
-QCoro::Task<SaleFate> SaleAttempts::settleByKey(SaleInFlight attempt) {
+QCoro::Task<SaleFate> SaleAttempts::settleByKey(SaleInFlight attempt, SaleFate looked) {
   const std::shared_ptr<InvoicesApi> invoices = ref_.read(invoicesApiProvider);
   // Each body whose request is open, newest first, once: the back end answers what it keeps under the key,
   // or stores it now.
@@ -369,6 +449,12 @@ QCoro::Task<SaleFate> SaleAttempts::settleByKey(SaleInFlight attempt) {
       continue;  // another body of this attempt is what the key holds
     } catch (const SaleKeyHoldsOtherInvoice&) {
       continue;
+    } catch (const SaleAnswerNamesOtherInvoice& other) {
+      // An answer that is not this sale: what the resend did cannot be told.
+      attemptLog(QStringLiteral("[attempts] resend answered with another invoice: ") + other.invoiceId);
+      SaleFate unseen;
+      unseen.lookedSince = looked.lookedSince;
+      co_return unseen;
     } catch (...) {
       const std::exception_ptr failure = std::current_exception();
       // No connection, no answer, a server error or a proxy's page: the back end could not be asked.
@@ -377,15 +463,17 @@ QCoro::Task<SaleFate> SaleAttempts::settleByKey(SaleInFlight attempt) {
     }
   }
   if (attempt.bodiesSent.isEmpty()) co_return notStoredFate();
-  auto looking = candidatesOf(attempt, SaleFate{});
-  co_return co_await std::move(looking);
+  // Each open request was refused in its own words and an earlier one is still open: what the look saw.
+  co_return looked;
 }
 
-QCoro::Task<SaleFate> SaleAttempts::candidatesOf(SaleInFlight attempt, SaleFate fate) {
+QCoro::Task<SaleFate> SaleAttempts::candidatesOf(SaleInFlight attempt) {
+  SaleFate fate;
   try {
     auto looking = lookUpSaleInFlight(ref_.read(invoicesApiProvider), attempt);
     const SaleInFlightLookup found = co_await std::move(looking);
-    fate.looked = found.reachedKnown;
+    fate.looked = found.sawAllSince;
+    fate.lookedSince = found.since;
     for (const InvoiceRecord& fit : found.fits) fate.candidates << saleCandidateOf(fit);
   } catch (...) {
     co_return unreachableFate(std::current_exception());

@@ -23,10 +23,12 @@
 // own entry, so a later request can never clear an earlier one.
 #include <QDateTime>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -60,7 +62,8 @@ struct SaleFate {
   std::optional<QString> error;          // unreachable: the failure text
   std::optional<QString> errorDetail;    // unreachable: which failure it was, for the log
   QList<SaleCandidate> candidates;       // unknown: the invoices that may be it, oldest first
-  bool looked = false;                   // unknown: the branch's invoices since were looked through
+  bool looked = false;                   // unknown: every invoice of the branch stored since `lookedSince` was read
+  QDateTime lookedSince;                 // unknown: where the look through the branch's invoices began (UTC)
 
   bool isStored() const { return kind == Kind::stored && invoice.has_value(); }
   bool operator==(const SaleFate&) const = default;
@@ -73,6 +76,16 @@ using KeyedSend = std::function<QCoro::Task<InvoicesApi::KeyedAnswer>(QString ke
 struct SaleKeyHoldsOtherInvoice {
   QString invoiceId;
 };
+// A fresh answer (not a replay) named an invoice that is not this sale: the request may or may not be
+// stored, and its entry stays open.
+struct SaleAnswerNamesOtherInvoice {
+  QString invoiceId;
+};
+
+// How long this till counts on a back end to keep an idempotency key: a request whose answer never came is
+// sent again under its key only while its attempt is younger than this. An older one is looked up and the
+// cashier decides.
+inline constexpr std::chrono::hours kSaleKeyLifetime{24};
 // The back end refused the request because its key holds another request of this attempt: that one may be
 // stored; settle() finds out.
 struct SaleKeyHoldsEarlierRequest {};
@@ -88,7 +101,9 @@ public:
   // The branch's other records on this till: another user's, an older one, one of the older form. Oldest
   // first.
   QList<SaleInFlight> waiting();
-  // Every record of the run the disk refused, held in memory only.
+  // Every record of the run the disk refused, held in memory only: those still unsettled. A record whose
+  // sale was settled but whose removal the disk refused is not among them: it is marked settled (in memory,
+  // and on disk as soon as the disk takes the mark), and a record so marked is removed, never settled again.
   QList<SaleInFlight> unsaved();
   // The signed-in user's sales another cashier settled on this till since, taken once.
   QList<DroppedSaleNotice> takeDroppedNotices();
@@ -112,10 +127,13 @@ public:
 
   // --- Fate ---
 
-  // What became of the attempt, asking the back end without ever storing a second sale: a draft is read;
-  // where this back end keeps keys and the attempt is the signed-in user's, its open requests are sent again
-  // under its key; otherwise the branch's invoices are looked through for candidates. Never throws. A
-  // stored or not-stored fate leaves the record to the caller's close().
+  // What became of the attempt, asking the back end without ever storing a second sale: a draft is read
+  // (and, where keys are kept, its issue asked again under its key: an issued draft is never issued twice);
+  // a new invoice is first looked for among the branch's invoices stored since shortly before it. A
+  // candidate is shown to the cashier, never sent again: a back end may have forgotten the key, or a proxy
+  // dropped it. Only when the look read every invoice since and found none, where this back end keeps keys,
+  // the attempt is the signed-in user's and younger than kSaleKeyLifetime, are its open requests sent again
+  // under its key. Never throws. A stored or not-stored fate leaves the record to the caller's close().
   QCoro::Task<SaleFate> settle(SaleInFlight attempt);
 
   // Removes the record once proof or the cashier's word settled it; `why` goes to the log.
@@ -136,21 +154,33 @@ private:
   std::optional<Till> till();
   bool isOwnYoung(const SaleInFlight& sale, const Till& till) const;
   bool keySettles(const SaleInFlight& sale);
+  // Settled records whose removal the disk refused: by key, in memory for the run, and in one preference a
+  // scope and user ("pos_sale_settled_v1|" + scope + "|" + user, the keys as a list) once the disk takes it.
+  bool isSettled(const SaleInFlight& sale);
+  void markSettled(const SaleInFlight& sale);
+  // A record marked settled goes (its mark with it once the removal is on disk). False when it is not
+  // marked.
+  bool dropIfSettled(const SaleInFlight& sale);
   std::optional<QString> newestKnownInvoice(const SaleScope& scope);
   void write(const SaleInFlight& attempt);
   // Removes one entry of `body` (the newest) from the open requests.
   static void dropOneRequest(SaleInFlight& attempt, const Json& body);
   QCoro::Task<SaleFate> settleDraft(SaleInFlight attempt);
-  QCoro::Task<SaleFate> settleByKey(SaleInFlight attempt);
-  QCoro::Task<SaleFate> candidatesOf(SaleInFlight attempt, SaleFate fate);
+  QCoro::Task<SaleFate> settleByKey(SaleInFlight attempt, SaleFate looked);
+  QCoro::Task<SaleFate> candidatesOf(SaleInFlight attempt);
 
   Ref ref_;
   bool lastWriteRefused_ = false;
+  QSet<QString> settledKeys_;
+  QList<SaleInFlight> marksToWrite_;
 };
 
 // The candidates as the cashier reads them: "#9004 (14:05, SAR 23.00, terminal 2), #9005 (…)", kept left to
 // right inside a right-to-left sentence.
 QString saleCandidatesText(const QList<SaleCandidate>& candidates);
 SaleCandidate saleCandidateOf(const InvoiceRecord& invoice);
+// Where a look through the branch's invoices began, as the cashier reads it: "2025-03-01 14:05:09" in local
+// time, kept left to right; "—" when unknown.
+QString saleLookedSinceText(const QDateTime& since);
 
 }  // namespace orvo
