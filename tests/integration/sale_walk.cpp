@@ -11,8 +11,10 @@ constexpr std::array<const char*, 19> kKinds{"addCake",   "addWater",  "pay",   
                                              "diskRefuses", "diskBack", "park",     "newTab",   "switchTab",
                                              "lookAlike", "kitchen",   "saveDraft", "openDraft", "table",
                                              "forgetKeys", "stripKeys", "keepKeys", "readFault"};
-constexpr std::array<const char*, 8> kFaults{"none",     "lostAnswer", "refused422", "refused500",
-                                             "proxy502", "proxy404",   "proxy403",   "noConnection"};
+constexpr std::array<const char*, 13> kFaults{"none",         "lostAnswer",  "refused422",     "refused500",
+                                              "proxy502",     "proxy404",    "proxy403",       "noConnection",
+                                              "stored500",    "storedProxy502", "storedProxy422", "otherInvoice",
+                                              "keyStripped"};
 
 template <typename E, size_t N>
 std::optional<E> named(const std::array<const char*, N>& names, const QString& word) {
@@ -106,17 +108,17 @@ std::vector<WalkStep> generateWalk(std::mt19937& rng, int length) {
     if (step.kind == WalkStep::Kind::pay) {
       step.method = std::uniform_int_distribution<int>(0, 2)(rng);
       // Half the pays meet a fault.
-      const int fault = std::uniform_int_distribution<int>(0, 13)(rng);
-      step.fault = fault < 7 ? WalkStep::Fault::none : static_cast<WalkStep::Fault>(fault - 6);
+      const int fault = std::uniform_int_distribution<int>(0, 23)(rng);
+      step.fault = fault < 12 ? WalkStep::Fault::none : static_cast<WalkStep::Fault>(fault - 11);
       if (step.fault == WalkStep::Fault::noConnection) step.count = std::uniform_int_distribution<int>(1, 3)(rng);
     } else if (step.kind == WalkStep::Kind::switchTab || step.kind == WalkStep::Kind::openDraft) {
       step.count = std::uniform_int_distribution<int>(0, 3)(rng);
     } else if (step.takesFault()) {
       // A read always meets its fault; any other step now and then.
-      const int fault = std::uniform_int_distribution<int>(0, 13)(rng);
+      const int fault = std::uniform_int_distribution<int>(0, 23)(rng);
       step.fault = step.kind == WalkStep::Kind::readFault ? static_cast<WalkStep::Fault>(2 + fault % 6)
-                   : fault < 7                            ? WalkStep::Fault::none
-                                                          : static_cast<WalkStep::Fault>(fault - 6);
+                   : fault < 12                           ? WalkStep::Fault::none
+                                                          : static_cast<WalkStep::Fault>(fault - 11);
       if (step.fault == WalkStep::Fault::noConnection || step.kind == WalkStep::Kind::readFault) {
         step.count = std::uniform_int_distribution<int>(1, 3)(rng);
       }

@@ -48,6 +48,11 @@ struct WalkStep {
     proxy404,
     proxy403,
     noConnection,   // the next `count` requests find the back end's port closed
+    stored500,      // the back end stores the sale, and the till hears a server error in its place
+    storedProxy502, // the back end stores the sale, and a proxy answers its page in its place
+    storedProxy422, // the back end stores the sale, and a proxy answers JSON of its own (a 422, no key named)
+    otherInvoice,   // a fresh answer naming another invoice, nothing stored
+    keyStripped,    // a proxy drops the sale's key header (the back end acts on it as unkeyed)
   };
   // The steps that talk to the back end and so may meet a fault: "restart:refused500:0".
   bool takesFault() const;

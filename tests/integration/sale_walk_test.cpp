@@ -367,7 +367,15 @@ protected:
                                        backend::LostInvoiceAnswer::drop);
         break;
       case WalkStep::Fault::refused422:
-        refuse(backend::HttpResponse::json(422, backend::Json{{"message", "The given data was invalid."}}));
+        // The back end's own refusal, the key named back.
+        if (step.kind != WalkStep::Kind::readFault) {
+          for (const QString& path : {invoicesPath, onePath, issuePath}) {
+            backend().refuseNext("POST", path, 422, backend::Json{{"message", "The given data was invalid."}});
+          }
+        }
+        if (reads || step.kind == WalkStep::Kind::readFault) {
+          refuse(backend::HttpResponse::json(422, backend::Json{{"message", "The given data was invalid."}}));
+        }
         break;
       case WalkStep::Fault::refused500:
         refuse(backend::HttpResponse::json(500, backend::Json{{"message", "Server Error"}}));
@@ -384,12 +392,51 @@ protected:
       case WalkStep::Fault::noConnection:
         route_->closedFor = times;
         break;
+      case WalkStep::Fault::stored500:
+        afterStoring(backend::HttpResponse::json(500, backend::Json{{"message", "Server Error"}}));
+        break;
+      case WalkStep::Fault::storedProxy502:
+        afterStoring(backend::HttpResponse::text(502, QStringLiteral("<html><body>Bad Gateway</body></html>")));
+        break;
+      case WalkStep::Fault::storedProxy422:
+        afterStoring(backend::HttpResponse::json(422, backend::Json{{"message", "Unprocessable"}}));
+        break;
+      case WalkStep::Fault::otherInvoice: {
+        // A fresh answer naming an invoice of another till (the newest look-alike, else one made for it).
+        const backend::HttpResponse answer = backend::createdAnswerNaming(someOtherInvoice());
+        backend().failNext("POST", invoicesPath, answer);
+        backend().failNext("POST", issuePath, answer);
+        break;
+      }
+      case WalkStep::Fault::keyStripped:
+        for (const char* action : {"create", "issue"}) {
+          backend::dropNextSaleKeyHeader(backend(), QStringLiteral("1"), QStringLiteral("1"), QLatin1String(action));
+        }
+        break;
     }
+  }
+
+  void afterStoring(const backend::HttpResponse& answer) {
+    for (const char* action : {"create", "issue"}) {
+      backend::answerNextSaleAfterStoring(backend(), QStringLiteral("1"), QStringLiteral("1"), QLatin1String(action), answer);
+    }
+  }
+
+  // An issued invoice no order of this walk is: another till's.
+  backend::Json someOtherInvoice() {
+    for (const backend::Json& row : invoices()) {
+      if (foreign_.contains(QString::number(row.value("id", qint64(0))))) return row;
+    }
+    for (const backend::Json& row : invoices()) {
+      if (before_.contains(QString::number(row.value("id", qint64(0)))) && row.value("draft", false) != true) return row;
+    }
+    return invoices().empty() ? backend::Json::object() : invoices().front();
   }
 
   void clearFaults() {
     backend().clearFaults();
     backend().data().records(QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("lost_invoice_answers")).clear();
+    backend().data().records(QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("sale_proxy_faults")).clear();
     route_->closedFor = 0;
   }
 
@@ -814,6 +861,25 @@ protected:
     return std::nullopt;
   }
 
+  // With ORVO_WALK_VERBOSE (a replay): each step, what the cashier was shown, the invoices and tickets since.
+  void tell(const QString& what) {
+    std::cout << "-- " << what.toStdString() << "\n";
+    for (const QString& text : shown_) std::cout << "   shown: " << text.toStdString() << "\n";
+    for (const backend::Json& row : invoices()) {
+      const QString id = QString::number(row.value("id", qint64(0)));
+      if (before_.contains(id) || told_.contains(id)) continue;
+      told_.insert(id);
+      std::cout << "   invoice " << id.toStdString() << (row.value("draft", false) == true ? " draft" : "")
+                << (foreign_.contains(id) ? " foreign" : "") << " order " << markerOf(quantitiesOfItems(row["items"]))
+                << "\n";
+    }
+    for (; toldTickets_ < tickets_->size(); ++toldTickets_) {
+      std::cout << "   ticket: " << tickets_->at(toldTickets_).section(QStringLiteral("---"), 1, 1).simplified().toStdString()
+                << "\n";
+    }
+    std::cout << std::flush;
+  }
+
   // Runs one walk from a fresh world; the first broken rule, with the step it broke at.
   std::optional<QString> walk(const std::vector<WalkStep>& steps, bool keysKept) {
     resetWorld(keysKept);
@@ -862,7 +928,7 @@ protected:
           kitchenButton();
           break;
         case WalkStep::Kind::forgetKeys:
-          backend().data().records(QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("idempotency_keys")).clear();
+          backend::forgetIdempotencyKeys(backend(), QStringLiteral("1"), QStringLiteral("1"));
           break;
         case WalkStep::Kind::stripKeys:
           route_->dropKeys = true;
@@ -887,6 +953,7 @@ protected:
           break;
       }
       if (readsFaulted && step.kind != WalkStep::Kind::readFault) clearFaults();
+      if (verbose_) tell(step.text());
       if (std::optional<QString> broken = checkStep(before)) {
         return QStringLiteral("step %1 (%2): %3").arg(i + 1).arg(step.text(), *broken);
       }
@@ -894,7 +961,8 @@ protected:
     shown_.clear();
     named_.clear();
     const QList<SaleInFlight> before = records();
-    const auto endFault = static_cast<WalkStep::Fault>(steps.size() % 8);
+    const auto endFault = static_cast<WalkStep::Fault>(steps.size() % 13);
+    if (verbose_) tell(QStringLiteral("the end's settling"));
     if (std::optional<QString> broken = finish(endFault)) return QStringLiteral("at the end: ") + *broken;
     if (std::optional<QString> broken = checkStep(before)) return QStringLiteral("at the end: ") + *broken;
     walkedOrders_ += int(created_.size());
@@ -947,6 +1015,8 @@ protected:
     restarts_ = 0;
     namedFor_.clear();
     readFaultArmed_ = false;
+    told_.clear();
+    toldTickets_ = 0;
   }
 
   // Removes steps while the walk still breaks the same way: a shorter sequence that replays the fault.
@@ -1001,6 +1071,9 @@ protected:
   std::vector<std::pair<QString, std::set<int>>> namedFor_;
   std::shared_ptr<QStringList> tickets_ = std::make_shared<QStringList>();
   QString sessionId_;
+  bool verbose_ = false;
+  QSet<QString> told_;
+  qsizetype toldTickets_ = 0;
   NotedQuantities lost_;
   int restarts_ = 0;
   bool readFaultArmed_ = false;
@@ -1066,7 +1139,9 @@ TEST_F(SaleWalk, Replay) {
   const std::optional<std::vector<WalkStep>> steps = parseWalk(text);
   ASSERT_TRUE(steps.has_value()) << "not a walk: " << text.toStdString();
   const bool keysKept = qEnvironmentVariable("ORVO_WALK_KEYS") != QLatin1String("ignored");
+  verbose_ = qEnvironmentVariableIsSet("ORVO_WALK_VERBOSE");
   const std::optional<QString> broken = walk(*steps, keysKept);
+  if (verbose_) tell(QStringLiteral("end"));
   EXPECT_FALSE(broken.has_value()) << broken->toStdString();
 }
 
