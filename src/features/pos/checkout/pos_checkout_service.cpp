@@ -36,7 +36,9 @@
 #include "features/pos/providers/cart_provider.h"
 #include "features/pos/providers/customers_providers.h"
 #include "features/pos/providers/pos_catalog_providers.h"
+#include "features/pos/providers/pos_catalog_session_key.h"
 #include "features/pos/providers/pos_custom_fields_providers.h"
+#include "features/pos/providers/pos_order_tabs_provider.h"
 #include "features/pos/providers/pos_order_types_provider.h"
 #include "features/pos/providers/pos_session_provider.h"
 #include "features/pos/providers/pos_waiters_providers.h"
@@ -61,6 +63,7 @@ constexpr auto kKitchenLimit = 20000ms;
 constexpr auto kReceiptLimit = 25000ms;
 constexpr auto kTemplateLimit = 6000ms;
 constexpr auto kSmsLimit = 12000ms;
+constexpr auto kDraftLookupLimit = 6000ms;
 
 const QString kNoKitchenPrinter =
     QStringLiteral("Kitchen ticket not printed. Configure a kitchen or receipt printer in Print settings.");
@@ -616,11 +619,17 @@ QCoro::Task<PosCheckoutResult> PosCheckoutService::upsertDraftFromCart(bool empt
   }
   if (const std::optional<QString> invalid = validateOrderTypeForSale()) co_return PosCheckoutResult::failure(*invalid);
 
+  // A draft an earlier save of this order may have stored is found first, so the order is never saved twice.
+  if (draftsMaybeSaved_.contains(cart.kitchenKey)) {
+    auto settling = settleDraftMaybeSaved(cart.kitchenKey);
+    if (std::optional<PosCheckoutResult> refused = co_await std::move(settling)) co_return *refused;
+  }
+  const PosOrderTypesState continued = ref_.read(posOrderTypesProvider);
   const QList<CartLine> lines = ref_.notifier(cartProvider).snapshotLines();
   const std::optional<PosTable> table = orderTypes.selectedTable;
   std::optional<qint64> tagId;
   if (table && !table->id.isEmpty()) tagId = table->id.trimmed().toLongLong();
-  const std::optional<QString> draftId = orderTypes.hasActiveDraft() ? orderTypes.draftInvoiceId : std::nullopt;
+  const std::optional<QString> draftId = continued.hasActiveDraft() ? continued.draftInvoiceId : std::nullopt;
   const QString cartKey = cart.kitchenKey;
 
   std::exception_ptr failure;
@@ -634,8 +643,23 @@ QCoro::Task<PosCheckoutResult> PosCheckoutService::upsertDraftFromCart(bool empt
       auto updating = invoices->updateDraft(*draftId, body);
       saved = co_await std::move(updating);
     } else {
-      auto creating = invoices->createInvoice(body);
-      saved = co_await std::move(creating);
+      const DraftMaybeSaved sending{body, ref_.read(posCatalogSessionKeyProvider).value_or(QString()).section(u':', 0, 0)};
+      try {
+        auto creating = invoices->createInvoice(body);
+        saved = co_await std::move(creating);
+      } catch (...) {
+        // Refused in the back end's words, or never sent: no draft. Anything else may have stored one.
+        const std::exception_ptr lost = std::current_exception();
+        if (isDefinitelyNotStored(lost)) throw;
+        draftsMaybeSaved_.insert(cartKey, sending);
+        throw;
+      }
+      if (!draftIsSavedBody(body, sending.userId, saved.raw)) {
+        // An answer naming something else than the draft sent: the draft may be stored all the same.
+        logLine(QStringLiteral("[checkout] a draft save was answered with another invoice: ") + saved.id);
+        draftsMaybeSaved_.insert(cartKey, sending);
+        throw ApiException(tr(QStringLiteral("pos.checkout.draft_may_be_saved")));
+      }
       carryKitchenMemory(cartKey, saved.id);
     }
     const QString reference = kotOrderRefForInvoice(saved.id, saved.raw);
@@ -661,8 +685,79 @@ QCoro::Task<PosCheckoutResult> PosCheckoutService::upsertDraftFromCart(bool empt
   if (draftId) {
     auto checking = draftClosedElsewhereText(ref_.read(invoicesApiProvider), *draftId, failure);
     if (std::optional<QString> closed = co_await std::move(checking)) co_return PosCheckoutResult::failure(*closed);
+  } else if (draftsMaybeSaved_.contains(cartKey)) {
+    // Looked for at once: found, the order continues it, as a save that got its answer would.
+    auto settling = settleDraftMaybeSaved(cartKey);
+    if (std::optional<PosCheckoutResult> refused = co_await std::move(settling)) co_return *refused;
+    if (ref_.read(posOrderTypesProvider).hasActiveDraft()) {
+      if (emptyAfter) {
+        ref_.notifier(cartProvider).voidOrder();
+        ref_.notifier(posOrderTypesProvider).clearTableSession();
+      }
+      co_return PosCheckoutResult::ok(QStringLiteral("Draft saved."));
+    }
   }
   co_return PosCheckoutResult::failure(failureText(failure));
+}
+
+QCoro::Task<PosCheckoutService::DraftLookup> PosCheckoutService::findDraftMaybeSaved(DraftMaybeSaved saved,
+                                                                                     QString cartKey) {
+  DraftLookup lookup;
+  // Drafts another order of this till continues are theirs, not this one's.
+  QSet<QString> continued;
+  const PosOrderTypesState live = ref_.read(posOrderTypesProvider);
+  if (live.draftInvoiceId && ref_.read(cartProvider).kitchenKey != cartKey) continued.insert(live.draftInvoiceId->trimmed());
+  for (const PosOrderTab& tab : ref_.read(posOrderTabsProvider).tabs) {
+    if (tab.snapshot.draftInvoiceId && tab.snapshot.kitchenKey != cartKey) continued.insert(tab.snapshot.draftInvoiceId->trimmed());
+  }
+  try {
+    const std::shared_ptr<InvoicesApi> invoices = ref_.read(invoicesApiProvider);
+    // The newest drafts first: a save of a moment ago is on the first pages.
+    for (int page = 1; page <= 3; ++page) {
+      auto listing = withTimeout(invoices->listDraftInvoices({}, std::nullopt, QString(), true, std::nullopt, page),
+                                 kDraftLookupLimit, QStringLiteral("draft lookup"), systemClock());
+      const QList<InvoiceRecord> drafts = co_await std::move(listing);
+      for (const InvoiceRecord& draft : drafts) {
+        if (continued.contains(draft.id.trimmed())) continue;
+        Json raw = draft.raw;
+        if (raw.is_object() && !raw.contains("draft") && !raw.contains("status")) raw["draft"] = true;
+        if (draftIsSavedBody(saved.body, saved.userId, raw)) {
+          lookup.draft = draft;
+          break;
+        }
+      }
+      if (lookup.draft || drafts.size() < 20) break;
+    }
+    lookup.looked = true;
+  } catch (...) {
+    logLine(QStringLiteral("[checkout] drafts not looked through: ") + saleFailureLogText(std::current_exception()));
+  }
+  co_return lookup;
+}
+
+QCoro::Task<std::optional<PosCheckoutResult>> PosCheckoutService::settleDraftMaybeSaved(QString cartKey) {
+  const auto maybe = draftsMaybeSaved_.constFind(cartKey);
+  if (maybe == draftsMaybeSaved_.constEnd() || ref_.read(posOrderTypesProvider).hasActiveDraft()) {
+    draftsMaybeSaved_.remove(cartKey);
+    co_return std::nullopt;
+  }
+  auto finding = findDraftMaybeSaved(*maybe, cartKey);
+  const DraftLookup found = co_await std::move(finding);
+  if (!found.looked) co_return PosCheckoutResult::failure(tr(QStringLiteral("pos.checkout.draft_may_be_saved")));
+  draftsMaybeSaved_.remove(cartKey);
+  if (found.draft && ref_.read(cartProvider).kitchenKey == cartKey) continueFoundDraft(*found.draft, cartKey);
+  co_return std::nullopt;
+}
+
+void PosCheckoutService::continueFoundDraft(const InvoiceRecord& draft, const QString& cartKey) {
+  logLine(QStringLiteral("[checkout] the order continues the draft its lost save stored: ") + draft.id);
+  carryKitchenMemory(cartKey, draft.id);
+  try {
+    ref_.notifier(posDraftInvoicesProvider).replaceInvoice(draft);
+  } catch (...) {
+  }
+  rememberDraftWaiter(draft.id);
+  ref_.notifier(posOrderTypesProvider).setDraftInvoiceId(draft.id);
 }
 
 QCoro::Task<std::optional<QString>> PosCheckoutService::draftClosedElsewhereText(std::shared_ptr<InvoicesApi> invoices,
@@ -1030,6 +1125,11 @@ QCoro::Task<PosCheckoutResult> PosCheckoutService::completeSale(QString paymentM
   if (const std::optional<SaleInFlight> earlier = saleInFlight()) {
     auto settling = settleEarlierAttempt(*earlier, cart.kitchenKey);
     if (std::optional<PosCheckoutResult> instead = co_await std::move(settling)) co_return *instead;
+  }
+  // A draft an earlier save of this order may have stored: the sale issues that draft, never a second invoice.
+  if (draftsMaybeSaved_.contains(cart.kitchenKey)) {
+    auto settling = settleDraftMaybeSaved(cart.kitchenKey);
+    if (std::optional<PosCheckoutResult> refused = co_await std::move(settling)) co_return *refused;
   }
 
   // 4. Captured once.

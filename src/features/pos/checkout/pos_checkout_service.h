@@ -297,6 +297,25 @@ private:
                                                                std::exception_ptr failure);
   QCoro::Task<PosCheckoutResult> upsertDraftFromCart(bool emptyAfter, bool printKitchen);
 
+  // A draft save of an order whose answer never came (or named something that is not the draft sent) may have
+  // stored the draft all the same: kept by the order's kitchen key until the branch's drafts were looked
+  // through, so that the order never goes out again beside a draft of it.
+  struct DraftMaybeSaved {
+    Json body;
+    QString userId;
+  };
+  // What a look among the drafts found: the draft the save stored, or none (`looked` false: it could not look).
+  struct DraftLookup {
+    bool looked = false;
+    std::optional<InvoiceRecord> draft;
+  };
+  QCoro::Task<DraftLookup> findDraftMaybeSaved(DraftMaybeSaved saved, QString cartKey);
+  // Before the order is saved or sold: a draft its earlier save may have stored is looked for; found, the order
+  // continues it. None when it goes on, else the refusal (the drafts could not be looked through).
+  QCoro::Task<std::optional<PosCheckoutResult>> settleDraftMaybeSaved(QString cartKey);
+  // The order now continues the draft its lost save stored (its kitchen memory with it).
+  void continueFoundDraft(const InvoiceRecord& draft, const QString& cartKey);
+
   // The steps of completeSale: the sale captured before its requests; the payment as the cashier chose it,
   // or as the earlier press of the same sale paid it; the requests (updating and issuing the draft, or
   // creating the invoice) under the record of the sale in flight; and everything after the invoice exists.
@@ -370,6 +389,7 @@ private:
   Ref ref_;
   std::shared_ptr<SaleAttempts> attempts_;
   std::optional<SaleInFlightRecovery> unclearAtPress_;
+  QMap<QString, DraftMaybeSaved> draftsMaybeSaved_;
   std::shared_ptr<bool> busy_ = std::make_shared<bool>(false);
   std::shared_ptr<int> jobs_ = std::make_shared<int>(0);
   std::shared_ptr<Impl> impl_;

@@ -177,6 +177,17 @@ bool invoiceIsSaleInFlight(const SaleInFlight& sale, const Json& invoice) {
   return std::abs(resolveInvoiceTotalInclVat(invoice) - invoiceBodyLinesTotal(items)) <= slack;
 }
 
+bool draftIsSavedBody(const Json& body, const QString& userId, const Json& draft) {
+  if (!draft.is_object() || !isInvoiceDraft(draft) || isInvoiceCancelled(draft)) return false;
+  SaleInFlight saver;
+  saver.userId = userId;
+  if (!madeBySaleUser(saver, draft)) return false;
+  if (!sameWhereNamed(presentTextOf(body, "pos_terminal_id"), presentTextOf(draft, "pos_terminal_id"))) return false;
+  const Json items = body.value("items", Json::array());
+  const std::vector<Json> lines = InvoicesApi::extractLineItems(draft);
+  return items.is_array() && lines.size() == items.size() && bodyLineSignatures(items) == invoiceLineSignatures(lines);
+}
+
 QList<CartLine> linesLeftAfterSale(const QList<CartLine>& lines, const KitchenQuantities& sold) {
   KitchenQuantities left = sold;
   QList<CartLine> kept;

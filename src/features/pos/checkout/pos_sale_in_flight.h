@@ -33,6 +33,9 @@ double invoiceBodyLinesTotal(const Json& items);
 // names one; with the same lines (product, quantity and unit price, in any order) and the same total within
 // a cent per line. Whether it is newer than the sale's boundary is the lookup's to tell.
 bool invoiceIsSaleInFlight(const SaleInFlight& sale, const Json& invoice);
+// The draft is the one a save sent as `body` by the user `userId`: an open draft of those lines, made by that
+// user where it names one, at the till the body names where both name one.
+bool draftIsSavedBody(const Json& body, const QString& userId, const Json& draft);
 
 // Whether the invoice the back end answered for the sale's key (a replay) is the sale as `sentBody` sent
 // it: a back end may keep another invoice under the key, and that one is never taken for this sale.
