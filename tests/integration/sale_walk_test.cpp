@@ -551,9 +551,11 @@ protected:
   }
 
   // What the till holds only in memory because the disk refused it: a record (closing asks first, and the
-  // cashier keeps the program open), or the kitchen's memory of an order (lost with the run).
+  // cashier keeps the program open), a settled record's mark, or the kitchen's memory of an order (lost with the
+  // run).
   bool holdsOnlyInMemory() {
-    return !checkout().unsavedSales().isEmpty() || container().read(kitchenSnapshotStorageProvider)->heldInMemory();
+    return !checkout().unsavedSales().isEmpty() || !checkout().attempts().settledOnlyInMemory().isEmpty() ||
+           container().read(kitchenSnapshotStorageProvider)->heldInMemory();
   }
 
   bool restart(const WalkStep& step) {

@@ -154,6 +154,12 @@ QList<SaleInFlight> SaleAttempts::unsaved() {
   return open;
 }
 
+QList<SaleInFlight> SaleAttempts::settledOnlyInMemory() {
+  const QList<SaleInFlight> marks = std::exchange(marksToWrite_, {});
+  for (const SaleInFlight& sale : marks) markSettled(sale);
+  return marksToWrite_;
+}
+
 namespace {
 
 QString settledMarkKey(const SaleInFlight& sale) {
