@@ -457,11 +457,13 @@ protected:
           orvo::Json{{"payment_method", "card"}, {"amount", std::round((total - cash) * 100.0) / 100.0}}};
     }
     // The orders this press may name as sold: the one pressed, and the earlier sales it settles first.
-    std::set<int> mayName{markerOf(quantitiesOfLines(container().read(cartProvider).lines))};
+    const int pressed = markerOf(quantitiesOfLines(container().read(cartProvider).lines));
+    std::set<int> mayName{pressed};
     for (const SaleInFlight& sale : records()) mayName.insert(markerOfRecord(sale));
     const PosCheckoutResult result = runTask(checkout().completeSale(method, options));
     clearFaults();
     if (result.message) shown_ << *result.message;
+    noteMayBeSaved(result, pressed);
     if (result.success && result.invoiceId) {
       named_ << *result.invoiceId;
       namedFor_.push_back({*result.invoiceId, mayName});
@@ -538,6 +540,13 @@ protected:
     }
   }
 
+  bool inOpenDraft(int marker) {
+    for (const backend::Json* draft : tillDrafts()) {
+      if (marker > 0 && markerOf(quantitiesOfItems((*draft)["items"])) == marker) return true;
+    }
+    return false;
+  }
+
   // This till's drafts still open at the back end (saved orders not yet paid).
   std::vector<const backend::Json*> tillDrafts() {
     std::vector<const backend::Json*> open;
@@ -592,21 +601,29 @@ protected:
   // An unpaid bill: the live order is saved as a draft and stays on the till, continuing it.
   void park(const WalkStep& step) {
     if (container().read(cartProvider).lines.isEmpty() || container().read(posOrderTypesProvider).hasActiveDraft()) return;
-    markLiveOrder();
+    const int marker = markLiveOrder();
     armFault(step);
     const PosCheckoutResult result = runTask(checkout().printUnpaidBill());
     clearFaults();
     if (result.message) shown_ << *result.message;
+    noteMayBeSaved(result, marker);
   }
 
   // The live order is saved as a draft and leaves the till (or updates the draft it continues).
   void saveDraft(const WalkStep& step) {
     if (container().read(cartProvider).lines.isEmpty()) return;
-    markLiveOrder();
+    const int marker = markLiveOrder();
     armFault(step);
     const PosCheckoutResult result = runTask(checkout().saveDraft());
     clearFaults();
     if (result.message) shown_ << *result.message;
+    noteMayBeSaved(result, marker);
+  }
+
+  void noteMayBeSaved(const PosCheckoutResult& result, int marker) {
+    if (result.message && *result.message == tr(QStringLiteral("pos.checkout.draft_may_be_saved"))) {
+      mayBeSavedAsDraft_.insert(marker);
+    }
   }
 
   // Transactions -> Draft invoices: an open draft of this till opened into an order tab of its own, unless a tab
@@ -632,6 +649,20 @@ protected:
     const PosCheckoutResult result = runTask(container().read(posOrderLoaderProvider)->loadDraftInvoice(id));
     if (result.message) shown_ << *result.message;
     cart_().setPrintKitchen(true);
+    // Told that the draft of an order may have been saved, the cashier who finds it here voids the copy of that
+    // order the till still holds: the draft is the order now.
+    const int marker = markerOf(quantitiesOfLines(container().read(cartProvider).lines));
+    if (!mayBeSavedAsDraft_.count(marker)) return;
+    mayBeSavedAsDraft_.erase(marker);
+    const QString opened = container().read(posOrderTabsProvider).activeTab() ? container().read(posOrderTabsProvider).activeTab()->id : QString();
+    for (const PosOrderTab& tab : container().read(posOrderTabsProvider).tabs) {
+      if (tab.id == opened || tab.snapshot.draftInvoiceId) continue;
+      if (markerOf(quantitiesOfLines(tab.snapshot.lines)) != marker) continue;
+      container().notifier(posOrderTabsProvider).selectTab(tab.id);
+      cart_().voidOrder();
+      container().notifier(posOrderTabsProvider).selectTab(opened);
+      break;
+    }
   }
 
   // The live order, while empty, becomes a dine-in order at a table no other order of the till holds.
@@ -762,8 +793,8 @@ protected:
           return QStringLiteral("order %1 said not completed while the back end holds it").arg(marker);
         }
       }
-      // A record leaves on proof: stored, or its order is still on the till to be sold.
-      if (!held(marker) && !orderOnTill(marker)) {
+      // A record leaves on proof: stored, or its order is still on the till (or in a draft of it) to be sold.
+      if (!held(marker) && !orderOnTill(marker) && !inOpenDraft(marker)) {
         return QStringLiteral("the record of order %1 went without proof: not stored, and its order is gone").arg(marker);
       }
     }
@@ -1019,6 +1050,7 @@ protected:
     readFaultArmed_ = false;
     told_.clear();
     toldTickets_ = 0;
+    mayBeSavedAsDraft_.clear();
   }
 
   // Removes steps while the walk still breaks the same way: a shorter sequence that replays the fault.
@@ -1073,6 +1105,7 @@ protected:
   std::vector<std::pair<QString, std::set<int>>> namedFor_;
   std::shared_ptr<QStringList> tickets_ = std::make_shared<QStringList>();
   QString sessionId_;
+  std::set<int> mayBeSavedAsDraft_;
   bool verbose_ = false;
   QSet<QString> told_;
   qsizetype toldTickets_ = 0;

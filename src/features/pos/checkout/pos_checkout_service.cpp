@@ -749,6 +749,19 @@ QCoro::Task<std::optional<PosCheckoutResult>> PosCheckoutService::settleDraftMay
   co_return std::nullopt;
 }
 
+bool PosCheckoutService::claimDraftMaybeSaved(const QString& draftId, const Json& draft) {
+  Json raw = draft;
+  if (raw.is_object() && !raw.contains("draft") && !raw.contains("status")) raw["draft"] = true;
+  for (auto maybe = draftsMaybeSaved_.begin(); maybe != draftsMaybeSaved_.end(); ++maybe) {
+    if (!draftIsSavedBody(maybe->body, maybe->userId, raw)) continue;
+    logLine(QStringLiteral("[checkout] a draft opened from the list is the one a lost save stored: ") + draftId);
+    carryKitchenMemory(maybe.key(), draftId);
+    draftsMaybeSaved_.erase(maybe);
+    return true;
+  }
+  return false;
+}
+
 void PosCheckoutService::continueFoundDraft(const InvoiceRecord& draft, const QString& cartKey) {
   logLine(QStringLiteral("[checkout] the order continues the draft its lost save stored: ") + draft.id);
   carryKitchenMemory(cartKey, draft.id);

@@ -180,6 +180,10 @@ public:
   // Saves the cart as a draft without emptying it (when it has lines; the cart then continues that draft)
   // and prints the draft as an unpaid bill. "Draft bill sent to printer.".
   QCoro::Task<PosCheckoutResult> printUnpaidBill();
+  // A draft opened from the list that a save of an order of this till stored without its answer ever coming:
+  // the draft takes that order's kitchen memory (what never went to the kitchen still goes). False when it is
+  // not such a draft.
+  bool claimDraftMaybeSaved(const QString& draftId, const Json& draft);
   // Prints the kitchen items added since the last ticket of this order; `kitchenItemsSent` carries the
   // count ("No new items to send to kitchen." when there is nothing new).
   QCoro::Task<PosCheckoutResult> printCartKot();

@@ -137,6 +137,7 @@ QCoro::Task<PosCheckoutResult> PosOrderLoader::loadTableDraft(PosTable table) {
     auto waiter = applyWaiterFromInvoiceAsync(record, table.currentInvoice);
     co_await std::move(waiter);
     rememberDraftWaiter(draftId);
+    ref.read(posCheckoutProvider)->claimDraftMaybeSaved(draftId, record);
     countLoadedLinesAsSent(draftId, lines);
     co_return PosCheckoutResult::ok(loadedMessage(int(lines.size())));
   } catch (const std::exception& e) {
@@ -196,6 +197,7 @@ QCoro::Task<PosCheckoutResult> PosOrderLoader::loadDraftInvoice(QString draftId)
       auto waiter = applyWaiterFromInvoiceAsync(record, std::nullopt);
       co_await std::move(waiter);
       rememberDraftWaiter(draftId);
+      ref.read(posCheckoutProvider)->claimDraftMaybeSaved(draftId, record);
       countLoadedLinesAsSent(draftId, lines);
       co_return PosCheckoutResult::ok(loadedMessage(int(lines.size())));
     }
