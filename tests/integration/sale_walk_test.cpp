@@ -422,11 +422,9 @@ protected:
     }
   }
 
-  // An issued invoice no order of this walk is: another till's.
+  // An issued invoice of the demo's, older than the walk: nothing like any order of it (an answer naming an
+  // invoice that is the very order's look-alike could not be told from the sale's own by anyone).
   backend::Json someOtherInvoice() {
-    for (const backend::Json& row : invoices()) {
-      if (foreign_.contains(QString::number(row.value("id", qint64(0))))) return row;
-    }
     for (const backend::Json& row : invoices()) {
       if (before_.contains(QString::number(row.value("id", qint64(0)))) && row.value("draft", false) != true) return row;
     }
