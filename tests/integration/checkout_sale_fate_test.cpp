@@ -263,9 +263,11 @@ TEST_F(CheckoutSaleFateTest, ASaleIsNotSentAgainUnderAKeyTheBackEndMayNoLongerHo
     waitForBackgroundWork();
   }
 
-  // A sale never stored (a server error), its record three days old: looked up, never sent again.
+  // A sale never stored (a server error), its record three days old: looked up, never sent again, even
+  // with no invoice of the branch that fits it (an order sold nowhere else: a water).
   hearKeys();
-  ringUpOneTea();
+  selectOrderType(QStringLiteral("2"));
+  cart().addProduct(water());
   backend().failNext("POST", branchResourcePath(QStringLiteral("invoices")), 500, backend::Json{{"message", "Server Error"}});
   ASSERT_FALSE(runTask(checkout().completeSale(QStringLiteral("cash"))).success);
   changeRecord([](SaleInFlight& record) { record.startedAt = systemClock().now().toUTC().addDays(-3); });

@@ -19,6 +19,7 @@
 #include "core/repositories/sale_in_flight_store.h"
 #include "features/pos/checkout/pos_sale_in_flight.h"
 #include "features/pos/checkout/pos_sale_in_flight_offer.h"
+#include "features/pos/checkout/sale_attempts.h"
 #include "features/pos/orders/pos_order_loader.h"
 #include "features/pos/providers/cart_provider.h"
 #include "features/pos/providers/pos_catalog_providers.h"
@@ -243,6 +244,34 @@ protected:
     return keys;
   }
 
+  // The branch's invoices stored so far were stored `minutes` earlier: outside the time a lookup reads back
+  // (the sale's start less the margin for a back end's clock), as an earlier case's sales would be on a
+  // till that sells through the day.
+  void ageInvoices(int minutes) {
+    for (backend::Json& row : invoices()) {
+      const QDateTime at = QDateTime::fromString(QString::fromStdString(row.value("created_at", std::string())), Qt::ISODate);
+      if (at.isValid()) row["created_at"] = at.addSecs(-60 * minutes).toString(Qt::ISODate).toStdString();
+    }
+  }
+
+  // A text of a lookup that read every invoice of the branch from the open sale's start (less the margin
+  // for a back end's clock) on and found none that fits it.
+  QString noneSinceText(const char* key) {
+    const std::optional<SaleInFlight> sale = checkout().saleInFlight();
+    const QDateTime since =
+        sale ? sale->startedAt.toUTC().addSecs(-std::chrono::duration_cast<std::chrono::seconds>(kSaleLookupMargin).count())
+             : QDateTime();
+    return tr(QString::fromLatin1(key), {{QStringLiteral("since"), saleLookedSinceText(since)}});
+  }
+
+  // The press found the earlier sale's invoice among the branch's: the cashier is asked about it, and
+  // nothing is sent (a resend under a key the back end may have forgotten would store it twice).
+  void expectAskedAbout(const PosCheckoutResult& result, const QString& invoice) {
+    EXPECT_FALSE(result.success);
+    EXPECT_TRUE(result.asksAboutEarlierSale) << result.toastText().toStdString();
+    EXPECT_TRUE(result.message.value_or(QString()).contains(QStringLiteral("#") + invoice)) << result.toastText().toStdString();
+  }
+
   std::shared_ptr<ScriptedDialogs> dialogs_ = std::make_shared<ScriptedDialogs>();
   std::shared_ptr<SaleRoute> route_ = std::make_shared<SaleRoute>();
 };
@@ -279,24 +308,36 @@ TEST_F(CheckoutSaleInFlightTest, ASecondPressAfterALostAnswerFinishesTheStoredSa
     const QString stored = c.draft ? draftId : newestInvoiceId();
 
     const PosCheckoutResult second = runTask(checkout().completeSale(QStringLiteral("cash"), {.cashPaid = 50}));
+    if (!c.draft) {
+      // A new invoice: the stored sale is found among the branch's invoices. A candidate is the cashier's to
+      // check; the lost request is not sent again, and the cashier, finding it in Transactions, closes it.
+      expectAskedAbout(second, stored);
+      EXPECT_EQ(createKeys().size(), 1) << "sent again on a key the back end may no longer hold";
+      cashierSays(SaleDecision::stored);
+      EXPECT_EQ(issuedInvoices(), issuedBefore + 1) << "stored twice";
+      EXPECT_TRUE(container().read(cartProvider).lines.isEmpty());
+      EXPECT_EQ(checkout().saleInFlight(), std::nullopt);
+      waitForBackgroundWork();
+      // The drawer pulse; no receipt without the invoice's number; the kitchen once.
+      ORVO_WAIT_EQ(counter_.jobs().size(), 1);
+      EXPECT_EQ(counter_.jobs().front().size(), 5);
+      ORVO_WAIT_EQ(kitchenJobs(), 2);
+      EXPECT_EQ(itemLines(lastTicketsByPrinter().value(QStringLiteral("ka"))), QStringList{QStringLiteral("1 x Tea")});
+      EXPECT_EQ(itemLines(lastTicketsByPrinter().value(QStringLiteral("kb"))), QStringList{QStringLiteral("1 x Cake")});
+      continue;
+    }
+    // A continued draft: the back end's read shows it issued, and the issue sent again under its key names
+    // what it stored.
     ASSERT_TRUE(second.success) << second.toastText().toStdString();
     EXPECT_EQ(second.invoiceId, stored);
     EXPECT_EQ(second.message,
               tr(QStringLiteral("pos.checkout.in_flight.completed_earlier"), {{QStringLiteral("invoice"), stored}}) +
                   QStringLiteral(" Printing…"));
     EXPECT_EQ(issuedInvoices(), issuedBefore + 1) << "stored twice";
-    // The second press asks by sending the first one's request again under its key: the back end answers what
-    // it stored.
-    if (c.draft) {
-      EXPECT_EQ(requestsTo(QStringLiteral("invoices/") + draftId).size(), 2u) << "an update by the first press, a read by the second";
-      const auto issues = requestsTo(QStringLiteral("invoices/") + draftId + QStringLiteral("/issue"));
-      ASSERT_EQ(issues.size(), 2u);
-      EXPECT_EQ(issues[0].header("Idempotency-Key"), issues[1].header("Idempotency-Key"));
-    } else {
-      const QList<QByteArray> keys = createKeys();
-      ASSERT_EQ(keys.size(), 2);
-      EXPECT_EQ(keys[0], keys[1]);
-    }
+    EXPECT_EQ(requestsTo(QStringLiteral("invoices/") + draftId).size(), 2u) << "an update by the first press, a read by the second";
+    const auto issues = requestsTo(QStringLiteral("invoices/") + draftId + QStringLiteral("/issue"));
+    ASSERT_EQ(issues.size(), 2u);
+    EXPECT_EQ(issues[0].header("Idempotency-Key"), issues[1].header("Idempotency-Key"));
     EXPECT_TRUE(container().read(cartProvider).lines.isEmpty());
     EXPECT_EQ(lastInvoice(), stored);
     EXPECT_EQ(checkout().saleInFlight(), std::nullopt);
@@ -332,7 +373,7 @@ TEST_F(CheckoutSaleInFlightTest, ASaleTheBackEndNeverStoredIsSentAgainOnlyAfterT
   // Asked: no invoice is the sale, but without keys that does not say it was never stored: the cashier is
   // asked, and nothing is sent.
   backend().clearRequests();
-  PosCheckoutResult asked = PosCheckoutResult::failure(tr(QStringLiteral("pos.checkout.in_flight.unclear_none")));
+  PosCheckoutResult asked = PosCheckoutResult::failure(noneSinceText("pos.checkout.in_flight.unclear_none"));
   asked.asksAboutEarlierSale = true;
   EXPECT_EQ(runTask(checkout().completeSale(QStringLiteral("cash"))), asked);
   EXPECT_TRUE(creates().empty());
@@ -346,10 +387,10 @@ TEST_F(CheckoutSaleInFlightTest, ASaleTheBackEndNeverStoredIsSentAgainOnlyAfterT
   EXPECT_EQ(issuedInvoices(), issuedBefore + 1);
   EXPECT_EQ(checkout().saleInFlight(), std::nullopt);
 
-  // A create the back end refused is answered: nothing is kept of it.
+  // A create the back end refused in its own words (its key named back) is answered: nothing is kept of it.
   cart().addProduct(tea());
-  backend().failNext("POST", CheckoutFixture::branchResourcePath(QStringLiteral("invoices")), 422,
-                     backend::Json{{"message", "The given data was invalid."}});
+  backend().refuseNext("POST", CheckoutFixture::branchResourcePath(QStringLiteral("invoices")), 422,
+                       backend::Json{{"message", "The given data was invalid."}});
   ASSERT_FALSE(runTask(checkout().completeSale(QStringLiteral("cash"))).success);
   EXPECT_EQ(checkout().saleInFlight(), std::nullopt);
 }
@@ -381,6 +422,29 @@ TEST_F(CheckoutSaleInFlightTest, AfterARestartASaleThatWentThroughIsNamedAndItsP
     EXPECT_EQ(lastInvoice(), before);
 
     const SaleInFlightRecovery recovered = runTask(checkout().recoverSaleInFlight());
+    if (!c.draft) {
+      // A new invoice is found among the branch's invoices: a candidate, named for the cashier, and nothing
+      // sent. Found in Transactions, its order is closed and the kitchen and the drawer get what it owed.
+      ASSERT_EQ(recovered.outcome, SaleInFlightRecovery::Outcome::unclear);
+      ASSERT_EQ(recovered.candidates.size(), 1);
+      EXPECT_EQ(recovered.candidates.front().id, stored);
+      for (const auto& request : backend().requests()) EXPECT_EQ(request.method, "GET") << "sent again on a guess";
+      ASSERT_TRUE(recovered.sale.has_value());
+      EXPECT_EQ(runTask(checkout().decideSale(*recovered.sale, SaleDecision::stored)).outcome,
+                SaleInFlightRecovery::Outcome::completed);
+      EXPECT_EQ(checkout().saleInFlight(), std::nullopt);
+      EXPECT_TRUE(container().read(cartProvider).lines.isEmpty());
+      waitForBackgroundWork();
+      ORVO_WAIT_EQ(kitchenJobs(), 2);
+      EXPECT_EQ(itemLines(lastTicketsByPrinter().value(QStringLiteral("ka"))), QStringList{QStringLiteral("1 x Tea")});
+      EXPECT_EQ(itemLines(lastTicketsByPrinter().value(QStringLiteral("kb"))), QStringList{QStringLiteral("1 x Cake")});
+      ORVO_WAIT_EQ(counter_.jobs().size(), 1);
+      EXPECT_EQ(counter_.jobs().front().size(), 5) << "the drawer pulse only";
+      EXPECT_EQ(issuedInvoices(), issuedBefore + 1);
+      EXPECT_EQ(runTask(checkout().recoverSaleInFlight()).outcome, SaleInFlightRecovery::Outcome::none);
+      continue;
+    }
+    // A continued draft: read back issued, and named by its issue sent again under its key.
     ASSERT_EQ(recovered.outcome, SaleInFlightRecovery::Outcome::completed);
     EXPECT_EQ(recovered.invoiceId, stored);
     EXPECT_EQ(lastInvoice(), stored) << "Last order names the sale";
@@ -408,7 +472,7 @@ TEST_F(CheckoutSaleInFlightTest, AfterARestartASaleThatWentThroughIsNamedAndItsP
                                                 {{QStringLiteral("invoice"), stored}})));
     ORVO_WAIT_EQ(counter_.jobs().size(), 2);
     EXPECT_EQ(kitchenJobs(), 2) << "the kitchen ticket once";
-    EXPECT_EQ(issuedInvoices(), issuedBefore + (c.draft ? 2 : 1));
+    EXPECT_EQ(issuedInvoices(), issuedBefore + 2) << "the new invoice's sale, then the draft's";
 
     // Nothing is left to recover.
     EXPECT_EQ(runTask(checkout().recoverSaleInFlight()).outcome, SaleInFlightRecovery::Outcome::none);
@@ -466,6 +530,8 @@ TEST_F(CheckoutSaleInFlightTest, AScreenBuiltAgainClosesAnOrderStillInTheCartOnc
   hearKeys();
   for (const Case& c : {Case{"stored, answer dropped", true}, Case{"refused by an overloaded back end", false}}) {
     SCOPED_TRACE(c.name);
+    // The earlier case's sale is long past: it does not fit this one.
+    ageInvoices(30);
     const int issuedBefore = issuedInvoices();
     ringUpTakeaway();
     cart().setPrintInvoice(false);
@@ -480,10 +546,19 @@ TEST_F(CheckoutSaleInFlightTest, AScreenBuiltAgainClosesAnOrderStillInTheCartOnc
 
     dialogs_->asked.clear();
     dialogs_->answer = false;
+    // Stored, it is found among the branch's invoices and the cashier is asked: not put back in a tab, it is
+    // in Transactions. Refused, none fits and it is sent again under its key: stored now, once.
+    if (c.stored) dialogs_->answers = {false, true};
     auto view = std::make_shared<RecordingView>();
     runTask(offerSaleInFlightOutcome(view, &container()));
-    ASSERT_EQ(dialogs_->asked.size(), 1);
-    EXPECT_EQ(dialogs_->asked[0].title, tr(QStringLiteral("pos.checkout.in_flight.completed_title")));
+    if (c.stored) {
+      ASSERT_EQ(dialogs_->asked.size(), 2);
+      EXPECT_EQ(dialogs_->asked[0].title, tr(QStringLiteral("pos.checkout.in_flight.unclear_title")));
+      EXPECT_EQ(dialogs_->asked[1].confirmLabel, tr(QStringLiteral("pos.checkout.in_flight.unclear_stored")));
+    } else {
+      ASSERT_EQ(dialogs_->asked.size(), 1);
+      EXPECT_EQ(dialogs_->asked[0].title, tr(QStringLiteral("pos.checkout.in_flight.completed_title")));
+    }
     EXPECT_EQ(container().read(posOrderTabsProvider).tabs.size(), tabsBefore);
     EXPECT_TRUE(container().read(cartProvider).lines.isEmpty()) << "its order is closed";
     EXPECT_EQ(checkout().saleInFlight(), std::nullopt);
@@ -528,20 +603,22 @@ TEST_F(CheckoutSaleInFlightTest, ASaleThatCouldNotBeLookedUpIsAskedAboutBeforeTh
 }
 
 TEST_F(CheckoutSaleInFlightTest, TheSellingScreenTellsTheCashierWhatBecameOfTheLastSale) {
-  // Went through, as its key's answer shows: named, with its receipt offered; printed once the cashier agrees.
+  // A server error before anything was stored; none of the branch's invoices fits it, so it goes again under
+  // its key and is stored now: named, with its receipt offered; printed once the cashier agrees.
   hearKeys();
   ringUpTakeaway();
-  loseNextAnswer("create", LostInvoiceAnswer::drop);
+  backend().failNext("POST", CheckoutFixture::branchResourcePath(QStringLiteral("invoices")), 500,
+                     backend::Json{{"message", "Server Error"}});
   ASSERT_FALSE(runTask(checkout().completeSale(QStringLiteral("cash"))).success);
-  const QString stored = newestInvoiceId();
   restartProgram();
   counter_.clearJobs();
   const auto view = std::make_shared<RecordingView>();
   runTask(offerSaleInFlightOutcome(view, &container()));
+  const QString stored = newestInvoiceId();
   const QVariantMap named{{QStringLiteral("invoice"), stored}};
   ASSERT_EQ(dialogs_->asked.size(), 1);
   EXPECT_EQ(dialogs_->asked[0].title, tr(QStringLiteral("pos.checkout.in_flight.completed_title")));
-  EXPECT_EQ(dialogs_->asked[0].message, tr(QStringLiteral("pos.checkout.in_flight.completed_message"), named));
+  EXPECT_EQ(dialogs_->asked[0].message, tr(QStringLiteral("pos.checkout.in_flight.completed_now_message"), named));
   EXPECT_EQ(dialogs_->asked[0].confirmLabel, tr(QStringLiteral("pos.checkout.in_flight.print_receipt")));
   ASSERT_EQ(view->shown.size(), 1);
   EXPECT_EQ(view->shown[0], std::make_pair(tr(QStringLiteral("pos.checkout.in_flight.printed"), named),
@@ -558,10 +635,11 @@ TEST_F(CheckoutSaleInFlightTest, TheSellingScreenTellsTheCashierWhatBecameOfTheL
   ASSERT_FALSE(runTask(checkout().completeSale(QStringLiteral("cash"))).success);
   restartProgram();
   container().read(saleInFlightStoreProvider)->rememberKeysHeard(saleScope(), false);
+  const QString noneSince = noneSinceText("pos.checkout.in_flight.unclear_none_message");
   const auto later = std::make_shared<RecordingView>();
   runTask(offerSaleInFlightOutcome(later, &container()));
   ASSERT_EQ(dialogs_->asked.size(), 2);
-  EXPECT_EQ(dialogs_->asked[1].message, tr(QStringLiteral("pos.checkout.in_flight.unclear_none_message")));
+  EXPECT_EQ(dialogs_->asked[1].message, noneSince);
   ASSERT_EQ(later->shown.size(), 1);
   EXPECT_EQ(later->shown[0], std::make_pair(tr(QStringLiteral("pos.checkout.in_flight.put_back")),
                                             PosNotificationKind::warning));
@@ -592,8 +670,8 @@ TEST_F(CheckoutSaleInFlightTest, FailuresThatSayNothingWasStoredLeaveNothingInFl
     const int issuedBefore = issuedInvoices();
     ringUpOneTea();
     if (c.status > 0) {
-      backend().failNext("POST", CheckoutFixture::branchResourcePath(QStringLiteral("invoices")), c.status,
-                         backend::Json{{"message", "Not now."}});
+      backend().refuseNext("POST", CheckoutFixture::branchResourcePath(QStringLiteral("invoices")), c.status,
+                           backend::Json{{"message", "Not now."}});
     } else {
       route_->deadPort = closedPort();
     }
@@ -628,7 +706,7 @@ TEST_F(CheckoutSaleInFlightTest, ALostAnswerAfterTwoIdenticalSalesNamesItsOwnInv
     bool pressAgain;   // after the start, the same order is pressed again instead of recovered at start
   };
   const Case cases[] = {
-      {"the key is heard: the next press sends it again under its key", false, false, true},
+      {"the key is heard: the next press looks among the invoices stored since", false, false, true},
       {"the key is ignored: the next press looks among the invoices stored since", true, false, true},
       {"the key is heard: killed, then started again", false, true, false},
       {"the key is ignored: killed, then started again", true, true, false},
@@ -637,7 +715,10 @@ TEST_F(CheckoutSaleInFlightTest, ALostAnswerAfterTwoIdenticalSalesNamesItsOwnInv
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     route_->dropKeys = c.keysIgnored;
+    // The first identical sale is twenty minutes old, before the time the lookup reads back; the second is
+    // the sale just before, which the till knows as another sale.
     const QString first = sellOneTea();
+    ageInvoices(20);
     const QString second = sellOneTea();
     const int issuedBefore = issuedInvoices();
     ringUpOneTea();
@@ -653,57 +734,29 @@ TEST_F(CheckoutSaleInFlightTest, ALostAnswerAfterTwoIdenticalSalesNamesItsOwnInv
     backend().clearRequests();
     if (c.restart) restartProgram();
     if (c.restart && c.pressAgain) ringUpOneTea();
-    if (c.keysIgnored) {
-      // Without keys a content match is only a candidate: the sale's own invoice, never the till's earlier
-      // identical ones. The cashier finds it in Transactions and says so.
-      SaleInFlightRecovery asked;
-      if (c.pressAgain) {
-        const PosCheckoutResult again = runTask(checkout().completeSale(QStringLiteral("cash")));
-        EXPECT_TRUE(again.asksAboutEarlierSale) << again.toastText().toStdString();
-        EXPECT_FALSE(again.success);
-      }
-      asked = runTask(checkout().recoverSaleInFlight());
-      ASSERT_EQ(asked.outcome, SaleInFlightRecovery::Outcome::unclear);
-      ASSERT_EQ(asked.candidates.size(), 1);
-      EXPECT_EQ(asked.candidates.front().id, stored);
-      EXPECT_TRUE(creates().empty()) << "never sent again where keys are ignored";
-      runTask(checkout().decideSale(*asked.sale, SaleDecision::stored));
-      if (c.pressAgain) {
-        EXPECT_TRUE(container().read(cartProvider).lines.isEmpty()) << "its order is closed";
-      }
-    } else if (!c.pressAgain) {
-      const SaleInFlightRecovery recovered = runTask(checkout().recoverSaleInFlight());
-      ASSERT_EQ(recovered.outcome, SaleInFlightRecovery::Outcome::completed);
-      EXPECT_EQ(recovered.invoiceId, stored);
-      EXPECT_TRUE(runTask(checkout().printRecoveredSale(recovered)).success);
-      ASSERT_EQ(creates().size(), 1u);
-      EXPECT_EQ(creates().front().header("Idempotency-Key"), key) << "sent again under its own key";
-    } else {
+    // Heard or not, the key is not what settles it: a content match is only a candidate, the sale's own
+    // invoice and never the till's earlier identical ones, and nothing is sent again (the back end may have
+    // forgotten the key). The cashier finds it in Transactions and says so.
+    if (c.pressAgain) {
       const PosCheckoutResult again = runTask(checkout().completeSale(QStringLiteral("cash")));
-      ASSERT_TRUE(again.success || c.restart) << again.toastText().toStdString();
-      ASSERT_EQ(creates().size(), 1u);
-      EXPECT_EQ(creates().front().header("Idempotency-Key"), key) << "the same attempt, under its own key";
-      if (!c.restart) {
-        EXPECT_EQ(again.invoiceId, stored);
-        EXPECT_EQ(again.message, tr(QStringLiteral("pos.checkout.in_flight.completed_earlier"),
-                                    {{QStringLiteral("invoice"), stored}}) +
-                                     QStringLiteral(" Printing…"));
-        EXPECT_TRUE(container().read(cartProvider).lines.isEmpty());
-      } else {
-        // Another order after the restart: the stored sale is named and this one was not sent.
-        EXPECT_EQ(again, PosCheckoutResult::failure(tr(QStringLiteral("pos.checkout.in_flight.completed_another_order"),
-                                                      {{QStringLiteral("invoice"), stored}})));
-        EXPECT_EQ(container().read(cartProvider).lines.size(), 1);
-        container().notifier(cartProvider).voidOrder();
-      }
+      EXPECT_TRUE(again.asksAboutEarlierSale) << again.toastText().toStdString();
+      EXPECT_FALSE(again.success);
+    }
+    const SaleInFlightRecovery asked = runTask(checkout().recoverSaleInFlight());
+    ASSERT_EQ(asked.outcome, SaleInFlightRecovery::Outcome::unclear);
+    ASSERT_EQ(asked.candidates.size(), 1);
+    EXPECT_EQ(asked.candidates.front().id, stored);
+    EXPECT_TRUE(creates().empty()) << "sent again on a guess";
+    runTask(checkout().decideSale(*asked.sale, SaleDecision::stored));
+    if (c.pressAgain && !c.restart) {
+      EXPECT_TRUE(container().read(cartProvider).lines.isEmpty()) << "its order is closed";
+    } else if (c.pressAgain) {
+      EXPECT_EQ(container().read(cartProvider).lines.size(), 1) << "another order after the start, left alone";
+      container().notifier(cartProvider).voidOrder();
     }
     EXPECT_EQ(issuedInvoices(), issuedBefore + 1) << "stored twice";
-    if (!c.keysIgnored) {
-      EXPECT_EQ(lastInvoice(), stored);
-    }
     EXPECT_EQ(checkout().saleInFlight(), std::nullopt);
     waitForBackgroundWork();
-    if (!c.keysIgnored) ORVO_WAIT_EQ(receiptsOf(stored), 1u);
     EXPECT_EQ(receiptsOf(first) + receiptsOf(second), 0u);
   }
 }
@@ -715,8 +768,8 @@ TEST_F(CheckoutSaleInFlightTest, AnIdenticalSaleStoredMeanwhileIsNotTakenForTheL
     bool restart;
   };
   const Case cases[] = {
-      {"the key is heard: the back end names the sale's own invoice", false, false},
-      {"the key is ignored: the cashier is told, and the next press sends the cart", true, false},
+      {"the key is heard: both are named for the cashier, nothing is sent again", false, false},
+      {"the key is ignored: both are named for the cashier, nothing is sent again", true, false},
       {"the key is ignored: at the next start the cashier puts the order back in a tab", true, true},
   };
   for (const Case& c : cases) {
@@ -731,15 +784,7 @@ TEST_F(CheckoutSaleInFlightTest, AnIdenticalSaleStoredMeanwhileIsNotTakenForTheL
     const int issuedBefore = issuedInvoices();
     backend().clearRequests();
 
-    if (!c.keysIgnored) {
-      const PosCheckoutResult again = runTask(checkout().completeSale(QStringLiteral("cash")));
-      ASSERT_TRUE(again.success) << again.toastText().toStdString();
-      EXPECT_EQ(again.invoiceId, stored);
-      EXPECT_EQ(issuedInvoices(), issuedBefore);
-      waitForBackgroundWork();
-      ORVO_WAIT_EQ(receiptsOf(stored), 1u);
-      EXPECT_EQ(receiptsOf(twin), 0u);
-    } else if (!c.restart) {
+    if (!c.restart) {
       // Both fit: only candidates, named for the cashier; nothing is sent and nothing is said to have gone
       // through.
       const PosCheckoutResult asked = runTask(checkout().completeSale(QStringLiteral("cash")));
@@ -789,6 +834,8 @@ TEST_F(CheckoutSaleInFlightTest, ASaleStoredBeforeManyOtherTillsSalesIsFoundAtTh
   };
   const Case cases[] = {
       {"keys heard, 250 sales since", false, 250, true},
+      {"keys heard, more sales since than the start reads", false, kSaleInFlightPages * kSaleInFlightPageSize + 10,
+       false},
       {"keys ignored, 250 sales since", true, 250, true},
       {"keys ignored, more sales since than the start reads", true, kSaleInFlightPages * kSaleInFlightPageSize + 10,
        false},
@@ -804,19 +851,11 @@ TEST_F(CheckoutSaleInFlightTest, ASaleStoredBeforeManyOtherTillsSalesIsFoundAtTh
     storeOtherTillsSales(c.otherSales);
     const int issuedBefore = issuedInvoices();
 
-    // Without keys, the cashier is shown what may be it and, having found it in Transactions, says so.
-    if (c.keysIgnored) dialogs_->answers = {false, true};
+    // With keys or without, the cashier is shown what may be it and, having found it in Transactions, says
+    // so; nothing is sent again.
+    dialogs_->answers = {false, true};
     const auto view = startAgainAndOffer(true);
-    if (!c.keysIgnored) {
-      const QVariantMap named{{QStringLiteral("invoice"), stored}};
-      ASSERT_EQ(dialogs_->asked.size(), 1);
-      EXPECT_EQ(dialogs_->asked[0].message, tr(QStringLiteral("pos.checkout.in_flight.completed_message"), named));
-      ASSERT_EQ(view->shown.size(), 1);
-      EXPECT_EQ(view->shown[0].first, tr(QStringLiteral("pos.checkout.in_flight.printed"), named));
-      EXPECT_EQ(lastInvoice(), stored);
-      ORVO_WAIT_EQ(receiptsOf(stored), 1u);
-      EXPECT_EQ(creates().size(), 1u) << "sent again under its key";
-    } else {
+    {
       ASSERT_EQ(dialogs_->asked.size(), 2);
       EXPECT_EQ(dialogs_->asked[0].title, tr(QStringLiteral("pos.checkout.in_flight.unclear_title")));
       if (c.found) {
@@ -878,6 +917,7 @@ TEST_F(CheckoutSaleInFlightTest, ASaleIsFoundWhenTheBackEndsClockIsBehindTheTill
   backend().setClockOffset(std::chrono::seconds(-150));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    ageInvoices(30);
     route_->dropKeys = c.keysIgnored;
     const QString earlier = sellOneTea();
     ringUpOneTea();
@@ -886,8 +926,9 @@ TEST_F(CheckoutSaleInFlightTest, ASaleIsFoundWhenTheBackEndsClockIsBehindTheTill
     const QString stored = newestInvoiceId();
     const int issuedBefore = issuedInvoices();
 
-    if (c.keysIgnored) {
-      // Only a candidate, but found by the back end's own order of invoices: shown to the cashier.
+    {
+      // Heard or not, the key is not sent again: only a candidate, but found by the back end's own order of
+      // invoices, shown to the cashier.
       if (c.restart) restartProgram();
       backend().clearRequests();
       const SaleInFlightRecovery asked = runTask(checkout().recoverSaleInFlight());
@@ -897,14 +938,6 @@ TEST_F(CheckoutSaleInFlightTest, ASaleIsFoundWhenTheBackEndsClockIsBehindTheTill
       EXPECT_TRUE(creates().empty());
       runTask(checkout().decideSale(*asked.sale, SaleDecision::stored));
       container().notifier(cartProvider).voidOrder();
-    } else {
-      const auto view = startAgainAndOffer(true);
-      ASSERT_EQ(dialogs_->asked.size(), 1);
-      EXPECT_EQ(dialogs_->asked[0].message, tr(QStringLiteral("pos.checkout.in_flight.completed_message"),
-                                               {{QStringLiteral("invoice"), stored}}));
-      EXPECT_TRUE(container().read(cartProvider).lines.isEmpty()) << "not put back in a tab";
-      EXPECT_EQ(lastInvoice(), stored);
-      ORVO_WAIT_EQ(receiptsOf(stored), 1u);
     }
     EXPECT_EQ(issuedInvoices(), issuedBefore) << "stored twice";
     EXPECT_EQ(checkout().saleInFlight(), std::nullopt);
@@ -914,10 +947,11 @@ TEST_F(CheckoutSaleInFlightTest, ASaleIsFoundWhenTheBackEndsClockIsBehindTheTill
 }
 
 // The same cart as the sale before it, sold again with its answer lost: whatever the lines carried when
-// each press built its body (a packaging loaded or not), the next press goes under the lost attempt's key
-// and ends in that stored sale. Paid by card instead, the earlier (cash) request is what the key answers: the
-// order is closed as that sale, and the card payment is not recorded beside it.
-TEST_F(CheckoutSaleInFlightTest, AnIdenticalCartAfterALostAnswerIsSettledByItsKey) {
+// each press built its body (a packaging loaded or not), the next press finds that stored sale among the
+// branch's invoices and asks the cashier; nothing is sent. Paid by card instead, it is the earlier (cash)
+// sale that is named: found in Transactions, the order is closed as that sale, and the card payment is not
+// recorded beside it.
+TEST_F(CheckoutSaleInFlightTest, AnIdenticalCartAfterALostAnswerEndsInThatStoredSale) {
   struct Case {
     const char* name;
     const char* method;  // how the press after the lost answer pays
@@ -955,23 +989,23 @@ TEST_F(CheckoutSaleInFlightTest, AnIdenticalCartAfterALostAnswerIsSettledByItsKe
     backend().clearRequests();
 
     const PosCheckoutResult again = runTask(checkout().completeSale(QString::fromLatin1(c.method)));
-    ASSERT_TRUE(again.success) << again.toastText().toStdString();
-    EXPECT_EQ(again.invoiceId, stored);
+    expectAskedAbout(again, stored);
+    EXPECT_FALSE(again.message.value_or(QString()).contains(QStringLiteral("#") + before + QStringLiteral(" ")));
+    EXPECT_TRUE(creates().empty()) << "sent again on a guess, or as a new sale";
+    cashierSays(SaleDecision::stored);
     EXPECT_TRUE(container().read(cartProvider).lines.isEmpty()) << "the stored order is closed, never payable again";
-    EXPECT_EQ(lastInvoice(), stored);
     EXPECT_EQ(issuedInvoices(), issuedBefore) << "stored twice";
-    const QList<QByteArray> keys = createKeys();
-    ASSERT_FALSE(keys.isEmpty());
-    for (const QByteArray& key : keys) EXPECT_EQ(key, keys.front()) << "every press under the lost attempt's key";
+    EXPECT_TRUE(creates().empty());
     EXPECT_EQ(checkout().saleInFlight(), std::nullopt);
     waitForBackgroundWork();
   }
 }
 
 // After a lost answer where the back end keeps keys, the cashier adds a line and presses again: the earlier
-// attempt is settled first, by its own request sent again under its key, and the back end names the sale it
-// stored. That order is closed: its lines leave the cart, and only what was added since stays, not sent. One
-// more press sells just that, under a key of its own, and the stored order's kitchen ticket prints once.
+// attempt is settled first. Its stored sale is found among the branch's invoices and the cashier, asked,
+// finds it in Transactions. That order is closed: its lines leave the cart, and only what was added since
+// stays, not sent. One more press sells just that, under a key of its own, and the stored order's kitchen
+// ticket prints once.
 TEST_F(CheckoutSaleInFlightTest, AChangedCartAfterALostAnswerClosesTheStoredOrderAndKeepsOnlyWhatIsNew) {
   struct Case {
     const char* name;
@@ -990,13 +1024,14 @@ TEST_F(CheckoutSaleInFlightTest, AChangedCartAfterALostAnswerClosesTheStoredOrde
     cart().addProduct(cake());
     for (int i = 1; i < c.teasAfter; ++i) cart().addProduct(tea());
     backend().clearRequests();
+    ASSERT_NE(checkout().saleInFlight(), std::nullopt);
+    const QByteArray lostKey = checkout().saleInFlight()->idempotencyKey.toUtf8();
 
-    EXPECT_EQ(runTask(checkout().completeSale(QStringLiteral("cash"))),
-              PosCheckoutResult::failure(tr(QStringLiteral("pos.checkout.in_flight.completed_other"),
-                                            {{QStringLiteral("invoice"), stored}})));
+    expectAskedAbout(runTask(checkout().completeSale(QStringLiteral("cash"))), stored);
+    EXPECT_TRUE(creates().empty()) << "nothing sent before the cashier says";
+    cashierSays(SaleDecision::stored);
     EXPECT_EQ(issuedInvoices(), issuedBefore) << "the changed cart was stored beside the earlier sale";
-    const QList<QByteArray> keys = createKeys();
-    ASSERT_EQ(keys.size(), 1) << "only the earlier request, under its own key";
+    EXPECT_TRUE(creates().empty());
     // Only what was added since stays to be paid.
     QStringList left;
     for (const CartLine& line : container().read(cartProvider).lines) {
@@ -1005,7 +1040,6 @@ TEST_F(CheckoutSaleInFlightTest, AChangedCartAfterALostAnswerClosesTheStoredOrde
     left.sort();
     EXPECT_EQ(left, c.teasAfter == 1 ? QStringList{QStringLiteral("Cake x1")}
                                      : QStringList({QStringLiteral("Cake x1"), QStringLiteral("Tea x1")}));
-    EXPECT_EQ(lastInvoice(), stored);
     EXPECT_EQ(checkout().saleInFlight(), std::nullopt);
 
     backend().clearRequests();
@@ -1013,7 +1047,7 @@ TEST_F(CheckoutSaleInFlightTest, AChangedCartAfterALostAnswerClosesTheStoredOrde
     ASSERT_TRUE(next.success) << next.toastText().toStdString();
     EXPECT_EQ(issuedInvoices(), issuedBefore + 1);
     ASSERT_EQ(createKeys().size(), 1);
-    EXPECT_NE(createKeys().front(), keys.front()) << "settled, the earlier key goes no more";
+    EXPECT_NE(createKeys().front(), lostKey) << "settled, the earlier key goes no more";
     const backend::Json* sold = invoice(*next.invoiceId);
     ASSERT_NE(sold, nullptr);
     EXPECT_EQ((*sold)["items"].size(), c.teasAfter == 1 ? 1u : 2u) << "only what was new";
@@ -1125,9 +1159,10 @@ TEST_F(CheckoutSaleInFlightTest, AnotherUsersOrAnOldSaleIsShownAndSettledByChoic
   }
 }
 
-// The start-up resend of a lost sale is refused by an answer that says nothing of the earlier attempt (an
-// overloaded server, a rate limit, a request still being handled, a proxy's page): the sale was stored, so
-// the till keeps its record, says it could not check it yet, and names it at the next start.
+// The start-up resend of a sale whose first request met a server error (none of the branch's invoices fits
+// it) is refused by an answer that says nothing of the earlier attempt (an overloaded server, a rate limit, a
+// request still being handled, a proxy's page): the till keeps its record, says it could not check it yet,
+// and the next start stores it once under its key.
 TEST_F(CheckoutSaleInFlightTest, ARefusedResendAtTheStartIsNoProofTheSaleWasNotStored) {
   struct Case {
     const char* name;
@@ -1142,10 +1177,12 @@ TEST_F(CheckoutSaleInFlightTest, ARefusedResendAtTheStartIsNoProofTheSaleWasNotS
   sellOneTea();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    // The earlier cases' sales are long past: none fits this one.
+    ageInvoices(30);
     ringUpOneTea();
-    loseNextAnswer("create", LostInvoiceAnswer::drop);
+    backend().failNext("POST", CheckoutFixture::branchResourcePath(QStringLiteral("invoices")), 500,
+                       backend::Json{{"message", "Server Error"}});
     ASSERT_FALSE(runTask(checkout().completeSale(QStringLiteral("cash"))).success);
-    const QString stored = newestInvoiceId();
     const int issuedBefore = issuedInvoices();
 
     backend().failNext("POST", CheckoutFixture::branchResourcePath(QStringLiteral("invoices")), c.refusal);
@@ -1158,12 +1195,12 @@ TEST_F(CheckoutSaleInFlightTest, ARefusedResendAtTheStartIsNoProofTheSaleWasNotS
     EXPECT_TRUE(container().read(cartProvider).lines.isEmpty()) << "not put back to be sold again";
     EXPECT_TRUE(checkout().saleInFlight().has_value()) << "kept until an answer says what became of it";
 
-    // The next start settles it under its key: the stored sale, named once.
+    // The next start settles it under its key: stored now, once, and named.
     const auto later = startAgainAndOffer(true);
+    EXPECT_EQ(issuedInvoices(), issuedBefore + 1);
     ASSERT_EQ(dialogs_->asked.size(), 1);
-    EXPECT_EQ(dialogs_->asked[0].message,
-              tr(QStringLiteral("pos.checkout.in_flight.completed_message"), {{QStringLiteral("invoice"), stored}}));
-    EXPECT_EQ(issuedInvoices(), issuedBefore);
+    EXPECT_EQ(dialogs_->asked[0].message, tr(QStringLiteral("pos.checkout.in_flight.completed_now_message"),
+                                             {{QStringLiteral("invoice"), newestInvoiceId()}}));
     EXPECT_EQ(checkout().saleInFlight(), std::nullopt);
     waitForBackgroundWork();
   }
@@ -1175,9 +1212,9 @@ TEST_F(CheckoutSaleInFlightTest, OnlyTheUsedForAnotherRequestAnswerSaysAnEarlier
   sellOneTea();
   ringUpOneTea();
   const int issuedBefore = issuedInvoices();
-  backend().failNext("POST", CheckoutFixture::branchResourcePath(QStringLiteral("invoices")), 422,
-                     backend::Json{{"message", "The given data was invalid."},
-                                   {"errors", {{"idempotency_key", {"The idempotency key format is invalid."}}}}});
+  backend().refuseNext("POST", CheckoutFixture::branchResourcePath(QStringLiteral("invoices")), 422,
+                       backend::Json{{"message", "The given data was invalid."},
+                                     {"errors", {{"idempotency_key", {"The idempotency key format is invalid."}}}}});
   const PosCheckoutResult refused = runTask(checkout().completeSale(QStringLiteral("cash")));
   EXPECT_EQ(refused, PosCheckoutResult::failure(QStringLiteral("The idempotency key format is invalid.")));
   EXPECT_EQ(checkout().saleInFlight(), std::nullopt);
@@ -1233,9 +1270,10 @@ TEST_F(CheckoutSaleInFlightTest, AReplayOfAnotherInvoiceIsNotTakenForTheSale) {
   waitForBackgroundWork();
 }
 
-// After a lost answer the cashier adds a cake and presses again: the earlier tea sale is named as stored.
-// It gets what it owed at once: its kitchen ticket (once), its receipt and the drawer. Sold without the
-// tea as told, the cake's own sale prints only the cake for the kitchen.
+// After a lost answer the cashier adds a cake and presses again: the earlier tea sale is found among the
+// branch's invoices, and the cashier finds it in Transactions. It gets what it owed at once: its kitchen
+// ticket (once) and the drawer (its receipt needs its number, which only the cashier saw). Sold without the
+// tea, the cake's own sale prints only the cake for the kitchen.
 TEST_F(CheckoutSaleInFlightTest, AStoredSaleNamedAtAPressPrintsWhatItOwedOnce) {
   sellOneTea();
   ringUpOneTea();
@@ -1248,16 +1286,16 @@ TEST_F(CheckoutSaleInFlightTest, AStoredSaleNamedAtAPressPrintsWhatItOwedOnce) {
   backend().clearRequests();
   cart().addProduct(cake());
 
-  EXPECT_EQ(runTask(checkout().completeSale(QStringLiteral("cash"))),
-            PosCheckoutResult::failure(tr(QStringLiteral("pos.checkout.in_flight.completed_other"),
-                                          {{QStringLiteral("invoice"), stored}})));
+  expectAskedAbout(runTask(checkout().completeSale(QStringLiteral("cash"))), stored);
+  waitForBackgroundWork();
+  EXPECT_TRUE(kitchenA_.jobs().isEmpty() && counter_.jobs().isEmpty()) << "printed before anyone said it was stored";
+  cashierSays(SaleDecision::stored);
   waitForBackgroundWork();
   ORVO_WAIT_EQ(kitchenA_.jobs().size(), 1u);
   EXPECT_EQ(itemLines(lastTicketsByPrinter().value(QStringLiteral("ka"))), QStringList{QStringLiteral("1 x Tea")});
   EXPECT_EQ(kitchenB_.jobs().size(), 0u);
-  ORVO_WAIT_EQ(receiptsOf(stored), 1u);
-  ORVO_WAIT_EQ(counter_.jobs().size(), 2);
-  EXPECT_EQ(counter_.jobs().front().size(), 5) << "the drawer pulse first";
+  ORVO_WAIT_EQ(counter_.jobs().size(), 1);
+  EXPECT_EQ(counter_.jobs().front().size(), 5) << "the drawer pulse";
 
   // The tea removed, the cake is sold on its own; the kitchen gets the cake only.
   const QList<CartLine> lines = container().read(cartProvider).lines;
@@ -1270,7 +1308,7 @@ TEST_F(CheckoutSaleInFlightTest, AStoredSaleNamedAtAPressPrintsWhatItOwedOnce) {
   ORVO_WAIT_EQ(kitchenB_.jobs().size(), 1u);
   EXPECT_EQ(itemLines(lastTicketsByPrinter().value(QStringLiteral("kb"))), QStringList{QStringLiteral("1 x Cake")});
   EXPECT_EQ(kitchenA_.jobs().size(), 1u) << "the tea reached the kitchen once";
-  EXPECT_EQ(receiptsOf(stored), 1u);
+  EXPECT_EQ(receiptsOf(stored), 0u);
 }
 
 // Another cashier's sale lost its answer; this cashier signs in and is shown it. The till cannot settle it
@@ -1421,15 +1459,11 @@ TEST_F(CheckoutSaleInFlightTest, ALaterPressThatCannotConnectKeepsTheRecord) {
     EXPECT_EQ(checkout().saleInFlight()->bodiesSent.size(), 1) << "the earlier request is still open";
 
     backend().clearRequests();
+    // Keys kept or not, the stored sale is found among the branch's invoices: the cashier is asked.
     const PosCheckoutResult again = runTask(checkout().completeSale(QStringLiteral("cash")));
-    if (keyed) {
-      ASSERT_TRUE(again.success) << again.toastText().toStdString();
-      EXPECT_EQ(again.invoiceId, stored);
-    } else {
-      EXPECT_TRUE(again.asksAboutEarlierSale);
-      EXPECT_TRUE(again.message.value_or(QString()).contains(QStringLiteral("#") + stored));
-      cashierSays(SaleDecision::stored);
-    }
+    expectAskedAbout(again, stored);
+    EXPECT_TRUE(creates().empty());
+    cashierSays(SaleDecision::stored);
     EXPECT_TRUE(container().read(cartProvider).lines.isEmpty());
     EXPECT_EQ(issuedInvoices(), issuedBefore) << "stored twice";
     EXPECT_EQ(checkout().saleInFlight(), std::nullopt);
@@ -1467,10 +1501,22 @@ TEST_F(CheckoutSaleInFlightTest, AStartThatCannotConnectIsNoProofTheSaleWasNotSt
     EXPECT_TRUE(container().read(cartProvider).lines.isEmpty()) << "put back to be paid again";
     ASSERT_NE(checkout().saleInFlight(), std::nullopt);
 
+    if (!c.draft) {
+      // A new invoice is found among the branch's invoices: the cashier is asked, not put back, and finds it in
+      // Transactions.
+      dialogs_->answers = {false, true};
+    }
     const auto later = startAgainAndOffer(false);
-    ASSERT_EQ(dialogs_->asked.size(), 1);
-    EXPECT_EQ(dialogs_->asked[0].message,
-              tr(QStringLiteral("pos.checkout.in_flight.completed_message"), {{QStringLiteral("invoice"), stored}}));
+    if (c.draft) {
+      ASSERT_EQ(dialogs_->asked.size(), 1);
+      EXPECT_EQ(dialogs_->asked[0].message,
+                tr(QStringLiteral("pos.checkout.in_flight.completed_message"), {{QStringLiteral("invoice"), stored}}));
+    } else {
+      ASSERT_EQ(dialogs_->asked.size(), 2);
+      EXPECT_EQ(dialogs_->asked[0].title, tr(QStringLiteral("pos.checkout.in_flight.unclear_title")));
+      EXPECT_TRUE(dialogs_->asked[0].message.contains(QStringLiteral("#") + stored)) << dialogs_->asked[0].message.toStdString();
+      EXPECT_TRUE(container().read(cartProvider).lines.isEmpty()) << "put back to be paid again";
+    }
     EXPECT_EQ(issuedInvoices(), issuedBefore);
     EXPECT_EQ(checkout().saleInFlight(), std::nullopt);
     waitForBackgroundWork();
@@ -1587,7 +1633,8 @@ TEST_F(CheckoutSaleInFlightTest, AContentMatchNeverNamesAnotherInvoiceAsTheSale)
 
 // The device cannot save the sale's record (its preference lock's place is taken, as by a full or read-only
 // disk): the sale still goes under a key the run keeps, the cashier hears the record was not saved, and the
-// next press after the lost answer goes under the same key: one invoice.
+// next press after a server error (none of the branch's invoices fits it) goes under the same key: one
+// invoice.
 class CheckoutSaleRecordNotSavedTest : public CheckoutSaleInFlightTest {
 protected:
   void SetUp() override {
@@ -1604,22 +1651,22 @@ TEST_F(CheckoutSaleRecordNotSavedTest, ASaleWhoseRecordCannotBeSavedGoesAgainUnd
   ringUpOneTea();
   ASSERT_TRUE(QDir().mkpath(preferencesFile_ + QStringLiteral(".lock"))) << "every preference write now fails";
   const int issuedBefore = issuedInvoices();
-  loseNextAnswer("create", LostInvoiceAnswer::drop);
+  backend().failNext("POST", CheckoutFixture::branchResourcePath(QStringLiteral("invoices")), 500,
+                     backend::Json{{"message", "Server Error"}});
   backend().clearRequests();
 
   const PosCheckoutResult lost = runTask(checkout().completeSale(QStringLiteral("cash")));
   ASSERT_FALSE(lost.success);
   EXPECT_TRUE(lost.message->contains(tr(QStringLiteral("pos.checkout.in_flight.record_not_saved"))))
       << lost.message->toStdString();
-  EXPECT_EQ(issuedInvoices(), issuedBefore + 1);
-  const QString stored = newestInvoiceId();
+  EXPECT_EQ(issuedInvoices(), issuedBefore);
   // Held in memory only: closing the program now would lose it, so it is named for the question at close.
   ASSERT_EQ(checkout().unsavedSales().size(), 1);
   EXPECT_EQ(checkout().unsavedSales().front().items().size(), 1u);
 
   const PosCheckoutResult again = runTask(checkout().completeSale(QStringLiteral("cash")));
   ASSERT_TRUE(again.success) << again.toastText().toStdString();
-  EXPECT_EQ(again.invoiceId, stored);
+  EXPECT_EQ(again.invoiceId, newestInvoiceId());
   EXPECT_EQ(issuedInvoices(), issuedBefore + 1) << "stored twice";
   const QList<QByteArray> keys = createKeys();
   ASSERT_EQ(keys.size(), 2);

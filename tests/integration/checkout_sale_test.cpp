@@ -9,7 +9,9 @@
 #include "core/models/mgmt_customer.h"
 #include "core/providers/session_api_providers.h"
 #include "core/services/cashier_sessions_api.h"
+#include "features/pos/checkout/pos_sale_in_flight.h"
 #include "features/pos/checkout/pos_transactions_provider.h"
+#include "features/pos/checkout/sale_attempts.h"
 #include "features/pos/providers/cart_provider.h"
 #include "features/pos/providers/customers_providers.h"
 #include "features/pos/providers/pos_custom_fields_providers.h"
@@ -260,9 +262,15 @@ TEST_F(CheckoutSaleTest, ASaleTheBackEndRefusesLeavesTheOrderAsItWas) {
   // A bare refusal does not say for certain that nothing was stored, and this till has not heard the back
   // end keep keys yet: the next press asks the cashier first; once they say it is not in Transactions, the
   // sale goes through.
+  const std::optional<SaleInFlight> open = checkout().saleInFlight();
+  ASSERT_TRUE(open.has_value());
   const PosCheckoutResult asked = runTask(checkout().completeSale(QStringLiteral("cash")));
   EXPECT_TRUE(asked.asksAboutEarlierSale);
-  EXPECT_EQ(asked.message, tr(QStringLiteral("pos.checkout.in_flight.unclear_none")));
+  // Every invoice from the sale's start (less the margin for the back end's clock) on was read.
+  const QDateTime since = open->startedAt.toUTC().addSecs(
+      -std::chrono::duration_cast<std::chrono::seconds>(kSaleLookupMargin).count());
+  EXPECT_EQ(asked.message, tr(QStringLiteral("pos.checkout.in_flight.unclear_none"),
+                              {{QStringLiteral("since"), saleLookedSinceText(since)}}));
   const SaleInFlightRecovery unclear = runTask(checkout().recoverSaleInFlight());
   ASSERT_TRUE(unclear.sale.has_value());
   runTask(checkout().decideSale(*unclear.sale, SaleDecision::notStored));

@@ -164,9 +164,13 @@ TEST(SaleInFlight, OnlyAFailureThatSaysSoMeansNothingWasStored) {
     std::function<void()> fail;
     bool notStored;
   };
-  const auto answered = [](int status, bool body) {
-    return [status, body] {
-      throw ApiException(QStringLiteral("refused")).withHttpStatus(status).withAnswerInOwnWords(body);
+  // `body`: a JSON answer; `keyNamed`: the request's key named back, as the back end's own answers do.
+  const auto answered = [](int status, bool body, bool keyNamed = true) {
+    return [status, body, keyNamed] {
+      throw ApiException(QStringLiteral("refused"))
+          .withHttpStatus(status)
+          .withAnswerInOwnWords(body)
+          .withKeyNamedBack(keyNamed && body);
     };
   };
   const std::vector<Case> cases = {
@@ -177,7 +181,8 @@ TEST(SaleInFlight, OnlyAFailureThatSaysSoMeansNothingWasStored) {
                             ApiFieldErrors{{QStringLiteral("idempotency_key"),
                                             {QStringLiteral("The idempotency key was already used for another request.")}}})
              .withHttpStatus(422)
-             .withAnswerInOwnWords(true);
+             .withAnswerInOwnWords(true)
+             .withKeyNamedBack(true);
        },
        false},
       {"422 refusing the key's form",
@@ -185,11 +190,14 @@ TEST(SaleInFlight, OnlyAFailureThatSaysSoMeansNothingWasStored) {
          throw ApiException(QStringLiteral("format"),
                             ApiFieldErrors{{QStringLiteral("idempotency_key"), {QStringLiteral("The key format is invalid.")}}})
              .withHttpStatus(422)
-             .withAnswerInOwnWords(true);
+             .withAnswerInOwnWords(true)
+             .withKeyNamedBack(true);
        },
        true},
       {"422 in the back end's words", answered(422, true), true},
       {"404 in the back end's words", answered(404, true), true},
+      {"a JSON 422 naming no key (a proxy's own)", answered(422, true, false), false},
+      {"a JSON 404 naming no key", answered(404, true, false), false},
       {"503 in the back end's words", answered(503, true), false},
       {"429: too many requests", answered(429, true), false},
       {"a 403 page of a proxy (no JSON)", answered(403, false), false},

@@ -1,8 +1,8 @@
 #pragma once
 
 // Walks of a selling screen where a sale's answer is lost, against the local back end and fake printers:
-// the cashier's own sale whose cart changed, a start-up resend the back end refuses with a 503, and another
-// cashier's sale found at the next start. Each ends with one invoice per sale and one kitchen ticket per
+// the cashier's own sale whose cart changed (found among the branch's invoices, and the cashier asked), a
+// start-up resend the back end refuses with a 503, and another cashier's sale found at the next start. Each ends with one invoice per sale and one kitchen ticket per
 // order. A look (classic or modern) fills in how its screen is opened and paid.
 #include <gtest/gtest.h>
 
@@ -100,6 +100,16 @@ protected:
     return newestInvoiceId();
   }
 
+  // The first product rung up and paid; the back end answers a server error and stores nothing.
+  void sellFirstAndMeetAServerError(const std::vector<int>& cells) {
+    tapProduct(cells[0], 1);
+    this->backend().failNext("POST", QStringLiteral("/api/pos/v1/companies/{c}/branches/{b}/invoices"), 500,
+                             backend::Json{{"message", "Server Error"}});
+    const QString told = pay();
+    EXPECT_FALSE(told.startsWith(QStringLiteral("Sale completed"))) << told.toStdString();
+    EXPECT_EQ(cartState().lines.size(), 1) << "the cart stays while the answer is unknown";
+  }
+
   // The second product sold on its own: one more invoice and one more kitchen ticket.
   void sellSecondOnItsOwn(const std::vector<int>& cells, int ticketsBefore) {
     if (cartState().lines.isEmpty()) tapProduct(cells[1], 1);
@@ -108,34 +118,41 @@ protected:
     EXPECT_TRUE(QTest::qWaitFor([&] { return kitchenTickets() == ticketsBefore + 1; }, 30000)) << kitchenTickets();
   }
 
-  // The cashier's own sale: the cart changed after the lost answer. The stored sale is named and its kitchen
-  // ticket printed; the first product taken out as told, the second is sold on its own.
+  // The cashier's own sale: the cart changed after the lost answer. The press finds the stored sale among the
+  // branch's invoices and asks the cashier, who finds it in Transactions: its order is closed (the first
+  // product leaves the cart) and its kitchen ticket printed; the second is sold on its own.
   void walkChangedCart() {
     const std::vector<int> cells = startSelling();
     ASSERT_EQ(cells.size(), 2u);
     const int before = issued();
     const QString stored = sellFirstAndLoseTheAnswer(cells);
     tapProduct(cells[1], 2);
-    const QString named = pay();
-    EXPECT_TRUE(named.contains(QStringLiteral("#") + stored)) << named.toStdString();
+    dismissToasts();
+    pressCash();
+    QString message;
+    QWidget* notThere = shownDialogButton(QStringLiteral("dialogCancel"), message);
+    ASSERT_NE(notThere, nullptr);
+    EXPECT_TRUE(message.contains(QStringLiteral("#") + stored)) << message.toStdString();
+    EXPECT_EQ(issued(), before + 1) << "nothing sent before the cashier says";
+    // Not "put back": it is in Transactions.
+    QTest::mouseClick(notThere, Qt::LeftButton);
+    clickPrimaryOnceAsked(tr(QStringLiteral("pos.checkout.in_flight.unclear_stored_message")));
     EXPECT_TRUE(QTest::qWaitFor([&] { return kitchenTickets() == 2; }, 30000)) << "the stored sale's ticket";
-    // The first product out, as the cashier was told.
-    const QString firstProduct = cartState().lines.last().product.id;
-    for (const CartLine& line : cartState().lines) {
-      if (line.product.id == firstProduct) this->container().notifier(cartProvider).deleteLine(line.id);
-    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cartState().lines.size() == 1; }, 30000)) << "the stored order's line out";
     sellSecondOnItsOwn(cells, 2);
     EXPECT_EQ(issued(), before + 2) << "one invoice a sale";
     EXPECT_EQ(kitchenTickets(), 3) << "one kitchen ticket an order";
   }
 
-  // The program is killed after the lost answer; at its start the back end refuses the resend with a 503:
-  // no proof of anything, so the cashier hears it could not be checked, and the next press names the sale.
+  // The program is killed after a sale met a server error; at its start none of the branch's invoices fits
+  // it, and the back end refuses the resend with a 503: no proof of anything, so the cashier hears it could
+  // not be checked, and the next press stores it under its key and names it.
   void walkRefusedResend() {
     const std::vector<int> cells = startSelling();
     ASSERT_EQ(cells.size(), 2u);
     const int before = issued();
-    const QString stored = sellFirstAndLoseTheAnswer(cells);
+    sellFirstAndMeetAServerError(cells);
+    EXPECT_EQ(issued(), before);
     this->backend().failNext("POST", QStringLiteral("/api/pos/v1/companies/{c}/branches/{b}/invoices"), 503,
                              backend::Json{{"message", "Service Unavailable"}});
     restartSelling();
@@ -146,10 +163,29 @@ protected:
     this->selectOrderWithoutTable();
     tapProduct(cells[1], 1);
     const QString named = pay();
+    EXPECT_EQ(issued(), before + 1);
+    const QString stored = newestInvoiceId();
     EXPECT_TRUE(named.contains(QStringLiteral("#") + stored)) << named.toStdString();
     EXPECT_TRUE(QTest::qWaitFor([&] { return kitchenTickets() == 2; }, 30000)) << "the stored sale's ticket";
     sellSecondOnItsOwn(cells, 2);
     EXPECT_EQ(issued(), before + 2) << "one invoice a sale";
+  }
+
+  // Clicks the confirm dialog's primary button once the dialog shown asks `question`.
+  void clickPrimaryOnceAsked(const QString& question) {
+    QString asked;
+    QWidget* there = nullptr;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+          there = firstShown<QWidget>(this->window_.get(), QStringLiteral("dialogPrimary"));
+          QWidget* text = firstShown<QWidget>(this->window_.get(), QStringLiteral("confirmMessage"));
+          asked = text ? text->property("text").toString() : QString();
+          return there && this->canTakeClick(there) && asked == question;
+        },
+        30000))
+        << asked.toStdString();
+    ASSERT_NE(there, nullptr);
+    QTest::mouseClick(there, Qt::LeftButton);
   }
 
   // The confirm dialog shown now, once it can take a click: its message and its button named `button`.
