@@ -3,7 +3,6 @@
 #include <QGuiApplication>
 #include <QVBoxLayout>
 
-#include "features/pos/checkout/pos_sale_in_flight_offer.h"
 #include "features/pos/checkout/pos_transactions_provider.h"
 #include "features/pos/providers/cart_provider.h"
 #include "features/pos/providers/pos_order_switch_defaults.h"
@@ -12,6 +11,7 @@
 #include "features/pos/providers/pos_table_status_provider.h"
 #include "features/pos/screens/pos_classic_screen.h"
 #include "features/pos/screens/pos_mobile_screen_factory.h"
+#include "features/pos/services/pos_unreadable_sale_records.h"
 #include "features/pos/modern/pos_modern_screen.h"
 #include "core/settings/models/print_job_setting.h"
 #include "core/settings/providers/app_settings_notifier.h"
@@ -140,8 +140,9 @@ void PosScreen::followLayout() {
 
 void PosScreen::startAfterFirstFrame() {
   spawn(container_, [&] { return container_.notifier(posTransactionsProvider).load(); }, "selling.transactions");
-  // A sale whose answer never came before the program stopped: what became of it is told first.
-  spawn(container_, [&] { return offerSaleInFlightOutcome(posViewContextOf(this), &container_); }, "selling.saleInFlight");
+  // A sale whose answer never came before the program stopped, or a record of one that cannot be read: what
+  // became of it is told first.
+  spawn(container_, [&] { return startSellingSaleChecks(posViewContextOf(this), &container_); }, "selling.saleInFlight");
   followTablePolling(container_, container_.read(posOrderTypesProvider).showTableButton());
   const AppSettings settings = container_.read(appSettingsProvider);
   auto& cart = container_.notifier(cartProvider);
