@@ -242,7 +242,6 @@ TEST_F(SaleRecordsKeptTest, AStartWithoutTheBackEndReadsTheSessionAgainBeforeThe
   ASSERT_TRUE(container().read(posSessionProvider).unreached);
   ASSERT_EQ(backend().start(port), port);
 
-  selectOrderType(QStringLiteral("2"));
   cart().addProduct(tea());
   backend().clearRequests();
   const PosCheckoutResult sold = runTask(checkout().completeSale(QStringLiteral("cash")));

@@ -310,7 +310,9 @@ TEST(AppEntry, AFolderTurnedReadOnlyUnderADeadCopyIsSaidAsSuchNotAsAnotherCopy) 
   if (HasFatalFailure()) return;
   {
     const ReadOnlyFolder readOnly(dataFolder);
-    if (!readOnly.readOnly()) GTEST_SKIP() << "this system writes read-only folders";
+    if (!readOnly.readOnly()) {
+      GTEST_SKIP() << "this system writes read-only folders";
+    }
     try {
       app::AppEntry entry(test::sourceDir(), {});
       // The owner may give the folder back its rights as it starts; a folder it cannot change stops it.
@@ -353,7 +355,9 @@ TEST(AppEntry, AtTheStopARecordHeldInMemoryIsTriedOnceMoreElseLogged) {
     app::AppEntry entry(test::sourceDir(), {});
     const std::shared_ptr<SaleInFlightStore> store = entry.container().read(saleInFlightStoreProvider);
     EXPECT_ANY_THROW(store->write(sale));
-    if (diskTakesIt) ASSERT_TRUE(QDir(preferences + QStringLiteral(".lock")).removeRecursively());
+    if (diskTakesIt) {
+      ASSERT_TRUE(QDir(preferences + QStringLiteral(".lock")).removeRecursively());
+    }
 
     test::MessageRecorder log;
     const int logged = entry.keepSalesAtStop();
