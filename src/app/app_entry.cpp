@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <QLockFile>
 #include <QLoggingCategory>
+#include <QOperatingSystemVersion>
 #include <QTemporaryFile>
 
 #include <SQLiteCpp/Database.h>
@@ -59,11 +60,9 @@ void checkSqliteLoads() {
 }
 
 QString dataFolderNotWritableText(const QString& dataFolder) {
-#ifdef Q_OS_WIN
-  const QString key = QStringLiteral("app.data_folder_not_writable_windows");
-#else
-  const QString key = QStringLiteral("app.data_folder_not_writable");
-#endif
+  const QString key = QOperatingSystemVersion::currentType() == QOperatingSystemVersion::Windows
+                          ? QStringLiteral("app.data_folder_not_writable_windows")
+                          : QStringLiteral("app.data_folder_not_writable");
   return tr(key, {{QStringLiteral("folder"), QDir::toNativeSeparators(dataFolder)}});
 }
 
