@@ -4,6 +4,9 @@
 #include <QFontDatabase>
 #include <QLocale>
 #include <QLockFile>
+#include <QLoggingCategory>
+#include <QOperatingSystemVersion>
+#include <QTemporaryFile>
 
 #include <SQLiteCpp/Database.h>
 
@@ -12,10 +15,14 @@
 #include "features/pos/checkout/pos_checkout_service.h"
 #include "features/pos/checkout/pos_sale_in_flight.h"
 #include "core/config/deployment_config.h"
+#include "core/repositories/sale_in_flight_store.h"
+#include "core/utils/json_readers.h"
+#include "core/utils/json_text_form.h"
 #include "core/providers/global_providers.h"
 #include "core/widgets/pos_soft_keyboard.h"
 #include "features/pos/dialogs/pos_dialog_providers.h"
 #include "features/pos/phone/pos_mobile_screen.h"
+#include "features/pos/services/pos_sign_out_question.h"
 #include "features/pos/services/pos_settings_page.h"
 #include "features/pos/session_ui/pos_session_dialog_actions.h"
 #include "features/pos/session_ui/pos_session_ui_dialogs.h"
@@ -33,6 +40,12 @@
 
 namespace orvo::app {
 
+namespace {
+
+Q_LOGGING_CATEGORY(lcApp, "orvo.app")
+
+}  // namespace
+
 int loadShippedFonts(const QString& programFolder) {
   const QDir fonts(QDir(programFolder).filePath(QStringLiteral("assets/fonts")));
   int loaded = 0;
@@ -44,6 +57,18 @@ int loadShippedFonts(const QString& programFolder) {
 
 void checkSqliteLoads() {
   SQLite::Database probe(":memory:", SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+}
+
+QString dataFolderNotWritableText(const QString& dataFolder) {
+  const QString key = QOperatingSystemVersion::currentType() == QOperatingSystemVersion::Windows
+                          ? QStringLiteral("app.data_folder_not_writable_windows")
+                          : QStringLiteral("app.data_folder_not_writable");
+  return tr(key, {{QStringLiteral("folder"), QDir::toNativeSeparators(dataFolder)}});
+}
+
+bool folderTakesFiles(const QString& folder) {
+  QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".write-check-XXXXXX")));
+  return probe.open();  // removed as it goes
 }
 
 QString AppEntry::startingLanguage(const std::optional<QString>& saved, const QString& systemLocale) {
@@ -70,11 +95,13 @@ AppEntry::AppEntry(const QString& programFolder, const QStringList& /*arguments*
   instanceLock_ = std::make_unique<QLockFile>(QDir(dataFolder).filePath(QStringLiteral("instance.lock")));
   instanceLock_->setStaleLockTime(0);
   if (!instanceLock_->tryLock(0)) {
-    // Only a lock a live copy holds means another copy runs; a lock that cannot be made at all means the
-    // folder cannot be written, and nothing would keep this till's sales.
-    if (instanceLock_->error() == QLockFile::LockFailedError) throw AlreadyRunning(tr(QStringLiteral("app.already_running")));
-    throw DataFolderNotWritable(tr(QStringLiteral("app.data_folder_not_writable"),
-                                   {{QStringLiteral("folder"), QDir::toNativeSeparators(dataFolder)}}));
+    // Only a lock a live copy holds means another copy runs. A lock that cannot be made at all, or one a
+    // copy that ended left in a folder turned read-only (it cannot be taken away), means the folder cannot
+    // be written, and nothing would keep this till's sales.
+    if (instanceLock_->error() == QLockFile::LockFailedError && folderTakesFiles(dataFolder)) {
+      throw AlreadyRunning(tr(QStringLiteral("app.already_running")));
+    }
+    throw DataFolderNotWritable(dataFolderNotWritableText(dataFolder));
   }
 
   checkSqliteLoads();
@@ -105,6 +132,9 @@ AppEntry::AppEntry(const QString& programFolder, const QStringList& /*arguments*
       posInvoiceActionDialogsProvider.overrideWith([this](Ref&) -> std::shared_ptr<PosInvoiceActionDialogs> {
         return std::make_shared<PosRealInvoiceActionDialogs>(*container_);
       }),
+      // Signing out first asks about the user's sales whose answer never came.
+      signOutQuestionProvider.overrideWith(
+          [](Ref& ref) -> std::shared_ptr<SignOutQuestion> { return std::make_shared<PosSignOutQuestion>(ref); }),
       // The session flows with their dialogs.
       posSessionActionsProvider.overrideWithValue(std::make_shared<PosSessionDialogActions>()),
       // The settings page, opened on the selling screen's page stack.
@@ -149,6 +179,32 @@ std::optional<QString> AppEntry::closeWarning() {
                  {QStringLiteral("lines"), items.join(QStringLiteral(", "))}});
   }
   return tr(QStringLiteral("app.unsaved_sales_message"), {{QStringLiteral("sales"), lines.join(QLatin1Char('\n'))}});
+}
+
+int AppEntry::keepSalesAtStop() {
+  QList<SaleInFlight> unsaved;
+  try {
+    // Tries the disk once more.
+    unsaved = container_->read(saleInFlightStoreProvider)->heldInMemory();
+  } catch (const std::exception& e) {
+    qCWarning(lcApp).noquote() << "[app] sale records not tried again at the stop:" << e.what();
+    return 0;
+  }
+  for (const SaleInFlight& sale : unsaved) {
+    QStringList lines;
+    for (const Json& item : sale.items()) {
+      if (item.is_object()) lines << jsonTextForm(item.value("quantity", Json(0))) + QLatin1Char('x') + readTrimmedText(item, "id");
+    }
+    // Who sold it, when, what and under which key: enough to find it on the back end later.
+    qCWarning(lcApp).noquote() << QStringLiteral("[app] the program stops and the disk refuses the record of a sale "
+                                                 "whose answer never came: user ") +
+                                      sale.userId + QStringLiteral(" at ") + sale.startedAt.toString(Qt::ISODate) +
+                                      QStringLiteral(" lines ") + lines.join(QLatin1Char(',')) +
+                                      QStringLiteral(" total ") +
+                                      QString::number(invoiceBodyLinesTotal(sale.items()), 'f', 2) +
+                                      QStringLiteral(" key ") + sale.idempotencyKey;
+  }
+  return static_cast<int>(unsaved.size());
 }
 
 }  // namespace orvo::app

@@ -60,6 +60,10 @@ public:
   // The question closing the program asks first: sales whose record lives in memory only are lost with the
   // run, so the cashier is told what to note. None when nothing would be lost.
   std::optional<QString> closeWarning();
+  // The program stops without asking (the end of the system's session, a terminate signal, a timed quit):
+  // the records the disk refused this run are tried once more, and each it still refuses is written to the
+  // log with what is needed to find its sale (user, time, lines, total, key). Answers how many were logged.
+  int keepSalesAtStop();
 
   // The language the program starts in: the one saved under "locale", else the system's when it is
   // English or Arabic, else English.
@@ -73,6 +77,12 @@ private:
   std::shared_ptr<SecretStore> secrets_;
   std::unique_ptr<ProviderContainer> container_;
 };
+
+// The unwritable data folder's text, in the words of this system's users.
+ORVO_APP_EXPORT QString dataFolderNotWritableText(const QString& dataFolder);
+
+// True when a file can be made in `folder` (made and removed at once).
+ORVO_APP_EXPORT bool folderTakesFiles(const QString& folder);
 
 // Loads every font file under `<programFolder>/assets/fonts`; answers how many were loaded.
 ORVO_APP_EXPORT int loadShippedFonts(const QString& programFolder);

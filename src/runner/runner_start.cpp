@@ -25,6 +25,7 @@ public:
       : entry_(programFolder, arguments, std::move(touchKeyboard)) {}
   QWidget* createRootView(QWidget* parent) override { return entry_.createRootView(parent); }
   std::optional<QString> closeWarning() override { return entry_.closeWarning(); }
+  void atStop() override { entry_.keepSalesAtStop(); }
 
 private:
   app::AppEntry entry_;
@@ -80,6 +81,9 @@ std::unique_ptr<RunningProgram> startRunner(const RunnerStart& start) {
   program->content = start.makeContent(start.programFolder, arguments, channel);
   program->window->setCentralWidget(program->content->createRootView(program->window.get()));
   program->window->setCloseWarning([content = program->content.get()] { return content->closeWarning(); });
+  // Emitted however the program stops, also when Windows ends the session (and ends the process right after).
+  QObject::connect(qApp, &QCoreApplication::aboutToQuit, program->window.get(),
+                   [content = program->content.get()] { content->atStop(); });
   program->window->showMaximizedOnce();
   return program;
 }

@@ -30,6 +30,9 @@ public:
   virtual QWidget* createRootView(QWidget* parent) = 0;
   // What closing the program now would lose, as the question that asks first; none when nothing is lost.
   virtual std::optional<QString> closeWarning() { return std::nullopt; }
+  // The program is about to stop, whether the window was closed or not (the system's session ends, a
+  // terminate signal, a timed quit): the last moment to keep what would be lost.
+  virtual void atStop() {}
 };
 
 // Builds the content from the program folder, the arguments after the program name and the touch
@@ -60,7 +63,8 @@ struct RunningProgram {
 // runs the program, opens a console of its own.
 void attachConsole(RunnerSystem& system);
 
-// Starts the program up to its shown window. Throws when the start fails.
+// Starts the program up to its shown window; the content hears when the application is about to quit.
+// Throws when the start fails.
 std::unique_ptr<RunningProgram> startRunner(const RunnerStart& start);
 
 // Starts the program and runs the event loop; the exit code: the loop's, or 1 with a line on `errors`

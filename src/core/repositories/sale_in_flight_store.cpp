@@ -1,6 +1,7 @@
 #include "core/repositories/sale_in_flight_store.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "core/repositories/preference_write_error.h"
 #include "core/utils/json_numbers.h"
@@ -46,6 +47,40 @@ void storeText(PreferenceStore& preferences, const QString& key, const QString& 
 
 void removeKey(PreferenceStore& preferences, const QString& key) {
   if (!preferences.remove(key)) throw PreferenceWriteError(key);
+}
+
+// Every request a record kept is an object; a record that lists none (or something else) lost what it sent,
+// which says nothing of whether its sale was stored. A record of the older form lists none at all.
+bool requestsReadable(const Json& json) {
+  if (!json.is_object()) return true;
+  const auto sent = json.find("bodies_sent");
+  if (sent == json.end()) return true;
+  if (!sent->is_array() || sent->empty()) return false;
+  return std::all_of(sent->begin(), sent->end(), [](const Json& one) { return one.is_object(); });
+}
+
+// The record an entry holds; none when it cannot be read whole.
+std::optional<SaleInFlight> recordOf(const QString& text) {
+  const Json json = readJson(text.toStdString());
+  if (!requestsReadable(json)) return std::nullopt;
+  return SaleInFlight::fromJson(json);
+}
+
+bool unreadableText(const std::optional<QString>& text) { return text && !text->isEmpty() && !recordOf(*text); }
+
+QString unreadablePrefix() { return QString::fromLatin1(SaleInFlightStore::kUnreadablePreferencePrefix); }
+
+QString fileNoteKey(const QString& file) { return unreadablePrefix() + QStringLiteral("file|") + file; }
+
+QString isoText(const QDateTime& at) { return at.toUTC().toString(Qt::ISODateWithMs); }
+
+std::optional<UnreadableSaleRecord> untoldOf(const QString& key, const Json& note) {
+  if (!note.is_object() || note.value("told", false) == true) return std::nullopt;
+  UnreadableSaleRecord record;
+  record.key = key;
+  record.foundAt = QDateTime::fromString(readTrimmedText(note, "found_at"), Qt::ISODateWithMs).toUTC();
+  record.file = readTrimmedText(note, "file");
+  return record;
 }
 
 }  // namespace
@@ -155,7 +190,85 @@ QString SaleScope::text() const {
 }
 
 SaleInFlightStore::SaleInFlightStore(std::shared_ptr<PreferenceStore> preferences)
-    : preferences_(std::move(preferences)) {}
+    : preferences_(std::move(preferences)) {
+  const QString aside = preferences_->keptAside();
+  if (aside.isEmpty()) return;
+  // Whatever the file held is out of reach now, a sale whose answer never came among it perhaps.
+  const QString key = fileNoteKey(aside);
+  if (preferences_->getString(key)) return;
+  const Json note{{"file", aside.toStdString()}, {"found_at", isoText(QDateTime::currentDateTimeUtc()).toStdString()},
+                  {"told", false}};
+  if (!preferences_->setString(key, QString::fromStdString(note.dump()))) notesHeld_[key] = note;
+}
+
+bool SaleInFlightStore::keepAside(const QString& key, const QString& text) {
+  const QString notes = unreadablePrefix() + key.mid(static_cast<qsizetype>(std::strlen(kPreferencePrefix))) +
+                        QLatin1Char('|');
+  bool kept = false;
+  for (const QString& other : preferences_->keys()) {
+    if (!other.startsWith(notes)) continue;
+    const Json note = readJson(preferences_->getString(other).value_or(QString()).toStdString());
+    if (note.is_object() && readText(note, "text") == text) kept = true;
+  }
+  if (!kept) {
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    QString asideKey = notes + now.toString(QStringLiteral("yyyyMMdd'T'HHmmsszzz"));
+    while (preferences_->getString(asideKey)) asideKey += QLatin1Char('+');
+    const Json note{{"record_key", key.toStdString()}, {"text", text.toStdString()},
+                    {"found_at", isoText(now).toStdString()}, {"told", false}};
+    if (!preferences_->setString(asideKey, QString::fromStdString(note.dump()))) return false;
+  }
+  // Kept aside first, then taken out of the record's place: never lost between the two. A removal the disk
+  // refuses leaves it in its place too, kept aside once.
+  (void)preferences_->remove(key);
+  return true;
+}
+
+QList<UnreadableSaleRecord> SaleInFlightStore::unreadable(const SaleScope& scope) {
+  const QString recordPrefix = QString::fromLatin1(kPreferencePrefix) + scope.text() + QLatin1Char('|');
+  const QString scopeNotes = unreadablePrefix() + scope.text() + QLatin1Char('|');
+  const QString fileNotes = unreadablePrefix() + QStringLiteral("file|");
+  QList<UnreadableSaleRecord> records;
+  for (const QString& key : preferences_->keys()) {
+    if (!key.startsWith(recordPrefix) || held_.count(key) != 0) continue;
+    const std::optional<QString> text = preferences_->getString(key);
+    if (!unreadableText(text) || keepAside(key, *text)) continue;
+    // The disk refused to keep it aside: told from its place (again at the next start).
+    UnreadableSaleRecord here;
+    here.key = key;
+    here.foundAt = QDateTime::currentDateTimeUtc();
+    records.append(here);
+  }
+  for (const QString& key : preferences_->keys()) {
+    if (!key.startsWith(scopeNotes) && !key.startsWith(fileNotes)) continue;
+    if (notesHeld_.count(key) != 0) continue;
+    const Json note = readJson(preferences_->getString(key).value_or(QString()).toStdString());
+    if (std::optional<UnreadableSaleRecord> record = untoldOf(key, note)) records.append(*record);
+  }
+  for (const auto& [key, note] : notesHeld_) {
+    if (std::optional<UnreadableSaleRecord> record = untoldOf(key, note)) records.append(*record);
+  }
+  std::stable_sort(records.begin(), records.end(),
+                   [](const UnreadableSaleRecord& a, const UnreadableSaleRecord& b) { return a.foundAt < b.foundAt; });
+  return records;
+}
+
+void SaleInFlightStore::markTold(const QList<UnreadableSaleRecord>& records) {
+  const QString told = isoText(QDateTime::currentDateTimeUtc());
+  for (const UnreadableSaleRecord& record : records) {
+    if (const auto held = notesHeld_.find(record.key); held != notesHeld_.end()) {
+      held->second["told"] = true;
+      continue;
+    }
+    if (!record.key.startsWith(unreadablePrefix())) continue;  // still in the record's place: told again
+    Json note = readJson(preferences_->getString(record.key).value_or(QString()).toStdString());
+    if (!note.is_object()) continue;
+    note["told"] = true;
+    note["told_at"] = told.toStdString();
+    // A refusal only means it is told again at the next start.
+    (void)preferences_->setString(record.key, QString::fromStdString(note.dump()));
+  }
+}
 
 std::optional<QString> SaleInFlightStore::recordText(const QString& key) const {
   if (const auto held = held_.find(key); held != held_.end()) return held->second;
@@ -165,7 +278,7 @@ std::optional<QString> SaleInFlightStore::recordText(const QString& key) const {
 std::optional<SaleInFlight> SaleInFlightStore::read(const SaleScope& scope, const QString& userId) const {
   const std::optional<QString> text = recordText(recordKey(scope, userId));
   if (!text || text->isEmpty()) return std::nullopt;
-  std::optional<SaleInFlight> sale = SaleInFlight::fromJson(readJson(text->toStdString()));
+  std::optional<SaleInFlight> sale = recordOf(*text);
   // An entry that names another scope or user than its key is not this one's.
   if (!sale || sale->scope().text() != scope.text() || sale->userId != userId.trimmed()) return std::nullopt;
   return sale;
@@ -182,7 +295,7 @@ QList<SaleInFlight> SaleInFlightStore::readBranch(const SaleScope& scope) const 
     if (!key.startsWith(prefix)) continue;
     const std::optional<QString> text = recordText(key);
     if (!text || text->isEmpty()) continue;
-    const std::optional<SaleInFlight> sale = SaleInFlight::fromJson(readJson(text->toStdString()));
+    const std::optional<SaleInFlight> sale = recordOf(*text);
     if (sale && sale->scope().text() == scope.text()) sales.append(*sale);
   }
   const Json older = storedObject(*preferences_, olderKey());
@@ -200,6 +313,12 @@ QList<SaleInFlight> SaleInFlightStore::readBranch(const SaleScope& scope) const 
 void SaleInFlightStore::write(const SaleInFlight& sale) {
   const QString key = recordKey(sale.scope(), sale.userId);
   const QString text = QString::fromStdString(sale.toJson().dump());
+  // An entry the till could not read is not written over: its sale may be stored.
+  if (held_.count(key) == 0) {
+    if (const std::optional<QString> before = preferences_->getString(key); unreadableText(before)) {
+      (void)keepAside(key, *before);
+    }
+  }
   // Whatever the disk does, this run knows the sale and its key: held in memory while the disk refuses it.
   try {
     storeText(*preferences_, key, text);

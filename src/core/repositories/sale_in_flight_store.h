@@ -17,6 +17,12 @@
 // the older form (one object under "pos_sale_in_flight_v1", named company + "_" + branch + "_" + user) name
 // no back end: they are read as of an unknown one and only ever shown, never sent. Reads never throw (a
 // damaged entry reads as none); a write the preference store refuses throws PreferenceWriteError.
+//
+// A record the till cannot read (a text cut short, an entry without the requests it sent) is never deleted
+// nor written over: it is kept aside under "pos_sale_unreadable_v1|" + the scope's text + "|" + user id +
+// "|" + the time it was found (its text, its key, the time and whether the cashier was told), and so is
+// the news of a preference file kept aside unread ("pos_sale_unreadable_v1|file|" + where it went): the
+// sale it held may be stored, so the cashier is told to check Transactions before selling it again.
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -114,6 +120,16 @@ struct DroppedSaleNotice {
   bool operator==(const DroppedSaleNotice&) const = default;
 };
 
+// A record of a sale this till kept and could not read, or a preference file kept aside unread that may
+// have held one.
+struct UnreadableSaleRecord {
+  QString key;        // the preference that keeps it aside (the record's own while the disk refused the move)
+  QDateTime foundAt;  // UTC
+  QString file;       // the preference file kept aside; empty for a damaged record
+
+  bool operator==(const UnreadableSaleRecord&) const = default;
+};
+
 class SaleInFlightStore {
 public:
   static constexpr auto kPreferencePrefix = "pos_sale_in_flight_v2|";
@@ -121,14 +137,16 @@ public:
   static constexpr auto kNewestInvoicePreferencePrefix = "pos_sale_newest_invoice_v2|";
   static constexpr auto kOlderPreferenceKey = "pos_sale_in_flight_v1";
   static constexpr auto kDroppedPreferencePrefix = "pos_sale_dropped_v1|";
+  static constexpr auto kUnreadablePreferencePrefix = "pos_sale_unreadable_v1|";
 
+  // A preference file the store kept aside unread when it opened is noted at once, to be told.
   explicit SaleInFlightStore(std::shared_ptr<PreferenceStore> preferences);
 
   std::optional<SaleInFlight> read(const SaleScope& scope, const QString& userId) const;
   // Every record of the scope's company and branch that this till keeps, of any user: those of the scope,
   // and those of the older form (their back end unknown). Oldest first.
   QList<SaleInFlight> readBranch(const SaleScope& scope) const;
-  // Replaces the entry of the sale's scope and user. Held in memory for the rest of the run even when the
+  // Replaces the entry of the sale's scope and user (an unreadable one is kept aside first). Held in memory for the rest of the run even when the
   // preference store refuses it (then PreferenceWriteError is thrown): reads of this store see it.
   void write(const SaleInFlight& sale);
   // Removes the sale's entry (of the older form too); writes only when there was one. A removal the disk
@@ -144,6 +162,13 @@ public:
   // The user's notices, oldest first, removed as they are read.
   QList<DroppedSaleNotice> takeDropped(const SaleScope& scope, const QString& userId);
 
+  // The records of the scope's company and branch (of any user) the till could not read and whose cashier
+  // was not told yet, and the preference files kept aside unread: an unreadable entry is moved aside now
+  // (kept, never deleted). Oldest first.
+  QList<UnreadableSaleRecord> unreadable(const SaleScope& scope);
+  // The cashier was told of them: they are not told again, and their text stays aside.
+  void markTold(const QList<UnreadableSaleRecord>& records);
+
   // What the scope's back end showed of keys on its last keyed answer; false when it never answered one.
   bool keysHeard(const SaleScope& scope) const;
   // Writes only when it changes.
@@ -157,6 +182,8 @@ public:
 private:
   // The entry as this run last wrote or removed it, whatever the disk took of it.
   std::optional<QString> recordText(const QString& key) const;
+  // Moves the unreadable entry under `key` aside; false when the disk refused (the entry stays where it is).
+  bool keepAside(const QString& key, const QString& text);
 
   std::shared_ptr<PreferenceStore> preferences_;
   // Records whose write (their text) or removal (none) the disk refused this run, by preference key: they
@@ -164,6 +191,8 @@ private:
   std::map<QString, std::optional<QString>> held_;
   // Of the held removals: the record the disk still holds.
   std::map<QString, QString> removalsHeld_;
+  // News of unreadable records the disk refused to keep, by preference key: told for the run.
+  std::map<QString, Json> notesHeld_;
 };
 
 }  // namespace orvo

@@ -105,6 +105,7 @@ void PreferenceStore::load() {
     qCWarning(lcPrefs) << "preference file unusable (" << problem << ") and could not be kept aside:" << filePath_;
   } else {
     qCWarning(lcPrefs) << "preference file unusable (" << problem << "), kept aside as" << aside;
+    keptAside_ = aside;
   }
   values_ = Json::object();
 }

@@ -57,6 +57,9 @@ class PreferenceStore : public QObject {
 
   // The file behind the store; empty for an in-memory store.
   const QString& filePath() const { return filePath_; }
+  // Where the file was kept aside when this store opened it unreadable ("<file>.corrupt-…"); empty when it
+  // was read, absent, or could be neither moved nor copied.
+  const QString& keptAside() const { return keptAside_; }
 
   std::optional<QString> getString(const QString& key) const;
   std::optional<bool> getBool(const QString& key) const;
@@ -97,6 +100,7 @@ class PreferenceStore : public QObject {
   std::optional<Json> readFileObject() const;
 
   QString filePath_;
+  QString keptAside_;
   Json values_ = Json::object();
 };
 

@@ -1111,6 +1111,9 @@ QCoro::Task<PosCheckoutResult> PosCheckoutService::completeSale(QString paymentM
   // 1. The cart holds lines.
   const CartState cart = ref_.read(cartProvider);
   if (cart.lines.isEmpty()) co_return PosCheckoutResult::failure(kAddProductsFirst);
+  // The session is read again first when the last read could not reach the back end (a start without it).
+  auto rereading = ref_.notifier(posSessionProvider).refreshIfUnreached();
+  co_await std::move(rereading);
   // 2. A cashier session is open where the settings ask for one.
   if (ref_.read(appSettingsProvider).requireCashierSessionForSale) {
     const PosSessionInfo info = ref_.read(posSessionProvider).info;

@@ -27,6 +27,7 @@
 #include "platform/async/clock.h"
 #include "platform/async/post_to_event_loop.h"
 #include "platform/async/spawn.h"
+#include "platform/async/with_timeout.h"
 #include "platform/l10n/translation_loader.h"
 
 namespace orvo {
@@ -187,6 +188,7 @@ QCoro::Task<void> PosSessionNotifier::refreshOnce(Ref ref) {
   const std::shared_ptr<CashierSessionsApi> api = ref.read(cashierSessionsApiProvider);
   std::optional<CashierSession> session;
   std::exception_ptr failure;
+  bool unreached = false;
   try {
     session = co_await api->current(terminalId);
     if (!session) session = co_await findOpenSessionForTerminal(ref, terminalId);
@@ -209,6 +211,7 @@ QCoro::Task<void> PosSessionNotifier::refreshOnce(Ref ref) {
       qCDebug(lcSession).noquote() << "[PosSession] open-session list fallback failed: " +
                                           ApiJson::messageFor(fallbackFailure);
       if (!ref.mounted()) co_return;
+      unreached = true;
       session = state().session;
       if (!session) {
         try {
@@ -219,7 +222,7 @@ QCoro::Task<void> PosSessionNotifier::refreshOnce(Ref ref) {
     }
   }
   if (!ref.mounted()) co_return;
-  setFromSession(cashier, session, label, shifts, terminalId);
+  setFromSession(cashier, session, label, shifts, terminalId, unreached);
 }
 
 QCoro::Task<std::optional<CashierSession>> PosSessionNotifier::findOpenSessionForTerminal(Ref ref, qint64 terminalId) {
@@ -261,7 +264,7 @@ QCoro::Task<std::optional<CashierSession>> PosSessionNotifier::resumeStoredSessi
 
 void PosSessionNotifier::setFromSession(const QString& cashier, const std::optional<CashierSession>& session,
                                         const QString& registerLabel, const QList<BusinessShift>& shifts,
-                                        qint64 terminalId) {
+                                        qint64 terminalId, bool unreached) {
   std::optional<QString> shift;
   if (session) {
     shift = session->businessShiftName();
@@ -281,6 +284,7 @@ void PosSessionNotifier::setFromSession(const QString& cashier, const std::optio
   next.info.terminalId = terminalId >= 1 ? std::optional<qint64>(terminalId) : std::nullopt;
   if (session && session->isOpen()) next.session = session;
   next.isLoading = false;
+  next.unreached = unreached;
   setState(std::move(next));
 }
 
@@ -445,6 +449,17 @@ QCoro::Task<bool> PosSessionNotifier::syncExistingOpenSession() {
   co_await refresh();
   const PosSessionState current = state();
   co_return current.info.isOpen && current.session.has_value();
+}
+
+QCoro::Task<> PosSessionNotifier::refreshIfUnreached(std::chrono::milliseconds limit) {
+  if (!state().unreached) co_return;
+  try {
+    auto reading = withTimeout(refresh(), limit, QStringLiteral("session re-read"), systemClock());
+    co_await std::move(reading);
+  } catch (...) {
+    qCDebug(lcSession).noquote() << "[PosSession] session not read again: " +
+                                        ApiJson::messageFor(std::current_exception());
+  }
 }
 
 bool PosSessionNotifier::isAlreadyOpenError(std::exception_ptr error) {

@@ -11,6 +11,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -31,6 +32,9 @@ struct PosSessionState {
   PosSessionInfo info;                    // what the screens show
   std::optional<CashierSession> session;  // the current session, only while it is open
   bool isLoading = false;                 // a reload runs
+  // The last reload could not reach the back end: what is shown is what was known before (nothing, at a
+  // start without it), not what the back end holds.
+  bool unreached = false;
 
   // Nothing known yet, loading: the value of each build.
   static PosSessionState loadingValue();
@@ -69,6 +73,9 @@ public:
   QCoro::Task<> applySession(CashierSession session);
   // Reloads; true when an open session is now known.
   QCoro::Task<bool> syncExistingOpenSession();
+  // Reloads (waiting at most `limit`) when the last reload could not reach the back end, so that a sale sent
+  // now lands in the session the back end keeps open; nothing otherwise. Never fails.
+  QCoro::Task<> refreshIfUnreached(std::chrono::milliseconds limit = std::chrono::seconds(5));
 
   // The failure says the terminal already has an open session.
   static bool isAlreadyOpenError(std::exception_ptr error);
@@ -83,7 +90,8 @@ private:
                                                                            qint64 terminalId);
   QCoro::Task<QList<BusinessShift>> loadShifts(Ref ref, CatalogScope scope);
   void setFromSession(const QString& cashier, const std::optional<CashierSession>& session,
-                      const QString& registerLabel, const QList<BusinessShift>& shifts, qint64 terminalId);
+                      const QString& registerLabel, const QList<BusinessShift>& shifts, qint64 terminalId,
+                      bool unreached = false);
   std::optional<qint64> storedTerminalId(Ref& ref);
   QString cashierName(Ref& ref);
 

@@ -1,17 +1,21 @@
 #include "features/pos/screens/pos_screen.h"
 
 #include <QGuiApplication>
+#include <QTimer>
 #include <QVBoxLayout>
 
-#include "features/pos/checkout/pos_sale_in_flight_offer.h"
+#include <chrono>
+
 #include "features/pos/checkout/pos_transactions_provider.h"
 #include "features/pos/providers/cart_provider.h"
 #include "features/pos/providers/pos_order_switch_defaults.h"
 #include "features/pos/providers/pos_order_types_provider.h"
 #include "features/pos/providers/pos_payment_methods_provider.h"
+#include "features/pos/providers/pos_session_provider.h"
 #include "features/pos/providers/pos_table_status_provider.h"
 #include "features/pos/screens/pos_classic_screen.h"
 #include "features/pos/screens/pos_mobile_screen_factory.h"
+#include "features/pos/services/pos_unreadable_sale_records.h"
 #include "features/pos/modern/pos_modern_screen.h"
 #include "core/settings/models/print_job_setting.h"
 #include "core/settings/providers/app_settings_notifier.h"
@@ -22,6 +26,9 @@
 namespace orvo {
 
 namespace {
+
+// How often a session the back end could not be asked about is asked again.
+constexpr std::chrono::milliseconds kSessionRetry = std::chrono::seconds(15);
 
 void followTablePolling(ProviderContainer& container, bool showTables) {
   auto& tables = container.notifier(posTableStatusProvider);
@@ -63,6 +70,31 @@ PosScreen::PosScreen(ProviderContainer& container, QWidget* parent)
     }
   });
   consumer_->watch(appSettingsProvider, [this](const AppSettings&) { followLayout(); });
+
+  // A session the back end could not be asked about (a start without it) is asked again every little while;
+  // once the back end answers, what the start could not load of the order (its types, with their tables) is
+  // loaded too, so that the next sale lands in the open session with its order type.
+  sessionRetry_ = new QTimer(this);
+  sessionRetry_->setInterval(kSessionRetry);
+  connect(sessionRetry_, &QTimer::timeout, this, [c, self] {
+    if (self) spawn(self.data(), [&] { return c->notifier(posSessionProvider).refreshIfUnreached(); }, "selling.sessionRetry");
+  });
+  consumer_->listen(posSessionProvider, [c, self](const std::optional<PosSessionState>& previous, const PosSessionState& next) {
+    if (!self) return;
+    if (next.unreached) {
+      if (!self->sessionRetry_->isActive()) self->sessionRetry_->start();
+      return;
+    }
+    if (next.isLoading) return;
+    self->sessionRetry_->stop();
+    if (!previous || !previous->unreached || c->read(posOrderTypesProvider).hasConfigured()) return;
+    QMetaObject::invokeMethod(
+        self, [c, self] {
+          if (self) spawn(self.data(), [&] { return c->notifier(posOrderTypesProvider).refresh(); }, "selling.orderTypesAgain");
+        },
+        Qt::QueuedConnection);
+  });
+  if (container_.read(posSessionProvider).unreached) sessionRetry_->start();
 
   connect(qApp, &QGuiApplication::applicationStateChanged, this, [c](Qt::ApplicationState state) {
     c->notifier(posTableStatusProvider).setScreenActive(state == Qt::ApplicationActive);
@@ -140,8 +172,9 @@ void PosScreen::followLayout() {
 
 void PosScreen::startAfterFirstFrame() {
   spawn(container_, [&] { return container_.notifier(posTransactionsProvider).load(); }, "selling.transactions");
-  // A sale whose answer never came before the program stopped: what became of it is told first.
-  spawn(container_, [&] { return offerSaleInFlightOutcome(posViewContextOf(this), &container_); }, "selling.saleInFlight");
+  // A sale whose answer never came before the program stopped, or a record of one that cannot be read: what
+  // became of it is told first.
+  spawn(container_, [&] { return startSellingSaleChecks(posViewContextOf(this), &container_); }, "selling.saleInFlight");
   followTablePolling(container_, container_.read(posOrderTypesProvider).showTableButton());
   const AppSettings settings = container_.read(appSettingsProvider);
   auto& cart = container_.notifier(cartProvider);

@@ -10,9 +10,12 @@
 // Whatever the layout, while it is shown it keeps the cart's after-checkout switches following the print
 // settings (the drawer and kitchen switches follow their jobs; a receipt job switched off switches the
 // receipt off), reloads the payment methods when the stored layout changes, polls the table board while
-// the order type shows tables, and pauses that poll while the program is in the background. After its
-// first frame it loads the issued-invoice list.
+// the order type shows tables, and pauses that poll while the program is in the background. A cashier
+// session the back end could not be asked about is asked again every 15 seconds until it answers; then the
+// order types are loaded again when the start could not load them. After its first frame it loads the
+// issued-invoice list.
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include "features/pos/modern/pos_modern_screen.h"
@@ -52,6 +55,7 @@ private:
   QPointer<QWidget> mobile_;
   QPointer<QWidget> gasStation_;
   bool followingTables_ = false;
+  QTimer* sessionRetry_ = nullptr;
 };
 
 }  // namespace orvo
