@@ -21,6 +21,9 @@
 #include <QUrlQuery>
 #include <QUuid>
 
+#include <algorithm>
+#include <cmath>
+
 #include "backend/auth/branch_access.h"
 #include "backend/data/data_store.h"
 #include "backend/local_backend.h"
@@ -46,6 +49,20 @@ int emitWaiterCall(LocalBackend& backend, const QString& branchId, const QString
   return backend.realtime().trigger(qrMenuChannel(branchId), QLatin1String(kWaiterCallEvent), data);
 }
 
+// The price without VAT a product sells at: its price with VAT rules where the record states one (its own, or its
+// base packaging's), without VAT to six decimals; else its price.
+double sellingPriceExclVat(const Json& product, double vat) {
+  double inclVat = product.value("price_incl_vat", Json()).is_number() ? product["price_incl_vat"].get<double>() : 0.0;
+  for (const Json& packaging : product.value("packagings", Json::array())) {
+    if (inclVat > 0) break;
+    if (!packaging.is_object() || packaging.value("is_base", Json(false)) != Json(true)) continue;
+    const Json price = packaging.value("sale_price_incl_vat", Json());
+    if (price.is_number()) inclVat = price.get<double>();
+  }
+  if (!(inclVat > 0)) return product.value("price", Json(0.0)).is_number() ? product["price"].get<double>() : 0.0;
+  return std::round(inclVat / (1 + std::max(vat, 0.0) / 100.0) * 1e6) / 1e6;
+}
+
 std::optional<Json> createQrMenuPaidInvoice(LocalBackend& backend, const QString& companyId, const QString& branchId,
                                             std::optional<qint64> tableId, const Json& items) {
   Json lines = items;
@@ -58,7 +75,7 @@ std::optional<Json> createQrMenuPaidInvoice(LocalBackend& backend, const QString
       lines.push_back(Json{{"id", product.value("id", Json())},
                            {"product_name", product.value("name_en", product.value("product_name", Json("Item")))},
                            {"quantity", qint64(i) + 1},
-                           {"price", product.value("price", 0.0)},
+                           {"price", sellingPriceExclVat(product, vat)},
                            {"vat", vat}});
     }
   }
