@@ -364,7 +364,7 @@ TEST_F(BranchRightsFixture, TheBranchChannelIsGivenOnlyForAnActiveAccessToTheBra
   int socket = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    // A socket of its own: a socket id belongs to the first user signed for on it.
+    // A socket of its own for each ask.
     const Json body{{"socket_id", "123." + std::to_string(++socket)},
                     {"channel_name", "private-branches." + std::string(c.branch) + ".qr-menu"}};
     HeaderList headers{{"Authorization", c.bearer}, {"Content-Type", "application/json"}};

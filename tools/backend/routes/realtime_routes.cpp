@@ -8,8 +8,11 @@
 //                                        (also for a revoked access), 422 without a socket id or channel;
 //                                        the subscription made with the signature is the user's and ends
 //                                        once he no longer holds that access (revoked, switched off); a
-//                                        socket id belongs to the first user signed for on it: another
-//                                        user's ask for it gets 403
+//                                        socket signed in as another user gets 403
+//   POST /broadcasting/user-auth         {"socket_id"} as JSON or form fields, with the user's bearer token ->
+//                                        {"auth": "<key>:<signature>", "user_data": "{\"id\":\"<user>\"}"}: what
+//                                        the socket sends with "pusher:signin" to be his; a subscription of
+//                                        that socket takes only his own grant
 //   POST /dev/realtime/events            {"channel", "event", "data"}: publishes anything -> {"delivered": n}
 //   POST /dev/realtime/waiter-call       {"branch_id", "table_id", "table_name", "request_id", "request_type"}
 //   POST /dev/realtime/paid-order        {"company_id", "branch_id", "table_id", "items"}: stores an issued,
@@ -169,14 +172,25 @@ HttpResponse authorizeChannel(LocalBackend& backend, const HttpRequest& request)
     if (mayReceiveChannel(backend, request.userId, companyId, channel)) allowedFor = companyId;
   }
   if (!allowedFor) return HttpResponse::message(403, QStringLiteral("This action is unauthorized."));
-  // Only the user the socket was first signed for may have it signed again: another user's signature would
-  // take the socket's grant over, and the first user's signature with it.
+  // A socket signed in as another user is not this user's to be signed for.
   if (!backend.realtime().claimSocket(socketId, request.userId)) {
     return HttpResponse::message(403, QStringLiteral("This socket belongs to another user."));
   }
   // The subscription made with this signature is the user's: it ends when he loses the access.
   backend.realtime().noteGrantee(socketId, channel, request.userId, *allowedFor);
   return HttpResponse::json(Json{{"auth", backend.realtime().authSignature(socketId, channel).toStdString()}});
+}
+
+HttpResponse authenticateUser(LocalBackend& backend, const HttpRequest& request) {
+  const Json fields = fieldsOf(request);
+  const QString socketId = bodyText(fields, "socket_id").trimmed();
+  static const QRegularExpression kSocketId(QStringLiteral("^\\d+\\.\\d+$"));
+  if (!kSocketId.match(socketId).hasMatch()) {
+    return validationFailure(Json{{"socket_id", Json::array({"The socket id is required."})}});
+  }
+  const QString userData = QString::fromStdString(Json{{"id", request.userId.toStdString()}}.dump());
+  return HttpResponse::json(Json{{"auth", backend.realtime().userSignature(socketId, userData).toStdString()},
+                                 {"user_data", userData.toStdString()}});
 }
 
 HttpResponse publishEvent(LocalBackend& backend, const HttpRequest& request) {
@@ -237,6 +251,7 @@ void registerRealtimeRoutes(LocalBackend& backend) {
     return [&backend, handler](const HttpRequest& request) { return handler(backend, request); };
   };
   router.add("POST", QStringLiteral("/broadcasting/auth"), Access::Protected, on(authorizeChannel));
+  router.add("POST", QStringLiteral("/broadcasting/user-auth"), Access::Protected, on(authenticateUser));
   router.add("POST", QStringLiteral("/dev/realtime/events"), Access::Public, on(publishEvent));
   router.add("POST", QStringLiteral("/dev/realtime/waiter-call"), Access::Public, on(publishWaiterCall));
   router.add("POST", QStringLiteral("/dev/realtime/paid-order"), Access::Public, on(publishPaidOrder));
