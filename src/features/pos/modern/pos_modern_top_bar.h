@@ -18,6 +18,7 @@
 #include "platform/ui/line_icons.h"
 
 class QHBoxLayout;
+class QSpacerItem;
 class QScrollArea;
 
 namespace orvo {
@@ -92,6 +93,10 @@ private:
   QHBoxLayout* row_;
   PosTileButton* menu_;
   QWidget* rule_;
+  QSpacerItem* ruleBefore_;
+  QSpacerItem* ruleAfter_;
+  QSpacerItem* bellBefore_;
+  QHBoxLayout* sessionBox_;
   QScrollArea* chipScroll_;
   QWidget* chipRow_;
   QHBoxLayout* chipLayout_;
