@@ -107,7 +107,7 @@ TEST_F(CartFooterInvoiceTest, TheFooterShowsTheFiguresOfTheInvoiceTheBackEndStor
          cart.addProduct(water());
          cart.applyCartDiscount(false, 3.11);
        },
-       2983, 273, 379, 3089},
+       2983, 273, 380, 3090},  // each line rounded on its own, the invoice their sum
       {"order 100 %",
        [](CartFooterInvoiceTest&, CartNotifier& cart) {
          cart.addProduct(tea());
@@ -214,59 +214,59 @@ TEST_F(CartFooterInvoiceTest, TileRowFooterReceiptAndStoredInvoiceAgreeToTheHala
   halloumi.addonGroups = {extras};
 
   // Halloumi with its add-on, as the selling screen adds the sheet's choice.
-  const auto addHalloumiWithCheese = [&](CartFooterInvoiceTest& t) {
+  const auto addHalloumiWithCheese = [&](CartNotifier& cart) {
     PosProductAddonState sheet(halloumi, std::nullopt, halloumi.price, std::nullopt, QStringLiteral("en"));
     sheet.toggle(extras, extras.options[0], 0);
     EXPECT_EQ(sheet.unitBreakdown(), (AddonUnitBreakdown{1437, 288}));
     EXPECT_EQ(sheet.lineTotalCents(), 1725);
     const ProductAddonSelection selection = sheet.buildSelection();
-    t.cart().addProductWithOptions(halloumi, selection.discountAmount, selection.discountPercent,
-                                   selection.foodOptions, std::nullopt, selection.quantity, selection.vatRate,
-                                   selection.taxCode);
+    cart.addProductWithOptions(halloumi, selection.discountAmount, selection.discountPercent, selection.foodOptions,
+                               std::nullopt, selection.quantity, selection.vatRate, selection.taxCode);
   };
   struct Case {
     const char* name;
-    std::function<void(CartFooterInvoiceTest&)> ringUp;
-    std::vector<qint64> rows;  // each row's line, in halalas
+    std::function<void(CartNotifier&)> ringUp;
+    std::vector<qint64> rows;  // each row's line, in halalas, in the cart's order
     qint64 total;
   };
   const Case cases[] = {
-      {"prices half a cent apart", [&](CartFooterInvoiceTest& t) { t.cart().addProduct(egg); }, {1000}, 1000},
+      {"prices half a cent apart", [&](CartNotifier& cart) { cart.addProduct(egg); }, {1000}, 1000},
       {"three of it",
-       [&](CartFooterInvoiceTest& t) {
-         for (int i = 0; i < 3; ++i) t.cart().addProduct(egg);
+       [&](CartNotifier& cart) {
+         for (int i = 0; i < 3; ++i) cart.addProduct(egg);
        },
        {3000},
        3000},
       {"an add-on half", addHalloumiWithCheese, {1725}, 1725},
       {"several lines with VAT",
-       [&](CartFooterInvoiceTest& t) {
-         addHalloumiWithCheese(t);
-         t.cart().addProduct(egg);
-         t.cart().addProduct(egg);
-         t.cart().addProduct(halloumi);
-         t.cart().addProduct(water());
+       [&](CartNotifier& cart) {
+         addHalloumiWithCheese(cart);
+         cart.addProduct(egg);
+         cart.addProduct(egg);
+         cart.addProduct(halloumi);
+         cart.addProduct(water());
        },
-       {1725, 2000, 1437, 200},
+       {200, 1437, 2000, 1725},  // the newest line first
        5362},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    c.ringUp(*this);
+    c.ringUp(cart());
     const CartState state = container().read(cartProvider);
     const PosCartDisplayTotals footer =
         posCartDisplayTotals(state.lines, state.cartDiscountAmount, state.cartDiscountPercent);
     EXPECT_EQ(footer.lineCents, c.rows);
     EXPECT_EQ(footer.totalCents, c.total);
     qint64 rowSum = 0;
-    for (size_t i = 0; i < state.lines.size(); ++i) {
-      const CartLine& line = state.lines[static_cast<qsizetype>(i)];
+    for (qsizetype i = 0; i < state.lines.size(); ++i) {
+      const CartLine& line = state.lines[i];
       const qint64 unit = posLineUnitCents(line);
-      EXPECT_EQ(unit * std::llround(line.quantity), footer.lineCents[i]) << line.product.name.toStdString();
+      EXPECT_EQ(unit * std::llround(line.quantity), footer.lineCents[static_cast<size_t>(i)])
+          << line.product.name.toStdString();
       if (!line.foodOptions) {
         EXPECT_EQ(line.product.posDisplayPrice(), formatCents(unit)) << "the tile is what a unit adds";
       }
-      rowSum += footer.lineCents[i];
+      rowSum += footer.lineCents[static_cast<size_t>(i)];
     }
     EXPECT_EQ(rowSum, footer.totalCents);
 
