@@ -245,9 +245,12 @@ TEST_F(CartFooterInvoiceTest, TileRowFooterReceiptAndStoredInvoiceAgreeToTheHala
          cart.addProduct(egg);
          cart.addProduct(halloumi);
          cart.addProduct(water());
+         // Their VAT, each line rounded, is 1.83 + 2.58 + 2.25: 6.66; rounding the sum would make it 6.67.
+         cart.applyItemDiscount(lineOf(halloumi), true, 2);
+         cart.applyItemDiscount(lineOf(egg), true, 1);
        },
-       {200, 1437, 2000, 1725},  // the newest line first
-       5362},
+       {200, 1408, 1980, 1725},  // the newest line first
+       5313},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -261,8 +264,12 @@ TEST_F(CartFooterInvoiceTest, TileRowFooterReceiptAndStoredInvoiceAgreeToTheHala
     for (qsizetype i = 0; i < state.lines.size(); ++i) {
       const CartLine& line = state.lines[i];
       const qint64 unit = posLineUnitCents(line);
-      EXPECT_EQ(unit * std::llround(line.quantity), footer.lineCents[static_cast<size_t>(i)])
-          << line.product.name.toStdString();
+      // A row's unit price times its quantity is its line (before the line's own discount, shown beside it).
+      const qint64 undiscounted = posLineAmountCents(line.copyWith({.clearDiscount = true}));
+      EXPECT_EQ(unit * std::llround(line.quantity), undiscounted) << line.product.name.toStdString();
+      if (!line.discountPercent && !line.discountAmount) {
+        EXPECT_EQ(undiscounted, footer.lineCents[static_cast<size_t>(i)]);
+      }
       if (!line.foodOptions) {
         EXPECT_EQ(line.product.posDisplayPrice(), formatCents(unit)) << "the tile is what a unit adds";
       }
