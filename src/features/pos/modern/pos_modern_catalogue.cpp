@@ -78,6 +78,7 @@ PosModernCatalogue::PosModernCatalogue(ProviderContainer& container, QWidget* pa
   searchRow->addWidget(modes_);
   // Frames, as the look's rule is drawn on frames.
   auto* separator = new QFrame(search);
+  separator->setObjectName(QStringLiteral("posModernSearchSeparator"));
   searchSeparator_ = separator;
   separator->setFixedSize(1, 26);
   separator->setAttribute(Qt::WA_StyledBackground);

@@ -56,6 +56,8 @@ public:
   QList<QString> chipIds() const;
   PosTileButton* chip(const QString& id) const { return chips_.value(id); }
   PosTileButton* menuButton() const { return menu_; }
+  QWidget* rule() const { return rule_; }
+  QWidget* bell() const { return bell_; }
   PosTileButton* summaryButton() const { return summary_; }
   PosTileButton* sessionButton() const { return session_; }
   PosTileButton* closeSessionButton() const { return closeSession_; }
