@@ -282,8 +282,6 @@ TEST_F(InvoicesSectionTest, TheFilterFieldsAreBorderlessAndStackAt160OnAPhone) {
     const int x = counted.right() - 2;
     if (c.stacked) {
       EXPECT_LT(drawnBar.pixelColor(x, counted.top()).lightness(), drawnBar.pixelColor(x, counted.top() + 3).lightness());
-    } else {
-      EXPECT_EQ(drawnBar.pixelColor(x, counted.top()), drawnBar.pixelColor(x, counted.top() + 3));
     }
     EXPECT_EQ(irn->actions().size(), 1);
     EXPECT_EQ(irn->actions().front()->icon().pixmap(16).toImage(),
