@@ -314,6 +314,14 @@ INSTANTIATE_TEST_SUITE_P(
         LookAlikeCase{"small o with stroke", QStringLiteral(u"\u00F8wner"), QStringLiteral(u"\u00F8wner"), true},
         LookAlikeCase{"Coptic alfa", QStringLiteral(u"\u2C80dmin"), QStringLiteral(u"\u2C80dmin"), true},
         LookAlikeCase{"two v for w", QStringLiteral("Ovvner"), QStringLiteral("Ovvner"), true},
+        LookAlikeCase{"Greek small omega for w", QStringLiteral(u"O\u03C9ner"), QStringLiteral(u"O\u03C9ner"), true},
+        LookAlikeCase{"Cyrillic broad omega for w", QStringLiteral(u"O\uA64Dner"), QStringLiteral(u"O\uA64Dner"), true},
+        LookAlikeCase{"Cyrillic barred O", QStringLiteral(u"\u04E8wner"), QStringLiteral(u"\u04E8wner"), true},
+        LookAlikeCase{"Greek small theta", QStringLiteral(u"\u03B8wner"), QStringLiteral(u"\u03B8wner"), true},
+        LookAlikeCase{"line separator inside", QStringLiteral(u"Own\u2028er"), QStringLiteral("Owner"), true},
+        LookAlikeCase{"paragraph separator inside", QStringLiteral(u"Ad\u2029min"), QStringLiteral("Admin"), true},
+        LookAlikeCase{"a Greek name with omega", QStringLiteral(u"\u03A9\u03BC\u03AD\u03B3\u03B1 desk"),
+                      QStringLiteral(u"\u03A9\u03BC\u03AD\u03B3\u03B1 desk"), false},
         LookAlikeCase{"Cherokee letters only", QStringLiteral(u"\u13AA\u13A0\u13B7\u13A5\u13C1"),
                       QStringLiteral(u"\u13AA\u13A0\u13B7\u13A5\u13C1"), true},
         LookAlikeCase{"a name with two v", QStringLiteral("Savvy staff"), QStringLiteral("Savvy staff"), false},
@@ -356,7 +364,7 @@ TEST_F(BranchRightsFixture, TheBranchChannelIsGivenOnlyForAnActiveAccessToTheBra
   int socket = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    // A socket of its own: a socket id belongs to the first user signed for on it.
+    // A socket of its own for each ask.
     const Json body{{"socket_id", "123." + std::to_string(++socket)},
                     {"channel_name", "private-branches." + std::string(c.branch) + ".qr-menu"}};
     HeaderList headers{{"Authorization", c.bearer}, {"Content-Type", "application/json"}};

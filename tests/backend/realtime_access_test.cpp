@@ -77,6 +77,17 @@ class RealtimeAccessTest : public LocalBackendFixture {
                 {{"socket_id", client.socketId().toStdString()}, {"channel_name", kHarborChannel.toStdString()}},
                 bearerOf(userId));
   }
+  // The client's socket signed in as the user, with what the back end hands him for it; whether it was.
+  bool signIn(ChannelClient& client, const char* userId) {
+    const HttpResult answer = post(QStringLiteral("/broadcasting/user-auth"),
+                                   {{"socket_id", client.socketId().toStdString()}}, bearerOf(userId));
+    EXPECT_EQ(answer.status, 200) << answer.body.constData();
+    const int before = client.count("pusher:signin_success");
+    client.send({{"event", "pusher:signin"},
+                 {"data", {{"auth", answer.json().value("auth", std::string())},
+                           {"user_data", answer.json().value("user_data", std::string())}}}});
+    return QTest::qWaitFor([&] { return client.count("pusher:signin_success") > before; }, 15000);
+  }
   // The signature the back end hands the user for the client's socket.
   QString signatureFor(const ChannelClient& client, const char* userId) {
     const HttpResult answer = askSignature(client, userId);
@@ -124,6 +135,7 @@ TEST_P(AccessEndTest, EndsTheSubscriptionAndTheOldSignatureCannotTakeItBack) {
   ChannelClient clerk(socketUrl());
   ChannelClient owner(socketUrl());
   ORVO_WAIT_TRUE(!clerk.socketId().isEmpty() && !owner.socketId().isEmpty());
+  ASSERT_TRUE(signIn(clerk, "22") && signIn(owner, "21"));
   const QString clerkSignature = signatureFor(clerk, "22");
   owner.subscribe(signatureFor(owner, "21"));
   clerk.subscribe(clerkSignature);
@@ -171,6 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(RealtimeAccessTest, AUserWhoKeepsHisAccessKeepsTheChannel) {
   ChannelClient owner(socketUrl());
   ORVO_WAIT_TRUE(!owner.socketId().isEmpty());
+  ASSERT_TRUE(signIn(owner, "21"));
   const QString signature = signatureFor(owner, "21");
   owner.subscribe(signature);
   owner.unsubscribe();
@@ -183,20 +196,20 @@ TEST_F(RealtimeAccessTest, AUserWhoKeepsHisAccessKeepsTheChannel) {
   EXPECT_EQ(owner.count("pusher:subscription_error"), 0);
 }
 
-// A socket id belongs to the user first signed for on it: the same user may ask again, another user is
-// refused, whatever access he holds himself.
-TEST_F(RealtimeAccessTest, ASocketIdIsSignedOnlyForTheUserFirstSignedForOnIt) {
+// A signed-in socket is signed for its own user only: he may ask again, another user is refused, whatever
+// access he holds himself.
+TEST_F(RealtimeAccessTest, ASignedInSocketIsSignedOnlyForItsOwnUser) {
   ChannelClient clerk(socketUrl());
   ORVO_WAIT_TRUE(!clerk.socketId().isEmpty());
-  ASSERT_EQ(askSignature(clerk, "22").status, 200);
+  ASSERT_TRUE(signIn(clerk, "22"));
   const struct {
     const char* name;
     const char* userId;
     int status;
   } cases[] = {
-      {"the same user again", "22", 200},
+      {"its user", "22", 200},
       {"the owner, who holds the access himself", "21", 403},
-      {"the same user after the owner's ask", "22", 200},
+      {"its user after the owner's ask", "22", 200},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -204,11 +217,51 @@ TEST_F(RealtimeAccessTest, ASocketIdIsSignedOnlyForTheUserFirstSignedForOnIt) {
     EXPECT_EQ(answer.status, c.status) << answer.body.constData();
     EXPECT_EQ(answer.json().contains("auth"), c.status == 200) << answer.body.constData();
   }
-  // A socket nobody was signed for yet is the first asker's.
+  // A socket keeps its first user.
+  const int errors = clerk.count("pusher:error");
+  const HttpResult other = post(QStringLiteral("/broadcasting/user-auth"), {{"socket_id", clerk.socketId().toStdString()}},
+                                bearerOf("21"));
+  clerk.send({{"event", "pusher:signin"},
+              {"data", {{"auth", other.json().value("auth", std::string())},
+                        {"user_data", other.json().value("user_data", std::string())}}}});
+  ORVO_WAIT_EQ(clerk.count("pusher:error"), errors + 1);
+  EXPECT_EQ(askSignature(clerk, "21").status, 403);
+}
+
+// A colleague asks for a user's socket id before the user does: the user's own ask is still granted, the
+// socket's subscription is the user's, and once he is revoked the next paid order does not reach his socket.
+// A socket that is not signed in takes no grant at all.
+TEST_F(RealtimeAccessTest, ASocketsGrantBelongsToItsUserWhoeverAskedFirst) {
+  ChannelClient clerk(socketUrl());
   ChannelClient owner(socketUrl());
-  ORVO_WAIT_TRUE(!owner.socketId().isEmpty());
-  EXPECT_EQ(askSignature(owner, "21").status, 200);
-  EXPECT_EQ(askSignature(owner, "22").status, 403);
+  ORVO_WAIT_TRUE(!clerk.socketId().isEmpty() && !owner.socketId().isEmpty());
+  ASSERT_TRUE(signIn(owner, "21"));
+  owner.subscribe(signatureFor(owner, "21"));
+  ORVO_WAIT_EQ(owner.count("pusher_internal:subscription_succeeded"), 1);
+
+  const QString colleaguesSignature = signatureFor(clerk, "21");  // before the clerk's socket is signed in
+  clerk.subscribe(colleaguesSignature);
+  ORVO_WAIT_EQ(clerk.count("pusher:subscription_error"), 1);  // not signed in: the colleague's grant is nothing
+
+  ASSERT_TRUE(signIn(clerk, "22"));
+  const HttpResult ownAsk = askSignature(clerk, "22");
+  ASSERT_EQ(ownAsk.status, 200) << ownAsk.body.constData();
+  clerk.subscribe(QString::fromStdString(ownAsk.json().value("auth", std::string())));
+  ORVO_WAIT_EQ(clerk.count("pusher_internal:subscription_succeeded"), 1);
+  EXPECT_EQ(publishOrder(), 2);
+  ORVO_WAIT_EQ(clerk.count("paid-order"), 1);
+
+  ASSERT_EQ(revokeClerk().status, 204);
+  EXPECT_EQ(publishOrder(), 1);
+  ORVO_WAIT_EQ(owner.count("paid-order"), 2);
+  EXPECT_EQ(clerk.count("paid-order"), 1);
+  // The signature the colleague was handed, the same text, does not bring it back.
+  const int errorsBefore = clerk.count("pusher:subscription_error");
+  clerk.subscribe(colleaguesSignature);
+  ORVO_WAIT_EQ(clerk.count("pusher:subscription_error"), errorsBefore + 1);
+  EXPECT_EQ(publishOrder(), 1);
+  ORVO_WAIT_EQ(owner.count("paid-order"), 3);
+  EXPECT_EQ(clerk.count("paid-order"), 1);
 }
 
 // A colleague with access asking for a revoked user's socket id gets nothing, so the revoked user's old
@@ -217,6 +270,7 @@ TEST_F(RealtimeAccessTest, AColleaguesAskCannotGiveARevokedUsersSocketBackItsCha
   ChannelClient clerk(socketUrl());
   ChannelClient owner(socketUrl());
   ORVO_WAIT_TRUE(!clerk.socketId().isEmpty() && !owner.socketId().isEmpty());
+  ASSERT_TRUE(signIn(clerk, "22") && signIn(owner, "21"));
   const QString clerkSignature = signatureFor(clerk, "22");
   owner.subscribe(signatureFor(owner, "21"));
   clerk.subscribe(clerkSignature);

@@ -19,6 +19,7 @@
 #include "core/services/session_storage.h"
 #include "features/auth/providers/auth_provider.h"
 #include "features/auth/providers/tenant_provider.h"
+#include "features/pos/checkout/invoice_listing.h"
 #include "features/pos/providers/cart_provider.h"
 #include "features/pos/providers/pos_catalog_providers.h"
 #include "features/pos/providers/pos_order_types_provider.h"
@@ -205,6 +206,11 @@ const backend::Json* CheckoutFixture::invoice(const QString& id) {
     if (QString::number(row.value("id", qint64(0))) == id) return &row;
   }
   return nullptr;
+}
+
+QString CheckoutFixture::listedName(const QString& id) {
+  const backend::Json* stored = invoice(id);
+  return stored ? invoiceListedName(*stored) : QString();
 }
 
 QMap<QString, QString> CheckoutFixture::lastTicketsByPrinter() {

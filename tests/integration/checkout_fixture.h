@@ -65,6 +65,8 @@ protected:
   static QString branchResourcePath(const QString& resource);
   backend::Json& invoices();
   const backend::Json* invoice(const QString& id);
+  // The stored invoice's name as Transactions lists it ("1045 / R1045"); empty when there is none.
+  QString listedName(const QString& id);
 
   // The kitchen ticket texts each printer was sent last, by printer id ("ka", "kb", "counter").
   QMap<QString, QString> lastTicketsByPrinter();

@@ -181,6 +181,9 @@ protected:
     backend::Json twin = invoices().back();
     const qint64 id = twin.value("id", qint64(0)) + 1;
     twin["id"] = id;
+    // Numbered by the back end as any invoice.
+    twin["irn"] = std::to_string(id);
+    twin["ref"] = "R" + std::to_string(id);
     invoices().push_back(twin);
     return QString::number(id);
   }
@@ -269,7 +272,7 @@ protected:
   void expectAskedAbout(const PosCheckoutResult& result, const QString& invoice) {
     EXPECT_FALSE(result.success);
     EXPECT_TRUE(result.asksAboutEarlierSale) << result.toastText().toStdString();
-    EXPECT_TRUE(result.message.value_or(QString()).contains(QStringLiteral("#") + invoice)) << result.toastText().toStdString();
+    EXPECT_TRUE(result.message.value_or(QString()).contains(listedName(invoice))) << result.toastText().toStdString();
   }
 
   std::shared_ptr<ScriptedDialogs> dialogs_ = std::make_shared<ScriptedDialogs>();
@@ -589,7 +592,7 @@ TEST_F(CheckoutSaleInFlightTest, ASaleThatCouldNotBeLookedUpIsAskedAboutBeforeTh
   const PosCheckoutResult result = runTask(checkout().completeSale(QStringLiteral("cash")));
   EXPECT_FALSE(result.success);
   EXPECT_TRUE(result.asksAboutEarlierSale);
-  EXPECT_TRUE(result.message.value_or(QString()).contains(QStringLiteral("#") + stored)) << result.toastText().toStdString();
+  EXPECT_TRUE(result.message.value_or(QString()).contains(listedName(stored))) << result.toastText().toStdString();
   EXPECT_FALSE(result.message.value_or(QString()).contains(QStringLiteral("went through")));
   EXPECT_TRUE(creates().empty());
   EXPECT_EQ(container().read(cartProvider).lines.size(), 1);
@@ -790,7 +793,7 @@ TEST_F(CheckoutSaleInFlightTest, AnIdenticalSaleStoredMeanwhileIsNotTakenForTheL
       const PosCheckoutResult asked = runTask(checkout().completeSale(QStringLiteral("cash")));
       EXPECT_TRUE(asked.asksAboutEarlierSale);
       const QString text = asked.message.value_or(QString());
-      EXPECT_TRUE(text.contains(QStringLiteral("#") + stored) && text.contains(QStringLiteral("#") + twin)) << text.toStdString();
+      EXPECT_TRUE(text.contains(listedName(stored)) && text.contains(listedName(twin))) << text.toStdString();
       EXPECT_TRUE(creates().empty());
       ASSERT_NE(checkout().saleInFlight(), std::nullopt) << "kept until the cashier says";
       // The cashier finds this sale in Transactions: its order is closed, nothing is stored again.
@@ -807,8 +810,8 @@ TEST_F(CheckoutSaleInFlightTest, AnIdenticalSaleStoredMeanwhileIsNotTakenForTheL
       runTask(offerSaleInFlightOutcome(view, &container()));
       ASSERT_EQ(dialogs_->asked.size(), 2);
       EXPECT_EQ(dialogs_->asked[0].title, tr(QStringLiteral("pos.checkout.in_flight.unclear_title")));
-      EXPECT_TRUE(dialogs_->asked[0].message.contains(QStringLiteral("#") + stored));
-      EXPECT_TRUE(dialogs_->asked[0].message.contains(QStringLiteral("#") + twin));
+      EXPECT_TRUE(dialogs_->asked[0].message.contains(listedName(stored)));
+      EXPECT_TRUE(dialogs_->asked[0].message.contains(listedName(twin)));
       EXPECT_EQ(dialogs_->asked[1].confirmLabel, tr(QStringLiteral("pos.checkout.in_flight.unclear_stored")));
       EXPECT_TRUE(view->shown.isEmpty());
       EXPECT_TRUE(container().read(cartProvider).lines.isEmpty()) << "nothing put back";
@@ -859,7 +862,7 @@ TEST_F(CheckoutSaleInFlightTest, ASaleStoredBeforeManyOtherTillsSalesIsFoundAtTh
       ASSERT_EQ(dialogs_->asked.size(), 2);
       EXPECT_EQ(dialogs_->asked[0].title, tr(QStringLiteral("pos.checkout.in_flight.unclear_title")));
       if (c.found) {
-        EXPECT_TRUE(dialogs_->asked[0].message.contains(QStringLiteral("#") + stored)) << dialogs_->asked[0].message.toStdString();
+        EXPECT_TRUE(dialogs_->asked[0].message.contains(listedName(stored))) << dialogs_->asked[0].message.toStdString();
       } else {
         EXPECT_EQ(dialogs_->asked[0].message, tr(QStringLiteral("pos.checkout.in_flight.unclear_unseen_message")));
       }
@@ -1085,7 +1088,7 @@ TEST_F(CheckoutSaleInFlightTest, WithoutKeysALookupThatCannotPlaceTheSaleNeverCa
     const PosCheckoutResult asked = runTask(checkout().completeSale(QStringLiteral("cash")));
     // The sale is shown among the invoices seen, never taken on its own.
     EXPECT_TRUE(asked.asksAboutEarlierSale);
-    EXPECT_TRUE(asked.message.value_or(QString()).contains(QStringLiteral("#") + stored)) << asked.toastText().toStdString();
+    EXPECT_TRUE(asked.message.value_or(QString()).contains(listedName(stored))) << asked.toastText().toStdString();
     EXPECT_TRUE(creates().empty()) << "sent on a guess";
     EXPECT_EQ(issuedInvoices(), issuedBefore);
     EXPECT_EQ(container().read(cartProvider).lines.size(), 1);
@@ -1255,8 +1258,8 @@ TEST_F(CheckoutSaleInFlightTest, AReplayOfAnotherInvoiceIsNotTakenForTheSale) {
   const PosCheckoutResult again = runTask(checkout().completeSale(QStringLiteral("cash")));
   EXPECT_TRUE(again.asksAboutEarlierSale) << again.toastText().toStdString();
   const QString lost = newestInvoiceId();
-  EXPECT_TRUE(again.message.value_or(QString()).contains(QStringLiteral("#") + lost)) << again.toastText().toStdString();
-  EXPECT_FALSE(again.message.value_or(QString()).contains(QStringLiteral("#") + earlier + QStringLiteral(" ")));
+  EXPECT_TRUE(again.message.value_or(QString()).contains(listedName(lost))) << again.toastText().toStdString();
+  EXPECT_FALSE(again.message.value_or(QString()).contains(listedName(earlier)));
   EXPECT_EQ(container().read(cartProvider).lines.size(), 2) << "the order stays for the cashier";
   EXPECT_EQ(issuedInvoices(), issuedBefore);
   waitForBackgroundWork();
@@ -1344,9 +1347,9 @@ TEST_F(CheckoutSaleInFlightTest, AnotherUsersWaitingSaleIsLookedUpNeverSoldAgain
     const auto view = startAgainAndOffer(true);
     ASSERT_EQ(dialogs_->asked.size(), 2);
     EXPECT_EQ(dialogs_->asked[0].title, tr(QStringLiteral("pos.checkout.in_flight.waiting_title")));
-    EXPECT_TRUE(dialogs_->asked[0].message.contains(QStringLiteral("#") + stored)) << dialogs_->asked[0].message.toStdString();
+    EXPECT_TRUE(dialogs_->asked[0].message.contains(listedName(stored))) << dialogs_->asked[0].message.toStdString();
     if (c.twin) {
-      EXPECT_TRUE(dialogs_->asked[0].message.contains(QStringLiteral("#") + twin));
+      EXPECT_TRUE(dialogs_->asked[0].message.contains(listedName(twin)));
     }
     EXPECT_TRUE(dialogs_->asked[0].message.contains(QStringLiteral("SAR 11.50"))) << dialogs_->asked[0].message.toStdString();
     EXPECT_FALSE(dialogs_->asked[0].message.contains(QStringLiteral("went through")));
@@ -1417,11 +1420,11 @@ TEST_F(CheckoutSaleInFlightTest, AKeyHoldingAnotherRequestIsGivenUpNotPressedFor
       dialogs_->answers = {false, true};
       const auto view = startAgainAndOffer(true);
       ASSERT_EQ(dialogs_->asked.size(), 2);
-      EXPECT_TRUE(dialogs_->asked[0].message.contains(QStringLiteral("#") + stored)) << dialogs_->asked[0].message.toStdString();
+      EXPECT_TRUE(dialogs_->asked[0].message.contains(listedName(stored))) << dialogs_->asked[0].message.toStdString();
     } else {
       const PosCheckoutResult asked = runTask(checkout().completeSale(QStringLiteral("cash")));
       EXPECT_TRUE(asked.asksAboutEarlierSale) << asked.toastText().toStdString();
-      EXPECT_TRUE(asked.message.value_or(QString()).contains(QStringLiteral("#") + stored));
+      EXPECT_TRUE(asked.message.value_or(QString()).contains(listedName(stored)));
       cashierSays(SaleDecision::stored);
     }
     EXPECT_EQ(checkout().saleInFlight(), std::nullopt);

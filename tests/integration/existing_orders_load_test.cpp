@@ -4,6 +4,7 @@
 #include "core/providers/invoices_api_provider.h"
 #include "core/repositories/kitchen_snapshot.h"
 #include "core/services/invoices_api.h"
+#include "core/utils/money.h"
 #include "existing_orders_fixture.h"
 #include "features/pos/checkout/pos_sale_in_flight.h"
 #include "features/pos/tables_ui/pos_table_picker_flow.h"
@@ -251,7 +252,9 @@ TEST_F(ExistingOrdersLoadTest, ATableOrderPaidAtAnotherTillIsNotSoldAgainHere) {
   ASSERT_TRUE(runTask(loader().loadTableDraft(table(QStringLiteral("3")))).success);
   backend::Json* stored = storedInvoice(draftId);
   ASSERT_NE(stored, nullptr);
-  (*stored)["draft"] = false;  // issued at the other till
+  (*stored)["draft"] = false;  // issued at the other till, which numbered it
+  (*stored)["irn"] = "1045";
+  (*stored)["ref"] = "R1045";
   (*stored).erase("tag_id");
   runTask(container().notifier(posTableStatusProvider).refreshNow());
   ASSERT_EQ(order().draftInvoiceId, draftId) << "the order still continues its draft";
@@ -267,9 +270,14 @@ TEST_F(ExistingOrdersLoadTest, ATableOrderPaidAtAnotherTillIsNotSoldAgainHere) {
 
   // Should the order lose its draft, its first press names the paid invoice and sends nothing.
   container().notifier(posOrderTypesProvider).setDraftInvoiceId(std::nullopt);
-  EXPECT_EQ(runTask(container().read(posCheckoutProvider)->completeSale(QStringLiteral("cash"))),
-            PosCheckoutResult::failure(tr(QStringLiteral("pos.checkout.in_flight.paid_elsewhere_ask"),
-                                          {{QStringLiteral("invoices"), invoiceNumbersText({draftId})}})));
+  const PosCheckoutResult asked = runTask(container().read(posCheckoutProvider)->completeSale(QStringLiteral("cash")));
+  EXPECT_EQ(asked, PosCheckoutResult::failure(tr(QStringLiteral("pos.checkout.in_flight.paid_elsewhere_ask"),
+                                                 {{QStringLiteral("invoices"), invoiceNumbersText({draftId})}})));
+  // Named as Transactions lists it, with its total, never by the back end's id.
+  const QString message = asked.message.value_or(QString());
+  EXPECT_TRUE(message.contains(QStringLiteral("1045 / R1045"))) << message.toStdString();
+  EXPECT_TRUE(message.contains(formatMoney(stored->value("total", 0.0)))) << message.toStdString();
+  EXPECT_FALSE(message.contains(QLatin1Char('#') + draftId)) << message.toStdString();
   EXPECT_EQ(backend().data().records(QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("invoices")).size(),
             invoicesBefore);
   container().notifier(posOrderTypesProvider).setDraftInvoiceId(draftId);

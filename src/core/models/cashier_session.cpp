@@ -1,5 +1,6 @@
 #include "core/models/cashier_session.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/utils/iso_date_time.h"
@@ -40,10 +41,14 @@ std::optional<QDateTime> CashierSession::parseDateTime(const Json& value) {
   if (value.is_number()) return fromEpochCount(value.get<double>());
   const QString text = jsonTextForm(value).trimmed();
   if (text.isEmpty()) return std::nullopt;
-  // A text that is a number is an epoch count, even where its digits would also spell a basic-format date
-  // ("1710000112" is not the 12th of January of the year 171000).
+  // An ISO 8601 date and time first, then a number as an epoch count. Of the texts of digits alone only eight
+  // are an ISO 8601 date, the basic calendar form ("20240309" is the 9th of March 2024); more digits would
+  // need a signed year ("1710000112" is an epoch count, not the 12th of January of the year 171000).
+  const bool digitsOnly = std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+  if (!digitsOnly || text.size() == 8) {
+    if (const std::optional<IsoDateTime> time = parseIsoDateTime(text)) return time->toDateTime();
+  }
   if (const std::optional<double> count = parseNumber(text)) return fromEpochCount(*count);
-  if (const std::optional<IsoDateTime> time = parseIsoDateTime(text)) return time->toDateTime();
   return std::nullopt;
 }
 

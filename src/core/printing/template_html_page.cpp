@@ -168,6 +168,8 @@ QString TemplateHtmlPage::reasonText(TemplatePageRefusal refusal, LayoutUse use)
                             : QStringLiteral("settings.print.template_too_long_to_preview"));
     case TemplatePageRefusal::noContent:
       return QStringLiteral("No printable content for this invoice.");
+    case TemplatePageRefusal::malformed:
+      return orvo::tr(QStringLiteral("settings.print.refusal.layout_malformed"));
   }
   return {};
 }

@@ -204,7 +204,7 @@ std::optional<Answer> decodeAnswer(const QByteArray& bytes) {
   answer.bytes = qUncompress(packed);
   answer.image = readImage(in);
   if (in.status() != QDataStream::Ok || outcome < quint8(Outcome::band) || outcome > quint8(Outcome::failed) ||
-      refusal < quint8(TemplatePageRefusal::tooLarge) || refusal > quint8(TemplatePageRefusal::noContent)) {
+      refusal < quint8(TemplatePageRefusal::tooLarge) || refusal > quint8(TemplatePageRefusal::malformed)) {
     return std::nullopt;
   }
   answer.outcome = Outcome(outcome);
@@ -225,11 +225,20 @@ int serve(QIODevice& in, QIODevice& out) {
     if (!readExactly(in, header, kHeader)) return 0;
     const auto byte = [&header](int i) { return quint32(uchar(header[i])); };
     const quint32 size = byte(0) | (byte(1) << 8) | (byte(2) << 16) | (byte(3) << 24);
-    if (size > kMaxFrame) return 2;
+    // Not a job: said at once rather than waited for, which would look like a slow layout.
+    const auto malformed = [&out] {
+      Answer refused;
+      refused.outcome = Outcome::refused;
+      refused.refusal = TemplatePageRefusal::malformed;
+      const QByteArray bytes = frame(encodeAnswer(refused));
+      out.write(bytes);
+      return 2;
+    };
+    if (size > kMaxJobFrame) return malformed();
     QByteArray payload(qsizetype(size), Qt::Uninitialized);
     if (!readExactly(in, payload.data(), size)) return 0;
     const std::optional<Job> job = decodeJob(payload);
-    if (!job) return 2;
+    if (!job) return malformed();
     bool written = true;
     TemplateHtmlPage::perform(*job, [&out, &written](const Answer& answer) {
       const QByteArray bytes = frame(encodeAnswer(answer));

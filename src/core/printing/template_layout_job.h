@@ -22,6 +22,7 @@ enum class TemplatePageRefusal : quint8 {
   tooSlow = 2,    // its layout ran past its budget
   tooLong = 3,    // its page is longer than a page may be
   noContent = 4,  // it shows no text
+  malformed = 5,  // the job reached the layout process broken (answered by the process, never the template's doing)
 };
 
 namespace template_layout {
@@ -57,6 +58,10 @@ struct Answer {
   QString message;
 };
 
+// No job frame is larger: a job's template is refused before it is sent when its text passes the layout
+// limits (TemplateHtmlPage::kMaxBytes), a fraction of this.
+inline constexpr quint32 kMaxJobFrame = 16u * 1024u * 1024u;
+
 // A frame around the bytes.
 QByteArray frame(const QByteArray& payload);
 // The bytes of the first whole frame of `buffer`, taken off it; nothing while it holds less than one.
@@ -71,7 +76,9 @@ QByteArray encodeAnswer(const Answer& answer);
 std::optional<Answer> decodeAnswer(const QByteArray& bytes);
 
 // The layout process's loop: an answer first (it is ready), then each job read from `in` done
-// (TemplateHtmlPage::perform) and answered on `out`, until `in` ends. Answers the process's exit code.
+// (TemplateHtmlPage::perform) and answered on `out`, until `in` ends. A frame larger than any job
+// (kMaxJobFrame), or one that is not a job, is answered as refused `malformed` at once, and the loop ends:
+// what follows on `in` is out of step. Answers the process's exit code.
 int serve(QIODevice& in, QIODevice& out);
 
 // The layout process's program, beside this program.

@@ -42,6 +42,15 @@ Answer notStartedAnswer() { return failedAnswer(Outcome::unavailable, "settings.
 // Two processes in a row never said they were ready.
 Answer notReadyAnswer() { return failedAnswer(Outcome::unavailable, "settings.print.refusal.layout_not_ready"); }
 
+const char* lossKey(TemplateLayoutLane::Loss loss) {
+  switch (loss) {
+    case TemplateLayoutLane::Loss::ended: return "settings.print.refusal.layout_ended";
+    case TemplateLayoutLane::Loss::stalled: return "settings.print.refusal.layout_stalled";
+    case TemplateLayoutLane::Loss::unreadable: break;
+  }
+  return "settings.print.refusal.layout_unreadable";
+}
+
 }  // namespace
 
 struct TemplateLayoutLane::Ticket {
@@ -141,6 +150,8 @@ void TemplateLayoutLane::handOver() {
   if (!current_ || handedOver_ || !process_) return;
   if (hold_.valid() && hold_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
   cpuAtStart_ = processCpuTime(process_->processId()).value_or(std::chrono::nanoseconds(0));
+  cpuSeen_ = cpuAtStart_;
+  cpuMovedAtMs_ = current_->clock->nowMs();
   handedOver_ = true;
   lastAnswerRead_ = false;
   ++handedOverCount_;
@@ -182,7 +193,7 @@ void TemplateLayoutLane::startProcess() {
   ++started_;
   // Its start has a limit of its own: a process that never says it is ready must not hold the lane.
   startLimit_ = clock_->startTimer(kStartLimit, [this, serial = processSerial_] {
-    if (process_ && serial == processSerial_ && !processReady_) startFailed();
+    if (process_ && serial == processSerial_ && !processReady_) startFailed(StartFailure::notReady);
   });
   process_->start();
 }
@@ -211,12 +222,13 @@ void TemplateLayoutLane::readAnswers() {
     // Its first answer says it is ready (its fonts loaded): the jobs start from here. Anything else, or more
     // than that, is not a process of ours to trust.
     if (!template_layout::decodeAnswer(*hello) || !inbox_.isEmpty()) {
-      startFailed();
+      startFailed(StartFailure::broken);
       return;
     }
     startLimit_.reset();
     processReady_ = true;
     failedStarts_ = 0;
+    brokenStarts_ = 0;
     pump();
     return;
   }
@@ -265,6 +277,12 @@ void TemplateLayoutLane::takeAnswer(const std::weak_ptr<Ticket>& ticket, quint64
     if (job->wanted && job->onBand) job->onBand(*answer);
     return;
   }
+  // The job reached the process broken: not the template's doing, and the process's input is out of step.
+  if (answer->outcome == Outcome::refused && answer->refusal == TemplatePageRefusal::malformed) {
+    stopProcess();
+    settle(job, failedAnswer(Outcome::failed, "settings.print.refusal.layout_malformed"));
+    return;
+  }
   // The process said more than it was asked: a fresh one takes the next job.
   if (strayOutput_) stopProcess();
   settle(job, std::move(*answer));
@@ -273,13 +291,25 @@ void TemplateLayoutLane::takeAnswer(const std::weak_ptr<Ticket>& ticket, quint64
 void TemplateLayoutLane::checkProcessorTime() {
   if (!current_ || !handedOver_ || !process_) return;
   const std::optional<std::chrono::nanoseconds> used = processCpuTime(process_->processId());
-  if (used && *used - cpuAtStart_ > current_->budget.cpu) overrun(current_);
+  if (used && *used - cpuAtStart_ > current_->budget.cpu) {
+    overrun(current_);
+    return;
+  }
+  // A process that takes no processor time at all while its job is not answered (stopped, frozen) has
+  // stopped responding: that is not the template's slowness. Its last answer being decoded, it waits rightly.
+  const qint64 now = current_->clock->nowMs();
+  if (!used || *used != cpuSeen_ || lastAnswerRead_) {
+    if (used) cpuSeen_ = *used;
+    cpuMovedAtMs_ = now;
+    return;
+  }
+  if (now - cpuMovedAtMs_ >= kStallLimit.count()) jobLost(Loss::stalled);
 }
 
 void TemplateLayoutLane::processEnded() {
   if (!processReady_) {
     // Ended before it said it was ready.
-    startFailed();
+    startFailed(StartFailure::broken);
     return;
   }
   if (current_) {
@@ -291,21 +321,26 @@ void TemplateLayoutLane::processEnded() {
   pump();
 }
 
-void TemplateLayoutLane::startFailed() {
+void TemplateLayoutLane::startFailed(StartFailure failure) {
   // Past its limit, ended first, or not speaking our answers: the process is ended. The jobs waiting get one
   // fresh process more; when that one does not get ready either, they are refused, and the next job starts
-  // another (the program may be back by then).
+  // another (the program may be back by then). Two that ended or spoke garbage before they were ready are a
+  // program that does not start (reinstalling it helps); otherwise it did not get ready in time.
   stopProcess();
   if (queue_.empty()) {
     failedStarts_ = 0;
+    brokenStarts_ = 0;
     return;
   }
+  if (failure == StartFailure::broken) ++brokenStarts_;
   if (++failedStarts_ < 2) {
     startProcess();
     return;
   }
+  const bool broken = brokenStarts_ == failedStarts_;
   failedStarts_ = 0;
-  failWaiting(notReadyAnswer());
+  brokenStarts_ = 0;
+  failWaiting(broken ? notStartedAnswer() : notReadyAnswer());
 }
 
 void TemplateLayoutLane::jobLost(Loss loss) {
@@ -323,8 +358,7 @@ void TemplateLayoutLane::jobLost(Loss loss) {
     return;
   }
   // A second time during the same job: it fails, saying what happened.
-  settle(ticket, failedAnswer(Outcome::failed, loss == Loss::ended ? "settings.print.refusal.layout_ended"
-                                                                   : "settings.print.refusal.layout_unreadable"));
+  settle(ticket, failedAnswer(Outcome::failed, lossKey(loss)));
 }
 
 void TemplateLayoutLane::failWaiting(const Answer& answer) {

@@ -16,10 +16,17 @@
 // happened (the layout program stopped twice, or its answer could not be read): never that the template is
 // too large or too slow.
 //
+// A process that takes no processor time at all for kStallLimit during a job, on the job's clock, before its
+// answer came (stopped, frozen) has stopped responding: it is treated as one that ended (the job laid out
+// once more in a fresh process; a second time the job fails saying the layout program stopped responding),
+// never as a template too slow. A job that reaches the process broken (a frame larger than any job) is
+// failed as such, and the process, whose input is out of step, goes.
+//
 // A process must say it is ready (its fonts loaded) within kStartLimit of its start, on the lane's clock. One
 // that does not (hung, or ended before it said so) is ended and a fresh one started for the jobs waiting;
-// when that one does not either, every waiting job is refused as layout unavailable, saying so, and no
-// process is kept: the next job starts a fresh one, so printing comes back once the program does. The two
+// when that one does not either, every waiting job is refused as layout unavailable, saying so (that the
+// program did not start, to be reinstalled, when both ended or spoke garbage before they were ready; that it
+// did not get ready in time otherwise), and no process is kept: the next job starts a fresh one, so printing comes back once the program does. The two
 // starts end within the time a sale waits for its receipt (25 s), so the cashier hears why. A program that
 // cannot be started at all fails every waiting job at once, saying so.
 //
@@ -71,6 +78,11 @@ public:
 
   // How long a process has from its start to say it is ready.
   static constexpr std::chrono::milliseconds kStartLimit{10000};
+  // How long a process may take no processor time at all during a job before it counts as not responding.
+  static constexpr std::chrono::milliseconds kStallLimit{5000};
+
+  // Why the job being laid out lost its process.
+  enum class Loss { ended, unreadable, stalled };
 
   // `program` is the layout process's program (template_layout::programPath() for the lanes below), started
   // with `arguments`; `clock` (kStartLimit's) must outlive the lane.
@@ -110,8 +122,8 @@ public:
 
 private:
   struct Ticket;
-  // Why the job being laid out lost its process.
-  enum class Loss { ended, unreadable };
+  // Why a process never got ready: it did not say so in time, or it ended or spoke garbage first.
+  enum class StartFailure { notReady, broken };
 
   void pump();
   void startProcess();
@@ -121,7 +133,7 @@ private:
   void takeAnswer(const std::weak_ptr<Ticket>& ticket, quint64 process, std::optional<template_layout::Answer> answer);
   void checkProcessorTime();
   void processEnded();
-  void startFailed();
+  void startFailed(StartFailure failure);
   void jobLost(Loss loss);
   void settle(const std::shared_ptr<Ticket>& ticket, template_layout::Answer answer);
   void overrun(const std::shared_ptr<Ticket>& ticket);
@@ -135,6 +147,7 @@ private:
   bool processReady_ = false;
   std::unique_ptr<ClockTimer> startLimit_;  // while the process has not said it is ready
   int failedStarts_ = 0;  // processes in a row that never said they were ready while jobs waited
+  int brokenStarts_ = 0;  // of them, those that ended or spoke garbage before they were ready
   int started_ = 0;
   int handedOverCount_ = 0;
   QByteArray inbox_;
@@ -144,6 +157,8 @@ private:
   bool lastAnswerRead_ = false;  // the current job's last answer came (it is being decoded)
   bool strayOutput_ = false;     // the process wrote after that last answer: it goes once the job settles
   std::chrono::nanoseconds cpuAtStart_{0};
+  std::chrono::nanoseconds cpuSeen_{0};  // the process's processor time when last read
+  qint64 cpuMovedAtMs_ = 0;              // when it last grew, on the job's clock
   QTimer watch_;  // while a job runs: its processor time, and a held job's gate
   std::shared_future<void> hold_;
   QThreadPool decoder_;  // one thread: the answers are decoded in the order they came

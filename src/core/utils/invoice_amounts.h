@@ -2,9 +2,10 @@
 
 // The amounts an invoice carries, worked out from its item objects as they are sent, the way the back end
 // prices them: an item's unit price (excluding VAT) plus its add-on option prices, times its quantity,
-// less its discount percent, with its VAT rate on what is left. The subtotal (after discounts, excluding
-// VAT), the discount and the total are the sums over the items, each rounded once to whole halalas; the
-// VAT is what the total holds beyond the subtotal. So the figures always add up to the halala:
+// less its discount percent, with its VAT rate on what is left. Each item is rounded on its own to whole
+// halalas (its amount after discount excluding VAT, its discount and its total), its VAT being what its total
+// holds beyond its amount; the invoice's figures are the sums of its items'. So the lines add up to the
+// invoice, and the figures add up to the halala:
 //   subtotal + discount = amount before discounts,   subtotal + VAT = total.
 #include <QtGlobal>
 

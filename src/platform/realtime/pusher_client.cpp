@@ -368,6 +368,21 @@ void PusherClient::subscribe(PusherChannel* channel) {
 QCoro::Task<> PusherClient::authoriseAndSubscribe(QPointer<PusherClient> self, QPointer<PusherChannel> channel,
                                                   quint64 connection, QString socketId) {
   const QString name = channel->name();
+  // The socket is signed in as its user first, once per connection: its frame goes before the subscription's.
+  if (self->options_.signIn && self->signedInConnection_ != connection) {
+    Json signIn;
+    try {
+      auto asking = self->options_.signIn(socketId);
+      signIn = co_await std::move(asking);
+    } catch (...) {
+      signIn = Json();  // not signed in: the channel's own authorisation still decides
+    }
+    if (!self || !channel || self->disposed_ || self->connection_ != connection) co_return;
+    if (signIn.is_object() && signIn.contains("auth") && signIn.contains("user_data")) {
+      self->signedInConnection_ = connection;
+      self->send(QStringLiteral("pusher:signin"), signIn);
+    }
+  }
   QString auth;
   QString failure;
   try {

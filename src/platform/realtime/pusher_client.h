@@ -96,6 +96,10 @@ public:
     const Clock* clock = nullptr;
     // Draws the jitter of a reconnect wait, in [0, 1); a random draw when none is given.
     std::function<double()> random;
+    // The user's sign-in of a socket ({"auth", "user_data"} for "pusher:signin"), asked before a private
+    // channel's authorisation on each connection: the socket is then the user's, and a channel's grant on it
+    // is his alone. None: the socket is not signed in. A failure leaves it not signed in.
+    std::function<QCoro::Task<Json>(QString socketId)> signIn;
   };
 
   static constexpr qint64 kMaxMessageBytes = 1024 * 1024;
@@ -172,6 +176,7 @@ private:
   std::map<QString, PusherChannel*> channels_;
   QString socketId_;
   quint64 connection_ = 0;  // raised with every attempt: late outcomes of an earlier one are dropped
+  quint64 signedInConnection_ = 0;  // the connection whose socket was sent its user's sign-in
   quint64 frames_ = 0;
   std::deque<Inbound> inbox_;  // taken off the socket, not yet handed on
   qint64 inboxBytes_ = 0;      // what the messages in it hold

@@ -23,6 +23,21 @@ bool drawsNothing(char32_t c) {
 
 bool isBlank(char32_t c) { return c == kBrailleBlank || QChar::isSpace(c); }
 
+// A line or paragraph break (the separators of those names, and the control characters that break a line): a
+// name is shown on one line, where a break inside it draws nothing, so "Own", a line separator and "er" reads
+// as "Owner".
+bool breaksLine(char32_t c) {
+  const QChar::Category category = QChar::category(c);
+  return category == QChar::Separator_Line || category == QChar::Separator_Paragraph || (c >= 0x0A && c <= 0x0D) ||
+         c == 0x85;
+}
+
+// A mark drawn over or around the letter before it (a stroke, an overlay, an enclosing circle).
+bool isMark(char32_t c) {
+  const QChar::Category category = QChar::category(c);
+  return category == QChar::Mark_NonSpacing || category == QChar::Mark_Enclosing;
+}
+
 // The Latin letter a character is drawn as, by its Unicode name: a name that speaks of Latin and ends in
 // "LETTER X" or "CAPITAL X" for one letter X, after what it is drawn "WITH" (a stroke, a bar, a hook: "LATIN
 // CAPITAL LETTER O WITH STROKE" reads as O); and the regional indicator letters, drawn as boxed capitals.
@@ -50,8 +65,9 @@ std::optional<char32_t> latinLetterByName(char32_t c) {
 }
 
 // Letters the confusables data leaves out that readers take for Latin ones: the Coptic letters, drawn as
-// the Greek capitals they come from (whose skeletons are Latin where they look Latin), and the Cherokee
-// letter NE, taken for N.
+// the Greek capitals they come from (whose skeletons are Latin where they look Latin), the Cherokee letter
+// NE, taken for N, and the small omegas (Greek, and the letters whose skeleton is Greek small omega) and the
+// Cyrillic capital omegas, drawn as w and W.
 std::optional<char32_t> unlistedLookAlike(char32_t c) {
   // By Coptic letter, capital and small alike, from ALFA (U+2C80/81) to OOU (U+2CB0/B1); 0 for SOU.
   static constexpr std::array<char32_t, 25> kCopticAsGreek{
@@ -62,7 +78,16 @@ std::optional<char32_t> unlistedLookAlike(char32_t c) {
     return greek ? std::optional<char32_t>(greek) : std::nullopt;
   }
   if (c == 0x13C1) return U'N';  // CHEROKEE LETTER NE
-  return std::nullopt;
+  switch (c) {
+    case 0x03C9:  // GREEK SMALL LETTER OMEGA
+    case 0x0277:  // LATIN SMALL LETTER CLOSED OMEGA
+      return U'w';
+    case 0x0460:  // CYRILLIC CAPITAL LETTER OMEGA
+    case 0xA64C:  // CYRILLIC CAPITAL LETTER BROAD OMEGA
+    case 0xA7B6:  // LATIN CAPITAL LETTER OMEGA
+      return U'W';
+    default: return std::nullopt;
+  }
 }
 
 struct SpoofCheckerClose {
@@ -85,6 +110,18 @@ const USpoofChecker* spoofChecker() {
 
 enum class CaseForm { asWritten, upper, lower };
 
+// A skeleton as a reader takes it: the marks it carries dropped (the confusables data draws a barred or
+// crossed letter, Cyrillic barred O or Greek theta, as the letter with an overlay: it reads as the letter, as
+// a letter with a stroke does) and the letters the data leaves out read as the Latin ones they look like.
+QString readerSkeleton(const QString& text) {
+  QList<char32_t> kept;
+  for (const char32_t c : confusableSkeleton(text).toUcs4()) {
+    if (isMark(c)) continue;
+    kept.push_back(unlistedLookAlike(c).value_or(c));
+  }
+  return QString::fromUcs4(kept.constData(), kept.size());
+}
+
 QString keyOf(const QString& visible, CaseForm form) {
   const QString cased = form == CaseForm::upper   ? visible.toUpper()
                         : form == CaseForm::lower ? visible.toLower()
@@ -92,8 +129,8 @@ QString keyOf(const QString& visible, CaseForm form) {
   // Two v side by side read as w, as "rn" reads as m (which the confusables data lists). The folded
   // skeleton is taken once more: a letter whose skeleton is a small letter (Cherokee V reads as i) then
   // meets the word's small letters on the same terms.
-  const QString folded = confusableSkeleton(cased).toCaseFolded().replace(QStringLiteral("vv"), QStringLiteral("w"));
-  return confusableSkeleton(folded).toCaseFolded();
+  const QString folded = readerSkeleton(cased).toCaseFolded().replace(QStringLiteral("vv"), QStringLiteral("w"));
+  return readerSkeleton(folded).toCaseFolded();
 }
 
 bool reads(const QString& text, const QString& word, bool containing) {
@@ -116,6 +153,7 @@ QString visibleText(const QString& text) {
   QList<char32_t> seen;
   bool blankPending = false;
   for (const char32_t c : decomposed.toUcs4()) {
+    if (breaksLine(c)) continue;
     if (isBlank(c)) {
       blankPending = !seen.isEmpty();
       continue;

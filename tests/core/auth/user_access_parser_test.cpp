@@ -150,6 +150,10 @@ TEST(AccessRulesTest, UnrestrictedRoleNames) {
       {QStringLiteral("SUPER ADM1N"), true},
       {QStringLiteral(u"Owner\u2800"), true},         // a blank braille cell after it
       {QStringLiteral(u"Own\u200Ber"), true},         // zero-width space
+      {QStringLiteral(u"O\u03C9ner"), true},          // Greek small omega
+      {QStringLiteral(u"\u04E8wner"), true},          // Cyrillic barred O
+      {QStringLiteral(u"Own\u2028er"), true},         // a line separator inside it
+      {QStringLiteral(u"Super\u2029Admin"), true},    // a paragraph separator inside it
       {QStringLiteral(u"\u041Ewner"), true},          // Cyrillic O
       {QStringLiteral(u"\u1D0F\u1D21\u0274\u1D07\u0280"), true},  // small capitals
       {QStringLiteral(u"\uFF2F\uFF37\uFF2E\uFF25\uFF32"), true},  // full-width letters

@@ -46,7 +46,10 @@ TEST(CashierSessionDates, EpochCountsAndIsoTexts) {
       {1709325000, instant},                                  // ten digits: seconds
       {1709325000000LL, instant},                             // thirteen digits: milliseconds
       {"1709325000", instant},                                // a text that reads as a number
-      {" 1710000112 ", QDateTime::fromSecsSinceEpoch(1710000112, Qt::UTC)},  // digits that also spell a date
+      {" 1710000112 ", QDateTime::fromSecsSinceEpoch(1710000112, Qt::UTC)},  // no date without a signed year
+      {"20240309", QDateTime(QDate(2024, 3, 9), QTime(0, 0))},  // an ISO 8601 basic date, in local time
+      {" 20240301T203000Z ", instant},                           // and a basic date and time
+      {"20241309", QDateTime::fromSecsSinceEpoch(20241309, Qt::UTC)},  // no month 13: an epoch count
       {"1710000112000", QDateTime::fromSecsSinceEpoch(1710000112, Qt::UTC)},
       {1709325000.75, instant.addMSecs(750)},                 // seconds with a fraction
       {1000000000000LL, QDateTime::fromMSecsSinceEpoch(1000000000000LL * 1000, Qt::UTC)},  // the bound is seconds

@@ -6,6 +6,7 @@
 // before its turn is never handed over; an ordinary receipt prints with every core of the machine busy.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -400,6 +401,102 @@ TEST(TemplateLayoutLaneTest, AProgramThatNeverGetsReadyIsEndedTriedOnceMoreThenR
   ORVO_WAIT_TRUE(previewing->has_value());
   EXPECT_EQ((*previewing)->refusal, std::optional<QString>(notReady));
 }
+
+// A program that ends at once, before it says it is ready, does not start: after one fresh try the job is
+// refused saying so, with the advice to reinstall, not that it did not get ready in time.
+TEST(TemplateLayoutLaneTest, AProgramThatEndsAtOnceIsNamedAsNotStarting) {
+  test::useShippedTranslations();
+  TemplateLayoutLane lane(fakeLayoutProgram(), {QStringLiteral("gone")});
+  QObject owner;
+  const auto receipt = start(&owner, lane, printJob(QStringLiteral("<p>Receipt</p>")), kGenerous);
+  ORVO_WAIT_TRUE(receipt->settled);
+  EXPECT_EQ(receipt->answer->outcome, Outcome::unavailable);
+  EXPECT_EQ(receipt->answer->message, orvo::tr(QStringLiteral("settings.print.refusal.layout_unavailable")));
+  EXPECT_EQ(lane.processesStarted(), 2);
+  EXPECT_EQ(lane.processId(), 0);
+}
+
+// A job that reaches the program broken is failed as such at once, never as a template too slow.
+TEST(TemplateLayoutLaneTest, AJobThatReachesTheProgramBrokenIsFailedAsBroken) {
+  test::useShippedTranslations();
+  FakeClock clock;  // no backstop runs out here
+  TemplateLayoutLane lane(fakeLayoutProgram(), {QStringLiteral("malformed")}, clock);
+  QObject owner;
+  const auto receipt = start(&owner, lane, printJob(QStringLiteral("<p>Receipt</p>")), kGenerous, clock);
+  ORVO_WAIT_TRUE(receipt->settled);
+  EXPECT_EQ(receipt->answer->outcome, Outcome::failed);
+  EXPECT_EQ(receipt->answer->message, orvo::tr(QStringLiteral("settings.print.refusal.layout_malformed")));
+}
+
+// The layout program reads a frame header claiming far more than any job (400 MB): it answers at once that
+// the job is broken and ends, instead of waiting for bytes that never come until the lane calls it slow.
+TEST(TemplateLayoutJobTest, AFrameLargerThanAnyJobIsAnsweredAsBrokenAtOnce) {
+  const struct {
+    const char* name;
+    QByteArray input;
+  } cases[] = {
+      {"a 400 MB header", QByteArray("\x00\x00\xd7\x17", 4) + QByteArray("abc")},
+      {"a frame that is not a job", template_layout::frame(QByteArray("\x09\x09", 2))},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QByteArray input = c.input;
+    QBuffer in(&input);
+    QByteArray output;
+    QBuffer out(&output);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly));
+    EXPECT_EQ(template_layout::serve(in, out), 2);
+    const std::optional<QByteArray> hello = template_layout::takeFrame(output);
+    ASSERT_TRUE(hello.has_value());
+    const std::optional<QByteArray> answer = template_layout::takeFrame(output);
+    ASSERT_TRUE(answer.has_value());
+    const std::optional<Answer> decoded = template_layout::decodeAnswer(*answer);
+    ASSERT_TRUE(decoded.has_value());
+    EXPECT_EQ(decoded->outcome, Outcome::refused);
+    EXPECT_EQ(decoded->refusal, TemplatePageRefusal::malformed);
+  }
+}
+
+#ifdef Q_OS_UNIX
+// A layout program frozen during a job (stopped: it takes no processor time) has stopped responding: the
+// job goes once more to a fresh copy, and when that one freezes too the job fails saying the program stopped
+// responding, not that the template takes too long to lay out. The budgets here never run out.
+TEST(TemplateLayoutLaneTest, AProgramFrozenDuringAJobIsNamedAsNotRespondingNotAsSlow) {
+  test::useShippedTranslations();
+  FakeClock clock;
+  TemplateLayoutLane lane;
+  QObject owner;
+  auto gate = std::make_shared<std::promise<void>>();
+  lane.holdJobsUntil(gate->get_future().share());
+  qint64 frozen = 0;
+  // The held job's process is stopped, the job handed to it, and the lane's clock moved past the stall limit.
+  const auto freezeDuringTheHeldJob = [&](int handedOver) {
+    ORVO_WAIT_TRUE(lane.busy() && lane.processId() != 0 && lane.processId() != frozen);
+    frozen = lane.processId();
+    ::kill(pid_t(frozen), SIGSTOP);
+    gate->set_value();
+    ORVO_WAIT_TRUE(lane.jobsHandedOver() == handedOver);
+    gate = std::make_shared<std::promise<void>>();
+    lane.holdJobsUntil(gate->get_future().share());
+    clock.advance(TemplateLayoutLane::kStallLimit - milliseconds(500));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(lane.processId(), frozen) << "not before its limit";
+    clock.advance(milliseconds(500));
+  };
+  const auto receipt = start(&owner, lane, printJob(QStringLiteral("<p>Receipt</p>")), kGenerous, clock);
+  freezeDuringTheHeldJob(1);
+  freezeDuringTheHeldJob(2);
+  ORVO_WAIT_TRUE_FOR(receipt->settled, 60000);
+  EXPECT_EQ(receipt->answer->outcome, Outcome::failed);
+  EXPECT_EQ(receipt->answer->message, orvo::tr(QStringLiteral("settings.print.refusal.layout_stalled")));
+  EXPECT_TRUE(processGone(frozen));
+  gate->set_value();
+  lane.holdJobsUntil({});
+  const auto next = start(&owner, lane, printJob(QStringLiteral("<p>next</p>")), kGenerous, clock);
+  ORVO_WAIT_TRUE_FOR(next->settled, 60000);
+  EXPECT_EQ(next->answer->outcome, Outcome::done);
+}
+#endif
 
 // What the process writes beyond the answers it is asked for: it is not trusted with the next job, which
 // goes to a fresh process and is laid out at once, not left waiting for an answer out of step until its

@@ -98,9 +98,11 @@ TEST(InvoiceBody, ItemKeysAndValues) {
   line.foodOptions->addons = {InvoiceAddonGroup{3, {InvoiceAddonOption{QStringLiteral("Mint"), 1.25}}}};
   line.foodOptions->note = QStringLiteral("  no sugar ");
 
+  // A unit charges its price with VAT, 46.00, and its add-on's, 1.4375 to the halala, 1.44: the item is sent
+  // at 47.44 without VAT less the add-on sent beside it.
   const Json withPackaging = buildInvoiceItems({line}, std::nullopt, std::nullopt, true, false).at(0);
   EXPECT_EQ(withPackaging.dump(), Json::parse(R"({"id": 17, "product_no": "T-17", "product_name": "Product",
-      "quantity": 2, "price": "40", "discount": "0", "vat": "15", "tax_code": "S", "product_packaging_id": 7,
+      "quantity": 2, "price": "40.002174", "discount": "0", "vat": "15", "tax_code": "S", "product_packaging_id": 7,
       "addons": [{"id": 3, "options": [{"name": "Mint", "price": "1.25"}]}], "narration": "Note: no sugar"})")
                                        .dump());
   // Packaging off in the branch: no packaging id.

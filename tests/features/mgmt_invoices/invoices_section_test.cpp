@@ -4,6 +4,8 @@
 // looks.
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -21,6 +23,7 @@
 #include "features/pos/transactions/pos_return_line_qty_dialog.h"
 #include "mgmt_invoices_fixture.h"
 #include "platform/l10n/translation_loader.h"
+#include "platform/ui/line_icons.h"
 #include "support/scoped_time_zone.h"
 
 namespace orvo::test {
@@ -228,6 +231,62 @@ TEST_F(InvoicesSectionTest, PicturesInBothLanguagesAndLooks) {
     picture(QStringLiteral("invoices_%1_%2_%3").arg(c.modern ? "modern" : "classic", language).arg(c.size.width()));
     delete page_.data();
     TranslationLoader::instance().setLanguage(QStringLiteral("en"));
+  }
+}
+
+// The filter bar: fields without a border of their own; wide, the name takes the free width and the phone and
+// IRN fields are 160 wide between upright dividers; on a phone the three are stacked, 160 wide each, with
+// dividers across between them and a rule over the count. The IRN field's icon is a tag.
+TEST_F(InvoicesSectionTest, TheFilterFieldsAreBorderlessAndStackAt160OnAPhone) {
+  const struct {
+    const char* name;
+    QSize size;
+    bool stacked;
+  } cases[] = {{"wide", {1280, 800}, false}, {"phone", {420, 860}, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ManagementInvoicesView* view = openInvoices(QStringLiteral("en"), c.stacked, c.size);
+    auto* name = view->findChild<QLineEdit*>(QStringLiteral("invoicesFilterName"));
+    auto* phone = view->findChild<QLineEdit*>(QStringLiteral("invoicesFilterPhone"));
+    auto* irn = view->findChild<QLineEdit*>(QStringLiteral("invoicesFilterIrn"));
+    ASSERT_TRUE(name && phone && irn);
+    for (QLineEdit* field : {name, phone, irn}) {
+      // Its top edge is drawn as the bar behind it, not as a border line.
+      const QImage drawn = field->grab().toImage();
+      EXPECT_EQ(drawn.pixelColor(drawn.width() / 2, 0), drawn.pixelColor(drawn.width() / 2, 3))
+          << field->objectName().toStdString();
+      EXPECT_EQ(field->height(), 36);
+    }
+    EXPECT_EQ(phone->width(), 160);
+    EXPECT_EQ(irn->width(), 160);
+    if (c.stacked) {
+      EXPECT_EQ(name->width(), 160);
+      EXPECT_LT(name->geometry().bottom(), phone->geometry().top());
+      EXPECT_LT(phone->geometry().bottom(), irn->geometry().top());
+    } else {
+      EXPECT_GT(name->width(), 160);
+    }
+    int dividers = 0;
+    for (QFrame* line : view->findChildren<QFrame*>(QStringLiteral("invoicesFilterDivider"))) {
+      if (line->isHidden()) continue;
+      ++dividers;
+      EXPECT_EQ(line->frameShape(), c.stacked ? QFrame::HLine : QFrame::VLine);
+    }
+    EXPECT_EQ(dividers, c.stacked ? 2 : 3);
+    // A rule over the count on a phone: its top row is darker than the row under it.
+    QLabel* count = view->countLabel();
+    auto* bar = view->findChild<QWidget*>(QStringLiteral("invoicesFilterBar"));
+    ASSERT_NE(bar, nullptr);
+    const QImage drawnBar = bar->grab().toImage();
+    const QRect counted = count->geometry();
+    const int x = counted.right() - 2;
+    if (c.stacked) {
+      EXPECT_LT(drawnBar.pixelColor(x, counted.top()).lightness(), drawnBar.pixelColor(x, counted.top() + 3).lightness());
+    }
+    EXPECT_EQ(irn->actions().size(), 1);
+    EXPECT_EQ(irn->actions().front()->icon().pixmap(16).toImage(),
+              lineIconSet(LineIcon::priceTag, QColor(0x9E, 0x9E, 0x9E), 16).pixmap(16).toImage());
+    delete page_.data();
   }
 }
 

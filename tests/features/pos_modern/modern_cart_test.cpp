@@ -47,8 +47,8 @@ protected:
 };
 
 // A product at 12.50 with VAT (10.869565 without) and an add-on of 2.50 before VAT, as the add-on sheet puts
-// it in the cart: its row shows the unit and the line as the invoice prices them, 15.37 (13.369565 with 15 %
-// is 15.37499975), as the footer and the stored invoice do, in either language and at either width.
+// it in the cart: its row shows the unit and the line as the invoice prices them, 15.38 (12.50 and the add-on's
+// 2.875 with VAT, 2.88), as the footer and the stored invoice do, in either language and at either width.
 class ModernCartAmounts : public ModernCart, public ::testing::WithParamInterface<std::tuple<const char*, int>> {};
 
 INSTANTIATE_TEST_SUITE_P(LanguagesAndWidths, ModernCartAmounts,
@@ -80,9 +80,9 @@ TEST_P(ModernCartAmounts, ALineWithAnAddOnShowsWhatTheInvoiceStores) {
     auto* label = parent ? parent->findChild<QLabel*>(QString::fromLatin1(name)) : nullptr;
     return label ? label->text() : QString();
   };
-  ORVO_WAIT_EQ(text(row, "total"), QStringLiteral("15.37"));
-  EXPECT_EQ(text(row, "price"), QStringLiteral("15.37 × 1"));
-  EXPECT_EQ(text(shown<QWidget>(QStringLiteral("posModernTotal_Total")), "amount"), QStringLiteral("15.37"));
+  ORVO_WAIT_EQ(text(row, "total"), QStringLiteral("15.38"));
+  EXPECT_EQ(text(row, "price"), QStringLiteral("15.38 × 1"));
+  EXPECT_EQ(text(shown<QWidget>(QStringLiteral("posModernTotal_Total")), "amount"), QStringLiteral("15.38"));
   saveScreenshot(QStringLiteral("modern-cart-addon-line-%1-%2").arg(QLatin1String(language)).arg(width));
 
   PosTileButton* cash = cart()->findChild<PosTileButton*>(QStringLiteral("posModernPay_cash"));
@@ -93,7 +93,7 @@ TEST_P(ModernCartAmounts, ALineWithAnAddOnShowsWhatTheInvoiceStores) {
   const backend::Json& invoices =
       backend().data().records(QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("invoices"));
   ASSERT_FALSE(invoices.empty());
-  EXPECT_EQ(invoices.back().value("total", 0.0), 15.37);
+  EXPECT_EQ(invoices.back().value("total", 0.0), 15.38);
   waitForSalePrinting(1);
 }
 

@@ -8,9 +8,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPointer>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTextLayout>
+#include <QVariantAnimation>
 
 #include "features/pos/modern/pos_modern_catalogue.h"
 #include "features/pos/modern/pos_modern_order_tabs_bar.h"
@@ -21,6 +23,7 @@
 #include "modern_screen_harness.h"
 #include "platform/l10n/translation_loader.h"
 #include "platform/ui/elided_label.h"
+#include "platform/ui/look.h"
 #include "support/widget_probe.h"
 
 namespace orvo {
@@ -420,6 +423,61 @@ TEST_P(ModernTexts, TheCartAndCatalogueReadInTheScreensLanguage) {
   auto* all = pos->catalogue()->findChild<PosTileButton*>(QStringLiteral("posModernCategoryAll"));
   ASSERT_NE(all, nullptr);
   EXPECT_EQ(all->label(), QString::fromUtf8(c.allCategories));
+}
+
+// The three rules of the modern screen are drawn (the one after the menu button, the search row's separator
+// and the line under the order tabs), the wide top bar keeps 10 around its rule and before the bell, 8 before
+// the summary and 6 between the session's summary and its close button, and a category choice moves the
+// selected look over 140 ms on the same chips rather than making them again.
+TEST_P(ModernTexts, TheRulesAreDrawnTheTopBarIsSpacedAndAChipChoiceMoves) {
+  PosModernScreen* pos = openModernScreen(QString::fromLatin1(GetParam().language), {1280, 800});
+  ASSERT_NE(pos, nullptr);
+  PosModernTopBar* bar = pos->topBar();
+  const QColor border = lookTokens(Look::Modern).colors.border;
+  const QList<QWidget*> rules = {bar->rule(), pos->catalogue()->findChild<QWidget*>(QStringLiteral("posModernSearchSeparator")),
+                                 pos->catalogue()->findChild<QWidget*>(QStringLiteral("posModernCatalogueDivider"))};
+  for (QWidget* rule : rules) {
+    ASSERT_NE(rule, nullptr);
+    ORVO_WAIT_TRUE(rule->isVisible() && !rule->size().isEmpty());
+    const QImage drawn = rule->grab().toImage();
+    EXPECT_EQ(drawn.pixelColor(drawn.width() / 2, drawn.height() / 2), border) << rule->objectName().toStdString();
+  }
+
+  // Gaps between neighbours, whichever way the bar runs.
+  const auto gap = [](const QWidget* a, const QWidget* b) {
+    const QRect first = a->geometry();
+    const QRect second = b->geometry();
+    return first.left() < second.left() ? second.left() - first.right() - 1 : first.left() - second.right() - 1;
+  };
+  ORVO_WAIT_TRUE(bar->menuButton()->isVisible() && bar->summaryButton()->isVisible());
+  EXPECT_EQ(gap(bar->menuButton(), bar->rule()), 10);
+  EXPECT_EQ(gap(bar->rule(), bar->findChild<QWidget*>(QStringLiteral("posModernChips"))), 10);
+  if (bar->bell()->isVisible()) {
+    EXPECT_EQ(gap(bar->findChild<QWidget*>(QStringLiteral("posModernChips")), bar->bell()), 10);
+    EXPECT_EQ(gap(bar->bell(), bar->summaryButton()), 8);
+  }
+  PosTileButton* next = bar->sessionButton()->isVisible() ? bar->sessionButton() : bar->openSessionButton();
+  EXPECT_EQ(gap(bar->summaryButton(), next), 8);
+  if (bar->closeSessionButton()->isVisible()) {
+    EXPECT_EQ(gap(bar->sessionButton(), bar->closeSessionButton()), 6);
+  }
+
+  // A category chosen: the same chips, the selected look moving over 140 ms.
+  const QList<PosTileButton*> chips = pos->catalogue()->categoryChips();
+  ASSERT_GE(chips.size(), 2);
+  QList<QPointer<PosTileButton>> kept;
+  for (PosTileButton* chip : chips) kept << chip;
+  PosTileButton* all = chips.front();
+  PosTileButton* first = chips[1];
+  ORVO_WAIT_TRUE(test::canTakeClick(first));
+  QTest::mouseClick(first, Qt::LeftButton);
+  ORVO_WAIT_EQ(first->tone(), PosTone::accent);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(pos->catalogue()->categoryChips(), chips) << "the chips are kept";
+  for (const QPointer<PosTileButton>& chip : kept) EXPECT_FALSE(chip.isNull());
+  EXPECT_EQ(all->tone(), PosTone::plain);
+  ASSERT_NE(first->toneAnimation(), nullptr);
+  EXPECT_EQ(first->toneAnimation()->duration(), 140);
 }
 
 // Two tabs, so each carries its cross; the cross lies at the tab's trailing end, clear of its text. The

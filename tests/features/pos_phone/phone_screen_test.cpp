@@ -340,9 +340,9 @@ TEST_P(PhonePictures, TheScreenAndItsSheetsInEachLanguage) {
 
 INSTANTIATE_TEST_SUITE_P(Languages, PhonePictures, ::testing::Values("en", "ar"));
 
-// A product at 12.50 with VAT (10.869565 without) and an add-on of 2.50 before VAT, as the add-on sheet puts
-// it in the cart: the cart and checkout sheets show the line as the invoice prices it, 15.37, as their totals
-// do.
+// A product at 12.50 with VAT (10.869565 without) and an add-on of 2.50 before VAT (2.88 with it), as the add-on
+// sheet puts it in the cart: the cart and checkout sheets show the line as the invoice prices it, 15.38, as
+// their totals do.
 TEST_P(PhonePictures, ALineWithAnAddOnShowsWhatTheInvoiceCarries) {
   const QString language = QString::fromLatin1(GetParam());
   PosMobileScreen* pos = openPhoneScreen(language, {420, 860});
@@ -367,8 +367,8 @@ TEST_P(PhonePictures, ALineWithAnAddOnShowsWhatTheInvoiceCarries) {
   ORVO_WAIT_TRUE((cart = onScreen<PosMobileCartSheet>()) != nullptr);
   QLabel* lineTotal = nullptr;
   ORVO_WAIT_TRUE((lineTotal = cart->findChild<QLabel*>(QStringLiteral("posMobileCartLineTotal"))) != nullptr);
-  EXPECT_TRUE(lineTotal->text().contains(QStringLiteral("15.37"))) << lineTotal->text().toStdString();
-  EXPECT_FALSE(lineTotal->text().contains(QStringLiteral("15.38"))) << lineTotal->text().toStdString();
+  EXPECT_TRUE(lineTotal->text().contains(QStringLiteral("15.38"))) << lineTotal->text().toStdString();
+  EXPECT_FALSE(lineTotal->text().contains(QStringLiteral("15.37"))) << lineTotal->text().toStdString();
   test::settleEvents();
   saveScreenshot(QStringLiteral("phone-cart-addon-line-") + language);
   tap(cart->proceedButton());
@@ -379,7 +379,7 @@ TEST_P(PhonePictures, ALineWithAnAddOnShowsWhatTheInvoiceCarries) {
     if (label->isVisible() && label->text().contains(QStringLiteral("15.3"))) amounts << label->text();
   }
   EXPECT_FALSE(amounts.isEmpty());
-  for (const QString& amount : amounts) EXPECT_TRUE(amount.contains(QStringLiteral("15.37"))) << amount.toStdString();
+  for (const QString& amount : amounts) EXPECT_TRUE(amount.contains(QStringLiteral("15.38"))) << amount.toStdString();
   test::settleEvents();
   saveScreenshot(QStringLiteral("phone-checkout-addon-line-") + language);
   checkout->findChild<PosTileButton*>(QStringLiteral("posMobileCheckoutCancel"))->click();

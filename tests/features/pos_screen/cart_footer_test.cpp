@@ -68,8 +68,8 @@ TEST_P(CartFooter, AnOrderDiscountShowsTheFiguresOfTheInvoiceThatIsStored) {
 }
 
 // A product at 12.50 with VAT (10.869565 without) and an add-on of 2.50 before VAT, as the add-on sheet puts
-// it in the cart: its row shows the line as the invoice prices it, 15.37 (13.369565 with 15 % is
-// 15.37499975), as the footer and the stored invoice do, in either language and at either width.
+// it in the cart: its row shows the line as the invoice prices it, 15.38 (12.50 and the add-on's 2.875 with VAT,
+// 2.88), as the footer and the stored invoice do, in either language and at either width.
 class CartLineAmounts : public test::SellingScreenHarness,
                         public ::testing::WithParamInterface<std::tuple<const char*, int>> {};
 
@@ -97,11 +97,11 @@ TEST_P(CartLineAmounts, ALineWithAnAddOnShowsWhatTheInvoiceStores) {
 
   ElidedLabel* detail = nullptr;
   ORVO_WAIT_TRUE((detail = pos->cartPanel()->findChild<ElidedLabel*>(QStringLiteral("posCartLineDetail"))) != nullptr &&
-                 detail->text().contains(QStringLiteral("15.37")));
-  EXPECT_FALSE(detail->text().contains(QStringLiteral("15.38")));
+                 detail->text().contains(QStringLiteral("15.38")));
+  EXPECT_FALSE(detail->text().contains(QStringLiteral("15.37")));
   auto* total = pos->cartPanel()->findChild<QLabel*>(QStringLiteral("posCartTotal"));
   ASSERT_NE(total, nullptr);
-  EXPECT_EQ(total->text(), QStringLiteral("15.37"));
+  EXPECT_EQ(total->text(), QStringLiteral("15.38"));
   saveScreenshot(QStringLiteral("classic-cart-addon-line-%1-%2").arg(QLatin1String(language)).arg(width));
 
   PosTileButton* cash = pos->cartPanel()->payButton(QStringLiteral("cash"));
@@ -112,7 +112,7 @@ TEST_P(CartLineAmounts, ALineWithAnAddOnShowsWhatTheInvoiceStores) {
   const backend::Json& invoices =
       backend().data().records(QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("invoices"));
   ASSERT_FALSE(invoices.empty());
-  EXPECT_EQ(storedCents(invoices.back(), "total"), 1537);
+  EXPECT_EQ(storedCents(invoices.back(), "total"), 1538);
   waitForSalePrinting(1);
 }
 

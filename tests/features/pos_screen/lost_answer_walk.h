@@ -9,6 +9,7 @@
 #include "backend/routes/invoice_answer_faults.h"
 #include "core/config/api_config.h"
 #include "core/repositories/sale_in_flight_store.h"
+#include "features/pos/checkout/invoice_listing.h"
 #include "features/pos/checkout/pos_checkout_service.h"
 #include "features/pos/providers/cart_provider.h"
 #include "platform/l10n/translation_loader.h"
@@ -52,6 +53,13 @@ protected:
     return count;
   }
   QString newestInvoiceId() { return QString::number(invoices().back().value("id", qint64(0))); }
+  // The stored invoice's name as Transactions lists it ("1045 / R1045").
+  QString listedName(const QString& id) {
+    for (const backend::Json& invoice : invoices()) {
+      if (QString::number(invoice.value("id", qint64(0))) == id) return invoiceListedName(invoice);
+    }
+    return QString();
+  }
   CartState cartState() { return this->container().read(cartProvider); }
 
   // Pays the cart in cash (the toasts before it dismissed, as the cashier would) and waits for the toast that
@@ -226,7 +234,7 @@ protected:
     QString message;
     QWidget* notThere = shownDialogButton(QStringLiteral("dialogCancel"), message);
     ASSERT_NE(notThere, nullptr);
-    EXPECT_TRUE(message.contains(QStringLiteral("#") + stored)) << message.toStdString();
+    EXPECT_TRUE(message.contains(listedName(stored))) << message.toStdString();
     this->saveScreenshot(QStringLiteral("lost-answer-another-users-sale-") + language_ + QLatin1Char('-') +
                          QString::number(size_.width()));
     // Not "put back": it is in Transactions.

@@ -151,14 +151,15 @@ TEST(OrderTabsPanel, PreferredWidthsAndBounds) {
 }
 
 // A tab shows what its order's invoice will total. With a cart discount the invoice gives every item the
-// cart's percent in place of its own discount, so the tab does not take both off (that would be 29.05).
+// cart's percent in place of its own discount, so the tab does not take both off (that would be 29.05); each
+// line is rounded on its own (19.58 + 15.23).
 TEST(OrderTabsRules, ATabShowsWhatItsInvoiceWillTotal) {
   PosOrderTabSnapshot snapshot;
   snapshot.lines = {line("kunafa", 20.70, 1, 15, 20), line("fattoush", 16.10, 1, 15, 10)};
   snapshot.cartDiscountAmount = 2;
-  EXPECT_EQ(PosOrderTabsBar::formatTabTotal(snapshot), QStringLiteral("SAR 34.80"));
+  EXPECT_EQ(PosOrderTabsBar::formatTabTotal(snapshot), QStringLiteral("SAR 34.81"));
   EXPECT_EQ(formatCents(posCartDisplayTotals(snapshot.lines, snapshot.cartDiscountAmount, std::nullopt).totalCents),
-            QStringLiteral("34.80"));
+            QStringLiteral("34.81"));
 }
 
 TEST(ProductGridRules, ColumnsAndTextSizes) {

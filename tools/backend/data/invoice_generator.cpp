@@ -12,11 +12,12 @@ namespace {
 double round2(double value) { return std::round(value * 100.0) / 100.0; }
 
 Json line(qint64 id, qint64 productId, const char* name, int quantity, double priceExVat) {
-  const double net = priceExVat * quantity;
-  const double vat = net * 0.15;
-  return Json{{"id", id},           {"product_id", productId},      {"product_name", name},
-              {"quantity", quantity}, {"price", priceExVat},        {"discount", 0},
-              {"vat", 15},          {"vat_amount", round2(vat)},    {"total", round2(net + vat)}};
+  // A line is rounded on its own: its VAT is what its total holds beyond its amount.
+  const double net = round2(priceExVat * quantity);
+  const double total = round2(priceExVat * quantity * 1.15);
+  return Json{{"id", id},           {"product_id", productId},          {"product_name", name},
+              {"quantity", quantity}, {"price", priceExVat},            {"discount", 0},
+              {"vat", 15},          {"vat_amount", round2(total - net)}, {"total", total}};
 }
 
 }  // namespace
@@ -41,13 +42,15 @@ Json generateIssuedInvoices(int count, const QDateTime& now) {
     const bool open = n % 4 == 0;
     Json items = Json::array({line(1, 101, "Tea", 3, 4.347826), line(2, 102, "Coffee", 1, 8.695652),
                               line(3, 103, "Cake", 2, 13.043478)});
-    double subtotal = 0;
     double vat = 0;
+    double total = 0;
     for (const Json& item : items) {
-      subtotal += item["price"].get<double>() * item["quantity"].get<int>();
       vat += item["vat_amount"].get<double>();
+      total += item["total"].get<double>();
     }
-    const double total = round2(subtotal + vat);
+    total = round2(total);
+    vat = round2(vat);
+    const double subtotal = round2(total - vat);
     const QString phone = QStringLiteral("05000000") + QStringLiteral("%1").arg(n % 100, 2, 10, QLatin1Char('0'));
     const QString name = QStringLiteral("Customer %1").arg(n);
     Json invoice = Json::object();

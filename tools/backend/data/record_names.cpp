@@ -19,9 +19,11 @@ QString without(const QString& text, Drop drop) {
   return QString::fromUcs4(kept.constData(), kept.size());
 }
 
+// Control and format characters, and line and paragraph separators: a name is shown on one line.
 bool isControlOrFormat(char32_t c) {
   const QChar::Category category = QChar::category(c);
-  return category == QChar::Other_Control || category == QChar::Other_Format;
+  return category == QChar::Other_Control || category == QChar::Other_Format || category == QChar::Separator_Line ||
+         category == QChar::Separator_Paragraph;
 }
 
 }  // namespace

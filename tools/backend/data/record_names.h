@@ -19,7 +19,7 @@ namespace orvo::backend {
 // A catalogue name as stored: control and bidirectional override characters dropped, trimmed.
 QString cleanCatalogueRecordName(const QString& name);
 
-// A role name as stored: NFKC, control and format characters dropped, trimmed.
+// A role name as stored: NFKC, control and format characters and line and paragraph separators dropped, trimmed.
 QString normalizedRoleName(const QString& name);
 
 }  // namespace orvo::backend

@@ -80,16 +80,22 @@ QString RealtimeServer::authSignature(const QString& socketId, const QString& ch
   return account_.key + u':' + QString::fromLatin1(signature);
 }
 
-bool RealtimeServer::claimSocket(const QString& socketId, const QString& userId) {
+QString RealtimeServer::userSignature(const QString& socketId, const QString& userData) const {
+  const QByteArray signature =
+      QMessageAuthenticationCode::hash((socketId + QStringLiteral("::user::") + userData).toUtf8(),
+                                       account_.secret.toUtf8(), QCryptographicHash::Sha256)
+          .toHex();
+  return account_.key + u':' + QString::fromLatin1(signature);
+}
+
+bool RealtimeServer::claimSocket(const QString& socketId, const QString& userId) const {
   const auto owner = socketOwners_.constFind(socketId);
-  if (owner != socketOwners_.constEnd()) return *owner == userId;
-  socketOwners_.insert(socketId, userId);
-  return true;
+  return owner == socketOwners_.constEnd() || *owner == userId;
 }
 
 void RealtimeServer::noteGrantee(const QString& socketId, const QString& channel, const QString& userId,
                                  const QString& companyId) {
-  grants_.insert(socketId + u' ' + channel, Grantee{userId, companyId});
+  grants_[socketId + u' ' + channel].insert(userId, Grantee{userId, companyId});
 }
 
 void RealtimeServer::forgetGrants(const QString& socketId) {
@@ -194,9 +200,20 @@ void RealtimeServer::onMessage(QWebSocket* socket, const QString& message) {
     }
     // The grant stays with the socket: every subscribe frame signed for it, the first or one sent again
     // (after an unsubscribe, or replayed), is the grantee's and is weighed against his access as it is now.
-    const auto grant = grants_.constFind(socketId + u' ' + channel);
-    const std::optional<Grantee> grantee =
-        grant != grants_.constEnd() ? std::optional<Grantee>(*grant) : std::nullopt;
+    // The grantee is the socket's own user: another user's grant on it counts for nothing, and a socket not
+    // signed in takes none.
+    const auto grants = grants_.constFind(socketId + u' ' + channel);
+    const QString owner = socketOwners_.value(socketId);
+    std::optional<Grantee> grantee;
+    if (grants != grants_.constEnd()) {
+      const auto own = grants->constFind(owner);
+      if (owner.isEmpty() || own == grants->constEnd()) {
+        refuseSubscription(socket, channel, 403, "This socket's user was not signed for this channel");
+        Q_EMIT subscriptionRefused(socketId, channel);
+        return;
+      }
+      grantee = *own;
+    }
     Connection& connection = connections_[socket];
     if (grantee && !mayKeep(*grantee, channel)) {
       // Signed for a user who has lost the access since: whatever he held on the channel ends too.
@@ -210,6 +227,22 @@ void RealtimeServer::onMessage(QWebSocket* socket, const QString& message) {
     if (grantee) connection.grantees.insert(channel, *grantee);
     send(socket, QStringLiteral("pusher_internal:subscription_succeeded"), Json("{}"), channel);
     Q_EMIT subscribed(socketId, channel);
+  } else if (event == QLatin1String("pusher:signin")) {
+    // The socket says whose it is, with the signature the back end handed that user for this socket.
+    const QString userData = textOf(data, "user_data");
+    const Json user = Json::parse(userData.toStdString(), nullptr, false);
+    const QString userId = user.is_object() && user.contains("id")
+                               ? QString::fromStdString(user["id"].is_string() ? user["id"].get<std::string>()
+                                                                               : user["id"].dump())
+                               : QString();
+    const QString owner = socketOwners_.value(socketId);
+    if (userId.isEmpty() || !sameText(textOf(data, "auth").toUtf8(), userSignature(socketId, userData).toUtf8()) ||
+        (!owner.isEmpty() && owner != userId)) {
+      send(socket, QStringLiteral("pusher:error"), Json{{"code", 4009}, {"message", "The sign-in was refused"}});
+      return;
+    }
+    socketOwners_.insert(socketId, userId);
+    send(socket, QStringLiteral("pusher:signin_success"), Json(Json{{"user_data", userData.toStdString()}}.dump()));
   } else if (event == QLatin1String("pusher:unsubscribe")) {
     // The grant is kept: a later subscribe with the same signature is checked again.
     connections_[socket].channels.remove(textOf(data, "channel"));

@@ -32,10 +32,15 @@ namespace orvo::backend {
 // account's secret outside the endpoint (a deployment that signs for itself) names no user and is not
 // checked further.
 //
-// A socket id belongs to the user the endpoint first signed a channel for on it (claimSocket), for as long
-// as the socket lives: another user's ask for a signature on it is refused. Otherwise a colleague with
-// access could ask for a revoked user's socket id, and the grant would pass to the colleague, letting the
-// revoked user's old signature subscribe again.
+// A socket belongs to the user who signed it in: the socket itself sends "pusher:signin" with the signature the
+// back end's user authentication endpoint handed that user for its socket id (userSignature: the socket id,
+// "::user::" and the user data, a JSON object whose "id" names him), and is answered "pusher:signin_success";
+// a socket keeps its first user. A grant is noted per user (noteGrantee), and a private subscription of a
+// signed-in socket takes only the grant of the socket's own user: a colleague who asked for a signature on the
+// socket's id, before or after its user, gives it nothing, so the user's own ask is never refused for it, and
+// once he is revoked the socket receives nothing more. A socket not signed in takes no endpoint's grant at
+// all (a signature made outside the endpoint still subscribes, as above). Another user's ask for a signature
+// on a signed-in socket is refused (claimSocket).
 class RealtimeServer : public QObject {
   Q_OBJECT
 
@@ -67,10 +72,10 @@ class RealtimeServer : public QObject {
   // Whether the user still holds the access of the company that let him subscribe the private channel.
   using AccessCheck = std::function<bool(const QString& userId, const QString& companyId, const QString& channel)>;
   void setAccessCheck(AccessCheck check) { accessCheck_ = std::move(check); }
-  // Whether the socket id is the user's to be signed for: true when no user has been signed for on it yet
-  // (it becomes his) or he is the one; false when it belongs to another user. An id is given up when its
-  // socket closes.
-  bool claimSocket(const QString& socketId, const QString& userId);
+  // What a socket must send with "pusher:signin" to be signed in as the user of `userData`.
+  QString userSignature(const QString& socketId, const QString& userData) const;
+  // Whether the socket id may be signed for that user: true unless the socket is signed in as another user.
+  bool claimSocket(const QString& socketId, const QString& userId) const;
   // The signature for the socket and private channel was handed to that user, for that company: the
   // subscription it makes is his.
   void noteGrantee(const QString& socketId, const QString& channel, const QString& userId, const QString& companyId);
@@ -122,8 +127,9 @@ class RealtimeServer : public QObject {
   QWebSocketServer* server_;
   Account account_;
   QHash<QWebSocket*, Connection> connections_;
-  QHash<QString, Grantee> grants_;  // by socket id + " " + channel: signatures handed out, while the socket lives
-  QHash<QString, QString> socketOwners_;  // socket id -> the user first signed for on it, while the socket lives
+  // By socket id + " " + channel, then by user: signatures handed out, while the socket lives.
+  QHash<QString, QHash<QString, Grantee>> grants_;
+  QHash<QString, QString> socketOwners_;  // socket id -> the user it is signed in as, while the socket lives
   AccessCheck accessCheck_;
   quint64 nextSocket_ = 0;
 };

@@ -42,9 +42,10 @@
 // ... stands for /api/pos/v1/companies/{companyId}/branches/{branchId}. An unknown invoice gives 404; a
 // request that does not fit the invoice's state or carries invalid members gives 422 with field errors.
 // Totals are worked out here from the lines: price excluding VAT plus add-ons, times quantity, less the
-// line's discount percent, with the line's VAT on top. The subtotal (after discounts, before VAT), the
-// discount and the total are the sums over the lines, each rounded once to two decimals; the VAT is what
-// the total holds beyond the subtotal, so the invoice's figures add up to the halala.
+// line's discount percent, with the line's VAT on top. Each line is rounded on its own to two decimals: its
+// amount after discount (before VAT), its discount and its total, its VAT being what its total holds beyond
+// its amount. The invoice's subtotal, discount, VAT and total are the sums of its lines', so the lines add up
+// to the invoice and its figures add up to the halala.
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QUuid>
@@ -126,10 +127,12 @@ std::optional<double> numberIn(const Json& value) {
 
 // --- The order of an invoice: lines, customer, custom fields and totals. ---
 
+// The sums of the lines, in halalas: each line is rounded on its own, so its lines add up to the invoice.
 struct Totals {
-  double subtotal = 0;
-  double discount = 0;
-  double vat = 0;
+  qint64 subtotal = 0;
+  qint64 discount = 0;
+  qint64 vat = 0;
+  qint64 total = 0;
 };
 
 // The stored lines of the request's "items" with the field errors of each, and the totals.
@@ -169,10 +172,12 @@ Json readLines(const Json& items, Json& errors, Totals& totals) {
     const double gross = (*price + addons) * *quantity;
     const double lineDiscount = gross * discount / 100.0;
     const double net = gross - lineDiscount;
-    const double lineVat = net * vat / 100.0;
-    totals.subtotal += net;
-    totals.discount += lineDiscount;
-    totals.vat += lineVat;
+    const qint64 netCents = cents(net);
+    const qint64 totalCents = cents(net + net * vat / 100.0);
+    totals.subtotal += netCents;
+    totals.discount += cents(lineDiscount);
+    totals.vat += totalCents - netCents;
+    totals.total += totalCents;
 
     Json line = Json::object();
     line["id"] = lineId++;
@@ -190,8 +195,8 @@ Json readLines(const Json& items, Json& errors, Totals& totals) {
     if (item.contains("product_packaging_id")) line["product_packaging_id"] = item["product_packaging_id"];
     if (item.contains("addons")) line["addons"] = item["addons"];
     if (item.contains("narration")) line["narration"] = item["narration"];
-    line["vat_amount"] = round2(lineVat);
-    line["total"] = round2(net + lineVat);
+    line["vat_amount"] = (totalCents - netCents) / 100.0;
+    line["total"] = totalCents / 100.0;
     lines.push_back(std::move(line));
   }
   return lines;
@@ -266,12 +271,10 @@ Json applyOrder(LocalBackend& backend, const HttpRequest& request, const Json& b
   invoice["customer_name"] = customer ? customer->value("name", Json()) : Json();
   invoice["customer_phone"] = customer ? customer->value("phone", Json()) : Json();
   invoice["custom_fields"] = fields;
-  const qint64 subtotal = cents(totals.subtotal);
-  const qint64 total = cents(totals.subtotal + totals.vat);
-  invoice["subtotal"] = subtotal / 100.0;
-  invoice["total_discount"] = cents(totals.discount) / 100.0;
-  invoice["total_vat"] = (total - subtotal) / 100.0;
-  invoice["total"] = total / 100.0;
+  invoice["subtotal"] = totals.subtotal / 100.0;
+  invoice["total_discount"] = totals.discount / 100.0;
+  invoice["total_vat"] = totals.vat / 100.0;
+  invoice["total"] = totals.total / 100.0;
   invoice["updated_at"] = nowIso(backend).toStdString();
   return errors;
 }

@@ -8,8 +8,11 @@
 //                                        (also for a revoked access), 422 without a socket id or channel;
 //                                        the subscription made with the signature is the user's and ends
 //                                        once he no longer holds that access (revoked, switched off); a
-//                                        socket id belongs to the first user signed for on it: another
-//                                        user's ask for it gets 403
+//                                        socket signed in as another user gets 403
+//   POST /broadcasting/user-auth         {"socket_id"} as JSON or form fields, with the user's bearer token ->
+//                                        {"auth": "<key>:<signature>", "user_data": "{\"id\":\"<user>\"}"}: what
+//                                        the socket sends with "pusher:signin" to be his; a subscription of
+//                                        that socket takes only his own grant
 //   POST /dev/realtime/events            {"channel", "event", "data"}: publishes anything -> {"delivered": n}
 //   POST /dev/realtime/waiter-call       {"branch_id", "table_id", "table_name", "request_id", "request_type"}
 //   POST /dev/realtime/paid-order        {"company_id", "branch_id", "table_id", "items"}: stores an issued,
@@ -20,6 +23,9 @@
 #include <QRegularExpression>
 #include <QUrlQuery>
 #include <QUuid>
+
+#include <algorithm>
+#include <cmath>
 
 #include "backend/auth/branch_access.h"
 #include "backend/data/data_store.h"
@@ -46,6 +52,20 @@ int emitWaiterCall(LocalBackend& backend, const QString& branchId, const QString
   return backend.realtime().trigger(qrMenuChannel(branchId), QLatin1String(kWaiterCallEvent), data);
 }
 
+// The price without VAT a product sells at: its price with VAT rules where the record states one (its own, or its
+// base packaging's), without VAT to six decimals; else its price.
+double sellingPriceExclVat(const Json& product, double vat) {
+  double inclVat = product.value("price_incl_vat", Json()).is_number() ? product["price_incl_vat"].get<double>() : 0.0;
+  for (const Json& packaging : product.value("packagings", Json::array())) {
+    if (inclVat > 0) break;
+    if (!packaging.is_object() || packaging.value("is_base", Json(false)) != Json(true)) continue;
+    const Json price = packaging.value("sale_price_incl_vat", Json());
+    if (price.is_number()) inclVat = price.get<double>();
+  }
+  if (!(inclVat > 0)) return product.value("price", Json(0.0)).is_number() ? product["price"].get<double>() : 0.0;
+  return std::round(inclVat / (1 + std::max(vat, 0.0) / 100.0) * 1e6) / 1e6;
+}
+
 std::optional<Json> createQrMenuPaidInvoice(LocalBackend& backend, const QString& companyId, const QString& branchId,
                                             std::optional<qint64> tableId, const Json& items) {
   Json lines = items;
@@ -58,7 +78,7 @@ std::optional<Json> createQrMenuPaidInvoice(LocalBackend& backend, const QString
       lines.push_back(Json{{"id", product.value("id", Json())},
                            {"product_name", product.value("name_en", product.value("product_name", Json("Item")))},
                            {"quantity", qint64(i) + 1},
-                           {"price", product.value("price", 0.0)},
+                           {"price", sellingPriceExclVat(product, vat)},
                            {"vat", vat}});
     }
   }
@@ -152,14 +172,25 @@ HttpResponse authorizeChannel(LocalBackend& backend, const HttpRequest& request)
     if (mayReceiveChannel(backend, request.userId, companyId, channel)) allowedFor = companyId;
   }
   if (!allowedFor) return HttpResponse::message(403, QStringLiteral("This action is unauthorized."));
-  // Only the user the socket was first signed for may have it signed again: another user's signature would
-  // take the socket's grant over, and the first user's signature with it.
+  // A socket signed in as another user is not this user's to be signed for.
   if (!backend.realtime().claimSocket(socketId, request.userId)) {
     return HttpResponse::message(403, QStringLiteral("This socket belongs to another user."));
   }
   // The subscription made with this signature is the user's: it ends when he loses the access.
   backend.realtime().noteGrantee(socketId, channel, request.userId, *allowedFor);
   return HttpResponse::json(Json{{"auth", backend.realtime().authSignature(socketId, channel).toStdString()}});
+}
+
+HttpResponse authenticateUser(LocalBackend& backend, const HttpRequest& request) {
+  const Json fields = fieldsOf(request);
+  const QString socketId = bodyText(fields, "socket_id").trimmed();
+  static const QRegularExpression kSocketId(QStringLiteral("^\\d+\\.\\d+$"));
+  if (!kSocketId.match(socketId).hasMatch()) {
+    return validationFailure(Json{{"socket_id", Json::array({"The socket id is required."})}});
+  }
+  const QString userData = QString::fromStdString(Json{{"id", request.userId.toStdString()}}.dump());
+  return HttpResponse::json(Json{{"auth", backend.realtime().userSignature(socketId, userData).toStdString()},
+                                 {"user_data", userData.toStdString()}});
 }
 
 HttpResponse publishEvent(LocalBackend& backend, const HttpRequest& request) {
@@ -220,6 +251,7 @@ void registerRealtimeRoutes(LocalBackend& backend) {
     return [&backend, handler](const HttpRequest& request) { return handler(backend, request); };
   };
   router.add("POST", QStringLiteral("/broadcasting/auth"), Access::Protected, on(authorizeChannel));
+  router.add("POST", QStringLiteral("/broadcasting/user-auth"), Access::Protected, on(authenticateUser));
   router.add("POST", QStringLiteral("/dev/realtime/events"), Access::Public, on(publishEvent));
   router.add("POST", QStringLiteral("/dev/realtime/waiter-call"), Access::Public, on(publishWaiterCall));
   router.add("POST", QStringLiteral("/dev/realtime/paid-order"), Access::Public, on(publishPaidOrder));

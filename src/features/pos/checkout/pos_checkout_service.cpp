@@ -29,6 +29,7 @@
 #include "core/utils/phone_numbers.h"
 #include "core/utils/session_totals.h"
 #include "features/auth/providers/tenant_provider.h"
+#include "features/pos/checkout/invoice_listing.h"
 #include "features/pos/checkout/pos_draft_invoices_provider.h"
 #include "features/pos/checkout/pos_invoice_body.h"
 #include "features/pos/checkout/pos_sale_in_flight.h"
@@ -790,6 +791,8 @@ QCoro::Task<std::optional<QString>> PosCheckoutService::draftClosedElsewhereText
     auto reading = invoices->getInvoice(draftId);
     const InvoiceRecord draft = co_await std::move(reading);
     closed = !isInvoiceDraft(draft.raw);
+    // Named later as Transactions lists it.
+    if (closed) rememberInvoiceListing(draftId, draft.raw);
   } catch (const ApiException& api) {
     closed = api.httpStatus() == 404;
   } catch (...) {

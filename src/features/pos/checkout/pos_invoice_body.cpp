@@ -1,10 +1,12 @@
 #include "features/pos/checkout/pos_invoice_body.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/models/pos_payment_method.h"
 #include "core/utils/money.h"
 #include "core/utils/session_totals.h"
+#include "core/utils/vat_pricing.h"
 #include "features/pos/services/gas_station_quantity.h"
 #include "features/pos/services/pos_discount_utils.h"
 
@@ -30,6 +32,31 @@ double fuelLitresForItem(double amountInclVat, const QString& sentPrice, const Q
 }
 
 }  // namespace
+
+double invoiceUnitPriceInclVat(const CartLine& line) {
+  const double rate = line.product.vatRate > 0 ? line.product.vatRate : 0.0;
+  const double factor = 1 + rate / 100;
+  double base = line.product.price;
+  if (line.editedUnitPriceInclVat) {
+    base = *line.editedUnitPriceInclVat;
+  } else if (line.editedUnitPriceExclVat) {
+    base = *line.editedUnitPriceExclVat * factor;
+  }
+  double addons = 0;
+  if (line.foodOptions) addons = addonOptionsTotalExclVat(line.foodOptions->addons);
+  // A fuel line's amount is typed; its litre keeps the price as the record gives it.
+  if (line.isFuelLine()) return base + addons * factor;
+  return roundMoney2(base) + roundMoney2(addons * factor);
+}
+
+double invoiceUnitPriceExclVat(const CartLine& line) {
+  const double rate = line.product.vatRate > 0 ? line.product.vatRate : 0.0;
+  const bool hasPriceWithVat = line.editedUnitPriceInclVat || line.editedUnitPriceExclVat || line.product.price > 0;
+  // A record with no price with VAT at all is priced from what it has.
+  if (!hasPriceWithVat) return line.productUnitExclVat();
+  const double addons = line.foodOptions ? addonOptionsTotalExclVat(line.foodOptions->addons) : 0.0;
+  return std::max(0.0, invoiceUnitPriceInclVat(line) / (1 + rate / 100) - addons);
+}
 
 QString formatInvoiceUnitPrice(double unitPriceExclVat, bool gasStationLayout) {
   if (gasStationLayout) return formatGasStationDecimal(unitPriceExclVat);
@@ -59,7 +86,7 @@ Json buildInvoiceItems(const QList<CartLine>& lines, std::optional<double> cartD
     item["product_no"] = (productNo.isEmpty() ? product.id : productNo).toStdString();
     const QString name = product.name.trimmed();
     item["product_name"] = (name.isEmpty() ? QStringLiteral("Product") : name).toStdString();
-    const QString price = formatInvoiceUnitPrice(line.productUnitExclVat(), gasStationLayout);
+    const QString price = formatInvoiceUnitPrice(invoiceUnitPriceExclVat(line), gasStationLayout);
     const QString vat = formatInvoiceVat(product.vatRate);
     const bool fuel = line.fuelTargetAmountInclVat && *line.fuelTargetAmountInclVat > 0;
     item["quantity"] = formatQuantityForApi(fuel ? fuelLitresForItem(*line.fuelTargetAmountInclVat, price, vat)

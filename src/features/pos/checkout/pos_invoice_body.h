@@ -22,6 +22,16 @@ QString formatInvoiceDiscount(double percent);
 // decimals.
 QString formatInvoiceVat(double rate);
 
+// A line's unit price with VAT, which rules its amounts: the cashier's price with VAT (or the price without VAT
+// they typed, with VAT), else the product's price with VAT, to the halala, plus the add-ons' prices with VAT,
+// to the halala. A record's price without VAT that differs from it by a rounding (8.70 beside 10.00) is not
+// used: the tile, the row, the footer, the receipt and the stored invoice all charge 10.00 a unit.
+double invoiceUnitPriceInclVat(const CartLine& line);
+// The unit price without VAT a line's item is sent at: its unit price with VAT without VAT, less the add-ons
+// sent beside it, so that the back end's (price + add-ons) with VAT gives the unit price with VAT back; never
+// below 0. A line without any price with VAT is sent at the product's price without VAT.
+double invoiceUnitPriceExclVat(const CartLine& line);
+
 // One item object per line in cart order ("id", "product_no", "product_name", "quantity", "price",
 // "discount", "vat", then "tax_code", "product_packaging_id", "addons", "narration" when they apply). A
 // cart discount (percent, else amount over the lines' subtotals) replaces every line's own discount. A fuel

@@ -15,6 +15,7 @@
 #include "core/utils/json_text_form.h"
 #include "core/utils/money.h"
 #include "platform/l10n/translation_loader.h"
+#include "features/pos/checkout/invoice_listing.h"
 
 namespace orvo {
 namespace {
@@ -233,10 +234,12 @@ QStringList saleLineTexts(const SaleInFlight& sale) {
 QString newSaleKey() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 
 QString invoiceNumbersText(const QStringList& invoiceIds) {
-  QStringList numbers;
-  for (const QString& id : invoiceIds) numbers << QLatin1Char('#') + id;
-  // Embedded left to right, so that a right-to-left sentence keeps the list in its own order.
-  return QChar(0x202A) + numbers.join(QStringLiteral(", ")) + QChar(0x202C);
+  // Each named as Transactions lists it, as far as the till read it.
+  QList<InvoiceListing> listings;
+  for (const QString& id : invoiceIds) {
+    listings << rememberedInvoiceListing(id).value_or(InvoiceListing{.name = QLatin1Char('#') + id});
+  }
+  return invoiceListingsText(listings);
 }
 
 bool isDefinitelyNotStored(const std::exception_ptr& error) {

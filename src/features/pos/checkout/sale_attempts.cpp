@@ -15,6 +15,7 @@
 #include "core/utils/json_readers.h"
 #include "core/utils/json_text_form.h"
 #include "features/auth/providers/auth_provider.h"
+#include "features/pos/checkout/invoice_listing.h"
 #include "features/pos/checkout/pos_checkout_service.h"
 #include "features/pos/checkout/pos_sale_in_flight.h"
 #include "features/pos/checkout/pos_transactions_provider.h"
@@ -74,6 +75,7 @@ SaleFate notStoredFate() {
 }  // namespace
 
 SaleCandidate saleCandidateOf(const InvoiceRecord& invoice) {
+  rememberInvoiceListing(invoice.id, invoice.raw);
   SaleCandidate candidate;
   candidate.id = invoice.id;
   const QString at = readTrimmedText(invoice.raw, "created_at");
@@ -85,22 +87,17 @@ SaleCandidate saleCandidateOf(const InvoiceRecord& invoice) {
 }
 
 QString saleCandidatesText(const QList<SaleCandidate>& candidates) {
-  // Numbers and times are held left to right by marks; the rest reads in the sentence's own direction.
-  const auto ltr = [](const QString& text) { return QChar(0x200E) + text + QChar(0x200E); };
-  QStringList texts;
+  // Each named as Transactions lists it.
+  QList<InvoiceListing> listings;
   for (const SaleCandidate& candidate : candidates) {
-    const QVariantMap args{
-        {QStringLiteral("invoice"), ltr(QLatin1Char('#') + candidate.id)},
-        {QStringLiteral("time"), candidate.at.isValid()
-                                     ? ltr(candidate.at.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
-                                     : QStringLiteral("—")},
-        {QStringLiteral("total"), ltr(QString::number(candidate.total, 'f', 2))},
-        {QStringLiteral("terminal"), ltr(candidate.terminal)}};
-    texts << tr(candidate.terminal.isEmpty() ? QStringLiteral("pos.checkout.in_flight.candidate")
-                                             : QStringLiteral("pos.checkout.in_flight.candidate_at_till"),
-                args);
+    InvoiceListing listing = rememberedInvoiceListing(candidate.id).value_or(InvoiceListing{});
+    if (listing.name.isEmpty()) listing.name = QLatin1Char('#') + candidate.id;
+    listing.at = candidate.at.isValid() ? std::optional<QDateTime>(candidate.at.toLocalTime()) : std::nullopt;
+    listing.total = candidate.total;
+    listing.terminal = candidate.terminal;
+    listings << listing;
   }
-  return texts.join(tr(QStringLiteral("pos.checkout.in_flight.candidate_separator")));
+  return invoiceListingsText(listings);
 }
 
 QString saleLookedSinceText(const QDateTime& since) {
@@ -368,6 +365,7 @@ QCoro::Task<InvoicesApi::KeyedAnswer> SaleAttempts::send(SaleInFlight& attempt, 
     } else {
       write(attempt);
     }
+    rememberInvoiceListing(answer.record.id, answer.record.raw);
     throw SaleKeyHoldsOtherInvoice{answer.record.id};
   }
   close(attempt, QStringLiteral("stored as ") + answer.record.id);

@@ -681,11 +681,12 @@ void PosProductAddonSheet::refresh() {
 
   // What the cart's row, its footer and the invoice will show for the line.
   total_->setText(formatSar(static_cast<double>(state_.lineTotalCents()) / 100));
-  const double addons = state_.addonsTotal();
-  totalBreakdown_->setVisible(addons > 0);
+  // One unit: its price and what the add-ons add, adding up to what a unit of the line charges.
+  const AddonUnitBreakdown unit = state_.unitBreakdown();
+  totalBreakdown_->setVisible(state_.addonsTotal() > 0);
   totalBreakdown_->setText(orvo::tr(QStringLiteral("pos.addons.total_breakdown"),
-                                    {{QStringLiteral("base"), formatSar(state_.product().price)},
-                                     {QStringLiteral("addons"), formatSar(addons)}}));
+                                    {{QStringLiteral("base"), formatSar(static_cast<double>(unit.baseCents) / 100)},
+                                     {QStringLiteral("addons"), formatSar(static_cast<double>(unit.addonsCents) / 100)}}));
 }
 
 void PosProductAddonSheet::submit() {

@@ -350,6 +350,14 @@ CartLine PosProductAddonState::lineToAdd() const {
 
 qint64 PosProductAddonState::lineTotalCents() const { return posLineAmountCents(lineToAdd()); }
 
+AddonUnitBreakdown PosProductAddonState::unitBreakdown() const {
+  const CartLine line = lineToAdd();
+  CartLine base = line;
+  base.foodOptions.reset();
+  const qint64 baseCents = posLineUnitCents(base);
+  return {.baseCents = baseCents, .addonsCents = posLineUnitCents(line) - baseCents};
+}
+
 QString PosProductAddonState::quantityText(double quantity) {
   if (quantity == std::floor(quantity) && std::abs(quantity) < 1e15) return QString::number(static_cast<qint64>(quantity));
   QString text = formatFixed(quantity, 6);

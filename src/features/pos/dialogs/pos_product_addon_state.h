@@ -39,6 +39,15 @@ struct AddonResolvedPrice {
   double vat = 0;
 };
 
+// One unit of the sheet's line in halalas: its price with VAT and what its add-ons add to it; together they
+// are what one unit of the line charges.
+struct AddonUnitBreakdown {
+  qint64 baseCents = 0;
+  qint64 addonsCents = 0;
+
+  bool operator==(const AddonUnitBreakdown&) const = default;
+};
+
 class PosProductAddonState {
 public:
   // `startingUnitPrice` includes VAT; `language` names options and groups in results and messages.
@@ -84,6 +93,7 @@ public:
   double baseUnitInclVat() const;
   double optionPriceInclVat(double price) const;
   double addonsTotal() const;
+  AddonUnitBreakdown unitBreakdown() const;
 
   // --- tax rates
   void setTaxRates(QList<MgmtTaxRate> rates);

@@ -1,5 +1,6 @@
 #include "features/pos/modern/pos_modern_catalogue.h"
 
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -8,6 +9,8 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+#include <chrono>
 
 #include "core/auth/access_rules.h"
 #include "core/repositories/catalog_names.h"
@@ -45,6 +48,9 @@ namespace {
 
 QString catalogueLanguage() { return TranslationLoader::instance().language(); }
 
+// How long the selected look takes to move from one category chip to another.
+constexpr std::chrono::milliseconds kChipChange{140};
+
 }  // namespace
 
 PosModernCatalogue::PosModernCatalogue(ProviderContainer& container, QWidget* parent)
@@ -70,7 +76,9 @@ PosModernCatalogue::PosModernCatalogue(ProviderContainer& container, QWidget* pa
   searchRows_->addLayout(searchRow);
   modes_ = new ProductSearchFilterButtons(container_.read(posSearchModeProvider), 36, 36, search);
   searchRow->addWidget(modes_);
-  auto* separator = new QWidget(search);
+  // Frames, as the look's rule is drawn on frames.
+  auto* separator = new QFrame(search);
+  separator->setObjectName(QStringLiteral("posModernSearchSeparator"));
   searchSeparator_ = separator;
   separator->setFixedSize(1, 26);
   separator->setAttribute(Qt::WA_StyledBackground);
@@ -110,7 +118,8 @@ PosModernCatalogue::PosModernCatalogue(ProviderContainer& container, QWidget* pa
 
   tabs_ = new PosModernOrderTabsBar(this);
   column->addWidget(tabs_);
-  auto* divider = new QWidget(this);
+  auto* divider = new QFrame(this);
+  divider->setObjectName(QStringLiteral("posModernCatalogueDivider"));
   divider->setFixedHeight(1);
   divider->setAttribute(Qt::WA_StyledBackground);
   divider->setProperty("role", QStringLiteral("rule"));
@@ -323,7 +332,9 @@ void PosModernCatalogue::refresh(bool narrow) {
   // Category chips: "All", then one per category.
   const bool chipsShown = !hideUntilSearch && !searching && !categoryValues.empty();
   chipScroll_->setVisible(chipsShown);
-  QString key = language + QLatin1Char('|') + category.value_or(QString());
+  // The chips are made again only when the categories or the language change; a choice moves the selected
+  // look from one chip to the other over 140 ms.
+  QString key = language;
   for (const PosCategory& cat : categoryValues) key += QLatin1Char('|') + cat.id + QLatin1Char(':') + categoryDisplayName(cat, language);
   if (chipsShown && key != chipsKey_) {
     chipsKey_ = key;
@@ -332,22 +343,26 @@ void PosModernCatalogue::refresh(bool narrow) {
       chip->deleteLater();
     }
     chips_.clear();
+    chipIds_.clear();
     const auto addChip = [this](const QString& name, const QString& label, bool selected, std::optional<QString> id) {
       auto* chip = new PosTileButton(chipRow_);
       chip->setObjectName(name);
       chip->setArrangement(PosTileButton::Arrangement::row);
       chip->setLabel(label);
       chip->setLabelPx(13);
-      chip->setBold(selected);
-      chip->setTone(selected ? PosTone::accent : PosTone::plain);
       chip->setCornerRadius(17);
       chip->setPadding(14, 4, 4);
       chip->setFixedHeight(34);
+      // As wide as its label in bold: a chip keeps its width when it is chosen.
+      chip->setBold(true);
       chip->setMinimumWidth(chip->sizeHint().width());
+      chip->setBold(selected);
+      chip->setTone(selected ? PosTone::accent : PosTone::plain);
       ProviderContainer* c = &container_;
       connect(chip, &PosTileButton::tapped, this, [c, id] { c->notifier(selectedPosCategoryIdProvider).setState(id); });
       chipLayout_->insertWidget(static_cast<int>(chips_.size()), chip);
       chips_ << chip;
+      chipIds_ << id;
     };
     addChip(QStringLiteral("posModernCategoryAll"), orvo::tr(QStringLiteral("pos.modern.all_categories")),
             !category.has_value(), std::nullopt);
@@ -355,6 +370,13 @@ void PosModernCatalogue::refresh(bool narrow) {
       addChip(QStringLiteral("posModernCategory_") + cat.id, categoryDisplayName(cat, language),
               category && *category == cat.id, cat.id);
     }
+  }
+  for (qsizetype i = 0; i < chips_.size(); ++i) {
+    PosTileButton* chip = chips_[i];
+    const bool selected = chipIds_[i] == category;
+    const PosTone tone = selected ? PosTone::accent : PosTone::plain;
+    chip->setBold(selected);
+    if (chip->tone() != tone) chip->animateTone(chip->tone(), tone, kChipChange);
   }
 
   grid_->setLanguage(language);

@@ -107,6 +107,7 @@ private:
   QWidget* chipRow_;
   QHBoxLayout* chipLayout_;
   QList<PosTileButton*> chips_;
+  QList<std::optional<QString>> chipIds_;  // the category of each chip; none for "All"
   QString chipsKey_;
   PosModernOrderTabsBar* tabs_;
   QStackedWidget* body_;

@@ -1,5 +1,6 @@
 #include "features/pos/modern/pos_modern_top_bar.h"
 
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QScrollArea>
@@ -17,6 +18,9 @@
 namespace orvo {
 
 namespace {
+
+// Between the session's summary and its close button, condensed or wide.
+constexpr int kSessionGap = 6;
 
 struct ChipLook {
   LineIcon icon;
@@ -46,11 +50,18 @@ PosModernTopBar::PosModernTopBar(ProviderContainer& container, QWidget* parent) 
   menu_->setTooltipText(orvo::tr(QStringLiteral("pos.menu.open")));
   connect(menu_, &PosTileButton::tapped, this, &PosModernTopBar::menuRequested);
   row_->addWidget(menu_);
-  rule_ = new QWidget(this);
+  // Wide, the rule and the bell stand a little further off than the rest (spacers add to the row's spacing).
+  ruleBefore_ = new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+  row_->addItem(ruleBefore_);
+  // A frame, as the look's rule is drawn on frames.
+  rule_ = new QFrame(this);
+  rule_->setObjectName(QStringLiteral("posModernTopBarRule"));
   rule_->setFixedSize(1, 26);
   rule_->setAttribute(Qt::WA_StyledBackground);
   rule_->setProperty("role", QStringLiteral("rule"));
   row_->addWidget(rule_);
+  ruleAfter_ = new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+  row_->addItem(ruleAfter_);
   const SidewaysRow chips = sidewaysRow(this);
   chipScroll_ = chips.scroll;
   chipRow_ = chips.row;
@@ -58,6 +69,8 @@ PosModernTopBar::PosModernTopBar(ProviderContainer& container, QWidget* parent) 
   chipScroll_->setObjectName(QStringLiteral("posModernChips"));
   row_->addWidget(chipScroll_, 1);
   bell_ = container.read(posScreenWidgetsProvider)->modernWaiterCallBell(container, this);
+  bellBefore_ = new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+  row_->addItem(bellBefore_);
   row_->addWidget(bell_);
   summary_ = new PosTileButton(this);
   summary_->setObjectName(QStringLiteral("posModernPrintSummary"));
@@ -75,7 +88,12 @@ PosModernTopBar::PosModernTopBar(ProviderContainer& container, QWidget* parent) 
   session_->setIconPx(16);
   session_->setLabelPx(13);
   connect(session_, &PosTileButton::tapped, this, &PosModernTopBar::sessionSummaryRequested);
-  row_->addWidget(session_);
+  // The session action: its summary and its close button 6 apart.
+  sessionBox_ = new QHBoxLayout;
+  sessionBox_->setContentsMargins(0, 0, 0, 0);
+  sessionBox_->setSpacing(kSessionGap);
+  row_->addLayout(sessionBox_);
+  sessionBox_->addWidget(session_);
   closeSession_ = new PosTileButton(this);
   closeSession_->setObjectName(QStringLiteral("posModernCloseSession"));
   closeSession_->setIcon(LineIcon::logout);
@@ -83,7 +101,7 @@ PosModernTopBar::PosModernTopBar(ProviderContainer& container, QWidget* parent) 
   closeSession_->setTone(PosTone::danger);
   closeSession_->setTooltipText(orvo::tr(QStringLiteral("pos.session.close_action")));
   connect(closeSession_, &PosTileButton::tapped, this, &PosModernTopBar::closeSessionRequested);
-  row_->addWidget(closeSession_);
+  sessionBox_->addWidget(closeSession_);
   openSession_ = new PosTileButton(this);
   openSession_->setObjectName(QStringLiteral("posModernOpenSession"));
   openSession_->setArrangement(PosTileButton::Arrangement::row);
@@ -93,7 +111,7 @@ PosModernTopBar::PosModernTopBar(ProviderContainer& container, QWidget* parent) 
   openSession_->setBold(true);
   openSession_->setTone(PosTone::accent);
   connect(openSession_, &PosTileButton::tapped, this, &PosModernTopBar::openSessionRequested);
-  row_->addWidget(openSession_);
+  sessionBox_->addWidget(openSession_);
   addSoftShadow(this, 22, 8, QColor(0, 0, 0, 13));
   setInputs(in_);
 }
@@ -157,9 +175,18 @@ int PosModernTopBar::neededWidth(bool sessionIcon, int iconChips) const {
   add(chips);
   if (bell_ && !bell_->isHidden()) add(bell_->sizeHint().width());
   add(summary_->minimumWidth());
-  if (!session_->isHidden()) add(sessionIcon ? kIconSide : sessionFullWidth_);
-  if (!closeSession_->isHidden()) add(closeSession_->minimumWidth());
-  if (!openSession_->isHidden()) add(sessionIcon ? kIconSide : openFullWidth_);
+  int session = 0;
+  int sessionParts = 0;
+  const auto part = [&session, &sessionParts](int width) {
+    session += width;
+    ++sessionParts;
+  };
+  if (!session_->isHidden()) part(sessionIcon ? kIconSide : sessionFullWidth_);
+  if (!closeSession_->isHidden()) part(closeSession_->minimumWidth());
+  if (!openSession_->isHidden()) part(sessionIcon ? kIconSide : openFullWidth_);
+  if (sessionParts > 0) add(session + sessionBox_->spacing() * (sessionParts - 1));
+  total += ruleBefore_->sizeHint().width() + ruleAfter_->sizeHint().width();
+  if (bell_ && !bell_->isHidden()) total += bellBefore_->sizeHint().width();
   return total + row_->spacing() * std::max(0, items - 1);
 }
 
@@ -220,7 +247,13 @@ void PosModernTopBar::setInputs(const PosModernTopBarInputs& in) {
   in_ = in;
   const bool c = in.condensed;
   row_->setContentsMargins(c ? 6 : 8, c ? 6 : 8, c ? 6 : 8, c ? 6 : 8);
+  // Wide: 10 around the rule and before the bell, 8 elsewhere; condensed: 6 everywhere.
   row_->setSpacing(c ? 6 : 8);
+  const int further = c ? 0 : 2;
+  for (QSpacerItem* gap : {ruleBefore_, ruleAfter_, bellBefore_}) {
+    gap->changeSize(further, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+  }
+  row_->invalidate();
   menu_->setFixedSize(c ? 38 : 42, c ? 38 : 42);
   menu_->setCornerRadius(c ? 19 : 21);
   chipLayout_->setSpacing(c ? 4 : 6);

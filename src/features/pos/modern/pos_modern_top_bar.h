@@ -18,6 +18,7 @@
 #include "platform/ui/line_icons.h"
 
 class QHBoxLayout;
+class QSpacerItem;
 class QScrollArea;
 
 namespace orvo {
@@ -55,6 +56,8 @@ public:
   QList<QString> chipIds() const;
   PosTileButton* chip(const QString& id) const { return chips_.value(id); }
   PosTileButton* menuButton() const { return menu_; }
+  QWidget* rule() const { return rule_; }
+  QWidget* bell() const { return bell_; }
   PosTileButton* summaryButton() const { return summary_; }
   PosTileButton* sessionButton() const { return session_; }
   PosTileButton* closeSessionButton() const { return closeSession_; }
@@ -92,6 +95,10 @@ private:
   QHBoxLayout* row_;
   PosTileButton* menu_;
   QWidget* rule_;
+  QSpacerItem* ruleBefore_;
+  QSpacerItem* ruleAfter_;
+  QSpacerItem* bellBefore_;
+  QHBoxLayout* sessionBox_;
   QScrollArea* chipScroll_;
   QWidget* chipRow_;
   QHBoxLayout* chipLayout_;

@@ -164,6 +164,13 @@ QCoro::Task<> PosQrMenuPusherService::syncAsync(QString branchId, std::optional<
     clientOptions.activityTimeout = options_.activityTimeout;
     clientOptions.pongTimeout = options_.pongTimeout;
     clientOptions.clock = options_.clock;
+    // Signed in as the user before the channel is asked for: the channel's grant on the socket is then his.
+    if (!PusherConfig::useLocalSecretAuth()) {
+      const AuthContext signInContext{token, companyId, branchId, PusherConfig::privateQrMenuChannel(branchId)};
+      clientOptions.signIn = [self, signInContext](QString socketId) {
+        return signInSocket(self, signInContext, std::move(socketId));
+      };
+    }
     client_ = new PusherClient(
         clientOptions,
         [self](const QString& error, std::function<void()> reconnect) {
@@ -468,6 +475,47 @@ QCoro::Task<QString> PosQrMenuPusherService::authorizeChannel(QPointer<PosQrMenu
     self->reportAuthFailure(message);
   }
   throw std::runtime_error(message.toStdString());
+}
+
+QCoro::Task<Json> PosQrMenuPusherService::signInSocket(QPointer<PosQrMenuPusherService> self, AuthContext context,
+                                                      QString socketId) {
+  // The bearer token goes only to endpoints on the API origin itself: the channel's endpoints, with
+  // "user-auth" in place of "auth".
+  for (const QString& channelEndpoint : PusherConfig::authEndpointsForToken()) {
+    if (!self || self->disposed_) throw std::runtime_error("The realtime client was closed.");
+    QString endpoint = channelEndpoint;
+    if (!endpoint.endsWith(QLatin1String("/auth"))) continue;
+    endpoint.chop(4);
+    endpoint += QStringLiteral("user-auth");
+    net::HttpRequest request;
+    request.method = QStringLiteral("POST");
+    request.path = endpoint;
+    request.headers.set(QStringLiteral("Authorization"), QStringLiteral("Bearer ") + context.token);
+    request.headers.set(QStringLiteral("Accept"), QStringLiteral("application/json"));
+    if (context.companyId && !context.companyId->trimmed().isEmpty()) {
+      request.headers.set(QStringLiteral("X-Company-ID"), context.companyId->trimmed());
+    }
+    Json body = Json::object();
+    body["socket_id"] = socketId.toStdString();
+    request.body = net::HttpBody::json(body);
+    std::shared_ptr<net::HttpClient> http = self->authHttp_;
+    try {
+      auto sending = http->send(std::move(request));
+      const net::HttpResponse answer = co_await std::move(sending);
+      qCInfo(lcPusher).noquote() << "[PosQrMenuPusher] sign-in ← " + QString::number(answer.statusCode);
+      Json data = answer.data;
+      if (data.is_string()) data = readJson(data.get<std::string>());
+      if (answer.statusCode == 200 && data.is_object() && data.contains("auth") && data["auth"].is_string() &&
+          data.contains("user_data") && data["user_data"].is_string()) {
+        co_return Json{{"auth", data["auth"]}, {"user_data", data["user_data"]}};
+      }
+    } catch (const net::HttpError& e) {
+      qCInfo(lcPusher).noquote() << "[PosQrMenuPusher] sign-in failed: " + e.message();
+    } catch (const std::exception& e) {
+      qCInfo(lcPusher).noquote() << "[PosQrMenuPusher] sign-in failed: " + QString::fromUtf8(e.what());
+    }
+  }
+  throw std::runtime_error("The realtime sign-in failed.");
 }
 
 }  // namespace orvo

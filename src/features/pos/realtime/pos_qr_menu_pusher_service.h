@@ -120,6 +120,9 @@ private:
   void reportAuthFailure(const QString& message);
   static QCoro::Task<QString> authorizeChannel(QPointer<PosQrMenuPusherService> self, AuthContext context,
                                                QString socketId, QString channelName);
+  // The user's sign-in of the socket from the back end's user authentication endpoint (beside the channel's):
+  // {"auth", "user_data"}; throws when no endpoint gives one.
+  static QCoro::Task<Json> signInSocket(QPointer<PosQrMenuPusherService> self, AuthContext context, QString socketId);
 
   Options options_;
   std::shared_ptr<net::HttpClient> authHttp_;

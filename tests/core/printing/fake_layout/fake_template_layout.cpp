@@ -9,6 +9,8 @@
 //   stray             as echo, then two bytes more after each answer
 //   garbage           ready; answers each job with a frame that is not an answer
 //   cut               ready; answers each job with a frame that breaks off
+//   gone              ends at once, before it says it is ready
+//   malformed         ready; answers each job as refused for reaching it broken
 //   die               ready; ends itself with the first job it reads
 //   die-first <n> <file>
 //                     ends itself with the job of its first n starts (counted in the file), then as echo
@@ -89,6 +91,7 @@ int main(int argc, char** argv) {
     mode = early ? (mode == QLatin1String("silent-first") ? QStringLiteral("silent") : QStringLiteral("die"))
                  : QStringLiteral("echo");
   }
+  if (mode == QLatin1String("gone")) return 1;
   QFile in;
   QFile out;
   if (!in.open(fileno(stdin), QIODevice::ReadOnly | QIODevice::Unbuffered) ||
@@ -109,6 +112,13 @@ int main(int argc, char** argv) {
     if (mode == QLatin1String("die")) endItself();
     if (mode == QLatin1String("garbage")) {
       write(out, orvo::template_layout::frame(QByteArray("\x09\x09\x09", 3)));
+      continue;
+    }
+    if (mode == QLatin1String("malformed")) {
+      Answer refused;
+      refused.outcome = Outcome::refused;
+      refused.refusal = orvo::TemplatePageRefusal::malformed;
+      write(out, orvo::template_layout::frame(orvo::template_layout::encodeAnswer(refused)));
       continue;
     }
     if (mode == QLatin1String("cut")) {

@@ -35,12 +35,16 @@ namespace orvo {
 namespace {
 
 const QColor kFilterIconGrey(0x9E, 0x9E, 0x9E);
+// The width of the phone and IRN fields, and of every field on a phone.
+constexpr int kFilterFieldWidth = 160;
 
 QLineEdit* searchField(const QString& name, const QString& hintKey, LineIcon icon, QWidget* parent) {
   auto* field = new QLineEdit(parent);
   field->setObjectName(name);
   field->setPlaceholderText(orvo::tr(hintKey));
   field->setFrame(false);
+  // No border of its own: the bar's dividers part the fields.
+  field->setProperty("variant", QStringLiteral("bare"));
   field->setFixedHeight(36);
   QFont font = field->font();
   font.setPixelSize(12);
@@ -49,10 +53,11 @@ QLineEdit* searchField(const QString& name, const QString& hintKey, LineIcon ico
   return field;
 }
 
-QFrame* filterDivider(QWidget* parent) {
+// Between two fields: upright in a row, across when they are stacked.
+QFrame* filterDivider(QWidget* parent, bool stacked) {
   auto* line = new QFrame(parent);
   line->setObjectName(QStringLiteral("invoicesFilterDivider"));
-  line->setFrameShape(QFrame::VLine);
+  line->setFrameShape(stacked ? QFrame::HLine : QFrame::VLine);
   line->setFrameShadow(QFrame::Plain);
   QPalette palette = line->palette();
   palette.setColor(QPalette::WindowText, QColor(0xDC, 0xDC, 0xDC));
@@ -82,7 +87,7 @@ ManagementInvoicesView::ManagementInvoicesView(ProviderContainer& container, QWi
                       LineIcon::search, filterBar_);
   phone_ = searchField(QStringLiteral("invoicesFilterPhone"), QStringLiteral("management.invoices.filter_customer_phone"),
                        LineIcon::phone, filterBar_);
-  irn_ = searchField(QStringLiteral("invoicesFilterIrn"), QStringLiteral("management.invoices.filter_irn"), LineIcon::hash,
+  irn_ = searchField(QStringLiteral("invoicesFilterIrn"), QStringLiteral("management.invoices.filter_irn"), LineIcon::priceTag,
                      filterBar_);
   count_ = new QLabel(filterBar_);
   count_->setObjectName(QStringLiteral("invoicesCount"));
@@ -180,22 +185,30 @@ void ManagementInvoicesView::arrangeFilterBar() {
     delete item;
   }
   filterLayout_->setDirection(phoneLayout_ ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
-  for (QLineEdit* field : {phone_, irn_}) {
-    if (phoneLayout_) {
-      field->setMinimumWidth(0);
-      field->setMaximumWidth(QWIDGETSIZE_MAX);
-    } else {
-      field->setFixedWidth(160);
-    }
-  }
-  filterLayout_->addWidget(name_, phoneLayout_ ? 0 : 1);
-  if (!phoneLayout_) filterLayout_->addWidget(filterDivider(filterBar_));
-  filterLayout_->addWidget(phone_);
-  if (!phoneLayout_) filterLayout_->addWidget(filterDivider(filterBar_));
-  filterLayout_->addWidget(irn_);
-  if (!phoneLayout_) filterLayout_->addWidget(filterDivider(filterBar_));
+  // Wide: the name takes the free width and the phone and IRN 160 each; on a phone all three are 160 wide,
+  // stacked with dividers between them.
+  name_->setMinimumWidth(phoneLayout_ ? kFilterFieldWidth : 0);
+  name_->setMaximumWidth(phoneLayout_ ? kFilterFieldWidth : QWIDGETSIZE_MAX);
+  for (QLineEdit* field : {phone_, irn_}) field->setFixedWidth(kFilterFieldWidth);
+  const Qt::Alignment start = phoneLayout_ ? Qt::AlignLeading : Qt::Alignment();
+  const auto divider = [this] {
+    QFrame* line = filterDivider(filterBar_, phoneLayout_);
+    if (phoneLayout_) line->setFixedWidth(kFilterFieldWidth);
+    filterLayout_->addWidget(line, 0, phoneLayout_ ? Qt::AlignLeading : Qt::Alignment());
+  };
+  filterLayout_->addWidget(name_, phoneLayout_ ? 0 : 1, start);
+  divider();
+  filterLayout_->addWidget(phone_, 0, start);
+  divider();
+  filterLayout_->addWidget(irn_, 0, start);
+  // Wide: the count in a 36-high box with a divider on its start side; on a phone under a rule, 8 above and
+  // below it.
+  if (!phoneLayout_) divider();
   count_->setAlignment(phoneLayout_ ? (Qt::AlignLeading | Qt::AlignVCenter) : Qt::AlignCenter);
-  count_->setMinimumHeight(phoneLayout_ ? 36 : 36);
+  count_->setMinimumHeight(36);
+  count_->setStyleSheet(phoneLayout_ ? QStringLiteral("QLabel#invoicesCount { border: none; border-top: 1px solid #DCDCDC; "
+                                                      "padding-top: 8px; padding-bottom: 8px; }")
+                                     : QString());
   filterLayout_->addWidget(count_);
 }
 
