@@ -144,7 +144,7 @@ TEST_F(CheckoutSaleFateTest, AnOrderWhoseAnswerWasLostNeverBecomesADraftToSellAg
         runTask(c.unpaidBill ? checkout().printUnpaidBill() : checkout().saveDraft());
     EXPECT_FALSE(saved.success);
     EXPECT_TRUE(saved.asksAboutEarlierSale) << allText(saved).toStdString();
-    EXPECT_TRUE(allText(saved).contains(QLatin1Char('#') + stored)) << allText(saved).toStdString();
+    EXPECT_TRUE(allText(saved).contains(listedName(stored))) << allText(saved).toStdString();
     EXPECT_TRUE(creates().empty()) << "nothing of the order was sent before the earlier sale was settled";
     EXPECT_EQ(openDrafts(), draftsBefore) << "the order became a draft while its sale may be stored";
 
@@ -256,7 +256,7 @@ TEST_F(CheckoutSaleFateTest, ASaleIsNotSentAgainUnderAKeyTheBackEndMayNoLongerHo
     const PosCheckoutResult press = runTask(checkout().completeSale(QStringLiteral("cash")));
     EXPECT_FALSE(press.success);
     EXPECT_TRUE(press.asksAboutEarlierSale) << allText(press).toStdString();
-    EXPECT_TRUE(allText(press).contains(QLatin1Char('#') + stored)) << allText(press).toStdString();
+    EXPECT_TRUE(allText(press).contains(listedName(stored))) << allText(press).toStdString();
     EXPECT_TRUE(creates().empty()) << "sent again under a key the back end may not hold";
     EXPECT_EQ(issuedInvoices(), issuedBefore) << "stored twice";
     cashierAnswers(SaleDecision::stored);
@@ -441,6 +441,10 @@ TEST_F(CheckoutSettledRecordTest, ASettledRecordTheDiskKeptIsNeverTakenForAnUnse
   ASSERT_TRUE(QDir().rmdir(lock));
   EXPECT_TRUE(checkout().unsavedSales().isEmpty());
   container().read(saleInFlightStoreProvider)->write(*record);
+  // What the cashier's word owed has reached the printers before they are emptied: the kitchen (after the
+  // first sale's ticket) and the drawer (after the first sale's receipt and drawer).
+  ORVO_WAIT_EQ(kitchenA_.jobs().size(), 2u);
+  ORVO_WAIT_EQ(counter_.jobs().size(), 3u);
   counter_.clearJobs();
   kitchenA_.clearJobs();
   restartProgram();

@@ -1517,7 +1517,7 @@ TEST_F(CheckoutSaleInFlightTest, AStartThatCannotConnectIsNoProofTheSaleWasNotSt
     } else {
       ASSERT_EQ(dialogs_->asked.size(), 2);
       EXPECT_EQ(dialogs_->asked[0].title, tr(QStringLiteral("pos.checkout.in_flight.unclear_title")));
-      EXPECT_TRUE(dialogs_->asked[0].message.contains(QStringLiteral("#") + stored)) << dialogs_->asked[0].message.toStdString();
+      EXPECT_TRUE(dialogs_->asked[0].message.contains(listedName(stored))) << dialogs_->asked[0].message.toStdString();
       EXPECT_TRUE(container().read(cartProvider).lines.isEmpty()) << "put back to be paid again";
     }
     EXPECT_EQ(issuedInvoices(), issuedBefore);

@@ -162,7 +162,7 @@ TEST(KitchenSlipTextTest, AWholeTableTicketFromInvoiceRows) {
   EXPECT_EQ(parsed->cust, QStringLiteral("Sara"));
   EXPECT_EQ(parsed->itemLines, (QStringList{QStringLiteral("2 x Shawarma"), QStringLiteral("+ 1 x Garlic"),
                                             QStringLiteral("1 x Tea"), QStringLiteral("0.000001 x Note: no ice"),
-                                            QStringLiteral("1 x Product #")}));
+                                            QStringLiteral("+ NOTE: no ice"), QStringLiteral("1 x Product #")}));
   EXPECT_EQ(parsed->total, QStringLiteral("4.000001"));
 
   EXPECT_TRUE(buildKitchenTableFullSlipV2(Json::object(), QStringLiteral("R"), {}, QString(), QStringLiteral("Dine In"), clock)

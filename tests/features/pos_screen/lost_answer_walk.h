@@ -140,7 +140,7 @@ protected:
     QString message;
     QWidget* notThere = shownDialogButton(QStringLiteral("dialogCancel"), message);
     ASSERT_NE(notThere, nullptr);
-    EXPECT_TRUE(message.contains(QStringLiteral("#") + stored)) << message.toStdString();
+    EXPECT_TRUE(message.contains(listedName(stored))) << message.toStdString();
     EXPECT_EQ(issued(), before + 1) << "nothing sent before the cashier says";
     // Not "put back": it is in Transactions.
     QTest::mouseClick(notThere, Qt::LeftButton);
