@@ -6,6 +6,7 @@
 
 #include "backend/routes/invoice_answer_faults.h"
 #include "core/widgets/pos_notifications.h"
+#include "features/pos/checkout/pos_checkout_service.h"
 #include "features/pos/providers/cart_provider.h"
 #include "features/pos/providers/pos_order_types_provider.h"
 #include "support/esc_pos_decoder.h"
@@ -68,8 +69,8 @@ TEST_F(ClassicSale, ThreeProductsAQuantityAndCash) {
 }
 
 // The cashier sells one product for cash, then sells the very same cart again and its answer is lost
-// (the back end stored it); with the connection back, Cash pressed once more ends in that stored sale,
-// not in a third invoice.
+// (the back end stored it); with the connection back, Cash pressed once more sends nothing before the cashier
+// has said whether the invoice found is the sale: never a third invoice.
 TEST_F(ClassicSale, AnIdenticalCartWhoseAnswerWasLostIsStoredOnceWhenCashIsPressedAgain) {
   PosClassicScreen* pos = openSellingScreen();
   ASSERT_NE(pos, nullptr);
@@ -110,20 +111,17 @@ TEST_F(ClassicSale, AnIdenticalCartWhoseAnswerWasLostIsStoredOnceWhenCashIsPress
   ORVO_WAIT_TRUE_FOR(PosToast::current() && PosToast::current()->background() != kPosToastSuccess, 30000);
   ASSERT_EQ(issued(), before + 2) << "the back end stored the sale whose answer was lost";
   ASSERT_EQ(container().read(cartProvider).lines.size(), 1) << "the cart stays while the answer is unknown";
-  const QString stored = QString::number(backend()
-                                             .data()
-                                             .records(QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("invoices"))
-                                             .back()
-                                             .value("id", qint64(0)));
 
+  // Pressed again, the till looks before it sends anything: the invoice it finds may be the sale, so the cashier
+  // is asked (the question itself is walked in ClassicLostAnswer); a resend under the key could store it twice
+  // where the back end no longer holds the key. Nothing is sent meanwhile and the record stays.
   PosToast::dismissCurrent();
   payCash();
-  ORVO_WAIT_TRUE_FOR(container().read(cartProvider).lines.isEmpty(), 30000);
-  ORVO_WAIT_TRUE(toastText().contains(QStringLiteral("#") + stored));
-  EXPECT_EQ(PosToast::current()->background(), kPosToastSuccess);
+  ORVO_WAIT_TRUE_FOR(!container().read(posCheckoutProvider)->isBusy(), 30000);
   EXPECT_EQ(issued(), before + 2) << "stored twice";
-  saveScreenshot(QStringLiteral("classic-sale-lost-answer-settled"));
-  waitForSalePrinting(2);
+  EXPECT_EQ(container().read(cartProvider).lines.size(), 1) << "the order stays until the cashier says";
+  EXPECT_TRUE(container().read(posCheckoutProvider)->saleInFlight().has_value());
+  saveScreenshot(QStringLiteral("classic-sale-lost-answer-asked"));
 }
 
 }  // namespace
