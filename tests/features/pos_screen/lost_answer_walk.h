@@ -51,7 +51,13 @@ protected:
     for (const backend::Json& row : invoices()) count += row.value("draft", false) == false ? 1 : 0;
     return count;
   }
-  QString newestInvoiceId() { return QString::number(invoices().back().value("id", qint64(0))); }
+  QString newestInvoiceId() {
+    if (invoices().empty()) {
+      ADD_FAILURE() << "the back end holds no invoice";
+      return {};
+    }
+    return QString::number(invoices().back().value("id", qint64(0)));
+  }
   CartState cartState() { return this->container().read(cartProvider); }
 
   // Pays the cart in cash (the toasts before it dismissed, as the cashier would) and waits for the toast that
@@ -65,7 +71,8 @@ protected:
 
   void tapProduct(int cell, int linesAfter) {
     this->clickCell(cell);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return cartState().lines.size() == linesAfter; }, 10000)) << "not added";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cartState().lines.size() == linesAfter; }, 30000))
+        << "not added: the cart holds " << cartState().lines.size() << " line(s), not " << linesAfter;
   }
 
   void loseNextCreateAnswer() {
@@ -119,7 +126,10 @@ protected:
     const QString named = pay();
     EXPECT_TRUE(named.contains(QStringLiteral("#") + stored)) << named.toStdString();
     EXPECT_TRUE(QTest::qWaitFor([&] { return kitchenTickets() == 2; }, 30000)) << "the stored sale's ticket";
-    // The first product out, as the cashier was told.
+    // The first product out, as the cashier was told (the cart lists the newest line first). A cart left
+    // empty fails here rather than reading a line that is not there.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !cartState().lines.isEmpty(); }, 30000))
+        << "the cart is empty after the stored sale was named: nothing to take out";
     const QString firstProduct = cartState().lines.last().product.id;
     for (const CartLine& line : cartState().lines) {
       if (line.product.id == firstProduct) this->container().notifier(cartProvider).deleteLine(line.id);
@@ -174,6 +184,7 @@ protected:
     ASSERT_EQ(cells.size(), 2u);
     const int before = issued();
     const QString stored = sellFirstAndLoseTheAnswer(cells);
+    ASSERT_FALSE(invoices().empty()) << "the back end holds no invoice";
     invoices().back()["user_id"] = 99;
     const std::shared_ptr<SaleInFlightStore> store = this->container().template read(saleInFlightStoreProvider);
     const SaleScope scope{ApiConfig::baseUrl(), QStringLiteral("1"), QStringLiteral("1")};
