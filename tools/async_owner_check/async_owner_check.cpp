@@ -40,6 +40,10 @@
 // above (read as comments: not inside a string literal), which names what ends the work: an owner, a
 // signal, a timer ("… ends when the panel goes").
 //
+// QCoro's own waits (a timer, a signal, a reply, a future, …) resume a chain whatever became of its owner, so
+// outside the library no file includes a QCoro header but the task's, known by the file an include opens in
+// QCoro's folders however it is spelt (<qcoro/qcorotimer.h>, <QCoroTimer>, <QCoro/QCoroCore>, <QCoro>, …).
+//
 // What this reading does not see:
 //   - it reads one unit at a time: a private member is taken to be called from its own unit only, and a
 //     member that keeps a SharedTask counts as awaited only through the uses in the unit that stores into it;
@@ -88,6 +92,8 @@
 #include <clang/Frontend/FrontendActions.h>
 #include <clang/Frontend/Utils.h>
 #include <clang/Lex/Lexer.h>
+#include <clang/Lex/PPCallbacks.h>
+#include <clang/Lex/Preprocessor.h>
 #include <clang/Sema/Sema.h>
 #include <clang/Tooling/ArgumentsAdjusters.h>
 #include <clang/Tooling/CompilationDatabase.h>
@@ -1913,6 +1919,56 @@ class InputCollector : public DependencyCollector {
   }
 };
 
+// QCoro's own waits (on a timer, a signal, a reply, a future, a process, a thread, …) resume a chain
+// whatever became of its owner; the program waits only through the async library, which drops a chain
+// whose owner is gone. So a file of the program includes none of QCoro's headers but its task's, in any
+// spelling (<qcoro/qcorotimer.h>, <qcorotimer.h>, <QCoroTimer>, <QCoro/QCoroCore>, <QCoro>, …): an include
+// is known by the file it opens, in QCoro's own folders, not by how it is written.
+bool isQCoroFolder(llvm::StringRef folder) {
+  for (auto part = llvm::sys::path::begin(folder), end = llvm::sys::path::end(folder); part != end; ++part) {
+    if (part->lower().rfind("qcoro", 0) == 0) return true;
+  }
+  return false;
+}
+
+// A QCoro header the program may include: the task and what it is made of, none of which waits on anything.
+bool isQCoroTaskHeader(llvm::StringRef file) {
+  std::string stem = llvm::sys::path::filename(file).lower();
+  if (llvm::StringRef(stem).endswith(".h")) stem.resize(stem.size() - 2);
+  if (llvm::StringRef(stem).startswith("qcoro")) stem.erase(0, 5);
+  static const std::set<std::string> allowed{"task", "fwd", "coroutine", "config", "macros_p", "concepts_p"};
+  return allowed.count(stem) != 0 || llvm::StringRef(stem).endswith("_export");
+}
+
+class QCoroIncludes : public PPCallbacks {
+ public:
+  QCoroIncludes(const Config& config, const SourceManager& sources, std::vector<Finding>& findings)
+      : places_(config, sources), sources_(sources), findings_(findings) {}
+
+  void InclusionDirective(SourceLocation hash, const Token&, llvm::StringRef written, bool angled, CharSourceRange,
+                          OptionalFileEntryRef file, llvm::StringRef, llvm::StringRef, const Module*,
+                          SrcMgr::CharacteristicKind) override {
+    if (!file || places_.areaOf(hash) != Area::Checked) return;
+    std::string path(file->getFileEntry().tryGetRealPathName());
+    if (path.empty()) path = absolutePath(file->getName());
+    if (!isQCoroFolder(llvm::sys::path::parent_path(path)) || isQCoroTaskHeader(path)) return;
+    Finding finding;
+    finding.file = places_.fileOf(hash);
+    finding.line = sources_.getExpansionLineNumber(hash);
+    finding.column = sources_.getExpansionColumnNumber(hash);
+    finding.rule = "qcoro-wait";
+    finding.message = std::string("#include ") + (angled ? "<" : "\"") + written.str() + (angled ? ">" : "\"") +
+                      " opens QCoro's own waits, which resume a chain whose owner is gone; wait through "
+                      "src/platform/async (nextSignal, awaitFuture, delay)";
+    findings_.push_back(std::move(finding));
+  }
+
+ private:
+  Places places_;
+  const SourceManager& sources_;
+  std::vector<Finding>& findings_;
+};
+
 class Action : public ASTFrontendAction {
  public:
   Action(const Config& config, std::vector<Finding>& findings, std::shared_ptr<InputCollector> inputs)
@@ -1925,6 +1981,8 @@ class Action : public ASTFrontendAction {
 
   std::unique_ptr<ASTConsumer> CreateASTConsumer(CompilerInstance& compiler, llvm::StringRef) override {
     compiler.getFrontendOpts().SkipFunctionBodies = true;
+    compiler.getPreprocessor().addPPCallbacks(
+        std::make_unique<QCoroIncludes>(config_, compiler.getSourceManager(), findings_));
     return std::make_unique<Consumer>(config_, compiler, findings_);
   }
 

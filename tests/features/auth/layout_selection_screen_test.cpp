@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include <memory>
 
@@ -144,21 +145,29 @@ TEST_F(LayoutSelectionScreenTest, TheChoiceChangesOverTime) {
   EXPECT_EQ(visual->borderColour(), colours.border);
   EXPECT_EQ(visual->glowColour().alpha(), 0);
 
-  QElapsedTimer clock;
-  clock.start();
   QTest::mouseClick(visual, Qt::LeftButton);
   ASSERT_TRUE(visual->isSelected());
   // Not there at once: the change runs.
   EXPECT_LT(visual->chosenShare(), 1.0);
   EXPECT_LT(visual->borderWidth(), 2.0);
   EXPECT_GT(modern->chosenShare(), 0.0);
-  ORVO_WAIT_TRUE(visual->chosenShare() > 0.2 && visual->chosenShare() < 0.8);
+  // The change held halfway, however slowly the machine got there, and read there.
+  QVariantAnimation* change = visual->selectionChange();
+  ASSERT_EQ(change->state(), QAbstractAnimation::Running);
+  change->pause();
+  change->setCurrentTime(change->duration() / 2);
+  EXPECT_GT(visual->chosenShare(), 0.2);
+  EXPECT_LT(visual->chosenShare(), 0.8);
   EXPECT_GT(visual->borderWidth(), 1.0);
   EXPECT_LT(visual->borderWidth(), 2.0);
   EXPECT_NE(visual->borderColour(), accent);
   EXPECT_NE(visual->iconTile()->fill(), colours.choiceAccentSubtle);
-  ORVO_WAIT_TRUE(visual->chosenShare() == 1.0 && modern->chosenShare() == 0.0);
-  EXPECT_GE(clock.elapsed(), 170);  // an animation never ends early
+  QElapsedTimer clock;
+  clock.start();
+  change->resume();
+  ORVO_WAIT_TRUE_FOR(visual->chosenShare() == 1.0 && modern->chosenShare() == 0.0, 60000);
+  // An animation never ends early: the half left takes its time.
+  EXPECT_GE(clock.elapsed(), (change->duration() - change->duration() / 2) - 15);
   EXPECT_EQ(visual->borderColour(), accent);
   EXPECT_EQ(visual->iconTile()->iconColour(), accent);
   EXPECT_GT(visual->glowColour().alpha(), 0);

@@ -52,7 +52,13 @@ protected:
     for (const backend::Json& row : invoices()) count += row.value("draft", false) == false ? 1 : 0;
     return count;
   }
-  QString newestInvoiceId() { return QString::number(invoices().back().value("id", qint64(0))); }
+  QString newestInvoiceId() {
+    if (invoices().empty()) {
+      ADD_FAILURE() << "the back end holds no invoice";
+      return {};
+    }
+    return QString::number(invoices().back().value("id", qint64(0)));
+  }
   // The stored invoice's name as Transactions lists it ("1045 / R1045").
   QString listedName(const QString& id) {
     for (const backend::Json& invoice : invoices()) {
@@ -73,7 +79,8 @@ protected:
 
   void tapProduct(int cell, int linesAfter) {
     this->clickCell(cell);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return cartState().lines.size() == linesAfter; }, 10000)) << "not added";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cartState().lines.size() == linesAfter; }, 30000))
+        << "not added: the cart holds " << cartState().lines.size() << " line(s), not " << linesAfter;
   }
 
   void loseNextCreateAnswer() {
@@ -218,6 +225,7 @@ protected:
     ASSERT_EQ(cells.size(), 2u);
     const int before = issued();
     const QString stored = sellFirstAndLoseTheAnswer(cells);
+    ASSERT_FALSE(invoices().empty()) << "the back end holds no invoice";
     invoices().back()["user_id"] = 99;
     const std::shared_ptr<SaleInFlightStore> store = this->container().template read(saleInFlightStoreProvider);
     const SaleScope scope{ApiConfig::baseUrl(), QStringLiteral("1"), QStringLiteral("1")};

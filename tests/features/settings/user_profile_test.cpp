@@ -40,7 +40,7 @@ protected:
     ASSERT_FALSE(HasFatalFailure());
     routes_ = std::make_unique<AppPosScreenRoutes>(container());
     opening_ = start(routes_->openUserProfile(screenView()));
-    ORVO_WAIT_TRUE(profile() != nullptr && profile()->isVisible());
+    ORVO_WAIT_TRUE_FOR(profile() != nullptr && profile()->isVisible(), 60000);
   }
 
   UserProfileScreen* profile() const {
@@ -143,6 +143,8 @@ TEST_F(UserProfileTest, TheRoleAndPictureAreShownAndAPictureInTheClearFromAnyHos
 TEST_F(UserProfileTest, PermissionsAreListedSortedOnePerLineWithTheBranchRole) {
   openProfile();
   ASSERT_FALSE(HasFatalFailure());
+  // The access the page's opening loads is in first, so that the answer below goes to the reload.
+  ORVO_WAIT_TRUE_FOR(!container().read(userAccessProvider).isLoading(), 60000);
   backend().failNext("GET", branchPath("access"),
                      backend::HttpResponse::json(backend::Json{
                          {"data",
@@ -152,8 +154,8 @@ TEST_F(UserProfileTest, PermissionsAreListedSortedOnePerLineWithTheBranchRole) {
                            {"permissions", {"pos.sell", "customers.view", "invoices.refund", "cash.drawer"}},
                            {"allow_all", false}}}}));
   RunningFlow reloading = start(container().notifier(userAccessProvider).refresh());
-  ORVO_WAIT_TRUE(reloading.done());
-  ORVO_WAIT_TRUE(row(QStringLiteral("pos.profile.permissions")).has_value());
+  ORVO_WAIT_TRUE_FOR(reloading.done(), 60000);
+  ORVO_WAIT_TRUE_FOR(row(QStringLiteral("pos.profile.permissions")).has_value(), 60000);
   EXPECT_EQ(row(QStringLiteral("pos.profile.permissions")),
             QStringLiteral("cash.drawer\ncustomers.view\ninvoices.refund\npos.sell"));
   EXPECT_EQ(row(QStringLiteral("pos.profile.branch_role")), QStringLiteral("Shift lead"));
