@@ -656,6 +656,20 @@ protected:
     for (const PosOrderTab& tab : container().read(posOrderTabsProvider).tabs) {
       if (tab.id == opened || tab.snapshot.draftInvoiceId) continue;
       if (markerOf(quantitiesOfLines(tab.snapshot.lines)) != marker) continue;
+      // What was rung up on the copy since the save moves to the draft's order before the copy goes.
+      std::vector<std::tuple<Product, double, QString>> since;
+      NotedQuantities onDraft;
+      for (const CartLine& line : container().read(cartProvider).lines) {
+        onDraft[line.foodOptions && line.foodOptions->note ? *line.foodOptions->note : QString()][line.product.id] += line.quantity;
+      }
+      for (const CartLine& line : tab.snapshot.lines) {
+        const QString note = line.foodOptions && line.foodOptions->note ? *line.foodOptions->note : QString();
+        double& have = onDraft[note][line.product.id];
+        const double more = line.quantity - have;
+        have = std::max(0.0, have - line.quantity);
+        if (more > 1e-9) since.emplace_back(line.product, more, note);
+      }
+      for (const auto& [product, quantity, note] : since) ringLine(product, quantity, note);
       container().notifier(posOrderTabsProvider).selectTab(tab.id);
       cart_().voidOrder();
       container().notifier(posOrderTabsProvider).selectTab(opened);
