@@ -1020,7 +1020,9 @@ protected:
     setDisk(false);
     // A till that has not heard this back end yet; no records, no kitchen memory of earlier walks.
     for (const QString& key : prefs_->keys()) {
-      if (key.startsWith(QStringLiteral("pos_sale_"))) prefs_->remove(key);
+      if (key.startsWith(QStringLiteral("pos_sale_")) || key.startsWith(QStringLiteral("pos_draft_maybe_saved"))) {
+        prefs_->remove(key);
+      }
     }
     restartProgram();
     route_->dropKeys = !keysKept;

@@ -49,6 +49,9 @@
 #include "platform/async/spawn.h"
 #include "platform/async/timeout_exception.h"
 #include "platform/async/with_timeout.h"
+#include "platform/json/json_text.h"
+#include "platform/prefs/preference_store.h"
+#include "core/utils/json_readers.h"
 #include "platform/l10n/translation_loader.h"
 
 namespace orvo {
@@ -652,13 +655,13 @@ QCoro::Task<PosCheckoutResult> PosCheckoutService::upsertDraftFromCart(bool empt
         // Refused in the back end's words, or never sent: no draft. Anything else may have stored one.
         const std::exception_ptr lost = std::current_exception();
         if (isDefinitelyNotStored(lost)) throw;
-        draftsMaybeSaved_.insert(cartKey, sending);
+        keepDraftMark(cartKey, sending);
         throw;
       }
       if (!draftIsSavedBody(body, sending.userId, saved.raw)) {
         // An answer naming something else than the draft sent: the draft may be stored all the same.
         logLine(QStringLiteral("[checkout] a draft save was answered with another invoice: ") + saved.id);
-        draftsMaybeSaved_.insert(cartKey, sending);
+        keepDraftMark(cartKey, sending);
         throw ApiException(tr(QStringLiteral("pos.checkout.draft_may_be_saved")));
       }
       carryKitchenMemory(cartKey, saved.id);
@@ -739,13 +742,13 @@ QCoro::Task<PosCheckoutService::DraftLookup> PosCheckoutService::findDraftMaybeS
 QCoro::Task<std::optional<PosCheckoutResult>> PosCheckoutService::settleDraftMaybeSaved(QString cartKey) {
   const auto maybe = draftsMaybeSaved_.constFind(cartKey);
   if (maybe == draftsMaybeSaved_.constEnd() || ref_.read(posOrderTypesProvider).hasActiveDraft()) {
-    draftsMaybeSaved_.remove(cartKey);
+    dropDraftMark(cartKey);
     co_return std::nullopt;
   }
   auto finding = findDraftMaybeSaved(*maybe, cartKey);
   const DraftLookup found = co_await std::move(finding);
   if (!found.looked) co_return PosCheckoutResult::failure(tr(QStringLiteral("pos.checkout.draft_may_be_saved")));
-  draftsMaybeSaved_.remove(cartKey);
+  dropDraftMark(cartKey);
   if (found.draft && ref_.read(cartProvider).kitchenKey == cartKey) continueFoundDraft(*found.draft, cartKey);
   co_return std::nullopt;
 }
@@ -753,14 +756,62 @@ QCoro::Task<std::optional<PosCheckoutResult>> PosCheckoutService::settleDraftMay
 bool PosCheckoutService::claimDraftMaybeSaved(const QString& draftId, const Json& draft) {
   Json raw = draft;
   if (raw.is_object() && !raw.contains("draft") && !raw.contains("status")) raw["draft"] = true;
+  loadDraftMarks();
   for (auto maybe = draftsMaybeSaved_.begin(); maybe != draftsMaybeSaved_.end(); ++maybe) {
     if (!draftIsSavedBody(maybe->body, maybe->userId, raw)) continue;
     logLine(QStringLiteral("[checkout] a draft opened from the list is the one a lost save stored: ") + draftId);
-    carryKitchenMemory(maybe.key(), draftId);
-    draftsMaybeSaved_.erase(maybe);
+    const QString cartKey = maybe.key();
+    carryKitchenMemory(cartKey, draftId);
+    dropDraftMark(cartKey);
     return true;
   }
   return false;
+}
+
+namespace {
+const QString kDraftMarksPreference = QStringLiteral("pos_draft_maybe_saved_v1");
+}  // namespace
+
+void PosCheckoutService::loadDraftMarks() {
+  if (draftMarksLoaded_) return;
+  draftMarksLoaded_ = true;
+  try {
+    const std::optional<QString> text = ref_.read(sharedPreferencesProvider)->getString(kDraftMarksPreference);
+    if (!text || text->isEmpty()) return;
+    const Json marks = readJson(text->toStdString());
+    if (!marks.is_object()) return;
+    for (const auto& [cartKey, mark] : marks.items()) {
+      if (!mark.is_object() || draftsMaybeSaved_.contains(QString::fromStdString(cartKey))) continue;
+      draftsMaybeSaved_.insert(QString::fromStdString(cartKey),
+                               DraftMaybeSaved{mark.value("body", Json::object()), readTrimmedText(mark, "user_id")});
+    }
+  } catch (const std::exception& e) {
+    logLine(QStringLiteral("[checkout] draft marks not read: ") + QString::fromUtf8(e.what()));
+  }
+}
+
+void PosCheckoutService::keepDraftMark(const QString& cartKey, const DraftMaybeSaved& mark) {
+  loadDraftMarks();
+  draftsMaybeSaved_.insert(cartKey, mark);
+  writeDraftMarks();
+}
+
+void PosCheckoutService::dropDraftMark(const QString& cartKey) {
+  loadDraftMarks();
+  if (draftsMaybeSaved_.remove(cartKey) > 0) writeDraftMarks();
+}
+
+void PosCheckoutService::writeDraftMarks() {
+  Json marks = Json::object();
+  for (auto mark = draftsMaybeSaved_.cbegin(); mark != draftsMaybeSaved_.cend(); ++mark) {
+    marks[mark.key().toStdString()] = Json{{"body", mark->body}, {"user_id", mark->userId.toStdString()}};
+  }
+  try {
+    // A refused write keeps the marks in memory for the run, as before.
+    ref_.read(sharedPreferencesProvider)->setString(kDraftMarksPreference, QString::fromStdString(marks.dump()));
+  } catch (const std::exception& e) {
+    logLine(QStringLiteral("[checkout] draft marks not written: ") + QString::fromUtf8(e.what()));
+  }
 }
 
 void PosCheckoutService::continueFoundDraft(const InvoiceRecord& draft, const QString& cartKey) {

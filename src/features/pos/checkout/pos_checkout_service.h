@@ -319,6 +319,12 @@ private:
   QCoro::Task<std::optional<PosCheckoutResult>> settleDraftMaybeSaved(QString cartKey);
   // The order now continues the draft its lost save stored (its kitchen memory with it).
   void continueFoundDraft(const InvoiceRecord& draft, const QString& cartKey);
+  // The marks are kept on the device too, so that a draft a lost save stored is still known after a restart.
+  void loadDraftMarks();
+  void keepDraftMark(const QString& cartKey, const DraftMaybeSaved& mark);
+  void dropDraftMark(const QString& cartKey);
+  void writeDraftMarks();
+  bool draftMarksLoaded_ = false;
 
   // The steps of completeSale: the sale captured before its requests; the payment as the cashier chose it,
   // or as the earlier press of the same sale paid it; the requests (updating and issuing the draft, or
