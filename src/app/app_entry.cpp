@@ -161,24 +161,41 @@ AppEntry::~AppEntry() = default;
 
 QWidget* AppEntry::createRootView(QWidget* parent) { return new RootView(*container_, parent); }
 
-std::optional<QString> AppEntry::closeWarning() {
-  QList<SaleInFlight> unsaved;
-  try {
-    unsaved = container_->read(posCheckoutProvider)->unsavedSales();
-  } catch (...) {
-    return std::nullopt;
-  }
-  if (unsaved.isEmpty()) return std::nullopt;
+namespace {
+
+QString saleLinesText(const QList<SaleInFlight>& sales) {
   QStringList lines;
-  for (const SaleInFlight& sale : unsaved) {
-    const QStringList items = saleLineTexts(sale);
+  for (const SaleInFlight& sale : sales) {
     lines << tr(QStringLiteral("app.unsaved_sale_line"),
                 {{QStringLiteral("time"), sale.startedAt.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"))},
                  {QStringLiteral("user"), sale.userName.isEmpty() ? QLatin1Char('#') + sale.userId : sale.userName},
                  {QStringLiteral("total"), QString::number(invoiceBodyLinesTotal(sale.items()), 'f', 2)},
-                 {QStringLiteral("lines"), items.join(QStringLiteral(", "))}});
+                 {QStringLiteral("lines"), saleLineTexts(sale).join(QStringLiteral(", "))}});
   }
-  return tr(QStringLiteral("app.unsaved_sales_message"), {{QStringLiteral("sales"), lines.join(QLatin1Char('\n'))}});
+  return lines.join(QLatin1Char('\n'));
+}
+
+}  // namespace
+
+std::optional<QString> AppEntry::closeWarning() {
+  QList<SaleInFlight> unsaved;
+  QList<SaleInFlight> settled;
+  try {
+    const std::shared_ptr<PosCheckoutService> checkout = container_->read(posCheckoutProvider);
+    unsaved = checkout->unsavedSales();
+    settled = checkout->settledSalesNotRecorded();
+  } catch (...) {
+    return std::nullopt;
+  }
+  if (unsaved.isEmpty() && settled.isEmpty()) return std::nullopt;
+  QStringList parts;
+  if (!settled.isEmpty()) {
+    parts << tr(QStringLiteral("app.settled_sales_note"), {{QStringLiteral("sales"), saleLinesText(settled)}});
+  }
+  parts << (unsaved.isEmpty()
+                ? tr(QStringLiteral("app.close_anyway"))
+                : tr(QStringLiteral("app.unsaved_sales_message"), {{QStringLiteral("sales"), saleLinesText(unsaved)}}));
+  return parts.join(QStringLiteral("\n\n"));
 }
 
 int AppEntry::keepSalesAtStop() {
@@ -204,7 +221,21 @@ int AppEntry::keepSalesAtStop() {
                                       QString::number(invoiceBodyLinesTotal(sale.items()), 'f', 2) +
                                       QStringLiteral(" key ") + sale.idempotencyKey;
   }
-  return static_cast<int>(unsaved.size());
+  QList<SaleInFlight> settled;
+  try {
+    settled = container_->read(posCheckoutProvider)->settledSalesNotRecorded();
+  } catch (const std::exception& e) {
+    qCWarning(lcApp).noquote() << "[app] settled sale records not tried again at the stop:" << e.what();
+  }
+  for (const SaleInFlight& sale : settled) {
+    qCWarning(lcApp).noquote() << QStringLiteral("[app] the program stops and the disk keeps the record of a settled "
+                                                 "sale: the next start may ask about it again; it is settled: user ") +
+                                      sale.userId + QStringLiteral(" at ") + sale.startedAt.toString(Qt::ISODate) +
+                                      QStringLiteral(" total ") +
+                                      QString::number(invoiceBodyLinesTotal(sale.items()), 'f', 2) +
+                                      QStringLiteral(" key ") + sale.idempotencyKey;
+  }
+  return static_cast<int>(unsaved.size() + settled.size());
 }
 
 }  // namespace orvo::app

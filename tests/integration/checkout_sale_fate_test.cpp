@@ -408,7 +408,7 @@ TEST_F(CheckoutSaleFateTest, TheCashierReadsOnlyWhatTheTillKnows) {
 }
 
 // The device refuses the removal of a settled record: the close question does not list it as a sale whose
-// answer never came, and once a write gets through, the next start neither asks about it nor prints its
+// answer never came but as a settled one while the disk refuses its mark too, and once a write gets through, the next start neither asks about it nor prints its
 // kitchen tickets, receipt or drawer again.
 class CheckoutSettledRecordTest : public CheckoutSaleFateTest {
 protected:
@@ -435,11 +435,17 @@ TEST_F(CheckoutSettledRecordTest, ASettledRecordTheDiskKeptIsNeverTakenForAnUnse
   waitForBackgroundWork();
   EXPECT_EQ(checkout().saleInFlight(), std::nullopt);
   EXPECT_TRUE(checkout().unsavedSales().isEmpty()) << "the close question lists a settled sale as unanswered";
+  // The disk keeps the record and refuses its mark: closing now would bring it back, so the close question
+  // says it is settled.
+  const QList<SaleInFlight> settledUnmarked = checkout().settledSalesNotRecorded();
+  ASSERT_EQ(settledUnmarked.size(), 1);
+  EXPECT_EQ(settledUnmarked.front().idempotencyKey, record->idempotencyKey);
 
   // The disk takes writes again before the program closes; the record is on disk as a copy of the folder
   // made meanwhile would hold it.
   ASSERT_TRUE(QDir().rmdir(lock));
   EXPECT_TRUE(checkout().unsavedSales().isEmpty());
+  EXPECT_TRUE(checkout().settledSalesNotRecorded().isEmpty()) << "the disk took the removal and the mark";
   container().read(saleInFlightStoreProvider)->write(*record);
   // What the cashier's word owed has reached the printers before they are emptied: the kitchen (after the
   // first sale's ticket) and the drawer (after the first sale's receipt and drawer).

@@ -77,6 +77,8 @@ QList<SaleInFlight> PosCheckoutService::waitingSales() { return attempts_->waiti
 
 QList<SaleInFlight> PosCheckoutService::unsavedSales() { return attempts_->unsaved(); }
 
+QList<SaleInFlight> PosCheckoutService::settledSalesNotRecorded() { return attempts_->settledOnlyInMemory(); }
+
 QCoro::Task<> PosCheckoutService::printWhatSaleOwed(SaleInFlight sale, InvoiceRecord invoice, KitchenQuantities sent,
                                                     bool printReceipt, std::shared_ptr<int> jobs) {
   // A background job from its start: the order's lines are read before anything prints.

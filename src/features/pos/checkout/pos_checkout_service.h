@@ -249,6 +249,9 @@ public:
   std::optional<SaleInFlightRecovery> takeUnclearAtPress() { return std::exchange(unclearAtPress_, std::nullopt); }
   // The records the disk refused this run, held in memory only: closing the program loses them.
   QList<SaleInFlight> unsavedSales();
+  // Settled sales whose record the disk still keeps, unmarked: closing the program brings them back at the
+  // next start as sales whose answer never came.
+  QList<SaleInFlight> settledSalesNotRecorded();
   // The signed-in user's sales another cashier dropped on this till since, taken once.
   QList<DroppedSaleNotice> takeDroppedSaleNotices();
   // Prints a recovered sale's receipt: "pos.checkout.in_flight.printed", else the failure texts.

@@ -154,7 +154,22 @@ QList<SaleInFlight> SaleAttempts::unsaved() {
 QList<SaleInFlight> SaleAttempts::settledOnlyInMemory() {
   const QList<SaleInFlight> marks = std::exchange(marksToWrite_, {});
   for (const SaleInFlight& sale : marks) markSettled(sale);
-  return marksToWrite_;
+  if (marksToWrite_.isEmpty()) return {};
+  // A record the disk has removed since (tried again here) cannot come back: its mark is not needed.
+  QSet<QString> stillOnDisk;
+  try {
+    for (const SaleInFlight& held : ref_.read(saleInFlightStoreProvider)->heldInMemory()) {
+      stillOnDisk.insert(held.idempotencyKey.trimmed());
+    }
+  } catch (const std::exception& e) {
+    attemptLog(QStringLiteral("[attempts] held records not tried again: ") + QString::fromUtf8(e.what()));
+    return marksToWrite_;
+  }
+  QList<SaleInFlight> unmarked;
+  for (const SaleInFlight& sale : marksToWrite_) {
+    if (stillOnDisk.contains(sale.idempotencyKey.trimmed())) unmarked.append(sale);
+  }
+  return unmarked;
 }
 
 namespace {

@@ -105,8 +105,8 @@ public:
   // sale was settled but whose removal the disk refused is not among them: it is marked settled (in memory,
   // and on disk as soon as the disk takes the mark), and a record so marked is removed, never settled again.
   QList<SaleInFlight> unsaved();
-  // The settled records whose mark the disk has not taken yet (tried again now): closing the program now
-  // would let them come back at the next start as sales whose answer never came.
+  // The settled records the disk still keeps and whose mark it has not taken yet (both tried again now):
+  // closing the program now would let them come back at the next start as sales whose answer never came.
   QList<SaleInFlight> settledOnlyInMemory();
   // The signed-in user's sales another cashier settled on this till since, taken once.
   QList<DroppedSaleNotice> takeDroppedNotices();
