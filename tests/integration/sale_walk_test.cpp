@@ -1169,6 +1169,46 @@ INSTANTIATE_TEST_SUITE_P(Fixed, SaleWalkSeeds,
                                   std::to_string(info.param.first);
                          });
 
+// The places a sale goes that a random walk reaches only now and then, each walked in both key modes: a
+// fault planted in any of them makes its walk fail.
+struct WalkPath {
+  const char* name;
+  const char* steps;
+};
+
+class SaleWalkPaths : public SaleWalk, public ::testing::WithParamInterface<std::tuple<WalkPath, bool>> {};
+
+TEST_P(SaleWalkPaths, HoldsEverySaleOnceAndSaysOnlyWhatItKnows) {
+  const auto& [path, keysKept] = GetParam();
+  const std::optional<std::vector<WalkStep>> steps = parseWalk(QString::fromUtf8(path.steps));
+  ASSERT_TRUE(steps.has_value()) << path.steps;
+  const std::optional<QString> broken = walk(*steps, keysKept);
+  EXPECT_FALSE(broken.has_value()) << path.steps << ": " << broken->toStdString();
+}
+
+const WalkPath kWalkPaths[] = {
+    {"DraftSavedAfterALostAnswer", "table addCake pay:0:lostAnswer:0 saveDraft openDraft:0 pay:0:none:0 pay:0:none:0"},
+    {"UnpaidBillAfterALostAnswer", "addCake pay:0:lostAnswer:0 park pay:0:none:0 openDraft:0 pay:0:none:0"},
+    {"KitchenLineAddedAfterALostAnswer", "table addCake kitchen pay:0:lostAnswer:0 addCake pay:0:none:0 pay:0:none:0"},
+    {"BackEndForgetsItsKeys", "addWater pay:0:none:0 addCake pay:0:lostAnswer:0 forgetKeys pay:0:none:0 pay:0:none:0"},
+    {"ProxyDropsTheKeyHeader", "addWater pay:0:none:0 addCake pay:0:lostAnswer:0 stripKeys pay:0:none:0 pay:0:none:0"},
+    {"FreshAnswerNamesAnotherInvoice", "addCake pay:0:otherInvoice:0 pay:0:none:0 pay:0:none:0"},
+    {"ProxyRefusesAStoredSale", "addWater pay:0:none:0 addCake pay:0:storedProxy422:0 pay:0:none:0 pay:0:none:0"},
+    {"DiskRefusesAcrossARestart",
+     "addWater pay:0:none:0 addCake pay:0:lostAnswer:0 diskRefuses pay:0:none:0 restart diskBack restart"},
+    {"StartWithoutTheBackEnd", "addCake pay:0:lostAnswer:0 restart:noConnection:3 addWater pay:0:none:0 pay:0:none:0"},
+    {"DraftReadMeetsAProxyPage",
+     "table addCake park pay:0:lostAnswer:0 readFault:proxy404:1 pay:0:none:0 pay:0:none:0"},
+    {"DraftSaveAnswerLost", "addCake saveDraft:lostAnswer:0 addCake pay:0:none:0 openDraft:0 pay:0:none:0"},
+    {"AnotherUsersWaitingSale", "addCake pay:0:lostAnswer:0 handover pay:0:none:0 pay:0:none:0"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Named, SaleWalkPaths, ::testing::Combine(::testing::ValuesIn(kWalkPaths), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<WalkPath, bool>>& info) {
+                           return std::string(std::get<0>(info.param).name) +
+                                  (std::get<1>(info.param) ? "KeysKept" : "KeysIgnored");
+                         });
+
 // A campaign: ORVO_WALK_SEEDS walks numbered on from ORVO_WALK_FIRST_SEED, keys kept or ignored as
 // ORVO_WALK_KEYS says (scripts/sale_walk_campaign runs many of these side by side).
 TEST_F(SaleWalk, Campaign) {
