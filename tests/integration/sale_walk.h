@@ -38,6 +38,7 @@ struct WalkStep {
     stripKeys,   // a proxy drops the key header from now on
     keepKeys,    // the key header goes through again (as the sequence began)
     readFault,   // the next `count` reads of invoices (the list, a draft) meet `fault`
+    damageRecord, // the record of the user's open sale is found cut short, and the program restarts
   };
   enum class Fault {
     none,

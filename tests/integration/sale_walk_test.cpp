@@ -24,6 +24,7 @@
 #include "core/services/cashier_sessions_api.h"
 #include "core/printing/kitchen_slip_v2.h"
 #include "core/printing/service/pos_print_service.h"
+#include "core/providers/global_providers.h"
 #include "core/providers/invoices_api_provider.h"
 #include "core/providers/printing_providers.h"
 #include "core/repositories/pos_catalog_repository.h"
@@ -37,6 +38,7 @@
 #include "features/pos/providers/pos_order_types_provider.h"
 #include "features/pos/providers/pos_session_provider.h"
 #include "features/pos/services/pos_checkout_dialogs.h"
+#include "features/pos/services/pos_unreadable_sale_records.h"
 #include "platform/l10n/translation_loader.h"
 #include "sale_walk.h"
 #include "support/qcoro_test.h"
@@ -268,6 +270,11 @@ protected:
     const QList<SaleInFlight> waiting = checkout().waitingSales();
     const std::optional<SaleInFlight> about = own ? own : (waiting.isEmpty() ? std::nullopt : std::optional(waiting.first()));
     const bool stored = about && held(markerOfRecord(*about));
+    // Told that a record could not be read, the cashier checks Transactions before selling its order again.
+    if (request.confirmLabel == tr(QStringLiteral("pos.checkout.in_flight.unreadable_checked"))) {
+      unreadableTold_ = true;
+      return true;
+    }
     if (request.confirmLabel == putBack) return !stored;
     if (request.confirmLabel == itIsThere || request.confirmLabel == drop) return stored;
     return false;  // receipts are not reprinted
@@ -578,10 +585,51 @@ protected:
     selectOrderType(QStringLiteral("2"));
     armFault(step, true);
     auto view = std::make_shared<WalkView>();
-    runTask(offerSaleInFlightOutcome(view, &container()));
+    runTask(startSellingSaleChecks(view, &container()));
     heard(*view);
     clearFaults();
     ringAgain(again);
+  }
+
+  // The record of the user's open sale is found cut short at the next start. Told so, the cashier checks
+  // Transactions and rings its order again only when it is not there; not told, the cashier rings again what
+  // the till lost, as after any restart.
+  void damageRecord(const WalkStep& step) {
+    const std::optional<SaleInFlight> own = checkout().saleInFlight();
+    if (!own || own->draftId || diskRefuses_ || holdsOnlyInMemory()) return;
+    const std::vector<NotedQuantities> again = ordersToRingAgain();
+    NotedQuantities itsOrder;
+    addNotedItems(itsOrder, own->items());
+    const int marker = markerOfRecord(*own);
+    const std::shared_ptr<PreferenceStore> preferences = container().read(sharedPreferencesProvider);
+    for (const QString& key : preferences->keys()) {
+      if (!key.startsWith(QString::fromLatin1(SaleInFlightStore::kPreferencePrefix))) continue;
+      const QString text = preferences->getString(key).value_or(QString());
+      if (text.contains(own->idempotencyKey)) {
+        ASSERT_TRUE(preferences->setString(key, text.left(text.size() / 2)));
+      }
+    }
+    unreadableTold_ = false;
+    startAgain(again, step);
+    if (!unreadableTold_ || !held(marker)) {
+      ringAgain({itsOrder});
+      return;
+    }
+    // Found in Transactions: the cashier makes sure the kitchen has it (no ticket of it may have printed).
+    waitForBackgroundWork();
+    const NotedQuantities kitchen = kitchenQuantities(*tickets_);
+    for (const backend::Json* row : tillInvoices()) {
+      if (markerOf(quantitiesOfItems((*row)["items"])) != marker) continue;
+      NotedQuantities sold;
+      addNotedItems(sold, (*row)["items"]);
+      for (const auto& [note, quantities] : sold) {
+        for (const auto& [product, quantity] : quantities) {
+          const auto n = kitchen.find(note);
+          const double had = n == kitchen.end() || !n->second.count(product) ? 0.0 : n->second.at(product);
+          if (quantity > had + 1e-9) toldToKitchen_[note][product] += quantity - had;
+        }
+      }
+    }
   }
 
   void handover(const WalkStep& step) {
@@ -872,9 +920,13 @@ protected:
 
   // Every line sold reached the kitchen once: no line of a stored order missing from the tickets, none sent
   // twice. Lines rung again after a restart go under a note of their own; what the kitchen had of the lines
-  // lost with the restart may have come twice, by the cashier's hand.
+  // lost with the restart may have come twice, by the cashier's hand. What the cashier told the kitchen by
+  // hand (a sale found in Transactions after its record could not be read) counts as reaching it.
   std::optional<QString> kitchenBroken() {
-    const NotedQuantities kitchen = kitchenQuantities(*tickets_);
+    NotedQuantities kitchen = kitchenQuantities(*tickets_);
+    for (const auto& [note, quantities] : toldToKitchen_) {
+      for (const auto& [product, quantity] : quantities) kitchen[note][product] += quantity;
+    }
     NotedQuantities sold;
     for (const backend::Json* row : tillInvoices()) addNotedItems(sold, (*row)["items"]);
     std::set<std::pair<QString, QString>> lines;
@@ -985,6 +1037,9 @@ protected:
           armFault(step);
           readFaultArmed_ = true;
           break;
+        case WalkStep::Kind::damageRecord:
+          damageRecord(step);
+          break;
         case WalkStep::Kind::newTab:
           container().notifier(posOrderTabsProvider).addTab();
           break;
@@ -1059,6 +1114,7 @@ protected:
     waitForBackgroundWork();
     tickets_->clear();
     lost_.clear();
+    toldToKitchen_.clear();
     restarts_ = 0;
     namedFor_.clear();
     readFaultArmed_ = false;
@@ -1126,6 +1182,8 @@ protected:
   NotedQuantities lost_;
   int restarts_ = 0;
   bool readFaultArmed_ = false;
+  bool unreadableTold_ = false;
+  NotedQuantities toldToKitchen_;
   int walkedOrders_ = 0;
   int walkedInvoices_ = 0;
 };
@@ -1201,6 +1259,8 @@ const WalkPath kWalkPaths[] = {
      "table addCake park pay:0:lostAnswer:0 readFault:proxy404:1 pay:0:none:0 pay:0:none:0"},
     {"DraftSaveAnswerLost", "addCake saveDraft:lostAnswer:0 addCake pay:0:none:0 openDraft:0 pay:0:none:0"},
     {"AnotherUsersWaitingSale", "addCake pay:0:lostAnswer:0 handover pay:0:none:0 pay:0:none:0"},
+    {"DamagedRecordOfAStoredSale", "addCake pay:0:lostAnswer:0 damageRecord addWater pay:0:none:0"},
+    {"DamagedRecordOfASaleNotStored", "addCake pay:0:refused500:0 damageRecord pay:0:none:0"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Named, SaleWalkPaths, ::testing::Combine(::testing::ValuesIn(kWalkPaths), ::testing::Bool()),
