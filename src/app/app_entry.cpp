@@ -15,6 +15,7 @@
 #include "features/pos/checkout/pos_checkout_service.h"
 #include "features/pos/checkout/pos_sale_in_flight.h"
 #include "core/config/deployment_config.h"
+#include "core/repositories/kitchen_snapshot.h"
 #include "core/repositories/sale_in_flight_store.h"
 #include "core/utils/json_readers.h"
 #include "core/utils/json_text_form.h"
@@ -184,14 +185,21 @@ std::optional<QString> AppEntry::closeWarning() {
     const std::shared_ptr<PosCheckoutService> checkout = container_->read(posCheckoutProvider);
     unsaved = checkout->unsavedSales();
     settled = checkout->settledSalesNotRecorded();
-  } catch (...) {
-    return std::nullopt;
+  } catch (const std::exception& e) {
+    qCWarning(lcApp).noquote() << "[app] sale records not read at the close:" << e.what();
   }
-  if (unsaved.isEmpty() && settled.isEmpty()) return std::nullopt;
+  bool kitchenForgets = false;
+  try {
+    kitchenForgets = !container_->read(kitchenSnapshotStorageProvider)->saveHeld();
+  } catch (const std::exception& e) {
+    qCWarning(lcApp).noquote() << "[app] the kitchen's memory not tried again at the close:" << e.what();
+  }
+  if (unsaved.isEmpty() && settled.isEmpty() && !kitchenForgets) return std::nullopt;
   QStringList parts;
   if (!settled.isEmpty()) {
     parts << tr(QStringLiteral("app.settled_sales_note"), {{QStringLiteral("sales"), saleLinesText(settled)}});
   }
+  if (kitchenForgets) parts << tr(QStringLiteral("app.kitchen_memory_note"));
   parts << (unsaved.isEmpty()
                 ? tr(QStringLiteral("app.close_anyway"))
                 : tr(QStringLiteral("app.unsaved_sales_message"), {{QStringLiteral("sales"), saleLinesText(unsaved)}}));
@@ -235,7 +243,17 @@ int AppEntry::keepSalesAtStop() {
                                       QString::number(invoiceBodyLinesTotal(sale.items()), 'f', 2) +
                                       QStringLiteral(" key ") + sale.idempotencyKey;
   }
-  return static_cast<int>(unsaved.size() + settled.size());
+  int kitchenForgets = 0;
+  try {
+    if (!container_->read(kitchenSnapshotStorageProvider)->saveHeld()) {
+      kitchenForgets = 1;
+      qCWarning(lcApp).noquote() << "[app] the program stops and the disk refuses the kitchen's memory: the next "
+                                    "ticket of an open order may send again what the kitchen has";
+    }
+  } catch (const std::exception& e) {
+    qCWarning(lcApp).noquote() << "[app] the kitchen's memory not tried again at the stop:" << e.what();
+  }
+  return static_cast<int>(unsaved.size() + settled.size()) + kitchenForgets;
 }
 
 }  // namespace orvo::app

@@ -59,12 +59,13 @@ public:
   ProviderContainer& container() { return *container_; }
   // The question closing the program asks first: sales whose record lives in memory only are lost with the
   // run, so the cashier is told what to note; settled sales whose record the disk keeps unmarked would come
-  // back at the next start, so the cashier is told they are settled. None when nothing would be lost.
+  // back at the next start, so the cashier is told they are settled; the kitchen's memory the disk refused would
+  // be lost, so the cashier is told tickets may repeat lines. None when nothing would be lost.
   std::optional<QString> closeWarning();
   // The program stops without asking (the end of the system's session, a terminate signal, a timed quit):
   // the records the disk refused this run are tried once more, and each it still refuses is written to the
   // log with what is needed to find its sale (user, time, lines, total, key), and so is each settled record the
-  // disk keeps unmarked. Answers how many were logged.
+  // disk keeps unmarked and the kitchen's memory it refuses. Answers how many were logged.
   int keepSalesAtStop();
 
   // The language the program starts in: the one saved under "locale", else the system's when it is

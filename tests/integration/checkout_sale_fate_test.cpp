@@ -20,6 +20,8 @@
 #include "core/repositories/sale_in_flight_store.h"
 #include "features/pos/checkout/pos_sale_in_flight.h"
 #include "features/pos/checkout/sale_attempts.h"
+#include "features/pos/orders/pos_order_loader.h"
+#include "features/pos/providers/pos_order_tabs_provider.h"
 #include "features/pos/providers/cart_provider.h"
 #include "features/pos/providers/pos_catalog_providers.h"
 #include "features/pos/providers/pos_order_types_provider.h"
@@ -405,6 +407,48 @@ TEST_F(CheckoutSaleFateTest, TheCashierReadsOnlyWhatTheTillKnows) {
   EXPECT_TRUE(page.toastText().startsWith(
       tr(QStringLiteral("pos.checkout.answer_not_from_server"), {{QStringLiteral("status"), QStringLiteral("502")}})))
       << page.toastText().toStdString();
+}
+
+// A table's draft whose issue got a proxy's page (not stored), then the program restarts and the cashier opens
+// the draft again from Transactions: the press learns the issue was not stored and sells the draft it is
+// on. No second copy of the order is put back in a tab of its own, to be paid twice or left behind.
+TEST_F(CheckoutSaleFateTest, ADraftOpenedAgainIsTheOrderOfItsIssueThatWasNotStored) {
+  for (const bool keys : {false, true}) {
+    SCOPED_TRACE(keys ? "keys kept" : "keys ignored");
+    hearKeys(keys);
+    selectOrderType(QStringLiteral("1"));
+    container().notifier(posOrderTypesProvider).selectTable(table(keys ? QStringLiteral("7") : QStringLiteral("6")));
+    cart().addProduct(tea());
+    cart().addProduct(cake());
+    const int draftsBefore = openDrafts();
+    ASSERT_TRUE(runTask(checkout().saveDraft()).success);
+    const QString draftId = newestInvoiceId();
+    ASSERT_EQ(openDrafts(), draftsBefore + 1);
+    ASSERT_TRUE(runTask(container().read(posOrderLoaderProvider)->loadDraftInvoice(draftId)).success);
+    const int issuedBefore = issuedInvoices();
+    backend().failNext("POST", branchResourcePath(QStringLiteral("invoices/") + draftId + QStringLiteral("/issue")),
+                       backend::HttpResponse::text(502, QStringLiteral("<html><body>Bad Gateway</body></html>")));
+    ASSERT_FALSE(runTask(checkout().completeSale(QStringLiteral("cash"))).success);
+    ASSERT_TRUE(checkout().saleInFlight().has_value());
+    waitForBackgroundWork();
+    restartProgram();
+
+    ASSERT_TRUE(runTask(container().read(posOrderLoaderProvider)->loadDraftInvoice(draftId)).success);
+    const PosCheckoutResult press = runTask(checkout().completeSale(QStringLiteral("cash")));
+    waitForBackgroundWork();
+    if (!press.success) {
+      // The press settled the earlier issue and stopped there: the next one sells the draft.
+      ASSERT_TRUE(runTask(checkout().completeSale(QStringLiteral("cash"))).success) << allText(press).toStdString();
+    }
+    waitForBackgroundWork();
+    EXPECT_EQ(issuedInvoices(), issuedBefore + 1);
+    EXPECT_EQ(openDrafts(), draftsBefore);
+    EXPECT_EQ(checkout().saleInFlight(), std::nullopt);
+    for (const PosOrderTab& tab : container().read(posOrderTabsProvider).tabs) {
+      EXPECT_TRUE(tab.snapshot.lines.isEmpty()) << "a copy of the paid order is left in a tab";
+    }
+    EXPECT_TRUE(container().read(cartProvider).lines.isEmpty());
+  }
 }
 
 // The device refuses the removal of a settled record: the close question does not list it as a sale whose

@@ -564,12 +564,13 @@ protected:
     return open;
   }
 
-  // What the till holds only in memory because the disk refused it: a record (closing asks first, and the
-  // cashier keeps the program open), a settled record's mark, or the kitchen's memory of an order (lost with the
-  // run).
+  // What the till holds only in memory because the disk refused it (closing asks first, and the cashier keeps
+  // the program open): a record, a settled record's mark, or the kitchen's memory of an order.
+  // The cashier closes the program once what it was doing is done (the prints of the last step among it).
   bool holdsOnlyInMemory() {
+    waitForBackgroundWork();
     return !checkout().unsavedSales().isEmpty() || !checkout().attempts().settledOnlyInMemory().isEmpty() ||
-           container().read(kitchenSnapshotStorageProvider)->heldInMemory();
+           !container().read(kitchenSnapshotStorageProvider)->saveHeld();
   }
 
   bool restart(const WalkStep& step) {

@@ -15,6 +15,7 @@
 #include <stdexcept>
 
 #include "app/app_entry.h"
+#include "core/repositories/kitchen_snapshot.h"
 #include "core/repositories/sale_in_flight_store.h"
 #include "features/pos/checkout/pos_checkout_service.h"
 #include "platform/prefs/preference_store.h"
@@ -378,6 +379,38 @@ TEST(AppEntry, AtTheStopARecordHeldInMemoryIsTriedOnceMoreElseLogged) {
     }
     QDir(preferences + QStringLiteral(".lock")).removeRecursively();
   }
+  PosSoftKeyboard::setChannel(nullptr);
+}
+
+// What the kitchen was sent is kept on disk so that the next ticket of an open order sends only what is new.
+// When the disk refuses it, closing the program would lose it: the close question says so, and the stop logs
+// it, unless the disk takes it when tried once more.
+TEST(AppEntry, TheCloseQuestionTellsOfAKitchenMemoryTheDiskRefused) {
+  PosSoftKeyboard::setChannel(nullptr);
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  const QString dataFolder = home.filePath(QStringLiteral("OrvoPos"));
+  const DataFolderOverride folder(dataFolder);
+  const QString lock = QDir(dataFolder).filePath(QStringLiteral("preferences.json")) + QStringLiteral(".lock");
+  {
+    app::AppEntry entry(test::sourceDir(), {});
+    EXPECT_EQ(entry.closeWarning(), std::nullopt);
+    ASSERT_TRUE(QDir().mkpath(lock)) << "every preference write now fails";
+    entry.container().read(kitchenSnapshotStorageProvider)->writeForDraft(QStringLiteral("9004"), {{QStringLiteral("p:101"), 2.0}});
+    const std::optional<QString> warning = entry.closeWarning();
+    ASSERT_TRUE(warning.has_value());
+    EXPECT_TRUE(warning->contains(tr(QStringLiteral("app.kitchen_memory_note")))) << warning->toStdString();
+    {
+      test::MessageRecorder log;
+      EXPECT_EQ(entry.keepSalesAtStop(), 1);
+      EXPECT_TRUE(test::MessageRecorder::lines().join(QLatin1Char('\n')).contains(QStringLiteral("kitchen")));
+    }
+    ASSERT_TRUE(QDir(lock).removeRecursively());
+    EXPECT_EQ(entry.closeWarning(), std::nullopt) << "the disk took it when tried once more";
+  }
+  app::AppEntry again(test::sourceDir(), {});
+  EXPECT_EQ(again.container().read(kitchenSnapshotStorageProvider)->readForDraft(QStringLiteral("9004")),
+            (KitchenQuantities{{QStringLiteral("p:101"), 2.0}}));
   PosSoftKeyboard::setChannel(nullptr);
 }
 

@@ -107,6 +107,13 @@ void KitchenSnapshotStorage::clearDraft(const QString& orderKey) {
   writeAll(orders);
 }
 
+bool KitchenSnapshotStorage::saveHeld() {
+  if (!held_) return true;
+  const std::vector<std::pair<QString, KitchenQuantities>> orders = *held_;
+  writeAll(orders);
+  return !held_;
+}
+
 void KitchenSnapshotStorage::writeAll(const std::vector<std::pair<QString, KitchenQuantities>>& orders) {
   Json all = Json::object();
   for (const auto& [orderKey, quantities] : orders) {

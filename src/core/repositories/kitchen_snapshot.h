@@ -59,6 +59,9 @@ public:
   void clearDraft(const QString& orderKey);
   // The disk refused the last write: the memory holds what it could not keep.
   bool heldInMemory() const { return held_.has_value(); }
+  // Writes what the memory holds once more; false while the disk still refuses it (closing the program
+  // then loses it, and the next ticket of an open order would send again what the kitchen has).
+  bool saveHeld();
 
 private:
   void writeAll(const std::vector<std::pair<QString, KitchenQuantities>>& orders);

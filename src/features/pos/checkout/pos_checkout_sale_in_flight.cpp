@@ -119,11 +119,43 @@ QCoro::Task<> PosCheckoutService::printWhatSaleOwed(SaleInFlight sale, InvoiceRe
   co_await std::move(running);
 }
 
+namespace {
+
+// Every line the sale sold is among `lines`.
+bool holdsEverySoldLine(const QList<CartLine>& lines, const KitchenQuantities& sold) {
+  const KitchenQuantities held = buildKitchenQtyBySignature(lines);
+  for (const auto& [signature, quantity] : sold) {
+    double have = 0;
+    for (const auto& [heldSignature, heldQuantity] : held) {
+      if (heldSignature == signature) have += heldQuantity;
+    }
+    if (have + 1e-9 < quantity) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool PosCheckoutService::orderIsHere(const SaleInFlight& sale) {
-  if (sale.kitchenKey.isEmpty()) return false;
-  if (ref_.read(cartProvider).kitchenKey == sale.kitchenKey) return true;
-  for (const PosOrderTab& tab : ref_.read(posOrderTabsProvider).tabs) {
-    if (tab.snapshot.kitchenKey == sale.kitchenKey) return true;
+  const CartState cart = ref_.read(cartProvider);
+  const PosOrderTabsState tabs = ref_.read(posOrderTabsProvider);
+  if (!sale.kitchenKey.isEmpty()) {
+    if (cart.kitchenKey == sale.kitchenKey) return true;
+    for (const PosOrderTab& tab : tabs.tabs) {
+      if (tab.snapshot.kitchenKey == sale.kitchenKey) return true;
+    }
+  }
+  // A draft's issue: an order that continues the draft (opened again from Transactions) and holds every line
+  // the sale sold is its order; a second copy would be paid twice or left behind.
+  if (!sale.draftId || sale.soldLines.empty()) return false;
+  const QString draftId = sale.draftId->trimmed();
+  const std::optional<QString> liveDraft = ref_.read(posOrderTypesProvider).draftInvoiceId;
+  if (liveDraft && liveDraft->trimmed() == draftId && holdsEverySoldLine(cart.lines, sale.soldLines)) return true;
+  const std::optional<PosOrderTab> live = tabs.activeTab();
+  for (const PosOrderTab& tab : tabs.tabs) {
+    if (live && tab.id == live->id) continue;
+    const std::optional<QString> draft = tab.snapshot.draftInvoiceId;
+    if (draft && draft->trimmed() == draftId && holdsEverySoldLine(tab.snapshot.lines, sale.soldLines)) return true;
   }
   return false;
 }
