@@ -1262,6 +1262,8 @@ const WalkPath kWalkPaths[] = {
     {"AnotherUsersWaitingSale", "addCake pay:0:lostAnswer:0 handover pay:0:none:0 pay:0:none:0"},
     {"DamagedRecordOfAStoredSale", "addCake pay:0:lostAnswer:0 damageRecord addWater pay:0:none:0"},
     {"DamagedRecordOfASaleNotStored", "addCake pay:0:refused500:0 damageRecord pay:0:none:0"},
+    {"DraftIssueNotStoredOpenedAgain", "addCake saveDraft openDraft:2 pay:1:otherInvoice:0 restart:proxy502:0"},
+    {"KitchenMemoryTheDiskRefused", "table addWater saveDraft diskRefuses restart:refused500:0"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Named, SaleWalkPaths, ::testing::Combine(::testing::ValuesIn(kWalkPaths), ::testing::Bool()),
