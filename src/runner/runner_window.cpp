@@ -2,8 +2,10 @@
 
 #include <QCloseEvent>
 #include <QMessageBox>
+#include <QPushButton>
 
 
+#include "platform/l10n/translation_loader.h"
 #include "platform/system/input_method_channel.h"
 #include "runner/runner_system.h"
 
@@ -61,6 +63,8 @@ void RunnerWindow::closeEvent(QCloseEvent* event) {
       question->setObjectName(QStringLiteral("closeWarning"));
       question->setAttribute(Qt::WA_DeleteOnClose);
       question->setDefaultButton(QMessageBox::Cancel);
+      question->button(QMessageBox::Yes)->setText(orvo::tr(QStringLiteral("common.close")));
+      question->button(QMessageBox::Cancel)->setText(orvo::tr(QStringLiteral("common.cancel")));
       connect(question, &QMessageBox::finished, this, [this](int answer) {
         if (answer != QMessageBox::Yes) return;
         closeConfirmed_ = true;
