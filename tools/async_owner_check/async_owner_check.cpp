@@ -117,6 +117,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -257,27 +258,53 @@ std::optional<bool> promiseWaitsToBeAwaited(const CXXRecordDecl* promise, int de
   return std::nullopt;
 }
 
+// The promise type a coroutine type names: its member promise_type, declared in it (a nested class, an alias or
+// a using-declaration) or inherited from a base class. `found` is false when it names none; `promise` is null
+// when it names one the check cannot read.
+struct PromiseLookup {
+  bool found = false;
+  const CXXRecordDecl* promise = nullptr;
+};
+
+PromiseLookup promiseTypeOf(const CXXRecordDecl* record, int depth = 0) {
+  const CXXRecordDecl* definition = definitionOf(record);
+  if (!definition || depth > 8) return {};
+  for (const Decl* member : definition->decls()) {
+    const auto* named = dyn_cast<NamedDecl>(member);
+    if (!named || isa<UsingDecl>(named) || !named->getIdentifier() || named->getName() != "promise_type") continue;
+    // A class's own name, as seen inside it, is no member.
+    if (const auto* nested = dyn_cast<CXXRecordDecl>(named); nested && nested->isInjectedClassName()) continue;
+    if (const auto* shadow = dyn_cast<UsingShadowDecl>(named)) named = shadow->getTargetDecl();
+    PromiseLookup lookup{true, nullptr};
+    if (const auto* alias = dyn_cast<TypedefNameDecl>(named)) {
+      lookup.promise = recordOf(alias->getUnderlyingType());
+    } else if (const auto* nested = dyn_cast<CXXRecordDecl>(named)) {
+      lookup.promise = nested;
+    }
+    return lookup;
+  }
+  for (const CXXBaseSpecifier& base : definition->bases()) {
+    if (PromiseLookup inherited = promiseTypeOf(recordOf(base.getType()), depth + 1); inherited.found) return inherited;
+  }
+  return {};
+}
+
 // Coroutine types are found once per record and unit; a unit is read by one thread from start to end.
 thread_local std::map<const CXXRecordDecl*, bool> coroutineTypes;
+// Whether the code of a coroutine type whose promise waits to be awaited can start it all the same (see
+// UnitCheck::startsWithoutAnAwait): set by the check of the unit being read.
+thread_local std::function<bool(const CXXRecordDecl* type, const CXXRecordDecl* promise)> startsWithoutAnAwait;
 
-// A type with a coroutine promise (a member promise_type) whose coroutine may run before anyone awaits it:
-// every coroutine type but those whose promise suspends first.
+// A type with a coroutine promise (a member promise_type, its own or a base class's) whose coroutine may run
+// before anyone awaits it: every coroutine type but those whose promise suspends first and whose own code
+// never resumes it.
 bool isEagerCoroutineType(const CXXRecordDecl* record) {
   if (auto found = coroutineTypes.find(record); found != coroutineTypes.end()) return found->second;
+  coroutineTypes[record] = false;  // cuts recursion through the type's own code
   bool eager = false;
-  if (const CXXRecordDecl* definition = definitionOf(record)) {
-    for (const Decl* member : definition->decls()) {
-      const auto* named = dyn_cast<NamedDecl>(member);
-      if (!named || !named->getIdentifier() || named->getName() != "promise_type") continue;
-      const CXXRecordDecl* promise = nullptr;
-      if (const auto* alias = dyn_cast<TypedefNameDecl>(named)) {
-        promise = recordOf(alias->getUnderlyingType());
-      } else if (const auto* nested = dyn_cast<CXXRecordDecl>(named)) {
-        promise = nested;
-      }
-      eager = !promiseWaitsToBeAwaited(promise).value_or(false);
-      break;
-    }
+  if (const PromiseLookup lookup = promiseTypeOf(record); lookup.found) {
+    eager = !promiseWaitsToBeAwaited(lookup.promise).value_or(false) ||
+            (startsWithoutAnAwait && startsWithoutAnAwait(definitionOf(record), lookup.promise));
   }
   coroutineTypes[record] = eager;
   return eager;
@@ -314,6 +341,34 @@ bool isSharedTaskRecord(const CXXRecordDecl* record) {
 bool isSharedTask(QualType type) {
   if (type.isNull()) return false;
   return isSharedTaskRecord(type.getNonReferenceType().getCanonicalType()->getAsCXXRecordDecl());
+}
+
+// A std::coroutine_handle (of any promise, or of none), or something that keeps one: a pointer, an array, a
+// class template instance over one (a container, a pair, …). Read in a template's own dependent form too.
+bool holdsHandle(QualType type, int depth = 0) {
+  if (type.isNull() || depth > 8) return false;
+  type = type.getNonReferenceType();
+  if (const auto* pointer = type->getAs<PointerType>()) return holdsHandle(pointer->getPointeeType(), depth + 1);
+  if (const ArrayType* array = type->getAsArrayTypeUnsafe()) return holdsHandle(array->getElementType(), depth + 1);
+  if (isStdRecord(recordOf(type), "coroutine_handle")) return true;
+  auto anyArgument = [depth](llvm::ArrayRef<TemplateArgument> arguments) {
+    for (const TemplateArgument& argument : arguments) {
+      if (argument.getKind() == TemplateArgument::Type && holdsHandle(argument.getAsType(), depth + 1)) return true;
+      if (argument.getKind() == TemplateArgument::Pack) {
+        for (const TemplateArgument& inner : argument.pack_elements()) {
+          if (inner.getKind() == TemplateArgument::Type && holdsHandle(inner.getAsType(), depth + 1)) return true;
+        }
+      }
+    }
+    return false;
+  };
+  if (const auto* specialization = type->getAs<TemplateSpecializationType>()) {
+    return anyArgument(specialization->template_arguments());
+  }
+  if (const auto* specialization = dyn_cast_or_null<ClassTemplateSpecializationDecl>(type->getAsCXXRecordDecl())) {
+    return anyArgument(specialization->getTemplateArgs().asArray());
+  }
+  return false;
 }
 
 class TypeReader {
@@ -499,6 +554,117 @@ bool isCallableWrapper(const FunctionDecl* function) {
       function, {"move", "forward", "as_const", "bind", "bind_front", "bind_back", "ref", "cref", "mem_fn", "not_fn"});
 }
 
+// Whether code resumes a coroutine handle or lets one out (see UnitCheck::codeStartsIt); `records` are the
+// type's own.
+class HandleUses : public RecursiveASTVisitor<HandleUses> {
+ public:
+  explicit HandleUses(const std::vector<const CXXRecordDecl*>& records) : records_(records) {}
+  bool found = false;
+
+  bool VisitMemberExpr(MemberExpr* member) {
+    if (holdsHandle(member->getBase()->getType()) && startsByName(member->getMemberNameInfo().getAsString()))
+      found = true;
+    return !found;
+  }
+  bool VisitCXXDependentScopeMemberExpr(CXXDependentScopeMemberExpr* member) {
+    if (startsByName(member->getMember().getAsString())) found = true;
+    return !found;
+  }
+  bool VisitUnresolvedMemberExpr(UnresolvedMemberExpr* member) {
+    if (startsByName(member->getName().getAsString())) found = true;
+    return !found;
+  }
+  bool VisitCallExpr(CallExpr* call) {
+    if (holdsHandle(call->getCallee()->getType())) found = true;  // a handle called
+    if (const auto* operatorCall = dyn_cast<CXXOperatorCallExpr>(call)) {
+      if (operatorCall->getOperator() == OO_Call && holdsHandle(operatorCall->getArg(0)->getType())) found = true;
+      if (isComparisonOrAssignment(operatorCall->getOperator())) return !found;
+    }
+    if (!found && anyHandle(call->arguments()) && !mayTakeHandle(call)) found = true;
+    return !found;
+  }
+  bool VisitCXXConstructExpr(CXXConstructExpr* construct) {
+    if (!holdsHandle(construct->getType()) && !isOwn(construct->getType()) && anyHandle(construct->arguments()))
+      found = true;
+    return !found;
+  }
+  bool VisitCXXUnresolvedConstructExpr(CXXUnresolvedConstructExpr* construct) {
+    if (!holdsHandle(construct->getType()) && !isOwn(construct->getType()) && anyHandle(construct->arguments()))
+      found = true;
+    return !found;
+  }
+  bool VisitInitListExpr(InitListExpr* list) {
+    if (!holdsHandle(list->getType()) && !isOwn(list->getType()) && anyHandle(list->inits())) found = true;
+    return !found;
+  }
+  bool VisitDeclRefExpr(DeclRefExpr* reference) {
+    if (const auto* variable = dyn_cast<VarDecl>(reference->getDecl());
+        variable && variable->hasGlobalStorage() && holdsHandle(variable->getType())) {
+      found = true;
+    }
+    return !found;
+  }
+  bool VisitReturnStmt(ReturnStmt* statement) {
+    if (statement->getRetValue() && holdsHandle(statement->getRetValue()->getType())) found = true;
+    return !found;
+  }
+
+ private:
+  static bool startsByName(const std::string& name) {
+    return name == "resume" || name == "operator()" || name == "address";
+  }
+  static bool isComparisonOrAssignment(OverloadedOperatorKind op) {
+    switch (op) {
+      case OO_Equal:
+      case OO_EqualEqual:
+      case OO_ExclaimEqual:
+      case OO_Exclaim:
+      case OO_Less:
+      case OO_Greater:
+      case OO_LessEqual:
+      case OO_GreaterEqual:
+      case OO_Spaceship:
+      case OO_AmpAmp:
+      case OO_PipePipe:
+        return true;
+      default:
+        return false;
+    }
+  }
+  template <typename Range>
+  static bool anyHandle(Range arguments) {
+    for (const Expr* argument : arguments) {
+      if (argument && holdsHandle(argument->getType())) return true;
+    }
+    return false;
+  }
+  bool isOwn(QualType type) const {
+    const CXXRecordDecl* record = recordOf(type);
+    if (!record) return false;
+    if (const CXXRecordDecl* pattern = record->getTemplateInstantiationPattern()) record = pattern;
+    record = definitionOf(record);
+    return std::find(records_.begin(), records_.end(), record) != records_.end();
+  }
+  // A call a handle may be given to without going anywhere: the handle's own, the type's own, or the
+  // standard library's move, forward, exchange and swap.
+  bool mayTakeHandle(const CallExpr* call) const {
+    static const std::set<std::string> passing{"move", "forward", "exchange", "swap"};
+    if (const FunctionDecl* callee = call->getDirectCallee()) {
+      if (isStdFunction(callee, {"move", "forward", "exchange", "swap"})) return true;
+      if (const auto* method = dyn_cast<CXXMethodDecl>(callee)) {
+        return isStdRecord(method->getParent(), "coroutine_handle") || isOwn(QualType(method->getParent()->getTypeForDecl(), 0));
+      }
+      return false;
+    }
+    if (const auto* lookup = dyn_cast<UnresolvedLookupExpr>(call->getCallee()->IgnoreParenImpCasts())) {
+      return lookup->getName().getAsIdentifierInfo() && passing.count(lookup->getName().getAsString());
+    }
+    return false;
+  }
+
+  const std::vector<const CXXRecordDecl*>& records_;
+};
+
 class UnitCheck : public RecursiveASTVisitor<UnitCheck> {
  public:
   UnitCheck(const Config& config, ASTContext& context, Sema& sema, std::vector<Finding>& findings)
@@ -508,7 +674,13 @@ class UnitCheck : public RecursiveASTVisitor<UnitCheck> {
         places_(config, sources_),
         findings_(findings) {
     coroutineTypes.clear();  // the records of the unit read before are gone
+    startsWithoutAnAwait = [this](const CXXRecordDecl* type, const CXXRecordDecl* promise) {
+      return codeStartsIt(type, promise);
+    };
   }
+  ~UnitCheck() { startsWithoutAnAwait = nullptr; }
+  UnitCheck(const UnitCheck&) = delete;
+  UnitCheck& operator=(const UnitCheck&) = delete;
 
   bool shouldVisitTemplateInstantiations() const { return true; }
   bool shouldVisitImplicitCode() const { return false; }
@@ -1646,6 +1818,84 @@ class UnitCheck : public RecursiveASTVisitor<UnitCheck> {
       return passedTo(callee, index, at, true);
     }
     return neutral();
+  }
+
+  // --- coroutine types of the program's own ---------------------------------------------------------------
+
+  // A coroutine type whose promise waits to be awaited runs only when something resumes its coroutine. Outside
+  // the async library nothing of the program awaits it (it has no awaiter of its own), so a type of the
+  // program's own that its own code can start (a start(), its destructor, a handle given to Qt) starts with no
+  // owner, like a task. Its code is that of the type, of its promise, of their base classes and of the classes
+  // nested in them, lambdas included; an awaiter's await_suspend runs only when the type is awaited. It can
+  // start the coroutine when it resumes a handle (resume() or a call), takes a handle's address, lets a handle
+  // out (returns one, gives one to any function but the handle's own, std::move, std::forward, std::exchange,
+  // std::swap and the type's own, keeps one in a static or in a member that is not private), has a friend,
+  // or has a member function whose body this unit does not see.
+  bool codeStartsIt(const CXXRecordDecl* type, const CXXRecordDecl* promise) {
+    if (!type || places_.areaOf(type) != Area::Checked) return false;
+    std::vector<const CXXRecordDecl*> records;
+    collectCode(type, records, 0);
+    collectCode(promise, records, 0);
+    for (const CXXRecordDecl* record : records) {
+      if (recordStartsIt(record, records)) return true;
+    }
+    return false;
+  }
+
+  // A record of the program's own, in the form that holds its code (a class template's own for an instance of
+  // it), with its base classes and the classes nested in it.
+  void collectCode(const CXXRecordDecl* record, std::vector<const CXXRecordDecl*>& records, int depth) {
+    if (!record || depth > 16) return;
+    if (const CXXRecordDecl* pattern = record->getTemplateInstantiationPattern()) record = pattern;
+    record = definitionOf(record);
+    if (!record || places_.areaOf(record) != Area::Checked) return;
+    if (std::find(records.begin(), records.end(), record) != records.end()) return;
+    records.push_back(record);
+    for (const CXXBaseSpecifier& base : record->bases()) collectCode(recordOf(base.getType()), records, depth + 1);
+    for (const Decl* member : record->decls()) {
+      if (const auto* nested = dyn_cast<CXXRecordDecl>(member); nested && !nested->isInjectedClassName()) {
+        collectCode(nested, records, depth + 1);
+      }
+    }
+  }
+
+  bool recordStartsIt(const CXXRecordDecl* record, const std::vector<const CXXRecordDecl*>& records) {
+    for (const Decl* member : record->decls()) {
+      if (isa<FriendDecl>(member)) return true;
+      if (const auto* field = dyn_cast<FieldDecl>(member)) {
+        if (!holdsHandle(field->getType())) continue;
+        if (field->getAccess() != AS_private) return true;
+        if (handleEscapes(field->getInClassInitializer(), records)) return true;
+        continue;
+      }
+      if (const auto* variable = dyn_cast<VarDecl>(member)) {
+        if (holdsHandle(variable->getType())) return true;
+        continue;
+      }
+      const FunctionDecl* function = member->getAsFunction();
+      if (!function || function->isImplicit()) continue;
+      if (function->getIdentifier() && function->getName() == "await_suspend") continue;
+      if (holdsHandle(function->getReturnType())) return true;
+      const FunctionDecl* definition = nullptr;
+      if (!function->isDefined(definition)) return true;  // out of sight: it may do anything
+      if (definition->isDefaulted() || definition->isDeleted()) continue;
+      if (const auto* constructor = dyn_cast<CXXConstructorDecl>(definition)) {
+        for (const CXXCtorInitializer* initializer : constructor->inits()) {
+          if (initializer->isWritten() && handleEscapes(initializer->getInit(), records)) return true;
+        }
+      }
+      if (!definition->getBody()) return true;
+      if (handleEscapes(definition->getBody(), records)) return true;
+    }
+    return false;
+  }
+
+  // Whether code resumes a coroutine handle or lets one out (see codeStartsIt).
+  bool handleEscapes(const Stmt* code, const std::vector<const CXXRecordDecl*>& records) {
+    if (!code) return false;
+    HandleUses finder(records);
+    finder.TraverseStmt(const_cast<Stmt*>(code));
+    return finder.found;
   }
 
   // --- named functions ------------------------------------------------------------------------------------
