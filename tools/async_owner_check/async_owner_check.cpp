@@ -61,9 +61,10 @@
 //     thing really does;
 //   - a template is read in the instantiations its unit makes, and only the selected folders are read.
 //
-// Each unit is read twice: as the build folder compiles it and in the other configuration (a Debug
-// command with NDEBUG and QT_NO_DEBUG defined, a Release one without them), so that code only one of them
-// compiles is read as well.
+// Each unit is read three times: as the build folder compiles it, in the other configuration (a Debug
+// command with NDEBUG and QT_NO_DEBUG defined, a Release one without them) and in the sanitizer build's (a
+// Debug command with -fsanitize=address,undefined), so that code only one of them compiles is read as well.
+// The sources read with given flags (the third form) are read in the first two.
 //
 //   async_owner_check --build <build folder> --root <checkout> [--jobs N] [--cache <folder>]
 //                     [--prelude <header>]... [--select <folder>]... [--skip <folder>]...
@@ -714,6 +715,7 @@ class UnitCheck : public RecursiveASTVisitor<UnitCheck> {
 
   // A generic lambda's body is checked in each of its instantiations.
   bool TraverseLambdaExpr(LambdaExpr* lambda) {
+    lambdas_[lambda->getLambdaClass()] = lambda;
     WalkUpFromLambdaExpr(lambda);
     for (const LambdaCapture& capture : lambda->captures()) {
       if (capture.capturesVariable() && lambda->isInitCapture(&capture)) TraverseDecl(capture.getCapturedVar());
@@ -1030,7 +1032,59 @@ class UnitCheck : public RecursiveASTVisitor<UnitCheck> {
     if (!kept) {
       report(variable->getLocation(), "unawaited-task",
              name + " " + broken + ", so it may run on unowned: await the task where it is made");
+    } else if (throwsAlongside(statement)) {
+      report(variable->getLocation(), "unawaited-task",
+             name + " is handed on by a statement that throws, maybe before the task is handed on, so it may run "
+                    "on unowned: throw before the task is made, or await the task where it is made");
     }
+  }
+
+  // Whether the part of `statement` that runs with the use of a named task (all of it; of an `if` or a
+  // `switch`, its head) holds a throw, which may come first: the order in which an expression's operands run
+  // is not fixed. A throw inside a lambda counts when the lambda is called where it is written.
+  bool throwsAlongside(const Stmt* statement) {
+    if (const auto* choice = dyn_cast<IfStmt>(statement)) {
+      return throwsIn(choice->getInit()) || throwsIn(choice->getConditionVariableDeclStmt()) ||
+             throwsIn(choice->getCond());
+    }
+    if (const auto* choice = dyn_cast<SwitchStmt>(statement)) {
+      return throwsIn(choice->getInit()) || throwsIn(choice->getConditionVariableDeclStmt()) ||
+             throwsIn(choice->getCond());
+    }
+    return throwsIn(statement);
+  }
+
+  bool throwsIn(const Stmt* code) {
+    if (!code) return false;
+    if (isa<CXXThrowExpr>(code)) return true;
+    if (const auto* lambda = dyn_cast<LambdaExpr>(code)) {
+      for (const Expr* init : lambda->capture_inits()) {
+        if (throwsIn(init)) return true;
+      }
+      return calledWhereWritten(lambda) && throwsIn(lambda->getBody());
+    }
+    for (const Stmt* child : code->children()) {
+      if (throwsIn(child)) return true;
+    }
+    return false;
+  }
+
+  // Whether a lambda is called where it is written (`[&] { … }()`).
+  bool calledWhereWritten(const LambdaExpr* lambda) {
+    DynTypedNode node = DynTypedNode::create(*lambda);
+    for (int depth = 0; depth < 8; ++depth) {
+      const auto parents = context_.getParents(node);
+      if (parents.empty()) return false;
+      const Expr* child = node.get<Expr>();
+      if (const auto* call = parents[0].get<CXXOperatorCallExpr>()) {
+        return call->getOperator() == OO_Call && call->getNumArgs() > 0 && call->getArg(0) == child;
+      }
+      const auto* wrapper = parents[0].get<Expr>();
+      if (!wrapper || !isa<ImplicitCastExpr, ParenExpr, MaterializeTemporaryExpr, CXXBindTemporaryExpr>(wrapper))
+        return false;
+      node = parents[0];
+    }
+    return false;
   }
 
   // Whether running `statement` always evaluates `use`: the statement is an expression, a declaration, a
@@ -1331,8 +1385,40 @@ class UnitCheck : public RecursiveASTVisitor<UnitCheck> {
     return function && isa_and_nonnull<CoroutineBodyStmt>(function->getBody());
   }
 
-  bool runsUnderAnOwner(const FunctionDecl* function) {
-    return isCoroutine(function) || (function && runByOwners_.count(function->getCanonicalDecl()));
+  bool runsUnderAnOwner(const FunctionDecl* function, int depth = 0) {
+    if (!function) return false;
+    if (isCoroutine(function) || runByOwners_.count(function->getCanonicalDecl())) return true;
+    // A lambda that runs before the expression it is written in is done (called where it is written, or by a
+    // standard algorithm that calls it before it returns) runs under the chain of the function around it.
+    const auto* method = dyn_cast<CXXMethodDecl>(function);
+    if (!method || !method->getParent()->isLambda() || depth > 16) return false;
+    const auto found = lambdas_.find(method->getParent());
+    if (found == lambdas_.end() || !runsAtOnce(found->second)) return false;
+    return runsUnderAnOwner(enclosingFunction(DynTypedNode::create(*found->second)), depth + 1);
+  }
+
+  // Whether a lambda runs before the expression it is written in is done: it is called there, or handed
+  // (as it is written) to a standard algorithm that calls it only before it returns.
+  bool runsAtOnce(const LambdaExpr* lambda) {
+    if (calledWhereWritten(lambda)) return true;
+    DynTypedNode node = DynTypedNode::create(*lambda);
+    for (int depth = 0; depth < 8; ++depth) {
+      const auto parents = context_.getParents(node);
+      if (parents.empty()) return false;
+      const Expr* child = node.get<Expr>();
+      if (const auto* call = parents[0].get<CallExpr>()) {
+        return call->getCallee() != child &&
+               isStdFunction(call->getDirectCallee(),
+                             {"transform", "for_each", "for_each_n", "generate", "generate_n", "invoke"});
+      }
+      const auto* wrapper = parents[0].get<Expr>();
+      const auto* copy = dyn_cast_or_null<CXXConstructExpr>(wrapper);
+      if (!wrapper || !(isa<ImplicitCastExpr, ParenExpr, MaterializeTemporaryExpr, CXXBindTemporaryExpr>(wrapper) ||
+                        (copy && copy->getNumArgs() == 1 && copy->getConstructor()->isCopyOrMoveConstructor())))
+        return false;
+      node = parents[0];
+    }
+    return false;
   }
 
   // Plain functions that run only where an owner's chain runs: functions of this unit alone (internal
@@ -1918,9 +2004,11 @@ class UnitCheck : public RecursiveASTVisitor<UnitCheck> {
 
   // "unowned: <reason>" in a comment on the line of the call, or in the comment lines right above it (a text
   // in a string literal is no comment); the reason has at least three words and names what ends the work: a
-  // clause with "ends" (or "end", "ended") that is not negated and names something besides the work itself
-  // and words that name nothing ("it ends when it ends", "it ends when the work is done" name nothing; "it
-  // ends when the panel goes", "the timer's timeout ends it" do).
+  // clause with "ends" (or "end", "ended") as a verb that is not negated and names something besides the work
+  // itself and words that name nothing ("it ends when it ends", "it ends when the work is done" name nothing;
+  // "it ends when the panel goes", "the timer's timeout ends it" do). After a determiner or a possessive, or
+  // before "of", "end" is a noun, and what follows it in its clause names no cause ("the end of the story",
+  // "it ends at the end of the story" name nothing).
   void checkUnownedReason(SourceLocation location) {
     const SourceLocation expansion = sources_.getExpansionLoc(location);
     const FileID file = sources_.getFileID(expansion);
@@ -1978,6 +2066,10 @@ class UnitCheck : public RecursiveASTVisitor<UnitCheck> {
         "job",     "jobs",      "coroutine", "run",     "runs",     "running", "return",  "returns", "returned",
         "one",     "thing",     "something", "way",     "time",     "itself",  "naturally", "normally", "always",
         "eventually", "whenever", "somewhere", "somehow"};
+    // Words after which "end" is a noun.
+    static const std::set<std::string> determiners{"the", "a", "an", "its", "their", "this", "that", "these",
+                                                   "those", "his", "her", "our", "my", "your", "no", "any",
+                                                   "each", "every", "some", "whose"};
     std::optional<bool> verdict;
     std::string clause;
     auto judge = [&] {
@@ -1999,17 +2091,31 @@ class UnitCheck : public RecursiveASTVisitor<UnitCheck> {
       bool ends = false;
       bool negated = false;
       bool names = false;
-      for (std::string each : words) {
+      // After "end" as a noun ("the end of the story"), the rest of the clause says whose end it is, not
+      // what brings it.
+      bool afterNoun = false;
+      bool possessive = false;  // the word before was one ("the panel's end")
+      std::string before;
+      for (size_t i = 0; i < words.size(); ++i) {
+        std::string each = words[i];
         if (each.size() > 3 && each.compare(each.size() - 3, 3, "n't") == 0) negated = true;
-        if (each.size() > 2 && each.compare(each.size() - 2, 2, "'s") == 0) each.resize(each.size() - 2);
+        const bool owns = each.size() > 2 && each.compare(each.size() - 2, 2, "'s") == 0;
+        if (owns) each.resize(each.size() - 2);
         each.erase(std::remove(each.begin(), each.end(), '\''), each.end());
         if (ending.count(each)) {
-          ends = true;
+          const bool noun = possessive || determiners.count(before) || (i + 1 < words.size() && words[i + 1] == "of");
+          if (noun) {
+            afterNoun = true;
+          } else {
+            ends = true;
+          }
         } else if (negation.count(each)) {
           negated = true;
-        } else if (each.size() >= 2 && !empty.count(each)) {
+        } else if (each.size() >= 2 && !empty.count(each) && !afterNoun) {
           names = true;
         }
+        possessive = owns;
+        before = each;
       }
       if (ends) verdict = verdict.value_or(false) || (names && !negated);
       clause.clear();
@@ -2131,6 +2237,7 @@ class UnitCheck : public RecursiveASTVisitor<UnitCheck> {
   std::vector<const Expr*> sharedMakings_;
   llvm::DenseMap<const FunctionDecl*, std::vector<const Expr*>> functionUses_;
   std::set<const FunctionDecl*> runByOwners_;
+  llvm::DenseMap<const CXXRecordDecl*, const LambdaExpr*> lambdas_;  // the lambda each lambda class is written by
 };
 
 // ---------------------------------------------------------------------------------------------------------
@@ -2273,13 +2380,25 @@ class ErrorCollector : public DiagnosticConsumer {
   std::vector<std::string> messages;
 };
 
-// The two configurations each unit is read in: as the build folder compiles it, and the other one (a Debug
-// command gets the definitions of a Release build, a Release command loses them).
-enum class Configuration { AsBuilt, Other };
-constexpr Configuration kConfigurations[] = {Configuration::AsBuilt, Configuration::Other};
+// The configurations each unit is read in: as the build folder compiles it, the other one (a Debug command
+// gets the definitions of a Release build, a Release command loses them), and the sanitizer build's (a Debug
+// build with AddressSanitizer and UndefinedBehaviorSanitizer, see scripts/sanitize), in which the tests run
+// too: code that only one of them compiles (under NDEBUG, __SANITIZE_ADDRESS__,
+// __has_feature(address_sanitizer), …) is read as well. Reading each configuration the program is built in,
+// rather than guessing at what a skipped block holds, reads such code with the types it is compiled with.
+enum class Configuration { AsBuilt, Other, Sanitizer };
+constexpr Configuration kConfigurations[] = {Configuration::AsBuilt, Configuration::Other, Configuration::Sanitizer};
 
 const char* nameOf(Configuration configuration) {
-  return configuration == Configuration::AsBuilt ? "as built" : "other configuration";
+  switch (configuration) {
+    case Configuration::AsBuilt:
+      return "as built";
+    case Configuration::Other:
+      return "other configuration";
+    case Configuration::Sanitizer:
+      return "sanitizer configuration";
+  }
+  return "?";
 }
 
 // The flags a Release build defines that a Debug one does not.
@@ -2290,6 +2409,10 @@ bool isReleaseDefinition(const tooling::CommandLineArguments& arguments, size_t 
          (arguments[i + 1] == "NDEBUG" || arguments[i + 1] == "QT_NO_DEBUG");
 }
 
+bool isSanitizerFlag(llvm::StringRef argument) {
+  return argument.startswith("-fsanitize") || argument.startswith("-fno-sanitize");
+}
+
 tooling::CommandLineArguments inConfiguration(const tooling::CommandLineArguments& arguments,
                                               Configuration configuration) {
   if (configuration == Configuration::AsBuilt) return arguments;
@@ -2297,15 +2420,20 @@ tooling::CommandLineArguments inConfiguration(const tooling::CommandLineArgument
   for (size_t i = 0; i < arguments.size(); ++i) release = release || isReleaseDefinition(arguments, i);
   tooling::CommandLineArguments result;
   for (size_t i = 0; i < arguments.size(); ++i) {
+    if (isSanitizerFlag(arguments[i])) continue;
     if (!isReleaseDefinition(arguments, i)) {
       result.push_back(arguments[i]);
     } else if (arguments[i] == "-D") {
       ++i;
     }
   }
-  if (!release) {
-    // Before the source, which clang's tools keep last.
-    const auto at = result.empty() ? result.end() : std::prev(result.end());
+  // Before the source, which clang's tools keep last.
+  const auto at = result.empty() ? result.end() : std::prev(result.end());
+  if (configuration == Configuration::Sanitizer) {
+    // The build is GCC's, which says so with __SANITIZE_ADDRESS__ (clang with __has_feature alone). clang's own
+    // lists of what the sanitizers leave alone are not installed with its library, nor needed to read the code.
+    result.insert(at, {"-fsanitize=address,undefined", "-fno-sanitize-ignorelist", "-D__SANITIZE_ADDRESS__=1"});
+  } else if (!release) {
     result.insert(at, {"-DNDEBUG", "-DQT_NO_DEBUG"});
   }
   return result;
@@ -2441,7 +2569,9 @@ PrecompiledHeaders precompileHeaders(const Config& config, const tooling::Compil
     const std::vector<tooling::CompileCommand> commands = database.getCompileCommands(source);
     if (commands.empty()) continue;
     const std::string prefix =
-        hexHash(header) + (configuration == Configuration::AsBuilt ? "-built-" : "-other-");
+        hexHash(header) + (configuration == Configuration::AsBuilt ? "-built-"
+                           : configuration == Configuration::Other ? "-other-"
+                                                                   : "-sanitizer-");
     std::string key = std::string(ASYNC_OWNER_CHECK_SOURCE_HASH) + "\n" + getClangFullVersion() + "\n" + header + "\n";
     for (const std::string& argument : inConfiguration(commands.front().CommandLine, configuration))
       key += argument + " ";
@@ -2503,7 +2633,7 @@ PrecompiledHeaders precompileHeaders(const Config& config, const tooling::Compil
   return precompiled;
 }
 
-// The precompiled headers of both configurations, each made when a unit first needs it: a run that finds
+// The precompiled headers of each configuration, each made when a unit first needs it: a run that finds
 // every unit's findings kept makes none.
 class LazyHeaders {
  public:
@@ -2512,7 +2642,7 @@ class LazyHeaders {
       : config_(config), database_(database), units_(units), prelude_(std::move(prelude)) {}
 
   const PrecompiledHeaders& of(Configuration configuration) {
-    const size_t index = configuration == Configuration::AsBuilt ? 0 : 1;
+    const auto index = static_cast<size_t>(configuration);
     std::call_once(made_[index], [&] {
       const auto start = std::chrono::steady_clock::now();
       headers_[index] = precompileHeaders(config_, database_, units_, prelude_, configuration);
@@ -2533,8 +2663,8 @@ class LazyHeaders {
   const tooling::CompilationDatabase& database_;
   const std::vector<std::string>& units_;
   const std::string prelude_;
-  std::once_flag made_[2];
-  PrecompiledHeaders headers_[2];
+  std::once_flag made_[std::size(kConfigurations)];
+  PrecompiledHeaders headers_[std::size(kConfigurations)];
 };
 
 // The findings of units read before, kept while nothing the unit read has changed. Found by what they are
@@ -2903,7 +3033,10 @@ int main(int argc, char** argv) {
   };
   std::vector<Job> jobs;
   for (size_t i = 0; i < units.size(); ++i) {
-    for (Configuration configuration : kConfigurations) jobs.push_back({i, configuration});
+    for (Configuration configuration : kConfigurations) {
+      // Only the build folder's commands are built with the sanitizers (the Windows builds are not).
+      if (configuration != Configuration::Sanitizer || !fixedCommand) jobs.push_back({i, configuration});
+    }
   }
   std::vector<UnitResult> results(jobs.size());
   {
@@ -2975,7 +3108,7 @@ int main(int argc, char** argv) {
     if (!findings.empty() && status == 0) status = 1;
   }
   if (config.stats)
-    llvm::errs() << llvm::format("%zu units in two configurations (%zu readings of %zu from the cache) in %.1f s\n",
+    llvm::errs() << llvm::format("%zu units in their configurations (%zu readings of %zu from the cache) in %.1f s\n",
                                  units.size(), cached, jobs.size(), seconds);
   return status;
 }
