@@ -5,7 +5,9 @@
 // program's units with clang (the commands of a build folder's compile_commands.json) and holds every task
 // to a narrow set of forms, each of which can be read off one statement, so that no path through the code
 // can leave a task behind. A task is a QCoro::Task or any other coroutine type whose coroutine may start
-// before anyone awaits it (a promise_type whose initial_suspend() is not std::suspend_always).
+// before anyone awaits it: its promise_type (its own or a base class's) has an initial_suspend() that is not
+// std::suspend_always, or it is a type of the program's own whose own code can start it (see
+// UnitCheck::codeStartsIt: a start() or a destructor that resumes its handle, a handle handed to Qt).
 //   - a task is made and, in the same statement, awaited (co_await), returned (return / co_return), or
 //     handed to the async library (src/platform/async: spawn, startOwned, withTimeout, SharedTask, …) or to a
 //     function of the program whose parameter is a task; a task a co_await gives (of a Task<Task<>>) is made
@@ -14,7 +16,8 @@
 //     statement and used once, by the statement that runs next in the same block (only declarations that
 //     cannot fail may come between), which awaits, returns or hands it on as above whenever it runs: in an
 //     expression, a declaration, a return or the condition of an `if` or `switch`, never in a branch of
-//     one, a loop or a lambda;
+//     one, a loop or a lambda; and which holds no throw that may come first (none in it, in the head of an
+//     `if` or `switch`, or in a lambda called there);
 //   - a task parameter likewise, by the first statement of the function's body (looking into a leading
 //     block, try block or the branch an `if constexpr` keeps).
 // A task is never inside another type: no member, static, container, optional, pair, lambda capture or
@@ -27,9 +30,10 @@
 //
 // A SharedTask made from a task starts that task's work and lets it run on detached, under the chain of
 // whatever runs the statement. So its work is given an owner as it is made (startOwned(owner, …)), or it is
-// made where an owner's chain runs: in a coroutine, or in a plain function of the unit alone (internal
+// made where an owner's chain runs: in a coroutine, in a plain function of the unit alone (internal
 // linkage, or a private member) that is never named but to be called and only coroutines or other such
-// functions call. And the SharedTask goes where a task may go: awaited, returned or handed on (to the
+// functions call, or in a lambda one of these runs at once (calls where it is written, or hands as it is
+// written to std::transform, std::for_each, std::for_each_n, std::generate, std::generate_n or std::invoke). And the SharedTask goes where a task may go: awaited, returned or handed on (to the
 // library, or to a function of the program that takes a SharedTask) where it is made, or kept by a
 // variable or member some use of which, in the unit, awaits it, returns it or hands it on (a use inside a
 // lambda counts for a member only). A SharedTask a function returns was checked where it was made; its
@@ -54,11 +58,16 @@
 //   - it follows tasks through variables, members, containers, references and the program's calls, not
 //     through a pointer to a variable (`&kept`), a pointer to a function or a type-erased holder (std::any,
 //     QVariant);
-//   - a coroutine type is known by its member promise_type: one whose promise only a std::coroutine_traits
-//     specialization names is not; a promise whose initial_suspend() gives anything but std::suspend_always
-//     counts as starting at once;
+//   - a coroutine type is known by its member promise_type (its own or a base class's): one whose promise only
+//     a std::coroutine_traits specialization names is not; a promise whose initial_suspend() gives anything
+//     but std::suspend_always counts as starting at once; a library's type that waits to be awaited is taken
+//     to start only when awaited (its code is not read);
+//   - a throw in the statement that hands a named task on is seen as a throw written there (or in a lambda
+//     called there), not as a call that may throw;
 //   - an "unowned:" reason is read as words: whether it names something that ends the work, not whether that
-//     thing really does;
+//     thing really does ("it ends when the story ends" passes);
+//   - code under a condition that none of the configurations read sets (`#if 0`, __SANITIZE_THREAD__, a
+//     platform other than Linux and Windows) is not read;
 //   - a template is read in the instantiations its unit makes, and only the selected folders are read.
 //
 // Each unit is read three times: as the build folder compiles it, in the other configuration (a Debug
