@@ -58,6 +58,11 @@ class Loader : public QObject {
     co_return;
   }
 
+  QCoro::Task<> handedToATimer(Panel* panel) {
+    QTimer::singleShot(0, this, [this, panel] { kept_ = orvo::SharedTask<>(panel->save()); });  // expect: unowned-shared-task
+    co_await kept_;
+  }
+
   QCoro::Task<> keptThenCalled(Panel* panel) {
     const std::function<orvo::SharedTask<>()> make = [panel] { return orvo::SharedTask<>(panel->save()); };  // expect: unowned-shared-task
     co_await make();
