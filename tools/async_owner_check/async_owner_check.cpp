@@ -1921,7 +1921,7 @@ class UnitCheck : public RecursiveASTVisitor<UnitCheck> {
   // the async library nothing of the program awaits it (it has no awaiter of its own), so a type of the
   // program's own that its own code can start (a start(), its destructor, a handle given to Qt) starts with no
   // owner, like a task. Its code is that of the type, of its promise, of their base classes and of the classes
-  // nested in them, lambdas included; an awaiter's await_suspend runs only when the type is awaited. It can
+  // nested in them, lambdas included (an awaiter among them too, which the program may not have). It can
   // start the coroutine when it resumes a handle (resume() or a call), takes a handle's address, lets a handle
   // out (returns one, gives one to any function but the handle's own, std::move, std::forward, std::exchange,
   // std::swap and the type's own, keeps one in a static or in a member that is not private), has a friend,
@@ -1969,7 +1969,6 @@ class UnitCheck : public RecursiveASTVisitor<UnitCheck> {
       }
       const FunctionDecl* function = member->getAsFunction();
       if (!function || function->isImplicit()) continue;
-      if (function->getIdentifier() && function->getName() == "await_suspend") continue;
       if (holdsHandle(function->getReturnType())) return true;
       const FunctionDecl* definition = nullptr;
       if (!function->isDefined(definition)) return true;  // out of sight: it may do anything
