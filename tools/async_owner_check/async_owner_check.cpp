@@ -33,7 +33,8 @@
 // made where an owner's chain runs: in a coroutine, in a plain function of the unit alone (internal
 // linkage, or a private member) that is never named but to be called and only coroutines or other such
 // functions call, or in a lambda one of these runs at once (calls where it is written, or hands as it is
-// written to std::transform, std::for_each, std::for_each_n, std::generate, std::generate_n or std::invoke). And the SharedTask goes where a task may go: awaited, returned or handed on (to the
+// written to std::transform, std::for_each, std::for_each_n, std::generate, std::generate_n or
+// std::invoke). And the SharedTask goes where a task may go: awaited, returned or handed on (to the
 // library, or to a function of the program that takes a SharedTask) where it is made, or kept by a
 // variable or member some use of which, in the unit, awaits it, returns it or hands it on (a use inside a
 // lambda counts for a member only). A SharedTask a function returns was checked where it was made; its
@@ -648,8 +649,8 @@ class HandleUses : public RecursiveASTVisitor<HandleUses> {
     }
     return false;
   }
-  bool isOwn(QualType type) const {
-    const CXXRecordDecl* record = recordOf(type);
+  bool isOwn(QualType type) const { return isOwnRecord(recordOf(type)); }
+  bool isOwnRecord(const CXXRecordDecl* record) const {
     if (!record) return false;
     if (const CXXRecordDecl* pattern = record->getTemplateInstantiationPattern()) record = pattern;
     record = definitionOf(record);
@@ -662,7 +663,7 @@ class HandleUses : public RecursiveASTVisitor<HandleUses> {
     if (const FunctionDecl* callee = call->getDirectCallee()) {
       if (isStdFunction(callee, {"move", "forward", "exchange", "swap"})) return true;
       if (const auto* method = dyn_cast<CXXMethodDecl>(callee)) {
-        return isStdRecord(method->getParent(), "coroutine_handle") || isOwn(QualType(method->getParent()->getTypeForDecl(), 0));
+        return isStdRecord(method->getParent(), "coroutine_handle") || isOwnRecord(method->getParent());
       }
       return false;
     }

@@ -43,7 +43,9 @@ struct InheritsTemplatePromise : EagerBase<InheritsTemplatePromise> {};
 class StartedByHand {
  public:
   struct promise_type {
-    StartedByHand get_return_object() { return StartedByHand(std::coroutine_handle<promise_type>::from_promise(*this)); }
+    StartedByHand get_return_object() {
+      return StartedByHand(std::coroutine_handle<promise_type>::from_promise(*this));
+    }
     std::suspend_always initial_suspend() noexcept { return {}; }
     std::suspend_always final_suspend() noexcept { return {}; }
     void return_void() {}
@@ -151,7 +153,9 @@ struct OpenHandle {
 class OnlyDestroyed {
  public:
   struct promise_type {
-    OnlyDestroyed get_return_object() { return OnlyDestroyed(std::coroutine_handle<promise_type>::from_promise(*this)); }
+    OnlyDestroyed get_return_object() {
+      return OnlyDestroyed(std::coroutine_handle<promise_type>::from_promise(*this));
+    }
     std::suspend_always initial_suspend() noexcept { return {}; }
     std::suspend_always final_suspend() noexcept { return {}; }
     void return_void() {}
