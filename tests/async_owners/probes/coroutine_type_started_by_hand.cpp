@@ -71,11 +71,30 @@ class StartedWhenDropped {
     void unhandled_exception() {}
   };
   ~StartedWhenDropped() {
-    if (handle_) handle_();
+    if (handle_) handle_.resume();
   }
 
  private:
   explicit StartedWhenDropped(std::coroutine_handle<> handle) : handle_(handle) {}
+  std::coroutine_handle<> handle_;
+};
+
+// Waits to be awaited, but calls its handle (a call resumes it).
+class StartedByACall {
+ public:
+  struct promise_type {
+    StartedByACall get_return_object() {
+      return StartedByACall(std::coroutine_handle<promise_type>::from_promise(*this));
+    }
+    std::suspend_always initial_suspend() noexcept { return {}; }
+    std::suspend_always final_suspend() noexcept { return {}; }
+    void return_void() {}
+    void unhandled_exception() {}
+  };
+  void start() { handle_(); }
+
+ private:
+  explicit StartedByACall(std::coroutine_handle<> handle) : handle_(handle) {}
   std::coroutine_handle<> handle_;
 };
 
@@ -175,6 +194,7 @@ InheritsPromise saveFromABase(Panel* panel) { co_await panel->save(); }
 InheritsTemplatePromise saveFromATemplateBase(Panel* panel) { co_await panel->save(); }
 StartedByHand saveByHand(Panel* panel) { co_await panel->save(); }
 StartedWhenDropped saveWhenDropped(Panel* panel) { co_await panel->save(); }
+StartedByACall saveByACall(Panel* panel) { co_await panel->save(); }
 StartedByQt saveByQt(Panel* panel) { co_await panel->save(); }
 StartedByATimer<int> countByATimer(Panel* panel) { co_return co_await panel->count(); }
 StartedElsewhere saveElsewhere(Panel* panel) { co_await panel->save(); }
@@ -188,6 +208,7 @@ class Screen : public QObject {
     saveFromATemplateBase(panel);       // expect: dropped-task
     saveByHand(panel).start();          // expect: dropped-task
     saveWhenDropped(panel);             // expect: dropped-task
+    saveByACall(panel).start();         // expect: dropped-task
     saveByQt(panel).later(this);        // expect: dropped-task
     countByATimer(panel).soon();        // expect: dropped-task
     saveElsewhere(panel).start();       // expect: dropped-task
