@@ -303,7 +303,7 @@ PromiseLookup promiseTypeOf(const CXXRecordDecl* record, int depth = 0) {
 // Coroutine types are found once per record and unit; a unit is read by one thread from start to end.
 thread_local std::map<const CXXRecordDecl*, bool> coroutineTypes;
 // Whether the code of a coroutine type whose promise waits to be awaited can start it all the same (see
-// UnitCheck::startsWithoutAnAwait): set by the check of the unit being read.
+// UnitCheck::codeStartsIt): set by the check of the unit being read.
 thread_local std::function<bool(const CXXRecordDecl* type, const CXXRecordDecl* promise)> startsWithoutAnAwait;
 
 // A type with a coroutine promise (a member promise_type, its own or a base class's) whose coroutine may run
@@ -589,7 +589,8 @@ class HandleUses : public RecursiveASTVisitor<HandleUses> {
     if (holdsHandle(call->getCallee()->getType())) found = true;  // a handle called
     if (const auto* operatorCall = dyn_cast<CXXOperatorCallExpr>(call)) {
       if (operatorCall->getOperator() == OO_Call && holdsHandle(operatorCall->getArg(0)->getType())) found = true;
-      if (isComparisonOrAssignment(operatorCall->getOperator())) return !found;
+      // Comparing handles, or copying one handle into another, lets nothing out.
+      if (isComparisonOrAssignment(operatorCall->getOperator()) && onlyHandles(operatorCall)) return !found;
     }
     if (!found && anyHandle(call->arguments()) && !mayTakeHandle(call)) found = true;
     return !found;
@@ -641,6 +642,12 @@ class HandleUses : public RecursiveASTVisitor<HandleUses> {
       default:
         return false;
     }
+  }
+  static bool onlyHandles(const CallExpr* call) {
+    for (const Expr* argument : call->arguments()) {
+      if (!holdsHandle(argument->getType()) && !argument->getType()->isNullPtrType()) return false;
+    }
+    return true;
   }
   template <typename Range>
   static bool anyHandle(Range arguments) {

@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <coroutine>
 #include <exception>
+#include <functional>
 #include <utility>
 
 #include "probes/probe_panel.h"
@@ -115,6 +116,27 @@ class StartedByQt {
   std::coroutine_handle<> handle_;
 };
 
+// Waits to be awaited, but keeps its handle as a callable that anyone may call once it is armed.
+class StartedThroughAFunction {
+ public:
+  struct promise_type {
+    StartedThroughAFunction get_return_object() {
+      return StartedThroughAFunction(std::coroutine_handle<promise_type>::from_promise(*this));
+    }
+    std::suspend_always initial_suspend() noexcept { return {}; }
+    std::suspend_always final_suspend() noexcept { return {}; }
+    void return_void() {}
+    void unhandled_exception() {}
+  };
+  void arm() { start_ = handle_; }
+  void fire() const { start_(); }
+
+ private:
+  explicit StartedThroughAFunction(std::coroutine_handle<> handle) : handle_(handle) {}
+  std::coroutine_handle<> handle_;
+  std::function<void()> start_;
+};
+
 // Waits to be awaited, but a lambda it gives a timer resumes it.
 template <typename Result>
 class StartedByATimer {
@@ -196,6 +218,7 @@ StartedByHand saveByHand(Panel* panel) { co_await panel->save(); }
 StartedWhenDropped saveWhenDropped(Panel* panel) { co_await panel->save(); }
 StartedByACall saveByACall(Panel* panel) { co_await panel->save(); }
 StartedByQt saveByQt(Panel* panel) { co_await panel->save(); }
+StartedThroughAFunction saveThroughAFunction(Panel* panel) { co_await panel->save(); }
 StartedByATimer<int> countByATimer(Panel* panel) { co_return co_await panel->count(); }
 StartedElsewhere saveElsewhere(Panel* panel) { co_await panel->save(); }
 OpenHandle saveInTheOpen(Panel* panel) { co_await panel->save(); }
@@ -210,6 +233,9 @@ class Screen : public QObject {
     saveWhenDropped(panel);             // expect: dropped-task
     saveByACall(panel).start();         // expect: dropped-task
     saveByQt(panel).later(this);        // expect: dropped-task
+    auto armed = saveThroughAFunction(panel);  // expect: unawaited-task
+    armed.arm();
+    armed.fire();
     countByATimer(panel).soon();        // expect: dropped-task
     saveElsewhere(panel).start();       // expect: dropped-task
     saveInTheOpen(panel).handle.resume();  // expect: dropped-task
