@@ -5,7 +5,9 @@
 // program's units with clang (the commands of a build folder's compile_commands.json) and holds every task
 // to a narrow set of forms, each of which can be read off one statement, so that no path through the code
 // can leave a task behind. A task is a QCoro::Task or any other coroutine type whose coroutine may start
-// before anyone awaits it (a promise_type whose initial_suspend() is not std::suspend_always).
+// before anyone awaits it: its promise_type (its own or a base class's) has an initial_suspend() that is not
+// std::suspend_always, or it is a type of the program's own whose own code can start it (see
+// UnitCheck::codeStartsIt: a start() or a destructor that resumes its handle, a handle handed to Qt).
 //   - a task is made and, in the same statement, awaited (co_await), returned (return / co_return), or
 //     handed to the async library (src/platform/async: spawn, startOwned, withTimeout, SharedTask, …) or to a
 //     function of the program whose parameter is a task; a task a co_await gives (of a Task<Task<>>) is made
@@ -14,7 +16,8 @@
 //     statement and used once, by the statement that runs next in the same block (only declarations that
 //     cannot fail may come between), which awaits, returns or hands it on as above whenever it runs: in an
 //     expression, a declaration, a return or the condition of an `if` or `switch`, never in a branch of
-//     one, a loop or a lambda;
+//     one, a loop or a lambda; and which holds no throw that may come first (none in it, in the head of an
+//     `if` or `switch`, or in a lambda called there);
 //   - a task parameter likewise, by the first statement of the function's body (looking into a leading
 //     block, try block or the branch an `if constexpr` keeps).
 // A task is never inside another type: no member, static, container, optional, pair, lambda capture or
@@ -27,9 +30,11 @@
 //
 // A SharedTask made from a task starts that task's work and lets it run on detached, under the chain of
 // whatever runs the statement. So its work is given an owner as it is made (startOwned(owner, …)), or it is
-// made where an owner's chain runs: in a coroutine, or in a plain function of the unit alone (internal
+// made where an owner's chain runs: in a coroutine, in a plain function of the unit alone (internal
 // linkage, or a private member) that is never named but to be called and only coroutines or other such
-// functions call. And the SharedTask goes where a task may go: awaited, returned or handed on (to the
+// functions call, or in a lambda one of these runs at once (calls where it is written, or hands as it is
+// written to std::transform, std::for_each, std::for_each_n, std::generate, std::generate_n or
+// std::invoke). And the SharedTask goes where a task may go: awaited, returned or handed on (to the
 // library, or to a function of the program that takes a SharedTask) where it is made, or kept by a
 // variable or member some use of which, in the unit, awaits it, returns it or hands it on (a use inside a
 // lambda counts for a member only). A SharedTask a function returns was checked where it was made; its
@@ -54,16 +59,22 @@
 //   - it follows tasks through variables, members, containers, references and the program's calls, not
 //     through a pointer to a variable (`&kept`), a pointer to a function or a type-erased holder (std::any,
 //     QVariant);
-//   - a coroutine type is known by its member promise_type: one whose promise only a std::coroutine_traits
-//     specialization names is not; a promise whose initial_suspend() gives anything but std::suspend_always
-//     counts as starting at once;
+//   - a coroutine type is known by its member promise_type (its own or a base class's): one whose promise only
+//     a std::coroutine_traits specialization names is not; a promise whose initial_suspend() gives anything
+//     but std::suspend_always counts as starting at once; a library's type that waits to be awaited is taken
+//     to start only when awaited (its code is not read);
+//   - a throw in the statement that hands a named task on is seen as a throw written there (or in a lambda
+//     called there), not as a call that may throw;
 //   - an "unowned:" reason is read as words: whether it names something that ends the work, not whether that
-//     thing really does;
+//     thing really does ("it ends when the story ends" passes);
+//   - code under a condition that none of the configurations read sets (`#if 0`, __SANITIZE_THREAD__, a
+//     platform other than Linux and Windows) is not read;
 //   - a template is read in the instantiations its unit makes, and only the selected folders are read.
 //
-// Each unit is read twice: as the build folder compiles it and in the other configuration (a Debug
-// command with NDEBUG and QT_NO_DEBUG defined, a Release one without them), so that code only one of them
-// compiles is read as well.
+// Each unit is read three times: as the build folder compiles it, in the other configuration (a Debug
+// command with NDEBUG and QT_NO_DEBUG defined, a Release one without them) and in the sanitizer build's (a
+// Debug command with -fsanitize=address,undefined), so that code only one of them compiles is read as well.
+// The sources read with given flags (the third form) are read in the first two.
 //
 //   async_owner_check --build <build folder> --root <checkout> [--jobs N] [--cache <folder>]
 //                     [--prelude <header>]... [--select <folder>]... [--skip <folder>]...
@@ -117,6 +128,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -257,27 +269,53 @@ std::optional<bool> promiseWaitsToBeAwaited(const CXXRecordDecl* promise, int de
   return std::nullopt;
 }
 
+// The promise type a coroutine type names: its member promise_type, declared in it (a nested class, an alias or
+// a using-declaration) or inherited from a base class. `found` is false when it names none; `promise` is null
+// when it names one the check cannot read.
+struct PromiseLookup {
+  bool found = false;
+  const CXXRecordDecl* promise = nullptr;
+};
+
+PromiseLookup promiseTypeOf(const CXXRecordDecl* record, int depth = 0) {
+  const CXXRecordDecl* definition = definitionOf(record);
+  if (!definition || depth > 8) return {};
+  for (const Decl* member : definition->decls()) {
+    const auto* named = dyn_cast<NamedDecl>(member);
+    if (!named || isa<UsingDecl>(named) || !named->getIdentifier() || named->getName() != "promise_type") continue;
+    // A class's own name, as seen inside it, is no member.
+    if (const auto* nested = dyn_cast<CXXRecordDecl>(named); nested && nested->isInjectedClassName()) continue;
+    if (const auto* shadow = dyn_cast<UsingShadowDecl>(named)) named = shadow->getTargetDecl();
+    PromiseLookup lookup{true, nullptr};
+    if (const auto* alias = dyn_cast<TypedefNameDecl>(named)) {
+      lookup.promise = recordOf(alias->getUnderlyingType());
+    } else if (const auto* nested = dyn_cast<CXXRecordDecl>(named)) {
+      lookup.promise = nested;
+    }
+    return lookup;
+  }
+  for (const CXXBaseSpecifier& base : definition->bases()) {
+    if (PromiseLookup inherited = promiseTypeOf(recordOf(base.getType()), depth + 1); inherited.found) return inherited;
+  }
+  return {};
+}
+
 // Coroutine types are found once per record and unit; a unit is read by one thread from start to end.
 thread_local std::map<const CXXRecordDecl*, bool> coroutineTypes;
+// Whether the code of a coroutine type whose promise waits to be awaited can start it all the same (see
+// UnitCheck::codeStartsIt): set by the check of the unit being read.
+thread_local std::function<bool(const CXXRecordDecl* type, const CXXRecordDecl* promise)> startsWithoutAnAwait;
 
-// A type with a coroutine promise (a member promise_type) whose coroutine may run before anyone awaits it:
-// every coroutine type but those whose promise suspends first.
+// A type with a coroutine promise (a member promise_type, its own or a base class's) whose coroutine may run
+// before anyone awaits it: every coroutine type but those whose promise suspends first and whose own code
+// never resumes it.
 bool isEagerCoroutineType(const CXXRecordDecl* record) {
   if (auto found = coroutineTypes.find(record); found != coroutineTypes.end()) return found->second;
+  coroutineTypes[record] = false;  // cuts recursion through the type's own code
   bool eager = false;
-  if (const CXXRecordDecl* definition = definitionOf(record)) {
-    for (const Decl* member : definition->decls()) {
-      const auto* named = dyn_cast<NamedDecl>(member);
-      if (!named || !named->getIdentifier() || named->getName() != "promise_type") continue;
-      const CXXRecordDecl* promise = nullptr;
-      if (const auto* alias = dyn_cast<TypedefNameDecl>(named)) {
-        promise = recordOf(alias->getUnderlyingType());
-      } else if (const auto* nested = dyn_cast<CXXRecordDecl>(named)) {
-        promise = nested;
-      }
-      eager = !promiseWaitsToBeAwaited(promise).value_or(false);
-      break;
-    }
+  if (const PromiseLookup lookup = promiseTypeOf(record); lookup.found) {
+    eager = !promiseWaitsToBeAwaited(lookup.promise).value_or(false) ||
+            (startsWithoutAnAwait && startsWithoutAnAwait(definitionOf(record), lookup.promise));
   }
   coroutineTypes[record] = eager;
   return eager;
@@ -314,6 +352,34 @@ bool isSharedTaskRecord(const CXXRecordDecl* record) {
 bool isSharedTask(QualType type) {
   if (type.isNull()) return false;
   return isSharedTaskRecord(type.getNonReferenceType().getCanonicalType()->getAsCXXRecordDecl());
+}
+
+// A std::coroutine_handle (of any promise, or of none), or something that keeps one: a pointer, an array, a
+// class template instance over one (a container, a pair, …). Read in a template's own dependent form too.
+bool holdsHandle(QualType type, int depth = 0) {
+  if (type.isNull() || depth > 8) return false;
+  type = type.getNonReferenceType();
+  if (const auto* pointer = type->getAs<PointerType>()) return holdsHandle(pointer->getPointeeType(), depth + 1);
+  if (const ArrayType* array = type->getAsArrayTypeUnsafe()) return holdsHandle(array->getElementType(), depth + 1);
+  if (isStdRecord(recordOf(type), "coroutine_handle")) return true;
+  auto anyArgument = [depth](llvm::ArrayRef<TemplateArgument> arguments) {
+    for (const TemplateArgument& argument : arguments) {
+      if (argument.getKind() == TemplateArgument::Type && holdsHandle(argument.getAsType(), depth + 1)) return true;
+      if (argument.getKind() == TemplateArgument::Pack) {
+        for (const TemplateArgument& inner : argument.pack_elements()) {
+          if (inner.getKind() == TemplateArgument::Type && holdsHandle(inner.getAsType(), depth + 1)) return true;
+        }
+      }
+    }
+    return false;
+  };
+  if (const auto* specialization = type->getAs<TemplateSpecializationType>()) {
+    return anyArgument(specialization->template_arguments());
+  }
+  if (const auto* specialization = dyn_cast_or_null<ClassTemplateSpecializationDecl>(type->getAsCXXRecordDecl())) {
+    return anyArgument(specialization->getTemplateArgs().asArray());
+  }
+  return false;
 }
 
 class TypeReader {
@@ -499,6 +565,124 @@ bool isCallableWrapper(const FunctionDecl* function) {
       function, {"move", "forward", "as_const", "bind", "bind_front", "bind_back", "ref", "cref", "mem_fn", "not_fn"});
 }
 
+// Whether code resumes a coroutine handle or lets one out (see UnitCheck::codeStartsIt); `records` are the
+// type's own.
+class HandleUses : public RecursiveASTVisitor<HandleUses> {
+ public:
+  explicit HandleUses(const std::vector<const CXXRecordDecl*>& records) : records_(records) {}
+  bool found = false;
+
+  bool VisitMemberExpr(MemberExpr* member) {
+    if (holdsHandle(member->getBase()->getType()) && startsByName(member->getMemberNameInfo().getAsString()))
+      found = true;
+    return !found;
+  }
+  bool VisitCXXDependentScopeMemberExpr(CXXDependentScopeMemberExpr* member) {
+    if (startsByName(member->getMember().getAsString())) found = true;
+    return !found;
+  }
+  bool VisitUnresolvedMemberExpr(UnresolvedMemberExpr* member) {
+    if (startsByName(member->getName().getAsString())) found = true;
+    return !found;
+  }
+  bool VisitCallExpr(CallExpr* call) {
+    if (holdsHandle(call->getCallee()->getType())) found = true;  // a handle called
+    if (const auto* operatorCall = dyn_cast<CXXOperatorCallExpr>(call)) {
+      if (operatorCall->getOperator() == OO_Call && holdsHandle(operatorCall->getArg(0)->getType())) found = true;
+      // Comparing handles, or copying one handle into another, lets nothing out.
+      if (isComparisonOrAssignment(operatorCall->getOperator()) && onlyHandles(operatorCall)) return !found;
+    }
+    if (!found && anyHandle(call->arguments()) && !mayTakeHandle(call)) found = true;
+    return !found;
+  }
+  bool VisitCXXConstructExpr(CXXConstructExpr* construct) {
+    if (!holdsHandle(construct->getType()) && !isOwn(construct->getType()) && anyHandle(construct->arguments()))
+      found = true;
+    return !found;
+  }
+  bool VisitCXXUnresolvedConstructExpr(CXXUnresolvedConstructExpr* construct) {
+    if (!holdsHandle(construct->getType()) && !isOwn(construct->getType()) && anyHandle(construct->arguments()))
+      found = true;
+    return !found;
+  }
+  bool VisitInitListExpr(InitListExpr* list) {
+    if (!holdsHandle(list->getType()) && !isOwn(list->getType()) && anyHandle(list->inits())) found = true;
+    return !found;
+  }
+  bool VisitDeclRefExpr(DeclRefExpr* reference) {
+    if (const auto* variable = dyn_cast<VarDecl>(reference->getDecl());
+        variable && variable->hasGlobalStorage() && holdsHandle(variable->getType())) {
+      found = true;
+    }
+    return !found;
+  }
+  bool VisitReturnStmt(ReturnStmt* statement) {
+    if (statement->getRetValue() && holdsHandle(statement->getRetValue()->getType())) found = true;
+    return !found;
+  }
+
+ private:
+  static bool startsByName(const std::string& name) {
+    return name == "resume" || name == "operator()" || name == "address";
+  }
+  static bool isComparisonOrAssignment(OverloadedOperatorKind op) {
+    switch (op) {
+      case OO_Equal:
+      case OO_EqualEqual:
+      case OO_ExclaimEqual:
+      case OO_Exclaim:
+      case OO_Less:
+      case OO_Greater:
+      case OO_LessEqual:
+      case OO_GreaterEqual:
+      case OO_Spaceship:
+      case OO_AmpAmp:
+      case OO_PipePipe:
+        return true;
+      default:
+        return false;
+    }
+  }
+  static bool onlyHandles(const CallExpr* call) {
+    for (const Expr* argument : call->arguments()) {
+      if (!holdsHandle(argument->getType()) && !argument->getType()->isNullPtrType()) return false;
+    }
+    return true;
+  }
+  template <typename Range>
+  static bool anyHandle(Range arguments) {
+    for (const Expr* argument : arguments) {
+      if (argument && holdsHandle(argument->getType())) return true;
+    }
+    return false;
+  }
+  bool isOwn(QualType type) const { return isOwnRecord(recordOf(type)); }
+  bool isOwnRecord(const CXXRecordDecl* record) const {
+    if (!record) return false;
+    if (const CXXRecordDecl* pattern = record->getTemplateInstantiationPattern()) record = pattern;
+    record = definitionOf(record);
+    return std::find(records_.begin(), records_.end(), record) != records_.end();
+  }
+  // A call a handle may be given to without going anywhere: the handle's own, the type's own, or the
+  // standard library's move, forward, exchange and swap.
+  bool mayTakeHandle(const CallExpr* call) const {
+    static const std::set<std::string> passing{"move", "forward", "exchange", "swap"};
+    if (const FunctionDecl* callee = call->getDirectCallee()) {
+      if (isStdFunction(callee, {"move", "forward", "exchange", "swap"})) return true;
+      if (const auto* method = dyn_cast<CXXMethodDecl>(callee)) {
+        return isStdRecord(method->getParent(), "coroutine_handle") || isOwnRecord(method->getParent());
+      }
+      return false;
+    }
+    if (const auto* lookup = dyn_cast<UnresolvedLookupExpr>(call->getCallee()->IgnoreParenImpCasts())) {
+      return lookup->getName().getAsIdentifierInfo() && passing.count(lookup->getName().getAsString());
+    }
+    return false;
+  }
+
+  const std::vector<const CXXRecordDecl*>& records_;
+};
+
 class UnitCheck : public RecursiveASTVisitor<UnitCheck> {
  public:
   UnitCheck(const Config& config, ASTContext& context, Sema& sema, std::vector<Finding>& findings)
@@ -508,7 +692,13 @@ class UnitCheck : public RecursiveASTVisitor<UnitCheck> {
         places_(config, sources_),
         findings_(findings) {
     coroutineTypes.clear();  // the records of the unit read before are gone
+    startsWithoutAnAwait = [this](const CXXRecordDecl* type, const CXXRecordDecl* promise) {
+      return codeStartsIt(type, promise);
+    };
   }
+  ~UnitCheck() { startsWithoutAnAwait = nullptr; }
+  UnitCheck(const UnitCheck&) = delete;
+  UnitCheck& operator=(const UnitCheck&) = delete;
 
   bool shouldVisitTemplateInstantiations() const { return true; }
   bool shouldVisitImplicitCode() const { return false; }
@@ -542,6 +732,7 @@ class UnitCheck : public RecursiveASTVisitor<UnitCheck> {
 
   // A generic lambda's body is checked in each of its instantiations.
   bool TraverseLambdaExpr(LambdaExpr* lambda) {
+    lambdas_[lambda->getLambdaClass()] = lambda;
     WalkUpFromLambdaExpr(lambda);
     for (const LambdaCapture& capture : lambda->captures()) {
       if (capture.capturesVariable() && lambda->isInitCapture(&capture)) TraverseDecl(capture.getCapturedVar());
@@ -858,7 +1049,59 @@ class UnitCheck : public RecursiveASTVisitor<UnitCheck> {
     if (!kept) {
       report(variable->getLocation(), "unawaited-task",
              name + " " + broken + ", so it may run on unowned: await the task where it is made");
+    } else if (throwsAlongside(statement)) {
+      report(variable->getLocation(), "unawaited-task",
+             name + " is handed on by a statement that throws, maybe before the task is handed on, so it may run "
+                    "on unowned: throw before the task is made, or await the task where it is made");
     }
+  }
+
+  // Whether the part of `statement` that runs with the use of a named task (all of it; of an `if` or a
+  // `switch`, its head) holds a throw, which may come first: the order in which an expression's operands run
+  // is not fixed. A throw inside a lambda counts when the lambda is called where it is written.
+  bool throwsAlongside(const Stmt* statement) {
+    if (const auto* choice = dyn_cast<IfStmt>(statement)) {
+      return throwsIn(choice->getInit()) || throwsIn(choice->getConditionVariableDeclStmt()) ||
+             throwsIn(choice->getCond());
+    }
+    if (const auto* choice = dyn_cast<SwitchStmt>(statement)) {
+      return throwsIn(choice->getInit()) || throwsIn(choice->getConditionVariableDeclStmt()) ||
+             throwsIn(choice->getCond());
+    }
+    return throwsIn(statement);
+  }
+
+  bool throwsIn(const Stmt* code) {
+    if (!code) return false;
+    if (isa<CXXThrowExpr>(code)) return true;
+    if (const auto* lambda = dyn_cast<LambdaExpr>(code)) {
+      for (const Expr* init : lambda->capture_inits()) {
+        if (throwsIn(init)) return true;
+      }
+      return calledWhereWritten(lambda) && throwsIn(lambda->getBody());
+    }
+    for (const Stmt* child : code->children()) {
+      if (throwsIn(child)) return true;
+    }
+    return false;
+  }
+
+  // Whether a lambda is called where it is written (`[&] { … }()`).
+  bool calledWhereWritten(const LambdaExpr* lambda) {
+    DynTypedNode node = DynTypedNode::create(*lambda);
+    for (int depth = 0; depth < 8; ++depth) {
+      const auto parents = context_.getParents(node);
+      if (parents.empty()) return false;
+      const Expr* child = node.get<Expr>();
+      if (const auto* call = parents[0].get<CXXOperatorCallExpr>()) {
+        return call->getOperator() == OO_Call && call->getNumArgs() > 0 && call->getArg(0) == child;
+      }
+      const auto* wrapper = parents[0].get<Expr>();
+      if (!wrapper || !isa<ImplicitCastExpr, ParenExpr, MaterializeTemporaryExpr, CXXBindTemporaryExpr>(wrapper))
+        return false;
+      node = parents[0];
+    }
+    return false;
   }
 
   // Whether running `statement` always evaluates `use`: the statement is an expression, a declaration, a
@@ -1159,8 +1402,40 @@ class UnitCheck : public RecursiveASTVisitor<UnitCheck> {
     return function && isa_and_nonnull<CoroutineBodyStmt>(function->getBody());
   }
 
-  bool runsUnderAnOwner(const FunctionDecl* function) {
-    return isCoroutine(function) || (function && runByOwners_.count(function->getCanonicalDecl()));
+  bool runsUnderAnOwner(const FunctionDecl* function, int depth = 0) {
+    if (!function) return false;
+    if (isCoroutine(function) || runByOwners_.count(function->getCanonicalDecl())) return true;
+    // A lambda that runs before the expression it is written in is done (called where it is written, or by a
+    // standard algorithm that calls it before it returns) runs under the chain of the function around it.
+    const auto* method = dyn_cast<CXXMethodDecl>(function);
+    if (!method || !method->getParent()->isLambda() || depth > 16) return false;
+    const auto found = lambdas_.find(method->getParent());
+    if (found == lambdas_.end() || !runsAtOnce(found->second)) return false;
+    return runsUnderAnOwner(enclosingFunction(DynTypedNode::create(*found->second)), depth + 1);
+  }
+
+  // Whether a lambda runs before the expression it is written in is done: it is called there, or handed
+  // (as it is written) to a standard algorithm that calls it only before it returns.
+  bool runsAtOnce(const LambdaExpr* lambda) {
+    if (calledWhereWritten(lambda)) return true;
+    DynTypedNode node = DynTypedNode::create(*lambda);
+    for (int depth = 0; depth < 8; ++depth) {
+      const auto parents = context_.getParents(node);
+      if (parents.empty()) return false;
+      const Expr* child = node.get<Expr>();
+      if (const auto* call = parents[0].get<CallExpr>()) {
+        return call->getCallee() != child &&
+               isStdFunction(call->getDirectCallee(),
+                             {"transform", "for_each", "for_each_n", "generate", "generate_n", "invoke"});
+      }
+      const auto* wrapper = parents[0].get<Expr>();
+      const auto* copy = dyn_cast_or_null<CXXConstructExpr>(wrapper);
+      if (!wrapper || !(isa<ImplicitCastExpr, ParenExpr, MaterializeTemporaryExpr, CXXBindTemporaryExpr>(wrapper) ||
+                        (copy && copy->getNumArgs() == 1 && copy->getConstructor()->isCopyOrMoveConstructor())))
+        return false;
+      node = parents[0];
+    }
+    return false;
   }
 
   // Plain functions that run only where an owner's chain runs: functions of this unit alone (internal
@@ -1648,6 +1923,83 @@ class UnitCheck : public RecursiveASTVisitor<UnitCheck> {
     return neutral();
   }
 
+  // --- coroutine types of the program's own ---------------------------------------------------------------
+
+  // A coroutine type whose promise waits to be awaited runs only when something resumes its coroutine. Outside
+  // the async library nothing of the program awaits it (it has no awaiter of its own), so a type of the
+  // program's own that its own code can start (a start(), its destructor, a handle given to Qt) starts with no
+  // owner, like a task. Its code is that of the type, of its promise, of their base classes and of the classes
+  // nested in them, lambdas included (an awaiter among them too, which the program may not have). It can
+  // start the coroutine when it resumes a handle (resume() or a call), takes a handle's address, lets a handle
+  // out (returns one, gives one to any function but the handle's own, std::move, std::forward, std::exchange,
+  // std::swap and the type's own, keeps one in a static or in a member that is not private), has a friend,
+  // or has a member function whose body this unit does not see.
+  bool codeStartsIt(const CXXRecordDecl* type, const CXXRecordDecl* promise) {
+    if (!type || places_.areaOf(type) != Area::Checked) return false;
+    std::vector<const CXXRecordDecl*> records;
+    collectCode(type, records, 0);
+    collectCode(promise, records, 0);
+    for (const CXXRecordDecl* record : records) {
+      if (recordStartsIt(record, records)) return true;
+    }
+    return false;
+  }
+
+  // A record of the program's own, in the form that holds its code (a class template's own for an instance of
+  // it), with its base classes and the classes nested in it.
+  void collectCode(const CXXRecordDecl* record, std::vector<const CXXRecordDecl*>& records, int depth) {
+    if (!record || depth > 16) return;
+    if (const CXXRecordDecl* pattern = record->getTemplateInstantiationPattern()) record = pattern;
+    record = definitionOf(record);
+    if (!record || places_.areaOf(record) != Area::Checked) return;
+    if (std::find(records.begin(), records.end(), record) != records.end()) return;
+    records.push_back(record);
+    for (const CXXBaseSpecifier& base : record->bases()) collectCode(recordOf(base.getType()), records, depth + 1);
+    for (const Decl* member : record->decls()) {
+      if (const auto* nested = dyn_cast<CXXRecordDecl>(member); nested && !nested->isInjectedClassName()) {
+        collectCode(nested, records, depth + 1);
+      }
+    }
+  }
+
+  bool recordStartsIt(const CXXRecordDecl* record, const std::vector<const CXXRecordDecl*>& records) {
+    for (const Decl* member : record->decls()) {
+      if (isa<FriendDecl>(member)) return true;
+      if (const auto* field = dyn_cast<FieldDecl>(member)) {
+        if (!holdsHandle(field->getType())) continue;
+        if (field->getAccess() != AS_private) return true;
+        if (handleEscapes(field->getInClassInitializer(), records)) return true;
+        continue;
+      }
+      if (const auto* variable = dyn_cast<VarDecl>(member)) {
+        if (holdsHandle(variable->getType())) return true;
+        continue;
+      }
+      const FunctionDecl* function = member->getAsFunction();
+      if (!function || function->isImplicit()) continue;
+      if (holdsHandle(function->getReturnType())) return true;
+      const FunctionDecl* definition = nullptr;
+      if (!function->isDefined(definition)) return true;  // out of sight: it may do anything
+      if (definition->isDefaulted() || definition->isDeleted()) continue;
+      if (const auto* constructor = dyn_cast<CXXConstructorDecl>(definition)) {
+        for (const CXXCtorInitializer* initializer : constructor->inits()) {
+          if (initializer->isWritten() && handleEscapes(initializer->getInit(), records)) return true;
+        }
+      }
+      if (!definition->getBody()) return true;
+      if (handleEscapes(definition->getBody(), records)) return true;
+    }
+    return false;
+  }
+
+  // Whether code resumes a coroutine handle or lets one out (see codeStartsIt).
+  bool handleEscapes(const Stmt* code, const std::vector<const CXXRecordDecl*>& records) {
+    if (!code) return false;
+    HandleUses finder(records);
+    finder.TraverseStmt(const_cast<Stmt*>(code));
+    return finder.found;
+  }
+
   // --- named functions ------------------------------------------------------------------------------------
 
   void checkNamedFunction(const Expr* reference, const FunctionDecl* function) {
@@ -1668,9 +2020,11 @@ class UnitCheck : public RecursiveASTVisitor<UnitCheck> {
 
   // "unowned: <reason>" in a comment on the line of the call, or in the comment lines right above it (a text
   // in a string literal is no comment); the reason has at least three words and names what ends the work: a
-  // clause with "ends" (or "end", "ended") that is not negated and names something besides the work itself
-  // and words that name nothing ("it ends when it ends", "it ends when the work is done" name nothing; "it
-  // ends when the panel goes", "the timer's timeout ends it" do).
+  // clause with "ends" (or "end", "ended") as a verb that is not negated and names something besides the work
+  // itself and words that name nothing ("it ends when it ends", "it ends when the work is done" name nothing;
+  // "it ends when the panel goes", "the timer's timeout ends it" do). After a determiner or a possessive, or
+  // before "of", "end" is a noun, and what follows it in its clause names no cause ("the end of the story",
+  // "it ends at the end of the story" name nothing).
   void checkUnownedReason(SourceLocation location) {
     const SourceLocation expansion = sources_.getExpansionLoc(location);
     const FileID file = sources_.getFileID(expansion);
@@ -1728,6 +2082,10 @@ class UnitCheck : public RecursiveASTVisitor<UnitCheck> {
         "job",     "jobs",      "coroutine", "run",     "runs",     "running", "return",  "returns", "returned",
         "one",     "thing",     "something", "way",     "time",     "itself",  "naturally", "normally", "always",
         "eventually", "whenever", "somewhere", "somehow"};
+    // Words after which "end" is a noun.
+    static const std::set<std::string> determiners{"the", "a", "an", "its", "their", "this", "that", "these",
+                                                   "those", "his", "her", "our", "my", "your", "no", "any",
+                                                   "each", "every", "some", "whose"};
     std::optional<bool> verdict;
     std::string clause;
     auto judge = [&] {
@@ -1749,17 +2107,31 @@ class UnitCheck : public RecursiveASTVisitor<UnitCheck> {
       bool ends = false;
       bool negated = false;
       bool names = false;
-      for (std::string each : words) {
+      // After "end" as a noun ("the end of the story"), the rest of the clause says whose end it is, not
+      // what brings it.
+      bool afterNoun = false;
+      bool possessive = false;  // the word before was one ("the panel's end")
+      std::string before;
+      for (size_t i = 0; i < words.size(); ++i) {
+        std::string each = words[i];
         if (each.size() > 3 && each.compare(each.size() - 3, 3, "n't") == 0) negated = true;
-        if (each.size() > 2 && each.compare(each.size() - 2, 2, "'s") == 0) each.resize(each.size() - 2);
+        const bool owns = each.size() > 2 && each.compare(each.size() - 2, 2, "'s") == 0;
+        if (owns) each.resize(each.size() - 2);
         each.erase(std::remove(each.begin(), each.end(), '\''), each.end());
         if (ending.count(each)) {
-          ends = true;
+          const bool noun = possessive || determiners.count(before) || (i + 1 < words.size() && words[i + 1] == "of");
+          if (noun) {
+            afterNoun = true;
+          } else {
+            ends = true;
+          }
         } else if (negation.count(each)) {
           negated = true;
-        } else if (each.size() >= 2 && !empty.count(each)) {
+        } else if (each.size() >= 2 && !empty.count(each) && !afterNoun) {
           names = true;
         }
+        possessive = owns;
+        before = each;
       }
       if (ends) verdict = verdict.value_or(false) || (names && !negated);
       clause.clear();
@@ -1881,6 +2253,7 @@ class UnitCheck : public RecursiveASTVisitor<UnitCheck> {
   std::vector<const Expr*> sharedMakings_;
   llvm::DenseMap<const FunctionDecl*, std::vector<const Expr*>> functionUses_;
   std::set<const FunctionDecl*> runByOwners_;
+  llvm::DenseMap<const CXXRecordDecl*, const LambdaExpr*> lambdas_;  // the lambda each lambda class is written by
 };
 
 // ---------------------------------------------------------------------------------------------------------
@@ -2023,13 +2396,25 @@ class ErrorCollector : public DiagnosticConsumer {
   std::vector<std::string> messages;
 };
 
-// The two configurations each unit is read in: as the build folder compiles it, and the other one (a Debug
-// command gets the definitions of a Release build, a Release command loses them).
-enum class Configuration { AsBuilt, Other };
-constexpr Configuration kConfigurations[] = {Configuration::AsBuilt, Configuration::Other};
+// The configurations each unit is read in: as the build folder compiles it, the other one (a Debug command
+// gets the definitions of a Release build, a Release command loses them), and the sanitizer build's (a Debug
+// build with AddressSanitizer and UndefinedBehaviorSanitizer, see scripts/sanitize), in which the tests run
+// too: code that only one of them compiles (under NDEBUG, __SANITIZE_ADDRESS__,
+// __has_feature(address_sanitizer), …) is read as well. Reading each configuration the program is built in,
+// rather than guessing at what a skipped block holds, reads such code with the types it is compiled with.
+enum class Configuration { AsBuilt, Other, Sanitizer };
+constexpr Configuration kConfigurations[] = {Configuration::AsBuilt, Configuration::Other, Configuration::Sanitizer};
 
 const char* nameOf(Configuration configuration) {
-  return configuration == Configuration::AsBuilt ? "as built" : "other configuration";
+  switch (configuration) {
+    case Configuration::AsBuilt:
+      return "as built";
+    case Configuration::Other:
+      return "other configuration";
+    case Configuration::Sanitizer:
+      return "sanitizer configuration";
+  }
+  return "?";
 }
 
 // The flags a Release build defines that a Debug one does not.
@@ -2040,6 +2425,10 @@ bool isReleaseDefinition(const tooling::CommandLineArguments& arguments, size_t 
          (arguments[i + 1] == "NDEBUG" || arguments[i + 1] == "QT_NO_DEBUG");
 }
 
+bool isSanitizerFlag(llvm::StringRef argument) {
+  return argument.startswith("-fsanitize") || argument.startswith("-fno-sanitize");
+}
+
 tooling::CommandLineArguments inConfiguration(const tooling::CommandLineArguments& arguments,
                                               Configuration configuration) {
   if (configuration == Configuration::AsBuilt) return arguments;
@@ -2047,15 +2436,20 @@ tooling::CommandLineArguments inConfiguration(const tooling::CommandLineArgument
   for (size_t i = 0; i < arguments.size(); ++i) release = release || isReleaseDefinition(arguments, i);
   tooling::CommandLineArguments result;
   for (size_t i = 0; i < arguments.size(); ++i) {
+    if (isSanitizerFlag(arguments[i])) continue;
     if (!isReleaseDefinition(arguments, i)) {
       result.push_back(arguments[i]);
     } else if (arguments[i] == "-D") {
       ++i;
     }
   }
-  if (!release) {
-    // Before the source, which clang's tools keep last.
-    const auto at = result.empty() ? result.end() : std::prev(result.end());
+  // Before the source, which clang's tools keep last.
+  const auto at = result.empty() ? result.end() : std::prev(result.end());
+  if (configuration == Configuration::Sanitizer) {
+    // The build is GCC's, which says so with __SANITIZE_ADDRESS__ (clang with __has_feature alone). clang's own
+    // lists of what the sanitizers leave alone are not installed with its library, nor needed to read the code.
+    result.insert(at, {"-fsanitize=address,undefined", "-fno-sanitize-ignorelist", "-D__SANITIZE_ADDRESS__=1"});
+  } else if (!release) {
     result.insert(at, {"-DNDEBUG", "-DQT_NO_DEBUG"});
   }
   return result;
@@ -2191,7 +2585,9 @@ PrecompiledHeaders precompileHeaders(const Config& config, const tooling::Compil
     const std::vector<tooling::CompileCommand> commands = database.getCompileCommands(source);
     if (commands.empty()) continue;
     const std::string prefix =
-        hexHash(header) + (configuration == Configuration::AsBuilt ? "-built-" : "-other-");
+        hexHash(header) + (configuration == Configuration::AsBuilt ? "-built-"
+                           : configuration == Configuration::Other ? "-other-"
+                                                                   : "-sanitizer-");
     std::string key = std::string(ASYNC_OWNER_CHECK_SOURCE_HASH) + "\n" + getClangFullVersion() + "\n" + header + "\n";
     for (const std::string& argument : inConfiguration(commands.front().CommandLine, configuration))
       key += argument + " ";
@@ -2253,7 +2649,7 @@ PrecompiledHeaders precompileHeaders(const Config& config, const tooling::Compil
   return precompiled;
 }
 
-// The precompiled headers of both configurations, each made when a unit first needs it: a run that finds
+// The precompiled headers of each configuration, each made when a unit first needs it: a run that finds
 // every unit's findings kept makes none.
 class LazyHeaders {
  public:
@@ -2262,7 +2658,7 @@ class LazyHeaders {
       : config_(config), database_(database), units_(units), prelude_(std::move(prelude)) {}
 
   const PrecompiledHeaders& of(Configuration configuration) {
-    const size_t index = configuration == Configuration::AsBuilt ? 0 : 1;
+    const auto index = static_cast<size_t>(configuration);
     std::call_once(made_[index], [&] {
       const auto start = std::chrono::steady_clock::now();
       headers_[index] = precompileHeaders(config_, database_, units_, prelude_, configuration);
@@ -2283,8 +2679,8 @@ class LazyHeaders {
   const tooling::CompilationDatabase& database_;
   const std::vector<std::string>& units_;
   const std::string prelude_;
-  std::once_flag made_[2];
-  PrecompiledHeaders headers_[2];
+  std::once_flag made_[std::size(kConfigurations)];
+  PrecompiledHeaders headers_[std::size(kConfigurations)];
 };
 
 // The findings of units read before, kept while nothing the unit read has changed. Found by what they are
@@ -2653,7 +3049,10 @@ int main(int argc, char** argv) {
   };
   std::vector<Job> jobs;
   for (size_t i = 0; i < units.size(); ++i) {
-    for (Configuration configuration : kConfigurations) jobs.push_back({i, configuration});
+    for (Configuration configuration : kConfigurations) {
+      // Only the build folder's commands are built with the sanitizers (the Windows builds are not).
+      if (configuration != Configuration::Sanitizer || !fixedCommand) jobs.push_back({i, configuration});
+    }
   }
   std::vector<UnitResult> results(jobs.size());
   {
@@ -2725,7 +3124,7 @@ int main(int argc, char** argv) {
     if (!findings.empty() && status == 0) status = 1;
   }
   if (config.stats)
-    llvm::errs() << llvm::format("%zu units in two configurations (%zu readings of %zu from the cache) in %.1f s\n",
+    llvm::errs() << llvm::format("%zu units in their configurations (%zu readings of %zu from the cache) in %.1f s\n",
                                  units.size(), cached, jobs.size(), seconds);
   return status;
 }
