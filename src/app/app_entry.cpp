@@ -181,10 +181,12 @@ QString saleLinesText(const QList<SaleInFlight>& sales) {
 std::optional<QString> AppEntry::closeWarning() {
   QList<SaleInFlight> unsaved;
   QList<SaleInFlight> settled;
+  bool draftMarksLost = false;
   try {
     const std::shared_ptr<PosCheckoutService> checkout = container_->read(posCheckoutProvider);
     unsaved = checkout->unsavedSales();
     settled = checkout->settledSalesNotRecorded();
+    draftMarksLost = checkout->draftMarksOnlyInMemory();
   } catch (const std::exception& e) {
     qCWarning(lcApp).noquote() << "[app] sale records not read at the close:" << e.what();
   }
@@ -194,12 +196,13 @@ std::optional<QString> AppEntry::closeWarning() {
   } catch (const std::exception& e) {
     qCWarning(lcApp).noquote() << "[app] the kitchen's memory not tried again at the close:" << e.what();
   }
-  if (unsaved.isEmpty() && settled.isEmpty() && !kitchenForgets) return std::nullopt;
+  if (unsaved.isEmpty() && settled.isEmpty() && !kitchenForgets && !draftMarksLost) return std::nullopt;
   QStringList parts;
   if (!settled.isEmpty()) {
     parts << tr(QStringLiteral("app.settled_sales_note"), {{QStringLiteral("sales"), saleLinesText(settled)}});
   }
   if (kitchenForgets) parts << tr(QStringLiteral("app.kitchen_memory_note"));
+  if (draftMarksLost) parts << tr(QStringLiteral("app.draft_marks_note"));
   parts << (unsaved.isEmpty()
                 ? tr(QStringLiteral("app.close_anyway"))
                 : tr(QStringLiteral("app.unsaved_sales_message"), {{QStringLiteral("sales"), saleLinesText(unsaved)}}));
@@ -243,6 +246,16 @@ int AppEntry::keepSalesAtStop() {
                                       QString::number(invoiceBodyLinesTotal(sale.items()), 'f', 2) +
                                       QStringLiteral(" key ") + sale.idempotencyKey;
   }
+  int draftMarksLost = 0;
+  try {
+    if (container_->read(posCheckoutProvider)->draftMarksOnlyInMemory()) {
+      draftMarksLost = 1;
+      qCWarning(lcApp).noquote() << "[app] the program stops and the disk refuses which orders a lost save may have "
+                                    "stored as drafts: check Draft invoices before selling them again";
+    }
+  } catch (const std::exception& e) {
+    qCWarning(lcApp).noquote() << "[app] draft marks not tried again at the stop:" << e.what();
+  }
   int kitchenForgets = 0;
   try {
     if (!container_->read(kitchenSnapshotStorageProvider)->saveHeld()) {
@@ -253,7 +266,7 @@ int AppEntry::keepSalesAtStop() {
   } catch (const std::exception& e) {
     qCWarning(lcApp).noquote() << "[app] the kitchen's memory not tried again at the stop:" << e.what();
   }
-  return static_cast<int>(unsaved.size() + settled.size()) + kitchenForgets;
+  return static_cast<int>(unsaved.size() + settled.size()) + kitchenForgets + draftMarksLost;
 }
 
 }  // namespace orvo::app

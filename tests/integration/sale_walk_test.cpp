@@ -565,12 +565,13 @@ protected:
   }
 
   // What the till holds only in memory because the disk refused it (closing asks first, and the cashier keeps
-  // the program open): a record, a settled record's mark, or the kitchen's memory of an order.
+  // the program open): a record, a settled record's mark, the kitchen's memory of an order, or the orders a lost
+  // save may have stored as drafts.
   // The cashier closes the program once what it was doing is done (the prints of the last step among it).
   bool holdsOnlyInMemory() {
     waitForBackgroundWork();
     return !checkout().unsavedSales().isEmpty() || !checkout().attempts().settledOnlyInMemory().isEmpty() ||
-           !container().read(kitchenSnapshotStorageProvider)->saveHeld();
+           !container().read(kitchenSnapshotStorageProvider)->saveHeld() || checkout().draftMarksOnlyInMemory();
   }
 
   bool restart(const WalkStep& step) {
@@ -617,17 +618,24 @@ protected:
       return;
     }
     // Found in Transactions: the cashier makes sure the kitchen has it (no ticket of it may have printed).
+    // What the kitchen lacks of a line is measured over every sale of it: a line of one note may have been
+    // sold in parts, the other part's ticket printed.
     waitForBackgroundWork();
     const NotedQuantities kitchen = kitchenQuantities(*tickets_);
+    NotedQuantities soldAll;
+    for (const backend::Json* row : tillInvoices()) addNotedItems(soldAll, (*row)["items"]);
+    const auto at = [](const NotedQuantities& of, const QString& note, const QString& product) {
+      const auto n = of.find(note);
+      return n == of.end() || !n->second.count(product) ? 0.0 : n->second.at(product);
+    };
     for (const backend::Json* row : tillInvoices()) {
       if (markerOf(quantitiesOfItems((*row)["items"])) != marker) continue;
       NotedQuantities sold;
       addNotedItems(sold, (*row)["items"]);
       for (const auto& [note, quantities] : sold) {
         for (const auto& [product, quantity] : quantities) {
-          const auto n = kitchen.find(note);
-          const double had = n == kitchen.end() || !n->second.count(product) ? 0.0 : n->second.at(product);
-          if (quantity > had + 1e-9) toldToKitchen_[note][product] += quantity - had;
+          const double lacking = at(soldAll, note, product) - at(kitchen, note, product) - at(toldToKitchen_, note, product);
+          if (lacking > 1e-9) toldToKitchen_[note][product] += std::min(quantity, lacking);
         }
       }
     }
@@ -1264,6 +1272,9 @@ const WalkPath kWalkPaths[] = {
     {"DamagedRecordOfASaleNotStored", "addCake pay:0:refused500:0 damageRecord pay:0:none:0"},
     {"DraftIssueNotStoredOpenedAgain", "addCake saveDraft openDraft:2 pay:1:otherInvoice:0 restart:proxy502:0"},
     {"KitchenMemoryTheDiskRefused", "table addWater saveDraft diskRefuses restart:refused500:0"},
+    {"DraftSaveLostWhileTheDiskRefuses", "addWater diskRefuses readFault:refused422:3 park:stored500:0 restart"},
+    {"DamagedRecordOfALineSoldInParts",
+     "addWater pay:1:storedProxy502:0 addWater pay:1:lostAnswer:0 pay:1:storedProxy502:0 damageRecord:proxy404:0"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Named, SaleWalkPaths, ::testing::Combine(::testing::ValuesIn(kWalkPaths), ::testing::Bool()),

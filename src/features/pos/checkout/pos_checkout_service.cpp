@@ -808,10 +808,17 @@ void PosCheckoutService::writeDraftMarks() {
   }
   try {
     // A refused write keeps the marks in memory for the run, as before.
-    ref_.read(sharedPreferencesProvider)->setString(kDraftMarksPreference, QString::fromStdString(marks.dump()));
+    draftMarksUnsaved_ =
+        !ref_.read(sharedPreferencesProvider)->setString(kDraftMarksPreference, QString::fromStdString(marks.dump()));
   } catch (const std::exception& e) {
+    draftMarksUnsaved_ = true;
     logLine(QStringLiteral("[checkout] draft marks not written: ") + QString::fromUtf8(e.what()));
   }
+}
+
+bool PosCheckoutService::draftMarksOnlyInMemory() {
+  if (draftMarksUnsaved_) writeDraftMarks();
+  return draftMarksUnsaved_;
 }
 
 void PosCheckoutService::continueFoundDraft(const InvoiceRecord& draft, const QString& cartKey) {

@@ -252,6 +252,10 @@ public:
   // Settled sales whose record the disk still keeps, unmarked: closing the program brings them back at the
   // next start as sales whose answer never came.
   QList<SaleInFlight> settledSalesNotRecorded();
+  // The orders a save whose answer never came may have stored as drafts, held in memory only because the disk
+  // refused them (tried again now): once the program closes, such a draft opened from the list is taken as one
+  // whose lines the kitchen already had.
+  bool draftMarksOnlyInMemory();
   // The signed-in user's sales another cashier dropped on this till since, taken once.
   QList<DroppedSaleNotice> takeDroppedSaleNotices();
   // Prints a recovered sale's receipt: "pos.checkout.in_flight.printed", else the failure texts.
@@ -403,6 +407,7 @@ private:
   std::shared_ptr<SaleAttempts> attempts_;
   std::optional<SaleInFlightRecovery> unclearAtPress_;
   QMap<QString, DraftMaybeSaved> draftsMaybeSaved_;
+  bool draftMarksUnsaved_ = false;
   std::shared_ptr<bool> busy_ = std::make_shared<bool>(false);
   std::shared_ptr<int> jobs_ = std::make_shared<int>(0);
   std::shared_ptr<Impl> impl_;
