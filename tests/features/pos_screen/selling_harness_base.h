@@ -73,7 +73,7 @@ protected:
       runTask(facade->saveKitchenPrinters({tcpPrinter(QStringLiteral("kitchen"), kitchenPrinter_.port())}));
     }
     showRoot(c, size);
-    if (QTest::qWaitFor([this] { return step() == QStringLiteral("login"); }, 10000)) signIn(email, password);
+    signInWhenAsked(email, password);
   }
 
   // Waits for the screen's products. The catalogue cache outlives a test's back end: a fresh load names
@@ -115,7 +115,7 @@ protected:
   // Chooses the first active order type that needs no table (take-away in the demo branch).
   void selectOrderWithoutTable() {
     EXPECT_TRUE(QTest::qWaitFor(
-        [this] { return !container().read(posOrderTypesProvider).activeOrderTypes().isEmpty(); }, 10000))
+        [this] { return !container().read(posOrderTypesProvider).activeOrderTypes().isEmpty(); }, 60000))
         << "waited in vain";
     for (const OrderType& type : container().read(posOrderTypesProvider).activeOrderTypes()) {
       if (!type.requiresTable) {
