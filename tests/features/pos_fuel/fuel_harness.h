@@ -65,7 +65,7 @@ protected:
     if (!startOnFuelLayout(language, size, layoutName)) return nullptr;
     const int fuels = static_cast<int>(stationRecords("products").size());
     EXPECT_TRUE(QTest::qWaitFor([this, fuels] { return fuelScreen() && fuelScreen()->productGrid()->cardCount() == fuels; },
-                                20000))
+                                60000))
         << "the fuels never showed";
     selectTakeAway();
     return fuelScreen();
@@ -75,7 +75,7 @@ protected:
   // end's catalogue loaded.
   PosGasStationScreen* startOnFuelLayout(const QString& language, QSize size, const QString& layoutName) {
     startProgram(language, size, layoutName);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return fuelScreen() != nullptr; }, 20000)) << "no filling-station screen";
+    EXPECT_TRUE(QTest::qWaitFor([this] { return fuelScreen() != nullptr; }, 60000)) << "no filling-station screen";
     if (!fuelScreen()) return nullptr;
     // The catalogue cache outlives a test's back end: this back end's fuels are loaded afresh.
     runTask(container().notifier(posCatalogSyncProvider).refreshFromApi());

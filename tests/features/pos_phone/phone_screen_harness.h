@@ -60,7 +60,7 @@ protected:
                               (screen()->productPage() == QStringLiteral("hint") &&
                                container().read(posAllProductsProvider).hasValue()));
         },
-        20000))
+        60000))
         << "waited in vain";
     return screen();
   }

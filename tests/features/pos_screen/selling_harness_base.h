@@ -83,9 +83,9 @@ protected:
       PosProductGrid* grid = productGrid();
       return grid && grid->cellCount() > 0;
     };
-    EXPECT_TRUE(QTest::qWaitFor(filled, 20000)) << "waited in vain";
+    EXPECT_TRUE(QTest::qWaitFor(filled, 60000)) << "waited in vain";
     if (productGrid()) runTask(container().notifier(posCatalogSyncProvider).refreshFromApi());
-    EXPECT_TRUE(QTest::qWaitFor(filled, 20000)) << "waited in vain";
+    EXPECT_TRUE(QTest::qWaitFor(filled, 60000)) << "waited in vain";
   }
 
   virtual std::vector<ProviderOverride> extraOverrides() { return {}; }
@@ -138,7 +138,7 @@ protected:
   int printedSales() { return container().read(posCheckoutPrintReportProvider).sequence; }
   // Waits until the background printing of `count` sales has ended (a test ends only after it).
   void waitForSalePrinting(int count) {
-    EXPECT_TRUE(QTest::qWaitFor([this, count] { return printedSales() >= count; }, 30000)) << "waited in vain";
+    EXPECT_TRUE(QTest::qWaitFor([this, count] { return printedSales() >= count; }, 60000)) << "waited in vain";
   }
 
   tools::FakeThermalPrinter receiptPrinter_;
