@@ -113,6 +113,13 @@ protected:
     find<QLineEdit>(QStringLiteral("loginPassword"))->setText(password);
     QTest::mouseClick(find<QPushButton>(QStringLiteral("loginSignIn")), Qt::LeftButton);
   }
+  // Signs in once the program has read its stored sign-in, if it asks for one (a stored session goes on
+  // without).
+  void signInWhenAsked(const QString& email, const QString& password) {
+    const bool decided = QTest::qWaitFor(
+        [this] { return !step().isEmpty() && step() != QStringLiteral("signingIn"); }, 60000);
+    if (decided && step() == QStringLiteral("login")) signIn(email, password);
+  }
   // Saves a picture of the still window under <build>/screenshots for a person to look at.
   void saveScreenshot(const QString& name) { saveWindowPicture(window_.get(), name); }
 

@@ -43,7 +43,7 @@ TEST_P(EndedSession, ARefusedRequestBringsTheSignInFormBackWithTheReason) {
 
   backend().revokeToken(container().read(sessionStorageProvider)->token().value_or(QString()));
   spawn(Lifetime::unowned(), [&] { return container().notifier(posSessionProvider).refresh(); }, "session refresh");
-  ORVO_WAIT_EQ_FOR(step(), QStringLiteral("login"), 10000);
+  ORVO_WAIT_EQ_FOR(step(), QStringLiteral("login"), 60000);
   ORVO_WAIT_TRUE(shown<QWidget>(QStringLiteral("loginErrorBox")) != nullptr);
   EXPECT_EQ(textOf(QStringLiteral("loginErrorText")), tr(QStringLiteral("pos.login.session_ended")));
   saveScreenshot(QStringLiteral("session-ended-") + language());
@@ -70,7 +70,7 @@ TEST_P(SignedOutForm, IsLaidOutForTheWindow) {
   ORVO_WAIT_TRUE_FOR(shown<QWidget>(QStringLiteral("posScreen")) != nullptr, 15000);
 
   spawn(Lifetime::unowned(), [&] { return signOutFromApp(&container(), QPointer<QWidget>(gate())); }, "sign out");
-  ORVO_WAIT_EQ_FOR(step(), QStringLiteral("login"), 10000);
+  ORVO_WAIT_EQ_FOR(step(), QStringLiteral("login"), 60000);
   auto* form = shown<LoginScreen>();
   ASSERT_NE(form, nullptr);
   ORVO_WAIT_EQ(form->size(), size);

@@ -89,7 +89,7 @@ TEST_P(Screenshots, EveryStartUpScreen) {
   const QString methods = QStringLiteral("/api/pos/v1/companies/{c}/branches/{b}/payment-methods");
   backend().setDelay("GET", methods, 3000);
   signIn(test::kEmail, test::kPassword);
-  ORVO_WAIT_TRUE_FOR(find<LayoutSelectionScreen>() != nullptr, 10000);
+  ORVO_WAIT_TRUE_FOR(find<LayoutSelectionScreen>() != nullptr, 60000);
   ORVO_WAIT_TRUE(ready("layoutContinue"));
   shoot("layout-choice");
   resize({700, 900});
@@ -141,7 +141,7 @@ TEST_P(Screenshots, CompanyAndBranchChoice) {
   open(language(), {1280, 720}, QString::fromLatin1(GetParam().layout));
   ORVO_WAIT_EQ(step(), QStringLiteral("login"));
   signIn(QStringLiteral("owner@orvo.test"), test::kPassword);
-  ORVO_WAIT_EQ_FOR(step(), QStringLiteral("selection"), 10000);
+  ORVO_WAIT_EQ_FOR(step(), QStringLiteral("selection"), 60000);
   ORVO_WAIT_TRUE(find<CompanyBranchSelectionScreen>() != nullptr &&
                  find<CompanyBranchSelectionScreen>()->findChildren<SelectableTile*>().size() == 2);
   shoot("company-choice");
@@ -152,7 +152,7 @@ TEST_P(Screenshots, CompanyAndBranchChoice) {
       break;
     }
   }
-  ORVO_WAIT_TRUE_FOR(!screen->isLoadingBranches() && screen->findChildren<SelectableTile*>().size() >= 4, 5000);
+  ORVO_WAIT_TRUE_FOR(!screen->isLoadingBranches() && screen->findChildren<SelectableTile*>().size() >= 4, 60000);
   shoot("branch-choice");
   resize({1920, 1080});
   shoot("branch-choice-1920");

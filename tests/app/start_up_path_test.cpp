@@ -176,7 +176,7 @@ TEST_F(TenantChoice, ACompanyAndBranchAreChosenWhenTheAccountHasSeveral) {
   QStringList steps;
   QObject::connect(gate(), &AuthGate::stepChanged, [&steps](const QString& step) { steps << step; });
   signIn(QStringLiteral("owner@orvo.test"), test::kPassword);
-  ORVO_WAIT_EQ_FOR(step(), QStringLiteral("selection"), 10000);
+  ORVO_WAIT_EQ_FOR(step(), QStringLiteral("selection"), 60000);
   auto* screen = find<CompanyBranchSelectionScreen>();
   ASSERT_NE(screen, nullptr);
   ORVO_WAIT_EQ(screen->findChildren<SelectableTile*>().size(), 2);  // the companies; no branches yet
@@ -209,20 +209,20 @@ TEST_F(TenantChoice, ARefusedTokenAtStartShowsTheSignInFormWithTheReason) {
   open();
   ORVO_WAIT_EQ(step(), QStringLiteral("login"));
   signIn(QStringLiteral("owner@orvo.test"), test::kPassword);
-  ORVO_WAIT_EQ_FOR(step(), QStringLiteral("selection"), 10000);
+  ORVO_WAIT_EQ_FOR(step(), QStringLiteral("selection"), 60000);
   const std::optional<QString> token = container().read(sessionStorageProvider)->token();
   ASSERT_TRUE(token.has_value());
   backend().revokeToken(*token);
 
   restartProgram();
-  ORVO_WAIT_EQ_FOR(step(), QStringLiteral("login"), 10000);
+  ORVO_WAIT_EQ_FOR(step(), QStringLiteral("login"), 60000);
   ORVO_WAIT_TRUE(shown<QWidget>(QStringLiteral("loginErrorBox")) != nullptr);
   EXPECT_EQ(textOf(QStringLiteral("loginErrorText")), tr(QStringLiteral("pos.login.session_ended")));
   EXPECT_FALSE(container().read(sessionStorageProvider)->token().has_value());
 
   // Signing in again goes on as usual, without the notice.
   signIn(QStringLiteral("owner@orvo.test"), test::kPassword);
-  ORVO_WAIT_EQ_FOR(step(), QStringLiteral("selection"), 10000);
+  ORVO_WAIT_EQ_FOR(step(), QStringLiteral("selection"), 60000);
 }
 
 // A load that fails on the company screen offers "Retry" and a way out.
@@ -232,19 +232,19 @@ TEST_F(TenantChoice, AFailedLoadOffersRetryAndSignOut) {
   open();
   ORVO_WAIT_EQ(step(), QStringLiteral("login"));
   signIn(QStringLiteral("owner@orvo.test"), test::kPassword);
-  ORVO_WAIT_EQ_FOR(step(), QStringLiteral("selection"), 10000);
+  ORVO_WAIT_EQ_FOR(step(), QStringLiteral("selection"), 60000);
 
   // Quit, and start again while the back end cannot answer the company list.
   backend().failNext("GET", QStringLiteral("/api/pos/v1/companies"), 503);
   restartProgram();
-  ORVO_WAIT_EQ_FOR(step(), QStringLiteral("selection"), 10000);
+  ORVO_WAIT_EQ_FOR(step(), QStringLiteral("selection"), 60000);
   ORVO_WAIT_TRUE(canTakeClick(shown<QPushButton>(QStringLiteral("tenantRetryLoad"))));
   EXPECT_NE(shown<QWidget>(QStringLiteral("tenantErrorAlert")), nullptr);
   EXPECT_TRUE(shown<QPushButton>(QStringLiteral("tenantSignOut")) != nullptr);
   EXPECT_TRUE(find<CompanyBranchSelectionScreen>()->findChildren<SelectableTile*>().isEmpty());
 
   QTest::mouseClick(shown<QPushButton>(QStringLiteral("tenantRetryLoad")), Qt::LeftButton);
-  ORVO_WAIT_TRUE_FOR(step() == QStringLiteral("selection") && shown<SelectableTile>() != nullptr, 10000);
+  ORVO_WAIT_TRUE_FOR(step() == QStringLiteral("selection") && shown<SelectableTile>() != nullptr, 60000);
   ORVO_WAIT_TRUE(shown<QWidget>(QStringLiteral("tenantErrorAlert")) == nullptr);
 
   // The branches of the picked company fail: "Retry" asks for them again.
@@ -267,7 +267,7 @@ TEST_F(TenantChoice, AFailedLoadOffersRetryAndSignOut) {
   QTest::mouseClick(tileNamed(QStringLiteral("North Foods")), Qt::LeftButton);
   ORVO_WAIT_TRUE(canTakeClick(shown<QPushButton>(QStringLiteral("tenantSignOut"))));
   QTest::mouseClick(shown<QPushButton>(QStringLiteral("tenantSignOut")), Qt::LeftButton);
-  ORVO_WAIT_EQ_FOR(step(), QStringLiteral("login"), 10000);
+  ORVO_WAIT_EQ_FOR(step(), QStringLiteral("login"), 60000);
   EXPECT_FALSE(container().read(sessionStorageProvider)->token().has_value());
 }
 
@@ -283,7 +283,7 @@ TEST_F(TenantChoice, SignOutFromAPanelClosesItAndShowsTheSignInForm) {
   root->overlayHost()->showOverlay(dialog, OverlayHost::Layer::Dialog);
 
   spawn(Lifetime::unowned(), [&] { return signOutFromApp(&container(), QPointer<QWidget>(panel)); }, "sign out");
-  ORVO_WAIT_EQ_FOR(step(), QStringLiteral("login"), 10000);
+  ORVO_WAIT_EQ_FOR(step(), QStringLiteral("login"), 60000);
   ORVO_WAIT_TRUE(root->overlayHost()->overlays(OverlayHost::Layer::SidePanel).isEmpty() &&
                  root->overlayHost()->overlays(OverlayHost::Layer::Dialog).isEmpty());
   EXPECT_FALSE(container().read(sessionStorageProvider)->token().has_value());

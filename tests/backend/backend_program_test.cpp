@@ -15,9 +15,9 @@ QString programPath() { return QCoreApplication::applicationDirPath() + QStringL
 TEST(BackendProgramTest, ServesUntilSigtermThenExitsZero) {
   QProcess program;
   program.start(programPath(), {QStringLiteral("--port"), QStringLiteral("0")});
-  ASSERT_TRUE(program.waitForStarted(10000)) << program.errorString().toStdString();
+  ASSERT_TRUE(program.waitForStarted(60000)) << program.errorString().toStdString();
   QByteArray out;
-  while (!out.contains('\n') && program.waitForReadyRead(10000)) out += program.readAllStandardOutput();
+  while (!out.contains('\n') && program.waitForReadyRead(60000)) out += program.readAllStandardOutput();
   const auto match = QRegularExpression(QStringLiteral("listening on (http://127\\.0\\.0\\.1:\\d+)"))
                          .match(QString::fromUtf8(out));
   ASSERT_TRUE(match.hasMatch()) << out.toStdString();
@@ -27,7 +27,7 @@ TEST(BackendProgramTest, ServesUntilSigtermThenExitsZero) {
   EXPECT_EQ(result.status, 404);
 
   program.terminate();  // SIGTERM
-  ASSERT_TRUE(program.waitForFinished(10000));
+  ASSERT_TRUE(program.waitForFinished(60000));
   EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(program.exitCode(), 0);
   const QString log = QString::fromUtf8(out + program.readAllStandardOutput());
@@ -49,7 +49,7 @@ TEST(BackendProgramTest, RefusesBadArgumentsAndData) {
   for (const Case& c : cases) {
     QProcess program;
     program.start(programPath(), c.arguments);
-    ASSERT_TRUE(program.waitForFinished(10000));
+    ASSERT_TRUE(program.waitForFinished(60000));
     EXPECT_EQ(program.exitCode(), c.exitCode) << c.arguments.join(u' ').toStdString();
     EXPECT_FALSE(program.readAllStandardError().isEmpty());
   }

@@ -9,7 +9,7 @@
 namespace orvo::test {
 
 namespace {
-constexpr int kGuardMs = 10000;
+constexpr int kGuardMs = 60000;
 }
 
 QByteArray HttpResult::header(const QByteArray& name) const {

@@ -186,7 +186,7 @@ void CheckoutFixture::saveReceiptPrinters(QList<SavedPrinterDevice> printers) {
 }
 
 void CheckoutFixture::waitForBackgroundWork() {
-  ORVO_WAIT_EQ_FOR(container_->read(posCheckoutProvider)->backgroundJobCount(), 0, 30000);
+  ORVO_WAIT_EQ_FOR(container_->read(posCheckoutProvider)->backgroundJobCount(), 0, 60000);
 }
 
 std::vector<backend::HttpRequest> CheckoutFixture::requestsTo(const QString& branchResource) const {

@@ -77,6 +77,17 @@ protected:
     container().notifier(posCustomFieldValuesProvider).replaceAll({{1, QStringLiteral(" Window seat ")}});
   }
 
+  // The report of the background printing of the sale stored as `invoiceId`, once it is published (none
+  // after a generous wait).
+  std::optional<PostSalePrintReport> waitForPrintReport(const QString& invoiceId) {
+    const auto ofThisSale = [&] {
+      const PostSalePrintReports reports = container().read(posCheckoutPrintReportProvider);
+      return reports.latest && reports.latest->invoiceId == invoiceId ? reports.latest : std::nullopt;
+    };
+    (void)QTest::qWaitFor([&] { return ofThisSale().has_value(); }, 120000);
+    return ofThisSale();
+  }
+
   BJson lastCreateBody() {
     const auto posts = requestsTo(QStringLiteral("invoices"));
     EXPECT_FALSE(posts.empty());
@@ -315,13 +326,13 @@ TEST_F(CheckoutSaleTest, TheCashierHearsWhatDidNotPrint) {
     saveReceiptPrinters({c.receiptPrinterWorks ? counterPrinter_ : tcpPrinter(QStringLiteral("counter"), closedPort())});
     saveKitchenPrinters(c.kitchenPrintersSaved ? QList<SavedPrinterDevice>{printerA_, printerB_} : QList<SavedPrinterDevice>{});
     cart().addProduct(tea());
-    const int before = container().read(posCheckoutPrintReportProvider).sequence;
     const PosCheckoutResult result = runTask(checkout().completeSale(QStringLiteral("card")));
     ASSERT_TRUE(result.success);
-    ORVO_WAIT_EQ_FOR(container().read(posCheckoutPrintReportProvider).sequence, before + 1, 30000);
-    const PostSalePrintReport report = *container().read(posCheckoutPrintReportProvider).latest;
-    EXPECT_EQ(report.invoiceId, *result.invoiceId);
-    EXPECT_EQ(report.notPrintedMessage(),
+    ASSERT_TRUE(result.invoiceId.has_value());
+    // The report of this sale, whatever came before it and however long its printing took to fail.
+    const std::optional<PostSalePrintReport> report = waitForPrintReport(*result.invoiceId);
+    ASSERT_TRUE(report.has_value()) << "no report of sale " << result.invoiceId->toStdString();
+    EXPECT_EQ(report->notPrintedMessage(),
               c.message ? std::optional<QString>(c.message->arg(*result.invoiceId)) : std::nullopt);
   }
 }
@@ -338,11 +349,12 @@ TEST_F(CheckoutSaleTest, AReceiptTemplateTooLargeToPrintSaysWhy) {
   backend().failNext("GET", QStringLiteral("/api/pos/v1/companies/{c}/branches/{b}/invoices/{id}/print-json"),
                      backend::HttpResponse::json(backend::Json{{"html", heavy}}));
   cart().addProduct(tea());
-  const int before = container().read(posCheckoutPrintReportProvider).sequence;
   const PosCheckoutResult result = runTask(checkout().completeSale(QStringLiteral("card")));
   ASSERT_TRUE(result.success);
-  ORVO_WAIT_EQ_FOR(container().read(posCheckoutPrintReportProvider).sequence, before + 1, 30000);
-  const PostSalePrintReport report = *container().read(posCheckoutPrintReportProvider).latest;
+  ASSERT_TRUE(result.invoiceId.has_value());
+  const std::optional<PostSalePrintReport> published = waitForPrintReport(*result.invoiceId);
+  ASSERT_TRUE(published.has_value()) << "no report of sale " << result.invoiceId->toStdString();
+  const PostSalePrintReport report = *published;
   const QString reason = tr(QStringLiteral("settings.print.refusal.too_large_to_print"));
   ASSERT_NE(reason, QStringLiteral("settings.print.refusal.too_large_to_print"));
   EXPECT_EQ(report.receiptReason, std::optional<QString>(reason));

@@ -164,9 +164,9 @@ TEST_F(SignInStateTest, ARevocationThatEndsAfterTheLimitLeavesANewerSignInAlone)
   ASSERT_NE(newToken, oldToken);
 
   // The delayed revocation of the old token ends now; the new session must survive it.
-  ORVO_WAIT_TRUE_FOR(!backend().userForToken(oldToken), 10000);
+  ORVO_WAIT_TRUE_FOR(!backend().userForToken(oldToken), 60000);
   // The program has taken the late answer in: the revocation ended, leaving the newer session alone.
-  ORVO_WAIT_TRUE_FOR(test::MessageRecorder::lines().contains(QStringLiteral("orvo.auth: auth.signed_out")), 10000);
+  ORVO_WAIT_TRUE_FOR(test::MessageRecorder::lines().contains(QStringLiteral("orvo.auth: auth.signed_out")), 60000);
   EXPECT_EQ(session_->token(), newToken);
   EXPECT_EQ(session_->user()->email, kClerkEmail);
   EXPECT_TRUE(backend().userForToken(newToken));

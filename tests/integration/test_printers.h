@@ -9,6 +9,7 @@
 #include "core/settings/printers/saved_printer_device.h"
 #include "platform/system/fake_print_queues.h"
 #include "platform/system/platform_error.h"
+#include "support/closed_port.h"
 
 namespace orvo::test {
 
@@ -35,14 +36,6 @@ inline SavedPrinterDevice queuePrinter(const QString& id, const QString& queue) 
   return device;
 }
 
-// A port nothing listens on: a send there is refused at once.
-inline quint16 closedPort() {
-  QTcpServer server;
-  server.listen(QHostAddress::LocalHost, 0);
-  const quint16 port = server.serverPort();
-  server.close();
-  return port;
-}
 
 // The recorded print queues, where the next RAW jobs can be refused, as a printer out of paper for a
 // moment refuses them; every other job is kept as the recorded queues keep it.

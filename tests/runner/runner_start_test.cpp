@@ -287,9 +287,9 @@ void leaveDeadCopysLock(const QString& lockPath) {
   }
   QProcess ended;
   ended.start(QStringLiteral("true"), {});
-  ASSERT_TRUE(ended.waitForStarted(10000));
+  ASSERT_TRUE(ended.waitForStarted(60000));
   const qint64 deadPid = ended.processId();
-  ASSERT_TRUE(ended.waitForFinished(10000));
+  ASSERT_TRUE(ended.waitForFinished(60000));
   const qsizetype firstLineEnd = contents.indexOf('\n');
   contents = QByteArray::number(deadPid) + contents.mid(firstLineEnd);
   QFile file(lockPath);

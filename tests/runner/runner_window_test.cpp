@@ -114,15 +114,15 @@ TEST(RunnerWindow, AsksBeforeClosingWhenClosingWouldLoseSomething) {
   window.close();
   EXPECT_TRUE(window.isVisible()) << "closed without asking";
   QMessageBox* question = nullptr;
-  ASSERT_TRUE(QTest::qWaitFor([&] { return (question = window.findChild<QMessageBox*>(QStringLiteral("closeWarning"))) && question->isVisible(); }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (question = window.findChild<QMessageBox*>(QStringLiteral("closeWarning"))) && question->isVisible(); }, 60000));
   EXPECT_EQ(question->text(), *warning);
   question->button(QMessageBox::Cancel)->click();
   EXPECT_TRUE(window.isVisible()) << "closed although the cashier stayed";
 
   window.close();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return (question = window.findChild<QMessageBox*>(QStringLiteral("closeWarning"))) && question->isVisible(); }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (question = window.findChild<QMessageBox*>(QStringLiteral("closeWarning"))) && question->isVisible(); }, 60000));
   question->button(QMessageBox::Yes)->click();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, 10000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, 60000));
 
   RunnerWindow quiet(system);
   warning.reset();

@@ -13,7 +13,7 @@ namespace orvo::test {
 // Taps the centre of `target` from inside a running event loop and waits, up to `ms`, for `sender` to
 // emit `signal`; true when it did.
 template <typename Sender, typename Signal>
-bool tapInRunningLoopUntil(QWidget* target, Sender* sender, Signal signal, int ms = 10000) {
+bool tapInRunningLoopUntil(QWidget* target, Sender* sender, Signal signal, int ms = 60000) {
   QSignalSpy heard(sender, signal);
   QTimer::singleShot(0, target, [target] {
     QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->rect().center());

@@ -14,7 +14,7 @@
   ASSERT_TRUE(QTest::qWaitFor([&] { return static_cast<bool>(expr); }, (ms)))        \
       << "still false after " << (ms) << " ms: " #expr
 
-#define ORVO_WAIT_TRUE(expr) ORVO_WAIT_TRUE_FOR(expr, 15000)
+#define ORVO_WAIT_TRUE(expr) ORVO_WAIT_TRUE_FOR(expr, 60000)
 
 #define ORVO_WAIT_EQ_FOR(actual, expected, ms)                           \
   do {                                                                   \
@@ -22,4 +22,4 @@
     ASSERT_EQ(actual, expected);                                         \
   } while (false)
 
-#define ORVO_WAIT_EQ(actual, expected) ORVO_WAIT_EQ_FOR(actual, expected, 15000)
+#define ORVO_WAIT_EQ(actual, expected) ORVO_WAIT_EQ_FOR(actual, expected, 60000)

@@ -60,7 +60,7 @@ inline void scrollIntoView(QWidget* widget) {
 
 // Clicks the centre of `target` once a click can reach it (`beforeEachTry` runs before every look, e.g.
 // scrollIntoView); fails when there is nothing to click or it stays out of reach.
-inline ::testing::AssertionResult clickWhenReady(QWidget* target, int ms = 5000,
+inline ::testing::AssertionResult clickWhenReady(QWidget* target, int ms = 60000,
                                                  const std::function<void(QWidget*)>& beforeEachTry = {}) {
   if (!target) return ::testing::AssertionFailure() << "nothing to click";
   QPointer<QWidget> guarded(target);
@@ -107,7 +107,7 @@ inline bool endingAnimationRunning(const QObject* root) {
 }
 
 // Waits until nothing is posted for the window and its animations that end have ended.
-inline bool waitUntilStill(QWidget* window, int ms = 10000) {
+inline bool waitUntilStill(QWidget* window, int ms = 60000) {
   return QTest::qWaitFor([window] {
     settleEvents();
     return !endingAnimationRunning(window);

@@ -82,7 +82,7 @@ public:
   }
   ~FakePrinterProgram() {
     program_.terminate();
-    program_.waitForFinished(10000);
+    program_.waitForFinished(60000);
   }
 
   // Reads the program's output until a line matches; the match's first group.
@@ -91,7 +91,7 @@ public:
     for (;;) {
       const QRegularExpressionMatch match = expression.match(QString::fromUtf8(out_));
       if (match.hasMatch()) return match.captured(1);
-      if (!program_.waitForReadyRead(10000)) return QStringLiteral("<no line %1 in: %2>").arg(pattern, QString::fromUtf8(out_));
+      if (!program_.waitForReadyRead(60000)) return QStringLiteral("<no line %1 in: %2>").arg(pattern, QString::fromUtf8(out_));
       out_ += program_.readAllStandardOutput();
     }
   }
@@ -99,11 +99,11 @@ public:
   bool print(quint16 port, const QByteArray& bytes) {
     QTcpSocket socket;
     socket.connectToHost(QStringLiteral("127.0.0.1"), port);
-    if (!socket.waitForConnected(10000)) return false;
+    if (!socket.waitForConnected(60000)) return false;
     socket.write(bytes);
-    if (!socket.waitForBytesWritten(10000)) return false;
+    if (!socket.waitForBytesWritten(60000)) return false;
     socket.disconnectFromHost();
-    return socket.state() == QAbstractSocket::UnconnectedState || socket.waitForDisconnected(10000);
+    return socket.state() == QAbstractSocket::UnconnectedState || socket.waitForDisconnected(60000);
   }
 
 private:

@@ -19,6 +19,7 @@
 #include "platform/system/fake_print_queues.h"
 #include "platform/system/png_page_painter.h"
 #include "printing_test_helpers.h"
+#include "support/closed_port.h"
 #include "support/esc_pos_decoder.h"
 #include "support/qcoro_test.h"
 #include "support/test_paths.h"
@@ -59,14 +60,7 @@ SavedPrinterDevice tcpAt(quint16 port, const QString& name = QStringLiteral("Cou
   return device;
 }
 
-// A port nothing listens on.
-quint16 closedPort() {
-  QTcpServer server;
-  server.listen(QHostAddress::LocalHost, 0);
-  const quint16 port = server.serverPort();
-  server.close();
-  return port;
-}
+using test::closedPort;
 
 TEST(TcpPrinterClientTest, EveryByteReachesThePrinterAsOneJob) {
   FakeThermalPrinter printer;

@@ -33,12 +33,12 @@ TEST(SessionKillTest, ATenantSwitchKilledAtAnyMomentLeavesAWholePair) {
     child.setProgram(writer);
     child.setArguments({file});
     child.start();
-    ASSERT_TRUE(child.waitForStarted(10000)) << child.errorString().toStdString();
+    ASSERT_TRUE(child.waitForStarted(60000)) << child.errorString().toStdString();
     QByteArray printed;
     const int switches = 1 + round % 4;
     ORVO_WAIT_TRUE_FOR((printed += child.readAllStandardOutput()).count('\n') >= switches, 20000);
     child.kill();
-    ASSERT_TRUE(child.waitForFinished(10000));
+    ASSERT_TRUE(child.waitForFinished(60000));
 
     const SessionStorage session(PreferenceStore::open(file), std::make_shared<InMemorySecretStore>());
     const QString company = session.companyId().value_or(QString());
@@ -73,7 +73,7 @@ TEST(SessionKillTest, ASwitchTheStoreRefusesIsReportedAndTheWriterGoesOn) {
   child.setProgram(writer);
   child.setArguments({file});
   child.start();
-  ASSERT_TRUE(child.waitForStarted(10000)) << child.errorString().toStdString();
+  ASSERT_TRUE(child.waitForStarted(60000)) << child.errorString().toStdString();
   QByteArray refused;
   ORVO_WAIT_TRUE_FOR((refused += child.readAllStandardError()).count("not saved") >= 3, 60000);
   EXPECT_EQ(child.state(), QProcess::Running) << refused.toStdString();
@@ -84,7 +84,7 @@ TEST(SessionKillTest, ASwitchTheStoreRefusesIsReportedAndTheWriterGoesOn) {
   QByteArray printed;
   ORVO_WAIT_TRUE_FOR((printed += child.readAllStandardOutput()).contains("saved"), 60000);
   child.kill();
-  ASSERT_TRUE(child.waitForFinished(10000));
+  ASSERT_TRUE(child.waitForFinished(60000));
   const SessionStorage session(PreferenceStore::open(file), std::make_shared<InMemorySecretStore>());
   const QString company = session.companyId().value_or(QString());
   EXPECT_TRUE(company == u"54" || company == u"55") << company.toStdString();

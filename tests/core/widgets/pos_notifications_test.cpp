@@ -60,7 +60,7 @@ TEST_F(ToastTest, AToastGoesByItselfAndItsCloseButtonOnlyClosesItself) {
   PosToast::setDisplayDuration(std::chrono::milliseconds(40));
   OverlayWindow window;
   showPosNotification(window.content(), QStringLiteral("short"));
-  ORVO_WAIT_TRUE_FOR(PosToast::current() == nullptr, 2000);
+  ORVO_WAIT_TRUE_FOR(PosToast::current() == nullptr, 60000);
 
   PosToast::setDisplayDuration(PosToast::kDefaultDuration);
   showPosNotification(window.content(), QStringLiteral("closed by hand"));

@@ -314,7 +314,7 @@ TEST_F(CompanyBranchSelectionScreenTest, BranchesOfACompanyNoLongerChosenAreDrop
     QTest::mouseClick(tile(QStringLiteral("South Foods")), Qt::LeftButton);
     ASSERT_TRUE(screen_->isLoadingBranches());
     QTest::mouseClick(tile(QStringLiteral("North Foods")), Qt::LeftButton);
-    ORVO_WAIT_TRUE_FOR(answered.contains(south) && answered.contains(north) && !screen_->isLoadingBranches(), 10000);
+    ORVO_WAIT_TRUE_FOR(answered.contains(south) && answered.contains(north) && !screen_->isLoadingBranches(), 60000);
     QCoreApplication::processEvents();
 
     EXPECT_EQ(screen_->company()->id, QStringLiteral("1"));

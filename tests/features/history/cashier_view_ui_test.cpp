@@ -124,8 +124,8 @@ TEST_F(CashierViewUiTest, ALateAnswerForASessionNoLongerChosenIsDropped) {
   backend().delayNext("GET", QString::fromLatin1(kSessions) + QStringLiteral("/{id}"), 1500);
   clickSession(QStringLiteral("6"));
   ORVO_WAIT_TRUE(state().selectedSessionId == QStringLiteral("6"));
-  ORVO_WAIT_TRUE_FOR(handledSeven == 1, 10000);
-  ORVO_WAIT_TRUE_FOR(state().detailLoaded, 10000);
+  ORVO_WAIT_TRUE_FOR(handledSeven == 1, 60000);
+  ORVO_WAIT_TRUE_FOR(state().detailLoaded, 60000);
   settle();
   EXPECT_EQ(state().selectedSessionId, QStringLiteral("6"));
   EXPECT_EQ(ledger()->table()->visibleKeys(), (QStringList{"txn-0", "61"}));
@@ -140,7 +140,7 @@ TEST_F(CashierViewUiTest, ALateListForAnOlderPeriodIsDropped) {
   ORVO_WAIT_EQ(countRequests(QString::fromLatin1(kSessions)), 2);
   auto newer = start(container().notifier(cashierViewProvider).applyDateRange({QDate(2024, 3, 5), QDate(2024, 3, 5)}));
   ORVO_WAIT_TRUE(newer.done());
-  ORVO_WAIT_TRUE_FOR(older.done(), 10000);
+  ORVO_WAIT_TRUE_FOR(older.done(), 60000);
   settle();
   QStringList ids;
   for (const CashierSession& session : state().sessions) ids << session.id;

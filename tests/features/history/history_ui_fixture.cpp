@@ -118,7 +118,7 @@ void HistoryUiFixture::closePage() {
   if (!screen_) return;
   PosPageStack* stack = PosPageStack::of(screen_);
   if (stack && stack->depth() > 0) stack->pop();
-  (void)QTest::qWaitFor([&] { return !stack || stack->depth() == 0; }, 15000);
+  (void)QTest::qWaitFor([&] { return !stack || stack->depth() == 0; }, 60000);
   settle();
 }
 

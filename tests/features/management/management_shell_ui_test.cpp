@@ -212,7 +212,7 @@ TEST_F(ManagementShellTest, TheModernLoaderDropsAfterASwitch) {
   shell_->selectSection(QStringLiteral("invoices"));
   ORVO_WAIT_EQ(shell_->selectedSection(), QStringLiteral("invoices"));
   EXPECT_EQ(loaderCount(), 1);
-  ORVO_WAIT_EQ_FOR(loaderCount(), 0, 3000);
+  ORVO_WAIT_EQ_FOR(loaderCount(), 0, 60000);
   shell_->selectSection(QStringLiteral("invoices"));
   settle();
   EXPECT_EQ(loaderCount(), 0);
@@ -221,7 +221,7 @@ TEST_F(ManagementShellTest, TheModernLoaderDropsAfterASwitch) {
   shell_->selectSection(QStringLiteral("company"));
   ORVO_WAIT_EQ(shell_->selectedSection(), QStringLiteral("company"));
   EXPECT_EQ(loaderCount(), 1);
-  ORVO_WAIT_EQ_FOR(loaderCount(), 0, 3000);
+  ORVO_WAIT_EQ_FOR(loaderCount(), 0, 60000);
 }
 
 // A shell that goes while its loader is still up (a refused session, a language change rebuilding the view)

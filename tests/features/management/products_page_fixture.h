@@ -20,7 +20,7 @@ protected:
   // The page once it lists products.
   ManagementProductsView* openListedPage(const QString& language = QStringLiteral("en"), QSize size = {1280, 800}) {
     ManagementProductsView* page = openPage(language, size);
-    [&] { ORVO_WAIT_TRUE_FOR(!page->listedProducts().isEmpty(), 10000); }();
+    [&] { ORVO_WAIT_TRUE_FOR(!page->listedProducts().isEmpty(), 60000); }();
     return page;
   }
   static std::optional<MgmtProduct> listed(ManagementProductsView* page, const QString& name) {

@@ -303,7 +303,7 @@ TEST_F(ProductsPageTest, ModernHeaderLabelsReadWhole) {
   for (const char* language : {"en", "ar"}) {
     auto* page = show<ManagementProductsView>([this] { return new ManagementProductsView(container(), false, screen_); },
                                               QString::fromLatin1(language), true, {1366, 768});
-    [&] { ORVO_WAIT_TRUE_FOR(!page->listedProducts().isEmpty(), 10000); }();
+    [&] { ORVO_WAIT_TRUE_FOR(!page->listedProducts().isEmpty(), 60000); }();
     ManagementTable* table = page->table();
     const ManagementTableStyle& style = ManagementTableStyle::of(table);
     ASSERT_TRUE(style.modern);

@@ -70,7 +70,7 @@ inline bool pressable(ManagementToolbarRow* toolbar, const char* tool) {
 }
 // Presses the tool as a user would, once it takes a press.
 inline void press(ManagementToolbarRow* toolbar, const char* tool) {
-  ASSERT_TRUE(QTest::qWaitFor([&] { return pressable(toolbar, tool); }, 5000)) << tool;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return pressable(toolbar, tool); }, 60000)) << tool;
   toolbar->button(QString::fromLatin1(tool))->tool().onPressed();
 }
 

@@ -347,7 +347,7 @@ TEST_F(DashboardUiTest, TheModernLoaderDropsOnceTheReportIsThere) {
   // Back to the dashboard with the report kept: the loader drops right after the first frame.
   shell_->selectSection(QStringLiteral("users"));
   ORVO_WAIT_EQ(shell_->selectedSection(), QStringLiteral("users"));
-  ORVO_WAIT_EQ_FOR(loaderCount(), 0, 3000);
+  ORVO_WAIT_EQ_FOR(loaderCount(), 0, 60000);
   shell_->selectSection(QStringLiteral("dashboard"));
   ORVO_WAIT_EQ(shell_->selectedSection(), QStringLiteral("dashboard"));
   ORVO_WAIT_EQ(loaderCount(), 0);

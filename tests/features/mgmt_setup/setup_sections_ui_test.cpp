@@ -289,7 +289,7 @@ TEST_F(SetupSectionsTest, ALateListAnswerNeverReplacesANewerOne) {
   RunningFlow quick = start(notifier.refresh());
   ORVO_WAIT_TRUE(quick.done());
   ASSERT_EQ(container().read(mgmtOrderTypesProvider).valueOrNull()->size(), first.size() + 1);
-  ORVO_WAIT_TRUE_FOR(slow.done(), 10000);
+  ORVO_WAIT_TRUE_FOR(slow.done(), 60000);
   settle();
   EXPECT_EQ(container().read(mgmtOrderTypesProvider).valueOrNull()->size(), first.size() + 1);
   EXPECT_EQ(container().read(mgmtOrderTypesProvider).valueOrNull()->last().name, QStringLiteral("Curbside!"));

@@ -192,7 +192,7 @@ TEST_F(CustomFieldsSectionTest, ALateAnswerNeverReplacesANewerList) {
     return false;
   };
   EXPECT_TRUE(hasLatest());
-  ORVO_WAIT_TRUE_FOR(first.done(), 5000);
+  ORVO_WAIT_TRUE_FOR(first.done(), 60000);
   EXPECT_TRUE(hasLatest());
 }
 

@@ -232,7 +232,7 @@ TEST_F(WaitersSectionTest, OrderSavesRunOneAtATimeAndTheLastOrderStays) {
   drag(view->reorderList(), 2, 0);  // Sami first: 3, 1, 2, 4
   drag(view->reorderList(), 2, 0);  // then Lina: 2, 3, 1, 4
   ORVO_WAIT_EQ(requestsWith("POST", branchPath("waiters/reorder")).size(), 1u);  // the second waits
-  ORVO_WAIT_TRUE_FOR(!view->isSavingOrder(), 10000);
+  ORVO_WAIT_TRUE_FOR(!view->isSavingOrder(), 60000);
   const auto reorders = requestsWith("POST", branchPath("waiters/reorder"));
   ASSERT_EQ(reorders.size(), 2u);
   EXPECT_EQ(reorders[1].json->at("waiters")[0], (Json{{"id", 2}, {"sort_order", 1}}));

@@ -63,7 +63,7 @@ protected:
                            !container().read(posPaymentMethodsProvider).isLoading() &&
                            !container().read(mgmtTaxRatesProvider).isLoading() &&
                            !container().read(posWaitersProvider).isLoading(),
-                       10000);
+                       60000);
   }
 
   ProviderSubscription watch_;

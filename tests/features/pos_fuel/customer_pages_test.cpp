@@ -171,7 +171,7 @@ TEST_F(CustomerPages, AnOlderSearchAnsweringLateNeverReplacesTheNewerList) {
   const QList<MgmtCustomer> newer = test::runTask(customers.search(QStringLiteral("Sara")));
   ASSERT_FALSE(newer.isEmpty());
   ASSERT_EQ(container().read(customersProvider).valueOrNull().value_or(QList<MgmtCustomer>{}), newer);
-  ORVO_WAIT_TRUE_FOR(older->has_value(), 10000);
+  ORVO_WAIT_TRUE_FOR(older->has_value(), 60000);
   ASSERT_GT(older->value().size(), newer.size()) << "the older search must find more to tell the lists apart";
   test::settleEvents();
   EXPECT_EQ(container().read(customersProvider).valueOrNull().value_or(QList<MgmtCustomer>{}), newer);
@@ -343,7 +343,7 @@ TEST_F(CustomerPages, TheClassicCustomerButtonOpensTheSelectionWhichSetsAndRemov
   storeSettings(AppSettings::builtIn().copyWith(
       {.languageCode = QStringLiteral("en"), .layout = QStringLiteral("visual"), .layoutSelected = true, .printJobs = jobs}));
   showRoot(shell_.start(appRoutes()), {1280, 800});
-  if (QTest::qWaitFor([this] { return step() == QStringLiteral("login"); }, 10000)) signIn(test::kEmail, test::kPassword);
+  signInWhenAsked(test::kEmail, test::kPassword);
   ORVO_WAIT_TRUE_FOR(anywhere<PosTileButton>(QStringLiteral("posToolbar_customer")) != nullptr, 20000);
 
   click(anywhere<PosTileButton>(QStringLiteral("posToolbar_customer")));

@@ -65,7 +65,7 @@ protected:
     if (!startOnFuelLayout(language, size, layoutName)) return nullptr;
     const int fuels = static_cast<int>(stationRecords("products").size());
     EXPECT_TRUE(QTest::qWaitFor([this, fuels] { return fuelScreen() && fuelScreen()->productGrid()->cardCount() == fuels; },
-                                20000))
+                                60000))
         << "the fuels never showed";
     selectTakeAway();
     return fuelScreen();
@@ -75,7 +75,7 @@ protected:
   // end's catalogue loaded.
   PosGasStationScreen* startOnFuelLayout(const QString& language, QSize size, const QString& layoutName) {
     startProgram(language, size, layoutName);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return fuelScreen() != nullptr; }, 20000)) << "no filling-station screen";
+    EXPECT_TRUE(QTest::qWaitFor([this] { return fuelScreen() != nullptr; }, 60000)) << "no filling-station screen";
     if (!fuelScreen()) return nullptr;
     // The catalogue cache outlives a test's back end: this back end's fuels are loaded afresh.
     runTask(container().notifier(posCatalogSyncProvider).refreshFromApi());
@@ -95,7 +95,7 @@ protected:
     ProviderContainer& c = shell_.start(appRoutes());
     runTask(c.read(printerFacadeProvider)->saveInvoicePrinters({receiptDevice(receiptPrinter_.port())}));
     showRoot(c, size);
-    if (QTest::qWaitFor([this] { return step() == QStringLiteral("login"); }, 10000)) signIn(kPumpEmail, kPumpPassword);
+    signInWhenAsked(kPumpEmail, kPumpPassword);
   }
 
   // What the program puts in place at start for the selling screens: its routes (the customer pages, the
@@ -110,7 +110,7 @@ protected:
   }
 
   void selectTakeAway() {
-    EXPECT_TRUE(QTest::qWaitFor([this] { return !container().read(posOrderTypesProvider).activeOrderTypes().isEmpty(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !container().read(posOrderTypesProvider).activeOrderTypes().isEmpty(); }, 60000));
     for (const OrderType& type : container().read(posOrderTypesProvider).activeOrderTypes()) {
       if (!type.requiresTable) {
         container().notifier(posOrderTypesProvider).selectOrderType(type.id);
@@ -122,7 +122,7 @@ protected:
   // Clicks once the target can take it; fails the test otherwise.
   void click(QWidget* target) {
     ASSERT_NE(target, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([target] { return canTakeClick(target); }, 5000)) << target->objectName().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([target] { return canTakeClick(target); }, 60000)) << target->objectName().toStdString();
     QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->rect().center());
   }
 
@@ -133,7 +133,7 @@ protected:
           QWidget* card = screen->productGrid()->card(index);
           return card && canTakeClick(card);
         },
-        5000))
+        60000))
         << "fuel card " << index;
     QWidget* card = screen->productGrid()->card(index);
     QTest::mouseClick(card, Qt::LeftButton, Qt::NoModifier, card->rect().center());

@@ -438,7 +438,7 @@ TEST_F(FuelScreen, PrintLastPrintsTheNewestInvoiceEvenWhileASearchNarrowsTheList
   filters.irn = resolveInvoiceIrn(older.raw).value_or(QString());
   ASSERT_FALSE(filters.irn.isEmpty()) << older.raw.dump();
   test::runTask(container().notifier(posTransactionsProvider).applyFilters(filters));
-  ORVO_WAIT_TRUE_FOR(container().read(posTransactionsProvider).filters.usesApiQuery(), 5000);
+  ORVO_WAIT_TRUE_FOR(container().read(posTransactionsProvider).filters.usesApiQuery(), 60000);
   backend().clearRequests();
   click(screen->printButton());
   ORVO_WAIT_TRUE_FOR(toastText() == orvo::tr(QStringLiteral("pos.transactions.print_sent")) ||

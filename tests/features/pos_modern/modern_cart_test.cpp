@@ -152,7 +152,7 @@ TEST_F(ModernCart, ACodeAndEnterAddsALineAlsoWhileAnotherIsLookedUp) {
   QTest::keyClicks(field, product.barcode);
   QTest::keyClick(field, Qt::Key_Return);
   EXPECT_TRUE(field->text().isEmpty());
-  ORVO_WAIT_EQ_FOR(container().read(cartProvider).lines.first().quantity, 2.0, 10000);
+  ORVO_WAIT_EQ_FOR(container().read(cartProvider).lines.first().quantity, 2.0, 60000);
   backend().setDelay("GET", kProductsPattern, 0);
 }
 

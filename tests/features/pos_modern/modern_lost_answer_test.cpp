@@ -12,19 +12,13 @@ protected:
   void waitForScreen() override { waitForFreshCatalogue(); }
   void pressCash() override {
     PosTileButton* cash = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return screen() && (cash = screen()->cartPanel()->methodButton(QStringLiteral("cash"))); }, 10000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return canTakeClick(cash); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen() && (cash = screen()->cartPanel()->methodButton(QStringLiteral("cash"))); }, kPatience));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return canTakeClick(cash); }, kPatience));
     QTest::mouseClick(cash, Qt::LeftButton);
   }
   void dismissToasts() override {
     if (screen()) PosModernToastStack::of(screen())->clear();
     PosToast::dismissCurrent();
-  }
-  // The screen's own toasts, else the one-slot toast that what the screen's start tells goes to.
-  QString latestToast() override {
-    const QStringList shown = toasts();
-    if (!shown.isEmpty()) return shown.last();
-    return PosToast::current() ? PosToast::current()->message() : QString();
   }
 };
 

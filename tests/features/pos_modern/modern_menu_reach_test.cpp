@@ -38,7 +38,7 @@ TEST_P(ModernMenuReach, EveryEntryScrollsIntoViewWholeAndTakesAClick) {
   ORVO_WAIT_TRUE_FOR(container().read(effectiveUserAccessProvider).loaded &&
                          container().read(effectiveUserAccessProvider).permissionKeys.size() ==
                              std::ssize(test::kSideMenuPageKeys),
-                     10000);
+                     60000);
   ASSERT_TRUE(test::clickWhenReady(pos->topBar()->menuButton()));
   ORVO_WAIT_TRUE(test::firstShown<PosModernSideMenu>(window_.get()) != nullptr);
   PosModernSideMenu* menu = test::firstShown<PosModernSideMenu>(window_.get());

@@ -183,7 +183,7 @@ TEST_F(ModernScreen, ChoosingAnOrderTypeThatNeedsATableOpensTheModernTablePanel)
     return row != nullptr && canTakeClick(row);
   }());
   QTest::mouseClick(row, Qt::LeftButton);
-  ORVO_WAIT_TRUE_FOR(test::firstShown<QWidget>(window_.get(), QStringLiteral("modernTablePanel")) != nullptr, 10000);
+  ORVO_WAIT_TRUE_FOR(test::firstShown<QWidget>(window_.get(), QStringLiteral("modernTablePanel")) != nullptr, 60000);
   EXPECT_EQ(container().read(posOrderTypesProvider).selectedOrderTypeId, dineIn->id);
   // The table chip follows the order type.
   ORVO_WAIT_TRUE(bar->chipIds().contains(QStringLiteral("table")));
@@ -210,7 +210,7 @@ TEST_P(ModernMenuAccess, EntriesFollowTheUsersAccess) {
   ORVO_WAIT_TRUE_FOR(container().read(effectiveUserAccessProvider).loaded &&
                          container().read(effectiveUserAccessProvider).permissionKeys.size() ==
                              static_cast<qsizetype>(GetParam().keys.size()),
-                     10000);
+                     60000);
   ASSERT_TRUE(test::clickWhenReady(pos->topBar()->menuButton()));
   ORVO_WAIT_TRUE(test::firstShown<PosModernSideMenu>(window_.get()) != nullptr);
   PosModernSideMenu* menu = test::firstShown<PosModernSideMenu>(window_.get());

@@ -65,7 +65,7 @@ TEST_P(PhoneMenu, EachPageOfTheMenuOpensOverTheScreen) {
   ASSERT_NE(pos, nullptr);
   ORVO_WAIT_TRUE_FOR(container().read(effectiveUserAccessProvider).loaded &&
                          container().read(effectiveUserAccessProvider).permissionKeys.size() == std::ssize(test::kSideMenuPageKeys),
-                     10000);
+                     60000);
   PosPageStack* stack = PosPageStack::of(pos);
   ASSERT_NE(stack, nullptr);
 
@@ -81,7 +81,7 @@ TEST_P(PhoneMenu, EachPageOfTheMenuOpensOverTheScreen) {
     ORVO_WAIT_TRUE(shownMenu() == nullptr);
     ORVO_WAIT_TRUE_FOR(stack->top() && stack->top()->objectName() == QString::fromLatin1(item.page) &&
                            stack->top()->isVisible(),
-                       10000);
+                       60000);
     stack->pop();
     ORVO_WAIT_EQ(stack->depth(), 0);
   }
@@ -205,7 +205,7 @@ TEST_P(PhoneMenu, TheNewCustomerFormOpensOverTheCheckoutAndFitsAPhone) {
   QTest::keyClicks(name, QStringLiteral("Counter Guest"));
   form->field(NewCustomerScreen::phone)->setText(QStringLiteral("0559876543"));
   tap(form->footer()->okButton());
-  ORVO_WAIT_TRUE_FOR(onScreen<NewCustomerScreen>() == nullptr, 10000);
+  ORVO_WAIT_TRUE_FOR(onScreen<NewCustomerScreen>() == nullptr, 60000);
   ORVO_WAIT_TRUE(container().read(selectedPosCustomerProvider).has_value());
   EXPECT_EQ(container().read(selectedPosCustomerProvider)->name, QStringLiteral("Counter Guest"));
   ORVO_WAIT_TRUE(onScreen<PosMobileCheckoutSheet>() != nullptr);

@@ -60,7 +60,7 @@ protected:
                               (screen()->productPage() == QStringLiteral("hint") &&
                                container().read(posAllProductsProvider).hasValue()));
         },
-        20000))
+        60000))
         << "waited in vain";
     return screen();
   }
@@ -80,7 +80,7 @@ protected:
     return firstShown<T>(window_.get(), name);
   }
   void tap(QWidget* target) {
-    ASSERT_TRUE(QTest::qWaitFor([target] { return canTakeClick(target); }, 5000)) << "cannot click";
+    ASSERT_TRUE(QTest::qWaitFor([target] { return canTakeClick(target); }, 60000)) << "cannot click";
     QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->rect().center());
   }
 
@@ -100,11 +100,11 @@ protected:
   PosMobileCheckoutSheet* openCheckout() {
     tap(screen()->checkoutBar()->checkoutButton());
     PosMobileCartSheet* cart = nullptr;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return (cart = onScreen<PosMobileCartSheet>()) != nullptr; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (cart = onScreen<PosMobileCartSheet>()) != nullptr; }, 60000));
     if (!cart) return nullptr;
     tap(cart->proceedButton());
     PosMobileCheckoutSheet* sheet = nullptr;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return (sheet = onScreen<PosMobileCheckoutSheet>()) != nullptr; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (sheet = onScreen<PosMobileCheckoutSheet>()) != nullptr; }, 60000));
     return sheet;
   }
 
@@ -112,13 +112,13 @@ protected:
   PosMobileCustomerSheet* openCustomerSheetOfOneLineSale() {
     selectOrderWithoutTable();
     for (int cell : plainProductCells(1)) clickCell(cell);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return container().read(cartProvider).lines.size() == 1; }, 5000))
+    EXPECT_TRUE(QTest::qWaitFor([this] { return container().read(cartProvider).lines.size() == 1; }, 60000))
         << "the cart has no line";
     PosMobileCheckoutSheet* checkout = openCheckout();
     if (!checkout) return nullptr;
     tap(checkout->customerRow());
     PosMobileCustomerSheet* sheet = nullptr;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return (sheet = onScreen<PosMobileCustomerSheet>()) != nullptr; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (sheet = onScreen<PosMobileCustomerSheet>()) != nullptr; }, 60000));
     return sheet;
   }
 

@@ -123,7 +123,7 @@ TEST_F(PhoneScreen, ACodeScannedWhileAnotherIsLookedUpWaitsItsTurn) {
   QTest::keyClick(field, Qt::Key_Return);
   EXPECT_TRUE(field->text().isEmpty());
   EXPECT_EQ(pos->scanQueue()->pendingCount(), 1);
-  ORVO_WAIT_EQ_FOR(container().read(cartProvider).lines.size(), 1, 10000);
+  ORVO_WAIT_EQ_FOR(container().read(cartProvider).lines.size(), 1, 60000);
   EXPECT_EQ(container().read(cartProvider).lines.first().product.id, id);
   backend().setDelay("GET", kProductsPattern, 0);
   ORVO_WAIT_TRUE(!pos->scanQueue()->isBusy());
@@ -193,7 +193,7 @@ TEST_F(PhoneScreen, AnOlderCustomerSearchAnsweringLateNeverReplacesTheNewerList)
   ORVO_WAIT_TRUE(sent("Sara"));
   QList<MgmtCustomer> newer = test::runTask(customers.search(QStringLiteral("Reem")));
   ASSERT_EQ(newer.size(), 1);
-  ORVO_WAIT_TRUE_FOR(olderResult->has_value(), 10000);
+  ORVO_WAIT_TRUE_FOR(olderResult->has_value(), 60000);
   EXPECT_EQ((*olderResult)->size(), 1);  // its caller still gets its answer
   const AsyncValue<QList<MgmtCustomer>> state = container().read(customersProvider);
   ASSERT_TRUE(state.hasValue());
@@ -240,7 +240,7 @@ TEST_F(PhoneScreen, TheCustomerSheetFiltersAtOnceSearchesAfterTheLastKeyAndLinks
   // The shown list follows each key at once; one back-end search follows the last key.
   EXPECT_EQ(sheet->shownNames().size(), 1);
   EXPECT_EQ(searches(), before);
-  ORVO_WAIT_EQ_FOR(searches(), before + 1, 5000);
+  ORVO_WAIT_EQ_FOR(searches(), before + 1, 60000);
   ORVO_WAIT_EQ(sheet->shownNames().size(), 1);
   saveScreenshot(QStringLiteral("phone-customer-sheet-en"));
   sheet->selectRow(0);

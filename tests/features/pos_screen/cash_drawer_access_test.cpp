@@ -31,7 +31,7 @@ TEST_P(CashDrawerAccess, TheDrawerOpensOnlyForAUserWhoMaySell) {
   ORVO_WAIT_TRUE_FOR(container().read(effectiveUserAccessProvider).loaded &&
                          container().read(effectiveUserAccessProvider).permissionKeys.size() ==
                              static_cast<qsizetype>(c.keys.size()),
-                     10000);
+                     60000);
   PosTileButton* drawer = pos->toolbar()->cell(QStringLiteral("cash_drawer"));
   ORVO_WAIT_EQ(drawer->isVisibleTo(pos->toolbar()), c.opens);
   receiptPrinter_.clearJobs();

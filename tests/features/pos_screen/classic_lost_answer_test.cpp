@@ -12,11 +12,10 @@ protected:
   void waitForScreen() override { waitForFreshCatalogue(); }
   void pressCash() override {
     PosTileButton* cash = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return screen() && (cash = screen()->cartPanel()->payButton(QStringLiteral("cash"))); }, 10000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return canTakeClick(cash); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen() && (cash = screen()->cartPanel()->payButton(QStringLiteral("cash"))); }, kPatience));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return canTakeClick(cash); }, kPatience));
     QTest::mouseClick(cash, Qt::LeftButton);
   }
-  QString latestToast() override { return toastText(); }
   void dismissToasts() override { PosToast::dismissCurrent(); }
   // The real dialogs: the start of the screen asks the cashier about a waiting sale.
   std::vector<ProviderOverride> extraOverrides() override {

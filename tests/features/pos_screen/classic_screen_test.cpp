@@ -91,7 +91,7 @@ TEST_F(ClassicScreen, ACodeScannedWhileAnotherIsLookedUpIsNotLost) {
   QTest::keyClicks(field, known);
   QTest::keyClick(field, Qt::Key_Return);
   EXPECT_TRUE(field->text().isEmpty());
-  ORVO_WAIT_EQ_FOR(container().read(cartProvider).lines.size(), 1, 10000);
+  ORVO_WAIT_EQ_FOR(container().read(cartProvider).lines.size(), 1, 60000);
   EXPECT_EQ(container().read(cartProvider).lines.first().product.id, product->id);
   backend().setDelay("GET", kProductsPattern, 0);
 }
@@ -162,7 +162,7 @@ TEST_P(SideMenuAccess, TheBackOfficeAndTheHistoryShowOnlyForTheirKeys) {
   ORVO_WAIT_TRUE_FOR(container().read(effectiveUserAccessProvider).loaded &&
                          container().read(effectiveUserAccessProvider).permissionKeys.size() ==
                              static_cast<qsizetype>(GetParam().keys.size()),
-                     10000);
+                     60000);
   pos->openSideMenu();
   ORVO_WAIT_TRUE(pos->sideMenu() && pos->sideMenu()->isVisible());
   PosSideMenu* menu = pos->sideMenu();

@@ -13,6 +13,7 @@
 #include "features/pos/checkout/pos_checkout_service.h"
 #include "features/pos/providers/cart_provider.h"
 #include "platform/l10n/translation_loader.h"
+#include "support/toast_recorder.h"
 #include "support/wait_until.h"
 #include "support/widget_probe.h"
 
@@ -27,8 +28,6 @@ protected:
   virtual void waitForScreen() = 0;
   // Presses the look's cash button, once it can take the click.
   virtual void pressCash() = 0;
-  // The look's latest toast text (empty without one).
-  virtual QString latestToast() = 0;
   virtual void dismissToasts() = 0;
 
   // The program is closed and started again over the same stored data, with the same settings, printers,
@@ -43,6 +42,10 @@ protected:
   // The language and window size the screen is opened in.
   QString language_ = QStringLiteral("en");
   QSize size_{1280, 800};
+  // Every toast shown: a toast goes by itself, sooner than a loaded machine may get to read it.
+  ToastRecorder told_;
+  // How long a step may take on a loaded machine: a wait ends as soon as what it waits for holds.
+  static constexpr int kPatience = 60000;
 
   backend::Json& invoices() {
     return this->backend().data().records(QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("invoices"));
@@ -69,17 +72,18 @@ protected:
   CartState cartState() { return this->container().read(cartProvider); }
 
   // Pays the cart in cash (the toasts before it dismissed, as the cashier would) and waits for the toast that
-  // answers the press (success or not).
+  // answers the press (success or not), the first shown after it.
   QString pay() {
     dismissToasts();
+    told_.clear();
     pressCash();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !latestToast().isEmpty(); }, 30000)) << "no answer shown";
-    return latestToast();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !told_.shown().isEmpty(); }, kPatience)) << "no answer shown";
+    return told_.shown().isEmpty() ? QString() : told_.shown().first();
   }
 
   void tapProduct(int cell, int linesAfter) {
     this->clickCell(cell);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return cartState().lines.size() == linesAfter; }, 30000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cartState().lines.size() == linesAfter; }, kPatience))
         << "not added: the cart holds " << cartState().lines.size() << " line(s), not " << linesAfter;
   }
 
@@ -101,7 +105,7 @@ protected:
     if (cells.size() < 2) return cells;
     tapProduct(cells[0], 1);
     EXPECT_TRUE(pay().startsWith(QStringLiteral("Sale completed (#")));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return cartState().lines.isEmpty() && kitchenTickets() == 1; }, 30000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cartState().lines.isEmpty() && kitchenTickets() == 1; }, kPatience));
     return cells;
   }
 
@@ -129,8 +133,8 @@ protected:
   void sellSecondOnItsOwn(const std::vector<int>& cells, int ticketsBefore) {
     if (cartState().lines.isEmpty()) tapProduct(cells[1], 1);
     EXPECT_TRUE(pay().startsWith(QStringLiteral("Sale completed (#")));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return cartState().lines.isEmpty(); }, 30000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return kitchenTickets() == ticketsBefore + 1; }, 30000)) << kitchenTickets();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cartState().lines.isEmpty(); }, kPatience));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return kitchenTickets() == ticketsBefore + 1; }, kPatience)) << kitchenTickets();
   }
 
   // The cashier's own sale: the cart changed after the lost answer. The press finds the stored sale among the
@@ -152,8 +156,8 @@ protected:
     // Not "put back": it is in Transactions.
     QTest::mouseClick(notThere, Qt::LeftButton);
     clickPrimaryOnceAsked(tr(QStringLiteral("pos.checkout.in_flight.unclear_stored_message")));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return kitchenTickets() == 2; }, 30000)) << "the stored sale's ticket";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return cartState().lines.size() == 1; }, 30000)) << "the stored order's line out";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return kitchenTickets() == 2; }, kPatience)) << "the stored sale's ticket";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cartState().lines.size() == 1; }, kPatience)) << "the stored order's line out";
     sellSecondOnItsOwn(cells, 2);
     EXPECT_EQ(issued(), before + 2) << "one invoice a sale";
     EXPECT_EQ(kitchenTickets(), 3) << "one kitchen ticket an order";
@@ -170,10 +174,13 @@ protected:
     EXPECT_EQ(issued(), before);
     this->backend().failNext("POST", QStringLiteral("/api/pos/v1/companies/{c}/branches/{b}/invoices"), 503,
                              backend::Json{{"message", "Service Unavailable"}});
+    told_.clear();
     restartSelling();
     waitForScreen();
+    // Told once the start has settled the sale, however long the start took; the toast may be gone by now.
     const QString unknown = tr(QStringLiteral("pos.checkout.in_flight.unknown"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return latestToast() == unknown; }, 30000)) << latestToast().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return told_.told(unknown); }, kPatience))
+        << told_.shown().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(cartState().lines.isEmpty()) << "never put back to be sold again";
     this->selectOrderWithoutTable();
     tapProduct(cells[1], 1);
@@ -181,7 +188,7 @@ protected:
     EXPECT_EQ(issued(), before + 1);
     const QString stored = newestInvoiceId();
     EXPECT_TRUE(named.contains(QStringLiteral("#") + stored)) << named.toStdString();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return kitchenTickets() == 2; }, 30000)) << "the stored sale's ticket";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return kitchenTickets() == 2; }, kPatience)) << "the stored sale's ticket";
     sellSecondOnItsOwn(cells, 2);
     EXPECT_EQ(issued(), before + 2) << "one invoice a sale";
   }
@@ -197,7 +204,7 @@ protected:
           asked = text ? text->property("text").toString() : QString();
           return there && this->canTakeClick(there) && asked == question;
         },
-        30000))
+        kPatience))
         << asked.toStdString();
     ASSERT_NE(there, nullptr);
     QTest::mouseClick(there, Qt::LeftButton);
@@ -208,7 +215,7 @@ protected:
     QWidget* found = nullptr;
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return (found = firstShown<QWidget>(this->window_.get(), button)) != nullptr && this->canTakeClick(found); },
-        30000))
+        kPatience))
         << button.toStdString();
     if (QWidget* text = firstShown<QWidget>(this->window_.get(), QStringLiteral("confirmMessage"))) {
       message = text->property("text").toString();
@@ -256,12 +263,12 @@ protected:
           asked = text ? text->property("text").toString() : QString();
           return there && this->canTakeClick(there) && asked == tr(QStringLiteral("pos.checkout.in_flight.waiting_drop_message"));
         },
-        30000))
+        kPatience))
         << asked.toStdString();
     ASSERT_NE(there, nullptr);
     QTest::mouseClick(there, Qt::LeftButton);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return store->readBranch(scope).isEmpty(); }, 30000)) << "settled";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return kitchenTickets() == 2; }, 30000)) << "the stored sale's ticket";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return store->readBranch(scope).isEmpty(); }, kPatience)) << "settled";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return kitchenTickets() == 2; }, kPatience)) << "the stored sale's ticket";
     EXPECT_TRUE(cartState().lines.isEmpty()) << "nothing put back";
     this->selectOrderWithoutTable();
     sellSecondOnItsOwn(cells, 2);

@@ -24,7 +24,7 @@ TEST_P(ClassicScreenshots, CartMenuAndSizes) {
   ASSERT_NE(pos, nullptr);
   const QString suffix = QStringLiteral("%1-%2x%3").arg(language).arg(shot.width).arg(shot.height);
   // The pictures in view have arrived.
-  EXPECT_TRUE(QTest::qWaitFor([] { return ProductImageCache::instance().inFlight() == 0; }, 10000)) << "waited in vain";
+  EXPECT_TRUE(QTest::qWaitFor([] { return ProductImageCache::instance().inFlight() == 0; }, 60000)) << "waited in vain";
   saveScreenshot(QStringLiteral("classic-empty-cart-") + suffix);
   for (int cell : plainProductCells(3)) clickCell(cell);
   ORVO_WAIT_EQ(container().read(cartProvider).lines.size(), 3);

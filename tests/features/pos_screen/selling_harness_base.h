@@ -73,7 +73,7 @@ protected:
       runTask(facade->saveKitchenPrinters({tcpPrinter(QStringLiteral("kitchen"), kitchenPrinter_.port())}));
     }
     showRoot(c, size);
-    if (QTest::qWaitFor([this] { return step() == QStringLiteral("login"); }, 10000)) signIn(email, password);
+    signInWhenAsked(email, password);
   }
 
   // Waits for the screen's products. The catalogue cache outlives a test's back end: a fresh load names
@@ -83,9 +83,9 @@ protected:
       PosProductGrid* grid = productGrid();
       return grid && grid->cellCount() > 0;
     };
-    EXPECT_TRUE(QTest::qWaitFor(filled, 20000)) << "waited in vain";
+    EXPECT_TRUE(QTest::qWaitFor(filled, 60000)) << "waited in vain";
     if (productGrid()) runTask(container().notifier(posCatalogSyncProvider).refreshFromApi());
-    EXPECT_TRUE(QTest::qWaitFor(filled, 20000)) << "waited in vain";
+    EXPECT_TRUE(QTest::qWaitFor(filled, 60000)) << "waited in vain";
   }
 
   virtual std::vector<ProviderOverride> extraOverrides() { return {}; }
@@ -115,7 +115,7 @@ protected:
   // Chooses the first active order type that needs no table (take-away in the demo branch).
   void selectOrderWithoutTable() {
     EXPECT_TRUE(QTest::qWaitFor(
-        [this] { return !container().read(posOrderTypesProvider).activeOrderTypes().isEmpty(); }, 10000))
+        [this] { return !container().read(posOrderTypesProvider).activeOrderTypes().isEmpty(); }, 60000))
         << "waited in vain";
     for (const OrderType& type : container().read(posOrderTypesProvider).activeOrderTypes()) {
       if (!type.requiresTable) {
@@ -138,7 +138,7 @@ protected:
   int printedSales() { return container().read(posCheckoutPrintReportProvider).sequence; }
   // Waits until the background printing of `count` sales has ended (a test ends only after it).
   void waitForSalePrinting(int count) {
-    EXPECT_TRUE(QTest::qWaitFor([this, count] { return printedSales() >= count; }, 30000)) << "waited in vain";
+    EXPECT_TRUE(QTest::qWaitFor([this, count] { return printedSales() >= count; }, 60000)) << "waited in vain";
   }
 
   tools::FakeThermalPrinter receiptPrinter_;

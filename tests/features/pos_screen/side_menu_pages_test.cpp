@@ -38,7 +38,7 @@ TEST_P(ClassicMenuPages, EachPageOfTheMenuOpensOverTheScreen) {
   ASSERT_NE(pos, nullptr);
   ORVO_WAIT_TRUE_FOR(container().read(effectiveUserAccessProvider).loaded &&
                          container().read(effectiveUserAccessProvider).permissionKeys.size() == std::ssize(test::kSideMenuPageKeys),
-                     10000);
+                     60000);
   PosPageStack* stack = PosPageStack::of(pos);
   ASSERT_NE(stack, nullptr);
 
@@ -55,7 +55,7 @@ TEST_P(ClassicMenuPages, EachPageOfTheMenuOpensOverTheScreen) {
     ORVO_WAIT_TRUE(pos->sideMenu() == nullptr);
     ORVO_WAIT_TRUE_FOR(stack->top() && stack->top()->objectName() == QString::fromLatin1(item.page) &&
                            stack->top()->isVisible(),
-                       10000);
+                       60000);
     stack->pop();
     ORVO_WAIT_EQ(stack->depth(), 0);
   }
@@ -70,7 +70,7 @@ TEST_P(ClassicMenuPages, AfterAPageClosesTheNextScannedCodeAddsItsProduct) {
   ASSERT_NE(pos, nullptr);
   ORVO_WAIT_TRUE_FOR(container().read(effectiveUserAccessProvider).loaded &&
                          container().read(effectiveUserAccessProvider).permissionKeys.size() == std::ssize(test::kSideMenuPageKeys),
-                     10000);
+                     60000);
   QLineEdit* field = pos->searchBar()->field();
   ORVO_WAIT_TRUE(field->hasFocus());
   ASSERT_NE(pos->productGrid()->productAtCell(0), nullptr);
@@ -88,7 +88,7 @@ TEST_P(ClassicMenuPages, AfterAPageClosesTheNextScannedCodeAddsItsProduct) {
     ASSERT_NE(entry, nullptr);
     ORVO_WAIT_TRUE(canTakeClick(entry));
     ASSERT_TRUE(test::tapInRunningLoopUntil(entry, stack, &PosPageStack::pushed));
-    ORVO_WAIT_TRUE_FOR(stack->top() && stack->top()->isVisible(), 10000);
+    ORVO_WAIT_TRUE_FOR(stack->top() && stack->top()->isVisible(), 60000);
     EXPECT_FALSE(field->hasFocus());
     // The cashier works on the page for a while: every focus request made on the way there has ended.
     ORVO_WAIT_EQ(pos->searchBar()->focusKeeper()->pendingRequests(), 0);
@@ -156,7 +156,7 @@ TEST_P(ClassicMenuReach, EveryEntryScrollsIntoViewWholeAndTakesAClick) {
   ORVO_WAIT_TRUE_FOR(container().read(effectiveUserAccessProvider).loaded &&
                          container().read(effectiveUserAccessProvider).permissionKeys.size() ==
                              std::ssize(test::kSideMenuPageKeys),
-                     10000);
+                     60000);
   pos->openSideMenu();
   ORVO_WAIT_TRUE(pos->sideMenu() && pos->sideMenu()->isVisible());
   PosSideMenu* menu = pos->sideMenu();

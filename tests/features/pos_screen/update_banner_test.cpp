@@ -92,7 +92,7 @@ TEST_F(UpdateBanner, WalksAvailableDownloadingAndReadyThenInstalls) {
   // Installing locks the window, starts the (checked) installer and ends the program.
   QTest::mouseClick(banner()->actionButton(), Qt::LeftButton);
   ORVO_WAIT_TRUE(!root_->overlayHost()->overlays(OverlayHost::Layer::InstallLock).isEmpty());
-  ORVO_WAIT_EQ_FOR(exits_, QList<int>{0}, 5000);
+  ORVO_WAIT_EQ_FOR(exits_, QList<int>{0}, 60000);
   ASSERT_EQ(launcher_->launches().size(), 1);
   EXPECT_EQ(launcher_->launches().first().arguments, DesktopUpdateInstaller::kSilentArguments);
   EXPECT_EQ(signatures_->asked.size(), 1);

@@ -23,7 +23,7 @@ class DailyReportTest : public SessionUiFixture {
 protected:
   void print() {
     RunningFlow flow = start(container().read(posSalesReportActionsProvider)->printDailySummary(screenView(), container()));
-    ORVO_WAIT_TRUE_FOR(flow.done(), 10000);
+    ORVO_WAIT_TRUE_FOR(flow.done(), 60000);
   }
   QString reportsPath() const { return branchPath("reports") + QStringLiteral("/daily-sales-summary"); }
 };

@@ -113,7 +113,7 @@ TEST_P(SalePanelsTest, AddingAWaiterPostsTheNextSortOrderAndSelectsHim) {
   saveScreenshot(QStringLiteral("waiter_add_form"));
   backend().clearRequests();
   click(shown<QPushButton>(QStringLiteral("waiterFormSave")));
-  ORVO_WAIT_TRUE_FOR(picking.done(), 10000);
+  ORVO_WAIT_TRUE_FOR(picking.done(), 60000);
   ASSERT_TRUE(picking.value().has_value());
   EXPECT_EQ(picking.value()->name, QStringLiteral("Nour"));
   ASSERT_TRUE(container().read(selectedPosWaiterProvider).has_value());

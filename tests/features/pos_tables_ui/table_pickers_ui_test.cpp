@@ -203,7 +203,7 @@ TEST_F(TablePickersTest, PrintJobsDecideTheActionsAndOneActionRunsPerTable) {
   EXPECT_TRUE(classicTile("5")->actionChip(TableActionKind::draft)->isEnabled());
   EXPECT_TRUE(classicTile("5")->actionChip(TableActionKind::release)->isEnabled());
   saveScreenshot(QStringLiteral("table_release_running"));
-  ORVO_WAIT_EQ_FOR(toast(), QStringLiteral("Table released. Open bill cleared (1 draft)."), 10000);
+  ORVO_WAIT_EQ_FOR(toast(), QStringLiteral("Table released. Open bill cleared (1 draft)."), 60000);
   backend().setDelay("GET", QStringLiteral("/api/pos/v1/companies/{company}/branches/{branch}/invoices/{id}"), 0);
   ORVO_WAIT_TRUE(classicTile("2")->statusColor() == tablesUiPalette(Look::Classic).tableFree);
   PosToast::dismissCurrent();

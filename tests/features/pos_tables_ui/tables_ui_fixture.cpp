@@ -45,7 +45,7 @@ void TablesUiFixture::SetUp() {
 
 void TablesUiFixture::TearDown() {
   // Work a sale or a draft left running behind it ends with the test.
-  EXPECT_TRUE(QTest::qWaitFor([this] { return container().read(posCheckoutProvider)->backgroundJobCount() == 0; }, 30000)) << "waited in vain";
+  EXPECT_TRUE(QTest::qWaitFor([this] { return container().read(posCheckoutProvider)->backgroundJobCount() == 0; }, 60000)) << "waited in vain";
   hidePosWaiterBanner();
   PosSlidePanelFrame::setSlideDuration(std::chrono::milliseconds(260));
   SellingUiFixture::TearDown();

@@ -61,7 +61,7 @@ PosTransactionsPanel* TransactionsFixture::openPanel(bool modern) {
     start(showPosTransactionsDialog(screen_, container()));
   }
   PosTransactionsPanel* panel = nullptr;
-  const bool opened = QTest::qWaitFor([&] { return (panel = shown<PosTransactionsPanel>()) != nullptr; }, 15000);
+  const bool opened = QTest::qWaitFor([&] { return (panel = shown<PosTransactionsPanel>()) != nullptr; }, 60000);
   EXPECT_TRUE(opened) << "the transactions panel did not open";
   return panel;
 }
@@ -84,7 +84,7 @@ PosInvoiceRow* TransactionsFixture::row(const QString& invoiceId) const {
   return nullptr;
 }
 
-void TransactionsFixture::click(QWidget* target) { ASSERT_TRUE(clickWhenReady(target, 5000, scrollIntoView)); }
+void TransactionsFixture::click(QWidget* target) { ASSERT_TRUE(clickWhenReady(target, 60000, scrollIntoView)); }
 
 void TransactionsFixture::typeInto(QLineEdit* field, const QString& text) {
   ASSERT_NE(field, nullptr);

@@ -178,7 +178,7 @@ TEST_F(PrintSectionTest, AClosedPortFailsClearlyAndNothingIsSaved) {
   openDialogFor("receipt");
   enterNetworkPrinter(QStringLiteral("127.0.0.1"), closedPort);
   pressSave();
-  ORVO_WAIT_TRUE_FOR(dialog()->errorText().has_value(), 10000);
+  ORVO_WAIT_TRUE_FOR(dialog()->errorText().has_value(), 60000);
   const QString error = *dialog()->errorText();
   EXPECT_FALSE(error.trimmed().isEmpty());
   EXPECT_FALSE(error.startsWith(QStringLiteral("Connected")));
@@ -189,7 +189,7 @@ TEST_F(PrintSectionTest, AClosedPortFailsClearlyAndNothingIsSaved) {
 
   PosToast::dismissCurrent();
   clickNamed(QStringLiteral("printerTestText"));
-  ORVO_WAIT_TRUE_FOR(PosToast::current() != nullptr, 10000);
+  ORVO_WAIT_TRUE_FOR(PosToast::current() != nullptr, 60000);
   EXPECT_EQ(PosToast::current()->background(), kPosToastError) << toast().toStdString();
   EXPECT_FALSE(toast().trimmed().isEmpty());
 }

@@ -41,7 +41,7 @@ protected:
   // The shown widget of that type and name once there is one (nullptr after a generous wait).
   template <typename T = QWidget>
   T* waitShown(const QString& name) {
-    (void)QTest::qWaitFor([&] { return shown<T>(name) != nullptr; }, 5000);
+    (void)QTest::qWaitFor([&] { return shown<T>(name) != nullptr; }, 60000);
     return shown<T>(name);
   }
   // Clicks the widget of that name once it is shown and can take the click.

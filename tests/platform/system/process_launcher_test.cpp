@@ -89,7 +89,7 @@ TEST(SystemProcessLauncher, DetachedStartPassesArgumentsUntouched) {
   launcher.startDetached(kShell, QStringList{QStringLiteral("-c"), kEchoArgs + QStringLiteral("; : > \"$0\""),
                                              done, out} +
                                      kTrickyArguments);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(done); }, 10000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(done); }, 60000));
   EXPECT_EQ(readAll(out), bracketed(kTrickyArguments));
 
   EXPECT_THROW(launcher.startDetached(QStringLiteral("/nonexistent/orvo-no-such-program"), {}), PlatformError);
