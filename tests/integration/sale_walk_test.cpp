@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <set>
@@ -877,27 +878,41 @@ protected:
     clearFaults();
     setDisk(false);
     checkout().unsavedSales();  // the disk takes what it holds
-    for (int round = 0; round < 7; ++round) {
+    // What each move of the end tells is held to the back end as it is when it is told: an order said not
+    // completed may be paid by the next press.
+    std::optional<QString> broken;
+    const auto checked = [&](const std::function<void()>& move) {
+      if (broken) return;
+      const QList<SaleInFlight> before = records();
+      move();
+      broken = checkStep(before);
+      shown_.clear();
+      named_.clear();
+    };
+    const auto payLiveOrder = [&] {
+      for (int press = 0; press < 4 && !broken && !container().read(cartProvider).lines.isEmpty(); ++press) {
+        checked([&] { pay(WalkStep{WalkStep::Kind::pay}); });
+      }
+    };
+    for (int round = 0; round < 7 && !broken; ++round) {
       if (round == 0) armFault(WalkStep{WalkStep::Kind::restart, 0, fault, 1}, true);
       if (round == 1) clearFaults();
-      answerAboutEarlierSale();
-      auto view = std::make_shared<WalkView>();
-      runTask(offerWaitingSales(view, &container()));
-      heard(*view);
+      checked([&] {
+        answerAboutEarlierSale();
+        auto view = std::make_shared<WalkView>();
+        runTask(offerWaitingSales(view, &container()));
+        heard(*view);
+      });
       const PosOrderTabsState tabs = container().read(posOrderTabsProvider);
       for (const PosOrderTab& tab : tabs.tabs) {
         container().notifier(posOrderTabsProvider).selectTab(tab.id);
-        for (int press = 0; press < 4 && !container().read(cartProvider).lines.isEmpty(); ++press) {
-          pay(WalkStep{WalkStep::Kind::pay});
-        }
+        payLiveOrder();
       }
       // The drafts still open are orders not yet paid: opened from Transactions and paid.
       const std::vector<const backend::Json*> drafts = tillDrafts();
-      for (size_t i = 0; i < drafts.size() && container().read(cartProvider).lines.isEmpty(); ++i) {
-        openDraft(0);
-        for (int press = 0; press < 4 && !container().read(cartProvider).lines.isEmpty(); ++press) {
-          pay(WalkStep{WalkStep::Kind::pay});
-        }
+      for (size_t i = 0; i < drafts.size() && !broken && container().read(cartProvider).lines.isEmpty(); ++i) {
+        checked([&] { openDraft(0); });
+        payLiveOrder();
       }
       const std::vector<QList<CartLine>> left = orders();
       if (records().isEmpty() && tillDrafts().empty() &&
@@ -905,6 +920,7 @@ protected:
         break;
       }
     }
+    if (broken) return broken;
     waitForBackgroundWork();
     if (!records().isEmpty()) return QStringLiteral("%1 record(s) left at the end").arg(records().size());
     for (const QList<CartLine>& lines : orders()) {
