@@ -18,7 +18,9 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QStringList>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -26,6 +28,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -79,9 +82,22 @@ public:
   using QApplication::QApplication;
 
   bool notify(QObject* receiver, QEvent* event) override {
+    // Other threads' loops dispatch through here too; only the screen thread's turns count.
+    if (QThread::currentThread() != thread()) return QApplication::notify(receiver, event);
     if (!recording_ || depth_ > 0) {
+      if (!recording_ || event->type() != QEvent::Paint) {
+        ++depth_;
+        const bool handled = QApplication::notify(receiver, event);
+        --depth_;
+        return handled;
+      }
+      // The widgets a repaint draws, each timed, to say what a slow frame spent its time on.
+      const char* painted = receiver->metaObject()->className();
       ++depth_;
+      QElapsedTimer clock;
+      clock.start();
       const bool handled = QApplication::notify(receiver, event);
+      paints_[painted] += static_cast<double>(clock.nsecsElapsed()) / 1e6;
       --depth_;
       return handled;
     }
@@ -91,40 +107,56 @@ public:
     const char* ownerClass = owner ? owner->metaObject()->className() : "";
     const QString ownerName = owner ? owner->objectName() : QString();
     const int type = event->type();
+    paints_.clear();
     ++depth_;
     QElapsedTimer clock;
     clock.start();
     const bool handled = QApplication::notify(receiver, event);
     const double ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
     --depth_;
-    if (ms > longest_.ms) {
-      longest_.ms = ms;
-      longest_.what = QStringLiteral("event %1 to %2 of %3%4")
-                          .arg(type)
-                          .arg(QString::fromLatin1(receiverClass), QString::fromLatin1(ownerClass),
-                               ownerName.isEmpty() ? QString() : QStringLiteral(" \"%1\"").arg(ownerName));
+    if (ms > longest_.ms || ms > kFrameMs) {
+      Turn turn{ms, QStringLiteral("event %1 to %2 of %3%4")
+                        .arg(type)
+                        .arg(QString::fromLatin1(receiverClass), QString::fromLatin1(ownerClass),
+                             ownerName.isEmpty() ? QString() : QStringLiteral(" \"%1\"").arg(ownerName))};
+      turn.what += paintedWidgets();
+      if (ms > longest_.ms) longest_ = turn;
+      if (ms > kFrameMs) overFrame_.push_back(turn);
     }
-    if (ms > kFrameMs) ++overFrame_;
     ++turns_;
     return handled;
   }
 
   void startRecording() {
     longest_ = {};
-    overFrame_ = 0;
+    overFrame_.clear();
     turns_ = 0;
     recording_ = true;
   }
   void stopRecording() { recording_ = false; }
   const Turn& longest() const { return longest_; }
-  int overFrame() const { return overFrame_; }
+  // The turns over a frame, in the order they ran.
+  const std::vector<Turn>& overFrame() const { return overFrame_; }
   int turns() const { return turns_; }
 
 private:
+  // The three widget classes whose painting took longest in the turn: "; painted A 12.0 ms, B 3.1 ms".
+  QString paintedWidgets() const {
+    std::vector<std::pair<double, const char*>> byTime;
+    for (const auto& [name, ms] : paints_) byTime.emplace_back(ms, name);
+    std::sort(byTime.begin(), byTime.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    QStringList parts;
+    for (std::size_t i = 0; i < byTime.size() && i < 3; ++i) {
+      parts << QStringLiteral("%1 %2 ms").arg(QString::fromLatin1(byTime[i].second)).arg(byTime[i].first, 0, 'f', 1);
+    }
+    return parts.isEmpty() ? QString() : QStringLiteral("; painted ") + parts.join(QStringLiteral(", "));
+  }
+
   bool recording_ = false;
+  std::map<const char*, double> paints_;
   int depth_ = 0;
   Turn longest_;
-  int overFrame_ = 0;
+  std::vector<Turn> overFrame_;
   int turns_ = 0;
 };
 
@@ -375,8 +407,9 @@ void payPresses(benchmark::State& state, const QString& layout) {
     ++press;
     const Turn turn = timing()->longest();
     std::printf("%-7s press %2d: longest turn %6.1f ms (%s), %d turns, %d over %.0f ms, press %.0f ms\n",
-                qPrintable(layout), press, turn.ms, qPrintable(turn.what), timing()->turns(), timing()->overFrame(),
-                kFrameMs, ms);
+                qPrintable(layout), press, turn.ms, qPrintable(turn.what), timing()->turns(),
+                static_cast<int>(timing()->overFrame().size()), kFrameMs, ms);
+    for (const Turn& over : timing()->overFrame()) std::printf("          %6.1f ms  %s\n", over.ms, qPrintable(over.what));
     std::fflush(stdout);
     longestPerPress.push_back(turn.ms);
     pressMs.push_back(ms);
