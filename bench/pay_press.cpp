@@ -92,7 +92,8 @@ public:
         return handled;
       }
       // The widgets a repaint draws, each timed, to say what a slow frame spent its time on.
-      const char* painted = receiver->metaObject()->className();
+      QString painted = QString::fromLatin1(receiver->metaObject()->className());
+      if (!receiver->objectName().isEmpty()) painted += QLatin1Char('#') + receiver->objectName();
       ++depth_;
       QElapsedTimer clock;
       clock.start();
@@ -142,18 +143,18 @@ public:
 private:
   // The three widget classes whose painting took longest in the turn: "; painted A 12.0 ms, B 3.1 ms".
   QString paintedWidgets() const {
-    std::vector<std::pair<double, const char*>> byTime;
+    std::vector<std::pair<double, QString>> byTime;
     for (const auto& [name, ms] : paints_) byTime.emplace_back(ms, name);
     std::sort(byTime.begin(), byTime.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     QStringList parts;
     for (std::size_t i = 0; i < byTime.size() && i < 3; ++i) {
-      parts << QStringLiteral("%1 %2 ms").arg(QString::fromLatin1(byTime[i].second)).arg(byTime[i].first, 0, 'f', 1);
+      parts << QStringLiteral("%1 %2 ms").arg(byTime[i].second).arg(byTime[i].first, 0, 'f', 1);
     }
     return parts.isEmpty() ? QString() : QStringLiteral("; painted ") + parts.join(QStringLiteral(", "));
   }
 
   bool recording_ = false;
-  std::map<const char*, double> paints_;
+  std::map<QString, double> paints_;
   int depth_ = 0;
   Turn longest_;
   std::vector<Turn> overFrame_;
@@ -234,28 +235,64 @@ AppSettings sellingSettings(const QString& layout) {
       {.languageCode = QStringLiteral("en"), .layout = layout, .layoutSelected = true, .printJobs = jobs});
 }
 
-// The local back end and the two printers, shared by both layouts.
+// The local back end and the two printers, shared by both layouts, on a thread of their own: what answers the
+// till is not the till, and its work must not count as the screen thread's.
 struct Counter {
   Counter() {
-    backend.start(0);
-    receipt.start();
-    kitchen.start();
-    // The program's entry reads its deployment values from these.
-    qputenv("ORVO_API_HOST_WWW", backend.origin().toUtf8());
-    qputenv("ORVO_REALTIME_HOST", backend.realtime().origin().toUtf8());
-    qputenv("ORVO_REALTIME_KEY", backend.realtime().account().key.toUtf8());
-    qputenv("ORVO_REALTIME_APP_ID", backend.realtime().account().appId.toUtf8());
-    qputenv("ORVO_REALTIME_CLUSTER", backend.realtime().account().cluster.toUtf8());
-    qputenv("ORVO_REALTIME_SECRET", QByteArray());
+    thread.setObjectName(QStringLiteral("counter"));
+    thread.start();
+    QObject inThread;
+    inThread.moveToThread(&thread);
+    QMetaObject::invokeMethod(
+        &inThread,
+        [this] {
+          backend = new backend::LocalBackend();
+          receipt = new tools::FakeThermalPrinter();
+          kitchen = new tools::FakeThermalPrinter();
+          backend->start(0);
+          receiptPort = receipt->start();
+          kitchenPort = kitchen->start();
+          // The program's entry reads its deployment values from these.
+          qputenv("ORVO_API_HOST_WWW", backend->origin().toUtf8());
+          qputenv("ORVO_REALTIME_HOST", backend->realtime().origin().toUtf8());
+          qputenv("ORVO_REALTIME_KEY", backend->realtime().account().key.toUtf8());
+          qputenv("ORVO_REALTIME_APP_ID", backend->realtime().account().appId.toUtf8());
+          qputenv("ORVO_REALTIME_CLUSTER", backend->realtime().account().cluster.toUtf8());
+          qputenv("ORVO_REALTIME_SECRET", QByteArray());
+        },
+        Qt::BlockingQueuedConnection);
   }
-  backend::LocalBackend backend;
-  tools::FakeThermalPrinter receipt;
-  tools::FakeThermalPrinter kitchen;
+  // Ends them on their thread, then the thread.
+  ~Counter() {
+    QObject inThread;
+    inThread.moveToThread(&thread);
+    QMetaObject::invokeMethod(
+        &inThread,
+        [this] {
+          delete kitchen;
+          delete receipt;
+          delete backend;
+        },
+        Qt::BlockingQueuedConnection);
+    thread.quit();
+    thread.wait();
+  }
+  QThread thread;
+  backend::LocalBackend* backend = nullptr;  // made, used and deleted on `thread`
+  tools::FakeThermalPrinter* receipt = nullptr;
+  tools::FakeThermalPrinter* kitchen = nullptr;
+  quint16 receiptPort = 0;
+  quint16 kitchenPort = 0;
 };
 
+std::unique_ptr<Counter>& counterSlot() {
+  static std::unique_ptr<Counter> slot;
+  return slot;
+}
+
 Counter& counter() {
-  static Counter* shared = new Counter();
-  return *shared;
+  if (!counterSlot()) counterSlot() = std::make_unique<Counter>();
+  return *counterSlot();
 }
 
 // The program as it runs at a till, in its own data folder, signed in as the demo cashier on the selling
@@ -274,8 +311,8 @@ public:
     prefs->setString(QStringLiteral("app_settings_v1"), QString::fromStdString(settings.toJson().dump()));
     TranslationLoader::instance().setLanguage(settings.languageCode);
     const auto facade = c.read(printerFacadeProvider);
-    bench::wait(facade->saveInvoicePrinters({networkPrinter(QStringLiteral("receipt"), shared.receipt.port())}));
-    bench::wait(facade->saveKitchenPrinters({networkPrinter(QStringLiteral("kitchen"), shared.kitchen.port())}));
+    bench::wait(facade->saveInvoicePrinters({networkPrinter(QStringLiteral("receipt"), shared.receiptPort)}));
+    bench::wait(facade->saveKitchenPrinters({networkPrinter(QStringLiteral("kitchen"), shared.kitchenPort)}));
 
     window_ = std::make_unique<QWidget>();
     window_->resize(kWindow);
@@ -435,6 +472,7 @@ int main(int argc, char** argv) {
   ::benchmark::Initialize(&argc, argv);
   ::benchmark::RunSpecifiedBenchmarks();
   ::benchmark::Shutdown();
+  counterSlot().reset();
   if (anyFailure) {
     std::printf("FAILED: the presses could not be measured\n");
     return 1;
