@@ -38,6 +38,8 @@
 #include "core/providers/global_providers.h"
 #include "core/providers/local_settings_bootstrap.h"
 #include "core/providers/printing_providers.h"
+#include "core/providers/repository_providers.h"
+#include "core/repositories/app_settings_repository.h"
 #include "core/settings/models/app_settings.h"
 #include "core/settings/models/print_job_setting.h"
 #include "core/settings/printers/saved_printer_device.h"
@@ -308,7 +310,8 @@ public:
     const auto prefs = c.read(sharedPreferencesProvider);
     prefs->setInt(QLatin1String(kLayoutOnboardingVersionKey), 2);
     prefs->setString(QStringLiteral("locale"), settings.languageCode);
-    prefs->setString(QStringLiteral("app_settings_v1"), QString::fromStdString(settings.toJson().dump()));
+    // Through the program's own store: the settings database outlives a program in the process (one per run).
+    bench::wait(c.read(appSettingsRepositoryProvider)->save(settings));
     TranslationLoader::instance().setLanguage(settings.languageCode);
     const auto facade = c.read(printerFacadeProvider);
     bench::wait(facade->saveInvoicePrinters({networkPrinter(QStringLiteral("receipt"), shared.receiptPort)}));
