@@ -86,7 +86,9 @@ void LoaderRing::paintEvent(QPaintEvent*) {
 GlobalLoaderOverlay::GlobalLoaderOverlay(QWidget* parent)
     : QWidget(parent), entrance_(new QVariantAnimation(this)) {
   setObjectName(QStringLiteral("globalLoaderOverlay"));
-  scrim_ = new PosBlurScrim({}, this);
+  // The loader opens on a press (Cash, a section switch) and fades in: the blur is worked out aside, so the
+  // press's turn only draws the small copy of the window the blur starts from.
+  scrim_ = new PosBlurScrim({.blurAside = true}, this);
 
   card_ = new QWidget(this);
   card_->setObjectName(QStringLiteral("globalLoaderCard"));
@@ -177,7 +179,7 @@ void GlobalLoaderHost::follow(const GlobalLoaderState& state) {
   overlay->setLayoutDirection(host_->layoutDirection());
   overlay_ = overlay;
   host_->showOverlay(overlay, OverlayHost::Layer::GlobalLoader);
-  // The backdrop fades in; the blur itself was taken once, when the overlay was shown.
+  // The backdrop fades in; the blur itself is taken once, from what was drawn when the overlay was shown.
   auto* fade = new QVariantAnimation(overlay);
   fade->setStartValue(0.0);
   fade->setEndValue(1.0);

@@ -2,7 +2,9 @@
 
 // GlobalLoaderHost shows the global loader over the whole window while requests are open: a blurred,
 // darkened backdrop that takes every pointer event, and a card with a turning ring and the message.
-// The overlay fades in when the first request opens and goes at once when the last one closes.
+// The overlay fades in when the first request opens and goes at once when the last one closes. The turn
+// that opens it only draws a small copy of the window: the blur is worked out on a worker and comes in
+// during the fade (the tint alone until then).
 #include <QObject>
 #include <QPointer>
 #include <QWidget>

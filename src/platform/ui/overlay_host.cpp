@@ -6,6 +6,9 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <QWindow>
+#include <QtMath>
+
+#include <algorithm>
 
 namespace orvo {
 
@@ -131,6 +134,29 @@ QPixmap OverlayHost::snapshotBelow(Layer layer) const {
   shot.setDevicePixelRatio(ratio);
   shot.fill(parent->palette().color(parent->backgroundRole()));
   QPainter painter(&shot);
+  drawBelow(painter, layer);
+  return shot;
+}
+
+QImage OverlayHost::snapshotImageBelow(Layer layer, qreal scale) const {
+  QWidget* parent = parentWidget();
+  const QWindow* window = parent->window()->windowHandle();
+  const qreal ratio = window ? window->devicePixelRatio() : parent->devicePixelRatioF();
+  const qreal factor = ratio * std::clamp(scale, 0.01, 1.0);
+  const QSize size(std::max(1, qCeil(parent->width() * factor)), std::max(1, qCeil(parent->height() * factor)));
+  QImage shot(size, QImage::Format_ARGB32_Premultiplied);
+  shot.fill(parent->palette().color(parent->backgroundRole()));
+  {
+    QPainter painter(&shot);
+    painter.scale(factor, factor);
+    drawBelow(painter, layer);
+  }
+  shot.setDevicePixelRatio(ratio);
+  return shot;
+}
+
+void OverlayHost::drawBelow(QPainter& painter, Layer layer) const {
+  QWidget* parent = parentWidget();
   // The content: every other child of the parent, in stacking order.
   for (QObject* object : parent->children()) {
     auto* child = qobject_cast<QWidget*>(object);
@@ -146,7 +172,6 @@ QPixmap OverlayHost::snapshotBelow(Layer layer) const {
                            QWidget::DrawWindowBackground | QWidget::DrawChildren);
     }
   }
-  return shot;
 }
 
 void OverlayHost::removeOverlay(QWidget* widget) {

@@ -5,6 +5,7 @@
 // never by the order they were shown. The host follows its parent's size; where no overlay is shown,
 // pointer input reaches the content below, and while a layer that blocks input holds an overlay,
 // nothing below that layer receives pointer or keyboard input.
+#include <QImage>
 #include <QList>
 #include <QPixmap>
 #include <QPointer>
@@ -14,6 +15,8 @@
 
 #include <array>
 #include <optional>
+
+class QPainter;
 
 namespace orvo {
 
@@ -57,6 +60,9 @@ class OverlayHost : public QWidget {
   // What lies below `layer` as it is drawn now: the content and the overlays of the lower layers, at
   // the host's size and the screen's pixel ratio. For backdrops that blur what they cover.
   QPixmap snapshotBelow(Layer layer) const;
+  // The same drawn `scale` times as large (0 to 1) into an image of that many device pixels, its pixel ratio
+  // the screen's: a backdrop about to be blurred needs no more, and the smaller drawing costs far less.
+  QImage snapshotImageBelow(Layer layer, qreal scale) const;
 
  Q_SIGNALS:
   void areaResized(const QSize& size);
@@ -75,6 +81,8 @@ class OverlayHost : public QWidget {
     Placement placement;
   };
 
+  // Draws the content and the overlays of the layers below `layer`, in the host's coordinates.
+  void drawBelow(QPainter& painter, Layer layer) const;
   void followParent();
   void refresh();
   void forget(QWidget* widget);

@@ -5,9 +5,14 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
+#include <QWindow>
+#include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <utility>
 
+#include "platform/async/next_signal.h"
+#include "platform/async/spawn.h"
 #include "platform/ui/image_blur.h"
 #include "platform/ui/overlay_host.h"
 
@@ -20,20 +25,59 @@ PosBlurScrim::PosBlurScrim(Options options, QWidget* parent) : QWidget(parent), 
 
 void PosBlurScrim::captureBackdrop() {
   recapturePending_ = false;
+  ++capture_;
   OverlayHost* host = OverlayHost::of(this);
   if (!host) return;
   // The overlay this scrim belongs to decides which layers lie below it.
   for (const QWidget* w = this; w && w != host; w = w->parentWidget()) {
     if (const auto layer = host->layerOf(w)) {
-      const QPixmap below = host->snapshotBelow(*layer);
-      const QPoint offset = mapTo(host, QPoint(0, 0));
-      backdrop_ = blurPixmap(below, options_.blur).copy(QRect(offset * below.devicePixelRatio(),
-                                                               size() * below.devicePixelRatio()));
-      backdrop_.setDevicePixelRatio(below.devicePixelRatio());
+      // The blur shrinks what it blurs to about a third of its deviation anyway: drawn that small at once.
+      const QWindow* window = this->window()->windowHandle();
+      const qreal ratio = window ? window->devicePixelRatio() : devicePixelRatioF();
+      const qreal drawnScale = 1.0 / std::max(1, static_cast<int>(options_.blur * ratio / 3.0));
+      QImage below = host->snapshotImageBelow(*layer, drawnScale);
+      const QRect area(mapTo(host, QPoint(0, 0)), size());
+      if (options_.blurAside) {
+        spawn(
+            this,
+            [&] {
+              return blurAside(QPointer<PosBlurScrim>(this), std::move(below), drawnScale, options_.blur, area,
+                               capture_);
+            },
+            "backdrop blur");
+        return;
+      }
+      backdrop_ = QPixmap::fromImage(blurredBackdrop(below, drawnScale, options_.blur, area));
       update();
       return;
     }
   }
+}
+
+QImage PosBlurScrim::blurredBackdrop(const QImage& below, qreal drawnScale, qreal sigma, const QRect& area) {
+  const qreal ratio = below.devicePixelRatio();
+  QImage small = below;
+  small.setDevicePixelRatio(1.0);
+  // The deviation in the pixels it was drawn at.
+  const QImage blurred = blurImage(small, sigma * ratio * drawnScale);
+  const QSize full = (QSizeF(below.size()) / drawnScale).toSize();
+  QImage backdrop = blurred.scaled(full, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                        .copy(QRect(area.topLeft() * ratio, area.size() * ratio));
+  backdrop.setDevicePixelRatio(ratio);
+  return backdrop;
+}
+
+QCoro::Task<> PosBlurScrim::blurAside(QPointer<PosBlurScrim> self, QImage below, qreal drawnScale, qreal sigma,
+                                      QRect area, int capture) {
+  // The worker owns its copy of the drawing; the scrim may go meanwhile.
+  QFuture<QImage> blurring = QtConcurrent::run(
+      [below = std::move(below), drawnScale, sigma, area] { return blurredBackdrop(below, drawnScale, sigma, area); });
+  const QImage backdrop = co_await awaitFuture(std::move(blurring));
+  if (!self || capture != self->capture_) co_return;
+  self->backdrop_ = QPixmap::fromImage(backdrop);
+  self->update();
+  Q_EMIT self->blurredBackdropReady();
+  self->recaptureOnceResized();
 }
 
 void PosBlurScrim::setOpacity(qreal opacity) {
@@ -54,7 +98,9 @@ void PosBlurScrim::showEvent(QShowEvent*) {
   if (backdrop_.isNull()) captureBackdrop();
 }
 
-void PosBlurScrim::resizeEvent(QResizeEvent*) {
+void PosBlurScrim::resizeEvent(QResizeEvent*) { recaptureOnceResized(); }
+
+void PosBlurScrim::recaptureOnceResized() {
   if (backdrop_.isNull() || backdrop_.deviceIndependentSize().toSize() == size() || recapturePending_) return;
   // Once the resize has settled, not in the middle of a layout pass.
   recapturePending_ = true;

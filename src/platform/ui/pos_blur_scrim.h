@@ -2,11 +2,19 @@
 
 // The blurred backdrop of dialogs and sheets: whatever lies behind it, blurred and darkened by a tint.
 // The backdrop is taken once when the scrim is shown (and again when its size changes), never per
-// frame. With a tap action the scrim takes every tap over its area and runs the action; without one it
-// lets pointer input pass to what holds it.
+// frame. What lies behind is drawn at the size the blur works at (a fraction of the window), not at full
+// size. A scrim that blurs aside hands the blur itself to a worker thread and shows the tint alone until
+// the blurred backdrop comes back, so the screen thread only draws the small copy. With a tap action the
+// scrim takes every tap over its area and runs the action; without one it lets pointer input pass to what
+// holds it.
 #include <QColor>
+#include <QImage>
 #include <QPixmap>
+#include <QPointer>
+#include <QRect>
 #include <QWidget>
+
+#include <qcoro/qcorotask.h>
 
 #include <functional>
 
@@ -21,18 +29,28 @@ class PosBlurScrim : public QWidget {
     qreal blur = 12;                          // Gaussian sigma, logical pixels
     QColor tint;                              // opaque, drawn at tintOpacity; none: the look's scrim
     qreal tintOpacity = 0.28;
+    bool blurAside = false;                   // the blur runs on a worker; the tint alone shows until then
   };
 
   explicit PosBlurScrim(Options options, QWidget* parent = nullptr);
 
   // Takes the backdrop now: what the overlay host draws below the overlay this scrim belongs to, or
-  // nothing (the tint alone) outside a host.
+  // nothing (the tint alone) outside a host. Blurring aside, the blurred backdrop comes on a later turn
+  // (blurredBackdropReady); a capture made since replaces one still being blurred.
   void captureBackdrop();
   bool hasBackdrop() const { return !backdrop_.isNull(); }
   // How much of the scrim is drawn, 0 to 1 (for fading in).
   void setOpacity(qreal opacity);
   qreal opacity() const { return opacity_; }
   const Options& options() const { return options_; }
+
+  // The blurred backdrop of the part `area` (in its logical pixels) of `below`: `below` blurred by `sigma`
+  // logical pixels at the size it was drawn, then brought to `area`'s size at the pixel ratio of `below`.
+  static QImage blurredBackdrop(const QImage& below, qreal drawnScale, qreal sigma, const QRect& area);
+
+ Q_SIGNALS:
+  // A backdrop blurred aside is in place.
+  void blurredBackdropReady();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -42,8 +60,13 @@ class PosBlurScrim : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
+  static QCoro::Task<> blurAside(QPointer<PosBlurScrim> self, QImage below, qreal drawnScale, qreal sigma,
+                                 QRect area, int capture);
+  void recaptureOnceResized();
+
   Options options_;
   QPixmap backdrop_;
+  int capture_ = 0;  // counts the captures, so a blur that comes back after a newer capture is dropped
   qreal opacity_ = 1.0;
   bool pressed_ = false;
   bool recapturePending_ = false;

@@ -276,5 +276,34 @@ TEST_F(OverlayHostTest, TheSnapshotBelowALayerHoldsTheContentAndTheLowerLayersOn
   EXPECT_EQ(colourAt(350, 20), QColor(0x00, 0xFF, 0x00));   // the toast lies above: not in it
 }
 
+// The small drawing a blur starts from holds the same as the snapshot, at that fraction of its size.
+TEST_F(OverlayHostTest, TheSmallSnapshotBelowALayerHoldsTheSameAtItsScale) {
+  content_->setStyleSheet(QStringLiteral("background: #00FF00; border: none;"));
+  QWidget* side = panel("side", QRect(0, 0, 100, 300));
+  side->setStyleSheet(QStringLiteral("background: #FF0000;"));
+  side->setAttribute(Qt::WA_StyledBackground);
+  QWidget* toast = panel("toast", QRect(300, 0, 100, 60));
+  toast->setStyleSheet(QStringLiteral("background: #0000FF;"));
+  toast->setAttribute(Qt::WA_StyledBackground);
+  host_->showOverlay(side, Layer::SidePanel, Placement::Free);
+  host_->showOverlay(toast, Layer::Toast, Placement::Free);
+
+  struct Case {
+    qreal scale;
+    QSize pixels;  // at a pixel ratio of 1
+  };
+  for (const Case& c : {Case{1.0, {400, 300}}, Case{0.25, {100, 75}}, Case{0.5, {200, 150}}}) {
+    const QImage shot = host_->snapshotImageBelow(Layer::Dialog, c.scale);
+    const qreal ratio = shot.devicePixelRatio();
+    EXPECT_EQ(shot.size(), c.pixels * ratio) << c.scale;
+    // A point of the window, in the small image.
+    auto colourAt = [&](int x, int y) { return QColor(shot.pixel((QPointF(x, y) * ratio * c.scale).toPoint())); };
+    EXPECT_EQ(colourAt(40, 150), QColor(0xFF, 0x00, 0x00)) << c.scale;   // the side panel lies below dialogs
+    EXPECT_EQ(colourAt(250, 150), QColor(0x00, 0xFF, 0x00)) << c.scale;  // the content
+    EXPECT_EQ(colourAt(360, 20), QColor(0x00, 0xFF, 0x00)) << c.scale;   // the toast lies above: not in it
+    EXPECT_EQ(colourAt(160, 260), QColor(0x00, 0xFF, 0x00)) << c.scale;  // past the side panel's edge
+  }
+}
+
 }  // namespace
 }  // namespace orvo

@@ -1,0 +1,489 @@
+// A pay press on the selling screen, measured by how long it holds the screen thread: the whole program (its
+// entry, root view and sign-in) over the local back end (real HTTP on 127.0.0.1) with fake network printers for
+// the receipt (which opens the drawer) and the kitchen, offscreen, in the classic and the modern layout. Each
+// round puts two products in the cart by taps on the grid, then presses Cash, and times every event the
+// screen thread dispatches from the press until the sale has been stored, the cart emptied and the sale's
+// printing ended (plus a short tail for what that queues). Counters per layout: longest_turn_ms (over all
+// presses), median_press_turn_ms (the median of each press's longest turn) and press_ms (from the press to the
+// end of the printing, median). Each press's longest turn is printed with what dispatched it. The program
+// exits non-zero when any turn passes 16 ms (a frame at 60 Hz).
+//
+//   build/bin/bench_pay_press            (or scripts/bench_pay_press, which builds it first)
+#include <benchmark/benchmark.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "app/app_entry.h"
+#include "backend/local_backend.h"
+#include "core/printing/printer_facade.h"
+#include "core/providers/global_providers.h"
+#include "core/providers/local_settings_bootstrap.h"
+#include "core/providers/printing_providers.h"
+#include "core/providers/repository_providers.h"
+#include "core/repositories/app_settings_repository.h"
+#include "core/settings/models/app_settings.h"
+#include "core/settings/models/print_job_setting.h"
+#include "core/settings/printers/saved_printer_device.h"
+#include "fake_printer/fake_thermal_printer.h"
+#include "features/pos/checkout/pos_checkout_service.h"
+#include "features/pos/modern/pos_modern_cart_panel.h"
+#include "features/pos/modern/pos_modern_catalogue.h"
+#include "features/pos/modern/pos_modern_screen.h"
+#include "features/pos/providers/cart_provider.h"
+#include "features/pos/providers/pos_order_types_provider.h"
+#include "features/pos/screens/pos_classic_screen.h"
+#include "features/pos/screens/pos_screen.h"
+#include "features/pos/widgets/pos_cart_panel.h"
+#include "features/pos/widgets/pos_product_grid.h"
+#include "features/pos/widgets/pos_tile_button.h"
+#include "local_backend_program.h"
+#include "platform/l10n/translation_loader.h"
+#include "platform/prefs/preference_store.h"
+#include "platform/reactive/provider_container.h"
+#include "platform/system/app_directories.h"
+#include "platform/ui/pos_toast.h"
+
+namespace {
+
+using namespace orvo;
+
+constexpr double kFrameMs = 16.0;
+constexpr int kPresses = 12;
+const QSize kWindow(1366, 768);
+
+// One event the screen thread dispatched from its own loop (not from inside another event's handling).
+struct Turn {
+  double ms = 0;
+  QString what;
+};
+
+// The application that times every event dispatched at the outermost level while recording is on. An event
+// handled inside another (a nested loop, a sent event) counts within the outer one, as the screen waits for
+// both.
+class TurnTimingApplication : public QApplication {
+public:
+  using QApplication::QApplication;
+
+  bool notify(QObject* receiver, QEvent* event) override {
+    // Other threads' loops dispatch through here too; only the screen thread's turns count.
+    if (QThread::currentThread() != thread()) return QApplication::notify(receiver, event);
+    if (!recording_ || depth_ > 0) {
+      if (!recording_ || event->type() != QEvent::Paint) {
+        ++depth_;
+        const bool handled = QApplication::notify(receiver, event);
+        --depth_;
+        return handled;
+      }
+      // The widgets a repaint draws, each timed, to say what a slow frame spent its time on.
+      QString painted = QString::fromLatin1(receiver->metaObject()->className());
+      if (!receiver->objectName().isEmpty()) painted += QLatin1Char('#') + receiver->objectName();
+      ++depth_;
+      QElapsedTimer clock;
+      clock.start();
+      const bool handled = QApplication::notify(receiver, event);
+      paints_[painted] += static_cast<double>(clock.nsecsElapsed()) / 1e6;
+      --depth_;
+      return handled;
+    }
+    // What it is, read before the event runs: the receiver may go with it.
+    const char* receiverClass = receiver->metaObject()->className();
+    const QObject* owner = receiver->parent();
+    const char* ownerClass = owner ? owner->metaObject()->className() : "";
+    const QString ownerName = owner ? owner->objectName() : QString();
+    const int type = event->type();
+    paints_.clear();
+    ++depth_;
+    QElapsedTimer clock;
+    clock.start();
+    const bool handled = QApplication::notify(receiver, event);
+    const double ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    --depth_;
+    if (ms > longest_.ms || ms > kFrameMs) {
+      Turn turn{ms, QStringLiteral("event %1 to %2 of %3%4")
+                        .arg(type)
+                        .arg(QString::fromLatin1(receiverClass), QString::fromLatin1(ownerClass),
+                             ownerName.isEmpty() ? QString() : QStringLiteral(" \"%1\"").arg(ownerName))};
+      turn.what += paintedWidgets();
+      if (ms > longest_.ms) longest_ = turn;
+      if (ms > kFrameMs) overFrame_.push_back(turn);
+    }
+    ++turns_;
+    return handled;
+  }
+
+  void startRecording() {
+    longest_ = {};
+    overFrame_.clear();
+    turns_ = 0;
+    recording_ = true;
+  }
+  void stopRecording() { recording_ = false; }
+  const Turn& longest() const { return longest_; }
+  // The turns over a frame, in the order they ran.
+  const std::vector<Turn>& overFrame() const { return overFrame_; }
+  int turns() const { return turns_; }
+
+private:
+  // The three widget classes whose painting took longest in the turn: "; painted A 12.0 ms, B 3.1 ms".
+  QString paintedWidgets() const {
+    std::vector<std::pair<double, QString>> byTime;
+    for (const auto& [name, ms] : paints_) byTime.emplace_back(ms, name);
+    std::sort(byTime.begin(), byTime.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    QStringList parts;
+    for (std::size_t i = 0; i < byTime.size() && i < 3; ++i) {
+      parts << QStringLiteral("%1 %2 ms").arg(byTime[i].second).arg(byTime[i].first, 0, 'f', 1);
+    }
+    return parts.isEmpty() ? QString() : QStringLiteral("; painted ") + parts.join(QStringLiteral(", "));
+  }
+
+  bool recording_ = false;
+  std::map<QString, double> paints_;
+  int depth_ = 0;
+  Turn longest_;
+  std::vector<Turn> overFrame_;
+  int turns_ = 0;
+};
+
+TurnTimingApplication* timing() { return static_cast<TurnTimingApplication*>(QCoreApplication::instance()); }
+
+bool anyTurnOverFrame = false;
+bool anyFailure = false;
+
+void fail(benchmark::State& state, const char* why) {
+  anyFailure = true;
+  state.SkipWithError(why);
+}
+
+// Runs the screen thread's loop until `done` holds; false after `limitMs`. A short timer wakes the loop, so it
+// waits for events rather than spinning.
+bool runUntil(const std::function<bool()>& done, int limitMs = 60000) {
+  QTimer wake;
+  wake.start(10);
+  QElapsedTimer limit;
+  limit.start();
+  while (!done()) {
+    if (limit.elapsed() > limitMs) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+  }
+  return true;
+}
+
+void runFor(int ms) {
+  QElapsedTimer clock;
+  clock.start();
+  runUntil([&] { return clock.elapsed() >= ms; });
+}
+
+// A press and release at `point` of `widget`, posted, so the screen thread's loop dispatches them as a tap.
+void postTap(QWidget* widget, QPoint point) {
+  const QPointF local(point);
+  const QPointF global(widget->mapToGlobal(point));
+  QCoreApplication::postEvent(widget, new QMouseEvent(QEvent::MouseButtonPress, local, global, Qt::LeftButton,
+                                                      Qt::LeftButton, Qt::NoModifier));
+  QCoreApplication::postEvent(widget, new QMouseEvent(QEvent::MouseButtonRelease, local, global, Qt::LeftButton,
+                                                      Qt::NoButton, Qt::NoModifier));
+}
+
+bool canTakeTap(QWidget* widget) {
+  if (!widget || !widget->isVisible() || !widget->isEnabled()) return false;
+  QWidget* top = widget->window();
+  QWidget* hit = top->childAt(widget->mapTo(top, widget->rect().center()));
+  return hit && (hit == widget || widget->isAncestorOf(hit));
+}
+
+SavedPrinterDevice networkPrinter(const QString& id, quint16 port) {
+  SavedPrinterDevice device;
+  device.id = id;
+  device.kind = PrinterConnectionKind::tcp;
+  device.displayName = id;
+  device.host = QStringLiteral("127.0.0.1");
+  device.port = port;
+  return device;
+}
+
+// The built-in settings in English with that layout, the receipt job on (opening the drawer) and the kitchen
+// job on.
+AppSettings sellingSettings(const QString& layout) {
+  QList<PrintJobSetting> jobs = PrintJobSetting::defaultJobs();
+  for (PrintJobSetting& job : jobs) {
+    if (job.id == QLatin1String(PrintJobSetting::kReceipt)) {
+      PrinterConfig config = job.config;
+      config.openCashDrawer = true;
+      job = job.copyWith({.enabled = true, .config = config});
+    } else if (job.id == QLatin1String(PrintJobSetting::kKitchenTicket)) {
+      job = job.copyWith({.enabled = true});
+    }
+  }
+  return AppSettings::builtIn().copyWith(
+      {.languageCode = QStringLiteral("en"), .layout = layout, .layoutSelected = true, .printJobs = jobs});
+}
+
+// The local back end and the two printers, shared by both layouts, on a thread of their own: what answers the
+// till is not the till, and its work must not count as the screen thread's.
+struct Counter {
+  Counter() {
+    thread.setObjectName(QStringLiteral("counter"));
+    thread.start();
+    QObject inThread;
+    inThread.moveToThread(&thread);
+    QMetaObject::invokeMethod(
+        &inThread,
+        [this] {
+          backend = new backend::LocalBackend();
+          receipt = new tools::FakeThermalPrinter();
+          kitchen = new tools::FakeThermalPrinter();
+          backend->start(0);
+          receiptPort = receipt->start();
+          kitchenPort = kitchen->start();
+          // The program's entry reads its deployment values from these.
+          qputenv("ORVO_API_HOST_WWW", backend->origin().toUtf8());
+          qputenv("ORVO_REALTIME_HOST", backend->realtime().origin().toUtf8());
+          qputenv("ORVO_REALTIME_KEY", backend->realtime().account().key.toUtf8());
+          qputenv("ORVO_REALTIME_APP_ID", backend->realtime().account().appId.toUtf8());
+          qputenv("ORVO_REALTIME_CLUSTER", backend->realtime().account().cluster.toUtf8());
+          qputenv("ORVO_REALTIME_SECRET", QByteArray());
+        },
+        Qt::BlockingQueuedConnection);
+  }
+  // Ends them on their thread, then the thread.
+  ~Counter() {
+    QObject inThread;
+    inThread.moveToThread(&thread);
+    QMetaObject::invokeMethod(
+        &inThread,
+        [this] {
+          delete kitchen;
+          delete receipt;
+          delete backend;
+        },
+        Qt::BlockingQueuedConnection);
+    thread.quit();
+    thread.wait();
+  }
+  QThread thread;
+  backend::LocalBackend* backend = nullptr;  // made, used and deleted on `thread`
+  tools::FakeThermalPrinter* receipt = nullptr;
+  tools::FakeThermalPrinter* kitchen = nullptr;
+  quint16 receiptPort = 0;
+  quint16 kitchenPort = 0;
+};
+
+std::unique_ptr<Counter>& counterSlot() {
+  static std::unique_ptr<Counter> slot;
+  return slot;
+}
+
+Counter& counter() {
+  if (!counterSlot()) counterSlot() = std::make_unique<Counter>();
+  return *counterSlot();
+}
+
+// The program as it runs at a till, in its own data folder, signed in as the demo cashier on the selling
+// screen of `layout`, a take-away order chosen.
+class Program {
+public:
+  explicit Program(const QString& layout) {
+    Counter& shared = counter();
+    AppDirectories::setOverride(AppDirectories(folder_.path(), folder_.path(), folder_.path()));
+    entry_ = std::make_unique<app::AppEntry>(QCoreApplication::applicationDirPath(), QStringList{});
+    ProviderContainer& c = entry_->container();
+    const AppSettings settings = sellingSettings(layout);
+    const auto prefs = c.read(sharedPreferencesProvider);
+    prefs->setInt(QLatin1String(kLayoutOnboardingVersionKey), 2);
+    prefs->setString(QStringLiteral("locale"), settings.languageCode);
+    // Through the program's own store: the settings database outlives a program in the process (one per run).
+    bench::wait(c.read(appSettingsRepositoryProvider)->save(settings));
+    TranslationLoader::instance().setLanguage(settings.languageCode);
+    const auto facade = c.read(printerFacadeProvider);
+    bench::wait(facade->saveInvoicePrinters({networkPrinter(QStringLiteral("receipt"), shared.receiptPort)}));
+    bench::wait(facade->saveKitchenPrinters({networkPrinter(QStringLiteral("kitchen"), shared.kitchenPort)}));
+
+    window_ = std::make_unique<QWidget>();
+    window_->resize(kWindow);
+    auto* column = new QVBoxLayout(window_.get());
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(entry_->createRootView(window_.get()));
+    window_->show();
+
+    ok_ = runUntil([this] { return window_->findChild<QLineEdit*>(QStringLiteral("loginEmail")) != nullptr; });
+    if (!ok_) return;
+    window_->findChild<QLineEdit*>(QStringLiteral("loginEmail"))->setText(QStringLiteral("cashier@orvo.test"));
+    window_->findChild<QLineEdit*>(QStringLiteral("loginPassword"))->setText(QStringLiteral("demo1234"));
+    window_->findChild<QPushButton*>(QStringLiteral("loginSignIn"))->click();
+    ok_ = runUntil([this] { return grid() && grid()->cellCount() > 0; });
+    if (!ok_) return;
+    ok_ = runUntil([&c] { return !c.read(posOrderTypesProvider).activeOrderTypes().isEmpty(); });
+    if (!ok_) return;
+    for (const OrderType& type : c.read(posOrderTypesProvider).activeOrderTypes()) {
+      if (!type.requiresTable) {
+        c.notifier(posOrderTypesProvider).selectOrderType(type.id);
+        break;
+      }
+    }
+    // Whatever the screen still loads after its first frame settles before any measure.
+    runFor(1500);
+  }
+
+  ~Program() {
+    PosToast::dismissCurrent();
+    window_.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    entry_.reset();
+    AppDirectories::setOverride(std::nullopt);
+  }
+
+  bool ok() const { return ok_; }
+  ProviderContainer& container() { return entry_->container(); }
+
+  PosScreen* posScreen() const { return window_->findChild<PosScreen*>(QStringLiteral("posScreen")); }
+  PosProductGrid* grid() const {
+    PosScreen* pos = posScreen();
+    if (!pos) return nullptr;
+    if (pos->modernScreen()) return pos->modernScreen()->catalogue()->grid();
+    return pos->classicScreen() ? pos->classicScreen()->productGrid() : nullptr;
+  }
+  QAbstractButton* cashButton() const {
+    PosScreen* pos = posScreen();
+    if (!pos) return nullptr;
+    if (pos->modernScreen()) return pos->modernScreen()->cartPanel()->methodButton(QStringLiteral("cash"));
+    return pos->classicScreen() ? pos->classicScreen()->cartPanel()->payButton(QStringLiteral("cash")) : nullptr;
+  }
+
+  // The cells of products that go straight into the cart (no add-ons, at most one packaging).
+  std::vector<int> plainCells(int count) const {
+    std::vector<int> cells;
+    PosProductGrid* g = grid();
+    for (int cell = 0; cell < g->cellCount() && static_cast<int>(cells.size()) < count; ++cell) {
+      const Product* product = g->productAtCell(cell);
+      if (product && !product->hasAddonGroups() && product->packagings.size() <= 1) cells.push_back(cell);
+    }
+    return cells;
+  }
+
+private:
+  QTemporaryDir folder_;
+  std::unique_ptr<app::AppEntry> entry_;
+  std::unique_ptr<QWidget> window_;
+  bool ok_ = false;
+};
+
+double median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+void payPresses(benchmark::State& state, const QString& layout) {
+  Program program(layout);
+  if (!program.ok()) {
+    fail(state, "the selling screen never showed its products");
+    return;
+  }
+  ProviderContainer& c = program.container();
+  const std::vector<int> cells = program.plainCells(2);
+  if (cells.size() < 2) {
+    fail(state, "fewer than two plain products");
+    return;
+  }
+  std::vector<double> longestPerPress;
+  std::vector<double> pressMs;
+  double longest = 0;
+  int press = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (int cell : cells) {
+      program.grid()->scrollToCell(cell);
+      runUntil([] { return true; });
+      const qsizetype before = c.read(cartProvider).lines.size();
+      postTap(program.grid()->viewport(), program.grid()->cellRect(cell).center());
+      if (!runUntil([&] { return c.read(cartProvider).lines.size() > before; }, 20000)) {
+        fail(state, "a tap on a product never reached the cart");
+        return;
+      }
+    }
+    QAbstractButton* cash = nullptr;
+    if (!runUntil([&] { return canTakeTap(cash = program.cashButton()); }, 20000)) {
+      fail(state, "Cash never took a tap");
+      return;
+    }
+    PosToast::dismissCurrent();
+    const int printed = c.read(posCheckoutPrintReportProvider).sequence;
+    state.ResumeTiming();
+
+    timing()->startRecording();
+    QElapsedTimer clock;
+    clock.start();
+    postTap(cash, cash->rect().center());
+    const bool done = runUntil([&] {
+      return c.read(cartProvider).lines.isEmpty() && c.read(posCheckoutPrintReportProvider).sequence > printed;
+    });
+    const double ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    // What the end of the sale queued (the screens following the emptied cart and the report) still counts.
+    runFor(300);
+    timing()->stopRecording();
+    if (!done) {
+      fail(state, "the sale never ended");
+      return;
+    }
+    ++press;
+    const Turn turn = timing()->longest();
+    std::printf("%-7s press %2d: longest turn %6.1f ms (%s), %d turns, %d over %.0f ms, press %.0f ms\n",
+                qPrintable(layout), press, turn.ms, qPrintable(turn.what), timing()->turns(),
+                static_cast<int>(timing()->overFrame().size()), kFrameMs, ms);
+    for (const Turn& over : timing()->overFrame()) std::printf("          %6.1f ms  %s\n", over.ms, qPrintable(over.what));
+    std::fflush(stdout);
+    longestPerPress.push_back(turn.ms);
+    pressMs.push_back(ms);
+    longest = std::max(longest, turn.ms);
+  }
+  state.counters["longest_turn_ms"] = longest;
+  state.counters["median_press_turn_ms"] = median(longestPerPress);
+  state.counters["press_ms"] = median(pressMs);
+  if (longest > kFrameMs) anyTurnOverFrame = true;
+}
+
+void BM_PayPressClassic(benchmark::State& state) { payPresses(state, QStringLiteral("visual")); }
+void BM_PayPressModern(benchmark::State& state) { payPresses(state, QStringLiteral("modern")); }
+
+BENCHMARK(BM_PayPressClassic)->Iterations(kPresses)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PayPressModern)->Iterations(kPresses)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  TurnTimingApplication application(argc, argv);
+  ::benchmark::Initialize(&argc, argv);
+  ::benchmark::RunSpecifiedBenchmarks();
+  ::benchmark::Shutdown();
+  counterSlot().reset();
+  if (anyFailure) {
+    std::printf("FAILED: the presses could not be measured\n");
+    return 1;
+  }
+  if (anyTurnOverFrame) {
+    std::printf("FAILED: a pay press held the screen thread longer than %.0f ms in one turn\n", kFrameMs);
+    return 1;
+  }
+  std::printf("ok: no turn of the screen thread passed %.0f ms during a pay press\n", kFrameMs);
+  return 0;
+}

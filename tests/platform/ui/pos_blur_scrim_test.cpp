@@ -1,0 +1,106 @@
+#include "platform/ui/pos_blur_scrim.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPainter>
+#include <QTest>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+
+#include "platform/ui/image_blur.h"
+#include "platform/ui/overlay_host.h"
+#include "support/wait_until.h"
+
+namespace orvo {
+namespace {
+
+using Layer = OverlayHost::Layer;
+using Placement = OverlayHost::Placement;
+
+// Sharp edges to blur: the left half black, the right half white, a red block across the middle.
+class EdgesContent : public QWidget {
+public:
+  using QWidget::QWidget;
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.fillRect(QRect(0, 0, width() / 2, height()), Qt::black);
+    painter.fillRect(QRect(width() / 2, 0, width() - width() / 2, height()), Qt::white);
+    painter.fillRect(QRect(100, 100, 160, 80), Qt::red);
+  }
+};
+
+struct Difference {
+  double mean = 0;  // per channel, 0 to 255
+  int largest = 0;
+};
+
+Difference differenceOf(const QImage& a, const QImage& b) {
+  const QImage left = a.convertToFormat(QImage::Format_ARGB32);
+  const QImage right = b.convertToFormat(QImage::Format_ARGB32);
+  Difference d;
+  double sum = 0;
+  for (int y = 0; y < left.height(); ++y) {
+    for (int x = 0; x < left.width(); ++x) {
+      const QRgb p = left.pixel(x, y);
+      const QRgb q = right.pixel(x, y);
+      for (const int delta : {qRed(p) - qRed(q), qGreen(p) - qGreen(q), qBlue(p) - qBlue(q)}) {
+        sum += std::abs(delta);
+        d.largest = std::max(d.largest, std::abs(delta));
+      }
+    }
+  }
+  d.mean = sum / (3.0 * left.width() * left.height());
+  return d;
+}
+
+// The backdrop a scrim takes, blurred on the screen thread or aside, is what lies below it blurred at full
+// size: the small drawing the blur starts from changes nothing a cashier could see, wherever the scrim lies.
+TEST(PosBlurScrim, TheBackdropIsWhatLiesBelowBlurredWhereverItIsBlurred) {
+  struct Case {
+    const char* name;
+    bool aside;
+    QRect placed;  // empty: the overlay fills the host
+  };
+  const Case cases[] = {
+      {"on the screen thread, over the whole window", false, {}},
+      {"aside, over the whole window", true, {}},
+      {"aside, over part of the window", true, QRect(60, 40, 240, 160)},
+      {"on the screen thread, over part of the window", false, QRect(60, 40, 240, 160)},
+  };
+  for (const Case& c : cases) {
+    QWidget window;
+    window.resize(400, 300);
+    auto* content = new EdgesContent(&window);
+    content->setGeometry(window.rect());
+    auto* host = new OverlayHost(&window);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    auto* overlay = new QWidget;
+    if (!c.placed.isEmpty()) overlay->setGeometry(c.placed);
+    // No tint: the scrim draws its backdrop alone.
+    auto* scrim = new PosBlurScrim({.tint = Qt::black, .tintOpacity = 0.0, .blurAside = c.aside}, overlay);
+    scrim->resize(c.placed.isEmpty() ? window.size() : c.placed.size());
+    host->showOverlay(overlay, Layer::Dialog, c.placed.isEmpty() ? Placement::Fill : Placement::Free);
+    ORVO_WAIT_TRUE(scrim->hasBackdrop());
+
+    const QRect area(scrim->mapTo(host, QPoint(0, 0)), scrim->size());
+    const QImage below = host->snapshotBelow(Layer::Dialog).toImage();
+    const qreal ratio = below.devicePixelRatio();
+    const QImage expected =
+        blurImage(below, scrim->options().blur).copy(QRect(area.topLeft() * ratio, area.size() * ratio));
+    const QImage backdrop = scrim->grab().toImage();
+    ASSERT_EQ(backdrop.size(), expected.size()) << c.name;
+    const Difference d = differenceOf(backdrop, expected);
+    EXPECT_LT(d.mean, 2.0) << c.name;
+    EXPECT_LT(d.largest, 24) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace orvo
