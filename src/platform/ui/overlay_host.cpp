@@ -1,6 +1,7 @@
 #include "platform/ui/overlay_host.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QChildEvent>
 #include <QEvent>
 #include <QPainter>
@@ -9,6 +10,7 @@
 #include <QtMath>
 
 #include <algorithm>
+#include <cstring>
 
 namespace orvo {
 
@@ -155,6 +157,36 @@ QImage OverlayHost::snapshotImageBelow(Layer layer, qreal scale) const {
   return shot;
 }
 
+QImage OverlayHost::shownPicture() const {
+  QWidget* window = this->window();
+  QBackingStore* store = window->backingStore();
+  QPaintDevice* device = store ? store->paintDevice() : nullptr;
+  if (!device || device->devType() != QInternal::Image) return {};
+  const auto* drawn = static_cast<const QImage*>(device);
+  const qreal ratio = drawn->devicePixelRatio();
+  const QRect area(QPointF(mapTo(window, QPoint(0, 0)) * ratio).toPoint(), (QSizeF(size()) * ratio).toSize());
+  if (area.isEmpty() || !drawn->rect().contains(area) || drawn->depth() % 8 != 0) return {};
+  // The picture's memory is kept for the next time once nobody holds it: fresh memory costs more to fill.
+  if (shownBuffer_.size() != area.size() || shownBuffer_.format() != drawn->format())
+    shownBuffer_ = QImage(area.size(), drawn->format());
+  const int bytes = drawn->depth() / 8;
+  uchar* into = shownBuffer_.bits();  // copies first only while an earlier picture is still held
+  for (int y = 0; y < area.height(); ++y) {
+    std::memcpy(into + y * shownBuffer_.bytesPerLine(), drawn->constScanLine(area.y() + y) + area.x() * bytes,
+                static_cast<size_t>(area.width()) * bytes);
+  }
+  shownBuffer_.setDevicePixelRatio(ratio);
+  return shownBuffer_;
+}
+
+void OverlayHost::setCoversBelow(QWidget* overlay, bool covers) {
+  for (Entry& entry : entries_) {
+    if (entry.widget != overlay || entry.covers == covers) continue;
+    entry.covers = covers;
+    followCover();
+  }
+}
+
 void OverlayHost::drawBelow(QPainter& painter, Layer layer) const {
   QWidget* parent = parentWidget();
   // The content: every other child of the parent, in stacking order.
@@ -264,6 +296,7 @@ void OverlayHost::refresh() {
     show();
     raise();
   }
+  followCover();
 
   const bool wasBlocking = blockingLayer_.has_value();
   blockingLayer_ = blocking;
@@ -279,6 +312,24 @@ void OverlayHost::refresh() {
     if (focusBeforeBlocking_) focusBeforeBlocking_->setFocus(Qt::OtherFocusReason);
     focusBeforeBlocking_ = nullptr;
   }
+}
+
+void OverlayHost::followCover() {
+  // The highest layer whose shown overlay fills the host and covers it: that pane and the host draw every
+  // pixel, so the window draws nothing below them.
+  std::optional<int> covering;
+  for (const Entry& entry : entries_) {
+    const int index = static_cast<int>(entry.layer);
+    if (!entry.covers || !entry.widget || entry.widget->isHidden() || layers_[index]->isHidden() ||
+        entry.placement != Placement::Fill || entry.widget->geometry() != rect())
+      continue;
+    covering = std::max(covering.value_or(index), index);
+  }
+  for (int i = 0; i < kLayerCount; ++i) layers_[i]->setAttribute(Qt::WA_OpaquePaintEvent, covering == i);
+  const bool wasCovering = isCoveringBelow();
+  setAttribute(Qt::WA_OpaquePaintEvent, covering.has_value());
+  // What lay covered has not been drawn since: the window draws it again.
+  if (wasCovering && !covering) update();
 }
 
 void OverlayHost::focusTopBlockingOverlay() {

@@ -63,6 +63,16 @@ class OverlayHost : public QWidget {
   // The same drawn `scale` times as large (0 to 1) into an image of that many device pixels, its pixel ratio
   // the screen's: a backdrop about to be blurred needs no more, and the smaller drawing costs far less.
   QImage snapshotImageBelow(Layer layer, qreal scale) const;
+  // What the window last showed over the host's area, read from its backing store at the screen's pixel
+  // ratio: costs a copy, not a drawing, but changes made since the last frame are not in it. Null where the
+  // window's drawing cannot be read.
+  QImage shownPicture() const;
+
+  // An overlay that fills the host says it draws every pixel of it opaque (or no longer does). While one
+  // does, the host tells the window so, and nothing below it (content or lower layers) is drawn again when
+  // the overlay changes; the content shows again, freshly drawn, once no overlay covers it.
+  void setCoversBelow(QWidget* overlay, bool covers);
+  bool isCoveringBelow() const { return testAttribute(Qt::WA_OpaquePaintEvent); }
 
  Q_SIGNALS:
   void areaResized(const QSize& size);
@@ -79,12 +89,14 @@ class OverlayHost : public QWidget {
     QPointer<QWidget> widget;
     Layer layer;
     Placement placement;
+    bool covers = false;
   };
 
   // Draws the content and the overlays of the layers below `layer`, in the host's coordinates.
   void drawBelow(QPainter& painter, Layer layer) const;
   void followParent();
   void refresh();
+  void followCover();
   void forget(QWidget* widget);
   void focusTopBlockingOverlay();
   bool isInsideLayerFrom(const QWidget* widget, Layer lowest) const;
@@ -96,6 +108,7 @@ class OverlayHost : public QWidget {
   std::optional<Layer> blockingLayer_;
   QPointer<QWidget> focusBeforeBlocking_;
   bool refreshing_ = false;
+  mutable QImage shownBuffer_;
 };
 
 }  // namespace orvo

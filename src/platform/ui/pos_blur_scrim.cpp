@@ -23,34 +23,64 @@ PosBlurScrim::PosBlurScrim(Options options, QWidget* parent) : QWidget(parent), 
   if (!options_.onTap) setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
+QWidget* PosBlurScrim::overlayInHost(OverlayHost* host) const {
+  for (QWidget* w = const_cast<PosBlurScrim*>(this); w && w != host; w = w->parentWidget()) {
+    if (host->layerOf(w)) return w;
+  }
+  return nullptr;
+}
+
 void PosBlurScrim::captureBackdrop() {
   recapturePending_ = false;
   ++capture_;
   OverlayHost* host = OverlayHost::of(this);
   if (!host) return;
   // The overlay this scrim belongs to decides which layers lie below it.
-  for (const QWidget* w = this; w && w != host; w = w->parentWidget()) {
-    if (const auto layer = host->layerOf(w)) {
-      // The blur shrinks what it blurs to about a third of its deviation anyway: drawn that small at once.
-      const QWindow* window = this->window()->windowHandle();
-      const qreal ratio = window ? window->devicePixelRatio() : devicePixelRatioF();
-      const qreal drawnScale = 1.0 / std::max(1, static_cast<int>(options_.blur * ratio / 3.0));
-      QImage below = host->snapshotImageBelow(*layer, drawnScale);
-      const QRect area(mapTo(host, QPoint(0, 0)), size());
-      if (options_.blurAside) {
-        spawn(
-            this,
-            [&] {
-              return blurAside(QPointer<PosBlurScrim>(this), std::move(below), drawnScale, options_.blur, area,
-                               capture_);
-            },
-            "backdrop blur");
-        return;
-      }
-      backdrop_ = QPixmap::fromImage(blurredBackdrop(below, drawnScale, options_.blur, area));
-      update();
+  if (QWidget* overlay = overlayInHost(host)) {
+    const auto layer = host->layerOf(overlay);
+    // The blur shrinks what it blurs to about a third of its deviation anyway: drawn that small at once.
+    const QWindow* window = this->window()->windowHandle();
+    const qreal ratio = window ? window->devicePixelRatio() : devicePixelRatioF();
+    const qreal drawnScale = 1.0 / std::max(1, static_cast<int>(options_.blur * ratio / 3.0));
+    QImage below = host->snapshotImageBelow(*layer, drawnScale);
+    const QRect area(mapTo(host, QPoint(0, 0)), size());
+    if (options_.blurAside) {
+      spawn(
+          this,
+          [&] {
+            return blurAside(QPointer<PosBlurScrim>(this), std::move(below), drawnScale, options_.blur, area, capture_);
+          },
+          "backdrop blur");
       return;
     }
+    backdrop_ = QPixmap::fromImage(blurredBackdrop(below, drawnScale, options_.blur, area));
+    update();
+    followCover();
+  }
+}
+
+bool PosBlurScrim::coversBelow() const {
+  const auto fits = [this](const QPixmap& pixmap) {
+    return !pixmap.isNull() && pixmap.deviceIndependentSize().toSize() == size();
+  };
+  return fits(picture_) || (fits(backdrop_) && opacity_ >= 1.0);
+}
+
+void PosBlurScrim::followCover() {
+  // Once the blurred backdrop covers at full opacity the picture below is drawn over entirely; one of
+  // another size no longer shows what lies below.
+  if (!picture_.isNull() && (picture_.deviceIndependentSize().toSize() != size() ||
+                             (!backdrop_.isNull() && backdrop_.deviceIndependentSize().toSize() == size() &&
+                              opacity_ >= 1.0)))
+    picture_ = QPixmap();
+  const bool covering = options_.coverBelow && coversBelow();
+  if (covering == covering_) return;
+  covering_ = covering;
+  if (OverlayHost* host = OverlayHost::of(this)) {
+    QWidget* overlay = overlayInHost(host);
+    // Only a scrim that is the whole of its overlay can speak for it.
+    if (overlay && (overlay == this || (overlay->rect() == QRect(mapTo(overlay, QPoint(0, 0)), size()))))
+      host->setCoversBelow(overlay, covering);
   }
 }
 
@@ -76,6 +106,7 @@ QCoro::Task<> PosBlurScrim::blurAside(QPointer<PosBlurScrim> self, QImage below,
   if (!self || capture != self->capture_) co_return;
   self->backdrop_ = QPixmap::fromImage(backdrop);
   self->update();
+  self->followCover();
   Q_EMIT self->blurredBackdropReady();
   self->recaptureOnceResized();
 }
@@ -83,10 +114,12 @@ QCoro::Task<> PosBlurScrim::blurAside(QPointer<PosBlurScrim> self, QImage below,
 void PosBlurScrim::setOpacity(qreal opacity) {
   opacity_ = opacity;
   update();
+  followCover();
 }
 
 void PosBlurScrim::paintEvent(QPaintEvent*) {
   QPainter painter(this);
+  if (!picture_.isNull()) painter.drawPixmap(0, 0, picture_);
   painter.setOpacity(opacity_);
   if (!backdrop_.isNull()) painter.drawPixmap(0, 0, backdrop_);
   QColor tint = options_.tint.isValid() ? options_.tint : tokensOf(this).colors.scrim;
@@ -95,10 +128,30 @@ void PosBlurScrim::paintEvent(QPaintEvent*) {
 }
 
 void PosBlurScrim::showEvent(QShowEvent*) {
-  if (backdrop_.isNull()) captureBackdrop();
+  if (!backdrop_.isNull()) return;
+  // Shown on the turn that opens it, before the window draws it: the window still shows what lies below.
+  if (options_.coverBelow) {
+    if (OverlayHost* host = OverlayHost::of(this)) {
+      const QImage shown = host->shownPicture();
+      const qreal ratio = shown.devicePixelRatio();
+      const QRect area(QPointF(QPointF(mapTo(host, QPoint(0, 0))) * ratio).toPoint(), (QSizeF(size()) * ratio).toSize());
+      if (!shown.isNull() && area == shown.rect()) picture_ = QPixmap::fromImage(shown);
+    }
+  }
+  captureBackdrop();
+  followCover();
 }
 
-void PosBlurScrim::resizeEvent(QResizeEvent*) { recaptureOnceResized(); }
+void PosBlurScrim::hideEvent(QHideEvent*) {
+  // A picture of what lay below goes stale once hidden.
+  picture_ = QPixmap();
+  followCover();
+}
+
+void PosBlurScrim::resizeEvent(QResizeEvent*) {
+  followCover();
+  recaptureOnceResized();
+}
 
 void PosBlurScrim::recaptureOnceResized() {
   if (backdrop_.isNull() || backdrop_.deviceIndependentSize().toSize() == size() || recapturePending_) return;

@@ -20,6 +20,8 @@
 
 namespace orvo {
 
+class OverlayHost;
+
 class PosBlurScrim : public QWidget {
   Q_OBJECT
 
@@ -30,6 +32,11 @@ class PosBlurScrim : public QWidget {
     QColor tint;                              // opaque, drawn at tintOpacity; none: the look's scrim
     qreal tintOpacity = 0.28;
     bool blurAside = false;                   // the blur runs on a worker; the tint alone shows until then
+    // The scrim is the whole of an overlay that fills its host. When shown it keeps the picture the window
+    // last showed below it and draws that first, so it covers the host opaque and the window draws nothing
+    // below it while the scrim fades or what lies over it moves; the picture goes once the blurred backdrop
+    // covers at full opacity.
+    bool coverBelow = false;
   };
 
   explicit PosBlurScrim(Options options, QWidget* parent = nullptr);
@@ -39,6 +46,8 @@ class PosBlurScrim : public QWidget {
   // (blurredBackdropReady); a capture made since replaces one still being blurred.
   void captureBackdrop();
   bool hasBackdrop() const { return !backdrop_.isNull(); }
+  // True while the scrim draws every pixel of itself opaque.
+  bool coversBelow() const;
   // How much of the scrim is drawn, 0 to 1 (for fading in).
   void setOpacity(qreal opacity);
   qreal opacity() const { return opacity_; }
@@ -55,6 +64,7 @@ class PosBlurScrim : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
@@ -63,9 +73,14 @@ class PosBlurScrim : public QWidget {
   static QCoro::Task<> blurAside(QPointer<PosBlurScrim> self, QImage below, qreal drawnScale, qreal sigma,
                                  QRect area, int capture);
   void recaptureOnceResized();
+  // Tells the overlay host whether the scrim covers what lies below now.
+  void followCover();
+  QWidget* overlayInHost(OverlayHost* host) const;
 
   Options options_;
   QPixmap backdrop_;
+  QPixmap picture_;  // what the window showed below when the scrim was shown (coverBelow)
+  bool covering_ = false;
   int capture_ = 0;  // counts the captures, so a blur that comes back after a newer capture is dropped
   qreal opacity_ = 1.0;
   bool pressed_ = false;

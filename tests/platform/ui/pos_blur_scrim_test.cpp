@@ -102,5 +102,107 @@ TEST(PosBlurScrim, TheBackdropIsWhatLiesBelowBlurredWhereverItIsBlurred) {
   }
 }
 
+// Content of one colour that counts how often it is drawn.
+class PlainContent : public QWidget {
+public:
+  using QWidget::QWidget;
+  QColor colour = Qt::blue;
+  int paints = 0;
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    ++paints;
+    QPainter(this).fillRect(rect(), colour);
+  }
+};
+
+// A scrim that counts its frames.
+class CountedScrim : public PosBlurScrim {
+public:
+  using PosBlurScrim::PosBlurScrim;
+  int paints = 0;
+
+protected:
+  void paintEvent(QPaintEvent* event) override {
+    PosBlurScrim::paintEvent(event);
+    ++paints;
+  }
+};
+
+// The colour the window shows at (x, y), read from what it last drew.
+QColor shownAt(const OverlayHost& host, int x, int y) {
+  const QImage shown = host.shownPicture();
+  const qreal ratio = shown.devicePixelRatio();
+  return shown.pixelColor(QPointF(QPointF(x, y) * ratio).toPoint());
+}
+
+bool near(const QColor& a, const QColor& b) {
+  return std::abs(a.red() - b.red()) <= 3 && std::abs(a.green() - b.green()) <= 3 && std::abs(a.blue() - b.blue()) <= 3;
+}
+
+// A scrim that covers what lies below shows the window as it was below it while it fades in, without the
+// window drawing that content again each frame; what changed below meanwhile shows, freshly drawn, once the
+// scrim goes, fades back out or no longer fits the window.
+TEST(PosBlurScrim, ACoveringScrimShowsWhatLiesBelowWithoutDrawingItAgain) {
+  enum class Then { Goes, FadesBack, WindowResized };
+  struct Case {
+    const char* name;
+    Then then;
+    QColor shown;  // at the middle of the window afterwards
+  };
+  const Case cases[] = {
+      {"the scrim goes", Then::Goes, Qt::green},
+      // Half the blue backdrop over the green content, under a quarter of the black tint.
+      {"the scrim fades back", Then::FadesBack, QColor(0, 96, 96)},
+      // The backdrop is taken again: the green content under the tint.
+      {"the window is resized", Then::WindowResized, QColor(0, 128, 0)},
+  };
+  for (const Case& c : cases) {
+    QWidget window;
+    window.resize(400, 300);
+    auto* content = new PlainContent(&window);
+    content->setGeometry(window.rect());
+    auto* host = new OverlayHost(&window);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ORVO_WAIT_TRUE(near(shownAt(*host, 200, 150), Qt::blue));
+
+    // No blur: the backdrop is the content as drawn when the scrim came, blue.
+    auto* scrim = new CountedScrim({.blur = 0, .tint = Qt::black, .tintOpacity = 0.5, .coverBelow = true});
+    scrim->setOpacity(0.0);
+    host->showOverlay(scrim, Layer::GlobalLoader);
+    ASSERT_TRUE(host->isCoveringBelow()) << c.name;
+    ORVO_WAIT_TRUE(scrim->paints > 0);
+    EXPECT_TRUE(near(shownAt(*host, 200, 150), Qt::blue)) << c.name;
+
+    const int contentPaints = content->paints;
+    content->colour = Qt::green;
+    content->update();
+    for (const qreal opacity : {0.5, 1.0}) {
+      const int before = scrim->paints;
+      scrim->setOpacity(opacity);
+      ORVO_WAIT_TRUE(scrim->paints > before);
+    }
+    EXPECT_EQ(content->paints, contentPaints) << c.name;
+    EXPECT_TRUE(near(shownAt(*host, 200, 150), QColor(0, 0, 128))) << c.name;
+
+    switch (c.then) {
+      case Then::Goes:
+        host->removeOverlay(scrim);
+        break;
+      case Then::FadesBack:
+        scrim->setOpacity(0.5);
+        break;
+      case Then::WindowResized:
+        window.resize(420, 320);
+        content->setGeometry(window.rect());
+        break;
+    }
+    ORVO_WAIT_TRUE(content->paints > contentPaints);
+    ORVO_WAIT_TRUE(near(shownAt(*host, 200, 150), c.shown));
+    EXPECT_TRUE(near(shownAt(*host, 200, 150), c.shown)) << c.name << ": " << qPrintable(shownAt(*host, 200, 150).name());
+  }
+}
+
 }  // namespace
 }  // namespace orvo
