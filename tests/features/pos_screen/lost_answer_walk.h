@@ -254,19 +254,8 @@ protected:
                          QString::number(size_.width()));
     // Not "put back": it is in Transactions.
     QTest::mouseClick(notThere, Qt::LeftButton);
-    QString asked;
-    QWidget* there = nullptr;
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-          there = firstShown<QWidget>(this->window_.get(), QStringLiteral("dialogPrimary"));
-          QWidget* text = firstShown<QWidget>(this->window_.get(), QStringLiteral("confirmMessage"));
-          asked = text ? text->property("text").toString() : QString();
-          return there && this->canTakeClick(there) && asked == tr(QStringLiteral("pos.checkout.in_flight.waiting_drop_message"));
-        },
-        kPatience))
-        << asked.toStdString();
-    ASSERT_NE(there, nullptr);
-    QTest::mouseClick(there, Qt::LeftButton);
+    clickPrimaryOnceAsked(tr(QStringLiteral("pos.checkout.in_flight.waiting_drop_message")));
+    if (this->HasFatalFailure()) return;
     EXPECT_TRUE(QTest::qWaitFor([&] { return store->readBranch(scope).isEmpty(); }, kPatience)) << "settled";
     EXPECT_TRUE(QTest::qWaitFor([&] { return kitchenTickets() == 2; }, kPatience)) << "the stored sale's ticket";
     EXPECT_TRUE(cartState().lines.isEmpty()) << "nothing put back";
