@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTimeZone>
+#include <QTimer>
 
 #include <functional>
 
@@ -15,6 +16,7 @@
 #include "checkout_fixture.h"
 #include "core/config/api_config.h"
 #include "core/printing/service/last_invoice_storage.h"
+#include "core/printing/service/pos_print_service.h"
 #include "core/providers/printing_providers.h"
 #include "core/repositories/pos_catalog_repository.h"
 #include "core/repositories/sale_in_flight_store.h"
@@ -26,6 +28,7 @@
 #include "features/pos/providers/pos_catalog_providers.h"
 #include "features/pos/providers/pos_order_types_provider.h"
 #include "platform/async/clock.h"
+#include "platform/async/next_signal.h"
 #include "platform/l10n/translation_loader.h"
 #include "support/qcoro_test.h"
 #include "support/wait_until.h"
@@ -448,6 +451,84 @@ TEST_F(CheckoutSaleFateTest, ADraftOpenedAgainIsTheOrderOfItsIssueThatWasNotStor
       EXPECT_TRUE(tab.snapshot.lines.isEmpty()) << "a copy of the paid order is left in a tab";
     }
     EXPECT_TRUE(container().read(cartProvider).lines.isEmpty());
+  }
+}
+
+// Kitchen tickets held back while the gate is shut, as a slow layout or a busy spooler holds them.
+struct KitchenGate {
+  bool shut = false;
+  QTimer opens;  // fires once the gate opens
+  void open() {
+    shut = false;
+    opens.start(0);
+  }
+};
+
+class HeldKitchenTickets final : public PosPrintService {
+public:
+  HeldKitchenTickets(Ref ref, std::shared_ptr<KitchenGate> gate) : PosPrintService(std::move(ref)), gate_(std::move(gate)) {}
+  QCoro::Task<PrintResult> printKitchenSlipText(QString text, std::optional<QList<SavedPrinterDevice>> targets) override {
+    const std::shared_ptr<KitchenGate> gate = gate_;
+    if (gate->shut) co_await nextSignal(&gate->opens, &QTimer::timeout);
+    auto printing = PosPrintService::printKitchenSlipText(std::move(text), std::move(targets));
+    co_return co_await std::move(printing);
+  }
+
+private:
+  std::shared_ptr<KitchenGate> gate_;
+};
+
+class CheckoutSlowKitchenTest : public CheckoutSaleFateTest {
+protected:
+  void SetUp() override {
+    gate_->opens.setSingleShot(true);
+    extraOverrides_.push_back(posPrintServiceProvider.overrideWith([gate = gate_](Ref& ref) {
+      return std::shared_ptr<PosPrintService>(std::make_shared<HeldKitchenTickets>(ref, gate));
+    }));
+    CheckoutSaleFateTest::SetUp();
+  }
+  void TearDown() override {
+    gate_->open();
+    CheckoutSaleFateTest::TearDown();
+  }
+  std::shared_ptr<KitchenGate> gate_ = std::make_shared<KitchenGate>();
+};
+
+// A table's draft paid with its answer lost (stored) while the ticket the press sent for the draft is still
+// on its way: the press that learns the sale is stored sends the kitchen only what that ticket did not hold,
+// so each line reaches the kitchen once however slow the ticket.
+TEST_F(CheckoutSlowKitchenTest, ATicketStillOnItsWayWhenItsSaleIsKnownStoredIsNotSentAgain) {
+  for (const bool keys : {true, false}) {
+    SCOPED_TRACE(keys ? "keys kept" : "keys ignored");
+    hearKeys(keys);
+    selectOrderType(QStringLiteral("1"));
+    container().notifier(posOrderTypesProvider).selectTable(table(keys ? QStringLiteral("7") : QStringLiteral("6")));
+    cart().addProduct(tea());
+    cart().addProduct(cake());
+    ASSERT_TRUE(runTask(checkout().printUnpaidBill()).success);
+    waitForBackgroundWork();
+    ASSERT_EQ(kitchenJobs(), 0) << "an unpaid bill sends nothing to the kitchen";
+    const int issuedBefore = issuedInvoices();
+
+    gate_->shut = true;
+    loseNextAnswer("issue");
+    ASSERT_FALSE(runTask(checkout().completeSale(QStringLiteral("cash"))).success);
+    ASSERT_EQ(issuedInvoices(), issuedBefore + 1) << "the back end stored the sale";
+    ASSERT_GT(checkout().backgroundJobCount(), 0) << "the draft's ticket is on its way";
+
+    runTask(checkout().completeSale(QStringLiteral("cash")));
+    if (!keys) cashierAnswers(SaleDecision::stored);
+    gate_->open();
+    waitForBackgroundWork();
+    EXPECT_EQ(checkout().saleInFlight(), std::nullopt);
+    EXPECT_EQ(issuedInvoices(), issuedBefore + 1);
+    ORVO_WAIT_TRUE(kitchenJobs() >= 2 && kitchenA_.openConnections() == 0 && kitchenB_.openConnections() == 0);
+    EXPECT_EQ(kitchenJobs(), 2) << "a line reached the kitchen twice";
+    EXPECT_EQ(itemLines(lastTicketsByPrinter().value(QStringLiteral("ka"))), QStringList{QStringLiteral("1 x Tea")});
+    EXPECT_EQ(itemLines(lastTicketsByPrinter().value(QStringLiteral("kb"))), QStringList{QStringLiteral("1 x Cake")});
+    EXPECT_TRUE(container().read(cartProvider).lines.isEmpty());
+    kitchenA_.clearJobs();
+    kitchenB_.clearJobs();
   }
 }
 

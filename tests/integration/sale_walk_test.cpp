@@ -1172,6 +1172,7 @@ protected:
       std::mt19937 rng(seed);
       const int steps = length > 0 ? length : std::uniform_int_distribution<int>(20, 40)(rng);
       const std::vector<WalkStep> sequence = generateWalk(rng, steps);
+      if (verbose_) std::cout << "walk " << seed << ": " << walkText(sequence).toStdString() << std::endl;
       const std::optional<QString> broken = walk(sequence, keysKept);
       if (!broken) continue;
       const std::vector<WalkStep> shortest = shorten(sequence, keysKept);
@@ -1179,7 +1180,8 @@ protected:
       ADD_FAILURE() << "walk " << seed << (keysKept ? " (keys kept)" : " (keys ignored)") << ": "
                     << broken->toStdString() << "\n  shortened: " << (again ? again->toStdString() : std::string("?"))
                     << "\n  replay: ORVO_WALK_KEYS=" << (keysKept ? "kept" : "ignored") << " ORVO_WALK_REPLAY='"
-                    << walkText(shortest).toStdString() << "'";
+                    << walkText(shortest).toStdString() << "'\n  whole: ORVO_WALK_REPLAY='" << walkText(sequence).toStdString()
+                    << "'";
       return false;
     }
     return true;
@@ -1306,6 +1308,7 @@ TEST_F(SaleWalk, Campaign) {
   if (count <= 0) GTEST_SKIP() << "set ORVO_WALK_SEEDS to run a campaign";
   const std::uint32_t first = std::uint32_t(qEnvironmentVariableIntValue("ORVO_WALK_FIRST_SEED"));
   const bool keysKept = qEnvironmentVariable("ORVO_WALK_KEYS") != QLatin1String("ignored");
+  verbose_ = qEnvironmentVariableIsSet("ORVO_WALK_VERBOSE");
   EXPECT_TRUE(runSeeds(first, count, keysKept, 0));
   std::cout << "walked " << count << " sequences from number " << first << ": " << walkedOrders_ << " orders, "
             << walkedInvoices_ << " invoices stored" << std::endl;

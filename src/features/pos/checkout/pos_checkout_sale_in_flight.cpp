@@ -79,11 +79,17 @@ QList<SaleInFlight> PosCheckoutService::unsavedSales() { return attempts_->unsav
 
 QList<SaleInFlight> PosCheckoutService::settledSalesNotRecorded() { return attempts_->settledOnlyInMemory(); }
 
-QCoro::Task<> PosCheckoutService::printWhatSaleOwed(SaleInFlight sale, InvoiceRecord invoice, KitchenQuantities sent,
-                                                    bool printReceipt, std::shared_ptr<int> jobs) {
+QCoro::Task<> PosCheckoutService::printWhatSaleOwed(SaleInFlight sale, InvoiceRecord invoice,
+                                                    SharedTask<KitchenQuantities> memory, bool printReceipt,
+                                                    std::shared_ptr<int> jobs) {
   // A background job from its start: the order's lines are read before anything prints.
   ++*jobs;
   const auto counted = qScopeGuard([jobs] { --*jobs; });
+  KitchenQuantities sent = sale.kitchenSent;
+  try {
+    sent = co_await memory;
+  } catch (...) {
+  }
   PostSaleWork work;
   work.invoiceId = invoice.id;
   work.record = invoice;
@@ -197,8 +203,14 @@ bool PosCheckoutService::takeSoldLinesOut(const SaleInFlight& sale) {
   return false;
 }
 
-bool PosCheckoutService::closeStoredSale(const SaleInFlight& sale, const InvoiceRecord& invoice, bool printReceipt) {
-  // What the kitchen has of the order now, read before the sale's bookkeeping forgets it.
+QCoro::Task<KitchenQuantities> PosCheckoutService::kitchenMemoryOfSale(std::vector<SharedTask<void>> before,
+                                                                       SaleInFlight sale) {
+  for (const SharedTask<void>& tail : before) {
+    try {
+      co_await tail;
+    } catch (...) {
+    }
+  }
   KitchenQuantities sent = sale.kitchenSent;
   if (sale.draftId) {
     try {
@@ -213,12 +225,45 @@ bool PosCheckoutService::closeStoredSale(const SaleInFlight& sale, const Invoice
     } catch (...) {
     }
   }
-  // What the kitchen had beyond the sale's lines belongs to what stays of the order.
+  co_return sent;
+}
+
+QCoro::Task<void> PosCheckoutService::moveKitchenMemoryOfSale(SharedTask<KitchenQuantities> memory, SaleInFlight sale) {
+  if (sale.kitchenKey.isEmpty()) co_return;
+  KitchenQuantities sent;
+  try {
+    sent = co_await memory;
+  } catch (...) {
+    co_return;
+  }
+  // The sold lines' share goes with the sale; what the kitchen had beyond them stays with what is left of
+  // the order, so a line added since reaches the kitchen when it is paid.
   const KitchenQuantities memoryLeft = kitchenMemoryLeftAfterSale(sent, sale.soldLines);
+  try {
+    const std::shared_ptr<KitchenSnapshotStorage> storage = ref_.read(kitchenSnapshotStorageProvider);
+    if (memoryLeft.empty()) {
+      storage->clearDraft(sale.kitchenKey);
+    } else {
+      storage->writeForDraft(sale.kitchenKey, memoryLeft);
+    }
+  } catch (const std::exception& e) {
+    inFlightLog(QStringLiteral("[checkout] kitchen memory of the order left: ") + QString::fromUtf8(e.what()));
+  }
+}
+
+bool PosCheckoutService::closeStoredSale(const SaleInFlight& sale, const InvoiceRecord& invoice, bool printReceipt) {
+  // What the kitchen has of the order is read once the tickets already on their way for it are done (the
+  // press may have sent a draft's ticket before its answer was lost), before the sale's bookkeeping forgets
+  // it; the order's memory moves with the fate after that bookkeeping, and tickets of the order started
+  // later wait for the move.
+  QStringList keys;
+  if (sale.draftId) keys << *sale.draftId;
+  if (!sale.kitchenKey.isEmpty() && !keys.contains(sale.kitchenKey)) keys << sale.kitchenKey;
+  const SharedTask<KitchenQuantities> memory(kitchenMemoryOfSale(kitchenRunsUnderWay(keys), sale));
   spawn(ref_,
         [&] {
           return whileServiceLives(weak_from_this().lock(),
-                                   printWhatSaleOwed(sale, invoice, std::move(sent), printReceipt, jobs_));
+                                   printWhatSaleOwed(sale, invoice, memory, printReceipt, jobs_));
         },
         "checkout prints of an earlier sale");
   InvoiceRecord record = invoice;
@@ -240,20 +285,8 @@ bool PosCheckoutService::closeStoredSale(const SaleInFlight& sale, const Invoice
     }
   }
   const bool cartDone = takeSoldLinesOut(sale);
-  // The order's kitchen memory moves with the fate: the sold lines' share goes with the sale, so a line
-  // added since reaches the kitchen when it is paid.
-  if (!sale.kitchenKey.isEmpty()) {
-    try {
-      const std::shared_ptr<KitchenSnapshotStorage> storage = ref_.read(kitchenSnapshotStorageProvider);
-      if (memoryLeft.empty()) {
-        storage->clearDraft(sale.kitchenKey);
-      } else {
-        storage->writeForDraft(sale.kitchenKey, memoryLeft);
-      }
-    } catch (const std::exception& e) {
-      inFlightLog(QStringLiteral("[checkout] kitchen memory of the order left: ") + QString::fromUtf8(e.what()));
-    }
-  }
+  const SharedTask<void> moved(moveKitchenMemoryOfSale(memory, sale));
+  kitchenRunsWaitFor(keys, moved);
   if (!record.id.isEmpty()) {
     spawn(ref_,
           [&] {

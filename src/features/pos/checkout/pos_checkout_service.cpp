@@ -477,6 +477,19 @@ QCoro::Task<KitchenPrintAnswer> PosCheckoutService::maybePrintKitchenDeltas(QStr
   co_return co_await run;
 }
 
+std::vector<SharedTask<void>> PosCheckoutService::kitchenRunsUnderWay(const QStringList& keys) const {
+  std::vector<SharedTask<void>> running;
+  for (const QString& key : keys) {
+    const SharedTask<void> tail = impl_->kitchenTail.value(key);
+    if (tail.isValid() && !tail.isDone()) running.push_back(tail);
+  }
+  return running;
+}
+
+void PosCheckoutService::kitchenRunsWaitFor(const QStringList& keys, const SharedTask<void>& work) {
+  for (const QString& key : keys) impl_->kitchenTail.insert(key, work);
+}
+
 QCoro::Task<void> PosCheckoutService::settle(SharedTask<KitchenPrintAnswer> run) {
   try {
     co_await run;

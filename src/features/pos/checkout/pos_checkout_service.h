@@ -365,9 +365,13 @@ private:
   // The order of the sale is in the cart or an order tab.
   bool orderIsHere(const SaleInFlight& sale);
   // What a sale the till sent and then learnt was stored owed: the drawer as the sale asked, the kitchen
-  // what it had not had of the order (`sent`), and the receipt when `printReceipt` (else it is offered).
-  QCoro::Task<> printWhatSaleOwed(SaleInFlight sale, InvoiceRecord invoice, KitchenQuantities sent, bool printReceipt,
-                                  std::shared_ptr<int> jobs);
+  // what it had not had of the order (`memory`), and the receipt when `printReceipt` (else it is offered).
+  QCoro::Task<> printWhatSaleOwed(SaleInFlight sale, InvoiceRecord invoice, SharedTask<KitchenQuantities> memory,
+                                  bool printReceipt, std::shared_ptr<int> jobs);
+  // What the kitchen had of a stored sale's order, once the tickets on their way for it (`before`) are done.
+  QCoro::Task<KitchenQuantities> kitchenMemoryOfSale(std::vector<SharedTask<void>> before, SaleInFlight sale);
+  // The sold lines' share of that memory leaves the order's memory with the sale.
+  QCoro::Task<void> moveKitchenMemoryOfSale(SharedTask<KitchenQuantities> memory, SaleInFlight sale);
   // The order of a sale, as an order tab.
   QCoro::Task<PosOrderTabSnapshot> orderOfSaleInFlight(SaleInFlight sale);
   // Puts that order into an order tab unless the cart or a tab holds it; the record goes once it has a place.
@@ -391,6 +395,10 @@ private:
   SharedTask<KitchenPrintAnswer> startKitchenJob(QCoro::Task<KitchenPrintAnswer> work);
   static QCoro::Task<KitchenPrintAnswer> boundKitchenJob(QCoro::Task<KitchenPrintAnswer> work, std::shared_ptr<int> jobs);
   static QCoro::Task<void> settle(SharedTask<KitchenPrintAnswer> run);
+  // The kitchen runs of these order keys not finished yet.
+  std::vector<SharedTask<void>> kitchenRunsUnderWay(const QStringList& keys) const;
+  // The next kitchen run of each of these keys waits for `work` first.
+  void kitchenRunsWaitFor(const QStringList& keys, const SharedTask<void>& work);
   // The lines' kitchen items beyond what was already sent.
   static std::vector<KitchenDelta> kitchenRemainder(const QList<CartLine>& lines, const KitchenQuantities& sent);
 
