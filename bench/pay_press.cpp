@@ -40,6 +40,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <typeinfo>
 #include <functional>
 #include <map>
 #include <memory>
@@ -114,6 +115,8 @@ long voluntarySwitches() {
 }
 
 QString eventName(int type) {
+  // Registered types are given out downwards from MaxUser.
+  if (type >= QEvent::User) return QStringLiteral("registered event %1").arg(type);
   const char* key = QMetaEnum::fromType<QEvent::Type>().valueToKey(type);
   return key ? QString::fromLatin1(key) : QString::number(type);
 }
@@ -127,6 +130,16 @@ QString functionAt(const void* address) {
   QString name = QString::fromLatin1(status == 0 && readable ? readable : info.dli_sname);
   std::free(readable);
   if (info.dli_saddr != address) name = QStringLiteral("near ") + name;
+  return name;
+}
+
+QByteArray typeNameOf(const QObject* object) {
+  const QByteArray meta(object->metaObject()->className());
+  if (meta != "QObject") return meta;
+  int status = 0;
+  char* readable = abi::__cxa_demangle(typeid(*object).name(), nullptr, nullptr, &status);
+  const QByteArray name(status == 0 && readable ? readable : typeid(*object).name());
+  std::free(readable);
   return name;
 }
 
@@ -231,11 +244,12 @@ public:
       --depth_;
       return handled;
     }
-    // What it is, read before the event runs: the receiver and the event may go with it.
-    const char* receiverClass = receiver->metaObject()->className();
+    // What it is, read before the event runs: the receiver and the event may go with it. A plain QObject is
+    // named by its own type (a coroutine's waker, a database call's resumer).
+    const QByteArray receiverClass = typeNameOf(receiver);
     const QString receiverName = receiver->objectName();
     const QObject* owner = receiver->parent();
-    const char* ownerClass = owner ? owner->metaObject()->className() : "";
+    const QByteArray ownerClass = owner ? typeNameOf(owner) : QByteArray();
     const QString ownerName = owner ? owner->objectName() : QString();
     const int type = event->type();
     const QString slot = calls_.slotOf(receiver, event);
@@ -253,13 +267,13 @@ public:
     --depth_;
     const bool over = isOverFrame(turn);
     if (turn.cpuMs > longest_.cpuMs || turn.ms > longestWall_.ms || over || isLongOnWall(turn)) {
-      const auto named = [](const char* cls, const QString& name) {
+      const auto named = [](const QByteArray& cls, const QString& name) {
         QString text = QString::fromLatin1(cls);
         if (!name.isEmpty()) text += QStringLiteral(" \"%1\"").arg(name);
         return text;
       };
       turn.what = QStringLiteral("%1 to %2").arg(eventName(type), named(receiverClass, receiverName));
-      if (*ownerClass) turn.what += QStringLiteral(" in ") + named(ownerClass, ownerName);
+      if (!ownerClass.isEmpty()) turn.what += QStringLiteral(" in ") + named(ownerClass, ownerName);
       if (!slot.isEmpty()) turn.what += QStringLiteral("; calls ") + slot;
       turn.what += paintedWidgets();
       if (turn.cpuMs > longest_.cpuMs) longest_ = turn;
