@@ -23,7 +23,7 @@ namespace orvo {
 
 namespace {
 
-constexpr int kBufferTries = 20;  // every 250 ms: the window may take a while to draw first
+constexpr int kBufferTries = 20;  // 250 ms apart: the window may take a while to draw first
 
 }  // namespace
 
@@ -95,8 +95,11 @@ bool OverlayHost::blocksInput(Layer layer) {
   return false;
 }
 
-OverlayHost::OverlayHost(QWidget* parent) : QWidget(parent) {
+OverlayHost::OverlayHost(QWidget* parent) : QWidget(parent), bufferTimer_(new QTimer(this)) {
   Q_ASSERT(parent);
+  bufferTimer_->setSingleShot(true);
+  bufferTimer_->setInterval(250);
+  connect(bufferTimer_, &QTimer::timeout, this, &OverlayHost::prepareShownBuffer);
   setObjectName(QStringLiteral("overlayHost"));
   for (int i = 0; i < kLayerCount; ++i) {
     layers_[i] = new LayerWidget(this, blocksInput(static_cast<Layer>(i)));
@@ -187,12 +190,12 @@ std::optional<std::pair<const QImage*, QRect>> drawnArea(const QWidget* host) {
 
 }  // namespace
 
-void OverlayHost::prepareShownBuffer(int triesLeft) {
+void OverlayHost::prepareShownBuffer() {
   if (preparingBuffer_) return;
   const auto found = drawnArea(this);
   if (!found) {
     // The window has not drawn yet.
-    if (triesLeft > 0) QTimer::singleShot(250, this, [this, triesLeft] { prepareShownBuffer(triesLeft - 1); });
+    if (--bufferTries_ > 0) bufferTimer_->start();
     return;
   }
   const auto [drawn, area] = *found;
@@ -212,6 +215,8 @@ QCoro::Task<> OverlayHost::fillAside(QPointer<OverlayHost> self, QSize size, QIm
   self->preparingBuffer_ = false;
   // Kept unless a copy made meanwhile already holds memory of that size.
   if (self->shownBuffer_.size() != size || self->shownBuffer_.format() != format) self->shownBuffer_ = std::move(filled);
+  // The window may have been resized meanwhile.
+  self->prepareShownBuffer();
 }
 
 QImage OverlayHost::shownPicture() const {
@@ -310,8 +315,9 @@ void OverlayHost::followParent() {
   }
   refresh();
   if (resized) {
-    // Once the new size has been drawn.
-    QTimer::singleShot(0, this, [this] { prepareShownBuffer(kBufferTries); });
+    // Once the window has settled at its new size and drawn it.
+    bufferTries_ = kBufferTries;
+    bufferTimer_->start();
     Q_EMIT areaResized(area.size());
   }
 }

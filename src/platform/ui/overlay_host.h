@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QRegion>
 #include <QSize>
+#include <QTimer>
 #include <QWidget>
 
 #include <qcoro/qcorotask.h>
@@ -103,7 +104,7 @@ class OverlayHost : public QWidget {
   void forget(QWidget* widget);
   // Makes the memory shownPicture copies into ready, at the size and format the window draws in, on a worker;
   // tried again a little later while the window has not drawn yet.
-  void prepareShownBuffer(int triesLeft);
+  void prepareShownBuffer();
   static QCoro::Task<> fillAside(QPointer<OverlayHost> self, QSize size, QImage::Format format);
   void focusTopBlockingOverlay();
   bool isInsideLayerFrom(const QWidget* widget, Layer lowest) const;
@@ -117,6 +118,8 @@ class OverlayHost : public QWidget {
   bool refreshing_ = false;
   mutable QImage shownBuffer_;
   bool preparingBuffer_ = false;
+  QTimer* bufferTimer_;  // a while after the last resize
+  int bufferTries_ = 0;
 };
 
 }  // namespace orvo
