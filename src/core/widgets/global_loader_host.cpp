@@ -96,7 +96,7 @@ GlobalLoaderOverlay::GlobalLoaderOverlay(QWidget* parent)
   card_->setObjectName(QStringLiteral("globalLoaderCard"));
   card_->setAttribute(Qt::WA_StyledBackground);
   card_->setProperty("surface", QStringLiteral("card"));
-  addSoftShadow(card_, 30, 8, tokensOf(this).colors.shadow);
+  addOutlineShadow(card_, 30, 8, tokensOf(this).colors.shadow);
 
   auto* layout = new QVBoxLayout(card_);
   layout->setContentsMargins(24, 24, 24, 22);

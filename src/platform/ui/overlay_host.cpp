@@ -6,13 +6,26 @@
 #include <QEvent>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QTimer>
 #include <QWindow>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QtMath>
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
+#include <utility>
+
+#include "platform/async/next_signal.h"
+#include "platform/async/spawn.h"
 
 namespace orvo {
+
+namespace {
+
+constexpr int kBufferTries = 20;  // 250 ms apart: the window may take a while to draw first
+
+}  // namespace
 
 // One full-size pane per layer. A blocking pane takes every pointer event that reaches it and keeps
 // keyboard focus moving among its own overlays.
@@ -82,8 +95,11 @@ bool OverlayHost::blocksInput(Layer layer) {
   return false;
 }
 
-OverlayHost::OverlayHost(QWidget* parent) : QWidget(parent) {
+OverlayHost::OverlayHost(QWidget* parent) : QWidget(parent), bufferTimer_(new QTimer(this)) {
   Q_ASSERT(parent);
+  bufferTimer_->setSingleShot(true);
+  bufferTimer_->setInterval(250);
+  connect(bufferTimer_, &QTimer::timeout, this, &OverlayHost::prepareShownBuffer);
   setObjectName(QStringLiteral("overlayHost"));
   for (int i = 0; i < kLayerCount; ++i) {
     layers_[i] = new LayerWidget(this, blocksInput(static_cast<Layer>(i)));
@@ -157,15 +173,56 @@ QImage OverlayHost::snapshotImageBelow(Layer layer, qreal scale) const {
   return shot;
 }
 
-QImage OverlayHost::shownPicture() const {
-  QWidget* window = this->window();
+namespace {
+
+// The image the window draws into and the part of it over `host`, or nothing where it cannot be read.
+std::optional<std::pair<const QImage*, QRect>> drawnArea(const QWidget* host) {
+  QWidget* window = host->window();
   QBackingStore* store = window->backingStore();
   QPaintDevice* device = store ? store->paintDevice() : nullptr;
-  if (!device || device->devType() != QInternal::Image) return {};
+  if (!device || device->devType() != QInternal::Image) return std::nullopt;
   const auto* drawn = static_cast<const QImage*>(device);
   const qreal ratio = drawn->devicePixelRatio();
-  const QRect area(QPointF(mapTo(window, QPoint(0, 0)) * ratio).toPoint(), (QSizeF(size()) * ratio).toSize());
-  if (area.isEmpty() || !drawn->rect().contains(area) || drawn->depth() % 8 != 0) return {};
+  const QRect area(QPointF(host->mapTo(window, QPoint(0, 0)) * ratio).toPoint(), (QSizeF(host->size()) * ratio).toSize());
+  if (area.isEmpty() || !drawn->rect().contains(area) || drawn->depth() % 8 != 0) return std::nullopt;
+  return std::pair{drawn, area};
+}
+
+}  // namespace
+
+void OverlayHost::prepareShownBuffer() {
+  if (preparingBuffer_) return;
+  const auto found = drawnArea(this);
+  if (!found) {
+    // The window has not drawn yet.
+    if (--bufferTries_ > 0) bufferTimer_->start();
+    return;
+  }
+  const auto [drawn, area] = *found;
+  if (shownBuffer_.size() == area.size() && shownBuffer_.format() == drawn->format()) return;
+  preparingBuffer_ = true;
+  spawn(this, [&] { return fillAside(QPointer<OverlayHost>(this), area.size(), drawn->format()); }, "overlay picture memory");
+}
+
+QCoro::Task<> OverlayHost::fillAside(QPointer<OverlayHost> self, QSize size, QImage::Format format) {
+  // Fresh memory costs most on its first write: the worker makes that write.
+  QImage filled = co_await awaitFuture(QtConcurrent::run([size, format] {
+    QImage image(size, format);
+    image.fill(0);
+    return image;
+  }));
+  if (!self) co_return;
+  self->preparingBuffer_ = false;
+  // Kept unless a copy made meanwhile already holds memory of that size.
+  if (self->shownBuffer_.size() != size || self->shownBuffer_.format() != format) self->shownBuffer_ = std::move(filled);
+  // The window may have been resized meanwhile.
+  self->prepareShownBuffer();
+}
+
+QImage OverlayHost::shownPicture() const {
+  const auto found = drawnArea(this);
+  if (!found) return {};
+  const auto [drawn, area] = *found;
   // The picture's memory is kept for the next time once nobody holds it: fresh memory costs more to fill.
   if (shownBuffer_.size() != area.size() || shownBuffer_.format() != drawn->format())
     shownBuffer_ = QImage(area.size(), drawn->format());
@@ -175,7 +232,7 @@ QImage OverlayHost::shownPicture() const {
     std::memcpy(into + y * shownBuffer_.bytesPerLine(), drawn->constScanLine(area.y() + y) + area.x() * bytes,
                 static_cast<size_t>(area.width()) * bytes);
   }
-  shownBuffer_.setDevicePixelRatio(ratio);
+  shownBuffer_.setDevicePixelRatio(drawn->devicePixelRatio());
   return shownBuffer_;
 }
 
@@ -257,7 +314,12 @@ void OverlayHost::followParent() {
     if (entry.widget && entry.placement == Placement::Fill) entry.widget->setGeometry(rect());
   }
   refresh();
-  if (resized) Q_EMIT areaResized(area.size());
+  if (resized) {
+    // Once the window has settled at its new size and drawn it.
+    bufferTries_ = kBufferTries;
+    bufferTimer_->start();
+    Q_EMIT areaResized(area.size());
+  }
 }
 
 void OverlayHost::refresh() {

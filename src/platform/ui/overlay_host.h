@@ -11,7 +11,10 @@
 #include <QPointer>
 #include <QRegion>
 #include <QSize>
+#include <QTimer>
 #include <QWidget>
+
+#include <qcoro/qcorotask.h>
 
 #include <array>
 #include <optional>
@@ -65,7 +68,8 @@ class OverlayHost : public QWidget {
   QImage snapshotImageBelow(Layer layer, qreal scale) const;
   // What the window last showed over the host's area, read from its backing store at the screen's pixel
   // ratio: costs a copy, not a drawing, but changes made since the last frame are not in it. Null where the
-  // window's drawing cannot be read.
+  // window's drawing cannot be read. The memory it is copied into is kept, and made ready on a worker once
+  // the window is shown or resized, so that even the first copy writes to memory already in place.
   QImage shownPicture() const;
 
   // An overlay that fills the host says it draws every pixel of it opaque (or no longer does). While one
@@ -98,6 +102,10 @@ class OverlayHost : public QWidget {
   void refresh();
   void followCover();
   void forget(QWidget* widget);
+  // Makes the memory shownPicture copies into ready, at the size and format the window draws in, on a worker;
+  // tried again a little later while the window has not drawn yet.
+  void prepareShownBuffer();
+  static QCoro::Task<> fillAside(QPointer<OverlayHost> self, QSize size, QImage::Format format);
   void focusTopBlockingOverlay();
   bool isInsideLayerFrom(const QWidget* widget, Layer lowest) const;
   bool shouldSwallowKey(QObject* receiver) const;
@@ -109,6 +117,9 @@ class OverlayHost : public QWidget {
   QPointer<QWidget> focusBeforeBlocking_;
   bool refreshing_ = false;
   mutable QImage shownBuffer_;
+  bool preparingBuffer_ = false;
+  QTimer* bufferTimer_;  // a while after the last resize
+  int bufferTries_ = 0;
 };
 
 }  // namespace orvo

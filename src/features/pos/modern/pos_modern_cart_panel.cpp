@@ -564,7 +564,7 @@ PosModernCartPanel::PosModernCartPanel(ProviderContainer& container, QWidget* pa
   payRow->addWidget(unpaid_);
   column->addWidget(payRow_);
 
-  addSoftShadow(this, 24, 10, lookTokens(Look::Modern).colors.shadow);
+  addOutlineShadow(this, 24, 10, lookTokens(Look::Modern).colors.shadow);
   setInputs(in_);
   refreshLines();
   refreshFooter();

@@ -20,7 +20,7 @@ class ModernCard : public QWidget {
 public:
   ModernCard(int radius, QWidget* parent) : QWidget(parent), radius_(radius) {
     setAttribute(Qt::WA_StyledBackground, false);
-    addSoftShadow(this, 22, 8, QColor(0, 0, 0, 13));
+    addOutlineShadow(this, 22, 8, QColor(0, 0, 0, 13));
   }
 
 protected:

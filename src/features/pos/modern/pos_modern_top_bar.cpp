@@ -112,7 +112,7 @@ PosModernTopBar::PosModernTopBar(ProviderContainer& container, QWidget* parent) 
   openSession_->setTone(PosTone::accent);
   connect(openSession_, &PosTileButton::tapped, this, &PosModernTopBar::openSessionRequested);
   sessionBox_->addWidget(openSession_);
-  addSoftShadow(this, 22, 8, QColor(0, 0, 0, 13));
+  addOutlineShadow(this, 22, 8, QColor(0, 0, 0, 13));
   setInputs(in_);
 }
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <utility>
 
 #include "core/repositories/catalog_names.h"
@@ -213,7 +214,7 @@ int PosProductGrid::cellAt(const QPoint& pos) const {
   return cell < cellCount() ? cell : -1;
 }
 
-void PosProductGrid::paintEvent(QPaintEvent*) {
+void PosProductGrid::paintEvent(QPaintEvent* event) {
   QPainter p(viewport());
   p.setRenderHint(QPainter::Antialiasing);
   const ColorTokens c = tokensOf(this).colors;
@@ -233,19 +234,74 @@ void PosProductGrid::paintEvent(QPaintEvent*) {
   const int scroll = verticalScrollBar()->value();
   const int firstRow = std::max(0, static_cast<int>((scroll - padding_) / step));
   const int lastRow = static_cast<int>((scroll + viewport()->height() - padding_) / step);
+  // Only the cells the repaint reaches: the painter draws nothing outside it anyway.
+  const QRect exposed = event->rect();
   for (int row = firstRow; row <= lastRow; ++row) {
     for (int col = 0; col < cols; ++col) {
       const int cell = row * cols + col;
       if (cell >= total) return;
       const QRect box = cellRect(cell);
+      if (!box.intersects(exposed)) continue;
       ++lastPainted_;
       if (backTile_ && cell == 0) {
         paintBack(p, box, hovered_ == cell);
       } else if (const Product* product = productAtCell(cell)) {
-        paintProduct(p, box, *product, hovered_ == cell);
+        drawProductTile(p, box, *product, hovered_ == cell);
       }
     }
   }
+}
+
+void PosProductGrid::drawProductTile(QPainter& p, const QRect& cell, const Product& product, bool hovered) {
+  const QString url = product.imageUrl.value_or(QString()).trimmed();
+  qint64 picture = 0;
+  if (!url.isEmpty()) {
+    QImage image;
+    switch (ProductImageCache::instance().request(url, &image)) {
+      case ProductImageCache::Status::loaded:
+        picture = image.cacheKey();
+        break;
+      case ProductImageCache::Status::failed:
+        picture = -1;
+        break;
+      case ProductImageCache::Status::loading:
+        paintProduct(p, cell, product, hovered);
+        return;
+    }
+  }
+  const ColorTokens c = tokensOf(this).colors;
+  TileKey key;
+  key.name = productDisplayName(product, language_);
+  key.price = product.posDisplayPrice();
+  key.url = url;
+  key.picture = picture;
+  key.size = cell.size();
+  key.pixelRatio = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+  key.hovered = hovered;
+  key.addons = product.hasAddonGroups();
+  key.modern = modernColumns_ > 0;
+  key.rightToLeft = layoutDirection() == Qt::RightToLeft;
+  key.tileWidth = tileWidth_;
+  key.font = font().key();
+  key.colours = {c.surface.rgba(),     c.onSurface.rgba(),   c.primary.rgba(), c.primarySubtle.rgba(),
+                 c.muted.rgba(),       c.textStrong.rgba(),  c.border.rgba(),  c.neutralTile.rgba()};
+  if (const QPixmap* drawn = tiles_.object(key)) {
+    p.drawPixmap(cell.topLeft(), *drawn);
+    return;
+  }
+  // Drawn over the grid's own background, as it would be in place.
+  auto tile = std::make_unique<QPixmap>(QSize(std::max(1, qCeil(cell.width() * key.pixelRatio)),
+                                              std::max(1, qCeil(cell.height() * key.pixelRatio))));
+  tile->setDevicePixelRatio(key.pixelRatio);
+  tile->fill(c.surface);
+  {
+    QPainter t(tile.get());
+    t.setRenderHint(QPainter::Antialiasing);
+    paintProduct(t, QRect(QPoint(0, 0), cell.size()), product, hovered);
+  }
+  p.drawPixmap(cell.topLeft(), *tile);
+  const qsizetype kib = std::max<qsizetype>(1, static_cast<qsizetype>(tile->width()) * tile->height() * 4 / 1024);
+  tiles_.insert(key, tile.release(), kib);
 }
 
 void PosProductGrid::paintProduct(QPainter& p, const QRect& cell, const Product& product, bool hovered) {

@@ -15,12 +15,14 @@
 // In the modern look the cards are rounded, the picture spans the card's width, and the name (two lines
 // in a box of 34) and the price row start at the reading edge.
 #include <QAbstractScrollArea>
+#include <QCache>
 #include <QHash>
 #include <QPixmap>
 #include <QElapsedTimer>
 #include <QString>
 #include <QTimer>
 
+#include <array>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -127,6 +129,33 @@ private:
     }
   };
   const QPixmap& tileFace(const QPainter& p, const QSize& size, bool hovered, bool placeholder);
+  // A product's whole tile, drawn once into a picture and then copied while nothing it shows changes (its
+  // name, price, picture, size, state, look and direction): a repaint of the grid copies the tiles in view
+  // instead of laying out their text and scaling their pictures again. A tile whose picture still arrives
+  // is drawn directly, as its ring moves.
+  struct TileKey {
+    QString name;
+    QString price;
+    QString url;
+    qint64 picture = 0;  // the loaded picture's identity; -1 failed, 0 none
+    QSize size;
+    qreal pixelRatio = 1;
+    bool hovered = false;
+    bool addons = false;
+    bool modern = false;
+    bool rightToLeft = false;
+    double tileWidth = 0;
+    QString font;
+    std::array<QRgb, 8> colours{};
+    bool operator==(const TileKey&) const = default;
+    friend size_t qHash(const TileKey& key, size_t start = 0) {
+      size_t seed = qHashMulti(start, key.name, key.price, key.url, key.picture, key.size.width(), key.size.height(),
+                               key.pixelRatio, key.hovered, key.addons, key.modern, key.rightToLeft);
+      seed = qHashMulti(seed, key.tileWidth, key.font);
+      return qHashRange(key.colours.begin(), key.colours.end(), seed);
+    }
+  };
+  void drawProductTile(QPainter& p, const QRect& cell, const Product& product, bool hovered);
 
   std::shared_ptr<const std::vector<Product>> products_;
   std::optional<std::vector<std::size_t>> shown_;
@@ -146,6 +175,8 @@ private:
   QTimer longPress_;
   int lastPainted_ = 0;
   QHash<TileFaceKey, QPixmap> tileFaces_;
+  static constexpr qsizetype kTileCacheKiB = 24 * 1024;  // the tiles of a few screens; the least recently drawn go
+  QCache<TileKey, QPixmap> tiles_{kTileCacheKiB};
 };
 
 }  // namespace orvo
