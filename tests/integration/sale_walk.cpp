@@ -7,10 +7,11 @@
 namespace orvo::test {
 namespace {
 
-constexpr std::array<const char*, 20> kKinds{"addCake",   "addWater",  "pay",       "restart",  "handover",
+constexpr std::array<const char*, 21> kKinds{"addCake",   "addWater",  "pay",       "restart",  "handover",
                                              "diskRefuses", "diskBack", "park",     "newTab",   "switchTab",
                                              "lookAlike", "kitchen",   "saveDraft", "openDraft", "table",
-                                             "forgetKeys", "stripKeys", "keepKeys", "readFault", "damageRecord"};
+                                             "forgetKeys", "stripKeys", "keepKeys", "readFault", "damageRecord",
+                                             "slowKitchen"};
 constexpr std::array<const char*, 13> kFaults{"none",         "lostAnswer",  "refused422",     "refused500",
                                               "proxy502",     "proxy404",    "proxy403",       "noConnection",
                                               "stored500",    "storedProxy502", "storedProxy422", "otherInvoice",
@@ -91,7 +92,7 @@ std::vector<WalkStep> generateWalk(std::mt19937& rng, int length) {
       {WalkStep::Kind::switchTab, 4},  {WalkStep::Kind::lookAlike, 5},  {WalkStep::Kind::kitchen, 6},
       {WalkStep::Kind::saveDraft, 3},  {WalkStep::Kind::openDraft, 4},  {WalkStep::Kind::table, 3},
       {WalkStep::Kind::forgetKeys, 2}, {WalkStep::Kind::stripKeys, 1},  {WalkStep::Kind::keepKeys, 1},
-      {WalkStep::Kind::readFault, 3},  {WalkStep::Kind::damageRecord, 2},
+      {WalkStep::Kind::readFault, 3},  {WalkStep::Kind::damageRecord, 2}, {WalkStep::Kind::slowKitchen, 3},
   };
   int total = 0;
   for (const Weighted& w : kinds) total += w.weight;

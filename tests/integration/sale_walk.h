@@ -39,6 +39,8 @@ struct WalkStep {
     keepKeys,    // the key header goes through again (as the sequence began)
     readFault,   // the next `count` reads of invoices (the list, a draft) meet `fault`
     damageRecord, // the record of the user's open sale is found cut short, and the program restarts
+    slowKitchen,  // the kitchen's tickets stay on their way through the next two steps (a slow printer), unless
+                  // the cashier waits for them
   };
   enum class Fault {
     none,

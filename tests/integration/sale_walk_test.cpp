@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <cmath>
 #include <functional>
@@ -40,6 +41,7 @@
 #include "features/pos/providers/pos_session_provider.h"
 #include "features/pos/services/pos_checkout_dialogs.h"
 #include "features/pos/services/pos_unreadable_sale_records.h"
+#include "platform/async/next_signal.h"
 #include "platform/l10n/translation_loader.h"
 #include "sale_walk.h"
 #include "support/qcoro_test.h"
@@ -88,11 +90,28 @@ public:
   quint16 closedPort = 1;
 };
 
+// A kitchen printer slow for a while: its tickets stay on their way until it opens.
+struct KitchenGate {
+  KitchenGate() { opens.setSingleShot(true); }
+  void open() {
+    stepsLeft = 0;
+    if (!shut) return;
+    shut = false;
+    opens.start(0);
+  }
+  bool shut = false;
+  int stepsLeft = 0;  // the steps of the walk it stays shut through
+  QTimer opens;       // fires once it opens
+};
+
 // The kitchen: every ticket as it is handed to the printers, before it is drawn.
 class KitchenTickets final : public PosPrintService {
 public:
-  KitchenTickets(Ref ref, std::shared_ptr<QStringList> tickets) : PosPrintService(std::move(ref)), tickets_(std::move(tickets)) {}
+  KitchenTickets(Ref ref, std::shared_ptr<QStringList> tickets, std::shared_ptr<KitchenGate> gate)
+      : PosPrintService(std::move(ref)), tickets_(std::move(tickets)), gate_(std::move(gate)) {}
   QCoro::Task<PrintResult> printKitchenSlipText(QString text, std::optional<QList<SavedPrinterDevice>> targets) override {
+    const std::shared_ptr<KitchenGate> gate = gate_;
+    while (gate->shut) co_await nextSignal(&gate->opens, &QTimer::timeout);
     tickets_->append(text);
     auto printing = PosPrintService::printKitchenSlipText(std::move(text), std::move(targets));
     co_return co_await std::move(printing);
@@ -100,6 +119,7 @@ public:
 
 private:
   std::shared_ptr<QStringList> tickets_;
+  std::shared_ptr<KitchenGate> gate_;
 };
 
 quint16 portWhereNothingListens() {
@@ -208,14 +228,29 @@ protected:
     invoiceAnswerLimit_ = 8000ms;
     invoiceInterceptors_.push_back(route_);
     extraOverrides_.push_back(posCheckoutDialogsProvider.overrideWithValue(std::shared_ptr<PosCheckoutDialogs>(dialogs_)));
-    extraOverrides_.push_back(posPrintServiceProvider.overrideWith([tickets = tickets_](Ref& ref) {
-      return std::shared_ptr<PosPrintService>(std::make_shared<KitchenTickets>(ref, tickets));
+    extraOverrides_.push_back(posPrintServiceProvider.overrideWith([tickets = tickets_, gate = gate_](Ref& ref) {
+      return std::shared_ptr<PosPrintService>(std::make_shared<KitchenTickets>(ref, tickets, gate));
     }));
     CheckoutFixture::SetUp();
     if (HasFatalFailure()) return;
     runTask(container().read(posCatalogRepositoryProvider)->upsertProducts(kScopeA, {tea(), cake(), water()}));
     route_->closedPort = portWhereNothingListens();
     dialogs_->answer = [this](const PosConfirmRequest& request) { return cashierAnswers(request); };
+  }
+
+  void TearDown() override {
+    gate_->open();
+    CheckoutFixture::TearDown();
+  }
+  // The cashier who waits for the till's work waits for the kitchen's tickets too; a program closed or started
+  // again finds the printer through with them.
+  void waitForBackgroundWork() {
+    gate_->open();
+    CheckoutFixture::waitForBackgroundWork();
+  }
+  void restartProgram() {
+    gate_->open();
+    CheckoutFixture::restartProgram();
   }
 
   // --- The world as it is ---
@@ -759,6 +794,7 @@ protected:
 
   void kitchenButton() {
     if (container().read(cartProvider).lines.isEmpty()) return;
+    gate_->open();  // the button waits for the kitchen's answer
     const PosCheckoutResult result = runTask(checkout().printCartKot());
     if (result.message) shown_ << *result.message;
   }
@@ -876,6 +912,7 @@ protected:
   // it find the back end as it should be.
   std::optional<QString> finish(WalkStep::Fault fault) {
     clearFaults();
+    gate_->open();
     setDisk(false);
     checkout().unsavedSales();  // the disk takes what it holds
     // What each move of the end tells is held to the back end as it is when it is told: an order said not
@@ -1076,7 +1113,12 @@ protected:
         case WalkStep::Kind::lookAlike:
           lookAlike();
           break;
+        case WalkStep::Kind::slowKitchen:
+          gate_->shut = true;
+          gate_->stepsLeft = 3;  // this step and the next two
+          break;
       }
+      if (gate_->shut && --gate_->stepsLeft <= 0) gate_->open();
       if (readsFaulted && step.kind != WalkStep::Kind::readFault) clearFaults();
       if (verbose_) tell(step.text());
       if (std::optional<QString> broken = checkStep(before)) {
@@ -1201,6 +1243,7 @@ protected:
   QStringList named_;
   std::vector<std::pair<QString, std::set<int>>> namedFor_;
   std::shared_ptr<QStringList> tickets_ = std::make_shared<QStringList>();
+  std::shared_ptr<KitchenGate> gate_ = std::make_shared<KitchenGate>();
   QString sessionId_;
   std::set<int> mayBeSavedAsDraft_;
   bool verbose_ = false;
@@ -1293,6 +1336,7 @@ const WalkPath kWalkPaths[] = {
     {"DraftSaveLostWhileTheDiskRefuses", "addWater diskRefuses readFault:refused422:3 park:stored500:0 restart"},
     {"DamagedRecordOfALineSoldInParts",
      "addWater pay:1:storedProxy502:0 addWater pay:1:lostAnswer:0 pay:1:storedProxy502:0 damageRecord:proxy404:0"},
+    {"DraftTicketOnItsWayWhenItsSaleIsLearntStored", "table addWater park slowKitchen pay:0:stored500:0 pay:0:none:0"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Named, SaleWalkPaths, ::testing::Combine(::testing::ValuesIn(kWalkPaths), ::testing::Bool()),
