@@ -8,15 +8,14 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTimeZone>
-#include <QTimer>
 
 #include <functional>
 
 #include "backend/routes/invoice_answer_faults.h"
 #include "checkout_fixture.h"
+#include "kitchen_gate.h"
 #include "core/config/api_config.h"
 #include "core/printing/service/last_invoice_storage.h"
-#include "core/printing/service/pos_print_service.h"
 #include "core/providers/printing_providers.h"
 #include "core/repositories/pos_catalog_repository.h"
 #include "core/repositories/sale_in_flight_store.h"
@@ -28,7 +27,6 @@
 #include "features/pos/providers/pos_catalog_providers.h"
 #include "features/pos/providers/pos_order_types_provider.h"
 #include "platform/async/clock.h"
-#include "platform/async/next_signal.h"
 #include "platform/l10n/translation_loader.h"
 #include "support/qcoro_test.h"
 #include "support/wait_until.h"
@@ -81,6 +79,13 @@ protected:
     return requestsTo(QStringLiteral("invoices/") + invoiceId + QStringLiteral("/print-json")).size();
   }
 
+  // A tea and a cake at the table, as a dine-in order.
+  void ringUpTableOrder(const QString& tableId) {
+    selectOrderType(QStringLiteral("1"));
+    container().notifier(posOrderTypesProvider).selectTable(table(tableId));
+    cart().addProduct(tea());
+    cart().addProduct(cake());
+  }
   void ringUpOneTea() {
     selectOrderType(QStringLiteral("2"));
     cart().addProduct(tea());
@@ -419,10 +424,7 @@ TEST_F(CheckoutSaleFateTest, ADraftOpenedAgainIsTheOrderOfItsIssueThatWasNotStor
   for (const bool keys : {false, true}) {
     SCOPED_TRACE(keys ? "keys kept" : "keys ignored");
     hearKeys(keys);
-    selectOrderType(QStringLiteral("1"));
-    container().notifier(posOrderTypesProvider).selectTable(table(keys ? QStringLiteral("7") : QStringLiteral("6")));
-    cart().addProduct(tea());
-    cart().addProduct(cake());
+    ringUpTableOrder(keys ? QStringLiteral("7") : QStringLiteral("6"));
     const int draftsBefore = openDrafts();
     ASSERT_TRUE(runTask(checkout().saveDraft()).success);
     const QString draftId = newestInvoiceId();
@@ -454,36 +456,11 @@ TEST_F(CheckoutSaleFateTest, ADraftOpenedAgainIsTheOrderOfItsIssueThatWasNotStor
   }
 }
 
-// Kitchen tickets held back while the gate is shut, as a slow layout or a busy spooler holds them.
-struct KitchenGate {
-  bool shut = false;
-  QTimer opens;  // fires once the gate opens
-  void open() {
-    shut = false;
-    opens.start(0);
-  }
-};
-
-class HeldKitchenTickets final : public PosPrintService {
-public:
-  HeldKitchenTickets(Ref ref, std::shared_ptr<KitchenGate> gate) : PosPrintService(std::move(ref)), gate_(std::move(gate)) {}
-  QCoro::Task<PrintResult> printKitchenSlipText(QString text, std::optional<QList<SavedPrinterDevice>> targets) override {
-    const std::shared_ptr<KitchenGate> gate = gate_;
-    if (gate->shut) co_await nextSignal(&gate->opens, &QTimer::timeout);
-    auto printing = PosPrintService::printKitchenSlipText(std::move(text), std::move(targets));
-    co_return co_await std::move(printing);
-  }
-
-private:
-  std::shared_ptr<KitchenGate> gate_;
-};
-
 class CheckoutSlowKitchenTest : public CheckoutSaleFateTest {
 protected:
   void SetUp() override {
-    gate_->opens.setSingleShot(true);
     extraOverrides_.push_back(posPrintServiceProvider.overrideWith([gate = gate_](Ref& ref) {
-      return std::shared_ptr<PosPrintService>(std::make_shared<HeldKitchenTickets>(ref, gate));
+      return std::shared_ptr<PosPrintService>(std::make_shared<GatedKitchenTickets>(ref, gate));
     }));
     CheckoutSaleFateTest::SetUp();
   }
@@ -501,10 +478,7 @@ TEST_F(CheckoutSlowKitchenTest, ATicketStillOnItsWayWhenItsSaleIsKnownStoredIsNo
   for (const bool keys : {true, false}) {
     SCOPED_TRACE(keys ? "keys kept" : "keys ignored");
     hearKeys(keys);
-    selectOrderType(QStringLiteral("1"));
-    container().notifier(posOrderTypesProvider).selectTable(table(keys ? QStringLiteral("7") : QStringLiteral("6")));
-    cart().addProduct(tea());
-    cart().addProduct(cake());
+    ringUpTableOrder(keys ? QStringLiteral("7") : QStringLiteral("6"));
     ASSERT_TRUE(runTask(checkout().printUnpaidBill()).success);
     waitForBackgroundWork();
     ASSERT_EQ(kitchenJobs(), 0) << "an unpaid bill sends nothing to the kitchen";

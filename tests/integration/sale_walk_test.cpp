@@ -8,7 +8,6 @@
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <cmath>
 #include <functional>
@@ -19,6 +18,7 @@
 #include "backend/routes/invoice_answer_faults.h"
 #include "checkout_fixture.h"
 #include "confirm_only_dialogs.h"
+#include "kitchen_gate.h"
 #include "core/config/api_config.h"
 #include "core/device/device_store_providers.h"
 #include "core/device/pos_operational_storage.h"
@@ -41,7 +41,6 @@
 #include "features/pos/providers/pos_session_provider.h"
 #include "features/pos/services/pos_checkout_dialogs.h"
 #include "features/pos/services/pos_unreadable_sale_records.h"
-#include "platform/async/next_signal.h"
 #include "platform/l10n/translation_loader.h"
 #include "sale_walk.h"
 #include "support/qcoro_test.h"
@@ -88,38 +87,6 @@ public:
   bool dropKeys = false;
   int closedFor = 0;
   quint16 closedPort = 1;
-};
-
-// A kitchen printer slow for a while: its tickets stay on their way until it opens.
-struct KitchenGate {
-  KitchenGate() { opens.setSingleShot(true); }
-  void open() {
-    stepsLeft = 0;
-    if (!shut) return;
-    shut = false;
-    opens.start(0);
-  }
-  bool shut = false;
-  int stepsLeft = 0;  // the steps of the walk it stays shut through
-  QTimer opens;       // fires once it opens
-};
-
-// The kitchen: every ticket as it is handed to the printers, before it is drawn.
-class KitchenTickets final : public PosPrintService {
-public:
-  KitchenTickets(Ref ref, std::shared_ptr<QStringList> tickets, std::shared_ptr<KitchenGate> gate)
-      : PosPrintService(std::move(ref)), tickets_(std::move(tickets)), gate_(std::move(gate)) {}
-  QCoro::Task<PrintResult> printKitchenSlipText(QString text, std::optional<QList<SavedPrinterDevice>> targets) override {
-    const std::shared_ptr<KitchenGate> gate = gate_;
-    while (gate->shut) co_await nextSignal(&gate->opens, &QTimer::timeout);
-    tickets_->append(text);
-    auto printing = PosPrintService::printKitchenSlipText(std::move(text), std::move(targets));
-    co_return co_await std::move(printing);
-  }
-
-private:
-  std::shared_ptr<QStringList> tickets_;
-  std::shared_ptr<KitchenGate> gate_;
 };
 
 quint16 portWhereNothingListens() {
@@ -229,7 +196,7 @@ protected:
     invoiceInterceptors_.push_back(route_);
     extraOverrides_.push_back(posCheckoutDialogsProvider.overrideWithValue(std::shared_ptr<PosCheckoutDialogs>(dialogs_)));
     extraOverrides_.push_back(posPrintServiceProvider.overrideWith([tickets = tickets_, gate = gate_](Ref& ref) {
-      return std::shared_ptr<PosPrintService>(std::make_shared<KitchenTickets>(ref, tickets, gate));
+      return std::shared_ptr<PosPrintService>(std::make_shared<GatedKitchenTickets>(ref, gate, tickets));
     }));
     CheckoutFixture::SetUp();
     if (HasFatalFailure()) return;
@@ -1115,10 +1082,10 @@ protected:
           break;
         case WalkStep::Kind::slowKitchen:
           gate_->shut = true;
-          gate_->stepsLeft = 3;  // this step and the next two
+          slowStepsLeft_ = 3;  // this step and the next two
           break;
       }
-      if (gate_->shut && --gate_->stepsLeft <= 0) gate_->open();
+      if (gate_->shut && --slowStepsLeft_ <= 0) gate_->open();
       if (readsFaulted && step.kind != WalkStep::Kind::readFault) clearFaults();
       if (verbose_) tell(step.text());
       if (std::optional<QString> broken = checkStep(before)) {
@@ -1210,16 +1177,16 @@ protected:
   // Runs the walks numbered from `first`; on the first failure prints it, shortened, and answers false.
   bool runSeeds(std::uint32_t first, int count, bool keysKept, int length) {
     for (int i = 0; i < count; ++i) {
-      const std::uint32_t seed = first + std::uint32_t(i);
-      std::mt19937 rng(seed);
+      const std::uint32_t number = first + std::uint32_t(i);
+      std::mt19937 rng(number);
       const int steps = length > 0 ? length : std::uniform_int_distribution<int>(20, 40)(rng);
       const std::vector<WalkStep> sequence = generateWalk(rng, steps);
-      if (verbose_) std::cout << "walk " << seed << ": " << walkText(sequence).toStdString() << std::endl;
+      if (verbose_) std::cout << "walk " << number << ": " << walkText(sequence).toStdString() << std::endl;
       const std::optional<QString> broken = walk(sequence, keysKept);
       if (!broken) continue;
       const std::vector<WalkStep> shortest = shorten(sequence, keysKept);
       const std::optional<QString> again = walk(shortest, keysKept);
-      ADD_FAILURE() << "walk " << seed << (keysKept ? " (keys kept)" : " (keys ignored)") << ": "
+      ADD_FAILURE() << "walk " << number << (keysKept ? " (keys kept)" : " (keys ignored)") << ": "
                     << broken->toStdString() << "\n  shortened: " << (again ? again->toStdString() : std::string("?"))
                     << "\n  replay: ORVO_WALK_KEYS=" << (keysKept ? "kept" : "ignored") << " ORVO_WALK_REPLAY='"
                     << walkText(shortest).toStdString() << "'\n  whole: ORVO_WALK_REPLAY='" << walkText(sequence).toStdString()
@@ -1243,7 +1210,8 @@ protected:
   QStringList named_;
   std::vector<std::pair<QString, std::set<int>>> namedFor_;
   std::shared_ptr<QStringList> tickets_ = std::make_shared<QStringList>();
-  std::shared_ptr<KitchenGate> gate_ = std::make_shared<KitchenGate>();
+  std::shared_ptr<KitchenGate> gate_ = std::make_shared<KitchenGate>();  // the kitchen's slow printer
+  int slowStepsLeft_ = 0;  // the steps of the walk the kitchen stays slow through
   QString sessionId_;
   std::set<int> mayBeSavedAsDraft_;
   bool verbose_ = false;

@@ -149,10 +149,10 @@ private:
     std::array<QRgb, 8> colours{};
     bool operator==(const TileKey&) const = default;
     friend size_t qHash(const TileKey& key, size_t start = 0) {
-      size_t seed = qHashMulti(start, key.name, key.price, key.url, key.picture, key.size.width(), key.size.height(),
+      size_t hash = qHashMulti(start, key.name, key.price, key.url, key.picture, key.size.width(), key.size.height(),
                                key.pixelRatio, key.hovered, key.addons, key.modern, key.rightToLeft);
-      seed = qHashMulti(seed, key.tileWidth, key.font);
-      return qHashRange(key.colours.begin(), key.colours.end(), seed);
+      hash = qHashMulti(hash, key.tileWidth, key.font);
+      return qHashRange(key.colours.begin(), key.colours.end(), hash);
     }
   };
   void drawProductTile(QPainter& p, const QRect& cell, const Product& product, bool hovered);
