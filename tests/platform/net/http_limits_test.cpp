@@ -7,15 +7,22 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
 #include "net_test_helpers.h"
+#include "platform/net/http_exchange.h"
 #include "streaming_server.h"
 #include "test_http_server.h"
 
 namespace orvo::net::test {
 namespace {
+
+using detail::kReadAheadBytes;
+
+// Room for what the client's own socket holds between the wire and its reply.
+constexpr qint64 kSlackBytes = 1024 * 1024;
 
 QByteArray headWithoutLength(int status = 200) {
   return "HTTP/1.1 " + QByteArray::number(status) + " OK\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n";
@@ -148,9 +155,9 @@ TEST(HttpLimitsTest, AnAnswerPastTheCapFailsWithoutBeingReadWhole) {
     ASSERT_TRUE(error);
     EXPECT_EQ(error->kind(), HttpErrorKind::Unknown) << error->what();
     EXPECT_EQ(error->message().toStdString(), "The answer is larger than the 64 kB allowed.");
-    // Cut long before the flood ran its course, and the client never read ahead of the cap by much more
-    // than the connection itself holds, however busy its event loop was.
-    EXPECT_LT(server.bodyBytesSent(), 32LL * 1024 * 1024);
+    // Cut long before the flood ran its course, and the client never read ahead of the cap by more than
+    // its own read-ahead and what the connection itself holds, however busy its event loop was.
+    EXPECT_LT(server.bodyBytesSent(), kCap + kReadAheadBytes + kSlackBytes + server.mostBytesOnTheWay());
   }
 }
 
@@ -210,7 +217,8 @@ TEST(HttpLimitsTest, APageOfAListIsCutAtWhatAPageCanNeed) {
     ASSERT_TRUE(error);
     EXPECT_EQ(error->kind(), HttpErrorKind::Unknown) << error->what();
     EXPECT_EQ(error->message().toStdString(), c.failure);
-    EXPECT_LT(stream->bodyBytesSent(), 32LL * 1024 * 1024);
+    EXPECT_LT(stream->bodyBytesSent(),
+              std::min(c.clientCap, kMaxPageAnswerBytes) + kReadAheadBytes + kSlackBytes + stream->mostBytesOnTheWay());
   }
 }
 

@@ -1,5 +1,6 @@
 #include "streaming_server.h"
 
+#include <QFile>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -34,6 +35,27 @@ void StreamingServer::serve(QTcpSocket* socket) {
       sendMore(socket);
     }
   });
+}
+
+namespace {
+
+// The largest buffer the kernel grows a TCP connection's buffer to ("min default max" in `path`), or
+// `fallback` where the machine does not say.
+qint64 largestTcpBuffer(const char* path, qint64 fallback) {
+  QFile file(QString::fromLatin1(path));
+  if (!file.open(QIODevice::ReadOnly)) return fallback;
+  const QList<QByteArray> fields = file.readAll().simplified().split(' ');
+  bool ok = false;
+  const qint64 largest = fields.size() == 3 ? fields[2].toLongLong(&ok) : 0;
+  return ok && largest > 0 ? largest : fallback;
+}
+
+}  // namespace
+
+qint64 StreamingServer::mostBytesOnTheWay() const {
+  constexpr qint64 kUnknownBuffer = 16LL * 1024 * 1024;
+  return 5 * chunk_.size() + largestTcpBuffer("/proc/sys/net/ipv4/tcp_wmem", kUnknownBuffer) +
+         largestTcpBuffer("/proc/sys/net/ipv4/tcp_rmem", kUnknownBuffer);
 }
 
 void StreamingServer::sendMore(QTcpSocket* socket) {

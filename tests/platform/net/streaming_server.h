@@ -17,6 +17,9 @@ public:
   QString origin() const;
   // Body bytes written so far, over every connection.
   qint64 bodyBytesSent() const { return sent_; }
+  // The most body bytes that can be on their way to a client that stopped reading: what this server
+  // keeps queued plus the largest send and receive buffers this machine's kernel grows a connection to.
+  qint64 mostBytesOnTheWay() const;
 
 private:
   void serve(QTcpSocket* socket);
