@@ -433,7 +433,7 @@ std::optional<QString> SaleInFlightStore::newestInvoice(const SaleScope& scope) 
 void SaleInFlightStore::rememberNewestInvoice(const SaleScope& scope, const QString& invoiceId) {
   const QString id = invoiceId.trimmed();
   if (id.isEmpty() || newestInvoice(scope) == id) return;
-  storeText(*preferences_, newestInvoiceKey(scope), id);
+  preferences_->setStringSoon(newestInvoiceKey(scope), id);
 }
 
 }  // namespace orvo

@@ -176,7 +176,8 @@ public:
 
   // The invoice the till saw answered last in the scope; none before the first.
   std::optional<QString> newestInvoice(const SaleScope& scope) const;
-  // Keeps the id as the scope's latest. Writes only when it changes.
+  // Keeps the id as the scope's latest, in memory at once and on disk soon after (a sale's answer waits on no
+  // write for it; a crash in between loses only this hint).
   void rememberNewestInvoice(const SaleScope& scope, const QString& invoiceId);
 
 private:

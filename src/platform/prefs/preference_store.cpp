@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QTimer>
 
 #include <chrono>
 #include <cmath>
@@ -57,7 +58,7 @@ bool isSupported(const Json& value) {
 
 PreferenceStore::PreferenceStore(QString filePath) : filePath_(std::move(filePath)) {}
 
-PreferenceStore::~PreferenceStore() = default;
+PreferenceStore::~PreferenceStore() { writeSoonValues(); }
 
 std::unique_ptr<PreferenceStore> PreferenceStore::open(const QString& filePath) {
   std::unique_ptr<PreferenceStore> prefs(new PreferenceStore(filePath));
@@ -175,14 +176,39 @@ bool PreferenceStore::setStrings(const QList<std::pair<QString, QString>>& value
   return putAll(changes);
 }
 
+void PreferenceStore::setStringSoon(const QString& key, const QString& value) {
+  const Json text(toStd(value));
+  const Json* current = find(key);
+  if (current && current->type() == text.type() && *current == text) return;
+  values_[toStd(key)] = text;
+  if (!filePath_.isEmpty()) {
+    if (!soon_.contains(key)) soon_.append(key);
+    if (!soonWriteQueued_) {
+      soonWriteQueued_ = true;
+      QTimer::singleShot(0, this, [this] {
+        soonWriteQueued_ = false;
+        writeSoonValues();
+      });
+    }
+  }
+  Q_EMIT valueChanged(key);
+}
+
+void PreferenceStore::writeSoonValues() {
+  if (soon_.isEmpty()) return;
+  // Kept for the next write when the disk refuses this one.
+  if (!store(values_, soon_)) qCWarning(lcPrefs) << "preferences to be written soon not saved yet:" << soon_;
+}
+
 bool PreferenceStore::put(const QString& key, Json value) { return putAll({{key, std::move(value)}}); }
 
 bool PreferenceStore::putAll(const QList<std::pair<QString, Json>>& values) {
   QStringList changed;
   for (const auto& [key, value] : values) {
     // Compare type as well as value: 1 and 1.0 (or 1 and true) compare equal in JSON but are stored apart.
+    // A value still to be written soon is not on disk yet: setting it again writes it now.
     const Json* current = find(key);
-    if (current && current->type() == value.type() && *current == value) continue;
+    if (current && current->type() == value.type() && *current == value && !soon_.contains(key)) continue;
     if (!changed.contains(key)) changed.append(key);
   }
   if (changed.isEmpty()) return true;
@@ -264,8 +290,13 @@ bool PreferenceStore::store(Json next, const std::optional<QStringList>& touched
   }
   Json merged = std::move(next);
   if (touched) {
+    // The values still to be written soon go with this write.
+    QStringList keys = *touched;
+    for (const QString& key : soon_) {
+      if (!keys.contains(key)) keys.append(key);
+    }
     if (std::optional<Json> onDisk = readFileObject()) {
-      for (const QString& key : *touched) {
+      for (const QString& key : keys) {
         const auto value = merged.find(toStd(key));
         if (value == merged.end()) {
           onDisk->erase(toStd(key));
@@ -289,6 +320,7 @@ bool PreferenceStore::store(Json next, const std::optional<QStringList>& touched
     return false;
   }
   values_ = std::move(merged);
+  soon_.clear();
   return true;
 }
 

@@ -74,6 +74,11 @@ class PreferenceStore : public QObject {
   bool setStringList(const QString& key, const QStringList& value);
   // Sets several texts in one write: after a crash the file holds all of them or none.
   bool setStrings(const QList<std::pair<QString, QString>>& values);
+  // Keeps a text in memory at once (getters see it, valueChanged is emitted) and writes it later: with the
+  // store's next write, or on its own once the event loop is free. For hints a crash may lose at no cost but
+  // a wider search, so that the work in hand waits on no disk write for them. A write the disk refuses keeps
+  // the text in memory and takes it to the file with the next write; the store's end writes what is left.
+  void setStringSoon(const QString& key, const QString& value);
 
   // True when the key is gone afterwards (also when it was never there); false when the write failed.
   bool remove(const QString& key);
@@ -98,10 +103,15 @@ class PreferenceStore : public QObject {
   // (without: the whole of it replaces the file).
   bool store(Json next, const std::optional<QStringList>& touched);
   std::optional<Json> readFileObject() const;
+  // Writes the texts set to be written soon, if any.
+  void writeSoonValues();
 
   QString filePath_;
   QString keptAside_;
   Json values_ = Json::object();
+  // Keys set to be written soon whose value is in memory and not yet on disk.
+  QStringList soon_;
+  bool soonWriteQueued_ = false;
 };
 
 }  // namespace orvo

@@ -14,6 +14,7 @@
 
 #include "platform/prefs/keep_file_aside.h"
 #include "platform/prefs/preference_store.h"
+#include "support/event_loop.h"
 
 namespace orvo {
 namespace {
@@ -350,6 +351,47 @@ TEST_F(PreferenceStoreTest, SeveralTextsLandInOneWrite) {
   auto failing = PreferenceStore::open(blocked);
   EXPECT_FALSE(failing->setStrings({{QStringLiteral("a"), QStringLiteral("1")}, {QStringLiteral("b"), QStringLiteral("2")}}));
   EXPECT_TRUE(failing->keys().isEmpty());
+}
+
+// A hint set to be written soon is seen at once, and reaches the file without holding the caller: with the
+// next write of any value, or on its own once the event loop turns. A write the disk refuses keeps it for the
+// next one, and the store's end writes what is left.
+TEST_F(PreferenceStoreTest, AHintWrittenSoonReachesTheFileWithTheNextWriteOrOnItsOwn) {
+  const auto onDisk = [&](const char* key) { return PreferenceStore::open(path())->getString(QString::fromLatin1(key)); };
+  auto prefs = PreferenceStore::open(path());
+  QStringList changes;
+  recordChanges(*prefs, changes);
+
+  prefs->setStringSoon(QStringLiteral("hint"), QStringLiteral("1"));
+  EXPECT_EQ(prefs->getString(QStringLiteral("hint")), QStringLiteral("1"));
+  EXPECT_EQ(changes, QStringList{QStringLiteral("hint")});
+  EXPECT_EQ(onDisk("hint"), std::nullopt) << "written before the caller's turn ended";
+  EXPECT_TRUE(test::waitUntil([&] { return onDisk("hint") == QStringLiteral("1"); }));
+
+  // With the next write, whatever key it is for; setting the same value again writes it now.
+  prefs->setStringSoon(QStringLiteral("hint"), QStringLiteral("2"));
+  ASSERT_TRUE(prefs->setString(QStringLiteral("other"), QStringLiteral("x")));
+  EXPECT_EQ(onDisk("hint"), QStringLiteral("2"));
+  prefs->setStringSoon(QStringLiteral("hint"), QStringLiteral("3"));
+  ASSERT_TRUE(prefs->setString(QStringLiteral("hint"), QStringLiteral("3")));
+  EXPECT_EQ(onDisk("hint"), QStringLiteral("3"));
+
+  // Refused: kept in memory, and taken to the file by the next write the disk takes.
+  const QString blockedFolder = dir_.filePath(QStringLiteral("blocked"));
+  writeAll(blockedFolder, "x");
+  auto blocked = PreferenceStore::open(blockedFolder + QStringLiteral("/prefs.json"));
+  blocked->setStringSoon(QStringLiteral("hint"), QStringLiteral("4"));
+  ASSERT_TRUE(test::runUntilIdle());
+  EXPECT_EQ(blocked->getString(QStringLiteral("hint")), QStringLiteral("4"));
+  ASSERT_TRUE(QFile::remove(blockedFolder));
+  ASSERT_TRUE(blocked->setString(QStringLiteral("other"), QStringLiteral("y")));
+  EXPECT_EQ(PreferenceStore::open(blockedFolder + QStringLiteral("/prefs.json"))->getString(QStringLiteral("hint")),
+            QStringLiteral("4"));
+
+  // The store's end.
+  prefs->setStringSoon(QStringLiteral("hint"), QStringLiteral("5"));
+  prefs.reset();
+  EXPECT_EQ(onDisk("hint"), QStringLiteral("5"));
 }
 
 #ifndef _WIN32

@@ -9,8 +9,8 @@ namespace orvo {
 LastInvoiceStorage::LastInvoiceStorage(std::shared_ptr<PreferenceStore> preferences)
     : preferences_(std::move(preferences)) {}
 
-bool LastInvoiceStorage::save(const QString& invoiceId) {
-  return preferences_->setString(QString::fromLatin1(kKey), invoiceId);
+void LastInvoiceStorage::save(const QString& invoiceId) {
+  preferences_->setStringSoon(QString::fromLatin1(kKey), invoiceId);
 }
 
 std::optional<QString> LastInvoiceStorage::read() const { return preferences_->getString(QString::fromLatin1(kKey)); }

@@ -16,8 +16,8 @@ public:
 
   explicit LastInvoiceStorage(std::shared_ptr<PreferenceStore> preferences);
 
-  // Answers whether the preference was written.
-  bool save(const QString& invoiceId);
+  // Kept in memory at once and written soon after: a sale's answer waits on no disk write for it.
+  void save(const QString& invoiceId);
   std::optional<QString> read() const;
 
 private:

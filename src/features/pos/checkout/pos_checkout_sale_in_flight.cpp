@@ -270,11 +270,7 @@ bool PosCheckoutService::closeStoredSale(const SaleInFlight& sale, const Invoice
   if (!record.id.isEmpty()) {
     record.raw = applyCheckoutPaymentToInvoiceRaw(record.raw, sale.cashPaid, sale.paymentMethod, sale.paymentStatus);
     attempts_->noteNewestInvoice(record.id);
-    try {
-      ref_.read(lastInvoiceStorageProvider)->save(record.id);
-    } catch (const std::exception& e) {
-      inFlightLog(QStringLiteral("[checkout] last invoice: ") + QString::fromUtf8(e.what()));
-    }
+    ref_.read(lastInvoiceStorageProvider)->save(record.id);
   }
   if (sale.draftId) {
     forgetDraftWaiter(*sale.draftId);

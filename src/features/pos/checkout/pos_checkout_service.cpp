@@ -1138,11 +1138,7 @@ PosCheckoutResult PosCheckoutService::finishSale(const SaleCapture& sale, const 
 
   // 18. The last invoice, for reprinting.
   if (!invoiceId.isEmpty()) {
-    try {
-      ref_.read(lastInvoiceStorageProvider)->save(invoiceId);
-    } catch (const std::exception& e) {
-      logLine(QStringLiteral("[checkout] last invoice: ") + QString::fromUtf8(e.what()));
-    }
+    ref_.read(lastInvoiceStorageProvider)->save(invoiceId);
   }
   // 19. Packaging stock and the local bookkeeping.
   spawn(ref_, [&] { return keepingAlive(weak_from_this().lock(), syncPackagingStockAfterSale(sale.lines, jobs_)); },

@@ -315,11 +315,7 @@ void SaleAttempts::noteKeysHeard(bool heard) {
 void SaleAttempts::noteNewestInvoice(const QString& invoiceId) {
   const std::optional<Till> here = till();
   if (!here || invoiceId.trimmed().isEmpty()) return;
-  try {
-    ref_.read(saleInFlightStoreProvider)->rememberNewestInvoice(here->scope, invoiceId);
-  } catch (const std::exception& e) {
-    attemptLog(QStringLiteral("[attempts] newest invoice not remembered: ") + QString::fromUtf8(e.what()));
-  }
+  ref_.read(saleInFlightStoreProvider)->rememberNewestInvoice(here->scope, invoiceId);
 }
 
 QCoro::Task<> SaleAttempts::learnNewestInvoice() {
