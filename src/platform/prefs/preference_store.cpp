@@ -2,13 +2,18 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QLoggingCategory>
+#include <QPointer>
+#include <QPromise>
 #include <QTimer>
 
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <mutex>
 
+#include "platform/async/next_signal.h"
 #include "platform/json/json_text.h"
 #include "platform/prefs/atomic_file.h"
 #include "platform/prefs/file_lock.h"
@@ -54,11 +59,91 @@ bool isSupported(const Json& value) {
          isStringArray(value);
 }
 
+std::optional<Json> readFileObject(const QString& path) {
+  QFile file(path);
+  if (!file.exists()) return Json::object();
+  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  const QByteArray bytes = file.readAll();
+  JsonReadOptions options;
+  options.keepWideIntegers = true;
+  Json parsed = readJson(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), options);
+  if (!parsed.is_object()) return std::nullopt;
+  return parsed;
+}
+
 }  // namespace
 
-PreferenceStore::PreferenceStore(QString filePath) : filePath_(std::move(filePath)) {}
+// This store's writers (the caller's thread and the writer thread) take turns on the file.
+struct PreferenceStore::Disk {
+  std::mutex mutex;
+  quint64 turns = 0;
 
-PreferenceStore::~PreferenceStore() { writeSoonValues(); }
+  // Writes `next`; with `touched`, only those keys are taken from it onto the file as it is on disk now
+  // (without: the whole of it replaces the file). Any thread.
+  Written write(const QString& path, Json next, const std::optional<QStringList>& touched) {
+    // Another instance of the program may share the file: under the lock, the file as it is now takes only
+    // the keys this change touched, so that what the other wrote since this store read it survives.
+    // The lock sits beside the file, in a folder that may not exist before the first write.
+    const std::lock_guard<std::mutex> turn(mutex);
+    if (!createPrivateFolder(QFileInfo(path).absolutePath())) {
+      qCWarning(lcPrefs) << "preferences not saved: no folder for" << path;
+      return {};
+    }
+    FileLock lock(path + QStringLiteral(".lock"));
+    switch (lock.take(kLiveWriterPatience)) {
+      case FileLock::Outcome::taken:
+        // One copy of the program runs a data folder; the lock only keeps out another that shares the file.
+        if (!lock.enforced()) qCInfo(lcPrefs) << "the preference file's folder keeps no locks; writing without one";
+        break;
+      case FileLock::Outcome::busy:
+        qCWarning(lcPrefs) << "preferences not saved: another writer holds the file's lock:" << path;
+        return {};
+      case FileLock::Outcome::failed:
+        qCWarning(lcPrefs) << "preferences not saved: the file's lock cannot be taken (" << lock.problem()
+                           << "):" << path;
+        return {};
+    }
+    Json merged = std::move(next);
+    if (touched) {
+      if (std::optional<Json> onDisk = readFileObject(path)) {
+        for (const QString& key : *touched) {
+          const auto value = merged.find(toStd(key));
+          if (value == merged.end()) {
+            onDisk->erase(toStd(key));
+          } else {
+            (*onDisk)[toStd(key)] = *value;
+          }
+        }
+        merged = std::move(*onDisk);
+      }
+    }
+    std::string text;
+    try {
+      text = writeJson(merged, 2);
+    } catch (const nlohmann::json::exception& e) {
+      qCWarning(lcPrefs) << "preferences could not be encoded:" << e.what();
+      return {};
+    }
+    QString error;
+    if (!writeFileAtomically(path, QByteArray::fromStdString(text), kOwnerOnlyFile, &error)) {
+      qCWarning(lcPrefs) << "preferences not saved to" << path << ":" << error;
+      return {};
+    }
+    return Written{true, std::move(merged), ++turns};
+  }
+};
+
+PreferenceStore::PreferenceStore(QString filePath)
+    : filePath_(std::move(filePath)), disk_(std::make_shared<Disk>()) {
+  // One thread, so that what is handed to it reaches the disk in order.
+  writer_.setMaxThreadCount(1);
+}
+
+PreferenceStore::~PreferenceStore() {
+  writer_.waitForDone();
+  // What is still to be written soon is written now.
+  if (!soon_.empty()) (void)store(values_, withSoonKeys(QStringList()));
+}
 
 std::unique_ptr<PreferenceStore> PreferenceStore::open(const QString& filePath) {
   std::unique_ptr<PreferenceStore> prefs(new PreferenceStore(filePath));
@@ -176,28 +261,104 @@ bool PreferenceStore::setStrings(const QList<std::pair<QString, QString>>& value
   return putAll(changes);
 }
 
-void PreferenceStore::setStringSoon(const QString& key, const QString& value) {
-  const Json text(toStd(value));
-  const Json* current = find(key);
-  if (current && current->type() == text.type() && *current == text) return;
-  values_[toStd(key)] = text;
-  if (!filePath_.isEmpty()) {
-    if (!soon_.contains(key)) soon_.append(key);
-    if (!soonWriteQueued_) {
-      soonWriteQueued_ = true;
-      QTimer::singleShot(0, this, [this] {
-        soonWriteQueued_ = false;
-        writeSoonValues();
-      });
-    }
+void PreferenceStore::setStringSoon(const QString& key, const QString& value) { setStringsSoon({{key, value}}); }
+
+void PreferenceStore::setStringsSoon(const QList<std::pair<QString, QString>>& values) {
+  QStringList changed;
+  for (const auto& [key, value] : values) {
+    const Json text(toStd(value));
+    const Json* current = find(key);
+    if (current && current->type() == text.type() && *current == text) continue;
+    values_[toStd(key)] = text;
+    if (!filePath_.isEmpty()) soon_[key] = text;
+    if (!changed.contains(key)) changed.append(key);
   }
-  Q_EMIT valueChanged(key);
+  if (!soon_.empty() && !soonWriteQueued_) {
+    // Several set in one turn go in one write.
+    soonWriteQueued_ = true;
+    QTimer::singleShot(0, this, [this] {
+      soonWriteQueued_ = false;
+      writeSoonValues();
+    });
+  }
+  for (const QString& key : changed) Q_EMIT valueChanged(key);
 }
 
 void PreferenceStore::writeSoonValues() {
-  if (soon_.isEmpty()) return;
-  // Kept for the next write when the disk refuses this one.
-  if (!store(values_, soon_)) qCWarning(lcPrefs) << "preferences to be written soon not saved yet:" << soon_;
+  if (soon_.empty()) return;
+  const SoonValues carried = soon_;
+  auto* watcher = new QFutureWatcher<Written>(this);
+  connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, carried] {
+    const Written written = watcher->result();
+    watcher->deleteLater();
+    // Refused: kept for the next write.
+    if (written.ok) settle(written, carried);
+  });
+  watcher->setFuture(writeOnWriter(values_, *withSoonKeys(QStringList())));
+}
+
+QCoro::Task<bool> PreferenceStore::changeOffThread(QString key, std::optional<QString> value) {
+  if (filePath_.isEmpty()) co_return value ? setString(key, *value) : remove(key);
+  const Json* current = find(key);
+  const bool pendingSoon = soon_.count(key) != 0;
+  if (value) {
+    const Json text(toStd(*value));
+    if (current && current->type() == text.type() && *current == text && !pendingSoon) co_return true;
+  } else if (!current) {
+    co_return true;
+  }
+  const bool wasVisible = current && isSupported(*current);
+  Json next = values_;
+  if (value) {
+    next[toStd(key)] = toStd(*value);
+  } else {
+    next.erase(toStd(key));
+  }
+  const SoonValues carried = soon_;
+  QStringList keys(key);
+  keys = *withSoonKeys(keys);
+  QFuture<Written> writing = writeOnWriter(std::move(next), std::move(keys));
+  const QPointer<PreferenceStore> self(this);
+  const Written written = co_await awaitFuture(std::move(writing));
+  if (!self || !written.ok) co_return written.ok;
+  settle(written, carried);
+  if (value || wasVisible) Q_EMIT valueChanged(key);
+  co_return true;
+}
+
+std::optional<QStringList> PreferenceStore::withSoonKeys(const std::optional<QStringList>& touched) const {
+  if (!touched) return std::nullopt;
+  QStringList keys = *touched;
+  for (const auto& [key, value] : soon_) {
+    if (!keys.contains(key)) keys.append(key);
+  }
+  return keys;
+}
+
+QFuture<PreferenceStore::Written> PreferenceStore::writeOnWriter(Json next, QStringList keys) {
+  auto promise = std::make_shared<QPromise<Written>>();
+  QFuture<Written> future = promise->future();
+  promise->start();
+  writer_.start([promise, disk = disk_, path = filePath_, next = std::move(next), keys = std::move(keys)] {
+    promise->addResult(disk->write(path, next, keys));
+    promise->finish();
+  });
+  return future;
+}
+
+void PreferenceStore::settle(const Written& written, const SoonValues& carried) {
+  if (written.turn > settledTurn_) {
+    values_ = written.merged;
+    settledTurn_ = written.turn;
+  }
+  for (const auto& [key, value] : carried) {
+    const auto pending = soon_.find(key);
+    if (pending != soon_.end() && pending->second.type() == value.type() && pending->second == value) {
+      soon_.erase(pending);
+    }
+  }
+  // Still to be written: seen at once all the same.
+  for (const auto& [key, value] : soon_) values_[toStd(key)] = value;
 }
 
 bool PreferenceStore::put(const QString& key, Json value) { return putAll({{key, std::move(value)}}); }
@@ -208,7 +369,7 @@ bool PreferenceStore::putAll(const QList<std::pair<QString, Json>>& values) {
     // Compare type as well as value: 1 and 1.0 (or 1 and true) compare equal in JSON but are stored apart.
     // A value still to be written soon is not on disk yet: setting it again writes it now.
     const Json* current = find(key);
-    if (current && current->type() == value.type() && *current == value && !soon_.contains(key)) continue;
+    if (current && current->type() == value.type() && *current == value && soon_.count(key) == 0) continue;
     if (!changed.contains(key)) changed.append(key);
   }
   if (changed.isEmpty()) return true;
@@ -245,21 +406,13 @@ QStringList PreferenceStore::keys() const {
 bool PreferenceStore::clear() {
   if (values_.empty()) return true;
   const QStringList removed = keys();
-  if (!store(Json::object(), std::nullopt)) return false;
+  SoonValues soon = std::exchange(soon_, {});
+  if (!store(Json::object(), std::nullopt)) {
+    soon_ = std::move(soon);
+    return false;
+  }
   for (const QString& key : removed) Q_EMIT valueChanged(key);
   return true;
-}
-
-std::optional<Json> PreferenceStore::readFileObject() const {
-  QFile file(filePath_);
-  if (!file.exists()) return Json::object();
-  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-  const QByteArray bytes = file.readAll();
-  JsonReadOptions options;
-  options.keepWideIntegers = true;
-  Json parsed = readJson(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), options);
-  if (!parsed.is_object()) return std::nullopt;
-  return parsed;
 }
 
 bool PreferenceStore::store(Json next, const std::optional<QStringList>& touched) {
@@ -267,60 +420,10 @@ bool PreferenceStore::store(Json next, const std::optional<QStringList>& touched
     values_ = std::move(next);
     return true;
   }
-  // Another instance of the program may share the file: under the lock, the file as it is now takes only
-  // the keys this change touched, so that what the other wrote since this store read it survives.
-  // The lock sits beside the file, in a folder that may not exist before the first write.
-  if (!createPrivateFolder(QFileInfo(filePath_).absolutePath())) {
-    qCWarning(lcPrefs) << "preferences not saved: no folder for" << filePath_;
-    return false;
-  }
-  FileLock lock(filePath_ + QStringLiteral(".lock"));
-  switch (lock.take(kLiveWriterPatience)) {
-    case FileLock::Outcome::taken:
-      // One copy of the program runs a data folder; the lock only keeps out another that shares the file.
-      if (!lock.enforced()) qCInfo(lcPrefs) << "the preference file's folder keeps no locks; writing without one";
-      break;
-    case FileLock::Outcome::busy:
-      qCWarning(lcPrefs) << "preferences not saved: another writer holds the file's lock:" << filePath_;
-      return false;
-    case FileLock::Outcome::failed:
-      qCWarning(lcPrefs) << "preferences not saved: the file's lock cannot be taken (" << lock.problem()
-                         << "):" << filePath_;
-      return false;
-  }
-  Json merged = std::move(next);
-  if (touched) {
-    // The values still to be written soon go with this write.
-    QStringList keys = *touched;
-    for (const QString& key : soon_) {
-      if (!keys.contains(key)) keys.append(key);
-    }
-    if (std::optional<Json> onDisk = readFileObject()) {
-      for (const QString& key : keys) {
-        const auto value = merged.find(toStd(key));
-        if (value == merged.end()) {
-          onDisk->erase(toStd(key));
-        } else {
-          (*onDisk)[toStd(key)] = *value;
-        }
-      }
-      merged = std::move(*onDisk);
-    }
-  }
-  std::string text;
-  try {
-    text = writeJson(merged, 2);
-  } catch (const nlohmann::json::exception& e) {
-    qCWarning(lcPrefs) << "preferences could not be encoded:" << e.what();
-    return false;
-  }
-  QString error;
-  if (!writeFileAtomically(filePath_, QByteArray::fromStdString(text), kOwnerOnlyFile, &error)) {
-    qCWarning(lcPrefs) << "preferences not saved to" << filePath_ << ":" << error;
-    return false;
-  }
-  values_ = std::move(merged);
-  soon_.clear();
+  const SoonValues carried = soon_;
+  const Written written = disk_->write(filePath_, std::move(next), withSoonKeys(touched));
+  if (!written.ok) return false;
+  settle(written, carried);
   return true;
 }
 

@@ -1,12 +1,17 @@
 #pragma once
 
+#include <QFuture>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QThreadPool>
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <utility>
+
+#include <qcoro/qcorotask.h>
 
 #include "platform/json/json.h"
 
@@ -38,10 +43,14 @@ namespace orvo {
 // Several instances of the program may share the file: each write takes a lock beside it ("<file>.lock"),
 // reads the file again and changes only the keys it was asked to, so a value another instance stored is
 // kept (and seen by this store from then on). A value another instance changed is not seen before this
-// store's next write. Writes run on the screen's thread, so none waits for the lock beyond a few
-// milliseconds: a lock whose holder ended (killed mid-write, whatever its file holds) is taken at once, and
-// one a live writer keeps longer fails the write like any other refused write (the setter answers false, the
-// value in memory stays as it was).
+// store's next write. No write waits for the lock beyond a few milliseconds: a lock whose holder ended
+// (killed mid-write, whatever its file holds) is taken at once, and one a live writer keeps longer fails the
+// write like any other refused write (the setter answers false, the value in memory stays as it was).
+//
+// The setters write on the caller's thread. Work that must not wait on the disk there (a sale on the
+// screen) hands it to the store's own writer thread: changeOffThread, which the caller awaits, and
+// setStringSoon / setStringsSoon, which nobody awaits. This store's writes take turns on the file in the
+// order they reach the disk, and what is in memory always follows the newest of them.
 //
 // Not thread-safe: the store belongs to the thread that created it (the event loop).
 class PreferenceStore : public QObject {
@@ -79,6 +88,12 @@ class PreferenceStore : public QObject {
   // a wider search, so that the work in hand waits on no disk write for them. A write the disk refuses keeps
   // the text in memory and takes it to the file with the next write; the store's end writes what is left.
   void setStringSoon(const QString& key, const QString& value);
+  // Several texts, written soon in one write.
+  void setStringsSoon(const QList<std::pair<QString, QString>>& values);
+  // Sets a text, or removes the key when there is no value, with the disk's work done on the store's writer
+  // thread: the caller's thread is free meanwhile. Answers as the setters and remove() do: true only once the
+  // change is on disk, and the value in memory changes only then.
+  QCoro::Task<bool> changeOffThread(QString key, std::optional<QString> value);
 
   // True when the key is gone afterwards (also when it was never there); false when the write failed.
   bool remove(const QString& key);
@@ -99,19 +114,35 @@ class PreferenceStore : public QObject {
   const Json* find(const QString& key) const;
   bool put(const QString& key, Json value);
   bool putAll(const QList<std::pair<QString, Json>>& values);
-  // Writes `next`; with `touched`, only those keys are taken from it onto the file as it is on disk now
-  // (without: the whole of it replaces the file).
+  // Writes `next` on this thread; with `touched`, only those keys (and the values still to be written soon)
+  // are taken from it onto the file as it is on disk now (without: the whole of it replaces the file).
   bool store(Json next, const std::optional<QStringList>& touched);
-  std::optional<Json> readFileObject() const;
-  // Writes the texts set to be written soon, if any.
+  // What one write left: the file's content after it, and its place among this store's writes.
+  struct Written {
+    bool ok = false;
+    Json merged;
+    quint64 turn = 0;
+  };
+  struct Disk;
+  using SoonValues = std::map<QString, Json>;
+
+  // The keys a write to `touched` carries: those and the ones still to be written soon.
+  std::optional<QStringList> withSoonKeys(const std::optional<QStringList>& touched) const;
+  QFuture<Written> writeOnWriter(Json next, QStringList keys);
+  // Takes a write's outcome into memory, if no newer write did, and marks the soon values it carried written.
+  void settle(const Written& written, const SoonValues& carried);
+  // Hands the texts set to be written soon, if any, to the writer thread.
   void writeSoonValues();
 
   QString filePath_;
   QString keptAside_;
   Json values_ = Json::object();
-  // Keys set to be written soon whose value is in memory and not yet on disk.
-  QStringList soon_;
+  // Values set to be written soon: in memory, not yet known on disk.
+  SoonValues soon_;
   bool soonWriteQueued_ = false;
+  std::shared_ptr<Disk> disk_;
+  QThreadPool writer_;
+  quint64 settledTurn_ = 0;
 };
 
 }  // namespace orvo

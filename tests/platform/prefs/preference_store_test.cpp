@@ -5,8 +5,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QDeadlineTimer>
 #include <QSysInfo>
 #include <QTemporaryDir>
+#include <QThread>
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -15,6 +17,7 @@
 #include "platform/prefs/keep_file_aside.h"
 #include "platform/prefs/preference_store.h"
 #include "support/event_loop.h"
+#include "support/qcoro_test.h"
 
 namespace orvo {
 namespace {
@@ -392,6 +395,42 @@ TEST_F(PreferenceStoreTest, AHintWrittenSoonReachesTheFileWithTheNextWriteOrOnIt
   prefs->setStringSoon(QStringLiteral("hint"), QStringLiteral("5"));
   prefs.reset();
   EXPECT_EQ(onDisk("hint"), QStringLiteral("5"));
+}
+
+// A change handed to the writer thread answers once it is on disk, and only then shows in memory. This
+// store's writes on the caller's thread and on the writer thread take turns on the file, and what is in
+// memory follows the newest of them, whichever answer arrives last.
+TEST_F(PreferenceStoreTest, AChangeOffThreadLandsInTurnWithTheOthers) {
+  const auto onDisk = [&](const char* key) { return PreferenceStore::open(path())->getString(QString::fromLatin1(key)); };
+  auto prefs = PreferenceStore::open(path());
+  QStringList changes;
+  recordChanges(*prefs, changes);
+
+  QCoro::Task<bool> setting = prefs->changeOffThread(QStringLiteral("a"), QStringLiteral("1"));
+  EXPECT_EQ(prefs->getString(QStringLiteral("a")), std::nullopt) << "in memory before it was on disk";
+  // The writer thread's write lands; its answer waits for the event loop, which does not turn here.
+  const QDeadlineTimer limit(std::chrono::seconds(20));
+  while (onDisk("a") != QStringLiteral("1") && !limit.hasExpired()) QThread::msleep(1);
+  ASSERT_EQ(onDisk("a"), QStringLiteral("1"));
+  ASSERT_TRUE(prefs->setString(QStringLiteral("b"), QStringLiteral("2")));
+  EXPECT_TRUE(test::runTask(std::move(setting)));
+  EXPECT_EQ(prefs->getString(QStringLiteral("a")), QStringLiteral("1"));
+  EXPECT_EQ(prefs->getString(QStringLiteral("b")), QStringLiteral("2")) << "an older write's answer took it back";
+  EXPECT_EQ(changes, (QStringList{QStringLiteral("b"), QStringLiteral("a")}));
+
+  // A value to be written soon goes with it; a removal.
+  prefs->setStringSoon(QStringLiteral("hint"), QStringLiteral("h"));
+  EXPECT_TRUE(test::runTask(prefs->changeOffThread(QStringLiteral("b"), std::nullopt)));
+  EXPECT_EQ(prefs->getString(QStringLiteral("b")), std::nullopt);
+  EXPECT_EQ(onDisk("b"), std::nullopt);
+  EXPECT_EQ(onDisk("hint"), QStringLiteral("h"));
+
+  // Refused: false, and memory as it was.
+  const QString blockedFolder = dir_.filePath(QStringLiteral("blocked"));
+  writeAll(blockedFolder, "x");
+  auto blocked = PreferenceStore::open(blockedFolder + QStringLiteral("/prefs.json"));
+  EXPECT_FALSE(test::runTask(blocked->changeOffThread(QStringLiteral("a"), QStringLiteral("1"))));
+  EXPECT_EQ(blocked->getString(QStringLiteral("a")), std::nullopt);
 }
 
 #ifndef _WIN32

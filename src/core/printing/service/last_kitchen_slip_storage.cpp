@@ -32,7 +32,7 @@ Json readKept(const PreferenceStore& preferences) {
 LastKitchenSlipStorage::LastKitchenSlipStorage(std::shared_ptr<PreferenceStore> preferences)
     : preferences_(std::move(preferences)) {}
 
-bool LastKitchenSlipStorage::save(const QString& text, const QList<SavedPrinterDevice>& printers) {
+void LastKitchenSlipStorage::save(const QString& text, const QList<SavedPrinterDevice>& printers) {
   const QString order = orderOf(text);
   QList<std::pair<QString, QString>> entries;
   if (readKept(*preferences_).value("order", Json()) == Json(order.toStdString())) entries = readByPrinter();
@@ -56,7 +56,7 @@ bool LastKitchenSlipStorage::save(const QString& text, const QList<SavedPrinterD
   } catch (...) {
     written = "{}";
   }
-  return preferences_->setStrings(
+  preferences_->setStringsSoon(
       {{QString::fromLatin1(kKey), text}, {QString::fromLatin1(kByPrinterKey), QString::fromStdString(written)}});
 }
 

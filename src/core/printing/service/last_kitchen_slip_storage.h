@@ -24,9 +24,9 @@ public:
 
   explicit LastKitchenSlipStorage(std::shared_ptr<PreferenceStore> preferences);
 
-  // Keeps the text as the last ticket and as the last ticket of each printer. Answers whether the
-  // preferences were written.
-  bool save(const QString& text, const QList<SavedPrinterDevice>& printers = {});
+  // Keeps the text as the last ticket and as the last ticket of each printer: in memory at once, on disk
+  // soon after (the screen waits on no disk write for it).
+  void save(const QString& text, const QList<SavedPrinterDevice>& printers = {});
   std::optional<QString> read() const;
   // The printers' normalised ids with the last ticket each was sent, in the order they were first sent
   // one; empty when none is kept or the kept value does not read.

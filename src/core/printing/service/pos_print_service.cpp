@@ -488,9 +488,7 @@ QCoro::Task<PrintResult> PosPrintService::printKitchenSlip(QString text, std::op
     const PrintResult result = co_await std::move(sending);
     if (remember) {
       try {
-        if (!ref_.read(lastKitchenSlipStorageProvider)->save(text, chosen)) {
-          qCWarning(lcPrintService) << "last kitchen ticket not kept";
-        }
+        ref_.read(lastKitchenSlipStorageProvider)->save(text, chosen);
       } catch (...) {
         qCWarning(lcPrintService) << "last kitchen ticket not kept";
       }
