@@ -230,7 +230,7 @@ QList<UnreadableSaleRecord> SaleInFlightStore::unreadable(const SaleScope& scope
   const QString fileNotes = unreadablePrefix() + QStringLiteral("file|");
   QList<UnreadableSaleRecord> records;
   for (const QString& key : preferences_->keys()) {
-    if (!key.startsWith(recordPrefix) || held_.count(key) != 0) continue;
+    if (!key.startsWith(recordPrefix) || held_.count(key) != 0 || writing_.count(key) != 0) continue;
     const std::optional<QString> text = preferences_->getString(key);
     if (!unreadableText(text) || keepAside(key, *text)) continue;
     // The disk refused to keep it aside: told from its place (again at the next start).
@@ -271,6 +271,7 @@ void SaleInFlightStore::markTold(const QList<UnreadableSaleRecord>& records) {
 }
 
 std::optional<QString> SaleInFlightStore::recordText(const QString& key) const {
+  if (const auto writing = writing_.find(key); writing != writing_.end()) return writing->second.first;
   if (const auto held = held_.find(key); held != held_.end()) return held->second;
   return preferences_->getString(key);
 }
@@ -289,6 +290,9 @@ QList<SaleInFlight> SaleInFlightStore::readBranch(const SaleScope& scope) const 
   const QString prefix = QString::fromLatin1(kPreferencePrefix) + scope.text() + QLatin1Char('|');
   QStringList keys = preferences_->keys();
   for (const auto& [key, text] : held_) {
+    if (!keys.contains(key)) keys.append(key);
+  }
+  for (const auto& [key, writing] : writing_) {
     if (!keys.contains(key)) keys.append(key);
   }
   for (const QString& key : keys) {
@@ -310,44 +314,86 @@ QList<SaleInFlight> SaleInFlightStore::readBranch(const SaleScope& scope) const 
   return sales;
 }
 
-void SaleInFlightStore::write(const SaleInFlight& sale) {
+std::pair<QString, QString> SaleInFlightStore::entryToWrite(const SaleInFlight& sale) {
   const QString key = recordKey(sale.scope(), sale.userId);
   const QString text = QString::fromStdString(sale.toJson().dump());
   // An entry the till could not read is not written over: its sale may be stored.
-  if (held_.count(key) == 0) {
+  if (held_.count(key) == 0 && writing_.count(key) == 0) {
     if (const std::optional<QString> before = preferences_->getString(key); unreadableText(before)) {
       (void)keepAside(key, *before);
     }
   }
-  // Whatever the disk does, this run knows the sale and its key: held in memory while the disk refuses it.
-  try {
-    storeText(*preferences_, key, text);
-  } catch (...) {
-    held_[key] = text;
-    throw;
+  return {key, text};
+}
+
+void SaleInFlightStore::settleEntry(const QString& key, const std::optional<QString>& text, bool stored,
+                                    const std::optional<QString>& onDisk) {
+  if (stored) {
+    held_.erase(key);
+    removalsHeld_.erase(key);
+    return;
   }
-  held_.erase(key);
-  removalsHeld_.erase(key);
+  // Whatever the disk does, this run knows the sale and its key: held in memory while the disk refuses it.
+  // A removal the disk refused leaves the record there: closing the program now would bring it back.
+  if (!text && onDisk) removalsHeld_[key] = *onDisk;
+  held_[key] = text;
+  throw PreferenceWriteError(key);
+}
+
+quint64 SaleInFlightStore::beginWriting(const QString& key, const std::optional<QString>& text) {
+  writing_[key] = {text, ++writings_};
+  return writings_;
+}
+
+void SaleInFlightStore::endWriting(const QString& key, quint64 writing) {
+  if (const auto it = writing_.find(key); it != writing_.end() && it->second.second == writing) writing_.erase(it);
+}
+
+void SaleInFlightStore::write(const SaleInFlight& sale) {
+  const auto [key, text] = entryToWrite(sale);
+  settleEntry(key, text, preferences_->setString(key, text));
+}
+
+QCoro::Task<> SaleInFlightStore::writeOffThread(SaleInFlight sale) {
+  const std::pair<QString, QString> entry = entryToWrite(sale);
+  const QString key = entry.first;
+  const QString text = entry.second;
+  const quint64 writing = beginWriting(key, text);
+  const bool stored = co_await preferences_->changeOffThread(key, text);
+  endWriting(key, writing);
+  settleEntry(key, text, stored);
+}
+
+void SaleInFlightStore::clearOlder(const SaleInFlight& sale) {
+  Json older = storedObject(*preferences_, olderKey());
+  if (older.erase(olderEntry(sale.companyId, sale.branchId, sale.userId)) == 0) return;
+  storeText(*preferences_, olderKey(), QString::fromStdString(older.dump()));
 }
 
 void SaleInFlightStore::clear(const SaleInFlight& sale) {
   if (sale.environment.trimmed().isEmpty()) {
-    Json older = storedObject(*preferences_, olderKey());
-    if (older.erase(olderEntry(sale.companyId, sale.branchId, sale.userId)) == 0) return;
-    storeText(*preferences_, olderKey(), QString::fromStdString(older.dump()));
+    clearOlder(sale);
     return;
   }
   const QString key = recordKey(sale.scope(), sale.userId);
-  try {
-    if (preferences_->getString(key)) removeKey(*preferences_, key);
-  } catch (...) {
-    // The disk still holds the record: closing the program now would bring it back.
-    if (const std::optional<QString> text = preferences_->getString(key)) removalsHeld_[key] = *text;
-    held_[key] = std::nullopt;
-    throw;
+  const std::optional<QString> onDisk = preferences_->getString(key);
+  settleEntry(key, std::nullopt, !onDisk || preferences_->remove(key), onDisk);
+}
+
+QCoro::Task<> SaleInFlightStore::clearOffThread(SaleInFlight sale) {
+  if (sale.environment.trimmed().isEmpty()) {
+    clearOlder(sale);
+    co_return;
   }
-  held_.erase(key);
-  removalsHeld_.erase(key);
+  const QString key = recordKey(sale.scope(), sale.userId);
+  const std::optional<QString> onDisk = preferences_->getString(key);
+  bool removed = true;
+  if (onDisk) {
+    const quint64 writing = beginWriting(key, std::nullopt);
+    removed = co_await preferences_->changeOffThread(key, std::nullopt);
+    endWriting(key, writing);
+  }
+  settleEntry(key, std::nullopt, removed, onDisk);
 }
 
 QList<SaleInFlight> SaleInFlightStore::heldInMemory() {

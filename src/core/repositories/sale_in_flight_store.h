@@ -30,6 +30,9 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
+
+#include <qcoro/qcorotask.h>
 
 #include "core/repositories/kitchen_snapshot.h"
 #include "core/utils/json.h"
@@ -152,6 +155,10 @@ public:
   // Removes the sale's entry (of the older form too); writes only when there was one. A removal the disk
   // refuses is held for the run (reads see none) and PreferenceWriteError is thrown.
   void clear(const SaleInFlight& sale);
+  // write() and clear() with the disk's work on the preference store's writer thread, the caller's thread free
+  // meanwhile. While the disk works, reads of this store see the entry as it will be.
+  QCoro::Task<> writeOffThread(SaleInFlight sale);
+  QCoro::Task<> clearOffThread(SaleInFlight sale);
   // The records whose write or removal the disk refused this run, held in memory only (a removed one as it
   // was: the disk would bring it back at the next start). Each call first tries to write them again.
   QList<SaleInFlight> heldInMemory();
@@ -181,6 +188,15 @@ public:
   void rememberNewestInvoice(const SaleScope& scope, const QString& invoiceId);
 
 private:
+  // The entry's preference key and text; an unreadable entry in its place is kept aside first.
+  std::pair<QString, QString> entryToWrite(const SaleInFlight& sale);
+  // After the entry's write (a text) or removal (none): held for the run and PreferenceWriteError thrown when
+  // the disk refused it (`onDisk`: the record the disk keeps).
+  void settleEntry(const QString& key, const std::optional<QString>& text, bool stored,
+                   const std::optional<QString>& onDisk = std::nullopt);
+  quint64 beginWriting(const QString& key, const std::optional<QString>& text);
+  void endWriting(const QString& key, quint64 writing);
+  void clearOlder(const SaleInFlight& sale);
   // The entry as this run last wrote or removed it, whatever the disk took of it.
   std::optional<QString> recordText(const QString& key) const;
   // Moves the unreadable entry under `key` aside; false when the disk refused (the entry stays where it is).
@@ -194,6 +210,10 @@ private:
   std::map<QString, QString> removalsHeld_;
   // News of unreadable records the disk refused to keep, by preference key: told for the run.
   std::map<QString, Json> notesHeld_;
+  // Entries whose write (their text) or removal (none) the writer thread is doing, by preference key, with
+  // the write's number: reads see them as they will be.
+  std::map<QString, std::pair<std::optional<QString>, quint64>> writing_;
+  quint64 writings_ = 0;
 };
 
 }  // namespace orvo

@@ -274,10 +274,24 @@ void SaleAttempts::write(const SaleInFlight& attempt) {
     ref_.read(saleInFlightStoreProvider)->write(attempt);
     lastWriteRefused_ = false;
   } catch (const std::exception& e) {
-    // The store holds it in memory for the run; the cashier is told, and asked before the program closes.
-    lastWriteRefused_ = true;
-    attemptLog(QStringLiteral("[attempts] record held in memory: ") + QString::fromUtf8(e.what()));
+    writeRefused(e);
   }
+}
+
+QCoro::Task<> SaleAttempts::writeOffThread(SaleInFlight attempt) {
+  try {
+    const std::shared_ptr<SaleInFlightStore> store = ref_.read(saleInFlightStoreProvider);
+    co_await store->writeOffThread(std::move(attempt));
+    lastWriteRefused_ = false;
+  } catch (const std::exception& e) {
+    writeRefused(e);
+  }
+}
+
+void SaleAttempts::writeRefused(const std::exception& e) {
+  // The store holds it in memory for the run; the cashier is told, and asked before the program closes.
+  lastWriteRefused_ = true;
+  attemptLog(QStringLiteral("[attempts] record held in memory: ") + QString::fromUtf8(e.what()));
 }
 
 void SaleAttempts::close(const SaleInFlight& attempt, const QString& why) {
@@ -285,11 +299,25 @@ void SaleAttempts::close(const SaleInFlight& attempt, const QString& why) {
   try {
     ref_.read(saleInFlightStoreProvider)->clear(attempt);
   } catch (const std::exception& e) {
-    // The removal is held for the run, and the record marked settled: neither the close question nor the
-    // next start takes it for a sale whose answer never came.
-    attemptLog(QStringLiteral("[attempts] removal held in memory: ") + QString::fromUtf8(e.what()));
-    markSettled(attempt);
+    removalRefused(attempt, e);
   }
+}
+
+QCoro::Task<> SaleAttempts::closeOffThread(SaleInFlight attempt, QString why) {
+  attemptLog(QStringLiteral("[attempts] closed ") + attempt.idempotencyKey + QStringLiteral(": ") + why);
+  try {
+    const std::shared_ptr<SaleInFlightStore> store = ref_.read(saleInFlightStoreProvider);
+    co_await store->clearOffThread(attempt);
+  } catch (const std::exception& e) {
+    removalRefused(attempt, e);
+  }
+}
+
+void SaleAttempts::removalRefused(const SaleInFlight& attempt, const std::exception& e) {
+  // The removal is held for the run, and the record marked settled: neither the close question nor the
+  // next start takes it for a sale whose answer never came.
+  attemptLog(QStringLiteral("[attempts] removal held in memory: ") + QString::fromUtf8(e.what()));
+  markSettled(attempt);
 }
 
 void SaleAttempts::dropOneRequest(SaleInFlight& attempt, const Json& body) {
@@ -336,7 +364,8 @@ QCoro::Task<InvoicesApi::KeyedAnswer> SaleAttempts::send(SaleInFlight& attempt, 
   // The request's entry is on the record before it leaves: a crash or a lost answer leaves it open.
   attempt.bodiesSent.append(body);
   attempt.body = body;
-  write(attempt);
+  // On the disk before the request leaves, without holding the screen while the disk works.
+  co_await writeOffThread(attempt);
   InvoicesApi::KeyedAnswer answer;
   try {
     auto sending = request(attempt.idempotencyKey);
@@ -379,7 +408,7 @@ QCoro::Task<InvoicesApi::KeyedAnswer> SaleAttempts::send(SaleInFlight& attempt, 
     rememberInvoiceListing(answer.record.id, answer.record.raw);
     throw SaleKeyHoldsOtherInvoice{answer.record.id};
   }
-  close(attempt, QStringLiteral("stored as ") + answer.record.id);
+  co_await closeOffThread(attempt, QStringLiteral("stored as ") + answer.record.id);
   noteNewestInvoice(answer.record.id);
   co_return answer;
 }

@@ -166,6 +166,11 @@ private:
   bool dropIfSettled(const SaleInFlight& sale);
   std::optional<QString> newestKnownInvoice(const SaleScope& scope);
   void write(const SaleInFlight& attempt);
+  // write() and close() with the disk's work off the screen's thread.
+  QCoro::Task<> writeOffThread(SaleInFlight attempt);
+  QCoro::Task<> closeOffThread(SaleInFlight attempt, QString why);
+  void writeRefused(const std::exception& e);
+  void removalRefused(const SaleInFlight& attempt, const std::exception& e);
   // Removes one entry of `body` (the newest) from the open requests.
   static void dropOneRequest(SaleInFlight& attempt, const Json& body);
   QCoro::Task<SaleFate> settleDraft(SaleInFlight attempt);
