@@ -2,12 +2,18 @@
 // itself (its user, terminal, session, lines and total) is taken for it, whatever the back end's clock.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <functional>
 
 #include "core/models/api_exception.h"
+#include "core/repositories/preference_write_error.h"
 #include "core/repositories/sale_in_flight_store.h"
 #include "features/pos/checkout/pos_sale_in_flight.h"
 #include "platform/prefs/preference_store.h"
+#include "support/qcoro_test.h"
 
 namespace orvo {
 namespace {
@@ -135,6 +141,46 @@ TEST(SaleInFlight, TheRecordIsKeptPerBackEndCompanyBranchAndUserAndReadsBackEqua
     ASSERT_TRUE(preferences->setString(key, QString::fromLatin1(text)));
     EXPECT_EQ(store.read(scope, QStringLiteral("8")), std::nullopt) << text;
   }
+}
+
+// Written and removed with the disk's work on the preference store's writer thread: while the disk works the
+// till reads the record as it will be, and the disk holds it as the till does once it is done. A write or
+// a removal the disk refuses throws and is held for the run, as on the screen's thread.
+TEST(SaleInFlight, ARecordWrittenAndRemovedOffTheScreenIsReadAsItWillBe) {
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("prefs.json"));
+  const auto onDisk = [&](const SaleScope& scope) {
+    return SaleInFlightStore(PreferenceStore::open(file)).read(scope, QStringLiteral("7"));
+  };
+  SaleInFlightStore store(PreferenceStore::open(file));
+  const SaleInFlight sale = teaAndCake();
+  const SaleScope scope = sale.scope();
+
+  QCoro::Task<> writing = store.writeOffThread(sale);
+  EXPECT_EQ(store.read(scope, QStringLiteral("7")), sale);
+  EXPECT_EQ(store.readBranch(scope).size(), 1);
+  test::runTask(std::move(writing));
+  EXPECT_EQ(onDisk(scope), sale);
+  EXPECT_TRUE(store.heldInMemory().isEmpty());
+
+  QCoro::Task<> clearing = store.clearOffThread(sale);
+  EXPECT_EQ(store.read(scope, QStringLiteral("7")), std::nullopt);
+  EXPECT_TRUE(store.readBranch(scope).isEmpty()) << "a record being removed listed as a sale in flight";
+  test::runTask(std::move(clearing));
+  EXPECT_EQ(onDisk(scope), std::nullopt);
+
+  // The disk refuses: the file's place taken by a folder.
+  test::runTask(store.writeOffThread(sale));
+  ASSERT_TRUE(QFile::remove(file));
+  ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("prefs.json/inner")));
+  EXPECT_THROW(test::runTask(store.clearOffThread(sale)), PreferenceWriteError);
+  EXPECT_EQ(store.read(scope, QStringLiteral("7")), std::nullopt);
+  EXPECT_EQ(store.heldInMemory(), QList<SaleInFlight>{sale}) << "the disk still holds the record";
+  SaleInFlight again = sale;
+  again.idempotencyKey = QStringLiteral("another key");
+  EXPECT_THROW(test::runTask(store.writeOffThread(again)), PreferenceWriteError);
+  EXPECT_EQ(store.read(scope, QStringLiteral("7")), again);
+  EXPECT_EQ(store.heldInMemory(), QList<SaleInFlight>{again});
 }
 
 // A record of the older form names no back end: it is read as one of this branch whose back end is not
