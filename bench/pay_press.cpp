@@ -3,14 +3,16 @@
 // the receipt (which opens the drawer) and the kitchen, offscreen, in the classic and the modern layout. Each
 // round puts two products in the cart by taps on the grid, then presses Cash, and times every event the
 // screen thread dispatches from the press until the sale has been stored, the cart emptied and the sale's
-// printing ended (plus a short tail for what that queues). Each turn is timed twice: the screen thread's
-// processor time (CLOCK_THREAD_CPUTIME_ID), which is what is judged, and the wall time, printed beside it (on a
-// machine busy with other work the wall time also counts the moments the thread was preempted). Counters per
-// layout, for both clocks: the longest turn over all presses and the median of each press's longest turn; and
-// press_ms (from the press to the end of the printing, median). Each press's longest turns are printed with what
-// dispatched them (the event, its receiver, for a queued call the functor it runs, the widgets painted) and the
-// times the thread waited in them. The program exits non-zero when any turn passes 16 ms (a frame at 60 Hz) of
-// processor time.
+// printing ended (plus a short tail for what that queues). Each turn is timed on the wall clock and split: the
+// time the screen thread was its own (running, or waiting of its own accord: on the disk, a lock, another
+// thread), which is what is judged, and the time it stood ready while other programs had the processors
+// (preempted, read from the kernel's scheduler statistics), which says nothing of this program. The processor
+// time (CLOCK_THREAD_CPUTIME_ID) is printed beside. Counters per layout: the longest turn over all presses on
+// each clock, the median of each press's longest own time, and press_ms (from the press to the end of the
+// printing, median). Each press's longest turns are printed with what dispatched them (the event, its receiver,
+// for a queued call the functor it runs, the widgets painted) and the times the thread waited in them. The
+// program exits non-zero when any turn holds the screen thread longer than 16 ms (a frame at 60 Hz) of its
+// own time.
 //
 //   build/bin/bench_pay_press            (or scripts/bench_pay_press, which builds it first)
 #include <benchmark/benchmark.h>
@@ -19,6 +21,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QMetaEnum>
 #include <QMouseEvent>
@@ -85,27 +88,39 @@ constexpr int kPresses = 12;
 const QSize kWindow(1366, 768);
 
 // One event the screen thread dispatched from its own loop (not from inside another event's handling): its
-// wall time, the processor time the screen thread spent in it, and how often the thread gave up the processor
-// of its own accord in it (a wait on a lock, a disk or another thread) rather than being preempted.
+// wall time, the part of it that was the thread's own (the wall time less the time it stood preempted), the
+// processor time it spent, and how often it gave up the processor of its own accord (a wait on a lock, a disk
+// or another thread).
 struct Turn {
   double ms = 0;
+  double ownMs = 0;
   double cpuMs = 0;
   long waits = 0;
   QString what;
 };
 
-// What is judged: the screen thread's processor time. Its wall time is printed beside it, but on a machine
-// busy with other work the wall time also counts the moments the thread was ready and not running (preempted),
-// and stretches every short wait for a lock that a preempted worker holds, which says nothing of the program's
-// own work. A turn that passes a frame on the wall clock only is still printed, with the waits in it, so a
-// real wait (a disk write, a blocking call) shows.
-bool isOverFrame(const Turn& turn) { return turn.cpuMs > kFrameMs; }
+// What is judged: the turn's own time, which a disk write or a wait on another thread counts in full. Only the
+// moments the thread stood ready while other programs ran are left out: on a busy machine they stretch any turn.
+// (A wait for a lock that a preempted worker holds is still counted: run it on a quiet machine.) A turn that
+// passes a frame on the wall clock only is printed too.
+bool isOverFrame(const Turn& turn) { return turn.ownMs > kFrameMs; }
 bool isLongOnWall(const Turn& turn) { return turn.ms > kFrameMs; }
 
 double threadCpuMs() {
   timespec now{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
   return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// How long the screen thread has stood ready without running, in ms: the second field of its scheduler
+// statistics. Without them (another system), never: the whole wall time is then its own.
+double preemptedMs() {
+  static const bool readable = QFile::exists(QStringLiteral("/proc/thread-self/schedstat"));
+  if (!readable) return 0;
+  QFile file(QStringLiteral("/proc/thread-self/schedstat"));
+  if (!file.open(QIODevice::ReadOnly)) return 0;
+  const QList<QByteArray> fields = file.readAll().simplified().split(' ');
+  return fields.size() >= 2 ? fields[1].toDouble() / 1e6 : 0;
 }
 
 long voluntarySwitches() {
@@ -257,16 +272,19 @@ public:
     ++depth_;
     const long waitsBefore = voluntarySwitches();
     const double cpuBefore = threadCpuMs();
+    const double preemptedBefore = preemptedMs();
     QElapsedTimer clock;
     clock.start();
     const bool handled = QApplication::notify(receiver, event);
     Turn turn;
     turn.ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    turn.ownMs = std::max(0.0, turn.ms - (preemptedMs() - preemptedBefore));
     turn.cpuMs = threadCpuMs() - cpuBefore;
     turn.waits = voluntarySwitches() - waitsBefore;
     --depth_;
     const bool over = isOverFrame(turn);
-    if (turn.cpuMs > longest_.cpuMs || turn.ms > longestWall_.ms || over || isLongOnWall(turn)) {
+    longestCpuMs_ = std::max(longestCpuMs_, turn.cpuMs);
+    if (turn.ownMs > longest_.ownMs || turn.ms > longestWall_.ms || over || isLongOnWall(turn)) {
       const auto named = [](const QByteArray& cls, const QString& name) {
         QString text = QString::fromLatin1(cls);
         if (!name.isEmpty()) text += QStringLiteral(" \"%1\"").arg(name);
@@ -276,7 +294,7 @@ public:
       if (!ownerClass.isEmpty()) turn.what += QStringLiteral(" in ") + named(ownerClass, ownerName);
       if (!slot.isEmpty()) turn.what += QStringLiteral("; calls ") + slot;
       turn.what += paintedWidgets();
-      if (turn.cpuMs > longest_.cpuMs) longest_ = turn;
+      if (turn.ownMs > longest_.ownMs) longest_ = turn;
       if (turn.ms > longestWall_.ms) longestWall_ = turn;
       if (over) ++overFrame_;
       if (over || isLongOnWall(turn)) long_.push_back(turn);
@@ -288,16 +306,19 @@ public:
   void startRecording() {
     longest_ = {};
     longestWall_ = {};
+    longestCpuMs_ = 0;
     overFrame_ = 0;
     long_.clear();
     turns_ = 0;
     recording_ = true;
   }
   void stopRecording() { recording_ = false; }
-  // The turn that took the most processor time, and the one that took the longest on the wall clock.
+  // The turn that held the screen thread the longest of its own time, and the longest on the wall clock.
   const Turn& longest() const { return longest_; }
   const Turn& longestWall() const { return longestWall_; }
-  // How many turns passed a frame of processor time; every turn that passed a frame on either clock, in the
+  // The most processor time a turn took.
+  double longestCpuMs() const { return longestCpuMs_; }
+  // How many turns passed a frame of own time; every turn that passed a frame of own or wall time, in the
   // order they ran.
   int overFrame() const { return overFrame_; }
   const std::vector<Turn>& longTurns() const { return long_; }
@@ -321,6 +342,7 @@ private:
   int depth_ = 0;
   Turn longest_;
   Turn longestWall_;
+  double longestCpuMs_ = 0;
   int overFrame_ = 0;
   std::vector<Turn> long_;
   int turns_ = 0;
@@ -570,9 +592,9 @@ void payPresses(benchmark::State& state, const QString& layout) {
     return;
   }
   std::vector<double> longestPerPress;
-  std::vector<double> wallPerPress;
   std::vector<double> pressMs;
   double longest = 0;
+  double longestCpu = 0;
   double longestWall = 0;
   int press = 0;
   for (auto _ : state) {
@@ -614,26 +636,26 @@ void payPresses(benchmark::State& state, const QString& layout) {
     ++press;
     const Turn turn = timing()->longest();
     const Turn wall = timing()->longestWall();
-    std::printf("%-7s press %2d: longest turn %5.1f ms cpu (%5.1f ms wall; %s), longest on the wall clock %5.1f ms "
-                "(%5.1f ms cpu), %d turns, %d over %.0f ms, press %.0f ms\n",
-                qPrintable(layout), press, turn.cpuMs, turn.ms, qPrintable(turn.what), wall.ms, wall.cpuMs,
+    std::printf("%-7s press %2d: longest turn %5.1f ms own (%5.1f ms cpu, %5.1f ms wall; %s), longest on the wall "
+                "clock %5.1f ms (%5.1f ms own), %d turns, %d over %.0f ms, press %.0f ms\n",
+                qPrintable(layout), press, turn.ownMs, turn.cpuMs, turn.ms, qPrintable(turn.what), wall.ms, wall.ownMs,
                 timing()->turns(), timing()->overFrame(), kFrameMs, ms);
     for (const Turn& over : timing()->longTurns()) {
-      std::printf("       %s %5.1f ms cpu %5.1f ms wall, %ld waits  %s\n", isOverFrame(over) ? "!!" : "  ", over.cpuMs,
-                  over.ms, over.waits, qPrintable(over.what));
+      std::printf("       %s %5.1f ms own %5.1f ms cpu %5.1f ms wall, %ld waits  %s\n", isOverFrame(over) ? "!!" : "  ",
+                  over.ownMs, over.cpuMs, over.ms, over.waits, qPrintable(over.what));
     }
     std::fflush(stdout);
-    longestPerPress.push_back(turn.cpuMs);
-    wallPerPress.push_back(wall.ms);
+    longestPerPress.push_back(turn.ownMs);
     pressMs.push_back(ms);
-    longest = std::max(longest, turn.cpuMs);
+    longest = std::max(longest, turn.ownMs);
+    longestCpu = std::max(longestCpu, timing()->longestCpuMs());
     longestWall = std::max(longestWall, wall.ms);
     anyTurnOverFrame = anyTurnOverFrame || timing()->overFrame() > 0;
   }
-  state.counters["longest_turn_cpu_ms"] = longest;
-  state.counters["median_press_turn_cpu_ms"] = median(longestPerPress);
+  state.counters["longest_turn_own_ms"] = longest;
+  state.counters["median_press_turn_own_ms"] = median(longestPerPress);
+  state.counters["longest_turn_cpu_ms"] = longestCpu;
   state.counters["longest_turn_wall_ms"] = longestWall;
-  state.counters["median_press_turn_wall_ms"] = median(wallPerPress);
   state.counters["press_ms"] = median(pressMs);
 }
 
@@ -649,9 +671,10 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   TurnTimingApplication application(argc, argv);
   application.probeQueuedCalls();
-  std::printf("Judged: each turn's processor time on the screen thread (CLOCK_THREAD_CPUTIME_ID); wall times are\n"
-              "printed beside it (a loaded machine stretches them), and every turn over %.0f ms on either clock is listed,\n"
-              "marked !! when its processor time passed. Queued calls are %s.\n",
+  std::printf("Judged: each turn's own time on the screen thread (its wall time less the time it stood preempted%s);\n"
+              "its processor time and wall time are printed beside, every turn over %.0f ms of own or wall time is listed,\n"
+              "marked !! when its own time passed. Queued calls are %s.\n",
+              QFile::exists(QStringLiteral("/proc/thread-self/schedstat")) ? "" : ", unknown here: the whole wall time",
               kFrameMs,
               application.namesQueuedCalls() ? "named by the functor they run" : "not named (unknown layout)");
   ::benchmark::Initialize(&argc, argv);
@@ -663,7 +686,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (anyTurnOverFrame) {
-    std::printf("FAILED: a pay press held the screen thread longer than %.0f ms of processor time in one turn\n", kFrameMs);
+    std::printf("FAILED: a pay press held the screen thread longer than %.0f ms in one turn\n", kFrameMs);
     return 1;
   }
   std::printf("ok: no turn of the screen thread passed %.0f ms during a pay press\n", kFrameMs);
