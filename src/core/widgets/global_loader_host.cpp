@@ -86,8 +86,8 @@ void LoaderRing::paintEvent(QPaintEvent*) {
 GlobalLoaderOverlay::GlobalLoaderOverlay(QWidget* parent)
     : QWidget(parent), entrance_(new QVariantAnimation(this)) {
   setObjectName(QStringLiteral("globalLoaderOverlay"));
-  // The loader opens on a press (Cash, a section switch) and fades in: the blur is worked out aside, so the
-  // press's turn only draws the small copy of the window the blur starts from. The scrim covers the whole
+  // The loader opens on a press (Cash, a section switch) and fades in: the blur is worked out aside, from a
+  // small copy of the window drawn on the turn after the press's. The scrim covers the whole
   // overlay, over the picture the window showed when it opened, so the fade, the ring and the card redraw
   // the overlay alone and never the screen below.
   scrim_ = new PosBlurScrim({.blurAside = true, .coverBelow = true}, this);

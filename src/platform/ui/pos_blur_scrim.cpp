@@ -138,6 +138,15 @@ void PosBlurScrim::showEvent(QShowEvent*) {
       if (!shown.isNull() && area == shown.rect()) picture_ = QPixmap::fromImage(shown);
     }
   }
+  if (options_.blurAside && !picture_.isNull()) {
+    // The picture covers until the blurred backdrop comes: the copy the blur starts from is drawn on the next
+    // turn, so the turn that opens the overlay stays short.
+    followCover();
+    QTimer::singleShot(0, this, [this, capture = capture_] {
+      if (capture == capture_ && isVisible() && backdrop_.isNull()) captureBackdrop();
+    });
+    return;
+  }
   captureBackdrop();
   followCover();
 }

@@ -204,5 +204,26 @@ TEST(PosBlurScrim, ACoveringScrimShowsWhatLiesBelowWithoutDrawingItAgain) {
   }
 }
 
+// A covering scrim that blurs aside draws nothing of what lies below on the turn it opens, however much lies
+// there: the window's own picture covers meanwhile. The copy the blur starts from is drawn on a later turn.
+TEST(PosBlurScrim, ACoveringScrimBlurredAsideDrawsNothingBelowOnTheTurnItOpens) {
+  QWidget window;
+  window.resize(400, 300);
+  auto* content = new PlainContent(&window);
+  content->setGeometry(window.rect());
+  auto* host = new OverlayHost(&window);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  ORVO_WAIT_TRUE(near(shownAt(*host, 200, 150), Qt::blue));
+  const int drawn = content->paints;
+
+  auto* scrim = new PosBlurScrim({.blurAside = true, .coverBelow = true});
+  host->showOverlay(scrim, Layer::GlobalLoader);
+  EXPECT_EQ(content->paints, drawn) << "what lies below drawn on the turn the scrim opened";
+  EXPECT_TRUE(host->isCoveringBelow());
+  ORVO_WAIT_TRUE(scrim->hasBackdrop());
+  EXPECT_GT(content->paints, drawn);
+}
+
 }  // namespace
 }  // namespace orvo
