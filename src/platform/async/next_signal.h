@@ -2,7 +2,8 @@
 
 // nextSignal(sender, signal): resumes the awaiting coroutine on the turn of the event loop after `sender`
 // next emits `signal` (its arguments are dropped) or is destroyed, through the chain's owners (see
-// task_chain.h). awaitFuture(future): the same for a QFuture's result.
+// task_chain.h). awaitFuture(future): the same for a QFuture's result, which it takes out of the future's
+// store (other copies of the future hold it no longer).
 #include <qcoro/qcorotask.h>
 
 #include <QFuture>
@@ -68,7 +69,8 @@ QCoro::Task<T> awaitFuture(QFuture<T> future) {
     watcher.setFuture(future);
     co_await detail::SignalWait::Awaiter{&wait};
   }
-  co_return future.result();
+  // Taken out of the future's store, so that nothing else shares it (an image handed over copies nothing).
+  co_return future.takeResult();
 }
 
 }  // namespace orvo

@@ -102,9 +102,10 @@ QCoro::Task<> PosBlurScrim::blurAside(QPointer<PosBlurScrim> self, QImage below,
   // The worker owns its copy of the drawing; the scrim may go meanwhile.
   QFuture<QImage> blurring = QtConcurrent::run(
       [below = std::move(below), drawnScale, sigma, area] { return blurredBackdrop(below, drawnScale, sigma, area); });
-  const QImage backdrop = co_await awaitFuture(std::move(blurring));
+  QImage backdrop = co_await awaitFuture(std::move(blurring));
   if (!self || capture != self->capture_) co_return;
-  self->backdrop_ = QPixmap::fromImage(backdrop);
+  // Handed over, not shared: the pixmap takes its pixels as they are instead of copying a screenful.
+  self->backdrop_ = QPixmap::fromImage(std::move(backdrop));
   self->update();
   self->followCover();
   Q_EMIT self->blurredBackdropReady();
