@@ -140,6 +140,25 @@ bool near(const QColor& a, const QColor& b) {
   return std::abs(a.red() - b.red()) <= 3 && std::abs(a.green() - b.green()) <= 3 && std::abs(a.blue() - b.blue()) <= 3;
 }
 
+// A window of plain blue content under an overlay host, shown; `drawn` waits until it shows the blue.
+struct BlueWindow {
+  QWidget window;
+  PlainContent* content = nullptr;
+  OverlayHost* host = nullptr;
+
+  BlueWindow() {
+    window.resize(400, 300);
+    content = new PlainContent(&window);
+    content->setGeometry(window.rect());
+    host = new OverlayHost(&window);
+    window.show();
+  }
+  bool drawn() {
+    return QTest::qWaitForWindowExposed(&window) &&
+           QTest::qWaitFor([this] { return near(shownAt(*host, 200, 150), Qt::blue); }, 60000);
+  }
+};
+
 // A scrim that covers what lies below shows the window as it was below it while it fades in, without the
 // window drawing that content again each frame; what changed below meanwhile shows, freshly drawn, once the
 // scrim goes, fades back out or no longer fits the window.
@@ -158,14 +177,11 @@ TEST(PosBlurScrim, ACoveringScrimShowsWhatLiesBelowWithoutDrawingItAgain) {
       {"the window is resized", Then::WindowResized, QColor(0, 128, 0)},
   };
   for (const Case& c : cases) {
-    QWidget window;
-    window.resize(400, 300);
-    auto* content = new PlainContent(&window);
-    content->setGeometry(window.rect());
-    auto* host = new OverlayHost(&window);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    ORVO_WAIT_TRUE(near(shownAt(*host, 200, 150), Qt::blue));
+    BlueWindow shown;
+    ASSERT_TRUE(shown.drawn());
+    QWidget& window = shown.window;
+    PlainContent* content = shown.content;
+    OverlayHost* host = shown.host;
 
     // No blur: the backdrop is the content as drawn when the scrim came, blue.
     auto* scrim = new CountedScrim({.blur = 0, .tint = Qt::black, .tintOpacity = 0.5, .coverBelow = true});
@@ -207,22 +223,16 @@ TEST(PosBlurScrim, ACoveringScrimShowsWhatLiesBelowWithoutDrawingItAgain) {
 // A covering scrim that blurs aside draws nothing of what lies below on the turn it opens, however much lies
 // there: the window's own picture covers meanwhile. The copy the blur starts from is drawn on a later turn.
 TEST(PosBlurScrim, ACoveringScrimBlurredAsideDrawsNothingBelowOnTheTurnItOpens) {
-  QWidget window;
-  window.resize(400, 300);
-  auto* content = new PlainContent(&window);
-  content->setGeometry(window.rect());
-  auto* host = new OverlayHost(&window);
-  window.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-  ORVO_WAIT_TRUE(near(shownAt(*host, 200, 150), Qt::blue));
-  const int drawn = content->paints;
+  BlueWindow shown;
+  ASSERT_TRUE(shown.drawn());
+  const int drawn = shown.content->paints;
 
   auto* scrim = new PosBlurScrim({.blurAside = true, .coverBelow = true});
-  host->showOverlay(scrim, Layer::GlobalLoader);
-  EXPECT_EQ(content->paints, drawn) << "what lies below drawn on the turn the scrim opened";
-  EXPECT_TRUE(host->isCoveringBelow());
+  shown.host->showOverlay(scrim, Layer::GlobalLoader);
+  EXPECT_EQ(shown.content->paints, drawn) << "what lies below drawn on the turn the scrim opened";
+  EXPECT_TRUE(shown.host->isCoveringBelow());
   ORVO_WAIT_TRUE(scrim->hasBackdrop());
-  EXPECT_GT(content->paints, drawn);
+  EXPECT_GT(shown.content->paints, drawn);
 }
 
 }  // namespace
