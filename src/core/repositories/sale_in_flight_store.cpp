@@ -377,7 +377,9 @@ void SaleInFlightStore::clear(const SaleInFlight& sale) {
   }
   const QString key = recordKey(sale.scope(), sale.userId);
   const std::optional<QString> onDisk = preferences_->getString(key);
-  settleEntry(key, std::nullopt, !onDisk || preferences_->remove(key), onDisk);
+  // A write still on its way is removed too.
+  const bool there = onDisk || writing_.count(key) != 0;
+  settleEntry(key, std::nullopt, !there || preferences_->remove(key), onDisk);
 }
 
 QCoro::Task<> SaleInFlightStore::clearOffThread(SaleInFlight sale) {
@@ -388,7 +390,8 @@ QCoro::Task<> SaleInFlightStore::clearOffThread(SaleInFlight sale) {
   const QString key = recordKey(sale.scope(), sale.userId);
   const std::optional<QString> onDisk = preferences_->getString(key);
   bool removed = true;
-  if (onDisk) {
+  // A write still on its way is removed too: the removal reaches the disk after it.
+  if (onDisk || writing_.count(key) != 0) {
     const quint64 writing = beginWriting(key, std::nullopt);
     removed = co_await preferences_->changeOffThread(key, std::nullopt);
     endWriting(key, writing);

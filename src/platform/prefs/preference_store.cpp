@@ -300,11 +300,11 @@ void PreferenceStore::writeSoonValues() {
 QCoro::Task<bool> PreferenceStore::changeOffThread(QString key, std::optional<QString> value) {
   if (filePath_.isEmpty()) co_return value ? setString(key, *value) : remove(key);
   const Json* current = find(key);
-  const bool pendingSoon = soon_.count(key) != 0;
+  const bool pending = soon_.count(key) != 0 || changingOffThread(key);
   if (value) {
     const Json text(toStd(*value));
-    if (current && current->type() == text.type() && *current == text && !pendingSoon) co_return true;
-  } else if (!current) {
+    if (current && current->type() == text.type() && *current == text && !pending) co_return true;
+  } else if (!current && !pending) {
     co_return true;
   }
   const bool wasVisible = current && isSupported(*current);
@@ -318,13 +318,18 @@ QCoro::Task<bool> PreferenceStore::changeOffThread(QString key, std::optional<QS
   QStringList keys(key);
   keys = *withSoonKeys(keys);
   QFuture<Written> writing = writeOnWriter(std::move(next), std::move(keys));
+  ++offThread_[key];
   const QPointer<PreferenceStore> self(this);
   const Written written = co_await awaitFuture(std::move(writing));
-  if (!self || !written.ok) co_return written.ok;
+  if (!self) co_return written.ok;
+  if (--offThread_[key] == 0) offThread_.erase(key);
+  if (!written.ok) co_return false;
   settle(written, carried);
   if (value || wasVisible) Q_EMIT valueChanged(key);
   co_return true;
 }
+
+bool PreferenceStore::changingOffThread(const QString& key) const { return offThread_.count(key) != 0; }
 
 std::optional<QStringList> PreferenceStore::withSoonKeys(const std::optional<QStringList>& touched) const {
   if (!touched) return std::nullopt;
@@ -367,9 +372,12 @@ bool PreferenceStore::putAll(const QList<std::pair<QString, Json>>& values) {
   QStringList changed;
   for (const auto& [key, value] : values) {
     // Compare type as well as value: 1 and 1.0 (or 1 and true) compare equal in JSON but are stored apart.
-    // A value still to be written soon is not on disk yet: setting it again writes it now.
+    // A value still to be written soon is not on disk yet: setting it again writes it now. So is one a change on
+    // the writer thread is about to replace.
     const Json* current = find(key);
-    if (current && current->type() == value.type() && *current == value && soon_.count(key) == 0) continue;
+    if (current && current->type() == value.type() && *current == value && soon_.count(key) == 0 &&
+        !changingOffThread(key))
+      continue;
     if (!changed.contains(key)) changed.append(key);
   }
   if (changed.isEmpty()) return true;
@@ -381,7 +389,7 @@ bool PreferenceStore::putAll(const QList<std::pair<QString, Json>>& values) {
 }
 
 bool PreferenceStore::remove(const QString& key) {
-  if (!find(key)) return true;
+  if (!find(key) && !changingOffThread(key)) return true;
   const bool wasVisible = contains(key);
   Json next = values_;
   next.erase(toStd(key));
@@ -420,6 +428,9 @@ bool PreferenceStore::store(Json next, const std::optional<QStringList>& touched
     values_ = std::move(next);
     return true;
   }
+  // After what was handed to the writer thread before it: this store's writes reach the disk in the order they
+  // were made.
+  writer_.waitForDone();
   const SoonValues carried = soon_;
   const Written written = disk_->write(filePath_, std::move(next), withSoonKeys(touched));
   if (!written.ok) return false;

@@ -49,8 +49,9 @@ namespace orvo {
 //
 // The setters write on the caller's thread. Work that must not wait on the disk there (a sale on the
 // screen) hands it to the store's own writer thread: changeOffThread, which the caller awaits, and
-// setStringSoon / setStringsSoon, which nobody awaits. This store's writes take turns on the file in the
-// order they reach the disk, and what is in memory always follows the newest of them.
+// setStringSoon / setStringsSoon, which nobody awaits. This store's writes reach the disk in the order they
+// were made (a setter first lets what the writer thread holds go through), and what is in memory always
+// follows the newest of them.
 //
 // Not thread-safe: the store belongs to the thread that created it (the event loop).
 class PreferenceStore : public QObject {
@@ -126,6 +127,8 @@ class PreferenceStore : public QObject {
   struct Disk;
   using SoonValues = std::map<QString, Json>;
 
+  // A change of the key handed to the writer thread has not come back yet.
+  bool changingOffThread(const QString& key) const;
   // The keys a write to `touched` carries: those and the ones still to be written soon.
   std::optional<QStringList> withSoonKeys(const std::optional<QStringList>& touched) const;
   QFuture<Written> writeOnWriter(Json next, QStringList keys);
@@ -143,6 +146,8 @@ class PreferenceStore : public QObject {
   std::shared_ptr<Disk> disk_;
   QThreadPool writer_;
   quint64 settledTurn_ = 0;
+  // Changes on the writer thread not come back yet, by key.
+  std::map<QString, int> offThread_;
 };
 
 }  // namespace orvo
