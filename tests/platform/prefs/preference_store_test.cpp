@@ -425,6 +425,20 @@ TEST_F(PreferenceStoreTest, AChangeOffThreadLandsInTurnWithTheOthers) {
   EXPECT_EQ(onDisk("b"), std::nullopt);
   EXPECT_EQ(onDisk("hint"), QStringLiteral("h"));
 
+  // A removal made before a change on the writer thread came back reaches the disk after it, whether it is
+  // made on this thread or handed over too.
+  QCoro::Task<bool> adding = prefs->changeOffThread(QStringLiteral("late"), QStringLiteral("1"));
+  EXPECT_TRUE(prefs->remove(QStringLiteral("late")));
+  EXPECT_TRUE(test::runTask(std::move(adding)));
+  QCoro::Task<bool> addingAgain = prefs->changeOffThread(QStringLiteral("later"), QStringLiteral("1"));
+  QCoro::Task<bool> removing = prefs->changeOffThread(QStringLiteral("later"), std::nullopt);
+  EXPECT_TRUE(test::runTask(std::move(addingAgain)));
+  EXPECT_TRUE(test::runTask(std::move(removing)));
+  for (const char* key : {"late", "later"}) {
+    EXPECT_EQ(onDisk(key), std::nullopt) << key;
+    EXPECT_EQ(prefs->getString(QString::fromLatin1(key)), std::nullopt) << key;
+  }
+
   // Refused: false, and memory as it was.
   const QString blockedFolder = dir_.filePath(QStringLiteral("blocked"));
   writeAll(blockedFolder, "x");
