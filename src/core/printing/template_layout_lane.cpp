@@ -298,7 +298,9 @@ void TemplateLayoutLane::checkProcessorTime() {
   // A process that takes no processor time at all while its job is not answered (stopped, frozen) has
   // stopped responding: that is not the template's slowness. Its last answer being decoded, it waits rightly.
   const qint64 now = current_->clock->nowMs();
-  if (!used || *used != cpuSeen_ || lastAnswerRead_) {
+  // Progress is counted from the window's start, never from the last reading: a stopped copy still gains a
+  // few microseconds while the stop reaches it, and those must not restart the window.
+  if (!used || *used - cpuSeen_ >= kStallProgress || lastAnswerRead_) {
     if (used) cpuSeen_ = *used;
     cpuMovedAtMs_ = now;
     return;

@@ -16,11 +16,13 @@
 // happened (the layout program stopped twice, or its answer could not be read): never that the template is
 // too large or too slow.
 //
-// A process that takes no processor time at all for kStallLimit during a job, on the job's clock, before its
-// answer came (stopped, frozen) has stopped responding: it is treated as one that ended (the job laid out
-// once more in a fresh process; a second time the job fails saying the layout program stopped responding),
-// never as a template too slow. A job that reaches the process broken (a frame larger than any job) is
-// failed as such, and the process, whose input is out of step, goes.
+// A process that takes no processor time to speak of (under kStallProgress) for kStallLimit during a job, on
+// the job's clock, before its answer came (stopped, frozen) has stopped responding: the microseconds a copy
+// still takes while a stop reaches it never restart that count, whatever the clock does meanwhile. It is
+// treated as one that ended (the job laid out once more in a fresh process; a second time the job fails
+// saying the layout program stopped responding), never as a template too slow. A job that reaches the
+// process broken (a frame larger than any job) is failed as such, and the process, whose input is out of step,
+// goes.
 //
 // A process must say it is ready (its fonts loaded) within kStartLimit of its start, on the lane's clock. One
 // that does not (hung, or ended before it said so) is ended and a fresh one started for the jobs waiting;
@@ -80,6 +82,8 @@ public:
   static constexpr std::chrono::milliseconds kStartLimit{10000};
   // How long a process may take no processor time at all during a job before it counts as not responding.
   static constexpr std::chrono::milliseconds kStallLimit{5000};
+  // The processor time a process must take to count as working: less in a stall window is no progress.
+  static constexpr std::chrono::milliseconds kStallProgress{20};
 
   // Why the job being laid out lost its process.
   enum class Loss { ended, unreadable, stalled };
@@ -157,8 +161,8 @@ private:
   bool lastAnswerRead_ = false;  // the current job's last answer came (it is being decoded)
   bool strayOutput_ = false;     // the process wrote after that last answer: it goes once the job settles
   std::chrono::nanoseconds cpuAtStart_{0};
-  std::chrono::nanoseconds cpuSeen_{0};  // the process's processor time when last read
-  qint64 cpuMovedAtMs_ = 0;              // when it last grew, on the job's clock
+  std::chrono::nanoseconds cpuSeen_{0};  // the process's processor time when it last made progress
+  qint64 cpuMovedAtMs_ = 0;              // when it last made progress, on the job's clock
   QTimer watch_;  // while a job runs: its processor time, and a held job's gate
   std::shared_future<void> hold_;
   QThreadPool decoder_;  // one thread: the answers are decoded in the order they came

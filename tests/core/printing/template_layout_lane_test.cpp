@@ -472,6 +472,8 @@ TEST(TemplateLayoutLaneTest, AProgramFrozenDuringAJobIsNamedAsNotRespondingNotAs
   // The held job's process is stopped, the job handed to it, and the lane's clock moved past the stall limit.
   const auto freezeDuringTheHeldJob = [&](int handedOver) {
     ORVO_WAIT_TRUE(lane.busy() && lane.processId() != 0 && lane.processId() != frozen);
+    // Never pid 0: that would stop the whole process group, the test runner with it.
+    ASSERT_GT(lane.processId(), 0);
     frozen = lane.processId();
     ::kill(pid_t(frozen), SIGSTOP);
     gate->set_value();
@@ -497,6 +499,25 @@ TEST(TemplateLayoutLaneTest, AProgramFrozenDuringAJobIsNamedAsNotRespondingNotAs
   EXPECT_EQ(next->answer->outcome, Outcome::done);
 }
 #endif
+
+// A copy that takes only microseconds now and then (a stop still reaching it, a hung copy its timer wakes)
+// makes no progress: it is named as not responding once the job's clock passes the stall limit, whether that
+// clock moves in one step or many.
+TEST(TemplateLayoutLaneTest, ACopyTakingOnlyMicrosecondsIsNamedAsNotResponding) {
+  test::useShippedTranslations();
+  FakeClock clock;
+  TemplateLayoutLane lane(fakeLayoutProgram(), {QStringLiteral("trickle")}, clock);
+  QObject owner;
+  const auto receipt = start(&owner, lane, printJob(QStringLiteral("<p>Receipt</p>")), kGenerous, clock);
+  for (int handedOver : {1, 2}) {
+    SCOPED_TRACE(handedOver);
+    ORVO_WAIT_TRUE(lane.jobsHandedOver() == handedOver);
+    clock.advance(TemplateLayoutLane::kStallLimit);
+  }
+  ORVO_WAIT_TRUE_FOR(receipt->settled, 30000);
+  EXPECT_EQ(receipt->answer->outcome, Outcome::failed);
+  EXPECT_EQ(receipt->answer->message, orvo::tr(QStringLiteral("settings.print.refusal.layout_stalled")));
+}
 
 // What the process writes beyond the answers it is asked for: it is not trusted with the next job, which
 // goes to a fresh process and is laid out at once, not left waiting for an answer out of step until its

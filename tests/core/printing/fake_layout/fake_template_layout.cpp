@@ -14,15 +14,19 @@
 //   die               ready; ends itself with the first job it reads
 //   die-first <n> <file>
 //                     ends itself with the job of its first n starts (counted in the file), then as echo
+//   trickle           ready; never answers its first job, taking a few microseconds of processor time every few
+//                     milliseconds (as a copy does while a stop reaches it, or a hung one its timer wakes)
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QFile>
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <thread>
 
 #include "core/printing/template_layout_job.h"
 
@@ -110,6 +114,15 @@ int main(int argc, char** argv) {
   write(out, orvo::template_layout::frame(orvo::template_layout::encodeAnswer(ready)));
   while (const std::optional<QByteArray> bytes = readJob(in)) {
     if (mode == QLatin1String("die")) endItself();
+    if (mode == QLatin1String("trickle")) {
+      // Ended by the lane.
+      for (;;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(20);
+        while (std::chrono::steady_clock::now() < until) {
+        }
+      }
+    }
     if (mode == QLatin1String("garbage")) {
       write(out, orvo::template_layout::frame(QByteArray("\x09\x09\x09", 3)));
       continue;
