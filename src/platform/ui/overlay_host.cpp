@@ -198,10 +198,11 @@ void OverlayHost::prepareShownBuffer() {
     if (--bufferTries_ > 0) bufferTimer_->start();
     return;
   }
-  const auto [drawn, area] = *found;
-  if (shownBuffer_.size() == area.size() && shownBuffer_.format() == drawn->format()) return;
+  const QSize size = found->second.size();
+  const QImage::Format format = found->first->format();
+  if (shownBuffer_.size() == size && shownBuffer_.format() == format) return;
   preparingBuffer_ = true;
-  spawn(this, [&] { return fillAside(QPointer<OverlayHost>(this), area.size(), drawn->format()); }, "overlay picture memory");
+  spawn(this, [&] { return fillAside(QPointer<OverlayHost>(this), size, format); }, "overlay picture memory");
 }
 
 QCoro::Task<> OverlayHost::fillAside(QPointer<OverlayHost> self, QSize size, QImage::Format format) {
