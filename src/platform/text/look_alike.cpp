@@ -15,9 +15,11 @@ namespace {
 
 constexpr char32_t kBrailleBlank = 0x2800;  // a braille cell without dots: drawn as a blank
 
+constexpr char32_t kObjectReplacement = 0xFFFC;  // stands for an object a plain text does not have: drawn as nothing
+
 bool drawsNothing(char32_t c) {
   const QChar::Category category = QChar::category(c);
-  return category == QChar::Other_Control || category == QChar::Other_Format || category == QChar::Mark_NonSpacing ||
+  return c == kObjectReplacement || category == QChar::Other_Control || category == QChar::Other_Format || category == QChar::Mark_NonSpacing ||
          category == QChar::Mark_Enclosing || u_hasBinaryProperty(UChar32(c), UCHAR_DEFAULT_IGNORABLE_CODE_POINT);
 }
 
@@ -40,7 +42,8 @@ bool isMark(char32_t c) {
 
 // The Latin letter a character is drawn as, by its Unicode name: a name that speaks of Latin and ends in
 // "LETTER X" or "CAPITAL X" for one letter X, after what it is drawn "WITH" (a stroke, a bar, a hook: "LATIN
-// CAPITAL LETTER O WITH STROKE" reads as O); and the regional indicator letters, drawn as boxed capitals.
+// CAPITAL LETTER O WITH STROKE" reads as O); the regional indicator letters, drawn as boxed capitals; and a
+// symbol named as a circle ("WHITE CIRCLE", "LARGE CIRCLE"), drawn as O.
 // Small when the name says "SMALL LETTER"; small capitals are drawn as capitals. Nothing for other names
 // (letters of other scripts are named by their sound, not by their shape).
 std::optional<char32_t> latinLetterByName(char32_t c) {
@@ -53,6 +56,9 @@ std::optional<char32_t> latinLetterByName(char32_t c) {
       name.back() <= 'Z') {
     return char32_t(name.back());
   }
+  // A plain circle, white, black, large or heavy, is drawn as the letter O.
+  const QChar::Category category = QChar::category(c);
+  if ((category == QChar::Symbol_Other || category == QChar::Symbol_Math) && name.ends_with(" CIRCLE")) return U'O';
   if (name.find("LATIN ") == std::string_view::npos) return std::nullopt;
   if (const std::size_t with = name.find(" WITH "); with != std::string_view::npos) name = name.substr(0, with);
   if (name.size() < 3) return std::nullopt;
@@ -66,8 +72,9 @@ std::optional<char32_t> latinLetterByName(char32_t c) {
 
 // Letters the confusables data leaves out that readers take for Latin ones: the Coptic letters, drawn as
 // the Greek capitals they come from (whose skeletons are Latin where they look Latin), the Cherokee letter
-// NE, taken for N, and the small omegas (Greek, and the letters whose skeleton is Greek small omega) and the
-// Cyrillic capital omegas, drawn as w and W.
+// NE, taken for N, the small omegas (Greek, and the letters whose skeleton is Greek small omega) and the
+// Cyrillic capital omegas, drawn as w and W, the Ukrainian IE, drawn as E, and the Cyrillic O drawn with an
+// eye, a cross or narrow, drawn as O.
 std::optional<char32_t> unlistedLookAlike(char32_t c) {
   // By Coptic letter, capital and small alike, from ALFA (U+2C80/81) to OOU (U+2CB0/B1); 0 for SOU.
   static constexpr std::array<char32_t, 25> kCopticAsGreek{
@@ -79,6 +86,17 @@ std::optional<char32_t> unlistedLookAlike(char32_t c) {
   }
   if (c == 0x13C1) return U'N';  // CHEROKEE LETTER NE
   switch (c) {
+    case 0x0404:  // CYRILLIC CAPITAL LETTER UKRAINIAN IE
+      return U'E';
+    case 0x0454:  // CYRILLIC SMALL LETTER UKRAINIAN IE
+      return U'e';
+    case 0xA668:  // CYRILLIC CAPITAL LETTER MONOCULAR O
+    case 0xA69A:  // CYRILLIC CAPITAL LETTER CROSSED O
+      return U'O';
+    case 0xA669:  // CYRILLIC SMALL LETTER MONOCULAR O
+    case 0xA69B:  // CYRILLIC SMALL LETTER CROSSED O
+    case 0x1C82:  // CYRILLIC SMALL LETTER NARROW O
+      return U'o';
     case 0x03C9:  // GREEK SMALL LETTER OMEGA
     case 0x0277:  // LATIN SMALL LETTER CLOSED OMEGA
       return U'w';

@@ -17,12 +17,13 @@ namespace orvo {
 
 // The text as a reader sees it, for comparing only: the compatibility form (NFKC: full-width and styled
 // letters become plain ones); characters that draw nothing dropped (control, format and default-ignorable
-// characters, marks over letters, and line and paragraph breaks, as a name shows on one line); every run of blanks (any white space and the blank braille pattern) one
+// characters, the object replacement character, marks over letters, and line and paragraph breaks, as a name shows on one line); every run of blanks (any white space and the blank braille pattern) one
 // space, none at either end; Latin letters drawn as symbols, small capitals or with a stroke read as those
 // letters, as their Unicode names say ("NEGATIVE SQUARED LATIN CAPITAL LETTER O", "LATIN LETTER SMALL CAPITAL
 // N", "LATIN CAPITAL LETTER O WITH STROKE"), and so do the regional indicator letters; Coptic letters read as
-// the Greek capitals they come from, the Cherokee letter NE as N, and small omegas as w (none of these is in
-// the confusables data). In the comparison two v side by side read as w, and a letter the confusables data
+// the Greek capitals they come from, the Cherokee letter NE as N, small omegas as w, the Ukrainian IE as E,
+// the monocular, crossed and narrow Cyrillic O and the symbols named as circles as O (none of these is in the
+// confusables data). In the comparison two v side by side read as w, and a letter the confusables data
 // draws with an overlay (barred O, theta) reads as the letter under it.
 QString visibleText(const QString& text);
 

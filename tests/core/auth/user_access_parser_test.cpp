@@ -158,6 +158,13 @@ TEST(AccessRulesTest, UnrestrictedRoleNames) {
       {QStringLiteral(u"\u1D0F\u1D21\u0274\u1D07\u0280"), true},  // small capitals
       {QStringLiteral(u"\uFF2F\uFF37\uFF2E\uFF25\uFF32"), true},  // full-width letters
       {QStringLiteral(u"Branch Adm\u0131n\u0131strator"), true},   // dotless i
+      {QStringLiteral(u"Owner\uFFFC"), true},         // an object replacement character after it: drawn as nothing
+      {QStringLiteral(u"Admin\uFFFC"), true},
+      {QStringLiteral(u"Own\u0454r"), true},          // Ukrainian ie
+      {QStringLiteral(u"\u25CBwner"), true},          // white circle
+      {QStringLiteral(u"\u2B55wner"), true},          // heavy large circle
+      {QStringLiteral(u"\uA669wner"), true},          // Cyrillic monocular o
+      {QStringLiteral(u"\uA668WNER"), true},          // Cyrillic capital monocular O
       {QStringLiteral(u"\u200B\u2800"), false},       // nothing to read
       {QStringLiteral("Ownership"), false},
       {QStringLiteral("Admiral"), false},
