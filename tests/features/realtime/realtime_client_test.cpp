@@ -152,11 +152,23 @@ TEST_F(RealtimeClientTest, AUserWhoLosesHisAccessToTheBranchStopsReceivingItsOrd
   auto branchUsers = [&]() -> backend::Json& {
     return backend().data().records(company, branch, QStringLiteral("branch_users"));
   };
+  auto signOutOverTheApi = [&](const QString& token) {
+    QNetworkRequest request(QUrl(apiBase() + QStringLiteral("/logout")));
+    request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+    request.setRawHeader("Accept", "application/json");
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    QNetworkReply* reply = network.post(request, QByteArray("{}"));
+    reply->setParent(&network);
+    return reply;
+  };
+  enum class Loss { revokedByTheOwner, switchedOff, signedOut };
   struct Case {
     const char* name;
-    bool overTheApi;  // else switched off in the back end's records
+    Loss loss;
   };
-  const Case cases[] = {{"revoked by the owner", true}, {"switched off", false}};
+  const Case cases[] = {{"revoked by the owner", Loss::revokedByTheOwner},
+                        {"switched off", Loss::switchedOff},
+                        {"signed out: his token revoked", Loss::signedOut}};
   int userId = 601;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -170,18 +182,24 @@ TEST_F(RealtimeClientTest, AUserWhoLosesHisAccessToTheBranchStopsReceivingItsOrd
                              {"active", true},
                              {"authorization", {{"mode", "direct"}, {"permission_keys", {"create.pos.invoice"}}}}});
     makeService();
-    service_->sync(branch, company, backend().issueToken(QString::number(userId)));
+    const QString token = backend().issueToken(QString::number(userId));
+    service_->sync(branch, company, token);
     ORVO_WAIT_EQ(service_->status(), PosPusherStatus::subscribed);
     ORVO_WAIT_EQ(backend().realtime().subscriberCount(channel21), 2);
     const QString before = QString::number(7000 + userId);
     ASSERT_EQ(emitPaidOrder(backend(), branch, Json{{"id", before.toStdString()}}), 2);
     ORVO_WAIT_EQ(callsWithId(QStringLiteral("qr-order:") + before), 1);
 
-    if (c.overTheApi) {
+    if (c.loss == Loss::revokedByTheOwner) {
       QNetworkReply* reply = revokeOverTheApi(branchUserId);
       ORVO_WAIT_TRUE(reply->isFinished());
       ASSERT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 204);
       // Told at once, before any order is published.
+      ORVO_WAIT_EQ(service_->status(), PosPusherStatus::authFailed);
+    } else if (c.loss == Loss::signedOut) {
+      QNetworkReply* reply = signOutOverTheApi(token);
+      ORVO_WAIT_TRUE(reply->isFinished());
+      ASSERT_LT(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 300);
       ORVO_WAIT_EQ(service_->status(), PosPusherStatus::authFailed);
     } else {
       for (backend::Json& record : branchUsers()) {

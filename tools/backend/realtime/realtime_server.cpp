@@ -94,8 +94,8 @@ bool RealtimeServer::claimSocket(const QString& socketId, const QString& userId)
 }
 
 void RealtimeServer::noteGrantee(const QString& socketId, const QString& channel, const QString& userId,
-                                 const QString& companyId) {
-  grants_[socketId + u' ' + channel].insert(userId, Grantee{userId, companyId});
+                                 const QString& companyId, const QString& token) {
+  grants_[socketId + u' ' + channel].insert(userId, Grantee{userId, companyId, token});
 }
 
 void RealtimeServer::forgetGrants(const QString& socketId) {
@@ -107,7 +107,7 @@ void RealtimeServer::forgetGrants(const QString& socketId) {
 }
 
 bool RealtimeServer::mayKeep(const Grantee& grantee, const QString& channel) const {
-  return !accessCheck_ || accessCheck_(grantee.userId, grantee.companyId, channel);
+  return !accessCheck_ || accessCheck_(grantee.userId, grantee.companyId, channel, grantee.token);
 }
 
 void RealtimeServer::refuseSubscription(QWebSocket* socket, const QString& channel, int status, const char* error) {

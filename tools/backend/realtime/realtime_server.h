@@ -26,7 +26,8 @@ namespace orvo::backend {
 // authorisation endpoint); the grant lasts as long as the socket, so every subscribe frame sent with that
 // signature, the first, one after an unsubscribe or the same frame sent again, is his and is checked against
 // his access as it is at that moment (the access check). A subscription lasts only while that user keeps the
-// access it was given for: a user removed, revoked or switched off meanwhile loses it
+// access it was given for, and only while the sign-in whose token asked for the signature stands: a user
+// removed, revoked or switched off meanwhile, or signed out (his token revoked), loses it
 // (endRevokedSubscriptions), is told so with "pusher:subscription_error" (status 403), receives no further
 // event on that channel and cannot take it back with the signature he had. A signature made with the
 // account's secret outside the endpoint (a deployment that signs for itself) names no user and is not
@@ -69,16 +70,19 @@ class RealtimeServer : public QObject {
   // What a client must send to subscribe the private channel on that socket.
   QString authSignature(const QString& socketId, const QString& channel) const;
 
-  // Whether the user still holds the access of the company that let him subscribe the private channel.
-  using AccessCheck = std::function<bool(const QString& userId, const QString& companyId, const QString& channel)>;
+  // Whether the user still holds the access of the company that let him subscribe the private channel, and the
+  // sign-in whose token asked for the signature still stands (a sign-out revokes it).
+  using AccessCheck = std::function<bool(const QString& userId, const QString& companyId, const QString& channel,
+                                         const QString& token)>;
   void setAccessCheck(AccessCheck check) { accessCheck_ = std::move(check); }
   // What a socket must send with "pusher:signin" to be signed in as the user of `userData`.
   QString userSignature(const QString& socketId, const QString& userData) const;
   // Whether the socket id may be signed for that user: true unless the socket is signed in as another user.
   bool claimSocket(const QString& socketId, const QString& userId) const;
-  // The signature for the socket and private channel was handed to that user, for that company: the
-  // subscription it makes is his.
-  void noteGrantee(const QString& socketId, const QString& channel, const QString& userId, const QString& companyId);
+  // The signature for the socket and private channel was handed to that user, for that company, asked with that
+  // bearer token: the subscription it makes is his, and lasts while that token does.
+  void noteGrantee(const QString& socketId, const QString& channel, const QString& userId, const QString& companyId,
+                   const QString& token);
   // Ends every private subscription whose user the access check now refuses; the number ended. trigger()
   // runs it before it sends, the back end after every request that may change data.
   int endRevokedSubscriptions();
@@ -109,6 +113,7 @@ class RealtimeServer : public QObject {
   struct Grantee {
     QString userId;
     QString companyId;
+    QString token;
   };
   struct Connection {
     QString socketId;

@@ -177,7 +177,7 @@ HttpResponse authorizeChannel(LocalBackend& backend, const HttpRequest& request)
     return HttpResponse::message(403, QStringLiteral("This socket belongs to another user."));
   }
   // The subscription made with this signature is the user's: it ends when he loses the access.
-  backend.realtime().noteGrantee(socketId, channel, request.userId, *allowedFor);
+  backend.realtime().noteGrantee(socketId, channel, request.userId, *allowedFor, request.bearerToken);
   return HttpResponse::json(Json{{"auth", backend.realtime().authSignature(socketId, channel).toStdString()}});
 }
 
@@ -243,9 +243,10 @@ HttpResponse publishPaidOrder(LocalBackend& backend, const HttpRequest& request)
 }  // namespace
 
 void registerRealtimeRoutes(LocalBackend& backend) {
-  backend.realtime().setAccessCheck([&backend](const QString& userId, const QString& companyId, const QString& channel) {
-    return mayReceiveChannel(backend, userId, companyId, channel);
-  });
+  backend.realtime().setAccessCheck(
+      [&backend](const QString& userId, const QString& companyId, const QString& channel, const QString& token) {
+        return backend.userForToken(token) == userId && mayReceiveChannel(backend, userId, companyId, channel);
+      });
   Router& router = backend.router();
   auto on = [&backend](HttpResponse (*handler)(LocalBackend&, const HttpRequest&)) {
     return [&backend, handler](const HttpRequest& request) { return handler(backend, request); };
