@@ -259,5 +259,65 @@ TEST_F(SaleRecordsKeptTest, AStartWithoutTheBackEndReadsTheSessionAgainBeforeThe
   EXPECT_NEAR(read.raw.value("cash_sales", 0.0), 11.5, 0.005) << read.raw.dump();
 }
 
+// After a start without the back end, a session read that gets no answer of the back end's (a page in its
+// place, an answer too late) leaves the session unknown: the sale is not sent outside it, the cashier is told
+// why, and once the reads answer the next press sells into the open session.
+TEST_F(SaleRecordsKeptTest, ASessionStillUnreadAfterAStartWithoutTheBackEndKeepsTheSaleBackSayingWhy) {
+  test::useShippedTranslations();
+  container().read(posOperationalStorageProvider)
+      ->setTerminal(QStringLiteral("1"), QStringLiteral("1"),
+                    TerminalRecord{1, QStringLiteral("Front Counter"), QStringLiteral("demo-front-counter")});
+  const CashierSession opened = runTask(container().read(cashierSessionsApiProvider)->open(1, 1, 200));
+  const QString sessions = QStringLiteral("/api/pos/v1/companies/1/branches/1/cashier-sessions");
+  const quint16 port = backend().port();
+  const struct {
+    const char* name;
+    std::function<void()> fault;
+  } cases[] = {
+      {"an HTML page in place of both reads",
+       [&] {
+         backend().failNext("GET", sessions + QStringLiteral("/current"),
+                            backend::HttpResponse::text(200, QStringLiteral("<html>Portal</html>")), 4);
+         backend().failNext("GET", sessions, backend::HttpResponse::text(200, QStringLiteral("<html>Portal</html>")), 4);
+       }},
+      {"an empty object in place of the list",
+       [&] {
+         backend().failNext("GET", sessions + QStringLiteral("/current"), 404, 4);
+         backend().failNext("GET", sessions, backend::HttpResponse::json(200, backend::Json::object()), 4);
+       }},
+      {"answers later than the press waits",
+       [&] {
+         backend().setDelay("GET", sessions + QStringLiteral("/current"), 7000);
+         backend().setDelay("GET", sessions, 7000);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    backend().stop();
+    restartProgram();
+    runTask(container().notifier(posSessionProvider).refresh());
+    ASSERT_TRUE(container().read(posSessionProvider).unreached);
+    ASSERT_EQ(backend().start(port), port);
+    c.fault();
+
+    cart().voidOrder();
+    cart().addProduct(tea());
+    const size_t before = invoices().size();
+    const PosCheckoutResult refused = runTask(checkout().completeSale(QStringLiteral("cash")));
+    EXPECT_FALSE(refused.success);
+    EXPECT_EQ(refused.toastText(), orvo::tr(QStringLiteral("pos.session.unread_before_sale")));
+    EXPECT_EQ(invoices().size(), before) << "nothing was sent";
+    EXPECT_EQ(container().read(cartProvider).lines.size(), 1) << "the cart is kept";
+
+    backend().clearFaults();
+    const PosCheckoutResult sold = runTask(checkout().completeSale(QStringLiteral("cash")));
+    ASSERT_TRUE(sold.success) << sold.toastText().toStdString();
+    waitForBackgroundWork();
+    const backend::Json* stored = invoice(sold.invoiceId.value_or(QString()));
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->value("cashier_session_id", qint64(0)), opened.numericId()) << stored->dump();
+  }
+}
+
 }  // namespace
 }  // namespace orvo::test

@@ -44,6 +44,11 @@ QCoro::Task<std::optional<CashierSession>> loadCurrent(HttpPtr http, SessionPtr 
   }
   if (mapped) throw *mapped;
 
+  // A page that is not JSON (a proxy's or a portal's in the back end's place) is no answer of it: it says
+  // nothing of the session, so it is a failure, never "no session open".
+  if (!response->data.is_object()) {
+    throw ApiException(QStringLiteral("Failed to load session."));
+  }
   const Json body = resource::bodyOf(*response);
   Json record = ApiJson::unwrapRecord(body);
   const Json* nested = firstPresent(record, "session");
@@ -88,8 +93,12 @@ QCoro::Task<QList<CashierSession>> loadSessions(HttpPtr http, SessionPtr session
   }
   const net::HttpResponse response = co_await resource::withMappedErrors(
       http->get(path, query), QStringLiteral("Failed to load cashier sessions."));
+  // An answer that holds no list (a proxy's page, `{}`) says nothing of the sessions: a failure, never "none
+  // open".
+  const Json body = resource::bodyOf(response);
+  if (!ApiJson::holdsList(body)) throw ApiException(QStringLiteral("Failed to load cashier sessions."));
   QList<CashierSession> sessions;
-  for (const Json& element : ApiJson::extractList(resource::bodyOf(response))) {
+  for (const Json& element : ApiJson::extractList(body)) {
     CashierSession item = CashierSession::fromApi(element);
     if (item.numericId() > 0) sessions.append(std::move(item));
   }

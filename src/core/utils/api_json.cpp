@@ -106,6 +106,17 @@ std::vector<Json> ApiJson::extractList(const Json& body) {
   return {};
 }
 
+bool ApiJson::holdsList(const Json& body) {
+  if (!body.is_object()) return false;
+  const Json& data = member(body, "data");
+  if (data.is_array()) return true;
+  if (data.is_object()) return firstPresentValue(data, {"data", "items", "order_types"}).is_array();
+  for (const char* key : {"items", "order_types", "results"}) {
+    if (member(body, key).is_array()) return true;
+  }
+  return false;
+}
+
 std::vector<Json> ApiJson::extractListDynamic(const Json& value) {
   if (value.is_array()) return mapsFromList(value);
   if (value.is_object()) return extractList(value);

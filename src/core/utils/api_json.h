@@ -30,6 +30,9 @@ public:
   // first match wins: "data" as a list; "data" as an object holding "data", "items" or "order_types"
   // (the first of those present decides, list or not); top-level "items", "order_types", "results".
   static std::vector<Json> extractList(const Json& body);
+  // The body holds a list where extractList looks for one (an empty list too): an answer that holds none (a
+  // page, `{}`, `{"data": null}`) is not a list answer, and says nothing of what the list holds.
+  static bool holdsList(const Json& body);
   // extractList for an object, the objects of a bare list, and nothing for anything else.
   static std::vector<Json> extractListDynamic(const Json& value);
   // Copies of the elements that are JSON objects, in order.

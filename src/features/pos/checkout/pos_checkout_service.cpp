@@ -1184,6 +1184,11 @@ QCoro::Task<PosCheckoutResult> PosCheckoutService::completeSale(QString paymentM
   // The session is read again first when the last read could not reach the back end (a start without it).
   auto rereading = ref_.notifier(posSessionProvider).refreshIfUnreached();
   co_await std::move(rereading);
+  // Still not read (no answer in time, or a page in the back end's place): a sale sent now would land outside
+  // the session that may be open, and its count would miss it.
+  if (ref_.read(posSessionProvider).unreached) {
+    co_return PosCheckoutResult::failure(tr(QStringLiteral("pos.session.unread_before_sale")));
+  }
   // 2. A cashier session is open where the settings ask for one.
   if (ref_.read(appSettingsProvider).requireCashierSessionForSale) {
     const PosSessionInfo info = ref_.read(posSessionProvider).info;
