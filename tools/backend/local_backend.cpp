@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QHostAddress>
+#include <QLocale>
 
 #include <exception>
 
@@ -105,6 +106,10 @@ HttpResponse LocalBackend::handle(HttpRequest request) {
     response = route(request);
   }
   response.delayMs = std::max(response.delayMs, faults_.takeDelay(request.method, request.path));
+  // Every answer names the time on this back end's clock, as a server does.
+  if (response.header("Date").isEmpty()) {
+    response.withHeader("Date", QLocale::c().toString(now(), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'")).toLatin1());
+  }
   // A request that may have changed someone's access ends the realtime subscriptions it no longer covers.
   if (request.method != "GET") realtime_.endRevokedSubscriptions();
   Q_EMIT requestHandled(QString::fromLatin1(request.method), request.path, response.status);

@@ -85,8 +85,8 @@ class LocalBackend : public QObject {
   void delayNext(const QByteArray& method, const QString& pathPattern, int ms, int times = 1);
   void clearFaults() { faults_.clear(); }
 
-  // The back end's clock: the times it stamps on invoices are this machine's time shifted by the offset
-  // (negative: behind). 0 by default.
+  // The back end's clock: the times it stamps on invoices, and the "Date" every answer carries, are this
+  // machine's time shifted by the offset (negative: behind). 0 by default.
   void setClockOffset(std::chrono::seconds offset) { clockOffset_ = offset; }
   QDateTime now() const { return QDateTime::currentDateTimeUtc().addSecs(clockOffset_.count()); }
 

@@ -27,6 +27,10 @@ QString newestInvoiceKey(const SaleScope& scope) {
   return QString::fromLatin1(SaleInFlightStore::kNewestInvoicePreferencePrefix) + scope.text();
 }
 
+QString knownInvoicesKey(const SaleScope& scope) {
+  return QString::fromLatin1(SaleInFlightStore::kKnownInvoicesPreferencePrefix) + scope.text();
+}
+
 std::string olderEntry(const QString& companyId, const QString& branchId, const QString& userId) {
   return (companyId.trimmed() + QLatin1Char('_') + branchId.trimmed() + QLatin1Char('_') + userId.trimmed())
       .toStdString();
@@ -102,6 +106,8 @@ Json SaleInFlight::toJson() const {
   json["draft_id"] = saleTextOrNull(draftId);
   json["previous_invoice_id"] = saleTextOrNull(previousInvoiceId);
   json["newest_known_invoice_id"] = saleTextOrNull(newestKnownInvoiceId);
+  json["device"] = device.toStdString();
+  json["clock_offset_s"] = clockOffsetSecs ? Json(*clockOffsetSecs) : Json();
   json["idempotency_key"] = idempotencyKey.toStdString();
   json["keys_heard"] = keysHeard;
   json["body"] = body;
@@ -157,6 +163,10 @@ std::optional<SaleInFlight> SaleInFlight::fromJson(const Json& json) {
   sale.draftId = readNonBlankText(json, "draft_id");
   sale.previousInvoiceId = readNonBlankText(json, "previous_invoice_id");
   sale.newestKnownInvoiceId = readNonBlankText(json, "newest_known_invoice_id");
+  sale.device = readTrimmedText(json, "device");
+  if (const auto offset = json.find("clock_offset_s"); offset != json.end() && offset->is_number_integer()) {
+    sale.clockOffsetSecs = offset->get<qint64>();
+  }
   sale.idempotencyKey = readTrimmedText(json, "idempotency_key");
   sale.keysHeard = json.value("keys_heard", false) == true;
   sale.paymentMethod = readText(json, "payment_method");
@@ -478,6 +488,44 @@ std::optional<QString> SaleInFlightStore::newestInvoice(const SaleScope& scope) 
   if (!id || id->trimmed().isEmpty()) return std::nullopt;
   return id->trimmed();
 }
+
+QList<KnownSaleInvoice> SaleInFlightStore::knownInvoices(const SaleScope& scope) const {
+  QList<KnownSaleInvoice> known;
+  const std::optional<QString> text = preferences_->getString(knownInvoicesKey(scope));
+  if (!text || text->isEmpty()) return known;
+  const Json list = readJson(text->toStdString());
+  if (!list.is_array()) return known;
+  for (const Json& entry : list) {
+    if (!entry.is_array() || entry.size() != 2 || !entry[0].is_string() || !entry[1].is_string()) continue;
+    const QString id = QString::fromStdString(entry[0].get<std::string>()).trimmed();
+    if (!id.isEmpty()) known.append({id, QString::fromStdString(entry[1].get<std::string>()).trimmed()});
+  }
+  return known;
+}
+
+void SaleInFlightStore::rememberKnownInvoices(const SaleScope& scope, const QList<KnownSaleInvoice>& invoices) {
+  QList<KnownSaleInvoice> known = knownInvoices(scope);
+  const QList<KnownSaleInvoice> before = known;
+  for (const KnownSaleInvoice& invoice : invoices) {
+    const QString id = invoice.id.trimmed();
+    if (id.isEmpty()) continue;
+    known.removeIf([&](const KnownSaleInvoice& one) { return one.id == id && one.createdAt == invoice.createdAt.trimmed(); });
+    known.append({id, invoice.createdAt.trimmed()});
+  }
+  while (known.size() > kKnownInvoicesKept) known.removeFirst();
+  if (known == before) return;
+  Json list = Json::array();
+  for (const KnownSaleInvoice& one : known) list.push_back(Json::array({one.id.toStdString(), one.createdAt.toStdString()}));
+  preferences_->setStringSoon(knownInvoicesKey(scope), QString::fromStdString(list.dump()));
+}
+
+std::optional<qint64> SaleInFlightStore::clockOffset(const SaleScope& scope) const {
+  const auto found = clockOffsets_.find(scope.text());
+  if (found == clockOffsets_.end()) return std::nullopt;
+  return found->second;
+}
+
+void SaleInFlightStore::rememberClockOffset(const SaleScope& scope, qint64 seconds) { clockOffsets_[scope.text()] = seconds; }
 
 void SaleInFlightStore::rememberNewestInvoice(const SaleScope& scope, const QString& invoiceId) {
   const QString id = invoiceId.trimmed();

@@ -12,7 +12,8 @@
 //
 // Stored form: one preference a record, "pos_sale_in_flight_v2|" + the scope's text + "|" + user id, holding
 // SaleInFlight::toJson as text; the keys-heard flag and the newest invoice the till saw likewise one a scope
-// ("pos_sale_keys_heard_v2|…" true or false, "pos_sale_newest_invoice_v2|…" the id). One preference each, so
+// ("pos_sale_keys_heard_v2|…" true or false, "pos_sale_newest_invoice_v2|…" the id), and the invoices whose
+// sale this till knows ("pos_sale_known_invoices_v1|…", a JSON list of [id, created_at]). One preference each, so
 // that two instances of the program on one data folder never write over each other's records. Records of
 // the older form (one object under "pos_sale_in_flight_v1", named company + "_" + branch + "_" + user) name
 // no back end: they are read as of an unknown one and only ever shown, never sent. Reads never throw (a
@@ -66,6 +67,12 @@ struct SaleInFlight {
   // The newest invoice of the branch the terminal knew when the sale was sent (the newer of the one kept
   // for the branch and its invoice list's first): the sale can only be one stored after it.
   std::optional<QString> newestKnownInvoiceId;
+  // The till that wrote the record (a digest of its machine's own id, which a copy of the data folder does not
+  // carry along); empty in a record written before records named it.
+  QString device;
+  // How far the back end's clock was ahead of the till's (seconds; negative: behind), as the answers heard
+  // before the sale told it (their "Date"); none when no answer told it.
+  std::optional<qint64> clockOffsetSecs;
   // The sale attempt's own key, sent as "Idempotency-Key" (a random UUID); empty in a record written
   // before sales carried one.
   QString idempotencyKey;
@@ -123,6 +130,15 @@ struct DroppedSaleNotice {
   bool operator==(const DroppedSaleNotice&) const = default;
 };
 
+// An invoice whose sale this till knows: its answer was heard, or it was named to the cashier for an attempt
+// that is settled. It is never a candidate for another attempt.
+struct KnownSaleInvoice {
+  QString id;
+  QString createdAt;  // as the back end stamped it; empty when the answer said nothing (then the id alone)
+
+  bool operator==(const KnownSaleInvoice&) const = default;
+};
+
 // A record of a sale this till kept and could not read, or a preference file kept aside unread that may
 // have held one.
 struct UnreadableSaleRecord {
@@ -138,6 +154,7 @@ public:
   static constexpr auto kPreferencePrefix = "pos_sale_in_flight_v2|";
   static constexpr auto kKeysHeardPreferencePrefix = "pos_sale_keys_heard_v2|";
   static constexpr auto kNewestInvoicePreferencePrefix = "pos_sale_newest_invoice_v2|";
+  static constexpr auto kKnownInvoicesPreferencePrefix = "pos_sale_known_invoices_v1|";
   static constexpr auto kOlderPreferenceKey = "pos_sale_in_flight_v1";
   static constexpr auto kDroppedPreferencePrefix = "pos_sale_dropped_v1|";
   static constexpr auto kUnreadablePreferencePrefix = "pos_sale_unreadable_v1|";
@@ -187,6 +204,21 @@ public:
   // write for it; a crash in between loses only this hint).
   void rememberNewestInvoice(const SaleScope& scope, const QString& invoiceId);
 
+  // The invoices of the scope whose sale this till knows, oldest first; at most kKnownInvoicesKept (the
+  // newest).
+  QList<KnownSaleInvoice> knownInvoices(const SaleScope& scope) const;
+  // Adds them (an id already known is taken again with its newest time). In memory at once and on the disk
+  // soon after, off the caller's thread, as the newest invoice is: a write the disk refuses is held in
+  // memory and goes with the next write it takes; a program that ends while the disk still refuses it
+  // forgets them, and such an invoice may then be shown to the cashier again as a candidate (never sent).
+  void rememberKnownInvoices(const SaleScope& scope, const QList<KnownSaleInvoice>& invoices);
+  static constexpr qsizetype kKnownInvoicesKept = 300;
+
+  // How far the scope's back end's clock is ahead of the till's (seconds), as its last answer that named its
+  // time told it; for this run only.
+  std::optional<qint64> clockOffset(const SaleScope& scope) const;
+  void rememberClockOffset(const SaleScope& scope, qint64 seconds);
+
 private:
   // The entry's preference key and text; an unreadable entry in its place is kept aside first.
   std::pair<QString, QString> entryToWrite(const SaleInFlight& sale);
@@ -210,6 +242,8 @@ private:
   std::map<QString, QString> removalsHeld_;
   // News of unreadable records the disk refused to keep, by preference key: told for the run.
   std::map<QString, Json> notesHeld_;
+  // The back end's clock offset by scope text.
+  std::map<QString, qint64> clockOffsets_;
   // Entries whose write (their text) or removal (none) the writer thread is doing, by preference key, with
   // the write's number: reads see them as they will be.
   std::map<QString, std::pair<std::optional<QString>, quint64>> writing_;

@@ -1,5 +1,9 @@
 #include "core/services/invoices_api.h"
 
+#include <QLocale>
+#include <QRegularExpression>
+#include <QTimeZone>
+
 #include "core/utils/invoice_waiter.h"
 #include "core/services/resource_client.h"
 #include "core/services/session_storage.h"
@@ -64,9 +68,7 @@ QCoro::Task<net::HttpResponse> send(QCoro::Task<net::HttpResponse> request, QStr
   return resource::withMappedErrors(std::move(request), std::move(fallback));
 }
 
-QCoro::Task<QList<InvoiceRecord>> listTask(HttpPtr http, SessionPtr session, int page, int perPage,
-                                           InvoicesApi::ListFilters filters) {
-  const QString path = invoicesPath(*session);
+net::QueryItems listQuery(int page, int perPage, const InvoicesApi::ListFilters& filters) {
   net::QueryItems query{{QStringLiteral("per_page"), QString::number(perPage)},
                         {QStringLiteral("page"), QString::number(page)},
                         {QStringLiteral("sort"), QStringLiteral("created_at")},
@@ -79,8 +81,47 @@ QCoro::Task<QList<InvoiceRecord>> listTask(HttpPtr http, SessionPtr session, int
   addTrimmed(query, QStringLiteral("customer_phone"), filters.customerPhone);
   addTrimmed(query, QStringLiteral("irn"), filters.irn);
   putInvoiceCustomFieldQueryParams(query, filters.customFields);
-  const net::HttpResponse response = co_await send(http->getPage(path, std::move(query)), QStringLiteral("Failed to load transactions."));
+  return query;
+}
+
+QCoro::Task<QList<InvoiceRecord>> listTask(HttpPtr http, SessionPtr session, int page, int perPage,
+                                           InvoicesApi::ListFilters filters) {
+  const QString path = invoicesPath(*session);
+  const net::HttpResponse response =
+      co_await send(http->getPage(path, listQuery(page, perPage, filters)), QStringLiteral("Failed to load transactions."));
   co_return InvoicesApi::recordsFromList(resource::bodyOf(response));
+}
+
+// A whole number of the object's member; none when it is absent or not a whole number.
+std::optional<qint64> wholeNumberOf(const Json& object, const char* key) {
+  const auto found = object.find(key);
+  if (found == object.end()) return std::nullopt;
+  if (found->is_number_integer()) return found->get<qint64>();
+  if (found->is_number_unsigned()) return static_cast<qint64>(found->get<quint64>());
+  return std::nullopt;
+}
+
+QCoro::Task<InvoicesApi::ListPage> listPageTask(HttpPtr http, SessionPtr session, int page, int perPage) {
+  const QString path = invoicesPath(*session);
+  const net::HttpResponse response =
+      co_await send(http->getPage(path, listQuery(page, perPage, {})), QStringLiteral("Failed to load transactions."));
+  InvoicesApi::ListPage listed;
+  listed.serverTime = InvoicesApi::serverTimeOf(response.headers.value(QStringLiteral("Date")));
+  const Json& body = response.data;
+  if (!body.is_object()) co_return listed;
+  const auto data = body.find("data");
+  const auto meta = body.find("meta");
+  if (data == body.end() || !data->is_array() || meta == body.end() || !meta->is_object()) co_return listed;
+  const std::optional<qint64> current = wholeNumberOf(*meta, "current_page");
+  const std::optional<qint64> last = wholeNumberOf(*meta, "last_page");
+  const std::optional<qint64> total = wholeNumberOf(*meta, "total");
+  if (!current || *current != page || !last || *last < 1 || !total || *total < 0) co_return listed;
+  listed.lastPage = *current >= *last;
+  // A page before the last one holds rows: an empty one is not the back end's.
+  if (!listed.lastPage && data->empty()) co_return listed;
+  listed.ownList = true;
+  listed.rows = InvoicesApi::recordsFromList(body);
+  co_return listed;
 }
 
 QCoro::Task<QList<InvoiceRecord>> draftsTask(HttpPtr http, SessionPtr session,
@@ -132,6 +173,7 @@ QCoro::Task<InvoicesApi::KeyedAnswer> keyedTask(HttpPtr http, QString path, Json
   answer.replayed = response.headers.value(QStringLiteral("Idempotent-Replayed")).trimmed().compare(
                         QStringLiteral("true"), Qt::CaseInsensitive) == 0;
   answer.keyHeard = response.headers.value(QString::fromLatin1(InvoicesApi::kIdempotencyKeyHeader)).trimmed() == key;
+  answer.serverTime = InvoicesApi::serverTimeOf(response.headers.value(QStringLiteral("Date")));
   co_return answer;
 }
 
@@ -232,6 +274,10 @@ QCoro::Task<QList<InvoiceRecord>> InvoicesApi::listInvoices(int page, int perPag
   return listTask(http_, session_, page, perPage, std::move(filters));
 }
 
+QCoro::Task<InvoicesApi::ListPage> InvoicesApi::listInvoicesPage(int page, int perPage) {
+  return listPageTask(http_, session_, page, perPage);
+}
+
 QCoro::Task<QList<InvoiceRecord>> InvoicesApi::listDraftInvoices(QList<InvoiceCustomFieldFilter> customFields,
                                                                  std::optional<QString> customerName,
                                                                  QString customerPhone, bool includeTableDrafts,
@@ -311,6 +357,21 @@ InvoiceRecord InvoicesApi::recordFromAnswer(const Json& body) {
   const QString id = readText(completed, {"id", "invoice_id"});
   if (id.isEmpty()) throw ApiException(QStringLiteral("Unexpected invoice response from server."));
   return InvoiceRecord{id, completed};
+}
+
+std::optional<QDateTime> InvoicesApi::serverTimeOf(const QString& dateHeader) {
+  // "Sun, 06 Nov 1994 08:49:37 GMT", the one form a server sends.
+  const QString text = dateHeader.simplified();
+  if (text.isEmpty()) return std::nullopt;
+  // Read as a date and a time of day apart: no local time zone comes into it.
+  static const QRegularExpression form(
+      QStringLiteral("^[A-Za-z]{3}, (\\d{2} [A-Za-z]{3} \\d{4}) (\\d{2}:\\d{2}:\\d{2}) GMT$"));
+  const QRegularExpressionMatch match = form.match(text);
+  if (!match.hasMatch()) return std::nullopt;
+  const QDate day = QLocale::c().toDate(match.captured(1), QStringLiteral("dd MMM yyyy"));
+  const QTime time = QTime::fromString(match.captured(2), QStringLiteral("HH:mm:ss"));
+  if (!day.isValid() || !time.isValid()) return std::nullopt;
+  return QDateTime(day, time, QTimeZone::utc());
 }
 
 QList<InvoiceRecord> InvoicesApi::recordsFromList(const Json& body) {

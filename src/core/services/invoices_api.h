@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
@@ -52,6 +53,20 @@ public:
   // GET S with "per_page", "page", "sort" = "created_at", "order" = "desc", then the filters (trimmed) and
   // the custom-field pairs. Rows without an id are dropped. "Failed to load transactions."
   QCoro::Task<QList<InvoiceRecord>> listInvoices(int page, int perPage, ListFilters filters = {});
+  // One page of the issued-invoice list (no filters) as the back end answered it.
+  struct ListPage {
+    QList<InvoiceRecord> rows;
+    // The answer is the back end's own list: its "data" a list and its "meta" naming the page asked as its
+    // "current_page", with a "last_page" and a "total" (whole numbers). A page that something in front of the
+    // back end put in its place (HTML, "{}", {"data": []} or {"data": null}) is not.
+    bool ownList = false;
+    // Of the back end's own list: the last page ("current_page" at or past "last_page").
+    bool lastPage = false;
+    // The back end's time when it answered (its "Date"); none when the answer named none.
+    std::optional<QDateTime> serverTime;
+  };
+  // As listInvoices without filters. "Failed to load transactions."
+  QCoro::Task<ListPage> listInvoicesPage(int page, int perPage);
   // GET S/drafts with "per_page" = 20, "page", "customer_name", "customer_phone", "invoice_id" (each trimmed,
   // only when not blank), "include_table_drafts" = "true" only when asked for, then the custom-field pairs.
   // "Failed to load draft invoices."
@@ -67,6 +82,8 @@ public:
     bool replayed = false;
     // The answer named the key back ("Idempotency-Key"): the back end keeps keys.
     bool keyHeard = false;
+    // The back end's time when it answered (its "Date"); none when the answer named none.
+    std::optional<QDateTime> serverTime;
   };
 
   // POST S. "Failed to create invoice."
@@ -109,6 +126,8 @@ public:
   // The record of an answer about one invoice (see the .cpp); throws ApiException "Unexpected invoice
   // response from server." when the answer names no invoice id.
   static InvoiceRecord recordFromAnswer(const Json& body);
+  // The time an answer names in its "Date" header (an HTTP date, UTC); none when absent or unreadable.
+  static std::optional<QDateTime> serverTimeOf(const QString& dateHeader);
   // The records of a list answer, in order; rows without an id are dropped.
   static QList<InvoiceRecord> recordsFromList(const Json& body);
 

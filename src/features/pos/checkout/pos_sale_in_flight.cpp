@@ -4,6 +4,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "core/models/api_exception.h"
@@ -16,6 +17,7 @@
 #include "core/utils/money.h"
 #include "platform/l10n/translation_loader.h"
 #include "features/pos/checkout/invoice_listing.h"
+#include "platform/async/clock.h"
 
 namespace orvo {
 namespace {
@@ -155,15 +157,33 @@ double invoiceBodyLinesTotal(const Json& items) {
   return roundMoney2(total);
 }
 
-bool replayIsSaleInFlight(const SaleInFlight& sale, const Json& sentBody, const InvoiceRecord& replayed) {
-  SaleInFlight asSent = sale;
-  asSent.body = sentBody;
-  Json invoice = replayed.raw;
-  if (invoice.is_object() && !invoice.contains("id") && !replayed.id.isEmpty()) invoice["id"] = replayed.id.toStdString();
-  return invoiceIsSaleInFlight(asSent, invoice);
+namespace {
+
+// The keys an invoice may give its total including VAT under (as resolveInvoiceTotalInclVat reads them).
+constexpr std::array<const char*, 7> kTotalKeys = {"total_incl_vat", "payable_amount", "amount_incl_vat", "grand_total",
+                                                   "total_amount",   "total",          "amount"};
+
+// The invoice names its lines: a list under one of the keys extractLineItems reads (an empty one too).
+bool namesLines(const Json& invoice) {
+  const Json flat = ApiJson::flattenRecord(invoice);
+  for (const char* key : {"items", "invoice_items", "lines"}) {
+    if (firstPresentValue(flat, key).is_array()) return true;
+  }
+  return false;
 }
 
-bool invoiceIsSaleInFlight(const SaleInFlight& sale, const Json& invoice) {
+bool namesTotal(const Json& invoice) {
+  for (const char* key : kTotalKeys) {
+    const auto found = invoice.find(key);
+    if (found != invoice.end() && !found->is_null()) return true;
+  }
+  return false;
+}
+
+// Whether the invoice is the sale. `saysLessIsEnough`: an invoice that leaves out its lines or its total (as
+// an answer may, naming only the invoice's id and its record) is taken when nothing it does say contradicts
+// the sale; otherwise it must show the sale's lines and total.
+bool invoiceIsSale(const SaleInFlight& sale, const Json& invoice, bool saysLessIsEnough) {
   if (!invoice.is_object() || isInvoiceDraft(invoice) || isInvoiceCancelled(invoice)) return false;
   const std::optional<QString> id = presentTextOf(invoice, "id");
   if (id && sale.previousInvoiceId && *id == *sale.previousInvoiceId) return false;
@@ -172,11 +192,27 @@ bool invoiceIsSaleInFlight(const SaleInFlight& sale, const Json& invoice) {
     if (!sameWhereNamed(presentTextOf(sale.body, key), presentTextOf(invoice, key))) return false;
   }
   const Json items = sale.items();
-  const std::vector<Json> lines = InvoicesApi::extractLineItems(invoice);
-  if (lines.size() != items.size() || bodyLineSignatures(items) != invoiceLineSignatures(lines)) return false;
-  const double slack = 0.01 * double(std::max<size_t>(1, lines.size())) + 1e-9;
+  if (!saysLessIsEnough || namesLines(invoice)) {
+    const std::vector<Json> lines = InvoicesApi::extractLineItems(invoice);
+    if (lines.size() != items.size() || bodyLineSignatures(items) != invoiceLineSignatures(lines)) return false;
+  }
+  if (saysLessIsEnough && !namesTotal(invoice)) return true;
+  const double slack = 0.01 * double(std::max<size_t>(1, items.size())) + 1e-9;
   return std::abs(resolveInvoiceTotalInclVat(invoice) - invoiceBodyLinesTotal(items)) <= slack;
 }
+
+}  // namespace
+
+bool replayIsSaleInFlight(const SaleInFlight& sale, const Json& sentBody, const InvoiceRecord& replayed) {
+  SaleInFlight asSent = sale;
+  asSent.body = sentBody;
+  Json invoice = replayed.raw;
+  if (invoice.is_object() && !invoice.contains("id") && !replayed.id.isEmpty()) invoice["id"] = replayed.id.toStdString();
+  // The answer under the attempt's own key: it may say less than the invoice holds, never otherwise.
+  return invoiceIsSale(asSent, invoice, true);
+}
+
+bool invoiceIsSaleInFlight(const SaleInFlight& sale, const Json& invoice) { return invoiceIsSale(sale, invoice, false); }
 
 bool draftIsSavedBody(const Json& body, const QString& userId, const Json& draft) {
   if (!draft.is_object() || !isInvoiceDraft(draft) || isInvoiceCancelled(draft)) return false;
@@ -262,28 +298,75 @@ bool isDefinitelyNotStored(const std::exception_ptr& error) {
   }
 }
 
-QCoro::Task<SaleInFlightLookup> lookUpSaleInFlight(std::shared_ptr<InvoicesApi> invoices, SaleInFlight sale) {
+qint64 clockOffsetOf(const QDateTime& serverTime, const QDateTime& tillTime) {
+  const qint64 offset = tillTime.secsTo(serverTime);
+  return std::abs(offset) <= kClockAgreement.count() ? 0 : offset;
+}
+
+namespace {
+
+QDateTime createdAtOf(const Json& invoice) {
+  const QString at = readTrimmedText(invoice, "created_at");
+  QDateTime stored = QDateTime::fromString(at, Qt::ISODateWithMs);
+  if (!stored.isValid()) stored = QDateTime::fromString(at, Qt::ISODate);
+  return stored;
+}
+
+// The invoice is one whose sale this till knows: the same id, stored at the same time wherever both name one
+// (a back end restored or replaced may give a later sale an id it gave before).
+bool isKnown(const InvoiceRecord& row, const QList<KnownSaleInvoice>& known) {
+  const QDateTime stored = createdAtOf(row.raw);
+  for (const KnownSaleInvoice& one : known) {
+    if (one.id != row.id.trimmed()) continue;
+    if (one.createdAt.isEmpty() || !stored.isValid()) return true;
+    QDateTime at = QDateTime::fromString(one.createdAt, Qt::ISODateWithMs);
+    if (!at.isValid()) at = QDateTime::fromString(one.createdAt, Qt::ISODate);
+    if (!at.isValid() || at.toUTC() == stored.toUTC()) return true;
+  }
+  return false;
+}
+
+ApiException notTheBackEndsList() {
+  ApiException failure(tr(QStringLiteral("pos.checkout.answer_not_from_server"), {{QStringLiteral("status"), QStringLiteral("200")}}));
+  failure.withHttpStatus(200);
+  return failure;
+}
+
+}  // namespace
+
+QCoro::Task<SaleInFlightLookup> lookUpSaleInFlight(std::shared_ptr<InvoicesApi> invoices, SaleInFlight sale,
+                                                   QList<KnownSaleInvoice> known) {
   SaleInFlightLookup lookup;
-  // Bounded by time, never by an invoice id: a back end restored or replaced may number a later sale
-  // below one the till knew.
-  lookup.since = sale.startedAt.toUTC().addSecs(-std::chrono::duration_cast<std::chrono::seconds>(kSaleLookupMargin).count());
+  bool bounded = false;
   for (int page = 1; page <= kSaleInFlightPages && !lookup.sawAllSince; ++page) {
-    auto listing = invoices->listInvoices(page, kSaleInFlightPageSize);
-    const QList<InvoiceRecord> rows = co_await std::move(listing);
-    // The end of the list: every invoice was read.
-    if (rows.isEmpty()) lookup.sawAllSince = true;
-    for (const InvoiceRecord& row : rows) {
-      const QString at = readTrimmedText(row.raw, "created_at");
-      QDateTime stored = QDateTime::fromString(at, Qt::ISODateWithMs);
-      if (!stored.isValid()) stored = QDateTime::fromString(at, Qt::ISODate);
-      if (stored.isValid() && stored.toUTC() < lookup.since) {
+    auto listing = invoices->listInvoicesPage(page, kSaleInFlightPageSize);
+    const InvoicesApi::ListPage listed = co_await std::move(listing);
+    // Anything but the back end's own list says nothing of what it holds.
+    if (!listed.ownList) throw notTheBackEndsList();
+    if (page == 1) {
+      // The sale's start on the back end's clock: the earlier of what the answers before it and this one tell.
+      if (listed.serverTime) lookup.clockOffsetSecs = clockOffsetOf(*listed.serverTime, systemClock().now().toUTC());
+      std::optional<qint64> offset = sale.clockOffsetSecs;
+      if (lookup.clockOffsetSecs) offset = std::min(offset.value_or(*lookup.clockOffsetSecs), *lookup.clockOffsetSecs);
+      if (offset && sale.startedAt.isValid()) {
+        bounded = true;
+        lookup.since = sale.startedAt.toUTC().addSecs(
+            *offset - std::chrono::duration_cast<std::chrono::seconds>(kSaleLookupMargin).count());
+      }
+    }
+    for (const InvoiceRecord& row : listed.rows) {
+      const QDateTime stored = createdAtOf(row.raw);
+      if (bounded && stored.isValid() && stored.toUTC() < lookup.since) {
         // Newest first: every invoice after this one is older still.
         lookup.sawAllSince = true;
         break;
       }
       ++lookup.read;
-      if (invoiceIsSaleInFlight(sale, row.raw)) lookup.fits.prepend(row);
+      if (invoiceIsSaleInFlight(sale, row.raw) && !isKnown(row, known)) lookup.fits.prepend(row);
     }
+    // The end of the back end's own list: every invoice was read, since any time the look knows.
+    if (listed.lastPage && bounded) lookup.sawAllSince = true;
+    if (listed.lastPage) break;
   }
   co_return lookup;
 }

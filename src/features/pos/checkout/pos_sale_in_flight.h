@@ -37,28 +37,45 @@ bool invoiceIsSaleInFlight(const SaleInFlight& sale, const Json& invoice);
 // user where it names one, at the till the body names where both name one.
 bool draftIsSavedBody(const Json& body, const QString& userId, const Json& draft);
 
-// Whether the invoice the back end answered for the sale's key (a replay) is the sale as `sentBody` sent
-// it: a back end may keep another invoice under the key, and that one is never taken for this sale.
+// Whether the invoice the back end answered under the sale's key (fresh or a replay) is the sale as
+// `sentBody` sent it: a back end may keep another invoice under the key, and that one is never taken for this
+// sale. An answer that says less than the invoice holds (its id and record without its lines or total) is
+// taken where nothing it says contradicts the sale; one whose lines or total differ from the sale's is not.
 bool replayIsSaleInFlight(const SaleInFlight& sale, const Json& sentBody, const InvoiceRecord& replayed);
 
 // The invoices that may be the sale: those that fit it on the newest pages of the branch's issued invoices
 // (kSaleInFlightPageSize a page, at most kSaleInFlightPages pages, in the back end's own order, newest
-// first), read down to the first one stored before the sale's start less kSaleLookupMargin (the back end's
-// clock may be behind the till's, and its ids need not grow). A fit is never taken for the sale: it only
-// names a candidate for the cashier to check.
+// first), read down to the first one stored before the sale's start less kSaleLookupMargin, on the back
+// end's clock: the till's start time shifted by how far the back end's clock is ahead of the till's, as the
+// answers before the sale (the record's offset) and the list's own answer (its "Date") tell it, the earlier
+// of the two. Without either the time looked through is unknown: the look reads its pages and never says it
+// read every invoice since. Its ids need not grow, so no id bounds it. A fit is never taken for the sale: it
+// only names a candidate for the cashier to check; an invoice whose sale this till knows (`known`: its
+// answer was heard, or it was named for an attempt since settled) is none.
+//
+// Only the back end's own list is a look (InvoicesApi::ListPage::ownList): a page something in front of it
+// put in its place fails the look as an ApiException, as a failed request does.
 struct SaleInFlightLookup {
   QList<InvoiceRecord> fits;  // oldest first
   bool sawAllSince = false;   // every invoice stored since `since` was read
-  QDateTime since;            // the start of the time looked through (UTC)
+  QDateTime since;            // the start of the time looked through (UTC, the back end's clock); invalid: unknown
   int read = 0;               // the invoices read
+  // How far the back end's clock was ahead of the till's when it answered the list (seconds); none when its
+  // answer named no time.
+  std::optional<qint64> clockOffsetSecs;
 
   bool operator==(const SaleInFlightLookup&) const = default;
 };
 inline constexpr int kSaleInFlightPageSize = 100;
 inline constexpr int kSaleInFlightPages = 10;
 inline constexpr std::chrono::minutes kSaleLookupMargin{15};
+// Clocks that differ by no more than this are taken to agree: an answer's "Date" names whole seconds.
+inline constexpr std::chrono::seconds kClockAgreement{2};
 // Throws the client's failure when the back end cannot be asked.
-QCoro::Task<SaleInFlightLookup> lookUpSaleInFlight(std::shared_ptr<InvoicesApi> invoices, SaleInFlight sale);
+QCoro::Task<SaleInFlightLookup> lookUpSaleInFlight(std::shared_ptr<InvoicesApi> invoices, SaleInFlight sale,
+                                                   QList<KnownSaleInvoice> known = {});
+// How far `serverTime` is ahead of the till's `tillTime`, in seconds; 0 within kClockAgreement.
+qint64 clockOffsetOf(const QDateTime& serverTime, const QDateTime& tillTime);
 
 // The order's lines once a stored sale's lines (by kitchen line signature and quantity) have left it: what
 // the cashier added since. A line sold in part keeps the rest of its quantity.

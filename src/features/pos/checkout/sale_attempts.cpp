@@ -1,7 +1,10 @@
 #include "features/pos/checkout/sale_attempts.h"
 
+#include <QCryptographicHash>
 #include <QLoggingCategory>
+#include <QSysInfo>
 
+#include <algorithm>
 #include <chrono>
 #include <utility>
 
@@ -262,6 +265,8 @@ std::optional<SaleInFlight> SaleAttempts::begin(SaleInFlight attempt) {
     attempt.newestKnownInvoiceId = newestKnownInvoice(here->scope);
     attempt.previousInvoiceId = ref_.read(lastInvoiceStorageProvider)->read();
     attempt.keysHeard = ref_.read(saleInFlightStoreProvider)->keysHeard(here->scope);
+    attempt.clockOffsetSecs = ref_.read(saleInFlightStoreProvider)->clockOffset(here->scope);
+    attempt.device = thisTill();
   } catch (const std::exception& e) {
     attemptLog(QStringLiteral("[attempts] context not read: ") + QString::fromUtf8(e.what()));
   }
@@ -296,6 +301,7 @@ void SaleAttempts::writeRefused(const std::exception& e) {
 
 void SaleAttempts::close(const SaleInFlight& attempt, const QString& why) {
   attemptLog(QStringLiteral("[attempts] closed ") + attempt.idempotencyKey + QStringLiteral(": ") + why);
+  noteCandidatesOfClosed(attempt);
   try {
     ref_.read(saleInFlightStoreProvider)->clear(attempt);
   } catch (const std::exception& e) {
@@ -305,6 +311,7 @@ void SaleAttempts::close(const SaleInFlight& attempt, const QString& why) {
 
 QCoro::Task<> SaleAttempts::closeOffThread(SaleInFlight attempt, QString why) {
   attemptLog(QStringLiteral("[attempts] closed ") + attempt.idempotencyKey + QStringLiteral(": ") + why);
+  noteCandidatesOfClosed(attempt);
   try {
     const std::shared_ptr<SaleInFlightStore> store = ref_.read(saleInFlightStoreProvider);
     co_await store->clearOffThread(attempt);
@@ -391,6 +398,7 @@ QCoro::Task<InvoicesApi::KeyedAnswer> SaleAttempts::send(SaleInFlight& attempt, 
     throw;
   }
   noteKeysHeard(answer.keyHeard || answer.replayed);
+  noteServerTime(answer.serverTime);
   // Every answer's invoice is checked against the sale, a fresh one too: a cache or a proxy may answer
   // another one.
   if (!answer.replayed && !replayIsSaleInFlight(attempt, body, answer.record)) {
@@ -408,6 +416,7 @@ QCoro::Task<InvoicesApi::KeyedAnswer> SaleAttempts::send(SaleInFlight& attempt, 
     rememberInvoiceListing(answer.record.id, answer.record.raw);
     throw SaleKeyHoldsOtherInvoice{answer.record.id};
   }
+  noteKnownInvoice(answer.record);
   co_await closeOffThread(attempt, QStringLiteral("stored as ") + answer.record.id);
   noteNewestInvoice(answer.record.id);
   co_return answer;
@@ -464,7 +473,9 @@ QCoro::Task<SaleFate> SaleAttempts::settleDraft(SaleInFlight attempt) {
     try {
       auto issuing = invoices->issueInvoiceOnce(*attempt.draftId, attempt.issueBody, attempt.idempotencyKey);
       const InvoicesApi::KeyedAnswer answer = co_await std::move(issuing);
+      noteServerTime(answer.serverTime);
       if (answer.replayed && replayIsSaleInFlight(attempt, attempt.body, answer.record)) {
+        noteKnownInvoice(answer.record);
         co_return storedFate(answer.record, false);
       }
     } catch (...) {
@@ -511,18 +522,85 @@ QCoro::Task<SaleFate> SaleAttempts::settleByKey(SaleInFlight attempt, SaleFate l
   co_return looked;
 }
 
+void SaleAttempts::noteServerTime(const std::optional<QDateTime>& serverTime) {
+  const std::optional<Till> here = till();
+  if (!here || !serverTime || !serverTime->isValid()) return;
+  ref_.read(saleInFlightStoreProvider)->rememberClockOffset(here->scope, clockOffsetOf(*serverTime, systemClock().now().toUTC()));
+}
+
+void SaleAttempts::noteKnownInvoice(const InvoiceRecord& invoice) {
+  const std::optional<Till> here = till();
+  if (!here || invoice.id.trimmed().isEmpty()) return;
+  ref_.read(saleInFlightStoreProvider)
+      ->rememberKnownInvoices(here->scope, {KnownSaleInvoice{invoice.id.trimmed(), readTrimmedText(invoice.raw, "created_at")}});
+}
+
+void SaleAttempts::noteCandidatesOfClosed(const SaleInFlight& attempt) {
+  const auto named = lastCandidates_.find(attempt.idempotencyKey.trimmed());
+  if (named == lastCandidates_.end()) return;
+  const QList<InvoiceRecord> candidates = named->second;
+  lastCandidates_.erase(named);
+  if (candidates.isEmpty()) return;
+  try {
+    const std::shared_ptr<SaleInFlightStore> store = ref_.read(saleInFlightStoreProvider);
+    // Each was stored before any later attempt began; one that a record still open fits may be that
+    // record's sale, and stays a candidate.
+    const QList<SaleInFlight> open = store->readBranch(attempt.scope());
+    QList<KnownSaleInvoice> known;
+    for (const InvoiceRecord& candidate : candidates) {
+      const bool fitsAnother = std::any_of(open.begin(), open.end(), [&](const SaleInFlight& other) {
+        return other.idempotencyKey.trimmed() != attempt.idempotencyKey.trimmed() &&
+               invoiceIsSaleInFlight(other, candidate.raw);
+      });
+      if (!fitsAnother) known.append({candidate.id.trimmed(), readTrimmedText(candidate.raw, "created_at")});
+    }
+    store->rememberKnownInvoices(attempt.scope(), known);
+  } catch (const std::exception& e) {
+    attemptLog(QStringLiteral("[attempts] candidates of a closed attempt not noted: ") + QString::fromUtf8(e.what()));
+  }
+}
+
+QString SaleAttempts::thisTill() {
+  try {
+    return ref_.read(thisTillProvider);
+  } catch (...) {
+    return {};
+  }
+}
+
+bool SaleAttempts::owesPrints(const SaleInFlight& attempt) {
+  if (!attempt.device.isEmpty() && attempt.device != thisTill()) return false;
+  return !isSettled(attempt);
+}
+
 QCoro::Task<SaleFate> SaleAttempts::candidatesOf(SaleInFlight attempt) {
   SaleFate fate;
   try {
-    auto looking = lookUpSaleInFlight(ref_.read(invoicesApiProvider), attempt);
+    const std::shared_ptr<SaleInFlightStore> store = ref_.read(saleInFlightStoreProvider);
+    auto looking = lookUpSaleInFlight(ref_.read(invoicesApiProvider), attempt, store->knownInvoices(attempt.scope()));
     const SaleInFlightLookup found = co_await std::move(looking);
+    if (found.clockOffsetSecs) store->rememberClockOffset(attempt.scope(), *found.clockOffsetSecs);
     fate.looked = found.sawAllSince;
     fate.lookedSince = found.since;
     for (const InvoiceRecord& fit : found.fits) fate.candidates << saleCandidateOf(fit);
+    if (!attempt.idempotencyKey.trimmed().isEmpty()) lastCandidates_[attempt.idempotencyKey.trimmed()] = found.fits;
   } catch (...) {
     co_return unreachableFate(std::current_exception());
   }
   co_return fate;
 }
+
+namespace {
+
+QString machineTill() {
+  const QByteArray machine = QSysInfo::machineUniqueId().trimmed();
+  if (machine.isEmpty()) return {};
+  const QByteArray digest = QCryptographicHash::hash(QByteArrayLiteral("orvopos-till:") + machine, QCryptographicHash::Sha256);
+  return QString::fromLatin1(digest.toHex().left(32));
+}
+
+}  // namespace
+
+const Provider<QString> thisTillProvider{[](Ref&) { return machineTill(); }, {.name = QStringLiteral("thisTillProvider")}};
 
 }  // namespace orvo

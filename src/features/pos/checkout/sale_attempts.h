@@ -31,6 +31,7 @@
 #include <chrono>
 #include <exception>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -38,6 +39,7 @@
 #include "core/repositories/sale_in_flight_store.h"
 #include "core/services/invoices_api.h"
 #include "core/utils/json.h"
+#include "platform/reactive/provider.h"
 #include "platform/reactive/ref.h"
 
 namespace orvo {
@@ -139,13 +141,25 @@ public:
   // under its key. Never throws. A stored or not-stored fate leaves the record to the caller's close().
   QCoro::Task<SaleFate> settle(SaleInFlight attempt);
 
-  // Removes the record once proof or the cashier's word settled it; `why` goes to the log.
+  // Removes the record once proof or the cashier's word settled it; `why` goes to the log. The invoices its
+  // last look in this run named to the cashier are known from then on (never candidates for a later attempt:
+  // they were stored before it began) unless another record of the branch still open fits one.
   void close(const SaleInFlight& attempt, const QString& why);
+
+  // Whether the cashier's word that the sale is stored owes its prints here (the kitchen's tickets, the
+  // drawer): not for a record another till wrote (a copy of its data folder: that till printed what it owed)
+  // nor for one this till has marked settled (it printed then). A record written before records named their
+  // till is taken as this till's.
+  bool owesPrints(const SaleInFlight& attempt);
 
   // --- What the attempts learn of the back end ---
 
   void noteKeysHeard(bool heard);
   void noteNewestInvoice(const QString& invoiceId);
+  // The back end answered at `serverTime` (its "Date"): how far its clock is ahead of the till's.
+  void noteServerTime(const std::optional<QDateTime>& serverTime);
+  // This till knows the invoice's sale (its answer was heard): it is never a candidate for another attempt.
+  void noteKnownInvoice(const InvoiceRecord& invoice);
   // With none known yet, reads the branch's newest invoice (within 3 seconds; a failure is only logged).
   QCoro::Task<> learnNewestInvoice();
 
@@ -176,12 +190,21 @@ private:
   QCoro::Task<SaleFate> settleDraft(SaleInFlight attempt);
   QCoro::Task<SaleFate> settleByKey(SaleInFlight attempt, SaleFate looked);
   QCoro::Task<SaleFate> candidatesOf(SaleInFlight attempt);
+  // The invoices the attempt's last look named, known once it is closed (see close()).
+  void noteCandidatesOfClosed(const SaleInFlight& attempt);
+  QString thisTill();
 
   Ref ref_;
   bool lastWriteRefused_ = false;
   QSet<QString> settledKeys_;
   QList<SaleInFlight> marksToWrite_;
+  // The candidates each attempt's last look in this run named, by key.
+  std::map<QString, QList<InvoiceRecord>> lastCandidates_;
 };
+
+// This till, as a record names the till that wrote it: a digest of the machine's own id (a copy of the data
+// folder on another machine does not carry it along); empty where the machine names none.
+extern const Provider<QString> thisTillProvider;
 
 // The candidates as the cashier reads them: "#9004 (14:05, SAR 23.00, terminal 2), #9005 (…)", kept left to
 // right inside a right-to-left sentence.
