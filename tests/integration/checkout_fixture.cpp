@@ -213,6 +213,17 @@ QString CheckoutFixture::listedName(const QString& id) {
   return stored ? invoiceListedName(*stored) : QString();
 }
 
+QString CheckoutFixture::namedAsListed(const QString& id) {
+  const backend::Json* stored = invoice(id);
+  return invoiceNameText(id, stored ? *stored : backend::Json::object());
+}
+
+QString CheckoutFixture::saleCompletedText(const QString& id, bool printing) {
+  QString text = tr(QStringLiteral("pos.checkout.completed"), {{QStringLiteral("invoice"), namedAsListed(id)}});
+  if (printing) text += QLatin1Char(' ') + tr(QStringLiteral("pos.checkout.printing"));
+  return text;
+}
+
 QMap<QString, QString> CheckoutFixture::lastTicketsByPrinter() {
   QMap<QString, QString> tickets;
   for (const auto& [printer, text] : container_->read(lastKitchenSlipStorageProvider)->readByPrinter()) {

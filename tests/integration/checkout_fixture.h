@@ -67,6 +67,10 @@ protected:
   const backend::Json* invoice(const QString& id);
   // The stored invoice's name as Transactions lists it ("1045 / R1045"); empty when there is none.
   QString listedName(const QString& id);
+  // That name as a sentence names it (held left to right); "#" and the id when the invoice is not stored.
+  QString namedAsListed(const QString& id);
+  // The answer of a sale stored as that invoice: "Sale completed (1045 / R1045). Printing…".
+  QString saleCompletedText(const QString& id, bool printing = true);
 
   // The kitchen ticket texts each printer was sent last, by printer id ("ka", "kb", "counter").
   QMap<QString, QString> lastTicketsByPrinter();

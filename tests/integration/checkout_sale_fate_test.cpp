@@ -191,7 +191,7 @@ TEST_F(CheckoutSaleFateTest, AnotherCartAfterAStoredSaleIsToldWhatThatSaleHeld) 
   EXPECT_FALSE(press.success);
   const QString stored = newestInvoiceId();
   EXPECT_EQ(allText(press), tr(QStringLiteral("pos.checkout.in_flight.completed_another_order"),
-                               {{QStringLiteral("invoice"), stored}, {QStringLiteral("lines"), QStringLiteral("1 × Tea")}}));
+                               {{QStringLiteral("invoice"), namedAsListed(stored)}, {QStringLiteral("lines"), QStringLiteral("1 × Tea")}}));
   EXPECT_TRUE(allText(press).contains(QStringLiteral("1 × Tea"))) << allText(press).toStdString();
   EXPECT_FALSE(allText(press).contains(QStringLiteral("never reached"))) << allText(press).toStdString();
   EXPECT_EQ(container().read(cartProvider).lines.size(), 1) << "this cart was not sent";

@@ -25,7 +25,11 @@
 #include "features/pos/providers/pos_catalog_providers.h"
 #include "features/pos/providers/pos_order_tabs_provider.h"
 #include "features/pos/providers/pos_order_types_provider.h"
+#include "features/pos/checkout/invoice_list_pages.h"
+#include "features/pos/checkout/pos_transactions_provider.h"
 #include "features/pos/services/pos_checkout_dialogs.h"
+#include "features/pos/services/pos_session_close_blockers.h"
+#include "core/printing/service/pos_print_service.h"
 #include "platform/l10n/translation_loader.h"
 #include "support/qcoro_test.h"
 #include "support/wait_until.h"
@@ -53,12 +57,14 @@ class ScriptedDialogs final : public ConfirmOnlyDialogs {
 public:
   QCoro::Task<bool> confirm(std::shared_ptr<PosViewContext>, PosConfirmRequest request) override {
     asked.append(request);
+    if (decide) co_return decide(request);
     if (!answers.isEmpty()) co_return answers.takeFirst();
     co_return answer;
   }
 
   bool answer = true;
   QList<bool> answers;  // answered first, in order; then `answer`
+  std::function<bool(const PosConfirmRequest&)> decide;  // when set, answers every question
   QList<PosConfirmRequest> asked;
 };
 
@@ -275,6 +281,18 @@ protected:
     EXPECT_TRUE(result.message.value_or(QString()).contains(listedName(invoice))) << result.toastText().toStdString();
   }
 
+  // The cashier found the sale in Transactions as the invoice `stored`: they say so, pick it among those
+  // named, and do not print its receipt now.
+  void cashierFinds(const QString& stored) {
+    dialogs_->decide = [this, stored](const PosConfirmRequest& request) {
+      if (request.confirmLabel == tr(QStringLiteral("pos.checkout.in_flight.unclear_stored"))) return true;
+      if (request.confirmLabel == tr(QStringLiteral("pos.checkout.in_flight.unclear_pick"))) {
+        return request.message.contains(listedName(stored));
+      }
+      return false;
+    };
+  }
+
   std::shared_ptr<ScriptedDialogs> dialogs_ = std::make_shared<ScriptedDialogs>();
   std::shared_ptr<SaleRoute> route_ = std::make_shared<SaleRoute>();
 };
@@ -334,7 +352,7 @@ TEST_F(CheckoutSaleInFlightTest, ASecondPressAfterALostAnswerFinishesTheStoredSa
     ASSERT_TRUE(second.success) << second.toastText().toStdString();
     EXPECT_EQ(second.invoiceId, stored);
     EXPECT_EQ(second.message,
-              tr(QStringLiteral("pos.checkout.in_flight.completed_earlier"), {{QStringLiteral("invoice"), stored}}) +
+              tr(QStringLiteral("pos.checkout.in_flight.completed_earlier"), {{QStringLiteral("invoice"), namedAsListed(stored)}}) +
                   QStringLiteral(" Printing…"));
     EXPECT_EQ(issuedInvoices(), issuedBefore + 1) << "stored twice";
     EXPECT_EQ(requestsTo(QStringLiteral("invoices/") + draftId).size(), 2u) << "an update by the first press, a read by the second";
@@ -386,7 +404,7 @@ TEST_F(CheckoutSaleInFlightTest, ASaleTheBackEndNeverStoredIsSentAgainOnlyAfterT
   EXPECT_EQ(container().read(cartProvider).lines.size(), 2) << "the order stays where it is";
   const PosCheckoutResult sold = runTask(checkout().completeSale(QStringLiteral("cash")));
   ASSERT_TRUE(sold.success) << sold.toastText().toStdString();
-  EXPECT_EQ(sold.message, QStringLiteral("Sale completed (#") + *sold.invoiceId + QStringLiteral("). Printing…"));
+  EXPECT_EQ(sold.message, saleCompletedText(*sold.invoiceId));
   EXPECT_EQ(issuedInvoices(), issuedBefore + 1);
   EXPECT_EQ(checkout().saleInFlight(), std::nullopt);
 
@@ -472,7 +490,7 @@ TEST_F(CheckoutSaleInFlightTest, AfterARestartASaleThatWentThroughIsNamedAndItsP
 
     const PosCheckoutResult printed = runTask(checkout().printRecoveredSale(recovered));
     EXPECT_EQ(printed, PosCheckoutResult::ok(tr(QStringLiteral("pos.checkout.in_flight.printed"),
-                                                {{QStringLiteral("invoice"), stored}})));
+                                                {{QStringLiteral("invoice"), namedAsListed(stored)}})));
     ORVO_WAIT_EQ(counter_.jobs().size(), 2);
     EXPECT_EQ(kitchenJobs(), 2) << "the kitchen ticket once";
     EXPECT_EQ(issuedInvoices(), issuedBefore + 2) << "the new invoice's sale, then the draft's";
@@ -549,15 +567,17 @@ TEST_F(CheckoutSaleInFlightTest, AScreenBuiltAgainClosesAnOrderStillInTheCartOnc
 
     dialogs_->asked.clear();
     dialogs_->answer = false;
-    // Stored, it is found among the branch's invoices and the cashier is asked: not put back in a tab, it is
-    // in Transactions. Refused, none fits and it is sent again under its key: stored now, once.
-    if (c.stored) dialogs_->answers = {false, true};
+    // Stored, it is found among the branch's invoices and the cashier is asked: it is in Transactions (the
+    // green answer), and the receipt of the one invoice named is offered. Refused, none fits and it is sent
+    // again under its key: stored now, once.
+    if (c.stored) dialogs_->answers = {true};
     auto view = std::make_shared<RecordingView>();
     runTask(offerSaleInFlightOutcome(view, &container()));
     if (c.stored) {
       ASSERT_EQ(dialogs_->asked.size(), 2);
       EXPECT_EQ(dialogs_->asked[0].title, tr(QStringLiteral("pos.checkout.in_flight.unclear_title")));
-      EXPECT_EQ(dialogs_->asked[1].confirmLabel, tr(QStringLiteral("pos.checkout.in_flight.unclear_stored")));
+      EXPECT_EQ(dialogs_->asked[0].confirmLabel, tr(QStringLiteral("pos.checkout.in_flight.unclear_stored")));
+      EXPECT_EQ(dialogs_->asked[1].confirmLabel, tr(QStringLiteral("pos.checkout.in_flight.print_receipt")));
     } else {
       ASSERT_EQ(dialogs_->asked.size(), 1);
       EXPECT_EQ(dialogs_->asked[0].title, tr(QStringLiteral("pos.checkout.in_flight.completed_title")));
@@ -618,7 +638,7 @@ TEST_F(CheckoutSaleInFlightTest, TheSellingScreenTellsTheCashierWhatBecameOfTheL
   const auto view = std::make_shared<RecordingView>();
   runTask(offerSaleInFlightOutcome(view, &container()));
   const QString stored = newestInvoiceId();
-  const QVariantMap named{{QStringLiteral("invoice"), stored}};
+  const QVariantMap named{{QStringLiteral("invoice"), namedAsListed(stored)}};
   ASSERT_EQ(dialogs_->asked.size(), 1);
   EXPECT_EQ(dialogs_->asked[0].title, tr(QStringLiteral("pos.checkout.in_flight.completed_title")));
   EXPECT_EQ(dialogs_->asked[0].message, tr(QStringLiteral("pos.checkout.in_flight.completed_now_message"), named));
@@ -640,9 +660,11 @@ TEST_F(CheckoutSaleInFlightTest, TheSellingScreenTellsTheCashierWhatBecameOfTheL
   container().read(saleInFlightStoreProvider)->rememberKeysHeard(saleScope(), false);
   const QString noneSince = noneSinceText("pos.checkout.in_flight.unclear_none_message");
   const auto later = std::make_shared<RecordingView>();
+  dialogs_->answers = {false, true};  // not in Transactions; put back
   runTask(offerSaleInFlightOutcome(later, &container()));
-  ASSERT_EQ(dialogs_->asked.size(), 2);
+  ASSERT_EQ(dialogs_->asked.size(), 3);
   EXPECT_EQ(dialogs_->asked[1].message, noneSince);
+  EXPECT_EQ(dialogs_->asked[2].confirmLabel, tr(QStringLiteral("pos.checkout.in_flight.unclear_restore")));
   ASSERT_EQ(later->shown.size(), 1);
   EXPECT_EQ(later->shown[0], std::make_pair(tr(QStringLiteral("pos.checkout.in_flight.put_back")),
                                             PosNotificationKind::warning));
@@ -652,7 +674,7 @@ TEST_F(CheckoutSaleInFlightTest, TheSellingScreenTellsTheCashierWhatBecameOfTheL
   const auto quiet = std::make_shared<RecordingView>();
   runTask(offerSaleInFlightOutcome(quiet, &container()));
   EXPECT_TRUE(quiet->shown.isEmpty());
-  EXPECT_EQ(dialogs_->asked.size(), 2);
+  EXPECT_EQ(dialogs_->asked.size(), 3);
 }
 
 TEST_F(CheckoutSaleInFlightTest, FailuresThatSayNothingWasStoredLeaveNothingInFlight) {
@@ -692,7 +714,7 @@ TEST_F(CheckoutSaleInFlightTest, FailuresThatSayNothingWasStoredLeaveNothingInFl
     EXPECT_NE(stored, first);
     EXPECT_NE(stored, second);
     EXPECT_EQ(sold.invoiceId, stored);
-    EXPECT_EQ(sold.message, QStringLiteral("Sale completed (#") + stored + QStringLiteral("). Printing…"));
+    EXPECT_EQ(sold.message, saleCompletedText(stored));
     EXPECT_EQ(issuedInvoices(), issuedBefore + 1);
     EXPECT_EQ(creates().size(), 1u);
     waitForBackgroundWork();
@@ -805,14 +827,23 @@ TEST_F(CheckoutSaleInFlightTest, AnIdenticalSaleStoredMeanwhileIsNotTakenForTheL
       restartProgram();
       const auto view = std::make_shared<RecordingView>();
       dialogs_->asked.clear();
-      // Not "put it back": it is in Transactions.
-      dialogs_->answers = {false, true};
+      // It is in Transactions, as one of those named (the twin is another till's): picked among them, its
+      // receipt is offered, not printed, and "Last order" reprints it.
+      cashierFinds(stored);
       runTask(offerSaleInFlightOutcome(view, &container()));
-      ASSERT_EQ(dialogs_->asked.size(), 2);
+      dialogs_->decide = nullptr;
+      ASSERT_GE(dialogs_->asked.size(), 3);
       EXPECT_EQ(dialogs_->asked[0].title, tr(QStringLiteral("pos.checkout.in_flight.unclear_title")));
       EXPECT_TRUE(dialogs_->asked[0].message.contains(listedName(stored)));
       EXPECT_TRUE(dialogs_->asked[0].message.contains(listedName(twin)));
-      EXPECT_EQ(dialogs_->asked[1].confirmLabel, tr(QStringLiteral("pos.checkout.in_flight.unclear_stored")));
+      EXPECT_EQ(dialogs_->asked[0].confirmLabel, tr(QStringLiteral("pos.checkout.in_flight.unclear_stored")));
+      const PosConfirmRequest& picked = dialogs_->asked[dialogs_->asked.size() - 2];
+      EXPECT_EQ(picked.confirmLabel, tr(QStringLiteral("pos.checkout.in_flight.unclear_pick")));
+      EXPECT_TRUE(picked.message.contains(listedName(stored)));
+      EXPECT_FALSE(picked.message.contains(listedName(twin)));
+      EXPECT_EQ(dialogs_->asked.last().confirmLabel, tr(QStringLiteral("pos.checkout.in_flight.print_receipt")));
+      EXPECT_TRUE(dialogs_->asked.last().message.contains(listedName(stored)));
+      EXPECT_EQ(lastInvoice(), stored);
       EXPECT_TRUE(view->shown.isEmpty());
       EXPECT_TRUE(container().read(cartProvider).lines.isEmpty()) << "nothing put back";
       EXPECT_EQ(checkout().saleInFlight(), std::nullopt);
@@ -856,10 +887,10 @@ TEST_F(CheckoutSaleInFlightTest, ASaleStoredBeforeManyOtherTillsSalesIsFoundAtTh
 
     // With keys or without, the cashier is shown what may be it and, having found it in Transactions, says
     // so; nothing is sent again.
-    dialogs_->answers = {false, true};
+    dialogs_->answers = {true, false};  // in Transactions; its receipt not printed
     const auto view = startAgainAndOffer(true);
     {
-      ASSERT_EQ(dialogs_->asked.size(), 2);
+      ASSERT_EQ(dialogs_->asked.size(), c.found ? 2 : 1);
       EXPECT_EQ(dialogs_->asked[0].title, tr(QStringLiteral("pos.checkout.in_flight.unclear_title")));
       if (c.found) {
         EXPECT_TRUE(dialogs_->asked[0].message.contains(listedName(stored))) << dialogs_->asked[0].message.toStdString();
@@ -893,7 +924,7 @@ TEST_F(CheckoutSaleInFlightTest, ASaleThatNeverArrivedIsStoredOnceAtTheNextStart
   const QString stored = newestInvoiceId();
   ASSERT_EQ(dialogs_->asked.size(), 1);
   EXPECT_EQ(dialogs_->asked[0].message, tr(QStringLiteral("pos.checkout.in_flight.completed_now_message"),
-                                           {{QStringLiteral("invoice"), stored}}));
+                                           {{QStringLiteral("invoice"), namedAsListed(stored)}}));
   EXPECT_TRUE(container().read(cartProvider).lines.isEmpty());
   EXPECT_EQ(checkout().saleInFlight(), std::nullopt);
   ORVO_WAIT_EQ(receiptsOf(stored), 1u);
@@ -1144,15 +1175,17 @@ TEST_F(CheckoutSaleInFlightTest, AnotherUsersOrAnOldSaleIsShownAndSettledByChoic
     dialogs_->asked.clear();
     dialogs_->answer = true;
     if (c.putBack) {
-      EXPECT_TRUE(runTask(offerWaitingSales(view, &container())));
-      ASSERT_EQ(dialogs_->asked.size(), 1);
-      EXPECT_EQ(container().read(cartProvider).lines.size(), 1) << "its order back in a tab";
-    } else {
-      // Not put back in a tab: the cashier is asked whether to drop it, and does.
+      // Not in Transactions: asked apart, and put back in a tab.
       dialogs_->answers = {false, true};
       EXPECT_TRUE(runTask(offerWaitingSales(view, &container())));
       ASSERT_EQ(dialogs_->asked.size(), 2);
-      EXPECT_EQ(dialogs_->asked[1].message, tr(QStringLiteral("pos.checkout.in_flight.waiting_drop_message")));
+      EXPECT_EQ(dialogs_->asked[1].confirmLabel, tr(QStringLiteral("pos.checkout.in_flight.unclear_restore")));
+      EXPECT_EQ(container().read(cartProvider).lines.size(), 1) << "its order back in a tab";
+    } else {
+      // In Transactions, the first answer: dropped here.
+      EXPECT_TRUE(runTask(offerWaitingSales(view, &container())));
+      ASSERT_EQ(dialogs_->asked.size(), 1);
+      EXPECT_EQ(dialogs_->asked[0].confirmLabel, tr(QStringLiteral("pos.checkout.in_flight.unclear_stored")));
       EXPECT_TRUE(container().read(cartProvider).lines.isEmpty());
     }
     EXPECT_TRUE(checkout().waitingSales().isEmpty());
@@ -1203,7 +1236,7 @@ TEST_F(CheckoutSaleInFlightTest, ARefusedResendAtTheStartIsNoProofTheSaleWasNotS
     EXPECT_EQ(issuedInvoices(), issuedBefore + 1);
     ASSERT_EQ(dialogs_->asked.size(), 1);
     EXPECT_EQ(dialogs_->asked[0].message, tr(QStringLiteral("pos.checkout.in_flight.completed_now_message"),
-                                             {{QStringLiteral("invoice"), newestInvoiceId()}}));
+                                             {{QStringLiteral("invoice"), namedAsListed(newestInvoiceId())}}));
     EXPECT_EQ(checkout().saleInFlight(), std::nullopt);
     waitForBackgroundWork();
   }
@@ -1225,7 +1258,7 @@ TEST_F(CheckoutSaleInFlightTest, OnlyTheUsedForAnotherRequestAnswerSaysAnEarlier
 
   const PosCheckoutResult sold = runTask(checkout().completeSale(QStringLiteral("cash")));
   ASSERT_TRUE(sold.success) << sold.toastText().toStdString();
-  EXPECT_EQ(sold.message, QStringLiteral("Sale completed (#") + newestInvoiceId() + QStringLiteral("). Printing…"));
+  EXPECT_EQ(sold.message, saleCompletedText(newestInvoiceId()));
   EXPECT_EQ(issuedInvoices(), issuedBefore + 1);
   waitForBackgroundWork();
 
@@ -1341,11 +1374,14 @@ TEST_F(CheckoutSaleInFlightTest, AnotherUsersWaitingSaleIsLookedUpNeverSoldAgain
     });
     const int issuedBefore = issuedInvoices();
 
-    // The cashier who checked Transactions finds it there: not put back, dropped as stored.
+    // The cashier who checked Transactions finds it there: dropped as stored, picked among those named, its
+    // receipt offered and not printed.
     kitchenA_.clearJobs();
-    dialogs_->answers = {false, true};
+    cashierFinds(stored);
     const auto view = startAgainAndOffer(true);
-    ASSERT_EQ(dialogs_->asked.size(), 2);
+    dialogs_->decide = nullptr;
+    ASSERT_GE(dialogs_->asked.size(), 2);
+    EXPECT_EQ(dialogs_->asked.last().confirmLabel, tr(QStringLiteral("pos.checkout.in_flight.print_receipt")));
     EXPECT_EQ(dialogs_->asked[0].title, tr(QStringLiteral("pos.checkout.in_flight.waiting_title")));
     EXPECT_TRUE(dialogs_->asked[0].message.contains(listedName(stored))) << dialogs_->asked[0].message.toStdString();
     if (c.twin) {
@@ -1376,7 +1412,7 @@ TEST_F(CheckoutSaleInFlightTest, AWaitingSaleDroppedByAnotherCashierIsToldToItsO
     dana = record;
   });
   restartProgram();
-  dialogs_->answers = {false, true};  // not put back; dropped
+  dialogs_->answers = {true};  // in Transactions: dropped
   runTask(offerWaitingSales(std::make_shared<RecordingView>(), &container()));
   EXPECT_TRUE(checkout().waitingSales().isEmpty());
   const QList<DroppedSaleNotice> notices =
@@ -1417,9 +1453,10 @@ TEST_F(CheckoutSaleInFlightTest, AKeyHoldingAnotherRequestIsGivenUpNotPressedFor
     // The key answers for none of the sale's requests: what fits is named for the cashier, who finds it in
     // Transactions. Either way the question ends, never pressed forever.
     if (restart) {
-      dialogs_->answers = {false, true};
+      cashierFinds(stored);
       const auto view = startAgainAndOffer(true);
-      ASSERT_EQ(dialogs_->asked.size(), 2);
+      dialogs_->decide = nullptr;
+      ASSERT_GE(dialogs_->asked.size(), 2);
       EXPECT_TRUE(dialogs_->asked[0].message.contains(listedName(stored))) << dialogs_->asked[0].message.toStdString();
     } else {
       const PosCheckoutResult asked = runTask(checkout().completeSale(QStringLiteral("cash")));
@@ -1505,15 +1542,15 @@ TEST_F(CheckoutSaleInFlightTest, AStartThatCannotConnectIsNoProofTheSaleWasNotSt
     ASSERT_NE(checkout().saleInFlight(), std::nullopt);
 
     if (!c.draft) {
-      // A new invoice is found among the branch's invoices: the cashier is asked, not put back, and finds it in
-      // Transactions.
-      dialogs_->answers = {false, true};
+      // A new invoice is found among the branch's invoices: the cashier is asked and finds it in Transactions
+      // (its receipt then offered).
+      dialogs_->answers = {true};
     }
     const auto later = startAgainAndOffer(false);
     if (c.draft) {
       ASSERT_EQ(dialogs_->asked.size(), 1);
       EXPECT_EQ(dialogs_->asked[0].message,
-                tr(QStringLiteral("pos.checkout.in_flight.completed_message"), {{QStringLiteral("invoice"), stored}}));
+                tr(QStringLiteral("pos.checkout.in_flight.completed_message"), {{QStringLiteral("invoice"), namedAsListed(stored)}}));
     } else {
       ASSERT_EQ(dialogs_->asked.size(), 2);
       EXPECT_EQ(dialogs_->asked[0].title, tr(QStringLiteral("pos.checkout.in_flight.unclear_title")));
@@ -1676,6 +1713,228 @@ TEST_F(CheckoutSaleRecordNotSavedTest, ASaleWhoseRecordCannotBeSavedGoesAgainUnd
   EXPECT_EQ(keys[0], keys[1]);
   EXPECT_TRUE(checkout().unsavedSales().isEmpty()) << "settled, nothing is left to lose";
   waitForBackgroundWork();
+}
+
+}  // namespace
+}  // namespace orvo::test
+
+namespace orvo::test {
+namespace {
+
+// The question of a lost sale sends the cashier to Transactions: the list shows the invoices it names, read
+// afresh, without a press of ⟳, and keeps them when Transactions opens again, also when other tills stored more
+// sales since than the list's newest twenty.
+TEST_F(CheckoutSaleInFlightTest, TransactionsShowsTheInvoicesTheQuestionNames) {
+  struct Case {
+    const char* name;
+    int otherTillsSales;  // stored after the lost sale
+  };
+  hearKeys();
+  for (const Case& c : {Case{"among the newest", 0}, Case{"older than the newest twenty", 25}}) {
+    SCOPED_TRACE(c.name);
+    ageInvoices(30);
+    sellOneTea();
+    PosTransactionsNotifier& transactions = container().notifier(posTransactionsProvider);
+    runTask(transactions.load());
+    ringUpOneTea();
+    loseNextAnswer("create", LostInvoiceAnswer::drop);
+    ASSERT_FALSE(runTask(checkout().completeSale(QStringLiteral("cash"))).success);
+    const QString stored = newestInvoiceId();
+    storeOtherTillsSales(c.otherTillsSales);
+    runTask(transactions.load());
+    ASSERT_EQ(listedInvoice(container().read(posTransactionsProvider).invoices, stored), std::nullopt)
+        << "the list already held it before the question";
+
+    const PosCheckoutResult asked = runTask(checkout().completeSale(QStringLiteral("cash")));
+    expectAskedAbout(asked, stored);
+    waitForBackgroundWork();
+    EXPECT_NE(listedInvoice(container().read(posTransactionsProvider).invoices, stored), std::nullopt)
+        << "the invoice the question names is not in Transactions";
+    // Transactions opened again (it loads its list) still shows it.
+    runTask(transactions.load());
+    EXPECT_NE(listedInvoice(container().read(posTransactionsProvider).invoices, stored), std::nullopt)
+        << "gone from Transactions when it opened again";
+    cashierSays(SaleDecision::stored);
+    waitForBackgroundWork();
+    container().notifier(cartProvider).voidOrder();
+  }
+}
+
+// The order rung up again after its sale's answer was lost (a start that could not check, say): once the
+// cashier says the sale is in Transactions, the cart that holds its lines is called out at once and at its
+// next press, which sends nothing; only a press after that sells it as a new order.
+TEST_F(CheckoutSaleInFlightTest, AnOrderRungAgainIsCalledOutOnceItsSaleIsSaidToBeInTransactions) {
+  hearKeys();
+  sellOneTea();
+  ringUpOneTea();
+  loseNextAnswer("create", LostInvoiceAnswer::drop);
+  ASSERT_FALSE(runTask(checkout().completeSale(QStringLiteral("cash"))).success);
+  const QString stored = newestInvoiceId();
+  container().notifier(cartProvider).voidOrder();
+  ringUpOneTea();
+  const int issuedBefore = issuedInvoices();
+  backend().clearRequests();
+
+  const PosCheckoutResult press = runTask(checkout().completeSale(QStringLiteral("cash")));
+  expectAskedAbout(press, stored);
+  std::optional<SaleInFlightRecovery> unclear = checkout().takeUnclearAtPress();
+  ASSERT_TRUE(unclear.has_value());
+  dialogs_->asked.clear();
+  dialogs_->answers = {true, false};  // in Transactions; its receipt not printed now
+  const auto view = std::make_shared<RecordingView>();
+  runTask(askAboutUnclearSale(view, &container(), *unclear, true));
+  EXPECT_EQ(checkout().saleInFlight(), std::nullopt);
+  EXPECT_EQ(container().read(cartProvider).lines.size(), 1) << "another order: left for the cashier";
+  ASSERT_EQ(view->shown.size(), 1);
+  EXPECT_EQ(view->shown[0].second, PosNotificationKind::warning);
+  EXPECT_TRUE(view->shown[0].first.contains(listedName(stored))) << view->shown[0].first.toStdString();
+  EXPECT_TRUE(view->shown[0].first.contains(QStringLiteral("1 × Tea"))) << view->shown[0].first.toStdString();
+
+  const PosCheckoutResult calledOut = runTask(checkout().completeSale(QStringLiteral("cash")));
+  EXPECT_FALSE(calledOut.success);
+  EXPECT_EQ(calledOut.message, std::optional<QString>(view->shown[0].first));
+  EXPECT_TRUE(creates().empty()) << "sold again without a word";
+  EXPECT_EQ(issuedInvoices(), issuedBefore);
+
+  // The customer buys it again: the next press sells it.
+  EXPECT_TRUE(runTask(checkout().completeSale(QStringLiteral("cash"))).success);
+  EXPECT_EQ(issuedInvoices(), issuedBefore + 1);
+  waitForBackgroundWork();
+}
+
+// A sale the cashier closes as in Transactions is owed its receipt: the invoice the question named is offered
+// for printing and "Last order" reprints it. Where no invoice was named, "Last order" reprints nothing rather
+// than the customer before's receipt.
+TEST_F(CheckoutSaleInFlightTest, ASaleSaidToBeInTransactionsIsOfferedItsReceiptAndIsTheLastOrder) {
+  struct Case {
+    const char* name;
+    bool named;  // the look found the stored sale, and the question named it
+  };
+  for (const Case& c : {Case{"one invoice named", true}, Case{"none named", false}}) {
+    SCOPED_TRACE(c.name);
+    ageInvoices(30);
+    const QString before = sellOneTea();
+    ASSERT_EQ(lastInvoice(), std::optional<QString>(before));
+    ringUpOneTea();
+    if (c.named) {
+      hearKeys();
+      loseNextAnswer("create", LostInvoiceAnswer::drop);
+    } else {
+      // A back end that keeps no keys refuses it with a 503: nothing fits, and only the cashier can tell.
+      container().read(saleInFlightStoreProvider)->rememberKeysHeard(saleScope(), false);
+      backend().failNext("POST", CheckoutFixture::branchResourcePath(QStringLiteral("invoices")), 503);
+    }
+    ASSERT_FALSE(runTask(checkout().completeSale(QStringLiteral("cash"))).success);
+    const QString stored = c.named ? newestInvoiceId() : QString();
+    if (!c.named) {
+      restartProgram();
+      container().read(saleInFlightStoreProvider)->rememberKeysHeard(saleScope(), false);
+    }
+    dialogs_->answers = {true, true};  // in Transactions; print its receipt
+    const auto view = startAgainAndOffer(false);
+    waitForBackgroundWork();
+    EXPECT_EQ(checkout().saleInFlight(), std::nullopt);
+    if (c.named) {
+      ASSERT_EQ(dialogs_->asked.size(), 2);
+      EXPECT_EQ(dialogs_->asked[1].confirmLabel, tr(QStringLiteral("pos.checkout.in_flight.print_receipt")));
+      EXPECT_TRUE(dialogs_->asked[1].message.contains(listedName(stored))) << dialogs_->asked[1].message.toStdString();
+      EXPECT_EQ(receiptsOf(stored), 1u);
+      EXPECT_EQ(lastInvoice(), std::optional<QString>(stored));
+      ASSERT_FALSE(view->shown.isEmpty());
+      EXPECT_EQ(view->shown.last(), std::make_pair(tr(QStringLiteral("pos.checkout.in_flight.printed"),
+                                                      {{QStringLiteral("invoice"), namedAsListed(stored)}}),
+                                                   PosNotificationKind::success));
+    } else {
+      ASSERT_EQ(dialogs_->asked.size(), 1);
+      EXPECT_EQ(lastInvoice(), std::nullopt) << "Last order would reprint the customer before's receipt";
+      ASSERT_EQ(view->shown.size(), 1);
+      EXPECT_EQ(view->shown[0].first, tr(QStringLiteral("pos.checkout.in_flight.unclear_no_invoice")));
+    }
+    backend().clearRequests();
+    runTask(container().read(posPrintServiceProvider)->reprintLastInvoice());
+    EXPECT_EQ(receiptsOf(before), 0u) << "Last order reprinted another customer's receipt";
+    if (c.named) {
+      EXPECT_EQ(receiptsOf(stored), 1u) << "Last order does not reprint it";
+    }
+    container().notifier(cartProvider).voidOrder();
+  }
+}
+
+// The question's first answer, green, is the one that never takes the money twice: "It is in Transactions".
+// Putting the order back to sell it again is asked apart, in red. A session does not close over a sale still
+// unsettled: the close settles it first, and refuses while it stays open.
+TEST_F(CheckoutSaleInFlightTest, TheSafeAnswerComesFirstAndASessionDoesNotCloseOverAnUnsettledSale) {
+  hearKeys();
+  sellOneTea();
+  ringUpOneTea();
+  loseNextAnswer("create", LostInvoiceAnswer::drop);
+  ASSERT_FALSE(runTask(checkout().completeSale(QStringLiteral("cash"))).success);
+  container().notifier(cartProvider).voidOrder();
+  EXPECT_EQ(buildSessionCloseClientBlockerMessage(container()),
+            std::optional<QString>(tr(QStringLiteral("pos.session.close_blocked_sale"))));
+
+  // Dismissed both ways: still open, and the close is refused.
+  dialogs_->asked.clear();
+  dialogs_->answers = {false, false};
+  const auto view = std::make_shared<RecordingView>();
+  runTask(settleSalesBeforeSessionClose(view, container()));
+  ASSERT_EQ(dialogs_->asked.size(), 2);
+  EXPECT_EQ(dialogs_->asked[0].confirmLabel, tr(QStringLiteral("pos.checkout.in_flight.unclear_stored")));
+  EXPECT_EQ(dialogs_->asked[0].confirmColor, kPosConfirmGreen);
+  EXPECT_EQ(dialogs_->asked[1].confirmLabel, tr(QStringLiteral("pos.checkout.in_flight.unclear_restore")));
+  EXPECT_EQ(dialogs_->asked[1].confirmColor, kPosConfirmRed);
+  EXPECT_NE(checkout().saleInFlight(), std::nullopt);
+  EXPECT_EQ(buildSessionCloseClientBlockerMessage(container()),
+            std::optional<QString>(tr(QStringLiteral("pos.session.close_blocked_sale"))));
+
+  // Said to be in Transactions: settled, and nothing blocks the close.
+  dialogs_->asked.clear();
+  dialogs_->answers = {true, false};
+  runTask(settleSalesBeforeSessionClose(view, container()));
+  EXPECT_EQ(checkout().saleInFlight(), std::nullopt);
+  EXPECT_EQ(buildSessionCloseClientBlockerMessage(container()), std::nullopt);
+  waitForBackgroundWork();
+}
+
+// Every text that names an invoice to the cashier names it as Transactions lists it, in Arabic too: a sale's
+// toast, and a fresh answer that names another invoice (read afresh, never "#9004 (—, SAR —)").
+TEST_F(CheckoutSaleInFlightTest, InvoicesAreNamedAsTransactionsListsThem) {
+  struct Case {
+    const char* language;
+  };
+  for (const Case& c : {Case{"en"}, Case{"ar"}}) {
+    SCOPED_TRACE(c.language);
+    TranslationLoader::instance().setLanguage(QString::fromLatin1(c.language));
+    ringUpOneTea();
+    const PosCheckoutResult sold = runTask(checkout().completeSale(QStringLiteral("cash")));
+    ASSERT_TRUE(sold.success);
+    const QString id = *sold.invoiceId;
+    EXPECT_EQ(sold.message, std::optional<QString>(saleCompletedText(id)));
+    EXPECT_TRUE(sold.message->contains(listedName(id))) << sold.message->toStdString();
+    EXPECT_FALSE(sold.message->contains(QLatin1Char('#'))) << sold.message->toStdString();
+    EXPECT_FALSE(sold.message->contains(QStringLiteral("pos.checkout"))) << "a raw key";
+    if (QLatin1String(c.language) == QLatin1String("ar")) {
+      EXPECT_FALSE(sold.message->contains(QStringLiteral("Sale completed"))) << sold.message->toStdString();
+    }
+    waitForBackgroundWork();
+
+    // The back end answers the next sale with the invoice just stored (a cache in the way): another invoice.
+    ringUpOneTea();
+    cart().addProduct(cake());
+    backend().failNext("POST", CheckoutFixture::branchResourcePath(QStringLiteral("invoices")),
+                       backend::createdAnswerNaming(*invoice(id)));
+    const PosCheckoutResult other = runTask(checkout().completeSale(QStringLiteral("cash")));
+    EXPECT_FALSE(other.success);
+    EXPECT_TRUE(other.message.value_or(QString()).contains(listedName(id))) << other.toastText().toStdString();
+    EXPECT_FALSE(other.message.value_or(QString()).contains(QStringLiteral("—"))) << other.toastText().toStdString();
+    EXPECT_FALSE(other.message.value_or(QString()).contains(QLatin1Char('#') + id)) << other.toastText().toStdString();
+    // The sale stays open: the next case starts without it.
+    ASSERT_TRUE(checkout().saleInFlight().has_value());
+    checkout().attempts().close(*checkout().saleInFlight(), QStringLiteral("the test ends it"));
+    waitForBackgroundWork();
+    container().notifier(cartProvider).voidOrder();
+  }
+  TranslationLoader::instance().setLanguage(QStringLiteral("en"));
 }
 
 }  // namespace

@@ -124,7 +124,10 @@ TEST_F(CheckoutSaleTest, ACashSaleSendsTheInvoiceBodyAndClearsTheSale) {
   EXPECT_EQ(lastCreateBody().dump(2), golden.dump(2));
 
   const QString id = *result.invoiceId;
-  EXPECT_EQ(result.toastText(), QStringLiteral("Sale completed (#") + id + QStringLiteral("). Printing…"));
+  // The invoice named as Transactions lists it, never by the back end's id.
+  EXPECT_EQ(result.toastText(), saleCompletedText(id));
+  EXPECT_TRUE(result.toastText().contains(listedName(id))) << result.toastText().toStdString();
+  EXPECT_FALSE(result.toastText().contains(QLatin1Char('#') + id)) << result.toastText().toStdString();
   EXPECT_EQ(result.customerPhone, "0551234567");
   EXPECT_EQ(result.customerCountry, "SA");
 
@@ -312,13 +315,13 @@ TEST_F(CheckoutSaleTest, TheCashierHearsWhatDidNotPrint) {
     const char* name;
     bool receiptPrinterWorks;
     bool kitchenPrintersSaved;
-    std::optional<QString> message;  // with %1 for the invoice id
+    std::optional<QString> message;  // with %1 for the invoice as Transactions lists it
   };
   const std::vector<Case> cases = {
       {"all printed", true, true, std::nullopt},
-      {"receipt printer off", false, true, QStringLiteral("Sale #%1 completed, but the receipt did not print.")},
+      {"receipt printer off", false, true, QStringLiteral("Sale %1 completed, but the receipt did not print.")},
       {"no kitchen printer, receipt printer off", false, false,
-       QStringLiteral("Sale #%1 completed, but neither the receipt nor the kitchen ticket printed.")},
+       QStringLiteral("Sale %1 completed, but neither the receipt nor the kitchen ticket printed.")},
   };
   selectOrderType(QStringLiteral("2"));
   for (const Case& c : cases) {
@@ -333,7 +336,7 @@ TEST_F(CheckoutSaleTest, TheCashierHearsWhatDidNotPrint) {
     const std::optional<PostSalePrintReport> report = waitForPrintReport(*result.invoiceId);
     ASSERT_TRUE(report.has_value()) << "no report of sale " << result.invoiceId->toStdString();
     EXPECT_EQ(report->notPrintedMessage(),
-              c.message ? std::optional<QString>(c.message->arg(*result.invoiceId)) : std::nullopt);
+              c.message ? std::optional<QString>(c.message->arg(namedAsListed(*result.invoiceId))) : std::nullopt);
   }
 }
 
@@ -359,7 +362,7 @@ TEST_F(CheckoutSaleTest, AReceiptTemplateTooLargeToPrintSaysWhy) {
   ASSERT_NE(reason, QStringLiteral("settings.print.refusal.too_large_to_print"));
   EXPECT_EQ(report.receiptReason, std::optional<QString>(reason));
   EXPECT_EQ(report.notPrintedMessage(),
-            QStringLiteral("Sale #%1 completed, but the receipt did not print. ").arg(*result.invoiceId) + reason);
+            QStringLiteral("Sale %1 completed, but the receipt did not print. ").arg(namedAsListed(*result.invoiceId)) + reason);
 }
 
 TEST_F(CheckoutSaleTest, WithoutTheSmsOnTheInvoiceTheSaleTextsTheCustomerItself) {

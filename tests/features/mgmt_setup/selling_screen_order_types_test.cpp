@@ -207,7 +207,7 @@ TEST_F(SetupOnSellingScreen, DineInWithTheTableMadeOptionalSellsWithoutATable) {
   PosToast::dismissCurrent();
   clickWhenReady(pos->cartPanel()->payButton(QStringLiteral("cash")));
   ORVO_WAIT_TRUE_FOR(container().read(cartProvider).lines.isEmpty(), 15000);
-  ORVO_WAIT_TRUE(toastText().startsWith(QStringLiteral("Sale completed (#")));
+  ORVO_WAIT_TRUE(toastText().startsWith(QStringLiteral("Sale completed (")));
   waitForSalePrinting(1);
 }
 

@@ -43,7 +43,7 @@ TEST_F(ModernSale, ThreeProductsAPlusAndCash) {
   QTest::mouseClick(cash, Qt::LeftButton);
 
   ORVO_WAIT_TRUE_FOR(container().read(cartProvider).lines.isEmpty(), 15000);
-  ORVO_WAIT_TRUE(!toasts().isEmpty() && toasts().last().startsWith(QStringLiteral("Sale completed (#")));
+  ORVO_WAIT_TRUE(!toasts().isEmpty() && toasts().last().startsWith(QStringLiteral("Sale completed (")));
   EXPECT_FALSE(PosModernToastStack::of(pos)->errors().last());
   ORVO_WAIT_TRUE_FOR(receiptPrinter_.jobs().size() >= 2, 30000);
   EXPECT_TRUE(holdsDrawerPulse(receiptPrinter_.jobs().first()));

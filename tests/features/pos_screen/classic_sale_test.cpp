@@ -55,7 +55,7 @@ TEST_F(ClassicSale, ThreeProductsAQuantityAndCash) {
   QTest::mouseClick(cash, Qt::LeftButton);
 
   ORVO_WAIT_TRUE_FOR(container().read(cartProvider).lines.isEmpty(), 15000);
-  ORVO_WAIT_TRUE(toastText().startsWith(QStringLiteral("Sale completed (#")));
+  ORVO_WAIT_TRUE(toastText().startsWith(QStringLiteral("Sale completed (")));
   EXPECT_EQ(PosToast::current()->background(), kPosToastSuccess);
   // The drawer pulse, then the receipt, reach the receipt printer.
   ORVO_WAIT_TRUE_FOR(receiptPrinter_.jobs().size() >= 2, 30000);
@@ -98,7 +98,7 @@ TEST_F(ClassicSale, AnIdenticalCartWhoseAnswerWasLostIsStoredOnceWhenCashIsPress
   ORVO_WAIT_EQ(container().read(cartProvider).lines.size(), 1);
   payCash();
   ORVO_WAIT_TRUE_FOR(container().read(cartProvider).lines.isEmpty(), 15000);
-  ORVO_WAIT_TRUE(toastText().startsWith(QStringLiteral("Sale completed (#")));
+  ORVO_WAIT_TRUE(toastText().startsWith(QStringLiteral("Sale completed (")));
   waitForSalePrinting(1);
   ASSERT_EQ(issued(), before + 1);
 

@@ -81,6 +81,12 @@ protected:
     return told_.shown().isEmpty() ? QString() : told_.shown().first();
   }
 
+  // The toast of a sale completed, in the screen's language: "Sale completed (1045 / R1045)…".
+  static bool saysSaleCompleted(const QString& told) {
+    const QString text = tr(QStringLiteral("pos.checkout.completed"), {{QStringLiteral("invoice"), QString()}});
+    return told.startsWith(text.left(text.indexOf(QLatin1Char('(')) + 1));
+  }
+
   void tapProduct(int cell, int linesAfter) {
     this->clickCell(cell);
     EXPECT_TRUE(QTest::qWaitFor([&] { return cartState().lines.size() == linesAfter; }, kPatience))
@@ -104,7 +110,7 @@ protected:
     EXPECT_EQ(cells.size(), 2u);
     if (cells.size() < 2) return cells;
     tapProduct(cells[0], 1);
-    EXPECT_TRUE(pay().startsWith(QStringLiteral("Sale completed (#")));
+    EXPECT_TRUE(saysSaleCompleted(pay()));
     EXPECT_TRUE(QTest::qWaitFor([&] { return cartState().lines.isEmpty() && kitchenTickets() == 1; }, kPatience));
     return cells;
   }
@@ -114,7 +120,7 @@ protected:
     tapProduct(cells[0], 1);
     loseNextCreateAnswer();
     const QString told = pay();
-    EXPECT_FALSE(told.startsWith(QStringLiteral("Sale completed"))) << told.toStdString();
+    EXPECT_FALSE(saysSaleCompleted(told)) << told.toStdString();
     EXPECT_EQ(cartState().lines.size(), 1) << "the cart stays while the answer is unknown";
     return newestInvoiceId();
   }
@@ -125,14 +131,14 @@ protected:
     this->backend().failNext("POST", QStringLiteral("/api/pos/v1/companies/{c}/branches/{b}/invoices"), 500,
                              backend::Json{{"message", "Server Error"}});
     const QString told = pay();
-    EXPECT_FALSE(told.startsWith(QStringLiteral("Sale completed"))) << told.toStdString();
+    EXPECT_FALSE(saysSaleCompleted(told)) << told.toStdString();
     EXPECT_EQ(cartState().lines.size(), 1) << "the cart stays while the answer is unknown";
   }
 
   // The second product sold on its own: one more invoice and one more kitchen ticket.
   void sellSecondOnItsOwn(const std::vector<int>& cells, int ticketsBefore) {
     if (cartState().lines.isEmpty()) tapProduct(cells[1], 1);
-    EXPECT_TRUE(pay().startsWith(QStringLiteral("Sale completed (#")));
+    EXPECT_TRUE(saysSaleCompleted(pay()));
     EXPECT_TRUE(QTest::qWaitFor([&] { return cartState().lines.isEmpty(); }, kPatience));
     EXPECT_TRUE(QTest::qWaitFor([&] { return kitchenTickets() == ticketsBefore + 1; }, kPatience)) << kitchenTickets();
   }
@@ -149,13 +155,14 @@ protected:
     dismissToasts();
     pressCash();
     QString message;
-    QWidget* notThere = shownDialogButton(QStringLiteral("dialogCancel"), message);
-    ASSERT_NE(notThere, nullptr);
+    QWidget* there = shownDialogButton(QStringLiteral("dialogPrimary"), message);
+    ASSERT_NE(there, nullptr);
     EXPECT_TRUE(message.contains(listedName(stored))) << message.toStdString();
     EXPECT_EQ(issued(), before + 1) << "nothing sent before the cashier says";
-    // Not "put back": it is in Transactions.
-    QTest::mouseClick(notThere, Qt::LeftButton);
-    clickPrimaryOnceAsked(tr(QStringLiteral("pos.checkout.in_flight.unclear_stored_message")));
+    // The first, green answer: it is in Transactions. Its receipt is offered then; not printed now.
+    QTest::mouseClick(there, Qt::LeftButton);
+    dismissOnceAsked(tr(QStringLiteral("pos.checkout.in_flight.unclear_receipt_message"),
+                        {{QStringLiteral("invoice"), QChar(0x200E) + listedName(stored) + QChar(0x200E)}}));
     EXPECT_TRUE(QTest::qWaitFor([&] { return kitchenTickets() == 2; }, kPatience)) << "the stored sale's ticket";
     EXPECT_TRUE(QTest::qWaitFor([&] { return cartState().lines.size() == 1; }, kPatience)) << "the stored order's line out";
     sellSecondOnItsOwn(cells, 2);
@@ -187,7 +194,7 @@ protected:
     const QString named = pay();
     EXPECT_EQ(issued(), before + 1);
     const QString stored = newestInvoiceId();
-    EXPECT_TRUE(named.contains(QStringLiteral("#") + stored)) << named.toStdString();
+    EXPECT_TRUE(named.contains(listedName(stored))) << named.toStdString();
     EXPECT_TRUE(QTest::qWaitFor([&] { return kitchenTickets() == 2; }, kPatience)) << "the stored sale's ticket";
     sellSecondOnItsOwn(cells, 2);
     EXPECT_EQ(issued(), before + 2) << "one invoice a sale";
@@ -208,6 +215,23 @@ protected:
         << asked.toStdString();
     ASSERT_NE(there, nullptr);
     QTest::mouseClick(there, Qt::LeftButton);
+  }
+
+  // Dismisses the confirm dialog once the dialog shown asks `question`.
+  void dismissOnceAsked(const QString& question) {
+    QString asked;
+    QWidget* cancel = nullptr;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+          cancel = firstShown<QWidget>(this->window_.get(), QStringLiteral("dialogCancel"));
+          QWidget* text = firstShown<QWidget>(this->window_.get(), QStringLiteral("confirmMessage"));
+          asked = text ? text->property("text").toString() : QString();
+          return cancel && this->canTakeClick(cancel) && asked == question;
+        },
+        kPatience))
+        << asked.toStdString();
+    ASSERT_NE(cancel, nullptr);
+    QTest::mouseClick(cancel, Qt::LeftButton);
   }
 
   // The confirm dialog shown now, once it can take a click: its message and its button named `button`.
@@ -247,14 +271,15 @@ protected:
     restartSelling();
     waitForScreen();
     QString message;
-    QWidget* notThere = shownDialogButton(QStringLiteral("dialogCancel"), message);
-    ASSERT_NE(notThere, nullptr);
+    QWidget* there = shownDialogButton(QStringLiteral("dialogPrimary"), message);
+    ASSERT_NE(there, nullptr);
     EXPECT_TRUE(message.contains(listedName(stored))) << message.toStdString();
     this->saveScreenshot(QStringLiteral("lost-answer-another-users-sale-") + language_ + QLatin1Char('-') +
                          QString::number(size_.width()));
-    // Not "put back": it is in Transactions.
-    QTest::mouseClick(notThere, Qt::LeftButton);
-    clickPrimaryOnceAsked(tr(QStringLiteral("pos.checkout.in_flight.waiting_drop_message")));
+    // The first, green answer: it is in Transactions. Its receipt is offered then; not printed now.
+    QTest::mouseClick(there, Qt::LeftButton);
+    dismissOnceAsked(tr(QStringLiteral("pos.checkout.in_flight.unclear_receipt_message"),
+                        {{QStringLiteral("invoice"), QChar(0x200E) + listedName(stored) + QChar(0x200E)}}));
     if (this->HasFatalFailure()) return;
     EXPECT_TRUE(QTest::qWaitFor([&] { return store->readBranch(scope).isEmpty(); }, kPatience)) << "settled";
     EXPECT_TRUE(QTest::qWaitFor([&] { return kitchenTickets() == 2; }, kPatience)) << "the stored sale's ticket";

@@ -120,7 +120,7 @@ TEST_P(ClassicScreenTables, AFreeTableChosenAfterCashAskedForOneKeepsTheOrder) {
   const std::size_t before = backend().requests().size();
   clickWhenReady(cash);
   ORVO_WAIT_TRUE_FOR(container().read(cartProvider).lines.isEmpty(), 15000);
-  ORVO_WAIT_TRUE(toastText().startsWith(QStringLiteral("Sale completed (#")));
+  ORVO_WAIT_TRUE(toastText().startsWith(QStringLiteral("Sale completed (")));
   bool soldOnTable = false;
   const auto& requests = backend().requests();
   for (std::size_t i = before; i < requests.size(); ++i) {

@@ -13,6 +13,12 @@ void LastInvoiceStorage::save(const QString& invoiceId) {
   preferences_->setStringSoon(QString::fromLatin1(kKey), invoiceId);
 }
 
-std::optional<QString> LastInvoiceStorage::read() const { return preferences_->getString(QString::fromLatin1(kKey)); }
+void LastInvoiceStorage::forget() { preferences_->setStringSoon(QString::fromLatin1(kKey), QString()); }
+
+std::optional<QString> LastInvoiceStorage::read() const {
+  std::optional<QString> id = preferences_->getString(QString::fromLatin1(kKey));
+  if (id && id->trimmed().isEmpty()) return std::nullopt;
+  return id;
+}
 
 }  // namespace orvo

@@ -18,6 +18,10 @@ public:
 
   // Kept in memory at once and written soon after: a sale's answer waits on no disk write for it.
   void save(const QString& invoiceId);
+  // No invoice is the last one any more (a sale was stored as an invoice the till cannot name): the reprint
+  // has nothing to print rather than an older sale's receipt. Kept and written as save() is.
+  void forget();
+  // None when no sale was kept, or the last one was forgotten.
   std::optional<QString> read() const;
 
 private:

@@ -68,6 +68,10 @@ InvoiceListing invoiceListingOf(const QString& id, const Json& rawInvoice) {
 }
 
 QString invoiceListingText(const InvoiceListing& listing) {
+  // Nothing but the name is known: no brackets of dashes around it.
+  if ((!listing.at || !listing.at->isValid()) && !listing.total && listing.terminal.isEmpty()) {
+    return leftToRight(listing.name);
+  }
   const QVariantMap args{{QStringLiteral("invoice"), leftToRight(listing.name)},
                          {QStringLiteral("time"), listedTime(listing.at)},
                          {QStringLiteral("total"), listing.total ? leftToRight(formatMoney(*listing.total)) : QStringLiteral("—")},
@@ -81,6 +85,15 @@ QString invoiceListingsText(const QList<InvoiceListing>& listings) {
   QStringList texts;
   for (const InvoiceListing& listing : listings) texts << invoiceListingText(listing);
   return texts.join(tr(QStringLiteral("pos.checkout.in_flight.candidate_separator")));
+}
+
+QString invoiceNameText(const QString& id, const Json& rawInvoice) {
+  return leftToRight(invoiceListingOf(id, rawInvoice).name);
+}
+
+QString rememberedInvoiceNameText(const QString& id) {
+  const std::optional<InvoiceListing> listing = rememberedInvoiceListing(id);
+  return leftToRight(listing && !listing->name.isEmpty() ? listing->name : QLatin1Char('#') + id.trimmed());
 }
 
 void rememberInvoiceListing(const QString& id, const Json& rawInvoice) {

@@ -31,10 +31,18 @@ QString invoiceListedName(const Json& rawInvoice);
 InvoiceListing invoiceListingOf(const QString& id, const Json& rawInvoice);
 
 // One listing as a sentence names it: "1045 / R1045 (9 Mar 2024, 12:30, SAR 30.00)", with the till when it
-// names one; the numbers held left to right inside a right-to-left sentence.
+// names one; the numbers held left to right inside a right-to-left sentence. A listing of which only the name
+// is known is its name alone.
 QString invoiceListingText(const InvoiceListing& listing);
 // Several, joined by the language's separator.
 QString invoiceListingsText(const QList<InvoiceListing>& listings);
+
+// The invoice's name alone as a sentence names it, held left to right: "1045 / R1045", or "#" and its id when
+// the record names neither.
+QString invoiceNameText(const QString& id, const Json& rawInvoice);
+// The same from what the till read of the invoice of that id (rememberInvoiceListing), "#" and the id when it
+// read nothing of it.
+QString rememberedInvoiceNameText(const QString& id);
 
 // The till keeps what it read of the invoices it may have to name later (the newest few, by id), so that a
 // text given only an id can still name the invoice as Transactions lists it.

@@ -24,6 +24,7 @@
 #include "features/auth/providers/auth_provider.h"
 #include <QScopeGuard>
 
+#include "features/pos/checkout/invoice_listing.h"
 #include "features/pos/checkout/pos_checkout_service.h"
 #include "features/pos/checkout/pos_sale_in_flight.h"
 #include "features/pos/checkout/pos_transactions_provider.h"
@@ -45,6 +46,7 @@ Q_LOGGING_CATEGORY(lcSaleInFlight, "orvo.checkout.in_flight")
 using namespace std::chrono_literals;
 
 constexpr auto kRecoveredReceiptLimit = 25000ms;
+constexpr auto kNamedInvoiceReadLimit = 6000ms;
 
 // Event names and ids only.
 void inFlightLog(const QString& text) { qCInfo(lcSaleInFlight).noquote() << text; }
@@ -251,7 +253,34 @@ QCoro::Task<void> PosCheckoutService::moveKitchenMemoryOfSale(SharedTask<Kitchen
   }
 }
 
-bool PosCheckoutService::closeStoredSale(const SaleInFlight& sale, const InvoiceRecord& invoice, bool printReceipt) {
+bool PosCheckoutService::markOrdersHoldingSale(const SaleInFlight& sale, const QString& invoiceId) {
+  if (sale.soldLines.empty()) return false;
+  PosEarlierSaleAttempt mark;
+  mark.key = sale.idempotencyKey;
+  mark.items = sale.items();
+  mark.askFirst = true;
+  if (!invoiceId.isEmpty()) mark.mayBeStoredAs = QStringList{invoiceId};
+  const auto another = [&sale](const QString& kitchenKey, const QList<CartLine>& lines) {
+    return !lines.isEmpty() && (sale.kitchenKey.isEmpty() || kitchenKey != sale.kitchenKey) &&
+           holdsEverySoldLine(lines, sale.soldLines);
+  };
+  const CartState cart = ref_.read(cartProvider);
+  const bool cartHolds = another(cart.kitchenKey, cart.lines);
+  if (cartHolds) ref_.notifier(cartProvider).setEarlierAttempt(mark);
+  const PosOrderTabsState tabs = ref_.read(posOrderTabsProvider);
+  const std::optional<PosOrderTab> live = tabs.activeTab();
+  for (const PosOrderTab& tab : tabs.tabs) {
+    if ((live && tab.id == live->id) || !another(tab.snapshot.kitchenKey, tab.snapshot.lines)) continue;
+    ref_.notifier(posOrderTabsProvider).changeParkedOrder(tab.snapshot.kitchenKey, [&mark](PosOrderTabSnapshot& order) {
+      order.earlierAttempt = mark;
+    });
+  }
+  return cartHolds;
+}
+
+PosCheckoutService::StoredSaleClosed PosCheckoutService::closeStoredSale(const SaleInFlight& sale,
+                                                                         const InvoiceRecord& invoice,
+                                                                         bool printReceipt, bool listed) {
   // What the kitchen has of the order is read once the tickets already on their way for it are done (the
   // press may have sent a draft's ticket before its answer was lost), before the sale's bookkeeping forgets
   // it; the order's memory moves with the fate after that bookkeeping, and tickets of the order started
@@ -268,7 +297,10 @@ bool PosCheckoutService::closeStoredSale(const SaleInFlight& sale, const Invoice
         "checkout prints of an earlier sale");
   InvoiceRecord record = invoice;
   if (!record.id.isEmpty()) {
-    record.raw = applyCheckoutPaymentToInvoiceRaw(record.raw, sale.cashPaid, sale.paymentMethod, sale.paymentStatus);
+    if (listed) {
+      rememberInvoiceListing(record.id, record.raw);
+      record.raw = applyCheckoutPaymentToInvoiceRaw(record.raw, sale.cashPaid, sale.paymentMethod, sale.paymentStatus);
+    }
     attempts_->noteNewestInvoice(record.id);
     ref_.read(lastInvoiceStorageProvider)->save(record.id);
   }
@@ -280,10 +312,14 @@ bool PosCheckoutService::closeStoredSale(const SaleInFlight& sale, const Invoice
       ref_.notifier(posOrderTypesProvider).setDraftInvoiceId(std::nullopt);
     }
   }
-  const bool cartDone = takeSoldLinesOut(sale);
+  StoredSaleClosed closed;
+  closed.cartDone = takeSoldLinesOut(sale);
+  // The order rung up again elsewhere on the till (after a start that could not check, say) is called out
+  // before it is sold a second time.
+  closed.cartHoldsItsLines = !closed.cartDone && markOrdersHoldingSale(sale, record.id);
   const SharedTask<void> moved(moveKitchenMemoryOfSale(memory, sale));
   kitchenRunsWaitFor(keys, moved);
-  if (!record.id.isEmpty()) {
+  if (!record.id.isEmpty() && listed) {
     spawn(ref_,
           [&] {
             return whileServiceLives(weak_from_this().lock(), persistSaleLocally(record, sale.draftId, sale.paymentMethod,
@@ -293,7 +329,18 @@ bool PosCheckoutService::closeStoredSale(const SaleInFlight& sale, const Invoice
   }
   attempts_->close(sale, record.id.isEmpty() ? QStringLiteral("stored, by the cashier's word")
                                              : QStringLiteral("stored as ") + record.id);
-  return cartDone;
+  return closed;
+}
+
+QCoro::Task<> PosCheckoutService::showInTransactions(QStringList invoiceIds, std::shared_ptr<int> jobs) {
+  ++*jobs;
+  const auto counted = qScopeGuard([jobs] { --*jobs; });
+  try {
+    auto showing = ref_.notifier(posTransactionsProvider).showNamedInvoices(invoiceIds);
+    co_await std::move(showing);
+  } catch (...) {
+    inFlightLog(QStringLiteral("[checkout] Transactions not read afresh: ") + saleFailureLogText(std::current_exception()));
+  }
 }
 
 QCoro::Task<PosOrderTabSnapshot> PosCheckoutService::orderOfSaleInFlight(SaleInFlight sale) {
@@ -367,7 +414,7 @@ QCoro::Task<SaleInFlightRecovery> PosCheckoutService::settleSale(SaleInFlight sa
       recovered.storedNow = fate.storedNow;
       // The kitchen and the drawer get what the sale owed them now; the receipt prints at a press, else it
       // is offered.
-      closeStoredSale(sale, *fate.invoice, atPress);
+      recovered.cartHoldsItsLines = closeStoredSale(sale, *fate.invoice, atPress).cartHoldsItsLines;
       co_return recovered;
     case SaleFate::Kind::notStored: {
       auto keeping = keepOrderOfUnstoredSale(sale, QStringLiteral("not stored, the back end showed it"));
@@ -383,6 +430,13 @@ QCoro::Task<SaleInFlightRecovery> PosCheckoutService::settleSale(SaleInFlight sa
     co_return recovered;
   }
   recovered.outcome = SaleInFlightRecovery::Outcome::unclear;
+  {
+    // The cashier is sent to Transactions: it shows what the question names, read afresh.
+    QStringList named;
+    for (const SaleCandidate& candidate : fate.candidates) named << candidate.id;
+    spawn(ref_, [&] { return whileServiceLives(weak_from_this().lock(), showInTransactions(named, jobs_)); },
+          "checkout transactions named");
+  }
   recovered.candidates = fate.candidates;
   recovered.looked = fate.looked;
   recovered.lookedSince = fate.lookedSince;
@@ -400,7 +454,8 @@ QCoro::Task<SaleInFlightRecovery> PosCheckoutService::recoverSaleInFlight() {
   co_return co_await std::move(settling);
 }
 
-QCoro::Task<SaleInFlightRecovery> PosCheckoutService::decideSale(SaleInFlight sale, SaleDecision decision) {
+QCoro::Task<SaleInFlightRecovery> PosCheckoutService::decideSale(SaleInFlight sale, SaleDecision decision,
+                                                                 std::optional<QString> storedAs) {
   SaleInFlightRecovery recovered;
   if (*busy_) co_return recovered;
   RecoveryBusyGuard guard(busy_);
@@ -432,12 +487,37 @@ QCoro::Task<SaleInFlightRecovery> PosCheckoutService::decideSale(SaleInFlight sa
         inFlightLog(QStringLiteral("[checkout] dropped sale notice not kept: ") + QString::fromUtf8(e.what()));
       }
     }
-    InvoiceRecord unnamed;
-    unnamed.raw = sale.body;
+    // Named by the cashier as one of the invoices the question named: read, so that it is listed and its
+    // receipt can be printed. Read or not, it is the sale's invoice: the reprint points at it.
+    InvoiceRecord named;
+    named.raw = sale.body;
+    bool listed = false;
+    if (storedAs && !storedAs->trimmed().isEmpty()) {
+      named.id = storedAs->trimmed();
+      try {
+        auto reading = withTimeout(ref_.read(invoicesApiProvider)->getInvoice(named.id), kNamedInvoiceReadLimit,
+                                   QStringLiteral("invoice named by the cashier"), systemClock());
+        const InvoiceRecord read = co_await std::move(reading);
+        if (read.id.trimmed() == named.id) {
+          named = read;
+          listed = true;
+        }
+      } catch (...) {
+        inFlightLog(QStringLiteral("[checkout] invoice named by the cashier not read: ") +
+                    saleFailureLogText(std::current_exception()));
+      }
+      recovered.invoiceId = named.id;
+      recovered.invoice = named;
+    }
+    // The user's last sale, stored as an invoice nobody named: "Last order" would reprint the customer
+    // before's receipt.
+    if (ownSale && named.id.isEmpty()) ref_.read(lastInvoiceStorageProvider)->forget();
     recovered.outcome = SaleInFlightRecovery::Outcome::completed;
-    closeStoredSale(sale, unnamed, false);
+    ref_.notifier(posTransactionsProvider).forgetNamedInvoices();
+    recovered.cartHoldsItsLines = closeStoredSale(sale, named, false, listed).cartHoldsItsLines;
     co_return recovered;
   }
+  ref_.notifier(posTransactionsProvider).forgetNamedInvoices();
   auto keeping = keepOrderOfUnstoredSale(sale, QStringLiteral("not stored, by the cashier's word"));
   co_return co_await std::move(keeping);
 }
@@ -458,7 +538,7 @@ QCoro::Task<PosCheckoutResult> PosCheckoutService::printRecoveredSale(SaleInFlig
   }
   if (!failures.isEmpty()) co_return PosCheckoutResult::failure(failures.join(QLatin1Char('\n')));
   co_return PosCheckoutResult::ok(tr(QStringLiteral("pos.checkout.in_flight.printed"),
-                                     {{QStringLiteral("invoice"), *recovered.invoiceId}}));
+                                     {{QStringLiteral("invoice"), rememberedInvoiceNameText(*recovered.invoiceId)}}));
 }
 
 }  // namespace orvo

@@ -90,6 +90,22 @@ QString failureText(const std::exception_ptr& error, const QString& fallback = A
 
 QString errorText(const std::exception_ptr& error) { return ApiJson::messageFor(error, QStringLiteral("failed")); }
 
+constexpr auto kNamedInvoiceLimit = 6000ms;
+
+// The invoice an answer named, as Transactions lists it: read afresh, as the answer may say too little of it.
+// Its id alone when it cannot be read.
+QCoro::Task<QString> invoiceAsListed(std::shared_ptr<InvoicesApi> invoices, QString invoiceId) {
+  try {
+    auto reading = withTimeout(invoices->getInvoice(invoiceId), kNamedInvoiceLimit, QStringLiteral("named invoice"),
+                               systemClock());
+    const InvoiceRecord invoice = co_await std::move(reading);
+    if (invoice.id.trimmed() == invoiceId.trimmed()) rememberInvoiceListing(invoiceId, invoice.raw);
+  } catch (...) {
+    logLine(QStringLiteral("[checkout] named invoice not read: ") + errorText(std::current_exception()));
+  }
+  co_return invoiceNumbersText({invoiceId});
+}
+
 std::optional<QDateTime> wallClockDateTime(const std::optional<SaudiWallClock>& clock) {
   if (!clock) return std::nullopt;
   return QDateTime(clock->date, clock->time);
@@ -137,11 +153,24 @@ private:
 
 // --- Results and reports ---
 
+QString saleLinesHeldText(const PosEarlierSaleAttempt& mark) {
+  SaleInFlight sold;
+  sold.body = Json::object();
+  sold.body["items"] = mark.items;
+  const QString lines = saleLineTexts(sold).join(QStringLiteral(", "));
+  if (mark.mayBeStoredAs.isEmpty()) {
+    return tr(QStringLiteral("pos.checkout.in_flight.same_lines_unnamed"), {{QStringLiteral("lines"), lines}});
+  }
+  return tr(QStringLiteral("pos.checkout.in_flight.same_lines"),
+            {{QStringLiteral("invoice"), rememberedInvoiceNameText(mark.mayBeStoredAs.first())},
+             {QStringLiteral("lines"), lines}});
+}
+
 QString PosCheckoutResult::toastText() const {
   QStringList parts;
   if (message && !message->isEmpty()) parts << *message;
   if (kitchenItemsSent > 0) {
-    parts << QStringLiteral("Kitchen: ") + QString::number(kitchenItemsSent) + QStringLiteral(" item(s) sent.");
+    parts << tr(QStringLiteral("pos.checkout.kitchen_items_sent"), {{QStringLiteral("count"), kitchenItemsSent}});
   }
   return parts.join(QLatin1Char(' '));
 }
@@ -149,7 +178,8 @@ QString PosCheckoutResult::toastText() const {
 std::optional<QString> PostSalePrintReport::notPrintedMessage() const {
   const bool receiptMissing = receiptWanted && !receiptPrinted;
   const bool kitchenMissing = kitchenWanted && !kitchenPrinted;
-  const QVariantMap args{{QStringLiteral("invoice"), invoiceId}};
+  const QVariantMap args{
+      {QStringLiteral("invoice"), invoiceName.isEmpty() ? rememberedInvoiceNameText(invoiceId) : invoiceName}};
   // The receipt template's own reason follows, so that the cashier can act on it.
   const QString reason = receiptMissing && receiptReason ? QStringLiteral(" ") + *receiptReason : QString();
   if (receiptMissing && kitchenMissing) return tr(QStringLiteral("pos.checkout.receipt_and_kitchen_not_printed"), args) + reason;
@@ -1162,11 +1192,12 @@ PosCheckoutResult PosCheckoutService::finishSale(const SaleCapture& sale, const 
           "checkout sms");
   }
 
-  // 21. The answer.
-  QString message = sent.storedBefore ? tr(QStringLiteral("pos.checkout.in_flight.completed_earlier"),
-                                           {{QStringLiteral("invoice"), invoiceId}})
-                                      : QStringLiteral("Sale completed (#") + invoiceId + QStringLiteral(").");
-  if (sale.printReceipt || sale.kitchenWanted) message += QStringLiteral(" Printing…");
+  // 21. The answer, naming the invoice as Transactions lists it.
+  const QVariantMap named{{QStringLiteral("invoice"), invoiceNameText(invoiceId, record.raw)}};
+  QString message = tr(sent.storedBefore ? QStringLiteral("pos.checkout.in_flight.completed_earlier")
+                                         : QStringLiteral("pos.checkout.completed"),
+                       named);
+  if (sale.printReceipt || sale.kitchenWanted) message += QLatin1Char(' ') + tr(QStringLiteral("pos.checkout.printing"));
   PosCheckoutResult result = PosCheckoutResult::ok(message);
   result.invoiceId = invoiceId;
   result.customerPhone = sale.customerPhone;
@@ -1207,6 +1238,8 @@ QCoro::Task<PosCheckoutResult> PosCheckoutService::completeSale(QString paymentM
     PosEarlierSaleAttempt asked = *cart.earlierAttempt;
     asked.askFirst = false;
     ref_.notifier(cartProvider).setEarlierAttempt(asked);
+    // The lines of a sale this till closed as stored (the order rung up again, say): named with that sale.
+    if (!asked.key.isEmpty()) co_return PosCheckoutResult::failure(saleLinesHeldText(asked));
     co_return PosCheckoutResult::failure(
         tr(QStringLiteral("pos.checkout.in_flight.paid_elsewhere_ask"),
            {{QStringLiteral("invoices"), invoiceNumbersText(asked.mayBeStoredAs)}}));
@@ -1270,12 +1303,16 @@ QCoro::Task<PosCheckoutResult> PosCheckoutService::completeSale(QString paymentM
       // The sale was sent and answered with something that is not it: it stays open, and the next press
       // checks first.
       logLine(QStringLiteral("[checkout] the answer names another invoice: ") + *answeredOther);
-      co_return PosCheckoutResult::failure(tr(QStringLiteral("pos.checkout.in_flight.answered_other"),
-                                              {{QStringLiteral("invoices"), invoiceNumbersText({*answeredOther})}}));
+      auto naming = invoiceAsListed(sale.invoices, *answeredOther);
+      const QString invoice = co_await std::move(naming);
+      co_return PosCheckoutResult::failure(
+          tr(QStringLiteral("pos.checkout.in_flight.answered_other"), {{QStringLiteral("invoices"), invoice}}));
     }
     logLine(QStringLiteral("[checkout] the key's answer is another invoice: ") + *otherInvoice);
-    co_return PosCheckoutResult::failure(tr(QStringLiteral("pos.checkout.in_flight.not_this_sale"),
-                                            {{QStringLiteral("invoices"), invoiceNumbersText({*otherInvoice})}}));
+    auto naming = invoiceAsListed(sale.invoices, *otherInvoice);
+    const QString invoice = co_await std::move(naming);
+    co_return PosCheckoutResult::failure(
+        tr(QStringLiteral("pos.checkout.in_flight.not_this_sale"), {{QStringLiteral("invoices"), invoice}}));
   } catch (...) {
     failure = std::current_exception();
   }
@@ -1313,20 +1350,23 @@ QCoro::Task<std::optional<PosCheckoutResult>> PosCheckoutService::settleEarlierA
     case SaleInFlightRecovery::Outcome::completed: {
       // Its order is closed: what is left in the cart was added since, and was not sent.
       const bool sameOrder = !earlier.kitchenKey.isEmpty() && earlier.kitchenKey == cartKey;
+      const QString invoice = invoiceNameText(*settled.invoiceId, settled.invoice.raw);
       if (sameOrder && ref_.read(cartProvider).lines.isEmpty()) {
         QString message = tr(settled.storedNow ? QStringLiteral("pos.checkout.in_flight.completed_now")
                                                : QStringLiteral("pos.checkout.in_flight.completed_earlier"),
-                             {{QStringLiteral("invoice"), *settled.invoiceId}});
-        if (earlier.printReceipt || earlier.kitchenWanted) message += QStringLiteral(" Printing…");
+                             {{QStringLiteral("invoice"), invoice}});
+        if (earlier.printReceipt || earlier.kitchenWanted) message += QLatin1Char(' ') + tr(QStringLiteral("pos.checkout.printing"));
         PosCheckoutResult result = PosCheckoutResult::ok(message);
         result.invoiceId = settled.invoiceId;
         co_return result;
       }
       // Another cart (rung up again after a start that could not check, say) is never invited to be sold
-      // again as such: the cashier reads what the stored sale held.
+      // again as such: the cashier reads what the stored sale held, here, so the next press asks no more.
+      const std::optional<PosEarlierSaleAttempt> mark = ref_.read(cartProvider).earlierAttempt;
+      if (!sameOrder && mark && mark->key == earlier.idempotencyKey) ref_.notifier(cartProvider).clearEarlierAttempt();
       co_return PosCheckoutResult::failure(tr(sameOrder ? QStringLiteral("pos.checkout.in_flight.completed_other")
                                                         : QStringLiteral("pos.checkout.in_flight.completed_another_order"),
-                                              {{QStringLiteral("invoice"), *settled.invoiceId},
+                                              {{QStringLiteral("invoice"), invoice},
                                                {QStringLiteral("lines"), saleLineTexts(earlier).join(QStringLiteral(", "))}}));
     }
     case SaleInFlightRecovery::Outcome::notCompleted:
@@ -1386,6 +1426,7 @@ QCoro::Task<> PosCheckoutService::runPostSaleWork(PostSaleWork work, std::shared
   BackgroundJob counted(std::move(jobs));
   PostSalePrintReport report;
   report.invoiceId = work.invoiceId;
+  report.invoiceName = invoiceNameText(work.invoiceId, work.record.raw);
   try {
     if (work.kickDrawer) {
       try {

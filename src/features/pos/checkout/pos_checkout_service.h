@@ -81,6 +81,7 @@ struct KitchenPrintAnswer {
 // cashier learns that the receipt or the kitchen never got the order.
 struct PostSalePrintReport {
   QString invoiceId;
+  QString invoiceName;  // as Transactions lists it, held left to right; "#" and the id when unknown
   bool receiptWanted = false;
   bool receiptPrinted = false;
   bool kitchenWanted = false;
@@ -94,7 +95,7 @@ struct PostSalePrintReport {
   // Nothing that was wanted failed.
   bool allPrinted() const { return (!receiptWanted || receiptPrinted) && (!kitchenWanted || kitchenPrinted); }
   // The translated text naming what did not print (the receipt, the kitchen ticket or both) with the
-  // invoice id, and the receipt template's reason when there is one; none when everything wanted printed.
+  // invoice as Transactions lists it, and the receipt template's reason when there is one; none when everything wanted printed.
   std::optional<QString> notPrintedMessage() const;
 
   bool operator==(const PostSalePrintReport&) const = default;
@@ -137,7 +138,14 @@ struct SaleInFlightRecovery {
   bool looked = false;               // unclear: every invoice since `lookedSince` was read
   QDateTime lookedSince;             // unclear: where the look through the branch's invoices began (UTC)
   std::optional<SaleInFlight> sale;  // unclear: the attempt the cashier decides about
+  // completed: the cart on the screen is another order that holds every line the sale sold (rung up again,
+  // say); it is called out before it is sold.
+  bool cartHoldsItsLines = false;
 };
+
+// What the next press of an order marked as holding the lines of a sale closed as stored tells the cashier:
+// that sale's lines and invoice (as Transactions lists it), and to void the order if it is the same one.
+QString saleLinesHeldText(const PosEarlierSaleAttempt& mark);
 
 // The cashier's word about a sale whose fate only they can tell, after checking Transactions.
 enum class SaleDecision {
@@ -236,10 +244,14 @@ public:
   // At a press (`atPress`) a stored sale's receipt prints at once.
   QCoro::Task<SaleInFlightRecovery> settleSale(SaleInFlight sale, bool atPress = false);
   // The cashier's word about a sale only they can tell. Stored: its order is closed, its kitchen and drawer
-  // get what they were owed, its record goes. Not stored: its order stays or goes back into an order tab, to
+  // get what they were owed, its record goes; named as the invoice `storedAs` (one the question named), that
+  // invoice is read, listed and becomes the last invoice, and the answer carries it so that its receipt is
+  // offered; unnamed, the reprint of the last invoice is forgotten (it would print another customer's
+  // receipt). Not stored: its order stays or goes back into an order tab, to
   // be sold under a key of its own, and its record goes (it stays when every order tab is in use). Logged
   // with user, time, lines, total and key; another user's sale dropped here is told to its own user.
-  QCoro::Task<SaleInFlightRecovery> decideSale(SaleInFlight sale, SaleDecision decision);
+  QCoro::Task<SaleInFlightRecovery> decideSale(SaleInFlight sale, SaleDecision decision,
+                                               std::optional<QString> storedAs = std::nullopt);
   // The records of this till's branch other than the signed-in user's own one younger than a working day:
   // another user's, an older one, or one of the older form (its back end unknown). Each is shown to whoever
   // signs in and settled before the next sale; none is ever sent silently. Oldest first.
@@ -355,10 +367,21 @@ private:
   // The same before the cart is saved as a draft or printed as an unpaid bill.
   QCoro::Task<std::optional<PosCheckoutResult>> settleBeforeDraft();
   // A sale known stored as `invoice`: its order is closed wherever it is (its sold lines leave it), it becomes
-  // the last invoice and joins the local list, a continued draft is continued no more, it prints what it
-  // owed (the receipt when `printReceipt`, else it is offered), and its record goes. True when the live
-  // cart was that order and nothing is left in it.
-  bool closeStoredSale(const SaleInFlight& sale, const InvoiceRecord& invoice, bool printReceipt);
+  // the last invoice and joins the local list (`listed`: its record was read from the back end), a continued
+  // draft is continued no more, it prints what it owed (the receipt when `printReceipt`, else it is offered),
+  // and its record goes. Another order on the till that holds every line it sold is marked to be called out
+  // at its next press.
+  struct StoredSaleClosed {
+    bool cartDone = false;           // the live cart was that order and nothing is left in it
+    bool cartHoldsItsLines = false;  // the live cart is another order holding every line it sold
+  };
+  StoredSaleClosed closeStoredSale(const SaleInFlight& sale, const InvoiceRecord& invoice, bool printReceipt,
+                                   bool listed = true);
+  // Marks each order on the till other than the sale's own that holds every line the sale sold: its next press
+  // names the stored sale first. True when the live cart is one of them.
+  bool markOrdersHoldingSale(const SaleInFlight& sale, const QString& invoiceId);
+  // The Transactions list read afresh, with the invoices a question names in it (until a decision).
+  QCoro::Task<> showInTransactions(QStringList invoiceIds, std::shared_ptr<int> jobs);
   // The sold lines leave the order (by its kitchen key) in the cart or a parked tab; an order left empty is
   // ended. True when the live cart was that order and nothing is left in it.
   bool takeSoldLinesOut(const SaleInFlight& sale);

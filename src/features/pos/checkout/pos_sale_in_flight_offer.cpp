@@ -5,8 +5,10 @@
 #include "core/utils/json_numbers.h"
 #include "core/utils/json_readers.h"
 #include "core/settings/providers/app_settings_notifier.h"
+#include "features/pos/checkout/invoice_listing.h"
 #include "features/pos/checkout/pos_checkout_service.h"
 #include "features/pos/checkout/pos_sale_in_flight.h"
+#include "features/pos/providers/cart_provider.h"
 #include "features/pos/services/pos_checkout_dialogs.h"
 #include "platform/l10n/translation_loader.h"
 #include "platform/reactive/provider_container.h"
@@ -65,31 +67,48 @@ QCoro::Task<std::optional<SaleDecision>> askAboutUnclearSale(std::shared_ptr<Pos
   }
   const QString title = tr(ownSale ? QStringLiteral("pos.checkout.in_flight.unclear_title")
                                    : QStringLiteral("pos.checkout.in_flight.waiting_title"));
-  // Not in Transactions: its order is sold again.
-  auto askingPutBack = dialogs->confirm(
-      view, waitingRequest(container, title, message, tr(QStringLiteral("pos.checkout.in_flight.unclear_restore")),
+  // The answer that never takes the money twice comes first and is the green one: it is in Transactions, so
+  // it is closed here and nothing is sent or put back (another user's sale is dropped, told to its user).
+  auto askingStored = dialogs->confirm(
+      view, waitingRequest(container, title, message, tr(QStringLiteral("pos.checkout.in_flight.unclear_stored")),
                            kPosConfirmGreen));
-  const bool notStored = co_await std::move(askingPutBack);
+  const bool stored = co_await std::move(askingStored);
   if (!view->isMounted()) co_return std::nullopt;
   std::optional<SaleDecision> decision;
-  if (notStored) {
-    decision = SaleDecision::notStored;
+  std::optional<QString> storedAs;
+  if (stored) {
+    decision = SaleDecision::stored;
+    // Which of the invoices named it is, so that its receipt can be offered and "Last order" reprints it.
+    if (unclear.candidates.size() == 1) {
+      storedAs = unclear.candidates.first().id;
+    } else {
+      for (const SaleCandidate& candidate : unclear.candidates) {
+        auto picking = dialogs->confirm(
+            view, waitingRequest(container, title,
+                                 tr(QStringLiteral("pos.checkout.in_flight.unclear_pick_message"),
+                                    {{QStringLiteral("invoice"), saleCandidatesText({candidate})}}),
+                                 tr(QStringLiteral("pos.checkout.in_flight.unclear_pick")), kPosConfirmGreen));
+        const bool picked = co_await std::move(picking);
+        if (!view->isMounted()) co_return std::nullopt;
+        if (picked) {
+          storedAs = candidate.id;
+          break;
+        }
+      }
+    }
   } else {
-    // In Transactions: it is closed here, and nothing is sent or put back.
-    auto askingStored = dialogs->confirm(
-        view, waitingRequest(container, title,
-                             tr(ownSale ? QStringLiteral("pos.checkout.in_flight.unclear_stored_message")
-                                        : QStringLiteral("pos.checkout.in_flight.waiting_drop_message")),
-                             tr(ownSale ? QStringLiteral("pos.checkout.in_flight.unclear_stored")
-                                        : QStringLiteral("pos.checkout.in_flight.waiting_drop")),
-                             kPosConfirmRed));
-    const bool stored = co_await std::move(askingStored);
+    // Not in Transactions: its order is sold again, asked apart and in red, as it takes the money twice
+    // should the sale be stored after all.
+    auto askingPutBack = dialogs->confirm(
+        view, waitingRequest(container, title, tr(QStringLiteral("pos.checkout.in_flight.unclear_put_back_message")),
+                             tr(QStringLiteral("pos.checkout.in_flight.unclear_restore")), kPosConfirmRed));
+    const bool notStored = co_await std::move(askingPutBack);
     if (!view->isMounted()) co_return std::nullopt;
-    if (stored) decision = SaleDecision::stored;
+    if (notStored) decision = SaleDecision::notStored;
   }
   // Left undecided, it is asked about again before the next sale.
   if (!decision) co_return std::nullopt;
-  auto deciding = checkout->decideSale(*unclear.sale, *decision);
+  auto deciding = checkout->decideSale(*unclear.sale, *decision, storedAs);
   const SaleInFlightRecovery decided = co_await std::move(deciding);
   if (!view->isMounted()) co_return decision;
   if (*decision == SaleDecision::notStored && decided.outcome == SaleInFlightRecovery::Outcome::notCompleted) {
@@ -99,6 +118,35 @@ QCoro::Task<std::optional<SaleDecision>> askAboutUnclearSale(std::shared_ptr<Pos
       view->showNotification(tr(QStringLiteral("pos.checkout.in_flight.put_back")), PosNotificationKind::warning);
     }
   }
+  if (*decision != SaleDecision::stored || decided.outcome != SaleInFlightRecovery::Outcome::completed) {
+    co_return decision;
+  }
+  if (decided.cartHoldsItsLines) {
+    // The order rung up again: said now, and again at its next press.
+    if (const std::optional<PosEarlierSaleAttempt> mark = container->read(cartProvider).earlierAttempt) {
+      view->showNotification(saleLinesHeldText(*mark), PosNotificationKind::warning);
+    }
+  }
+  if (!decided.invoiceId) {
+    // Own sale: the till cannot print what it cannot name.
+    if (ownSale) {
+      view->showNotification(tr(QStringLiteral("pos.checkout.in_flight.unclear_no_invoice")), PosNotificationKind::warning);
+    }
+    co_return decision;
+  }
+  // The customer is owed the receipt of the sale just closed.
+  auto askingPrint = dialogs->confirm(
+      view, waitingRequest(container, tr(QStringLiteral("pos.checkout.in_flight.completed_title")),
+                           tr(QStringLiteral("pos.checkout.in_flight.unclear_receipt_message"),
+                              {{QStringLiteral("invoice"), rememberedInvoiceNameText(*decided.invoiceId)}}),
+                           tr(QStringLiteral("pos.checkout.in_flight.print_receipt")), kPosConfirmGreen));
+  const bool print = co_await std::move(askingPrint);
+  if (!print || !view->isMounted()) co_return decision;
+  auto printing = checkout->printRecoveredSale(decided);
+  const PosCheckoutResult printed = co_await std::move(printing);
+  if (!view->isMounted()) co_return decision;
+  view->showNotification(printed.message.value_or(QString()),
+                         printed.success ? PosNotificationKind::success : PosNotificationKind::error);
   co_return decision;
 }
 
@@ -138,7 +186,7 @@ QCoro::Task<bool> offerWaitingSales(std::shared_ptr<PosViewContext> view, Provid
                              tr(QStringLiteral("pos.checkout.in_flight.waiting_stored"),
                                 {{QStringLiteral("user"), saleUserText(sale)},
                                  {QStringLiteral("time"), saleTimeText(sale.startedAt)},
-                                 {QStringLiteral("invoice"), settled.invoiceId.value_or(QString())},
+                                 {QStringLiteral("invoice"), rememberedInvoiceNameText(settled.invoiceId.value_or(QString()))},
                                  {QStringLiteral("total"),
                                   QString::number(resolveInvoiceTotalInclVat(settled.invoice.raw), 'f', 2)}}),
                              tr(QStringLiteral("pos.checkout.in_flight.print_receipt")), kPosConfirmGreen));
@@ -196,7 +244,7 @@ QCoro::Task<> offerOwnSaleInFlight(std::shared_ptr<PosViewContext> view, Provide
     case SaleInFlightRecovery::Outcome::completed:
       break;
   }
-  const QVariantMap args{{QStringLiteral("invoice"), recovered.invoiceId.value_or(QString())}};
+  const QVariantMap args{{QStringLiteral("invoice"), rememberedInvoiceNameText(recovered.invoiceId.value_or(QString()))}};
   PosConfirmRequest request;
   request.title = tr(QStringLiteral("pos.checkout.in_flight.completed_title"));
   // Stored only now: the cashier may have sold the order again meanwhile, and should know it is new.

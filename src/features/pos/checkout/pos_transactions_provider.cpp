@@ -74,8 +74,13 @@ Json cancelledRaw(const Json& raw) {
 PosTransactionsState PosTransactionsNotifier::build(Ref& ref) {
   (void)watchDistinct(ref, posCatalogSessionKeyProvider);
   loadInFlight_ = {};
+  named_.clear();
   ++listGeneration_;
   return {};
+}
+
+QList<InvoiceRecord> PosTransactionsNotifier::withNamed(QList<InvoiceRecord> invoices) const {
+  return withUnlistedInvoices(std::move(invoices), named_);
 }
 
 QCoro::Task<> PosTransactionsNotifier::load() {
@@ -110,6 +115,7 @@ QCoro::Task<void> PosTransactionsNotifier::runLoad(Ref ref) {
     PosTransactionsState next;
     next.invoices = toList(cached);
     next.hasMore = next.invoices.size() >= kTransactionsPageSize;
+    next.invoices = withNamed(next.invoices);
     next.filters = state().filters;  // a type or status chosen meanwhile stays
     setState(std::move(next));
   } catch (...) {
@@ -174,7 +180,7 @@ QCoro::Task<> PosTransactionsNotifier::refreshFromApi() {
     auto again = cache->getInvoices(*scope);
     const QList<InvoiceRecord> synced = toList(co_await std::move(again));
     if (!ref.mounted() || !isCurrentLoad(generation)) co_return;
-    setState(state().copyWith({.invoices = synced,
+    setState(state().copyWith({.invoices = withNamed(synced),
                                .initialLoading = false,
                                .isRefreshing = false,
                                .isLoadingMore = false,
@@ -216,6 +222,7 @@ QCoro::Task<> PosTransactionsNotifier::loadFilteredFromApi() {
     PosTransactionsState next;
     next.invoices = fetched;
     next.hasMore = fetched.size() >= kTransactionsPageSize;
+    next.invoices = withNamed(next.invoices);
     next.filters = state().filters;  // the same query; a type or status chosen meanwhile stays
     setState(std::move(next));
   } catch (...) {
@@ -301,6 +308,35 @@ QCoro::Task<> PosTransactionsNotifier::markInvoiceCancelled(QString invoiceId) {
   }
   setState(state().copyWith({.invoices = invoices, .clearError = true}));
 }
+
+QCoro::Task<> PosTransactionsNotifier::showNamedInvoices(QStringList invoiceIds) {
+  Ref ref = this->ref();
+  auto refreshing = refreshFromApi();
+  co_await std::move(refreshing);
+  if (!ref.mounted()) co_return;
+  QList<InvoiceRecord> named;
+  for (const QString& id : invoiceIds) {
+    const QString wanted = id.trimmed();
+    if (wanted.isEmpty()) continue;
+    std::optional<InvoiceRecord> found = listedInvoice(state().invoices, wanted);
+    if (!found || listedInvoice(named_, wanted)) {
+      // Not among the newest: read on its own.
+      try {
+        auto reading = ref.read(invoicesApiProvider)->getInvoice(wanted);
+        const InvoiceRecord read = co_await std::move(reading);
+        if (!ref.mounted()) co_return;
+        if (read.id.trimmed() == wanted) found = read;
+      } catch (...) {
+        if (!ref.mounted()) co_return;
+      }
+    }
+    if (found) named << *found;
+  }
+  named_ = named;
+  setState(state().copyWith({.invoices = withNamed(state().invoices)}));
+}
+
+void PosTransactionsNotifier::forgetNamedInvoices() { named_.clear(); }
 
 namespace providers {
 std::shared_ptr<PosRecentInvoicesRepository> buildPosRecentInvoicesRepository(Ref& ref) {

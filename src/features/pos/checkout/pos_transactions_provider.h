@@ -9,6 +9,7 @@
 // text of its own). The scope is the session store's company and branch; without both nothing loads.
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <qcoro/qcorotask.h>
 
@@ -56,6 +57,12 @@ public:
   QCoro::Task<std::optional<InvoiceRecord>> ensureInvoiceLines(QString invoiceId, bool forceRefresh = false);
   // Marks the invoice cancelled in the cache and in the list.
   QCoro::Task<> markInvoiceCancelled(QString invoiceId);
+  // The invoices the till sends the cashier to look for (a sale whose answer never came may be one of them):
+  // the list is read afresh from the back end, and each of them it does not show then is read on its own and
+  // listed after the others. They stay listed through later loads until forgetNamedInvoices(), also when they
+  // are older than the cache's newest twenty.
+  QCoro::Task<> showNamedInvoices(QStringList invoiceIds);
+  void forgetNamedInvoices();
 
 private:
   QCoro::Task<void> runLoad(Ref ref);
@@ -65,7 +72,11 @@ private:
   int beginListLoad() { return ++listGeneration_; }
   bool isCurrentLoad(int generation) const { return generation == listGeneration_; }
 
+  // The list as loaded, with the named invoices it does not hold after it.
+  QList<InvoiceRecord> withNamed(QList<InvoiceRecord> invoices) const;
+
   SharedTask<void> loadInFlight_;
+  QList<InvoiceRecord> named_;
   int listGeneration_ = 0;
 };
 

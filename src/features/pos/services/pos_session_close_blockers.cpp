@@ -11,6 +11,8 @@
 #include "core/utils/money.h"
 #include "core/utils/session_totals.h"
 #include "core/utils/split_payment.h"
+#include "features/pos/checkout/pos_checkout_service.h"
+#include "features/pos/checkout/pos_sale_in_flight_offer.h"
 #include "features/pos/providers/cart_provider.h"
 #include "features/pos/providers/pos_order_types_provider.h"
 #include "features/pos/providers/pos_payment_methods_provider.h"
@@ -33,13 +35,27 @@ double invoiceAmount(const Json& raw) {
   return 0;
 }
 
+// A sale of this branch's whose answer never came is still open on this till: the user's own, another
+// user's or an older one.
+bool saleUnsettled(ProviderContainer& container) {
+  const std::shared_ptr<PosCheckoutService> checkout = container.read(posCheckoutProvider);
+  return checkout->saleInFlight().has_value() || !checkout->waitingSales().isEmpty();
+}
+
 }  // namespace
+
+QCoro::Task<> settleSalesBeforeSessionClose(std::shared_ptr<PosViewContext> view, ProviderContainer& container) {
+  if (!saleUnsettled(container)) co_return;
+  auto settling = offerSaleInFlightOutcome(std::move(view), &container);
+  co_await std::move(settling);
+}
 
 std::optional<QString> buildSessionCloseClientBlockerMessage(ProviderContainer& container) {
   QStringList reasons;
   if (!container.read(cartProvider).lines.isEmpty()) reasons << tr(QStringLiteral("pos.session.close_blocked_cart"));
   const std::optional<QString> draftId = container.read(posOrderTypesProvider).draftInvoiceId;
   if (draftId && !draftId->trimmed().isEmpty()) reasons << tr(QStringLiteral("pos.session.close_blocked_draft"));
+  if (saleUnsettled(container)) reasons << tr(QStringLiteral("pos.session.close_blocked_sale"));
   if (reasons.isEmpty()) return std::nullopt;
   return reasons.join(QLatin1Char(' '));
 }

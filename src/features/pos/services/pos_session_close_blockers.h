@@ -17,8 +17,15 @@ namespace orvo {
 class ProviderContainer;
 
 // The local reasons, joined by one blank: a cart with lines ("pos.session.close_blocked_cart"), then an
-// order continuing a draft ("pos.session.close_blocked_draft"); none when nothing blocks.
+// order continuing a draft ("pos.session.close_blocked_draft"), then a sale of this branch whose answer never
+// came and that is not settled yet ("pos.session.close_blocked_sale": the session's count would miss it);
+// none when nothing blocks.
 std::optional<QString> buildSessionCloseClientBlockerMessage(ProviderContainer& container);
+
+// Before a session closes, a sale of this branch whose answer never came is settled as the selling screen's
+// start settles it: asked of the back end, and the cashier asked where only they can tell. Nothing when none
+// waits.
+QCoro::Task<> settleSalesBeforeSessionClose(std::shared_ptr<PosViewContext> view, ProviderContainer& container);
 
 // Releases the blocker's draft from its table, then refreshes the table board and the session. Fails with
 // ApiException "Could not find this draft. Try Tables → Release, or close session anyway." without an id

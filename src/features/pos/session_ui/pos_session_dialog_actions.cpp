@@ -273,6 +273,11 @@ QCoro::Task<> PosSessionDialogActions::closeSession(std::shared_ptr<PosViewConte
   try {
     if (!container.read(posSessionProvider).info.isOpen) co_return;
 
+    // A sale whose answer never came is settled first (the count would miss it): an order it
+    // puts back is then among the open tabs.
+    auto settling = settleSalesBeforeSessionClose(view, container);
+    co_await std::move(settling);
+    if (!view->isMounted()) co_return;
     std::vector<OrderTabCloseBlocker> tabs = buildOrderTabCloseBlockers(container);
     if (!tabs.empty()) {
       auto listing = showPosCloseSessionOrderTabsDialog(view->widget(), std::move(tabs), modern);
