@@ -324,5 +324,26 @@ TEST_F(SaleLookProofTest, ARecordOfAnotherTillOrSettledBeforeOwesNoPrints) {
   EXPECT_FALSE(container().read(attemptsForTest)->owesPrints(*copied));
 }
 
+// The cashier's word that a record copied from another till is in Transactions closes it here, and prints
+// nothing: its kitchen ticket and receipt were the other till's to print.
+TEST_F(SaleLookProofTest, ACopiedRecordClosedByTheCashiersWordPrintsNothingHere) {
+  const QString stored = loseOneTea();
+  *till_ = QStringLiteral("till-b");
+  restartProgram();
+  waitForBackgroundWork();
+  kitchenA_.clearJobs();
+  kitchenB_.clearJobs();
+  counter_.clearJobs();
+  backend().clearRequests();
+  const std::optional<SaleInFlight> copied = checkout().saleInFlight();
+  ASSERT_TRUE(copied.has_value());
+  runTask(checkout().decideSale(*copied, SaleDecision::stored));
+  waitForBackgroundWork();
+  EXPECT_EQ(checkout().saleInFlight(), std::nullopt);
+  EXPECT_EQ(kitchenA_.jobs().size() + kitchenB_.jobs().size(), 0u) << "the kitchen got the order again";
+  EXPECT_EQ(counter_.jobs().size(), 0u) << "a receipt was printed again";
+  EXPECT_TRUE(requestsTo(QStringLiteral("invoices/") + stored + QStringLiteral("/print-json")).empty());
+}
+
 }  // namespace
 }  // namespace orvo::test

@@ -289,12 +289,16 @@ PosCheckoutService::StoredSaleClosed PosCheckoutService::closeStoredSale(const S
   if (sale.draftId) keys << *sale.draftId;
   if (!sale.kitchenKey.isEmpty() && !keys.contains(sale.kitchenKey)) keys << sale.kitchenKey;
   const SharedTask<KitchenQuantities> memory(kitchenMemoryOfSale(kitchenRunsUnderWay(keys), sale));
-  spawn(ref_,
-        [&] {
-          return whileServiceLives(weak_from_this().lock(),
-                                   printWhatSaleOwed(sale, invoice, memory, printReceipt, jobs_));
-        },
-        "checkout prints of an earlier sale");
+  // A record another till wrote (a data folder copied here), or one this till settled before, printed there or
+  // then: nothing is printed again for it.
+  if (attempts_->owesPrints(sale)) {
+    spawn(ref_,
+          [&] {
+            return whileServiceLives(weak_from_this().lock(),
+                                     printWhatSaleOwed(sale, invoice, memory, printReceipt, jobs_));
+          },
+          "checkout prints of an earlier sale");
+  }
   InvoiceRecord record = invoice;
   if (!record.id.isEmpty()) {
     if (listed) {
