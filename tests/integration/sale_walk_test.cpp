@@ -32,7 +32,11 @@
 #include "core/repositories/pos_catalog_repository.h"
 #include "core/repositories/sale_in_flight_store.h"
 #include "core/services/invoices_api.h"
+#include "core/utils/invoice_readers.h"
+#include "core/utils/json_readers.h"
 #include "features/pos/checkout/pos_sale_in_flight_offer.h"
+#include "features/pos/checkout/pos_transactions_provider.h"
+#include "platform/async/delay.h"
 #include "features/pos/orders/pos_order_loader.h"
 #include "features/pos/providers/pos_catalog_providers.h"
 #include "features/pos/providers/cart_provider.h"
@@ -61,15 +65,18 @@ public:
   QStringList shown;
 };
 
-// The cashier at the dialogs: each question is answered by `answer`.
+// The cashier at the dialogs: each question is answered by `answer`, which may first look at what the till
+// shows (Transactions once its list is read).
 class WalkDialogs final : public ConfirmOnlyDialogs {
 public:
   QCoro::Task<bool> confirm(std::shared_ptr<PosViewContext>, PosConfirmRequest request) override {
     asked.append(request.message);
-    co_return answer ? answer(request) : false;
+    if (!answer) co_return false;
+    auto answering = answer(std::move(request));
+    co_return co_await std::move(answering);
   }
 
-  std::function<bool(const PosConfirmRequest&)> answer;
+  std::function<QCoro::Task<bool>(PosConfirmRequest)> answer;
   QStringList asked;
 };
 
@@ -187,6 +194,17 @@ int markerOf(const Quantities& quantities) {
   return tea == quantities.end() ? 0 : int(tea->second + 0.5);
 }
 
+bool sameQuantities(const Quantities& a, const Quantities& b) {
+  const auto within = [](const Quantities& one, const Quantities& other) {
+    for (const auto& [product, quantity] : one) {
+      const auto found = other.find(product);
+      if (std::abs(quantity - (found == other.end() ? 0.0 : found->second)) > 1e-6) return false;
+    }
+    return true;
+  };
+  return within(a, b) && within(b, a);
+}
+
 class SaleWalk : public CheckoutFixture {
 protected:
   void SetUp() override {
@@ -202,7 +220,7 @@ protected:
     if (HasFatalFailure()) return;
     runTask(container().read(posCatalogRepositoryProvider)->upsertProducts(kScopeA, {tea(), cake(), water()}));
     route_->closedPort = portWhereNothingListens();
-    dialogs_->answer = [this](const PosConfirmRequest& request) { return cashierAnswers(request); };
+    dialogs_->answer = [this](PosConfirmRequest request) { return cashierAnswers(std::move(request)); };
   }
 
   void TearDown() override {
@@ -263,24 +281,54 @@ protected:
     return false;
   }
 
-  // The cashier checked Transactions: what they answer each question.
-  bool cashierAnswers(const PosConfirmRequest& request) {
+  // The cashier answers each question from what the till shows, never from what the back end holds: asked
+  // about a sale, they open Transactions (once the till has read it) and look for their order there, at this
+  // till. Where the list could not be read they cannot tell, and leave the question for later.
+  QCoro::Task<bool> cashierAnswers(PosConfirmRequest request) {
     const QString putBack = tr(QStringLiteral("pos.checkout.in_flight.unclear_restore"));
     const QString itIsThere = tr(QStringLiteral("pos.checkout.in_flight.unclear_stored"));
+    const QString itIsThisOne = tr(QStringLiteral("pos.checkout.in_flight.unclear_pick"));
     const QString drop = tr(QStringLiteral("pos.checkout.in_flight.waiting_drop"));
+    // Told that a record could not be read, the cashier checks Transactions before selling its order again.
+    if (request.confirmLabel == tr(QStringLiteral("pos.checkout.in_flight.unreadable_checked"))) {
+      unreadableTold_ = true;
+      co_return true;
+    }
+    const QString label = request.confirmLabel;
+    if (label != putBack && label != itIsThere && label != itIsThisOne && label != drop) {
+      co_return false;  // receipts are not reprinted
+    }
     // The one asked about: the user's own record first, then the oldest waiting one.
     const std::optional<SaleInFlight> own = checkout().saleInFlight();
     const QList<SaleInFlight> waiting = checkout().waitingSales();
     const std::optional<SaleInFlight> about = own ? own : (waiting.isEmpty() ? std::nullopt : std::optional(waiting.first()));
-    const bool stored = about && held(markerOfRecord(*about));
-    // Told that a record could not be read, the cashier checks Transactions before selling its order again.
-    if (request.confirmLabel == tr(QStringLiteral("pos.checkout.in_flight.unreadable_checked"))) {
-      unreadableTold_ = true;
-      return true;
+    if (!about) co_return false;
+    auto looking = lookInTransactions(quantitiesOfItems(about->items()));
+    const std::optional<std::optional<QString>> seen = co_await std::move(looking);
+    if (!seen) co_return false;  // Transactions could not be read: the cashier cannot tell
+    if (label == putBack) co_return !seen->has_value();
+    if (label == itIsThisOne) co_return seen->has_value() && request.message.contains(listedName(**seen));
+    co_return seen->has_value();
+  }
+
+  // Transactions as the till lists it, once its reading is done: the id of the invoice of that order (its
+  // lines, as the cashier rang them) at this till when it is listed; nothing inside when it is not; none at all
+  // when the list could not be read.
+  QCoro::Task<std::optional<std::optional<QString>>> lookInTransactions(Quantities order) {
+    for (int waited = 0; waited < 3000 && container().read(posTransactionsProvider).isRefreshing; ++waited) {
+      co_await delay(20ms);
     }
-    if (request.confirmLabel == putBack) return !stored;
-    if (request.confirmLabel == itIsThere || request.confirmLabel == drop) return stored;
-    return false;  // receipts are not reprinted
+    const PosTransactionsState listed = container().read(posTransactionsProvider);
+    if (listed.isRefreshing) co_return std::nullopt;
+    for (const InvoiceRecord& row : listed.invoices) {
+      if (order.empty() || readTrimmedText(row.raw, "pos_terminal_id") != QStringLiteral("1")) continue;
+      if (isInvoiceDraft(row.raw) || isInvoiceCancelled(row.raw)) continue;
+      backend::Json items = backend::Json::array();
+      for (const orvo::Json& line : InvoicesApi::extractLineItems(row.raw)) items.push_back(backend::Json::parse(line.dump()));
+      if (sameQuantities(quantitiesOfItems(items), order)) co_return std::optional<QString>(row.id.trimmed());
+    }
+    if (listed.error) co_return std::nullopt;
+    co_return std::optional<QString>();
   }
 
   // --- Steps ---
@@ -824,14 +872,29 @@ protected:
       if (storedCount(marker) > 1) return QStringLiteral("order %1 stored %2 times").arg(marker).arg(storedCount(marker));
     }
     // A sale named as stored is one this till's requests stored.
-    static const QRegularExpression number(QStringLiteral("#(\\d+)"));
+    // Named as Transactions lists it ("1019 / R1019"), or by its id ("#1019").
+    static const QRegularExpression number(QStringLiteral("#(\\d+)|(\\d+) / "));
     for (const QString& text : shown_) {
       if (!text.contains(QStringLiteral("gone through")) && !text.contains(QStringLiteral("went through")) &&
           !text.contains(QStringLiteral("Sale completed")) && !text.contains(QStringLiteral("stored as #"))) {
         continue;
       }
       if (text.contains(QStringLiteral("may"))) continue;  // candidates, not a claim
-      for (const QRegularExpressionMatch& match : number.globalMatch(text)) named_ << match.captured(1);
+      for (const QRegularExpressionMatch& match : number.globalMatch(text)) {
+        if (!match.captured(1).isEmpty()) {
+          named_ << match.captured(1);
+          continue;
+        }
+        // The listed name leads with the invoice's number (its IRN): the invoice that carries it.
+        QString id = QStringLiteral("IRN ") + match.captured(2);
+        for (const backend::Json& row : invoices()) {
+          const auto irn = row.find("irn");
+          if (irn != row.end() && irn->is_string() && QString::fromStdString(irn->get<std::string>()) == match.captured(2)) {
+            id = QString::number(row.value("id", qint64(0)));
+          }
+        }
+        named_ << id;
+      }
     }
     for (const QString& id : named_) {
       bool ours = false;

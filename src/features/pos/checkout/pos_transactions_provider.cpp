@@ -311,9 +311,12 @@ QCoro::Task<> PosTransactionsNotifier::markInvoiceCancelled(QString invoiceId) {
 
 QCoro::Task<> PosTransactionsNotifier::showNamedInvoices(QStringList invoiceIds) {
   Ref ref = this->ref();
+  // The list shows it is being read until the invoices named are in it: a cashier sent here reads it then.
+  setState(state().copyWith({.isRefreshing = true}));
   auto refreshing = refreshFromApi();
   co_await std::move(refreshing);
   if (!ref.mounted()) co_return;
+  setState(state().copyWith({.isRefreshing = true}));
   QList<InvoiceRecord> named;
   for (const QString& id : invoiceIds) {
     const QString wanted = id.trimmed();
@@ -333,7 +336,7 @@ QCoro::Task<> PosTransactionsNotifier::showNamedInvoices(QStringList invoiceIds)
     if (found) named << *found;
   }
   named_ = named;
-  setState(state().copyWith({.invoices = withNamed(state().invoices)}));
+  setState(state().copyWith({.invoices = withNamed(state().invoices), .isRefreshing = false}));
 }
 
 void PosTransactionsNotifier::forgetNamedInvoices() { named_.clear(); }
