@@ -152,7 +152,9 @@ TEST_F(InvoiceActionsTest, AReturnTakenByTheBackEndIsReportedAsDoneWhenTheInvoic
   EXPECT_DOUBLE_EQ(returnLine(listed.invoices.first(), 2).returnableQuantity, 0);
 }
 
-// A refusal keeps the invoice as it was and says why; nothing is reported as done.
+// A refusal keeps the invoice as it was and says why; nothing is reported as done. (The back end's own refusal
+// names the return's key back; a 5xx says nothing of what it did, so it is told as a return that may have been
+// made.)
 TEST_F(InvoiceActionsTest, ARefusedReturnSaysSoAndChangesNothing) {
   const QString id = createIssued(threeItems());
   const InvoiceRecord record = invoice(id);
@@ -163,8 +165,8 @@ TEST_F(InvoiceActionsTest, ARefusedReturnSaysSoAndChangesNothing) {
     view_->messages.clear();
     view_->errors.clear();
     invoiceDialogs_->returnAnswers.push_back(ReturnLineQtyResult{1, QStringLiteral("restock")});
-    backend().failNext("POST", QStringLiteral("/api/pos/v1/companies/{c}/branches/{b}/invoices/{id}/return"), status,
-                       Json{{"message", "Return refused"}});
+    backend().refuseNext("POST", QStringLiteral("/api/pos/v1/companies/{c}/branches/{b}/invoices/{id}/return"), status,
+                         Json{{"message", "Return refused"}});
     runTask(returnInvoiceLineTransaction(view_, container(), record, line, view_->callback()));
     ASSERT_EQ(view_->messages.size(), 1);
     EXPECT_NE(view_->messages.first(), tr(QStringLiteral("pos.transactions.return_line_success")));

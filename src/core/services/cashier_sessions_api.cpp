@@ -123,10 +123,7 @@ QCoro::Task<Json> closeSession(HttpPtr http, SessionPtr session, bool confirm, Q
   request.method = QStringLiteral("POST");
   request.path = sessionsPath(*session, sessionSegment(sessionId) + QStringLiteral("/close"));
   request.query = {{QStringLiteral("lang"), lang}};
-  Json body = Json::object();
-  body["counted_cash"] = countedCash;
-  if (confirm) body["confirm"] = true;
-  request.body = net::HttpBody::json(std::move(body));
+  request.body = net::HttpBody::json(CashierSessionsApi::closeBody(confirm, countedCash));
   request.sendOnce = true;
 
   std::optional<net::HttpResponse> response;
@@ -149,6 +146,34 @@ QCoro::Task<Json> closeSession(HttpPtr http, SessionPtr session, bool confirm, Q
   co_return resource::bodyOf(*response);
 }
 
+QCoro::Task<KeyedReply> closeKeyed(HttpPtr http, SessionPtr session, QString sessionId, Json body, QString key,
+                                   QString lang) {
+  const QString path = sessionsPath(*session, sessionSegment(sessionId) + QStringLiteral("/close"));
+  KeyedFailure failure = [](const net::HttpError& error, bool keyNamedBack) {
+    if (error.statusCode() == 422) {
+      const Json refusal = error.response() ? error.response()->data : Json();
+      CashierSessionCloseBlockedException blocked(
+          CashierSessionsApi::extractCloseBlockedMessage(refusal).value_or(CashierSessionsApi::defaultCloseBlockedMessage()),
+          OpenInvoiceBlocker::parseListFromCloseError(refusal));
+      return std::make_exception_ptr(KeyedCloseBlockedException(std::move(blocked), keyNamedBack));
+    }
+    ApiException mapped = ApiJson::mapHttpError(error, QStringLiteral("Failed to close session."));
+    mapped.withKeyNamedBack(keyNamedBack);
+    return std::make_exception_ptr(mapped);
+  };
+  net::QueryItems query;
+  query.append({QStringLiteral("lang"), lang});
+  co_return co_await postUnderKey(http, path, std::move(query), std::move(body), std::move(key),
+                                  QStringLiteral("Failed to close session."), std::move(failure));
+}
+
+QCoro::Task<KeyedReply> createMovementKeyed(HttpPtr http, SessionPtr session, QString sessionId, Json body,
+                                            QString key) {
+  const QString path = movementsPath(*session, sessionId);
+  co_return co_await postUnderKey(http, path, net::QueryItems(), std::move(body), std::move(key),
+                                  QStringLiteral("Failed to save cash movement."));
+}
+
 QCoro::Task<QList<CashMovement>> loadMovements(HttpPtr http, SessionPtr session, QString sessionId) {
   const QString path = movementsPath(*session, sessionId);
   const net::HttpResponse response =
@@ -164,10 +189,7 @@ QCoro::Task<QList<CashMovement>> loadMovements(HttpPtr http, SessionPtr session,
 QCoro::Task<void> createMovement(HttpPtr http, SessionPtr session, std::optional<QString> note, QString sessionId,
                                  QString type, double amount) {
   const QString path = movementsPath(*session, sessionId);
-  Json body = Json::object();
-  body["type"] = type.toStdString();
-  body["amount"] = amount;
-  if (note && !note->isEmpty()) body["note"] = note->toStdString();
+  Json body = CashierSessionsApi::cashMovementBody(std::move(note), type, amount);
   co_await resource::withMappedErrors(http->postOnce(path, net::HttpBody::json(std::move(body))),
                                       QStringLiteral("Failed to save cash movement."));
 }
@@ -222,6 +244,30 @@ QCoro::Task<CashierSession> CashierSessionsApi::open(std::optional<qint64> busin
 
 QCoro::Task<Json> CashierSessionsApi::closeWithResponse(bool confirm, QString sessionId, double countedCash) {
   return closeSession(http_, session_, confirm, std::move(sessionId), countedCash, lang());
+}
+
+Json CashierSessionsApi::closeBody(bool confirm, double countedCash) {
+  Json body = Json::object();
+  body["counted_cash"] = countedCash;
+  if (confirm) body["confirm"] = true;
+  return body;
+}
+
+QCoro::Task<KeyedReply> CashierSessionsApi::closeOnce(QString sessionId, Json body, QString idempotencyKey) {
+  return closeKeyed(http_, session_, std::move(sessionId), std::move(body), std::move(idempotencyKey), lang());
+}
+
+Json CashierSessionsApi::cashMovementBody(std::optional<QString> note, const QString& type, double amount) {
+  Json body = Json::object();
+  body["type"] = type.toStdString();
+  body["amount"] = amount;
+  if (note && !note->isEmpty()) body["note"] = note->toStdString();
+  return body;
+}
+
+QCoro::Task<KeyedReply> CashierSessionsApi::createCashMovementOnce(QString sessionId, Json body,
+                                                                   QString idempotencyKey) {
+  return createMovementKeyed(http_, session_, std::move(sessionId), std::move(body), std::move(idempotencyKey));
 }
 
 QCoro::Task<QList<CashMovement>> CashierSessionsApi::fetchCashMovements(QString sessionId) {

@@ -11,6 +11,8 @@
 
 #include "core/models/cash_movement.h"
 #include "core/models/cashier_session.h"
+#include "core/models/cashier_session_close_blocked_exception.h"
+#include "core/services/keyed_post.h"
 #include "core/utils/json.h"
 
 namespace orvo {
@@ -24,6 +26,18 @@ class SessionStorage;
 struct CashierSessionWithRaw {
   Json raw = Json::object();  // the answer's body; an empty object when there was none
   CashierSession session;
+};
+
+// A close under an idempotency key refused while invoices of the session are open, knowing whether the
+// refusal named the key back (the back end's own answer, which says the session was not closed).
+class KeyedCloseBlockedException : public CashierSessionCloseBlockedException {
+public:
+  KeyedCloseBlockedException(CashierSessionCloseBlockedException blocked, bool keyNamedBack)
+      : CashierSessionCloseBlockedException(std::move(blocked)), keyNamedBack_(keyNamedBack) {}
+  bool keyNamedBack() const { return keyNamedBack_; }
+
+private:
+  bool keyNamedBack_ = false;
 };
 
 // The cashier sessions of the selected branch ("<tenant>/cashier-sessions"): a terminal's open
@@ -64,6 +78,11 @@ public:
   // throws CashierSessionCloseBlockedException with the invoices it lists; other failures are mapped
   // with "Failed to close session.".
   QCoro::Task<Json> closeWithResponse(bool confirm, QString sessionId, double countedCash);
+  // The body of a close: "counted_cash" and, when `confirm`, "confirm": true.
+  static Json closeBody(bool confirm, double countedCash);
+  // As closeWithResponse with the body as it is, under the header "Idempotency-Key": the key (one per close;
+  // the same again only for the same body). The 422 refusal throws KeyedCloseBlockedException.
+  QCoro::Task<KeyedReply> closeOnce(QString sessionId, Json body, QString idempotencyKey);
 
   // GET "/<id>/cash-movements"; movements without an id and with a zero amount are dropped.
   // Fallback: "Failed to load cash movements.".
@@ -71,6 +90,11 @@ public:
   // POST "/<id>/cash-movements" with "type", "amount" and a non-empty "note". Fallback: "Failed to
   // save cash movement.".
   QCoro::Task<void> createCashMovement(std::optional<QString> note, QString sessionId, QString type, double amount);
+  // The body createCashMovement sends.
+  static Json cashMovementBody(std::optional<QString> note, const QString& type, double amount);
+  // As createCashMovement with the body as it is, under the header "Idempotency-Key": the key (one per
+  // movement; the same again only for the same body). Fallback: "Failed to save cash movement.".
+  QCoro::Task<KeyedReply> createCashMovementOnce(QString sessionId, Json body, QString idempotencyKey);
   // POST "/<id>/cash-movements/<movement id>" with "_method": "PUT", "type", "amount" and "note" (the
   // empty text clears it). Fallback: "Failed to update cash movement.".
   QCoro::Task<void> updateCashMovement(qint64 movementId, std::optional<QString> note, QString sessionId,

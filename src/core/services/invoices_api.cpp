@@ -234,6 +234,13 @@ QCoro::Task<> cancelTask(HttpPtr http, SessionPtr session, QString id, Json body
   co_await send(http->postOnce(path, net::HttpBody::json(std::move(body))), QStringLiteral("Failed to cancel invoice."));
 }
 
+// POST S/<id>/<action> (return, cancel) with the body as it is, sent once under the key.
+QCoro::Task<KeyedReply> keyedActionTask(HttpPtr http, SessionPtr session, QString id, QString action, Json body,
+                                        QString key, QString fallback) {
+  const QString path = invoicePath(*session, id, QStringLiteral("/") + action);
+  co_return co_await postUnderKey(http, path, net::QueryItems(), std::move(body), std::move(key), std::move(fallback));
+}
+
 QCoro::Task<> deleteTask(HttpPtr http, SessionPtr session, QString id) {
   const QString path = invoicePath(*session, id);
   co_await send(http->deleteResource(path), QStringLiteral("Failed to delete draft invoice."));
@@ -318,6 +325,16 @@ QCoro::Task<InvoiceRecord> InvoicesApi::returnInvoice(QString id, Json body) {
 
 QCoro::Task<> InvoicesApi::cancelInvoice(QString id, Json body) {
   return cancelTask(http_, session_, std::move(id), std::move(body));
+}
+
+QCoro::Task<KeyedReply> InvoicesApi::returnInvoiceOnce(QString id, Json body, QString idempotencyKey) {
+  return keyedActionTask(http_, session_, std::move(id), QStringLiteral("return"), std::move(body),
+                         std::move(idempotencyKey), QStringLiteral("Failed to return invoice items."));
+}
+
+QCoro::Task<KeyedReply> InvoicesApi::cancelInvoiceOnce(QString id, Json body, QString idempotencyKey) {
+  return keyedActionTask(http_, session_, std::move(id), QStringLiteral("cancel"), std::move(body),
+                         std::move(idempotencyKey), QStringLiteral("Failed to cancel invoice."));
 }
 
 QCoro::Task<> InvoicesApi::deleteDraftInvoice(QString id) { return deleteTask(http_, session_, std::move(id)); }

@@ -12,6 +12,7 @@
 
 #include "core/models/invoice_custom_field_filter.h"
 #include "core/models/invoice_record.h"
+#include "core/services/keyed_post.h"
 #include "core/utils/json.h"
 
 namespace orvo {
@@ -104,8 +105,13 @@ public:
   // POST S/<id>/return. An answer of any kind is accepted: one without an invoice gives a record of the
   // given id with an empty raw object (callers read the invoice again). "Failed to return invoice items."
   QCoro::Task<InvoiceRecord> returnInvoice(QString id, Json body);
+  // As returnInvoice, with the header "Idempotency-Key": the key (one per return; the same again only for the
+  // same body). The answer's body as it came. "Failed to return invoice items."
+  QCoro::Task<KeyedReply> returnInvoiceOnce(QString id, Json body, QString idempotencyKey);
   // POST S/<id>/cancel; the answer is not read. "Failed to cancel invoice."
   QCoro::Task<> cancelInvoice(QString id, Json body);
+  // As cancelInvoice, with the header "Idempotency-Key": the key. "Failed to cancel invoice."
+  QCoro::Task<KeyedReply> cancelInvoiceOnce(QString id, Json body, QString idempotencyKey);
   // DELETE S/<id>. "Failed to delete draft invoice."
   QCoro::Task<> deleteDraftInvoice(QString id);
   // GET S/<id>/print-json with "pos_template_id": the answer's body as it is (an empty object without one).

@@ -1,7 +1,7 @@
 #pragma once
 
 // Requests that carry an "Idempotency-Key" header and may not be acted on twice (creating an invoice,
-// issuing a draft). The key is the client's own for one attempt; the branch keeps it with the answer it got.
+// issuing a draft, returning lines, cancelling an invoice, recording a cash movement, closing a session). The key is the client's own for one attempt; the branch keeps it with the answer it got.
 //
 // A request with a key the branch has not kept yet goes to its route; a successful answer (2xx) is kept
 // with the key, the request's method, path and body. The same key again:

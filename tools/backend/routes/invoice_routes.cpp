@@ -25,15 +25,17 @@
 //   POST   .../invoices/{id}/send-sms       {"phone", "country"} -> {"message"}
 //   POST   .../invoices/{id}/send-whatsapp  {"phone", "country", "attach_pdf"} -> {"message"}
 //   POST   /dev/invoices/lose-answer        {"company_id", "branch_id" (both "1" by default), "action"
-//                                           ("create", the default, "issue", or "draft": a draft saved
-//                                           or updated), "mode" ("hold", the
+//                                           ("create", the default, "issue", "draft": a draft saved
+//                                           or updated, "return", "cancel", "cash_movement" or "close":
+//                                           a session's close), "mode" ("hold", the
 //                                           default, or "drop"), "hold_ms" (60000), "times" (1)}: the next
-//                                           sales stored that way lose their answers (invoice_answer_faults.h)
+//                                           requests acted on that way lose their answers
+//                                           (invoice_answer_faults.h)
 //
 // Times (created, issued, paid, cancelled, sent) are the back end's own clock (LocalBackend::now).
 //
-// A create or an issue that carries an "Idempotency-Key" header is acted on once for that key: the same
-// request again answers what the first one got (status 200, "Idempotent-Replayed: true"); see
+// A create, an issue, a return or a cancel that carries an "Idempotency-Key" header is acted on once for that
+// key: the same request again answers what the first one got (status 200, "Idempotent-Replayed: true"); see
 // idempotency_keys.h.
 //
 // Issuing (a create that is not a draft, or /issue) texts the invoice to the customer's phone when the
@@ -641,7 +643,8 @@ HttpResponse returnLines(LocalBackend& backend, const HttpRequest& request) {
   invoice["returns"].push_back(creditNote);
   invoice["return_status"] = everything ? "returned" : "partially_returned";
   *stored = invoice;
-  return HttpResponse::json(Json{{"message", "Items returned."}, {"data", creditNote}});
+  return answerOrLose(backend, request, "return",
+                      HttpResponse::json(Json{{"message", "Items returned."}, {"data", creditNote}}));
 }
 
 HttpResponse cancel(LocalBackend& backend, const HttpRequest& request) {
@@ -651,7 +654,7 @@ HttpResponse cancel(LocalBackend& backend, const HttpRequest& request) {
   if (stored->contains("returns")) return refused("invoice", "An invoice with returns cannot be cancelled.");
   (*stored)["status"] = "cancelled";
   (*stored)["cancelled_at"] = nowIso(backend).toStdString();
-  return HttpResponse::message(200, QStringLiteral("Invoice cancelled."));
+  return answerOrLose(backend, request, "cancel", HttpResponse::message(200, QStringLiteral("Invoice cancelled.")));
 }
 
 HttpResponse remove(LocalBackend& backend, const HttpRequest& request) {
@@ -780,8 +783,11 @@ HttpResponse loseAnswer(LocalBackend& backend, const HttpRequest& request) {
   const QString mode = bodyText(body, "mode").isEmpty() ? QStringLiteral("hold") : bodyText(body, "mode");
   Json errors = Json::object();
   if (!backend.data().hasBranch(companyId, branchId)) errors["branch_id"] = Json::array({"The branch is unknown."});
-  if (action != QLatin1String("create") && action != QLatin1String("issue") && action != QLatin1String("draft")) {
-    errors["action"] = Json::array({"The action must be create, issue or draft."});
+  static const QStringList kActions = {QStringLiteral("create"), QStringLiteral("issue"),  QStringLiteral("draft"),
+                                       QStringLiteral("return"), QStringLiteral("cancel"), QStringLiteral("cash_movement"),
+                                       QStringLiteral("close")};
+  if (!kActions.contains(action)) {
+    errors["action"] = Json::array({"The action must be create, issue, draft, return, cancel, cash_movement or close."});
   }
   if (mode != QLatin1String("hold") && mode != QLatin1String("drop")) {
     errors["mode"] = Json::array({"The mode must be hold or drop."});
@@ -833,6 +839,37 @@ void answerNextSaleAfterStoring(LocalBackend& backend, const QString& companyId,
                                                                            {"headers", headers}});
 }
 
+HttpResponse loseAnswerWhenPending(LocalBackend& backend, const HttpRequest& request, const char* action,
+                                   HttpResponse answer) {
+  return answerOrLose(backend, request, action, std::move(answer));
+}
+
+HttpResponse moneyRequestOnce(LocalBackend& backend, const HttpRequest& sent, const char* action,
+                              const std::function<HttpResponse(const HttpRequest&)>& route) {
+  // A proxy in front may drop the key on the way, or answer in the back end's place once it has acted.
+  HttpRequest request = sent;
+  const std::optional<Json> dropKey = takeProxyFault(backend, request, action, "drop_key");
+  if (dropKey) {
+    request.headers.removeIf([](const auto& header) {
+      return header.first.compare(kIdempotencyKeyHeader, Qt::CaseInsensitive) == 0;
+    });
+  }
+  HttpResponse answer = onceForKey(backend, request, [&request, &route] { return route(request); });
+  if (const std::optional<Json> instead = takeProxyFault(backend, request, action, "answer")) {
+    HttpResponse proxy;
+    proxy.status = instead->value("status", 502);
+    proxy.body = QByteArray::fromStdString(instead->value("body", std::string()));
+    for (const Json& header : instead->value("headers", Json::array())) {
+      proxy.withHeader(QByteArray::fromStdString(header[0].get<std::string>()),
+                       QByteArray::fromStdString(header[1].get<std::string>()));
+    }
+    proxy.delayMs = answer.delayMs;
+    proxy.dropConnection = answer.dropConnection;
+    return proxy;
+  }
+  return answer;
+}
+
 HttpResponse createdAnswerNaming(const Json& invoice) {
   Json data = Json{{"invoice", invoice}};
   data["irn"] = invoice.value("irn", Json());
@@ -851,29 +888,8 @@ void registerInvoiceRoutes(LocalBackend& backend) {
   router.add("GET", base + QStringLiteral("/drafts"), Access::Protected, on(drafts));
   const auto once = [&backend](HttpResponse (*handler)(LocalBackend&, const HttpRequest&), const char* action) {
     return [&backend, handler, action](const HttpRequest& sent) {
-      // A proxy in front may drop the key on the way, or answer in the back end's place once it has acted.
-      HttpRequest request = sent;
-      const std::optional<Json> dropKey = takeProxyFault(backend, request, action, "drop_key");
-      if (dropKey) {
-        request.headers.removeIf([](const auto& header) {
-          return header.first.compare(kIdempotencyKeyHeader, Qt::CaseInsensitive) == 0;
-        });
-      }
-      HttpResponse answer =
-          onceForKey(backend, request, [&backend, &request, handler] { return handler(backend, request); });
-      if (const std::optional<Json> instead = takeProxyFault(backend, request, action, "answer")) {
-        HttpResponse proxy;
-        proxy.status = instead->value("status", 502);
-        proxy.body = QByteArray::fromStdString(instead->value("body", std::string()));
-        for (const Json& header : instead->value("headers", Json::array())) {
-          proxy.withHeader(QByteArray::fromStdString(header[0].get<std::string>()),
-                           QByteArray::fromStdString(header[1].get<std::string>()));
-        }
-        proxy.delayMs = answer.delayMs;
-        proxy.dropConnection = answer.dropConnection;
-        return proxy;
-      }
-      return answer;
+      return moneyRequestOnce(backend, sent, action,
+                              [&backend, handler](const HttpRequest& request) { return handler(backend, request); });
     };
   };
   router.add("POST", base, Access::Protected, once(create, "create"));
@@ -882,8 +898,8 @@ void registerInvoiceRoutes(LocalBackend& backend) {
   router.add("DELETE", one, Access::Protected, on(remove));
   router.add("POST", one + QStringLiteral("/issue"), Access::Protected, once(issue, "issue"));
   router.add("POST", one + QStringLiteral("/pay"), Access::Protected, on(pay));
-  router.add("POST", one + QStringLiteral("/return"), Access::Protected, on(returnLines));
-  router.add("POST", one + QStringLiteral("/cancel"), Access::Protected, on(cancel));
+  router.add("POST", one + QStringLiteral("/return"), Access::Protected, once(returnLines, "return"));
+  router.add("POST", one + QStringLiteral("/cancel"), Access::Protected, once(cancel, "cancel"));
   router.add("POST", one + QStringLiteral("/send-sms"), Access::Protected,
              [&backend](const HttpRequest& request) { return send(backend, request, "sms"); });
   router.add("POST", one + QStringLiteral("/send-whatsapp"), Access::Protected,

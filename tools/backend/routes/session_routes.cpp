@@ -31,6 +31,10 @@
 //   PUT    /business-shifts/{id}                   the same fields -> {"data": shift}; 404
 //   DELETE /business-shifts/{id}                   404 for an unknown shift
 //
+// A close and a cash movement's create that carry an "Idempotency-Key" header are acted on once for that key
+// (idempotency_keys.h); their answers can be lost on purpose like a sale's (invoice_answer_faults.h, actions
+// "close" and "cash_movement").
+//
 // Sessions keep their totals ("cash_in", "cash_out", "cash_sales", "card_sales", "cash_refunds",
 // "expected_cash") up to date: an open session adds them up again whenever it is read or its cash moves,
 // and a close adds them up one last time and keeps them with the "difference" of the counted cash. The
@@ -56,6 +60,7 @@
 #include "backend/data/data_store.h"
 #include "backend/local_backend.h"
 #include "backend/routes/branch_records.h"
+#include "backend/routes/invoice_answer_faults.h"
 #include "backend/routes/operations_support.h"
 #include "backend/routes/routes.h"
 
@@ -420,7 +425,8 @@ HttpResponse closeSession(LocalBackend& backend, const HttpRequest& request) {
   (*session)["closed_at"] = nowText();
   (*session)["counted_cash"] = *counted;
   (*session)["difference"] = roundMoney(*counted - numberOf((*session)["expected_cash"]).value_or(0));
-  return HttpResponse::json(Json{{"data", withMovements(backend, request, *session)}});
+  return loseAnswerWhenPending(backend, request, "close",
+                               HttpResponse::json(Json{{"data", withMovements(backend, request, *session)}}));
 }
 
 // ---- cash movements -------------------------------------------------------------------------------
@@ -461,7 +467,7 @@ HttpResponse createMovement(LocalBackend& backend, const HttpRequest& request) {
   movement["created_at"] = nowText();
   movements.push_back(movement);
   refreshTotals(backend, request, *session);
-  return HttpResponse::json(201, Json{{"data", movement}});
+  return loseAnswerWhenPending(backend, request, "cash_movement", HttpResponse::json(201, Json{{"data", movement}}));
 }
 
 Json* movementFor(LocalBackend& backend, const HttpRequest& request) {
@@ -517,9 +523,16 @@ void registerSessionRoutes(LocalBackend& backend) {
   add("GET", "/cashier-sessions/current", currentSession);
   add("GET", "/cashier-sessions/{id}", showSession);
   add("POST", "/cashier-sessions/open", openSession);
-  add("POST", "/cashier-sessions/{id}/close", closeSession);
+  const auto addOnce = [&](const char* path, const char* action,
+                           HttpResponse (*handler)(LocalBackend&, const HttpRequest&)) {
+    router.add("POST", branchPattern(path), Access::Protected, [&backend, handler, action](const HttpRequest& request) {
+      return moneyRequestOnce(backend, request, action,
+                              [&backend, handler](const HttpRequest& sent) { return handler(backend, sent); });
+    });
+  };
+  addOnce("/cashier-sessions/{id}/close", "close", closeSession);
   add("GET", "/cashier-sessions/{id}/cash-movements", listMovements);
-  add("POST", "/cashier-sessions/{id}/cash-movements", createMovement);
+  addOnce("/cashier-sessions/{id}/cash-movements", "cash_movement", createMovement);
   add("POST", "/cashier-sessions/{id}/cash-movements/{movementId}", updateMovement);
   add("DELETE", "/cashier-sessions/{id}/cash-movements/{movementId}", deleteMovement);
 

@@ -10,6 +10,7 @@
 #include "core/services/invoices_api.h"
 #include "core/utils/api_json.h"
 #include "core/utils/invoice_readers.h"
+#include "core/utils/money.h"
 #include "features/pos/checkout/pos_checkout_service.h"
 #include "features/pos/checkout/pos_draft_invoices_provider.h"
 #include "features/pos/checkout/pos_transactions_provider.h"
@@ -17,6 +18,7 @@
 #include "features/pos/orders/pos_order_loader.h"
 #include "features/pos/providers/cart_provider.h"
 #include "features/pos/providers/pos_custom_fields_providers.h"
+#include "features/pos/providers/pos_money_requests.h"
 #include "features/pos/providers/pos_order_tabs_provider.h"
 #include "features/pos/providers/pos_order_types_provider.h"
 #include "features/pos/providers/pos_session_provider.h"
@@ -53,6 +55,194 @@ QCoro::Task<bool> confirmAction(std::shared_ptr<PosViewContext> view, ProviderCo
   const std::shared_ptr<PosCheckoutDialogs> dialogs = container.read(posCheckoutDialogsProvider);
   auto asking = dialogs->confirm(view, std::move(request));
   co_return co_await std::move(asking);
+}
+
+
+// The request of a kept return or cancel, sent again as it is.
+MoneySend moneySendFor(ProviderContainer& container, const MoneyRequest& request) {
+  const std::shared_ptr<InvoicesApi> invoices = container.read(invoicesApiProvider);
+  const QString invoiceId = request.invoiceId;
+  if (request.kind == MoneyRequestKind::invoiceCancel) {
+    return [invoices, invoiceId](Json body, QString key) {
+      return invoices->cancelInvoiceOnce(invoiceId, std::move(body), std::move(key));
+    };
+  }
+  return [invoices, invoiceId](Json body, QString key) {
+    return invoices->returnInvoiceOnce(invoiceId, std::move(body), std::move(key));
+  };
+}
+
+// Reads the invoice again into the lists; a failed read is tried once more, then left to the list's next load.
+// The invoice as read; none when it could not be read.
+QCoro::Task<std::optional<InvoiceRecord>> readInvoiceAgain(ProviderContainer& container, QString invoiceId) {
+  const std::shared_ptr<InvoicesApi> invoices = container.read(invoicesApiProvider);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    std::optional<InvoiceRecord> fetched;
+    try {
+      auto fetching = invoices->getInvoice(invoiceId);
+      fetched = co_await std::move(fetching);
+    } catch (const std::exception&) {
+      continue;
+    }
+    try {
+      auto replacing = container.notifier(posTransactionsProvider).replaceInvoice(*fetched);
+      co_await std::move(replacing);
+    } catch (const std::exception&) {
+      // The list shows the fetched invoice; only its local copy missed it.
+    }
+    co_return fetched;
+  }
+  co_return std::nullopt;
+}
+
+// A cancel is made: the lists follow.
+QCoro::Task<> followCancel(ProviderContainer& container, QString invoiceId) {
+  try {
+    auto marking = container.notifier(posTransactionsProvider).markInvoiceCancelled(invoiceId);
+    co_await std::move(marking);
+  } catch (const std::exception&) {
+    qCInfo(lcInvoiceActions) << "invoices.cancel_not_listed" << invoiceId;
+  }
+  container.notifier(posDraftInvoicesProvider).removeInvoice(invoiceId);
+}
+
+QString quantityText(double quantity) { return QString::number(quantity, 'g', 10); }
+
+QString unknownKey(MoneyRequestKind kind) {
+  return kind == MoneyRequestKind::invoiceCancel ? QStringLiteral("pos.money.unknown_cancel")
+                                                 : QStringLiteral("pos.money.unknown_return");
+}
+
+// What became of a request sent under its key, told to the cashier, and the lists brought up to date. True
+// when it is settled.
+QCoro::Task<bool> tellOutcome(std::shared_ptr<PosViewContext> view, ProviderContainer& container,
+                              MoneyRequest request, MoneyOutcome outcome, PosInvoiceActionCallback callback,
+                              QString madeKey) {
+  // Once the view that started it is gone, the action reports nothing more.
+  if (gone(view)) co_return outcome.fate != MoneyFate::unknown;
+  if (outcome.fate == MoneyFate::made && request.kind == MoneyRequestKind::invoiceCancel) {
+    auto following = followCancel(container, request.invoiceId);
+    co_await std::move(following);
+  } else {
+    // A return made, or anything not made or not known: the row shows what the back end holds now, when it
+    // can be read.
+    auto reading = readInvoiceAgain(container, request.invoiceId);
+    co_await std::move(reading);
+  }
+  if (gone(view)) co_return outcome.fate != MoneyFate::unknown;
+  switch (outcome.fate) {
+    case MoneyFate::made:
+      notify(callback, tr(madeKey));
+      break;
+    case MoneyFate::notMade:
+      notify(callback, tr(QStringLiteral("pos.money.not_made"), {{QStringLiteral("reason"), moneyFailureText(outcome.failure)}}),
+             true);
+      break;
+    case MoneyFate::unknown:
+      notify(callback, tr(unknownKey(request.kind)), true);
+      break;
+  }
+  co_return outcome.fate != MoneyFate::unknown;
+}
+
+// Sends a new return or cancel under its own key, its record kept until its fate is known.
+QCoro::Task<MoneyOutcome> sendNew(ProviderContainer& container, MoneyRequest request) {
+  const std::shared_ptr<PosMoneyRequests> money = container.read(posMoneyRequestsProvider);
+  std::optional<MoneyRequest> started = money->begin(std::move(request));
+  if (!started) throw ApiException(tr(QStringLiteral("pos.money.no_till")));
+  MoneySend sending = moneySendFor(container, *started);
+  auto sent = money->send(*started, std::move(sending));
+  co_return co_await std::move(sent);
+}
+
+// A kept request the till may not send again by itself: the invoice is read afresh and the cashier is told
+// what it shows. A cancel is settled by the read (an invoice cancelled or not); a return, which a read cannot
+// prove, is sent again only when the cashier says so. False when the invoice could not be read or a request
+// sent again is still not known.
+QCoro::Task<bool> settleByReading(std::shared_ptr<PosViewContext> view, ProviderContainer& container,
+                                  MoneyRequest kept, PosInvoiceActionCallback callback) {
+  const std::shared_ptr<PosMoneyRequests> money = container.read(posMoneyRequestsProvider);
+  auto reading = readInvoiceAgain(container, kept.invoiceId);
+  const std::optional<InvoiceRecord> fresh = co_await std::move(reading);
+  if (!fresh) {
+    if (!gone(view)) notify(callback, tr(QStringLiteral("pos.money.check_failed")), true);
+    co_return false;
+  }
+  if (kept.kind == MoneyRequestKind::invoiceCancel) {
+    const bool cancelled = isInvoiceCancelled(fresh->raw);
+    auto dropping = money->drop(kept, cancelled ? QStringLiteral("read: cancelled") : QStringLiteral("read: not cancelled"));
+    co_await std::move(dropping);
+    if (cancelled) {
+      auto following = followCancel(container, kept.invoiceId);
+      co_await std::move(following);
+    }
+    if (!gone(view)) {
+      notify(callback, tr(cancelled ? QStringLiteral("pos.money.read_cancel_made")
+                                    : QStringLiteral("pos.money.read_cancel_not_made")),
+             !cancelled);
+    }
+    co_return true;
+  }
+  std::optional<InvoiceReturnLine> line;
+  for (const InvoiceReturnLine& one : parseInvoiceReturnLines(fresh->raw)) {
+    if (QString::number(one.lineId) == kept.lineId) line = one;
+  }
+  double quantity = 0;
+  if (const Json items = kept.body.value("items", Json::array()); items.is_array() && !items.empty()) {
+    quantity = items[0].value("quantity", Json(0)).is_number() ? items[0]["quantity"].get<double>() : 0;
+  }
+  PosConfirmRequest question;
+  question.title = tr(QStringLiteral("pos.money.ask_title"));
+  question.message = tr(QStringLiteral("pos.money.ask_return"),
+                        {{QStringLiteral("quantity"), quantityText(quantity)},
+                         {QStringLiteral("product"), line ? line->displayName() : QLatin1Char('#') + kept.lineId},
+                         {QStringLiteral("returned"), quantityText(line ? line->returnedQuantity : 0)},
+                         {QStringLiteral("returnable"), quantityText(line ? line->returnableQuantity : 0)}});
+  question.confirmLabel = tr(QStringLiteral("pos.money.send_again"));
+  question.confirmColor = kPosConfirmRed;
+  const std::shared_ptr<PosCheckoutDialogs> dialogs = container.read(posCheckoutDialogsProvider);
+  auto asking = dialogs->confirm(view, std::move(question));
+  const bool again = co_await std::move(asking);
+  if (!again) {
+    // The cashier's word, having seen what the back end holds.
+    auto dropping = money->drop(kept, QStringLiteral("the cashier: not sent again"));
+    co_await std::move(dropping);
+    if (!gone(view)) notify(callback, tr(QStringLiteral("pos.money.not_sent_again")));
+    co_return true;
+  }
+  MoneySend sending = moneySendFor(container, kept);
+  auto sent = money->send(kept, std::move(sending));
+  MoneyOutcome outcome = co_await std::move(sent);
+  auto telling = tellOutcome(view, container, kept, std::move(outcome), callback, QStringLiteral("pos.transactions.return_line_success"));
+  co_return co_await std::move(telling);
+}
+
+// Settles every request kept on the invoice before anything new goes out on it. True when none was kept, so
+// the action goes on; otherwise the cashier was told what became of them and the press ends there.
+QCoro::Task<bool> nothingKeptOn(std::shared_ptr<PosViewContext> view, ProviderContainer& container,
+                                QString invoiceId, PosInvoiceActionCallback callback) {
+  const std::shared_ptr<PosMoneyRequests> money = container.read(posMoneyRequestsProvider);
+  const QList<MoneyRequest> kept = money->kept(MoneyRequest::invoiceSubject(invoiceId));
+  if (kept.isEmpty()) co_return true;
+  for (const MoneyRequest& request : kept) {
+    bool settled = false;
+    if (money->mayResend(request)) {
+      // The back end keeps keys: the same body under the same key is acted on once, whatever came before.
+      MoneySend sending = moneySendFor(container, request);
+      auto sent = money->send(request, std::move(sending));
+      MoneyOutcome outcome = co_await std::move(sent);
+      auto telling = tellOutcome(view, container, request, std::move(outcome), callback,
+                                 request.kind == MoneyRequestKind::invoiceCancel
+                                     ? QStringLiteral("pos.money.made_cancel")
+                                     : QStringLiteral("pos.money.made_return"));
+      settled = co_await std::move(telling);
+    } else {
+      auto settling = settleByReading(view, container, request, callback);
+      settled = co_await std::move(settling);
+    }
+    if (!settled) break;
+  }
+  co_return false;
 }
 
 }  // namespace
@@ -92,6 +282,10 @@ Json buildInvoiceReturnBody(qint64 lineId, double quantity, const QString& inven
 QCoro::Task<> returnInvoiceLineTransaction(std::shared_ptr<PosViewContext> view, ProviderContainer& container,
                                            InvoiceRecord invoice, InvoiceReturnLine line,
                                            PosInvoiceActionCallback callback, bool useModern) {
+  // A return or a cancel of this invoice whose answer never came is settled first, also when the row (read
+  // before it was made) offers nothing more to return.
+  auto settling = nothingKeptOn(view, container, invoice.id, callback);
+  if (!co_await std::move(settling) || gone(view)) co_return;
   if (line.lineId <= 0 || !(line.returnableQuantity > 0) || !isInvoiceIssued(invoice.raw) ||
       isInvoiceCancelled(invoice.raw)) {
     co_return;
@@ -110,45 +304,31 @@ QCoro::Task<> returnInvoiceLineTransaction(std::shared_ptr<PosViewContext> view,
   if (!allowed || gone(view)) co_return;
 
   const PosSessionInfo session = container.read(posSessionProvider).info;
-  const Json body = buildInvoiceReturnBody(line.lineId, answer->quantity, answer->inventoryTreatment, invoice.raw,
-                                           session.cashierSessionId, session.terminalId,
-                                           systemClock().now().toLocalTime().date());
-  const std::shared_ptr<InvoicesApi> invoices = container.read(invoicesApiProvider);
+  MoneyRequest request;
+  request.kind = MoneyRequestKind::invoiceReturn;
+  request.invoiceId = invoice.id;
+  request.lineId = QString::number(line.lineId);
+  request.body = buildInvoiceReturnBody(line.lineId, answer->quantity, answer->inventoryTreatment, invoice.raw,
+                                        session.cashierSessionId, session.terminalId,
+                                        systemClock().now().toLocalTime().date());
+  std::optional<MoneyOutcome> outcome;
   std::optional<QString> failure;
   try {
-    auto returning = invoices->returnInvoice(invoice.id, body);
-    co_await std::move(returning);
+    auto sending = sendNew(container, request);
+    outcome = co_await std::move(sending);
   } catch (const ApiException& e) {
     failure = e.message();
-  } catch (const std::exception& e) {
-    failure = ApiJson::messageFor(e, tr(QStringLiteral("pos.transactions.return_line_failed")));
   }
   if (failure) {
     if (!gone(view)) notify(callback, *failure, true);
     co_return;
   }
-  // The return is made. Reading the invoice again only brings the list up to date: a failed read is tried
-  // once more, then left to the list's next load, and never turns the made return into a reported failure
-  // (which would invite the cashier to return the line again).
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    std::optional<InvoiceRecord> fetched;
-    try {
-      auto fetching = invoices->getInvoice(invoice.id);
-      fetched = co_await std::move(fetching);
-    } catch (const std::exception&) {
-      continue;
-    }
-    if (gone(view)) co_return;
-    try {
-      auto replacing = container.notifier(posTransactionsProvider).replaceInvoice(*fetched);
-      co_await std::move(replacing);
-    } catch (const std::exception&) {
-      // The list shows the fetched invoice; only its local copy missed it.
-    }
-    break;
-  }
-  if (gone(view)) co_return;
-  notify(callback, tr(QStringLiteral("pos.transactions.return_line_success")));
+  // Reading the invoice again only brings the list up to date: a failed read never turns the made return
+  // into a reported failure (which would invite the cashier to return the line again). A return whose answer
+  // never came is told as one that may have been made.
+  auto telling = tellOutcome(view, container, request, std::move(*outcome), callback,
+                             QStringLiteral("pos.transactions.return_line_success"));
+  co_await std::move(telling);
 }
 
 QCoro::Task<> payInvoiceTransaction(std::shared_ptr<PosViewContext> view, ProviderContainer& container,
@@ -179,6 +359,9 @@ QCoro::Task<> payInvoiceTransaction(std::shared_ptr<PosViewContext> view, Provid
 
 QCoro::Task<> cancelInvoiceTransaction(std::shared_ptr<PosViewContext> view, ProviderContainer& container,
                                        InvoiceRecord invoice, PosInvoiceActionCallback callback) {
+  // A return or a cancel of this invoice whose answer never came is settled first.
+  auto settling = nothingKeptOn(view, container, invoice.id, callback);
+  if (!co_await std::move(settling) || gone(view)) co_return;
   auto asking = confirmAction(view, container, "pos.transactions.cancel_title", "pos.transactions.cancel_confirm",
                               "pos.transactions.cancel_action");
   const bool confirmed = co_await std::move(asking);
@@ -188,23 +371,27 @@ QCoro::Task<> cancelInvoiceTransaction(std::shared_ptr<PosViewContext> view, Pro
     const bool allowed = co_await std::move(verifying);
     if (!allowed || gone(view)) co_return;
   }
-  Json body = Json::object();
+  MoneyRequest request;
+  request.kind = MoneyRequestKind::invoiceCancel;
+  request.invoiceId = invoice.id;
   if (const auto sessionId = positive(container.read(posSessionProvider).info.cashierSessionId)) {
-    body["cashier_session_id"] = *sessionId;
+    request.body["cashier_session_id"] = *sessionId;
   }
+  std::optional<MoneyOutcome> outcome;
   std::optional<QString> failure;
   try {
-    auto cancelling = container.read(invoicesApiProvider)->cancelInvoice(invoice.id, body);
-    co_await std::move(cancelling);
-    if (gone(view)) co_return;
-    notify(callback, tr(QStringLiteral("pos.transactions.cancel_success")));
-    auto marking = container.notifier(posTransactionsProvider).markInvoiceCancelled(invoice.id);
-    co_await std::move(marking);
-    container.notifier(posDraftInvoicesProvider).removeInvoice(invoice.id);
+    auto sending = sendNew(container, request);
+    outcome = co_await std::move(sending);
   } catch (const ApiException& e) {
     failure = e.message();
   }
-  if (failure && !gone(view)) notify(callback, *failure, true);
+  if (failure) {
+    if (!gone(view)) notify(callback, *failure, true);
+    co_return;
+  }
+  auto telling = tellOutcome(view, container, request, std::move(*outcome), callback,
+                             QStringLiteral("pos.transactions.cancel_success"));
+  co_await std::move(telling);
 }
 
 QCoro::Task<> deleteDraftInvoiceTransaction(std::shared_ptr<PosViewContext> view, ProviderContainer& container,

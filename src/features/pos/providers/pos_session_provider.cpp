@@ -21,6 +21,7 @@
 #include "core/utils/session_totals.h"
 #include "features/auth/providers/auth_provider.h"
 #include "features/pos/providers/pos_catalog_session_key.h"
+#include "features/pos/providers/pos_money_requests.h"
 #include "features/pos/providers/watch_distinct.h"
 #include "core/settings/models/print_job_setting.h"
 #include "core/settings/providers/app_settings_notifier.h"
@@ -34,6 +35,81 @@ namespace orvo {
 namespace {
 
 Q_LOGGING_CATEGORY(lcSession, "orvo.session")
+
+MoneySend closeSend(std::shared_ptr<CashierSessionsApi> api, QString sessionId) {
+  return [api, sessionId](Json body, QString key) { return api->closeOnce(sessionId, std::move(body), std::move(key)); };
+}
+
+MoneySend movementSendOf(std::shared_ptr<CashierSessionsApi> api, QString sessionId) {
+  return [api, sessionId](Json body, QString key) {
+    return api->createCashMovementOnce(sessionId, std::move(body), std::move(key));
+  };
+}
+
+// Settles what is kept on the session before a close goes out: the answer of a kept close found made (the
+// session is closed), none when the new close may go; throws ApiException with what the cashier is told when
+// it may not (a request still not known, or one the cashier must look at first).
+QCoro::Task<std::optional<Json>> settleKeptOnSession(std::shared_ptr<CashierSessionsApi> api,
+                                                     std::shared_ptr<PosMoneyRequests> money, QString sessionId) {
+  for (const MoneyRequest& kept : money->kept(MoneyRequest::sessionSubject(sessionId))) {
+    const bool close = kept.kind == MoneyRequestKind::sessionClose;
+    if (money->mayResend(kept)) {
+      // The back end keeps keys: the same body under the same key is acted on once, whatever came before.
+      MoneySend sending = close ? closeSend(api, sessionId) : movementSendOf(api, sessionId);
+      auto sent = money->send(kept, std::move(sending));
+      const MoneyOutcome outcome = co_await std::move(sent);
+      if (outcome.fate == MoneyFate::unknown) {
+        throw ApiException(tr(close ? QStringLiteral("pos.money.unknown_close") : QStringLiteral("pos.money.close_waits_movement")));
+      }
+      if (outcome.fate == MoneyFate::made) {
+        if (close) co_return outcome.reply.body;
+        // The drawer's expected cash changed since it was counted.
+        throw ApiException(tr(QStringLiteral("pos.money.made_cash_movement_count_again")));
+      }
+      continue;  // not made: nothing of it to ask about
+    }
+    if (!close) throw ApiException(tr(QStringLiteral("pos.money.close_waits_movement")));
+    // The session's own state settles a close: closed, it was made; open, it was not.
+    std::optional<CashierSessionWithRaw> read;
+    try {
+      auto reading = api->fetchSessionWithRaw(sessionId);
+      read = co_await std::move(reading);
+    } catch (const std::exception&) {
+      throw ApiException(tr(QStringLiteral("pos.money.check_failed")));
+    }
+    const bool closed = !read->session.isOpen();
+    auto dropping = money->drop(kept, closed ? QStringLiteral("read: closed") : QStringLiteral("read: open"));
+    co_await std::move(dropping);
+    if (closed) co_return read->raw;
+    throw ApiException(tr(QStringLiteral("pos.money.read_close_not_made")));
+  }
+  co_return std::nullopt;
+}
+
+// Sends the close under its own key, its record kept until its fate is known; the answer of the close.
+QCoro::Task<Json> sendClose(std::shared_ptr<CashierSessionsApi> api, std::shared_ptr<PosMoneyRequests> money,
+                            QString sessionId, Json body) {
+  MoneyRequest request;
+  request.kind = MoneyRequestKind::sessionClose;
+  request.sessionId = sessionId;
+  request.body = std::move(body);
+  std::optional<MoneyRequest> started = money->begin(std::move(request));
+  if (!started) throw ApiException(tr(QStringLiteral("pos.money.no_till")));
+  auto sent = money->send(*started, closeSend(api, sessionId));
+  const MoneyOutcome outcome = co_await std::move(sent);
+  if (outcome.fate == MoneyFate::made) co_return outcome.reply.body;
+  // The back end's refusal in its words; a close refused for open invoices lists them (also when a proxy kept
+  // the key from being named back: then the close stays kept, to be settled at the next try).
+  bool blocked = false;
+  try {
+    std::rethrow_exception(outcome.failure);
+  } catch (const CashierSessionCloseBlockedException&) {
+    blocked = true;
+  } catch (...) {
+  }
+  if (outcome.fate == MoneyFate::notMade || blocked) std::rethrow_exception(outcome.failure);
+  throw ApiException(tr(QStringLiteral("pos.money.unknown_close")));
+}
 
 const QString kDash = QStringLiteral("—");
 
@@ -385,7 +461,11 @@ QCoro::Task<SessionCloseResult> PosSessionNotifier::closeSession(double countedC
   if (!open) co_return SessionCloseResult{};
   const std::optional<QList<CashMovement>> movements = open->embeddedCashMovements();
   const std::shared_ptr<CashierSessionsApi> api = ref.read(cashierSessionsApiProvider);
-  const Json answer = co_await api->closeWithResponse(confirm, open->id, countedCash);
+  const std::shared_ptr<PosMoneyRequests> money = ref.read(posMoneyRequestsProvider);
+  // A close or a cash movement of this session whose answer never came is settled first.
+  std::optional<Json> settled = co_await settleKeptOnSession(api, money, open->id);
+  if (!settled) settled = co_await sendClose(api, money, open->id, CashierSessionsApi::closeBody(confirm, countedCash));
+  const Json answer = *settled;
 
   const std::optional<CatalogScope> scope = sessionScope(*ref.read(sessionStorageProvider));
   if (scope) ref.read(posOperationalStorageProvider)->setSessionId(scope->companyId, scope->branchId, std::nullopt);

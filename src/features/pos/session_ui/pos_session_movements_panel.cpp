@@ -376,8 +376,10 @@ void PosSessionMovementsPanel::addMovement() {
   std::optional<QString> sentNote;
   if (!note.isEmpty()) sentNote = note;
   Change adding{
-      .send = [sentNote, type = typeOf(mode_), amount = *amount](CashierSessionsApi& api, QString sessionId) {
-        return api.createCashMovement(sentNote, std::move(sessionId), type, amount);
+      // Under its own key, an earlier movement of the session whose answer never came settled first.
+      .send = [view = posViewContextOf(this), container = &container_, sentNote, type = typeOf(mode_),
+               amount = *amount](CashierSessionsApi&, QString sessionId) {
+        return addCashMovement(view, *container, std::move(sessionId), sentNote, type, amount);
       },
       .rows = false,
       .doneMessage = QStringLiteral("pos.session.movement_saved"),
