@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 #include <QWidget>
 
 #include <array>
@@ -17,36 +18,42 @@ namespace {
 
 // A drop shadow whose shadow is drawn from the widget's outline once per size: the widget itself is drawn
 // in place, region by region, over the kept shadow.
+//
+// The outline is read by drawing the widget into an image of its own, never through sourcePixmap(): Qt keeps
+// the picture sourcePixmap() makes and drawSource() then copies that picture instead of drawing the widget,
+// until something inside the widget changes. A picture made for another drawing (a blurred backdrop drawn at a
+// fraction of the size) would then show on the screen in place of the widget.
 class OutlineShadow final : public QGraphicsDropShadowEffect {
  public:
-  using QGraphicsDropShadowEffect::QGraphicsDropShadowEffect;
+  explicit OutlineShadow(QWidget* widget) : QGraphicsDropShadowEffect(widget), widget_(widget) {}
 
  protected:
   void draw(QPainter* painter) override {
-    if (blurRadius() <= 0 && offset().isNull()) {
+    if ((blurRadius() <= 0 && offset().isNull()) || !widget_) {
       drawSource(painter);
       return;
     }
-    const QRect device = sourceBoundingRect(Qt::DeviceCoordinates).toAlignedRect();
-    const Key key{device.size(), painter->device() ? painter->device()->devicePixelRatioF() : 1.0,
-                  color().rgba(), blurRadius(), offset()};
+    // The painter is in the widget's own coordinates; a drawing at another scale scales the kept shadow.
+    const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    const Key key{widget_->size(), ratio, color().rgba(), blurRadius(), offset()};
     Kept* kept = nullptr;
     for (Kept& entry : kept_) {
       if (!entry.shadow.isNull() && entry.key == key) kept = &entry;
     }
     if (!kept) {
-      QPoint at;
-      const QPixmap source = sourcePixmap(Qt::DeviceCoordinates, &at, PadToEffectiveBoundingRect);
+      const QRect padded = boundingRectFor(QRectF(widget_->rect())).toAlignedRect();
+      QImage source((QSizeF(padded.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
       if (source.isNull()) return;
-      // Two sizes are kept: the widget on screen and a drawing of it at another scale (a blurred backdrop).
+      source.setDevicePixelRatio(ratio);
+      source.fill(0);
+      // Inside its own effect's drawing the widget draws itself plain.
+      widget_->render(&source, -padded.topLeft(), QRegion(), QWidget::DrawChildren);
+      // Two sizes are kept: the widget on screen and a drawing of it at another pixel ratio.
       kept = &kept_[next_];
       next_ = (next_ + 1) % static_cast<int>(kept_.size());
-      *kept = Kept{key, shadowOf(source), at - device.topLeft()};
+      *kept = Kept{key, shadowOf(source), padded.topLeft()};
     }
-    const QTransform restore = painter->worldTransform();
-    painter->setWorldTransform(QTransform());
-    painter->drawImage(device.topLeft() + kept->at, kept->shadow);
-    painter->setWorldTransform(restore);
+    painter->drawImage(kept->at, kept->shadow);
     drawSource(painter);
   }
 
@@ -62,18 +69,18 @@ class OutlineShadow final : public QGraphicsDropShadowEffect {
   struct Kept {
     Key key;
     QImage shadow;
-    QPoint at;  // from the top left of the widget's rectangle on the device
+    QPoint at;  // from the widget's top left
   };
 
   // The shadow alone of `source`, as Qt's drop shadow makes it: its alpha moved by the offset, blurred and
   // filled with the colour.
-  QImage shadowOf(const QPixmap& source) const {
+  QImage shadowOf(const QImage& source) const {
     QImage moved(source.size(), QImage::Format_ARGB32_Premultiplied);
     moved.setDevicePixelRatio(source.devicePixelRatio());
     moved.fill(0);
     QPainter mover(&moved);
     mover.setCompositionMode(QPainter::CompositionMode_Source);
-    mover.drawPixmap(offset(), source);
+    mover.drawImage(offset(), source);
     mover.end();
     QImage shadow(moved.size(), QImage::Format_ARGB32_Premultiplied);
     shadow.setDevicePixelRatio(source.devicePixelRatio());
@@ -88,6 +95,7 @@ class OutlineShadow final : public QGraphicsDropShadowEffect {
     return shadow;
   }
 
+  QPointer<QWidget> widget_;
   std::array<Kept, 2> kept_;
   int next_ = 0;
 };
