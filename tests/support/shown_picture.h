@@ -35,8 +35,9 @@ inline QImage screenPictureOf(QWidget* window) {
   return shown.convertToFormat(QImage::Format_RGB32);
 }
 
-// The window drawn afresh now, at the same pixel ratio. Every widget is told first that it changed, so no
-// picture Qt keeps of a widget (the drawing a graphics effect starts from) stands in for it.
+// The window drawn afresh now into a picture of its own, at the same pixel ratio. Every widget is told first
+// that it changed, so no picture Qt keeps of a widget (the drawing a graphics effect starts from) stands in for
+// it.
 inline QImage freshDrawOf(QWidget* window) {
   window->update();
   for (QWidget* widget : window->findChildren<QWidget*>()) widget->update();

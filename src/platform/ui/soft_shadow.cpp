@@ -1,5 +1,6 @@
 #include "platform/ui/soft_shadow.h"
 
+#include <QBackingStore>
 #include <QGraphicsDropShadowEffect>
 #include <QImage>
 #include <QPainter>
@@ -7,6 +8,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <algorithm>
 #include <array>
 
 // Qt's own blur of an image's alpha, the one its drop shadow uses (exported by Qt Widgets).
@@ -16,8 +18,8 @@ namespace orvo {
 
 namespace {
 
-// A drop shadow whose shadow is drawn from the widget's outline once per size: the widget itself is drawn
-// in place, region by region, over the kept shadow.
+// A drop shadow whose shadow is drawn from the widget's outline once per size: on the screen the widget itself
+// is drawn in place, region by region, over the kept shadow.
 //
 // The outline is read by drawing the widget into an image of its own, never through sourcePixmap(): Qt keeps
 // the picture sourcePixmap() makes and drawSource() then copies that picture instead of drawing the widget,
@@ -54,7 +56,17 @@ class OutlineShadow final : public QGraphicsDropShadowEffect {
       *kept = Kept{key, shadowOf(source), padded.topLeft()};
     }
     painter->drawImage(kept->at, kept->shadow);
-    drawSource(painter);
+    if (drawsInPlace(painter)) {
+      drawSource(painter);
+      return;
+    }
+    // Anywhere else the widget is drawn into a picture of its own first, as Qt's drop shadow does.
+    QPixmap picture((QSizeF(widget_->size()) * ratio).toSize());
+    if (picture.isNull()) return;
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    widget_->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+    painter->drawPixmap(QPoint(0, 0), picture);
   }
 
  private:
@@ -93,6 +105,18 @@ class OutlineShadow final : public QGraphicsDropShadowEffect {
     tinter.fillRect(shadow.rect(), color());
     tinter.end();
     return shadow;
+  }
+
+  // Whether the widget may be drawn in place, region by region: only into the window's own picture, where the
+  // repaint goes through no painter of another drawing, and only while nothing inside it has an effect of its
+  // own (that effect would begin a second painter on the picture this effect's painter holds, and draw nothing).
+  bool drawsInPlace(const QPainter* painter) const {
+    QBackingStore* store = widget_->window()->backingStore();
+    if (!store || painter->device() != store->paintDevice()) return false;
+    const QList<QWidget*> inside = widget_->findChildren<QWidget*>();
+    return std::none_of(inside.begin(), inside.end(), [](const QWidget* child) {
+      return child->graphicsEffect() && child->graphicsEffect()->isEnabled();
+    });
   }
 
   QPointer<QWidget> widget_;

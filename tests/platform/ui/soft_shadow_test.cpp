@@ -113,7 +113,8 @@ TEST(OutlineShadow, AChangeInsideRepaintsOnlyWhatChanged) {
 
 // What the screen shows of a card whose shadow is kept is what it shows of the same card with the plain
 // shadow, which keeps nothing: once shown, after a change inside, after the card's window was drawn at a
-// quarter of its size (as a blurred backdrop draws what lies below it) and after a resize.
+// quarter of its size (as a blurred backdrop draws what lies below it), after a resize and with a widget inside
+// that has a shadow of its own.
 TEST(OutlineShadow, TheScreenShowsWhatThePlainShadowShows) {
   Page soft(softShadow);
   Page outline(outlineShadow);
@@ -139,6 +140,8 @@ TEST(OutlineShadow, TheScreenShowsWhatThePlainShadowShows) {
          p.page.update();
        }},
       {"a resize", [](Page& p) { p.card->resize(240, 150); }},
+      {"a shadow of its own given to a patch inside", [](Page& p) { addSoftShadow(p.right, 8, 2, QColor(0, 0, 0, 120)); }},
+      {"a change inside after that", [](Page& p) { p.left->setColour(Qt::darkRed); }},
   };
   for (const Step& step : steps) {
     step.act(soft);
