@@ -30,7 +30,6 @@
 #include "platform/ui/overlay_host.h"
 #include "support/app_selling_overrides.h"
 #include "support/shown_picture.h"
-#include "support/side_menu_pages.h"
 #include "support/widget_probe.h"
 
 namespace orvo {
@@ -170,8 +169,6 @@ class ScreenPictures : public test::SellingHarnessBase, public ::testing::WithPa
            }
            const int sales = t.printedSales();
            ASSERT_TRUE(test::clickWhenReady(t.cashButton()));
-           if (!QTest::qWaitFor([&t] { return t.container().read(cartProvider).lines.isEmpty(); }, 10000))
-             t.saveScreenshot(QStringLiteral("pictures/cash-not-done"));
            ORVO_WAIT_TRUE(t.container().read(cartProvider).lines.isEmpty());
            t.waitForSalePrinting(sales + 1);
            test::scrollIntoView(t.productGrid());
@@ -258,7 +255,6 @@ class ScreenPictures : public test::SellingHarnessBase, public ::testing::WithPa
 };
 
 TEST_P(ScreenPictures, AfterEveryRoundTripTheScreenShowsAFreshDraw) {
-  // test::allowSideMenuPages(backend().data());
   const AppSettings settings = printingSettings(QStringLiteral("en"), QString::fromLatin1(GetParam().layout));
   startSignedIn(settings, GetParam().size, test::kEmail, test::kPassword);
   waitForFreshCatalogue();
