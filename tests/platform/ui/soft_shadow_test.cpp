@@ -9,6 +9,7 @@
 
 #include <functional>
 
+#include "support/shown_picture.h"
 #include "support/wait_until.h"
 
 namespace orvo {
@@ -107,6 +108,49 @@ TEST(OutlineShadow, AChangeInsideRepaintsOnlyWhatChanged) {
     ORVO_WAIT_TRUE(page.left->paints > 0);
     QCoreApplication::processEvents();
     EXPECT_EQ(page.right->paints > 0, c.otherPatchPainted) << c.what;
+  }
+}
+
+// What the screen shows of a card whose shadow is kept is what it shows of the same card with the plain
+// shadow, which keeps nothing: once shown, after a change inside, after the card's window was drawn at a
+// quarter of its size (as a blurred backdrop draws what lies below it), after a resize and with a widget inside
+// that has a shadow of its own.
+TEST(OutlineShadow, TheScreenShowsWhatThePlainShadowShows) {
+  Page soft(softShadow);
+  Page outline(outlineShadow);
+  for (Page* page : {&soft, &outline}) {
+    page->page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page->page));
+  }
+  struct Step {
+    const char* what;
+    std::function<void(Page&)> act;
+  };
+  const Step steps[] = {
+      {"shown", [](Page&) {}},
+      {"a change inside", [](Page& p) { p.left->setColour(Qt::darkGreen); }},
+      {"a drawing at a quarter of the size, then the window draws again",
+       [](Page& p) {
+         QImage small(p.page.size() / 4, QImage::Format_ARGB32_Premultiplied);
+         small.fill(Qt::white);
+         QPainter painter(&small);
+         painter.scale(0.25, 0.25);
+         p.card->render(&painter, p.card->pos(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+         painter.end();
+         p.page.update();
+       }},
+      {"a resize", [](Page& p) { p.card->resize(240, 150); }},
+      {"a shadow of its own given to a patch inside", [](Page& p) { addSoftShadow(p.right, 8, 2, QColor(0, 0, 0, 120)); }},
+      {"a change inside after that", [](Page& p) { p.left->setColour(Qt::darkRed); }},
+  };
+  for (const Step& step : steps) {
+    step.act(soft);
+    step.act(outline);
+    const auto differs =
+        test::differenceBetween(test::screenPictureOf(&outline.page), test::screenPictureOf(&soft.page));
+    EXPECT_FALSE(differs.has_value()) << "after " << step.what << ": differs over "
+                                      << (differs ? differs->boundingRect().width() : 0) << "x"
+                                      << (differs ? differs->boundingRect().height() : 0);
   }
 }
 
