@@ -7,15 +7,15 @@
 namespace orvo::test {
 namespace {
 
-constexpr std::array<const char*, 21> kKinds{"addCake",   "addWater",  "pay",       "restart",  "handover",
+constexpr std::array<const char*, 22> kKinds{"addCake",   "addWater",  "pay",       "restart",  "handover",
                                              "diskRefuses", "diskBack", "park",     "newTab",   "switchTab",
                                              "lookAlike", "kitchen",   "saveDraft", "openDraft", "table",
                                              "forgetKeys", "stripKeys", "keepKeys", "readFault", "damageRecord",
-                                             "slowKitchen"};
-constexpr std::array<const char*, 13> kFaults{"none",         "lostAnswer",  "refused422",     "refused500",
+                                             "slowKitchen", "skewClock"};
+constexpr std::array<const char*, 14> kFaults{"none",         "lostAnswer",  "refused422",     "refused500",
                                               "proxy502",     "proxy404",    "proxy403",       "noConnection",
                                               "stored500",    "storedProxy502", "storedProxy422", "otherInvoice",
-                                              "keyStripped"};
+                                              "keyStripped",  "page200"};
 
 template <typename E, size_t N>
 std::optional<E> named(const std::array<const char*, N>& names, const QString& word) {
@@ -93,6 +93,7 @@ std::vector<WalkStep> generateWalk(std::mt19937& rng, int length) {
       {WalkStep::Kind::saveDraft, 3},  {WalkStep::Kind::openDraft, 4},  {WalkStep::Kind::table, 3},
       {WalkStep::Kind::forgetKeys, 2}, {WalkStep::Kind::stripKeys, 1},  {WalkStep::Kind::keepKeys, 1},
       {WalkStep::Kind::readFault, 3},  {WalkStep::Kind::damageRecord, 2}, {WalkStep::Kind::slowKitchen, 3},
+      {WalkStep::Kind::skewClock, 1},
   };
   int total = 0;
   for (const Weighted& w : kinds) total += w.weight;
@@ -110,17 +111,20 @@ std::vector<WalkStep> generateWalk(std::mt19937& rng, int length) {
     if (step.kind == WalkStep::Kind::pay) {
       step.method = std::uniform_int_distribution<int>(0, 2)(rng);
       // Half the pays meet a fault.
-      const int fault = std::uniform_int_distribution<int>(0, 23)(rng);
+      const int fault = std::uniform_int_distribution<int>(0, 24)(rng);
       step.fault = fault < 12 ? WalkStep::Fault::none : static_cast<WalkStep::Fault>(fault - 11);
       if (step.fault == WalkStep::Fault::noConnection) step.count = std::uniform_int_distribution<int>(1, 3)(rng);
     } else if (step.kind == WalkStep::Kind::switchTab || step.kind == WalkStep::Kind::openDraft) {
       step.count = std::uniform_int_distribution<int>(0, 3)(rng);
     } else if (step.takesFault()) {
       // A read always meets its fault; any other step now and then.
-      const int fault = std::uniform_int_distribution<int>(0, 23)(rng);
-      step.fault = step.kind == WalkStep::Kind::readFault ? static_cast<WalkStep::Fault>(2 + fault % 6)
-                   : fault < 12                           ? WalkStep::Fault::none
-                                                          : static_cast<WalkStep::Fault>(fault - 11);
+      const int fault = std::uniform_int_distribution<int>(0, 24)(rng);
+      // A read meets the back end's refusal or error, a proxy's page (an error's or a 200's), or no connection.
+      const int read = fault % 7;
+      step.fault = step.kind == WalkStep::Kind::readFault
+                       ? (read == 6 ? WalkStep::Fault::page200 : static_cast<WalkStep::Fault>(2 + read))
+                   : fault < 12 ? WalkStep::Fault::none
+                                : static_cast<WalkStep::Fault>(fault - 11);
       if (step.fault == WalkStep::Fault::noConnection || step.kind == WalkStep::Kind::readFault) {
         step.count = std::uniform_int_distribution<int>(1, 3)(rng);
       }

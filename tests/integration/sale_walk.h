@@ -41,6 +41,7 @@ struct WalkStep {
     damageRecord, // the record of the user's open sale is found cut short, and the program restarts
     slowKitchen,  // the kitchen's tickets stay on their way through the next two steps (a slow printer), unless
                   // the cashier waits for them
+    skewClock,    // the back end's clock runs 20 minutes behind the till's from now on
   };
   enum class Fault {
     none,
@@ -56,6 +57,7 @@ struct WalkStep {
     storedProxy422, // the back end stores the sale, and a proxy answers JSON of its own (a 422, no key named)
     otherInvoice,   // a fresh answer naming another invoice, nothing stored
     keyStripped,    // a proxy drops the sale's key header (the back end acts on it as unkeyed)
+    page200,        // a page in the back end's place answered 200: a portal's HTML, or `{}` for a list
   };
   // The steps that talk to the back end and so may meet a fault: "restart:refused500:0".
   bool takesFault() const;

@@ -225,6 +225,7 @@ protected:
 
   void TearDown() override {
     gate_->open();
+    backend().setClockOffset(std::chrono::seconds(0));
     CheckoutFixture::TearDown();
   }
   // The cashier who waits for the till's work waits for the kitchen's tickets too; a program closed or started
@@ -409,6 +410,9 @@ protected:
       if (reads || step.kind == WalkStep::Kind::readFault) {
         backend().failNext("GET", invoicesPath, response, times);
         backend().failNext("GET", onePath, response, times);
+        // The cashier session is read at a start and before the next sale: it meets the fault too.
+        backend().failNext("GET", branchResourcePath(QStringLiteral("cashier-sessions/current")), response, times);
+        backend().failNext("GET", branchResourcePath(QStringLiteral("cashier-sessions")), response, times);
       }
     };
     switch (step.fault) {
@@ -466,6 +470,22 @@ protected:
         backend().failNext("POST", issuePath, answer);
         break;
       }
+      case WalkStep::Fault::page200:
+        // A portal's page where the back end's answer should be; where a list is read, an object with none.
+        if (step.kind != WalkStep::Kind::readFault) {
+          const backend::HttpResponse portal = backend::HttpResponse::text(200, QStringLiteral("<html><body>Portal</body></html>"));
+          backend().failNext("POST", invoicesPath, portal);
+          backend().failNext("POST", issuePath, portal);
+        }
+        if (reads || step.kind == WalkStep::Kind::readFault) {
+          backend().failNext("GET", invoicesPath, backend::HttpResponse::json(200, backend::Json::object()), times);
+          backend().failNext("GET", onePath, backend::HttpResponse::text(200, QStringLiteral("<html>Portal</html>")), times);
+          backend().failNext("GET", branchResourcePath(QStringLiteral("cashier-sessions/current")),
+                             backend::HttpResponse::text(200, QStringLiteral("<html>Portal</html>")), times);
+          backend().failNext("GET", branchResourcePath(QStringLiteral("cashier-sessions")),
+                             backend::HttpResponse::json(200, backend::Json::object()), times);
+        }
+        break;
       case WalkStep::Fault::keyStripped:
         for (const char* action : {"create", "issue"}) {
           backend::dropNextSaleKeyHeader(backend(), QStringLiteral("1"), QStringLiteral("1"), QLatin1String(action));
@@ -634,9 +654,14 @@ protected:
   // The program starts again: the start's questions answered, the orders it lost rung up again.
   void startAgain(const std::vector<NotedQuantities>& again, const WalkStep& step) {
     restartProgram();
-    pickUpSession();
-    selectOrderType(QStringLiteral("2"));
+    // The start reads the session, its settling the invoices: both meet the step's fault.
     armFault(step, true);
+    if (step.fault == WalkStep::Fault::none) {
+      pickUpSession();
+    } else {
+      runTask(container().notifier(posSessionProvider).refresh());
+    }
+    selectOrderType(QStringLiteral("2"));
     auto view = std::make_shared<WalkView>();
     runTask(startSellingSaleChecks(view, &container()));
     heard(*view);
@@ -1143,6 +1168,9 @@ protected:
         case WalkStep::Kind::lookAlike:
           lookAlike();
           break;
+        case WalkStep::Kind::skewClock:
+          backend().setClockOffset(-std::chrono::minutes(20));
+          break;
         case WalkStep::Kind::slowKitchen:
           gate_->shut = true;
           slowStepsLeft_ = 3;  // this step and the next two
@@ -1169,6 +1197,7 @@ protected:
 
   void resetWorld(bool keysKept) {
     clearFaults();
+    backend().setClockOffset(std::chrono::seconds(0));
     setDisk(false);
     // A till that has not heard this back end yet; no records, no kitchen memory of earlier walks.
     for (const QString& key : prefs_->keys()) {
@@ -1368,6 +1397,10 @@ const WalkPath kWalkPaths[] = {
     {"DamagedRecordOfALineSoldInParts",
      "addWater pay:1:storedProxy502:0 addWater pay:1:lostAnswer:0 pay:1:storedProxy502:0 damageRecord:proxy404:0"},
     {"DraftTicketOnItsWayWhenItsSaleIsLearntStored", "table addWater park slowKitchen pay:0:stored500:0 pay:0:none:0"},
+    {"TillClockAheadOfTheBackEnd", "skewClock addWater pay:0:none:0 addCake pay:0:lostAnswer:0 forgetKeys pay:0:none:0"},
+    {"APageInPlaceOfTheInvoiceList", "addWater pay:0:none:0 addCake pay:0:lostAnswer:0 forgetKeys restart:page200:0"},
+    {"SessionUnreadAtAStartAndAtThePress",
+     "addWater pay:0:none:0 restart:page200:0 readFault:page200:3 addCake pay:0:none:0 pay:0:none:0"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Named, SaleWalkPaths, ::testing::Combine(::testing::ValuesIn(kWalkPaths), ::testing::Bool()),

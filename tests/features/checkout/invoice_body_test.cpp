@@ -6,6 +6,7 @@
 #include "features/pos/checkout/pos_draft_invoices_provider.h"
 #include "features/pos/checkout/pos_invoice_body.h"
 #include "features/pos/checkout/pos_sale_in_flight.h"
+#include "support/program_setup.h"
 
 namespace orvo {
 namespace {
@@ -210,6 +211,7 @@ TEST(InvoiceBody, SplitRowsAndTheDrawer) {
 }
 
 TEST(CheckoutResult, ToastTextAndDraftSearch) {
+  test::useShippedTranslations();
   EXPECT_EQ(PosCheckoutResult::ok(QStringLiteral("Draft saved.")).toastText(), "Draft saved.");
   EXPECT_EQ(PosCheckoutResult::ok(std::nullopt, 3).toastText(), "Kitchen: 3 item(s) sent.");
   EXPECT_EQ(PosCheckoutResult::ok(QStringLiteral("Done."), 2).toastText(), "Done. Kitchen: 2 item(s) sent.");

@@ -7,6 +7,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include "platform/l10n/translation_loader.h"
 #include "backend/data/data_store.h"
 #include "features/auth/providers/user_access_provider.h"
 #include "features/pos/customers/new_customer_screen.h"
@@ -144,7 +145,9 @@ TEST_P(PhoneMenu, InScannerModeTheScanRowLeadsToTheMenuAndADineInSaleAsksForItsT
   ASSERT_FALSE(bodies.empty());
   EXPECT_EQ(backend::DataStore::idText(bodies.back().value("tag_id", Json())), QStringLiteral("1"));
   EXPECT_EQ(bodies.back().value("items", Json::array()).size(), 2u);
-  ORVO_WAIT_TRUE(toastText().startsWith(QStringLiteral("Sale completed")));
+  // "Sale completed (…)" in the screen's language.
+  const QString completed = orvo::tr(QStringLiteral("pos.checkout.completed"), {{QStringLiteral("invoice"), QString()}});
+  ORVO_WAIT_TRUE(toastText().startsWith(completed.left(completed.indexOf(QLatin1Char('(')) + 1)));
   ORVO_WAIT_TRUE(!pos->actions()->checkoutBusy());
 }
 

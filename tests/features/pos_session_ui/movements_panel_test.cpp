@@ -277,7 +277,8 @@ TEST_F(MovementsPanelTest, AddingSendsTheTypeTheAmountAndANoteOnlyWhenThereIsOne
   EXPECT_EQ(requestsTo(movementsPath()).size(), 1u);
 
   // A back-end failure keeps what was typed.
-  backend().failNext("POST", movementsPath(), 422, backend::Json{{"message", "The session is closed."}});
+  // The back end's own refusal (its words, the key named back): nothing was saved.
+  backend().refuseNext("POST", movementsPath(), 422, backend::Json{{"message", "The session is closed."}});
   p->amountField()->setText(QStringLiteral("4"));
   p->noteField()->setText(QStringLiteral("Tips"));
   click(shown<QPushButton>(QStringLiteral("movementAdd")));

@@ -345,11 +345,12 @@ TEST_F(SessionFlowsTest, AnOpenRefusedAsAlreadyOpenSyncsTheSession) {
   EXPECT_FALSE(state().info.isOpen);
 }
 
+// A close the back end refuses in its own words (the key named back) leaves the session open and says why.
 TEST_F(SessionFlowsTest, ARefusedCloseLeavesTheSessionOpenAndSaysWhy) {
   registerTerminal();
   const qint64 sessionId = openSessionDirectly();
-  backend().failNext("POST", path(QStringLiteral("/%1/close").arg(sessionId)), 500,
-                     backend::Json{{"message", "The ledger is being reconciled."}});
+  backend().refuseNext("POST", path(QStringLiteral("/%1/close").arg(sessionId)), 400,
+                       backend::Json{{"message", "The ledger is being reconciled."}});
   RunningFlow flow = start(actions()->closeSession(screenView(), container()));
   ORVO_WAIT_TRUE(shown<PosCloseSessionDialog>() != nullptr);
   auto* dialog = shown<PosCloseSessionDialog>();
@@ -371,8 +372,8 @@ TEST_F(SessionFlowsTest, ARefusedCloseLeavesTheSessionOpenAndSaysWhy) {
   click(footerPrimary());
   ORVO_WAIT_TRUE(shown<PosCloseSessionOpenInvoicesDialog>() != nullptr);
   auto* blockers = shown<PosCloseSessionOpenInvoicesDialog>();
-  backend().failNext("POST", path(QStringLiteral("/%1/close").arg(sessionId)), 403,
-                     backend::Json{{"message", "Only a manager may close with open invoices."}});
+  backend().refuseNext("POST", path(QStringLiteral("/%1/close").arg(sessionId)), 403,
+                       backend::Json{{"message", "Only a manager may close with open invoices."}});
   backend().clearRequests();
   click(shown<QAbstractButton>(QStringLiteral("openInvoicesClose")));
   ORVO_WAIT_EQ(blockers->errorText(), QStringLiteral("Only a manager may close with open invoices."));
@@ -421,7 +422,7 @@ TEST_F(SessionFlowsTest, ACloseAfterAPaymentFromItsBlockersTakesTheCountAgain) {
     ORVO_WAIT_TRUE(shown<PosCloseSessionOpenInvoicesDialog>() != nullptr);
     auto* blockers = shown<PosCloseSessionOpenInvoicesDialog>();
     // Closing anyway before any payment sends the first count, with no question.
-    backend().failNext("POST", closePath, 403, backend::Json{{"message", "Only a manager may close with open invoices."}});
+    backend().refuseNext("POST", closePath, 403, backend::Json{{"message", "Only a manager may close with open invoices."}});
     click(shown<QAbstractButton>(QStringLiteral("openInvoicesClose")));
     ORVO_WAIT_EQ(blockers->errorText(), QStringLiteral("Only a manager may close with open invoices."));
     EXPECT_EQ(shown<PosCloseSessionDialog>(), nullptr);

@@ -3,6 +3,7 @@
 // bell and the cart's custom-field summary are the real ones.
 #include <gtest/gtest.h>
 
+#include "platform/l10n/translation_loader.h"
 #include "app/app_pos_screen_routes.h"
 #include "backend/data/data_store.h"
 #include "features/pos/providers/cart_provider.h"
@@ -120,7 +121,9 @@ TEST_P(ClassicScreenTables, AFreeTableChosenAfterCashAskedForOneKeepsTheOrder) {
   const std::size_t before = backend().requests().size();
   clickWhenReady(cash);
   ORVO_WAIT_TRUE_FOR(container().read(cartProvider).lines.isEmpty(), 15000);
-  ORVO_WAIT_TRUE(toastText().startsWith(QStringLiteral("Sale completed (")));
+  // "Sale completed (…)" in the screen's language.
+  const QString completed = orvo::tr(QStringLiteral("pos.checkout.completed"), {{QStringLiteral("invoice"), QString()}});
+  ORVO_WAIT_TRUE(toastText().startsWith(completed.left(completed.indexOf(QLatin1Char('(')) + 1)));
   bool soldOnTable = false;
   const auto& requests = backend().requests();
   for (std::size_t i = before; i < requests.size(); ++i) {
