@@ -471,8 +471,9 @@ protected:
         break;
       }
       case WalkStep::Fault::page200:
-        // A portal's page where the back end's answer should be; where a list is read, an object with none.
-        if (step.kind != WalkStep::Kind::readFault) {
+        // A portal's page where the back end's answer should be; where a list is read, an object with none. At
+        // a start it meets the reads only, so that what the start sends again reaches the back end.
+        if (step.kind != WalkStep::Kind::readFault && !reads) {
           const backend::HttpResponse portal = backend::HttpResponse::text(200, QStringLiteral("<html><body>Portal</body></html>"));
           backend().failNext("POST", invoicesPath, portal);
           backend().failNext("POST", issuePath, portal);
@@ -1398,7 +1399,7 @@ const WalkPath kWalkPaths[] = {
      "addWater pay:1:storedProxy502:0 addWater pay:1:lostAnswer:0 pay:1:storedProxy502:0 damageRecord:proxy404:0"},
     {"DraftTicketOnItsWayWhenItsSaleIsLearntStored", "table addWater park slowKitchen pay:0:stored500:0 pay:0:none:0"},
     {"TillClockAheadOfTheBackEnd", "skewClock addWater pay:0:none:0 addCake pay:0:lostAnswer:0 forgetKeys pay:0:none:0"},
-    {"APageInPlaceOfTheInvoiceList", "addWater pay:0:none:0 addCake pay:0:lostAnswer:0 forgetKeys restart:page200:0"},
+    {"APageInPlaceOfTheInvoiceList", "addWater pay:0:none:0 addCake pay:0:lostAnswer:0 forgetKeys restart:page200:4"},
     {"SessionUnreadAtAStartAndAtThePress",
      "addWater pay:0:none:0 restart:page200:0 readFault:page200:3 addCake pay:0:none:0 pay:0:none:0"},
 };
