@@ -107,7 +107,8 @@ TEST_F(CartFooterInvoiceTest, TheFooterShowsTheFiguresOfTheInvoiceTheBackEndStor
          cart.addProduct(water());
          cart.applyCartDiscount(false, 3.11);
        },
-       2983, 273, 380, 3090},  // each line rounded on its own, the invoice their sum
+       // 34.00 less the 3.11 typed: the lines share it (each rounding one percent of itself took 3.10).
+       2982, 272, 379, 3089},
       {"order 100 %",
        [](CartFooterInvoiceTest&, CartNotifier& cart) {
          cart.addProduct(tea());

@@ -300,7 +300,7 @@ Product PosProductMapper::fromApiJson(const Json& record, const AddonGroupsById&
   p.categoryId = resolveCategoryId(fields);
   p.imageUrl = resolveImageUrl(readOptionalText(flat, "thumb_nail"), readOptionalText(flat, "image"));
   p.sortOrder = parseOrderIndex(flat);
-  p.takeBasePackagingPrice();
+  p.settleSellingPrice();
   return p;
 }
 

@@ -21,8 +21,8 @@ class PosProductMapper {
 public:
   PosProductMapper() = delete;
 
-  // One product, valid or not; with a priced base packaging, at that packaging's prices
-  // (Product::takeBasePackagingPrice). `branchGroups` are the branch's add-on groups (empty when unknown);
+  // One product, valid or not, at its selling price (its prices apart by more than a rounding: its price
+  // without VAT with its VAT; with a priced base packaging, that packaging's prices: Product::settleSellingPrice). `branchGroups` are the branch's add-on groups (empty when unknown);
   // `included` is the response's "included" list; nullptr (or a JSON null) means the response had
   // none, and then the record's own "included" is looked at.
   static Product fromApiJson(const Json& record, const AddonGroupsById& branchGroups = {},

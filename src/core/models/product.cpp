@@ -89,6 +89,17 @@ void Product::takeBasePackagingPrice() {
   displayPriceInclVat.reset();
 }
 
+void Product::settleSellingPrice() {
+  if (priceExclVat) {
+    const double selling = sellingPriceInclVat(price, *priceExclVat, vatRate);
+    if (std::abs(selling - price) >= kSamePrice) {
+      price = selling;
+      displayPriceInclVat.reset();
+    }
+  }
+  takeBasePackagingPrice();
+}
+
 QString Product::posDisplayPrice() const {
   if (const auto inclVat = nonBlankTrimmed(displayPriceInclVat)) return *inclVat;
   if (price > 0) return formatMoney(price);

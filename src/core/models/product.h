@@ -61,6 +61,10 @@ struct Product {
   // When the product's own prices say otherwise, they are replaced by the packaging's (with and without VAT)
   // and the back end's price texts, which describe the replaced prices, are dropped.
   void takeBasePackagingPrice();
+  // The product's selling price: its price with VAT becomes sellingPriceInclVat of its prices (the back end's
+  // VAT-inclusive price text, describing the replaced price, is dropped when it changes), then the base
+  // packaging's price is taken (takeBasePackagingPrice).
+  void settleSellingPrice();
 
   bool hasAddonGroups() const { return !addonGroups.empty() || !addonGroupIds.empty(); }
   // The price text of a product card: the back end's VAT-inclusive display price, else the price

@@ -1,8 +1,12 @@
 #include "core/models/product_packaging.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "core/utils/json_numbers.h"
 #include "core/utils/json_readers.h"
 #include "core/utils/json_text_flags.h"
+#include "core/utils/money.h"
 
 namespace orvo {
 namespace {
@@ -10,6 +14,18 @@ namespace {
 Json optionalNumber(const std::optional<double>& value) { return value ? Json(*value) : Json(); }
 
 }  // namespace
+
+double sellingPriceInclVat(double priceInclVat, double priceExclVat, double vatRate) {
+  const double factor = 1 + (std::isfinite(vatRate) ? std::max(vatRate, 0.0) : 0.0) / 100;
+  const bool hasInclVat = std::isfinite(priceInclVat) && priceInclVat > 0;
+  const bool hasExclVat = std::isfinite(priceExclVat) && priceExclVat > 0;
+  if (!hasExclVat) return hasInclVat ? priceInclVat : 0.0;
+  const double fromExclVat = priceExclVat * factor;
+  if (!hasInclVat) return fromExclVat;
+  const bool withinRounding = moneyCents(fromExclVat) == moneyCents(priceInclVat) ||
+                              moneyCents(priceInclVat / factor) == moneyCents(priceExclVat);
+  return withinRounding ? priceInclVat : fromExclVat;
+}
 
 ProductPackaging ProductPackaging::fromJson(const Json& j) {
   ProductPackaging p;
@@ -46,8 +62,7 @@ Json ProductPackaging::toJson() const {
 }
 
 double ProductPackaging::unitPriceInclVat(double vatRate) const {
-  if (salePriceInclVat && *salePriceInclVat > 0) return *salePriceInclVat;
-  return vatRate > 0 ? salePrice * (1 + vatRate / 100) : salePrice;
+  return sellingPriceInclVat(salePriceInclVat.value_or(0.0), salePrice, vatRate);
 }
 
 ProductPackaging ProductPackaging::copyWith(std::optional<double> newAvailableQuantity, bool newCanFulfill) const {

@@ -123,8 +123,9 @@ Product ProductRowCodec::fromRow(const ProductRow& row) {
   product.packagings = decodePackagings(row.packagingsJson);
   product.matchedPackaging = decodeMatchedPackaging(row.matchedPackagingJson);
   product.isService = row.isService.value_or(0) == 1;
-  // A row stored before the prices were taken from the base packaging may still hold the product's own.
-  product.takeBasePackagingPrice();
+  // A row stored before the selling price was settled (its prices apart, its base packaging's price) may still
+  // hold the product's own.
+  product.settleSellingPrice();
   return product;
 }
 

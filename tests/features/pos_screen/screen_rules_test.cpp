@@ -150,16 +150,16 @@ TEST(OrderTabsPanel, PreferredWidthsAndBounds) {
   EXPECT_EQ(PosOrderTabsBar::formatTabTotal(empty), QStringLiteral("SAR 57.50"));
 }
 
-// A tab shows what its order's invoice will total. With a cart discount the invoice gives every item the
-// cart's percent in place of its own discount, so the tab does not take both off (that would be 29.05); each
-// line is rounded on its own (19.58 + 15.23).
+// A tab shows what its order's invoice will total. A cart discount replaces the lines' own discounts on the
+// invoice, so the tab does not take both off (that would be 29.05); the 2.00 typed is shared among the lines,
+// each rounded on its own (19.57 + 15.23), and taken whole (one percent rounded line by line took 1.99).
 TEST(OrderTabsRules, ATabShowsWhatItsInvoiceWillTotal) {
   PosOrderTabSnapshot snapshot;
   snapshot.lines = {line("kunafa", 20.70, 1, 15, 20), line("fattoush", 16.10, 1, 15, 10)};
   snapshot.cartDiscountAmount = 2;
-  EXPECT_EQ(PosOrderTabsBar::formatTabTotal(snapshot), QStringLiteral("SAR 34.81"));
+  EXPECT_EQ(PosOrderTabsBar::formatTabTotal(snapshot), QStringLiteral("SAR 34.80"));
   EXPECT_EQ(formatCents(posCartDisplayTotals(snapshot.lines, snapshot.cartDiscountAmount, std::nullopt).totalCents),
-            QStringLiteral("34.81"));
+            QStringLiteral("34.80"));
 }
 
 TEST(ProductGridRules, ColumnsAndTextSizes) {

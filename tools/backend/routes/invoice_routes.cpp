@@ -18,7 +18,10 @@
 //   POST   .../invoices/{id}/pay            pays an open invoice -> {"data": invoice}
 //   POST   .../invoices/{id}/return         returns one or more lines -> {"data": credit note} (no invoice id);
 //                                           the credit note keeps the "cashier_session_id" and
-//                                           "pos_terminal_id" the return names
+//                                           "pos_terminal_id" the return names; its "amount" is the refund,
+//                                           each of its "items" with its own "amount": a part of a line
+//                                           refunds its share of the line's total to the halala, the last
+//                                           part what is left of it (the line keeps "returned_amount")
 //   POST   .../invoices/{id}/cancel         cancels an invoice -> {"message"}
 //   DELETE .../invoices/{id}                deletes a draft -> {"message"}
 //   (GET .../invoices/{id}/print-json is served with the print templates, print_template_routes.cpp)
@@ -580,7 +583,7 @@ HttpResponse returnLines(LocalBackend& backend, const HttpRequest& request) {
   Json errors = Json::object();
   const Json items = body.value("items", Json());
   if (!items.is_array() || items.empty()) errors["items"] = Json::array({"The items field is required."});
-  double amount = 0;
+  double amount = 0;  // halalas
   Json returned = Json::array();
   if (items.is_array()) {
     for (size_t i = 0; i < items.size(); ++i) {
@@ -605,11 +608,23 @@ HttpResponse returnLines(LocalBackend& backend, const HttpRequest& request) {
         errors[at + "inventory_treatment"] = Json::array({"The selected inventory treatment is invalid."});
       }
       if (!errors.empty()) continue;
+      // The refund of a part of a line is its share of the line's total to the halala; the return that
+      // leaves nothing of the line refunds what is left of it, so a line's refunds add up to its total
+      // (three returns of one of three at 29.00: 9.67, 9.67 and 9.66).
       const double lineQuantity = numberIn(line->value("quantity", Json())).value_or(1);
-      amount += line->value("total", 0.0) * quantity / lineQuantity;
-      (*line)["returned_quantity"] = line->value("returned_quantity", 0.0) + quantity;
+      const qint64 lineCents = cents(numberIn(line->value("total", Json())).value_or(0));
+      const qint64 refundedCents = cents(numberIn(line->value("returned_amount", Json())).value_or(0));
+      const double returnedAfter = line->value("returned_quantity", 0.0) + quantity;
+      const qint64 refundCents = returnedAfter + 1e-9 >= lineQuantity
+                                     ? lineCents - refundedCents
+                                     : std::min(lineCents - refundedCents,
+                                                cents(static_cast<double>(lineCents) * quantity / lineQuantity / 100.0));
+      amount += static_cast<double>(refundCents);
+      (*line)["returned_quantity"] = returnedAfter;
+      (*line)["returned_amount"] = static_cast<double>(refundedCents + refundCents) / 100.0;
       returned.push_back(Json{{"line_id", (*line)["id"]}, {"quantity", item["quantity"]},
-                              {"inventory_treatment", treatment.toStdString()}});
+                              {"inventory_treatment", treatment.toStdString()},
+                              {"amount", static_cast<double>(refundCents) / 100.0}});
     }
   }
   const QString method = bodyText(body, "payment_method");
@@ -630,7 +645,7 @@ HttpResponse returnLines(LocalBackend& backend, const HttpRequest& request) {
   }
   const qint64 number = nextNumber(backend, request, "credit_note");
   Json creditNote = Json{{"credit_note_no", "CN-" + std::to_string(number)},
-                         {"amount", round2(amount)},
+                         {"amount", amount / 100.0},
                          {"payment_method", method.toStdString()},
                          {"payment_date", body["payment_date"]},
                          {"items", returned}};

@@ -7,8 +7,8 @@
 //                                      "lines": [{"label", "value"}]}]}}: sales, payments by method and order
 //                                      types of the invoices issued that Saudi day; no sections for a day
 //                                      without invoices. "lang" "ar" gives Arabic labels.
-//   GET /reports/sales-statistics      {"data": {"statistics": {"total_sales" (text with thousands
-//                                      separators), "total_sales_return"}}}
+//   GET /reports/sales-statistics      {"data": {"statistics": {"total_sales", "total_sales_return" (what
+//                                      the sales' credit notes refunded), texts with thousands separators}}}
 //   GET /reports/sales-summary         {"data": {"summary": {"total_sales", "total_purchase",
 //                                      "total_purchase_return"}}}
 //   GET /reports/sales-chart           ?period: daily {"data": [{"hour", "sales"}]} by hour of the Saudi day;
@@ -171,9 +171,24 @@ double totalSales(LocalBackend& backend, const HttpRequest& request) {
   return round2(total);
 }
 
+// What the sales' returns refunded: the amounts of their credit notes.
+double totalSalesReturns(LocalBackend& backend, const HttpRequest& request) {
+  qint64 refunded = 0;
+  for (const Json& invoice : sales(backend, request)) {
+    const Json returns = invoice.value("returns", Json::array());
+    if (!returns.is_array()) continue;
+    for (const Json& creditNote : returns) {
+      if (creditNote.is_object()) refunded += std::llround(numberOf(creditNote.value("amount", Json())).value_or(0) * 100);
+    }
+  }
+  return static_cast<double>(refunded) / 100.0;
+}
+
 HttpResponse salesStatistics(LocalBackend& backend, const HttpRequest& request) {
-  return HttpResponse::json(Json{
-      {"data", {{"statistics", {{"total_sales", grouped(totalSales(backend, request)).toStdString()}, {"total_sales_return", 0}}}}}});
+  return HttpResponse::json(Json{{"data",
+                                  {{"statistics",
+                                    {{"total_sales", grouped(totalSales(backend, request)).toStdString()},
+                                     {"total_sales_return", grouped(totalSalesReturns(backend, request)).toStdString()}}}}}});
 }
 
 HttpResponse salesSummary(LocalBackend& backend, const HttpRequest& request) {

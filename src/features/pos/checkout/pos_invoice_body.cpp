@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "core/models/pos_payment_method.h"
+#include "core/models/product_packaging.h"
 #include "core/utils/money.h"
 #include "core/utils/session_totals.h"
 #include "core/utils/vat_pricing.h"
@@ -31,27 +34,111 @@ double fuelLitresForItem(double amountInclVat, const QString& sentPrice, const Q
   return fuelQuantityForInvoice(amountInclVat, price, rate > 0 ? rate : 0.0);
 }
 
+// The discount percent as text with `decimals` decimals: two as the whole-or-two-decimals form, more with
+// the trailing zeros removed.
+QString percentText(double percent, int decimals) {
+  if (decimals <= 2) return wholeOrTwoDecimals(percent);
+  QString text = QString::number(percent, 'f', decimals);
+  while (text.endsWith(QLatin1Char('0'))) text.chop(1);
+  if (text.endsWith(QLatin1Char('.'))) text.chop(1);
+  return text;
+}
+
+// A percent as typed (or as a loaded draft kept it): with its own decimals, two at least and six at most.
+QString typedPercentText(double percent) {
+  for (int decimals = 2; decimals < 6; ++decimals) {
+    const double step = std::pow(10.0, -decimals);
+    if (std::abs(std::round(percent / step) * step - percent) < 1e-9) return percentText(percent, decimals);
+  }
+  return percentText(percent, 6);
+}
+
+qint64 itemTotalCents(const Json& item) { return invoiceAmountsOfItems(Json::array({item})).totalCents; }
+
+// The "discount" text that takes `takenCents` (VAT included) off the item's total to the halala, as the back
+// end prices the item: the percent with the fewest decimals (two at least, ten at most) that does. A percent
+// of two decimals cannot hold most amounts (1.00 off 300.00 is 0.333… %: 0.33 % takes 0.99). Nothing off
+// gives "0"; all of it or more, "100".
+QString discountTaking(Json item, qint64 takenCents) {
+  item["discount"] = "0";
+  const qint64 undiscounted = itemTotalCents(item);
+  if (takenCents <= 0 || undiscounted <= 0) return QStringLiteral("0");
+  if (takenCents >= undiscounted) return QStringLiteral("100");
+  const qint64 wanted = undiscounted - takenCents;
+  const double estimate = static_cast<double>(takenCents) * 100.0 / static_cast<double>(undiscounted);
+  QString closest = percentText(estimate, 6);
+  for (int decimals = 2; decimals <= 10; ++decimals) {
+    const double step = std::pow(10.0, -decimals);
+    double percent = std::round(estimate / step) * step;
+    // The total falls as the percent grows: walk towards the total wanted, a few steps at most.
+    for (int walk = 0; walk < 8 && percent >= 0 && percent <= 100; ++walk) {
+      const QString text = percentText(percent, decimals);
+      item["discount"] = text.toStdString();
+      const qint64 total = itemTotalCents(item);
+      if (total == wanted) return text;
+      percent += total > wanted ? step : -step;
+    }
+  }
+  return closest;
+}
+
+// Each line's share of an amount taken off the cart, in halalas, in proportion to the lines' totals: the
+// shares add up to the amount (the halalas a proportion leaves go to the lines with the largest remainders,
+// the earlier line first among equals).
+std::vector<qint64> sharesOf(qint64 amountCents, const std::vector<qint64>& lineCents) {
+  std::vector<qint64> shares(lineCents.size(), 0);
+  qint64 whole = 0;
+  for (qint64 cents : lineCents) whole += std::max<qint64>(cents, 0);
+  if (whole <= 0 || amountCents <= 0) return shares;
+  amountCents = std::min(amountCents, whole);
+  std::vector<std::pair<qint64, size_t>> remainders;
+  qint64 given = 0;
+  for (size_t i = 0; i < lineCents.size(); ++i) {
+    const __int128 product = static_cast<__int128>(amountCents) * std::max<qint64>(lineCents[i], 0);
+    shares[i] = static_cast<qint64>(product / whole);
+    given += shares[i];
+    remainders.emplace_back(static_cast<qint64>(product % whole), i);
+  }
+  std::stable_sort(remainders.begin(), remainders.end(),
+                   [](const auto& a, const auto& b) { return a.first > b.first; });
+  for (size_t k = 0; given < amountCents && k < remainders.size(); ++k, ++given) ++shares[remainders[k].second];
+  return shares;
+}
+
 }  // namespace
+
+double addonOptionPriceInclVat(double priceExclVat, double vatRate) {
+  const double rate = vatRate > 0 ? vatRate : 0.0;
+  return roundMoney2(priceExclVat * (1 + rate / 100));
+}
 
 double invoiceUnitPriceInclVat(const CartLine& line) {
   const double rate = line.product.vatRate > 0 ? line.product.vatRate : 0.0;
   const double factor = 1 + rate / 100;
-  double base = line.product.price;
+  double base = sellingPriceInclVat(line.product.price, line.product.priceExclVat.value_or(0.0), rate);
   if (line.editedUnitPriceInclVat) {
     base = *line.editedUnitPriceInclVat;
   } else if (line.editedUnitPriceExclVat) {
     base = *line.editedUnitPriceExclVat * factor;
   }
-  double addons = 0;
-  if (line.foodOptions) addons = addonOptionsTotalExclVat(line.foodOptions->addons);
   // A fuel line's amount is typed; its litre keeps the price as the record gives it.
-  if (line.isFuelLine()) return base + addons * factor;
-  return roundMoney2(base) + roundMoney2(addons * factor);
+  if (line.isFuelLine()) {
+    const double addons = line.foodOptions ? addonOptionsTotalExclVat(line.foodOptions->addons) : 0.0;
+    return base + addons * factor;
+  }
+  double addons = 0;
+  if (line.foodOptions) {
+    for (const InvoiceAddonGroup& group : line.foodOptions->addons) {
+      for (const InvoiceAddonOption& option : group.options) addons += addonOptionPriceInclVat(option.price, rate);
+    }
+  }
+  return roundMoney2(base) + addons;
 }
 
 double invoiceUnitPriceExclVat(const CartLine& line) {
   const double rate = line.product.vatRate > 0 ? line.product.vatRate : 0.0;
-  const bool hasPriceWithVat = line.editedUnitPriceInclVat || line.editedUnitPriceExclVat || line.product.price > 0;
+  const bool hasPriceWithVat = line.editedUnitPriceInclVat || line.editedUnitPriceExclVat || line.product.price > 0 ||
+                               line.product.priceExclVat.value_or(0.0) > 0;
   // A record with no price with VAT at all is priced from what it has.
   if (!hasPriceWithVat) return line.productUnitExclVat();
   const double addons = line.foodOptions ? addonOptionsTotalExclVat(line.foodOptions->addons) : 0.0;
@@ -73,7 +160,8 @@ QString formatInvoiceVat(double rate) {
 
 Json buildInvoiceItems(const QList<CartLine>& lines, std::optional<double> cartDiscountAmount,
                        std::optional<double> cartDiscountPercent, bool packagingEnabled, bool gasStationLayout) {
-  const double cartPercent = invoiceCartDiscountPercent(lines, cartDiscountAmount, cartDiscountPercent);
+  const bool cartPercent = cartDiscountPercent && *cartDiscountPercent > 0;
+  const bool cartAmount = !cartPercent && cartDiscountAmount && *cartDiscountAmount > 0;
 
   Json items = Json::array();
   for (const CartLine& line : lines) {
@@ -92,8 +180,14 @@ Json buildInvoiceItems(const QList<CartLine>& lines, std::optional<double> cartD
     item["quantity"] = formatQuantityForApi(fuel ? fuelLitresForItem(*line.fuelTargetAmountInclVat, price, vat)
                                                  : line.quantity);
     item["price"] = price.toStdString();
-    const double discount = cartPercent > 0 ? cartPercent : resolveItemDiscountPercent(line);
-    item["discount"] = formatInvoiceDiscount(discount).toStdString();
+    // A percent goes as typed; an amount is worked out below, once the item's other members are known.
+    double percent = 0;
+    if (cartPercent) {
+      percent = std::clamp(*cartDiscountPercent, 0.0, 100.0);
+    } else if (!cartAmount && line.discountPercent && *line.discountPercent > 0) {
+      percent = std::clamp(*line.discountPercent, 0.0, 100.0);
+    }
+    item["discount"] = typedPercentText(percent).toStdString();
     item["vat"] = vat.toStdString();
     const QString taxCode = product.taxCode.trimmed();
     if (!taxCode.isEmpty()) item["tax_code"] = taxCode.toStdString();
@@ -110,6 +204,24 @@ Json buildInvoiceItems(const QList<CartLine>& lines, std::optional<double> cartD
       if (!note.isEmpty()) item["narration"] = (QStringLiteral("Note: ") + note).toStdString();
     }
     items.push_back(std::move(item));
+  }
+
+  // An amount off is taken to the halala: a line's own amount off its line, the cart's amount shared among
+  // the lines in proportion to their totals (each line then takes its share, so the lines together take the
+  // amount). The amount is what the cashier typed, VAT included, as the row and footer show it.
+  if (cartAmount) {
+    std::vector<qint64> lineCents;
+    for (const Json& item : items) lineCents.push_back(itemTotalCents(item));
+    const std::vector<qint64> shares = sharesOf(moneyCents(*cartDiscountAmount), lineCents);
+    for (size_t i = 0; i < items.size(); ++i) items[i]["discount"] = discountTaking(items[i], shares[i]).toStdString();
+  } else if (!cartPercent) {
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+      const CartLine& line = lines[i];
+      if (line.discountPercent && *line.discountPercent > 0) continue;
+      if (!line.discountAmount || !(*line.discountAmount > 0)) continue;
+      Json& item = items[static_cast<size_t>(i)];
+      item["discount"] = discountTaking(item, moneyCents(*line.discountAmount)).toStdString();
+    }
   }
   return items;
 }

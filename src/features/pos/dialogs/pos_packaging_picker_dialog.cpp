@@ -16,6 +16,8 @@
 #include "core/utils/money.h"
 #include "core/widgets/pos_blurred_dialog.h"
 #include "features/pos/dialogs/pos_dialog_parts.h"
+#include "features/pos/providers/cart_provider.h"
+#include "features/pos/services/pos_line_amounts.h"
 #include "features/pos/services/pos_product_entry_dialogs.h"
 #include "platform/l10n/translation_loader.h"
 #include "platform/ui/fine_outline.h"
@@ -53,9 +55,13 @@ QString packagingMetaLine(const ProductPackaging& packaging, bool strictStock) {
   return parts.join(QStringLiteral(" · "));
 }
 
-double packagingShownPrice(const ProductPackaging& packaging) {
-  if (packaging.salePriceInclVat && *packaging.salePriceInclVat > 0) return *packaging.salePriceInclVat;
-  return packaging.salePrice;
+double packagingShownPrice(const Product& product, const ProductPackaging& packaging) {
+  // A unit of the line the cart makes of the packaging, as its invoice prices it.
+  CartLine line{.product = product};
+  line.productPackagingId = packaging.id;
+  line.editedUnitPriceExclVat = packaging.salePrice;
+  line.editedUnitPriceInclVat = packagingUnitPriceInclVat(packaging, product.vatRate);
+  return static_cast<double>(posLineUnitCents(line)) / 100;
 }
 
 namespace {
@@ -73,7 +79,7 @@ struct PickerState {
   }
 };
 
-QWidget* packagingRow(const ProductPackaging& packaging, bool strictStock, QWidget* parent) {
+QWidget* packagingRow(const Product& product, const ProductPackaging& packaging, bool strictStock, QWidget* parent) {
   auto* row = new TappableFrame(parent);
   row->setObjectName(QStringLiteral("packagingRow"));
   row->setProperty("pickRow", QStringLiteral("true"));
@@ -104,7 +110,7 @@ QWidget* packagingRow(const ProductPackaging& packaging, bool strictStock, QWidg
   detail->setVisible(!meta.isEmpty());
   texts->addWidget(detail);
   layout->addLayout(texts, 1);
-  QLabel* price = dialogLabel(formatSar(packagingShownPrice(packaging)), 13, QFont::DemiBold, "strong", row);
+  QLabel* price = dialogLabel(formatSar(packagingShownPrice(product, packaging)), 13, QFont::DemiBold, "strong", row);
   price->setObjectName(QStringLiteral("packagingPrice"));
   layout->addWidget(price);
   if (unavailable(packaging, strictStock)) {
@@ -169,7 +175,7 @@ QWidget* buildPicker(PosBlurredDialogShell& dialog, QSize area, const std::vecto
   rows->setContentsMargins(16, 12, 16, 12);
   rows->setSpacing(8);
   for (const ProductPackaging& packaging : packagings) {
-    auto* row = static_cast<TappableFrame*>(packagingRow(packaging, strictStock, list));
+    auto* row = static_cast<TappableFrame*>(packagingRow(product, packaging, strictStock, list));
     state->rows.push_back(row);
     rows->addWidget(row);
     QObject::connect(row, &TappableFrame::tapped, card, [state, packaging, packagings] {

@@ -17,8 +17,9 @@ namespace orvo {
 
 // The detail line of a packaging row: available quantity, unavailable or fractional, joined by " · ".
 QString packagingMetaLine(const ProductPackaging& packaging, bool strictStock);
-// The price shown: the sale price including VAT when above 0, else the sale price.
-double packagingShownPrice(const ProductPackaging& packaging);
+// The price shown: what a unit of the packaging is charged, VAT included, to the halala (its sale price with
+// VAT, or its sale price with the product's VAT when it has none: 16.20 before VAT at 15 % shows 18.63).
+double packagingShownPrice(const Product& product, const ProductPackaging& packaging);
 
 QCoro::Task<std::optional<ProductPackaging>> showPosPackagingPickerDialog(const QWidget* context,
                                                                          std::vector<ProductPackaging> packagings,

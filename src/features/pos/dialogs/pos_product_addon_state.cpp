@@ -8,6 +8,7 @@
 #include "core/utils/fixed_decimals.h"
 #include "core/utils/money.h"
 #include "core/utils/number_parsing.h"
+#include "features/pos/checkout/pos_invoice_body.h"
 #include "features/pos/providers/cart_provider.h"
 #include "features/pos/services/pos_discount_utils.h"
 #include "features/pos/services/pos_line_amounts.h"
@@ -177,8 +178,7 @@ double PosProductAddonState::baseUnitInclVat() const {
 }
 
 double PosProductAddonState::optionPriceInclVat(double price) const {
-  const double rate = effectiveVatRate();
-  return rate > 0 ? price * (1 + rate / 100) : price;
+  return addonOptionPriceInclVat(price, effectiveVatRate());
 }
 
 double PosProductAddonState::addonsTotal() const {

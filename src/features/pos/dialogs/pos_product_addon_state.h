@@ -91,7 +91,9 @@ public:
   void pressIncludeVat();
   AddonResolvedPrice resolvedPrice() const;
   double baseUnitInclVat() const;
+  // An option's price with VAT at the rate in force, to the halala: what its chip shows and what it adds.
   double optionPriceInclVat(double price) const;
+  // The chosen options' prices with VAT, each to the halala: what the add-ons add to a unit.
   double addonsTotal() const;
   AddonUnitBreakdown unitBreakdown() const;
 

@@ -41,11 +41,7 @@ bool pricesMatchPackaging(const CartLine& line, const ProductPackaging& packagin
     return false;
   }
   if (!line.editedUnitPriceInclVat) return true;
-  if (packaging.salePriceInclVat && *packaging.salePriceInclVat > 0) {
-    return std::abs(*line.editedUnitPriceInclVat - *packaging.salePriceInclVat) < kPriceTolerance;
-  }
-  const double rate = line.product.vatRate;
-  const double expected = rate > 0 ? packaging.salePrice * (1 + rate / 100) : packaging.salePrice;
+  const double expected = packagingUnitPriceInclVat(packaging, line.product.vatRate);
   return std::abs(*line.editedUnitPriceInclVat - expected) < kPriceTolerance;
 }
 

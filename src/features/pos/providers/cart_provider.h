@@ -135,8 +135,8 @@ private:
 
 extern const NotifierProvider<CartNotifier> cartProvider;
 
-// The unit prices a packaging line starts with: the sale price, and the sale price including VAT when
-// above 0, else the sale price with the VAT rate.
+// The unit price with VAT a packaging line starts with (beside the sale price): the packaging's selling
+// price with VAT (sellingPriceInclVat of its sale prices at the VAT rate).
 double packagingUnitPriceInclVat(const ProductPackaging& packaging, double vatRate);
 
 // The product with the tax code (trimmed) and VAT rate when either differs from its own (the rate by

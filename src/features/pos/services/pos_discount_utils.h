@@ -13,8 +13,9 @@ namespace orvo {
 // amount over the subtotal (0 to 100) when both are above 0; else 0.
 double resolveCartDiscountPercent(std::optional<double> amount, std::optional<double> percent, double subtotal);
 
-// The line's discount as the invoice's percentage: its percent (0 to 100) when above 0; else its amount
-// over its subtotal (0 to 100) when both are above 0; else 0.
+// The line's discount as a percentage of its subtotal: its percent (0 to 100) when above 0; else its amount
+// over its subtotal (0 to 100) when both are above 0; else 0. The invoice takes an amount to the halala
+// instead (buildInvoiceItems).
 double resolveItemDiscountPercent(const CartLine& line);
 
 // "-15%", "-12.50%" for a percent; "-3.00" for an amount; "" without a discount.
