@@ -123,9 +123,10 @@ Product ProductRowCodec::fromRow(const ProductRow& row) {
   product.packagings = decodePackagings(row.packagingsJson);
   product.matchedPackaging = decodeMatchedPackaging(row.matchedPackagingJson);
   product.isService = row.isService.value_or(0) == 1;
-  // A row stored before the selling price was settled (its prices apart, its base packaging's price) may still
-  // hold the product's own.
-  product.settleSellingPrice();
+  // A row stored before the prices were taken from the base packaging may still hold the product's own. Which of
+  // a record's two prices sells was settled when the record came in: the rate a cached tax code gives a row
+  // changes its rate only, never its price.
+  product.takeBasePackagingPrice();
   return product;
 }
 
