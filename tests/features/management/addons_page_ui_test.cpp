@@ -1,6 +1,8 @@
 // The add-on groups page against the local back end, signed in as the demo cashier.
 #include <gtest/gtest.h>
 
+#include <QSet>
+
 #include <QDialog>
 #include <QFontDatabase>
 #include <QRawFont>
@@ -135,6 +137,48 @@ TEST_F(AddonsPageTest, AnOptionEditorOfAVanishedGroupSavesNothing) {
   }
   EXPECT_EQ(addonWrites(), writes);
   for (const auto& g : records("addon_groups")) EXPECT_NE(g.value("id", 0), group.id);
+}
+
+// The group editor has no field for the group's English name: its fields are the group name and each option
+// row's name, English name and price. A new group goes without an English name; an edited one keeps its own.
+TEST_F(AddonsPageTest, TheGroupEditorHasNoEnglishNameFieldAndKeepsTheStoredOne) {
+  signInWithCatalogue();
+  const AddonGroup sauces = storeSauces();
+  const QSize sizes[] = {{420, 860}, {1024, 600}, {1366, 768}};
+  for (const char* language : {"en", "ar"}) {
+    for (const QSize size : sizes) {
+      for (bool editing : {false, true}) {
+        const QString name = QStringLiteral("%1_%2_%3").arg(editing ? "edit" : "new", QString::fromLatin1(language)).arg(size.width());
+        SCOPED_TRACE(name.toStdString());
+        ManagementAddonsView* page = openPage(QString::fromLatin1(language), size);
+        ORVO_WAIT_TRUE(idOf(page, sauces.name).has_value());
+        if (editing) {
+          page->selectNode(sauces.name);
+          page->openEditGroup();
+        } else {
+          page->openNewGroup();
+        }
+        NewAddonGroupPanel* panel = page->panel();
+        ASSERT_TRUE(panel);
+        QSet<QLineEdit*> expected{panel->nameEdit()};
+        for (int i = 0; i < panel->optionRowCount(); ++i) {
+          expected << panel->optionRowName(i) << panel->optionRowNameEn(i) << panel->optionRowPrice(i);
+        }
+        const QList<QLineEdit*> fields = panel->findChildren<QLineEdit*>();
+        EXPECT_EQ(QSet<QLineEdit*>(fields.begin(), fields.end()), expected);
+        EXPECT_EQ(panel->optionRowCount(), editing ? 2 : 1);
+        if (!editing) {
+          panel->nameEdit()->setText(QStringLiteral("Dips"));
+          panel->optionRowName(0)->setText(QStringLiteral("Ranch"));
+        }
+        const AddonGroupDraft draft = panel->buildDraft();
+        EXPECT_EQ(draft.nameEn, editing ? std::optional<QString>(QStringLiteral("Sauces")) : std::nullopt);
+        saveWindowPicture(QStringLiteral("catalogue/addon_group_editor_") + name);
+        delete page_.data();
+        window_.reset();
+      }
+    }
+  }
 }
 
 // The editor sends the whole group: what it did not change goes back as it was stored.
@@ -356,6 +400,10 @@ TEST_F(AddonsPageTest, OnAPhoneTheChipsStandInForTheTreeAndTheFilterBarStacks) {
   click(chips->chip(1));
   ORVO_WAIT_EQ(page->selectedNode(), first);
   EXPECT_EQ(page->selectedGroupId(), idOf(page, first));
+  // The first chip is the page's own root: it brings the groups back.
+  click(split->chips()->chip(0));
+  ORVO_WAIT_EQ(page->selectedNode(), kAddonRootNode);
+  EXPECT_FALSE(page->selectedGroupId().has_value());
   // The mode buttons, then the field, then the count, one under the other.
   ORVO_WAIT_TRUE(page->searchModes()->geometry().bottom() <= page->searchField()->geometry().top());
   EXPECT_LE(page->searchField()->geometry().bottom(), page->countLabel()->geometry().top());

@@ -19,6 +19,7 @@
 #include "features/management/widgets/products/product_group_split.h"
 #include "features/management/widgets/shared/management_editor.h"
 #include "features/management/widgets/shared/management_table.h"
+#include "features/management/widgets/shared/management_table_parts.h"
 #include "features/management/widgets/shared/management_table_style.h"
 #include "features/pos/providers/pos_catalog_providers.h"
 #include "products_page_fixture.h"
@@ -318,6 +319,53 @@ TEST_F(ProductsPageTest, ModernHeaderLabelsReadWhole) {
     window_.reset();
   }
 }
+
+class ProductsTableSizes : public ProductsPageTest, public ::testing::WithParamInterface<const char*> {};
+
+// The product table's rows, header and header labels: in the classic look low rows (26), a 30-high header and
+// 11-pixel labels on a wide page, 40, 36 and 12 on a phone; the modern look keeps its own 40, 40 and 12 at
+// every width. A page that changes width follows.
+TEST_P(ProductsTableSizes, ClassicRowsAndHeaderFollowThePhoneWidth) {
+  const QString language = QString::fromLatin1(GetParam());
+  const struct {
+    bool modern;
+    int width;
+    int height;
+    int row;
+    int header;
+    int label;
+  } cases[] = {{false, 420, 860, 40, 36, 12},  {false, 1024, 600, 26, 30, 11}, {false, 1366, 768, 26, 30, 11},
+               {true, 420, 860, 40, 40, 12},   {true, 1024, 600, 40, 40, 12},  {true, 1366, 768, 40, 40, 12}};
+  const auto expectSizes = [](ManagementTable* table, int row, int header, int label) {
+    ASSERT_GT(table->model()->rowCount(), 0);
+    EXPECT_EQ(table->view()->rowHeight(0), row + 1);  // the row and its divider
+    EXPECT_EQ(table->header()->height(), header + 1);  // the header and the line under it
+    EXPECT_EQ(table->headerFontSize(), label);
+  };
+  for (const auto& c : cases) {
+    const QString name = QStringLiteral("%1_%2_%3").arg(c.modern ? "modern" : "classic", language).arg(c.width);
+    SCOPED_TRACE(name.toStdString());
+    auto* page = show<ManagementProductsView>([this] { return new ManagementProductsView(container(), false, screen_); },
+                                              language, c.modern, {c.width, c.height});
+    [&] { ORVO_WAIT_TRUE_FOR(!page->listedProducts().isEmpty(), 60000); }();
+    waitUntilStill(window_.get());
+    expectSizes(page->table(), c.row, c.header, c.label);
+    saveWindowPicture(QStringLiteral("catalogue/products_table_%1").arg(name));
+    if (!c.modern && c.width < 768) {
+      // Widened past a phone's width the classic table takes its wide sizes, and back.
+      window_->resize(1366, 768);
+      ORVO_WAIT_EQ(page->table()->view()->rowHeight(0), 27);
+      expectSizes(page->table(), 26, 30, 11);
+      window_->resize(c.width, c.height);
+      ORVO_WAIT_EQ(page->table()->view()->rowHeight(0), 41);
+      expectSizes(page->table(), 40, 36, 12);
+    }
+    delete page_.data();
+    window_.reset();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, ProductsTableSizes, ::testing::Values("en", "ar"));
 
 class ProductsPagePictures : public ProductsPageTest, public ::testing::WithParamInterface<std::tuple<const char*, int>> {};
 

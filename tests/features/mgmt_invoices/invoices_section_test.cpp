@@ -4,6 +4,8 @@
 // looks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QAction>
 #include <QFrame>
 #include <QLabel>
@@ -18,13 +20,16 @@
 #include "features/management/widgets/invoices/invoices_table.h"
 #include "features/management/widgets/invoices/management_invoices_view.h"
 #include "features/management/widgets/shared/management_table.h"
+#include "features/management/widgets/shared/management_table_style.h"
 #include "features/pos/checkout/pos_transactions_provider.h"
 #include "features/pos/transactions/pos_invoice_expand_lines.h"
 #include "features/pos/transactions/pos_return_line_qty_dialog.h"
 #include "mgmt_invoices_fixture.h"
 #include "platform/l10n/translation_loader.h"
 #include "platform/ui/line_icons.h"
+#include "platform/ui/look.h"
 #include "support/scoped_time_zone.h"
+#include "support/widget_probe.h"
 
 namespace orvo::test {
 namespace {
@@ -281,12 +286,67 @@ TEST_F(InvoicesSectionTest, TheFilterFieldsAreBorderlessAndStackAt160OnAPhone) {
     const QRect counted = count->geometry();
     const int x = counted.right() - 2;
     if (c.stacked) {
-      EXPECT_LT(drawnBar.pixelColor(x, counted.top()).lightness(), drawnBar.pixelColor(x, counted.top() + 3).lightness());
+      EXPECT_LT(drawnBar.pixelColor(x, counted.top() - 1).lightness(), drawnBar.pixelColor(x, counted.top() + 3).lightness());
     }
     EXPECT_EQ(irn->actions().size(), 1);
     EXPECT_EQ(irn->actions().front()->icon().pixmap(16).toImage(),
               lineIconSet(LineIcon::priceTag, QColor(0x9E, 0x9E, 0x9E), 16).pixmap(16).toImage());
     delete page_.data();
+  }
+}
+
+// The filter bar's lines (the dividers between the fields, the rule over a phone's count and the line under
+// the bar) are drawn in the back office's border colour of the look, and the row count reads in the look's
+// muted grey, in both looks, both languages and at a phone's, a tablet's and a desktop's width.
+TEST_F(InvoicesSectionTest, TheFilterBarsLinesAreItsBorderColourAndTheCountIsGrey) {
+  const struct {
+    bool modern;
+    int width;
+    int height;
+  } cases[] = {{false, 420, 860}, {true, 420, 860}, {false, 1024, 600}, {true, 1024, 600}, {false, 1366, 768}, {true, 1366, 768}};
+  for (const char* language : {"en", "ar"}) {
+    for (const auto& c : cases) {
+      const QString name = QStringLiteral("%1_%2_%3").arg(c.modern ? "modern" : "classic", QString::fromLatin1(language)).arg(c.width);
+      SCOPED_TRACE(name.toStdString());
+      ManagementInvoicesView* view = openInvoices(QString::fromLatin1(language), c.modern, {c.width, c.height});
+      waitUntilStill(window_.get());
+      const QColor border = ManagementTableStyle::of(view).border;
+      EXPECT_EQ(border, c.modern ? QColor(0xE2, 0xE8, 0xF0) : QColor(0xDC, 0xDC, 0xDC));
+      const QImage drawn = view->grab().toImage();
+      // The colour drawn at the middle of a line.
+      const auto middleOf = [&](QWidget* line) {
+        const QPoint at = line->mapTo(view, line->rect().center());
+        return drawn.pixelColor(at).rgb();
+      };
+      QList<QWidget*> lines;
+      for (QWidget* line : view->findChildren<QWidget*>()) {
+        const QString id = line->objectName();
+        if (line->isVisibleTo(view) &&
+            (id == u"invoicesFilterDivider" || id == u"invoicesFilterUnderline" || id == u"invoicesCountRule")) {
+          lines << line;
+        }
+      }
+      // Wide: three dividers and the line under the bar; on a phone two dividers, the rule over the count and
+      // the line under the bar.
+      EXPECT_EQ(lines.size(), 4);
+      for (QWidget* line : lines) {
+        EXPECT_EQ(middleOf(line), border.rgb()) << line->objectName().toStdString();
+      }
+      QLabel* count = view->countLabel();
+      const QColor muted = tokensOf(count).colors.muted;
+      EXPECT_EQ(count->palette().color(QPalette::WindowText).rgb(), muted.rgb());
+      // The darkest drawn pixel of the count is its text's own grey, not the near-black of other text.
+      const QImage counted = drawn.copy(QRect(count->mapTo(view, QPoint(0, 0)), count->size()));
+      int darkest = 255;
+      for (int y = 0; y < counted.height(); ++y) {
+        for (int x = 0; x < counted.width(); ++x) darkest = std::min(darkest, counted.pixelColor(x, y).lightness());
+      }
+      EXPECT_LT(darkest, 200);  // the text is drawn
+      EXPECT_GE(darkest, muted.lightness() - 8);
+      picture(QStringLiteral("filter_bar_") + name);
+      delete page_.data();
+      TranslationLoader::instance().setLanguage(QStringLiteral("en"));
+    }
   }
 }
 

@@ -40,8 +40,10 @@ protected:
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
   }
 
-  ManagementCompanyView* openTab(const QString& language = QStringLiteral("en"), bool modern = false) {
-    auto* view = show<ManagementCompanyView>([&] { return new ManagementCompanyView(nullptr, &container()); }, language, modern);
+  ManagementCompanyView* openTab(const QString& language = QStringLiteral("en"), bool modern = false,
+                                 QSize size = {1280, 800}) {
+    auto* view = show<ManagementCompanyView>([&] { return new ManagementCompanyView(nullptr, &container()); }, language,
+                                             modern, size);
     view->setTab(CompanyTab::voidReasons);
     return view;
   }
@@ -110,6 +112,48 @@ TEST_F(VoidReasonsTest, SamplesFirstThenATrimmedNewReasonFirstAndSelectedAndNone
   view = openTab();
   ORVO_WAIT_EQ(tab(view)->stateText(), QStringLiteral("No void reasons yet."));
   EXPECT_TRUE(names(tab(view)).isEmpty());
+}
+
+// The first time the tab reads the device's list (a fresh device's three samples, or the list after a restart)
+// its first reason becomes selected and can be deleted; shown again over the list already read, after another
+// tab, nothing is selected until a reason is tapped.
+TEST_F(VoidReasonsTest, TheFirstReasonIsSelectedOnceTheListIsReadAndNotWhenTheTabIsShownAgain) {
+  const QSize sizes[] = {{420, 860}, {1024, 600}, {1366, 768}};
+  for (const char* language : {"en", "ar"}) {
+    for (const QSize size : sizes) {
+      for (bool modern : {false, true}) {
+        const QString name = QStringLiteral("%1_%2_%3").arg(QString::fromLatin1(language), modern ? "modern" : "classic").arg(size.width());
+        SCOPED_TRACE(name.toStdString());
+        delete page_.data();
+        // Each case starts a fresh program on a device without reasons.
+        restart();
+        prefs_->remove(QString::fromLatin1(VoidReasonRepository::kPreferenceKey));
+        signIn();
+        ASSERT_FALSE(container().exists(voidReasonsProvider));
+        ManagementCompanyView* view = openTab(QString::fromLatin1(language), modern, size);
+        ORVO_WAIT_EQ(names(tab(view)), (QStringList{"new", "demp", "tetsing"}));
+        ORVO_WAIT_EQ(view->selectedVoidReasonId(), QStringLiteral("vr1"));
+        ORVO_WAIT_TRUE(pressable(view->toolbar(), "delete"));
+        QList<VoidReasonRow*> selected;
+        for (VoidReasonRow* row : tab(view)->rows()) {
+          if (row->isSelected()) selected << row;
+        }
+        ASSERT_EQ(selected.size(), 1);
+        EXPECT_EQ(selected.front()->reason().name, QStringLiteral("new"));
+        settle();
+        saveWindowPicture(QStringLiteral("mgmt_staff/void_reasons_first_selected_") + name);
+
+        // Another tab and back: the list is not read again, and nothing is selected.
+        view->setTab(CompanyTab::companyData);
+        view->setTab(CompanyTab::voidReasons);
+        ORVO_WAIT_EQ(names(tab(view)).size(), 3);
+        settle();
+        EXPECT_TRUE(view->selectedVoidReasonId().isEmpty());
+        EXPECT_FALSE(pressable(view->toolbar(), "delete"));
+        for (VoidReasonRow* row : tab(view)->rows()) EXPECT_FALSE(row->isSelected());
+      }
+    }
+  }
 }
 
 TEST_F(VoidReasonsTest, AFailedWriteShowsAnErrorAndTheStoredList) {

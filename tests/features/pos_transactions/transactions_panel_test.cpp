@@ -20,7 +20,9 @@
 #include "features/pos/transactions/pos_return_line_qty_dialog.h"
 #include "features/pos/transactions/send_invoice_sms_dialog.h"
 #include "platform/l10n/translation_loader.h"
+#include "platform/ui/elided_label.h"
 #include "platform/ui/pos_toast.h"
+#include "support/widget_probe.h"
 #include "transactions_fixture.h"
 
 namespace orvo {
@@ -189,6 +191,89 @@ TEST_P(TransactionsPanelTest, TheCustomFieldBoxesKeepTheirLooksGapsBetweenBoxesA
     const QList<int> tops = byRow.keys();
     EXPECT_EQ(tops[1] - (tops[0] + first[0].height()), look.rowGap);
     screenshot(QStringLiteral("custom_field_rows_%1").arg(look.modern ? "modern" : "classic"));
+    click(shown<QPushButton>(QStringLiteral("transactionsClose")));
+    ORVO_WAIT_TRUE(shown<PosTransactionsPanel>() == nullptr);
+  }
+}
+
+// A row with a Returned or Partly returned badge keeps its IRN, Reference, Date and Amount cells under their
+// column heads, as a row without a badge does, in both looks and at a phone's, a tablet's and a desktop's
+// width (wherever the list is a table with heads).
+TEST_P(TransactionsPanelTest, ARowWithAReturnBadgeKeepsItsCellsUnderTheirHeads) {
+  backend::Json& invoices = records("invoices");
+  for (backend::Json& invoice : invoices) {
+    const std::string id = invoice["id"].is_string() ? invoice["id"].get<std::string>() : std::to_string(invoice["id"].get<long long>());
+    if (id != "45" && id != "44") continue;
+    bool first = true;
+    for (backend::Json& item : invoice["items"]) {
+      const int quantity = item["quantity"].get<int>();
+      // 45 wholly returned; 44 one piece of its first line.
+      const int returned = id == "45" ? quantity : (first ? 1 : 0);
+      item["returned_quantity"] = returned;
+      item["returnable_quantity"] = quantity - returned;
+      first = false;
+    }
+  }
+  const struct {
+    bool modern;
+    QSize size;
+  } cases[] = {{false, {1366, 768}}, {true, {1366, 768}}, {false, {1024, 600}}, {true, {1024, 600}},
+               {false, {420, 860}},  {true, {420, 860}}};
+  for (const auto& c : cases) {
+    const QString name = QStringLiteral("return_badges_%1_%2").arg(c.modern ? "modern" : "classic").arg(c.size.width());
+    SCOPED_TRACE(name.toStdString());
+    resizeWindow(c.size);
+    openPanel(c.modern);
+    ORVO_WAIT_EQ(rows().size(), 20);
+    test::waitUntilStill(window_.get());
+    auto* head = shown<QWidget>(QStringLiteral("transactionsTableHead"));
+    if (c.size.width() >= 1024) {
+      ASSERT_NE(head, nullptr);
+    }
+    // A table (the cards of the modern look's narrow list show no badge and have no heads).
+    if (head) {
+      ORVO_WAIT_TRUE(row(QStringLiteral("45")) && row(QStringLiteral("45"))->findChild<PosInvoiceReturnBadge*>() &&
+                     row(QStringLiteral("44")) && row(QStringLiteral("44"))->findChild<PosInvoiceReturnBadge*>());
+      EXPECT_EQ(row(QStringLiteral("45"))->findChild<PosInvoiceReturnBadge*>()->state(), InvoiceReturnState::full);
+      EXPECT_EQ(row(QStringLiteral("44"))->findChild<PosInvoiceReturnBadge*>()->state(), InvoiceReturnState::partial);
+      EXPECT_EQ(row(QStringLiteral("43"))->findChild<PosInvoiceReturnBadge*>(), nullptr);
+      // A column's span across the window.
+      const auto span = [&](QWidget* w) {
+        const QPoint at = w->mapTo(window_.get(), QPoint(0, 0));
+        return std::pair{at.x(), at.x() + w->width()};
+      };
+      const auto headOf = [&](const char* key) -> QWidget* {
+        const QString text = tr(QLatin1String("pos.transactions.") + QLatin1String(key));
+        for (QLabel* label : head->findChildren<QLabel*>()) {
+          if (label->text() == text) return label;
+        }
+        return nullptr;
+      };
+      const struct {
+        const char* head;
+        const char* cell;
+      } columns[] = {{"col_irn", "rowIrn"}, {"col_ref", "rowRef"}, {"col_date", "rowDate"}, {"col_amount", "rowAmount"}};
+      for (const char* id : {"45", "44", "43"}) {
+        PosInvoiceRow* listed = row(QString::fromLatin1(id));
+        ASSERT_NE(listed, nullptr);
+        for (const auto& column : columns) {
+          QWidget* heading = headOf(column.head);
+          QWidget* cell = listed->findChild<QWidget*>(QString::fromLatin1(column.cell));
+          ASSERT_TRUE(heading && cell) << column.head;
+          EXPECT_EQ(span(cell), span(heading)) << "invoice " << id << " " << column.head;
+        }
+        if (c.size.width() < 1024) continue;
+        // Wide, the total reads whole and the badge stands inside the amount's column.
+        auto* total = listed->findChild<ElidedLabel*>(QStringLiteral("rowTotal"));
+        ASSERT_NE(total, nullptr);
+        EXPECT_EQ(total->shownText(), total->text()) << "invoice " << id;
+        if (auto* badge = listed->findChild<PosInvoiceReturnBadge*>()) {
+          QWidget* amount = listed->findChild<QWidget*>(QStringLiteral("rowAmount"));
+          EXPECT_TRUE(amount->rect().contains(QRect(badge->mapTo(amount, QPoint(0, 0)), badge->size()))) << "invoice " << id;
+        }
+      }
+    }
+    screenshot(name);
     click(shown<QPushButton>(QStringLiteral("transactionsClose")));
     ORVO_WAIT_TRUE(shown<PosTransactionsPanel>() == nullptr);
   }

@@ -1,5 +1,6 @@
 #include "features/pos/transactions/pos_invoice_rows.h"
 
+#include <QBoxLayout>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -64,6 +65,48 @@ QLabel* cell(const QString& text, qreal px, QFont::Weight weight, const char* ro
   if (role) label->setProperty("role", QString::fromLatin1(role));
   return label;
 }
+
+// The total with the invoice's return badge: the badge beside the total while the column has room for both,
+// under it when it has not, and left out when the column is narrower than the badge itself. The cell takes its column's share of the row, never the width of what it holds,
+// so it stays under its head whether a badge is shown or not.
+class AmountCell : public QWidget {
+public:
+  AmountCell(QLabel* total, QWidget* badge, QWidget* parent)
+      : QWidget(parent), total_(total), badge_(badge), layout_(new QBoxLayout(QBoxLayout::LeftToRight, this)) {
+    setObjectName(QStringLiteral("rowAmount"));
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    layout_->setContentsMargins(0, 0, 0, 0);
+    layout_->setSpacing(kGap);
+    // The total keeps its text's width while the column has it, and is cut with an ellipsis when not.
+    total_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    total_->setParent(this);
+    layout_->addWidget(total_, 0, Qt::AlignLeading | Qt::AlignVCenter);
+    if (badge_) {
+      badge_->setParent(this);
+      layout_->addWidget(badge_, 0, Qt::AlignLeading | Qt::AlignVCenter);
+    }
+    layout_->addStretch(1);
+  }
+
+protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QWidget::resizeEvent(event);
+    if (!badge_) return;
+    const int badgeWidth = badge_->sizeHint().width();
+    const bool beside = total_->sizeHint().width() + kGap + badgeWidth <= width();
+    const QBoxLayout::Direction direction = beside ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+    if (layout_->direction() != direction) layout_->setDirection(direction);
+    // A column too narrow for the whole pill shows none rather than a cut piece of it.
+    const bool fits = badgeWidth <= width();
+    if (badge_->isHidden() == fits) badge_->setVisible(fits);
+  }
+
+private:
+  static constexpr int kGap = 6;
+  QLabel* total_;
+  QWidget* badge_;
+  QBoxLayout* layout_;
+};
 
 }  // namespace
 
@@ -254,31 +297,36 @@ void PosInvoiceRow::buildRow(bool modern) {
   row->addWidget(chevron);
 
   const bool drafts = model_.tab == PosTransactionsListTab::drafts;
+  // Each column takes its share of the row (its flex), whatever the width of its text, as the table head's
+  // cells do: the cells of every row stand under their heads.
+  const auto flex = [row](QWidget* cellWidget, int share) {
+    cellWidget->setSizePolicy(QSizePolicy::Ignored, cellWidget->sizePolicy().verticalPolicy());
+    row->addWidget(cellWidget, share);
+  };
   if (drafts) {
-    row->addWidget(cell(invoiceRowDraftRef(invoice), 13, QFont::DemiBold, "strong", line), 2);
-    row->addWidget(cell(displayInvoiceCustomerName(invoice.raw), 13, QFont::Normal, nullptr, line), 3);
-    row->addWidget(cell(invoiceRowPhone(invoice), 13, QFont::Normal, nullptr, line), 2);
+    flex(cell(invoiceRowDraftRef(invoice), 13, QFont::DemiBold, "strong", line), 2);
+    flex(cell(displayInvoiceCustomerName(invoice.raw), 13, QFont::Normal, nullptr, line), 3);
+    flex(cell(invoiceRowPhone(invoice), 13, QFont::Normal, nullptr, line), 2);
   } else {
     QLabel* irn = cell(invoiceRowIrn(invoice), 13, QFont::DemiBold, "strong", line);
     irn->setObjectName(QStringLiteral("rowIrn"));
-    row->addWidget(irn, 2);
-    row->addWidget(cell(invoiceRowRef(invoice), 13, QFont::Normal, nullptr, line), 2);
+    flex(irn, 2);
+    QLabel* ref = cell(invoiceRowRef(invoice), 13, QFont::Normal, nullptr, line);
+    ref->setObjectName(QStringLiteral("rowRef"));
+    flex(ref, 2);
   }
-  row->addWidget(cell(formatInvoiceListDateTime(resolveInvoiceDateTime(invoice.raw)), 12, QFont::Normal, "muted", line), 3);
-  // The total, with the invoice's return badge beside it.
-  auto* amount = new QWidget(line);
-  auto* amountRow = new QHBoxLayout(amount);
-  amountRow->setContentsMargins(0, 0, 0, 0);
-  amountRow->setSpacing(6);
-  QLabel* total = dialogLabel(formatSar(resolveInvoiceTotalInclVat(invoice.raw)), 13, QFont::DemiBold, "strong", amount);
+  QLabel* date = cell(formatInvoiceListDateTime(resolveInvoiceDateTime(invoice.raw)), 12, QFont::Normal, "muted", line);
+  date->setObjectName(QStringLiteral("rowDate"));
+  flex(date, 3);
+  // The total, with the invoice's return badge beside or under it.
+  QLabel* total = cell(formatSar(resolveInvoiceTotalInclVat(invoice.raw)), 13, QFont::DemiBold, "strong", line);
   total->setObjectName(QStringLiteral("rowTotal"));
-  amountRow->addWidget(total);
+  QWidget* badge = nullptr;
   if (!drafts) {
     const InvoiceReturnState state = resolveInvoiceReturnState(invoice.raw);
-    if (state != InvoiceReturnState::none) amountRow->addWidget(new PosInvoiceReturnBadge(state, true, amount));
+    if (state != InvoiceReturnState::none) badge = new PosInvoiceReturnBadge(state, true, line);
   }
-  amountRow->addStretch(1);
-  row->addWidget(amount, 2);
+  flex(new AmountCell(total, badge, line), 2);
 
   auto* actions = new QWidget(line);
   actions->setObjectName(QStringLiteral("rowActions"));

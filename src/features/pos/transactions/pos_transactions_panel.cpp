@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include "core/layout/app_ui_zoom.h"
+#include "platform/ui/elided_label.h"
 #include "core/utils/clamp_safe.h"
 #include "core/widgets/pos_blurred_dialog.h"
 #include "features/pos/dialogs/pos_dialog_parts.h"
@@ -346,9 +347,13 @@ QWidget* PosTransactionsPanel::tableHeader(PosTransactionsListTab tab) {
   auto* blank = new QWidget(header);
   blank->setFixedWidth(kInvoiceChevronWidth);
   row->addWidget(blank);
+  // Each head takes its column's share of the row whatever its text's width, as the rows' cells do, and cuts
+  // a text too long for it with an ellipsis.
   const auto head = [&](const char* key, int stretch) {
-    QLabel* label = dialogLabel(orvo::tr(QLatin1String("pos.transactions.") + QLatin1String(key)), 12, QFont::DemiBold,
-                                "columnHead", header);
+    auto* label = new ElidedLabel(orvo::tr(QLatin1String("pos.transactions.") + QLatin1String(key)), header);
+    AppUiZoom::setFontPx(label, 12, QFont::DemiBold);
+    label->setProperty("role", QStringLiteral("columnHead"));
+    label->setSizePolicy(QSizePolicy::Ignored, label->sizePolicy().verticalPolicy());
     row->addWidget(label, stretch);
     return label;
   };

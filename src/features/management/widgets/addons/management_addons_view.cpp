@@ -112,9 +112,6 @@ NewAddonGroupPanel::NewAddonGroupPanel(std::optional<AddonGroup> group, bool opt
     l->addWidget(name_);
     // The message stands under the group name.
     l->addWidget(error_);
-    l->addWidget(new ManagementEditorFieldLabel(addonsText(QStringLiteral("name_en")), false));
-    nameEn_ = nameField(group_ ? group_->nameEn.value_or(QString()) : QString(), QStringLiteral("addonGroupNameEn"));
-    l->addWidget(nameEn_);
     multiple_ = group_ && group_->isMultiSelect();
     required_ = group_ && group_->isRequired;
     active_ = !group_ || group_->isActive;
@@ -332,7 +329,7 @@ void NewAddonGroupPanel::requestSave() {
 
 QString NewAddonGroupPanel::nameNotice() const {
   QStringList typed;
-  for (const QLineEdit* field : {name_, nameEn_, optionName_, optionNameEn_}) {
+  for (const QLineEdit* field : {name_, optionName_, optionNameEn_}) {
     if (field) typed << field->text();
   }
   for (const Row& r : rowList_) typed << r.name->text() << r.nameEn->text();
@@ -364,7 +361,8 @@ AddonGroupDraft NewAddonGroupPanel::buildDraft() const {
     return d;
   }
   d.name = cleanCatalogueName(name_->text());
-  d.nameEn = englishName(nameEn_);
+  // The group's English name has no field here: an edited group keeps the one it has.
+  d.nameEn = group_ ? group_->nameEn : std::nullopt;
   d.selectionType = multiple_ ? QStringLiteral("Multiple Choice") : QStringLiteral("Single Choice");
   d.isRequired = required_;
   d.isActive = active_;

@@ -55,7 +55,6 @@ public:
   void setSaving(bool saving);
   void showError(const QString& text);
   QLineEdit* nameEdit() const { return name_; }
-  QLineEdit* nameEnEdit() const { return nameEn_; }
   QLineEdit* optionNameEdit() const { return optionName_; }
   QLineEdit* optionNameEnEdit() const { return optionNameEn_; }
   QLineEdit* optionPriceEdit() const { return optionPrice_; }
@@ -110,7 +109,6 @@ private:
   std::optional<int> optionIndex_;
   QWidget* scaffold_ = nullptr;
   QLineEdit* name_ = nullptr;
-  QLineEdit* nameEn_ = nullptr;
   QLineEdit* optionName_ = nullptr;
   QLineEdit* optionNameEn_ = nullptr;
   QLineEdit* optionPrice_ = nullptr;

@@ -5,6 +5,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QTimer>
 
@@ -20,6 +21,7 @@
 #include "features/management/widgets/admin/management_section_frame.h"
 #include "features/management/widgets/invoices/invoices_table.h"
 #include "features/management/widgets/shared/management_list_body.h"
+#include "features/management/widgets/shared/management_table_style.h"
 #include "features/management/widgets/shared/management_toolbar.h"
 #include "features/pos/orders/pos_invoice_actions.h"
 #include "features/pos/services/pos_view_context.h"
@@ -53,17 +55,27 @@ QLineEdit* searchField(const QString& name, const QString& hintKey, LineIcon ico
   return field;
 }
 
-// Between two fields: upright in a row, across when they are stacked.
-QFrame* filterDivider(QWidget* parent, bool stacked) {
-  auto* line = new QFrame(parent);
-  line->setObjectName(QStringLiteral("invoicesFilterDivider"));
-  line->setFrameShape(stacked ? QFrame::HLine : QFrame::VLine);
-  line->setFrameShadow(QFrame::Plain);
-  QPalette palette = line->palette();
-  palette.setColor(QPalette::WindowText, QColor(0xDC, 0xDC, 0xDC));
-  line->setPalette(palette);
-  return line;
-}
+// A 1-pixel line of the bar (between two fields, under the bar, over the count on a phone): upright in a row,
+// across when the items are stacked, drawn in the back office's border colour of the look it is shown in.
+class FilterRule : public QFrame {
+public:
+  FilterRule(const QString& name, bool across, QWidget* parent) : QFrame(parent) {
+    setObjectName(name);
+    setFrameShape(across ? QFrame::HLine : QFrame::VLine);
+    setFrameShadow(QFrame::Plain);
+    if (across) {
+      setFixedHeight(1);
+    } else {
+      setFixedWidth(1);
+    }
+  }
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.fillRect(rect(), ManagementTableStyle::of(this).border);
+  }
+};
 
 }  // namespace
 
@@ -91,22 +103,13 @@ ManagementInvoicesView::ManagementInvoicesView(ProviderContainer& container, QWi
                      filterBar_);
   count_ = new QLabel(filterBar_);
   count_->setObjectName(QStringLiteral("invoicesCount"));
+  count_->setProperty("role", QStringLiteral("muted"));
   QFont countFont = count_->font();
   countFont.setPixelSize(12);
   count_->setFont(countFont);
-  QPalette countPalette = count_->palette();
-  countPalette.setColor(QPalette::WindowText, QColor(0x77, 0x77, 0x77));
-  count_->setPalette(countPalette);
-  count_->setContentsMargins(12, 0, 12, 0);
   arrangeFilterBar();
   topLayout->addWidget(filterBar_);
-  auto* underline = new QFrame(top);
-  underline->setFrameShape(QFrame::HLine);
-  underline->setFrameShadow(QFrame::Plain);
-  QPalette linePalette = underline->palette();
-  linePalette.setColor(QPalette::WindowText, QColor(0xDC, 0xDC, 0xDC));
-  underline->setPalette(linePalette);
-  topLayout->addWidget(underline);
+  topLayout->addWidget(new FilterRule(QStringLiteral("invoicesFilterUnderline"), true, top));
   customFields_ = new PosInvoiceCustomFieldsFilter(container_, customValues_, false, top);
   topLayout->addWidget(customFields_);
   frame_->setNote(top);
@@ -181,7 +184,9 @@ ManagementInvoicesView::ManagementInvoicesView(ProviderContainer& container, QWi
 void ManagementInvoicesView::arrangeFilterBar() {
   phoneLayout_ = AppAdaptive::isMobile(this);
   while (QLayoutItem* item = filterLayout_->takeAt(0)) {
-    if (item->widget() && item->widget()->objectName() == u"invoicesFilterDivider") item->widget()->deleteLater();
+    if (QWidget* w = item->widget(); w && (w->objectName() == u"invoicesFilterDivider" || w->objectName() == u"invoicesCountRule")) {
+      w->deleteLater();
+    }
     delete item;
   }
   filterLayout_->setDirection(phoneLayout_ ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
@@ -192,7 +197,7 @@ void ManagementInvoicesView::arrangeFilterBar() {
   for (QLineEdit* field : {phone_, irn_}) field->setFixedWidth(kFilterFieldWidth);
   const Qt::Alignment start = phoneLayout_ ? Qt::AlignLeading : Qt::Alignment();
   const auto divider = [this] {
-    QFrame* line = filterDivider(filterBar_, phoneLayout_);
+    auto* line = new FilterRule(QStringLiteral("invoicesFilterDivider"), phoneLayout_, filterBar_);
     if (phoneLayout_) line->setFixedWidth(kFilterFieldWidth);
     filterLayout_->addWidget(line, 0, phoneLayout_ ? Qt::AlignLeading : Qt::Alignment());
   };
@@ -201,14 +206,16 @@ void ManagementInvoicesView::arrangeFilterBar() {
   filterLayout_->addWidget(phone_, 0, start);
   divider();
   filterLayout_->addWidget(irn_, 0, start);
-  // Wide: the count in a 36-high box with a divider on its start side; on a phone under a rule, 8 above and
-  // below it.
-  if (!phoneLayout_) divider();
+  // Wide: the count in a 36-high box with a divider on its start side; on a phone under a rule across the
+  // bar, 8 above and below it.
+  if (phoneLayout_) {
+    filterLayout_->addWidget(new FilterRule(QStringLiteral("invoicesCountRule"), true, filterBar_));
+  } else {
+    divider();
+  }
   count_->setAlignment(phoneLayout_ ? (Qt::AlignLeading | Qt::AlignVCenter) : Qt::AlignCenter);
   count_->setMinimumHeight(36);
-  count_->setStyleSheet(phoneLayout_ ? QStringLiteral("QLabel#invoicesCount { border: none; border-top: 1px solid #DCDCDC; "
-                                                      "padding-top: 8px; padding-bottom: 8px; }")
-                                     : QString());
+  count_->setContentsMargins(12, phoneLayout_ ? 8 : 0, 12, phoneLayout_ ? 8 : 0);
   filterLayout_->addWidget(count_);
 }
 

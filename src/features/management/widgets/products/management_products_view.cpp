@@ -129,6 +129,7 @@ ManagementProductsView::ManagementProductsView(ProviderContainer& container, boo
   }
   rowDropMarker_->hide();
   table_->setMinimumColumnWidth(36);
+  sizeTable();
   rightLayout->addWidget(table_, 1);
   auto* mainLayout = new QVBoxLayout(main_);
   mainLayout->setContentsMargins(0, 0, 0, 0);
@@ -540,9 +541,19 @@ void ManagementProductsView::layOutFilterBar() {
   count_->setAlignment(phone ? (Qt::AlignLeading | Qt::AlignVCenter) : Qt::AlignCenter);
 }
 
+void ManagementProductsView::sizeTable() {
+  // The classic rows are low and their labels small on a wide page, taller and larger on a phone; the modern
+  // look keeps its own sizes.
+  const bool phone = phoneWidth(width());
+  table_->setRowHeights(phone ? 40 : 26, std::nullopt);
+  table_->setHeaderHeights(phone ? 36 : 30, std::nullopt);
+  table_->setHeaderFontSizes(phone ? 12 : 11, 12);
+}
+
 void ManagementProductsView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   layOutFilterBar();
+  sizeTable();
   if (!openEditorPanel() || !productsReady_ || !groupsReady_) return;
   // An open editor follows the width: alone on a phone, else beside the list at its share of the width.
   if (phoneWidth(width()) == (outer_ != nullptr)) {

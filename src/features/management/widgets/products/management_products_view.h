@@ -126,6 +126,8 @@ private:
   void rebuildTools();
   void rebuildBody();
   void layOutFilterBar();
+  // The table's row and header heights and header label size for the page's width.
+  void sizeTable();
   // The editor panel that is open beside the list (group or product), or none.
   QWidget* openEditorPanel() const;
   void refreshRows();

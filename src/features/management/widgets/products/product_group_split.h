@@ -58,7 +58,8 @@ public:
     std::function<void(const QString&)> onSelect;
     std::optional<QString> bucketKey;
     std::optional<QString> bucketLabel;
-    // The first chip: the tree's root, shown as it is.
+    // The first chip: the tree's root, shown as it is. A page whose root is not "Products" passes its own, so
+    // that the chip leads back to the page's root rather than to a node no list has.
     QString rootValue = QStringLiteral("Products");
     // Stacked without chips, the left pane's band is this much taller than a tree's (a left pane that
     // holds more than a tree).

@@ -57,7 +57,7 @@ void ManagementTable::applyStyle() {
   fitWidthsToLabels();
   relayoutColumns();
   view_->verticalHeader()->setDefaultSectionSize(rowHeight() + 1);
-  header_->setFixedHeight(style.headerHeight + 1);
+  header_->setFixedHeight(headerHeight() + 1);
   footer_->setFixedHeight(style.rowHeight + 1);
   QPalette palette = view_->palette();
   palette.setColor(QPalette::Base, style.rowBackground);
@@ -195,12 +195,14 @@ int ManagementTable::shownWidth(const QString& columnId) const {
 }
 
 void ManagementTable::setHeaderFontSizes(int classic, int modern) {
+  if (classicHeaderFontSize_ == classic && modernHeaderFontSize_ == modern) return;
   classicHeaderFontSize_ = classic;
   modernHeaderFontSize_ = modern;
   header_->viewport()->update();
 }
 
 void ManagementTable::setRowHeights(std::optional<int> classic, std::optional<int> modern) {
+  if (classicRowHeight_ == classic && modernRowHeight_ == modern) return;
   classicRowHeight_ = classic;
   modernRowHeight_ = modern;
   applyStyle();
@@ -209,6 +211,18 @@ void ManagementTable::setRowHeights(std::optional<int> classic, std::optional<in
 int ManagementTable::rowHeight() const {
   const ManagementTableStyle& style = ManagementTableStyle::of(this);
   return (style.modern ? modernRowHeight_ : classicRowHeight_).value_or(style.rowHeight);
+}
+
+void ManagementTable::setHeaderHeights(std::optional<int> classic, std::optional<int> modern) {
+  if (classicHeaderHeight_ == classic && modernHeaderHeight_ == modern) return;
+  classicHeaderHeight_ = classic;
+  modernHeaderHeight_ = modern;
+  applyStyle();
+}
+
+int ManagementTable::headerHeight() const {
+  const ManagementTableStyle& style = ManagementTableStyle::of(this);
+  return (style.modern ? modernHeaderHeight_ : classicHeaderHeight_).value_or(style.headerHeight);
 }
 
 int ManagementTable::headerFontSize() const {

@@ -85,6 +85,11 @@ public:
   void setRowHeights(std::optional<int> classic, std::optional<int> modern);
   // The rows' height (without their divider) in the look drawn now.
   int rowHeight() const;
+  // The header's height (without the line under it) in the classic and in the modern look; the look's own for
+  // none.
+  void setHeaderHeights(std::optional<int> classic, std::optional<int> modern);
+  // The header's height (without the line under it) in the look drawn now.
+  int headerHeight() const;
 
   void setSource(std::shared_ptr<const ManagementTableSource> source);
 
@@ -183,6 +188,8 @@ private:
   QSet<QString> fittedColumns_;  // the columns widened for their label once
   std::optional<int> classicRowHeight_;
   std::optional<int> modernRowHeight_;
+  std::optional<int> classicHeaderHeight_;
+  std::optional<int> modernHeaderHeight_;
   int classicHeaderFontSize_ = 12;
   int modernHeaderFontSize_ = 12;
   QString selectedKey_;

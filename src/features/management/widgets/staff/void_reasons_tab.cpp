@@ -156,8 +156,12 @@ VoidReasonsTab::VoidReasonsTab(ProviderContainer& container, QString selectedId,
   box_->addWidget(scroll);
   layout->addWidget(box_, 1);
 
+  // The first tab shown since the list was last read from the device picks a reason once the list is in, as
+  // a later change does; shown again over a list already read, it keeps what the view holds (none after
+  // another tab).
+  const bool listUnread = !container_.exists(voidReasonsProvider);
   consumer_ = new Consumer(this, container_);
-  consumer_->watch(voidReasonsProvider, [this](const AsyncValue<QList<VoidReason>>& state) {
+  consumer_->watch(voidReasonsProvider, [this, listUnread](const AsyncValue<QList<VoidReason>>& state) {
     if (const auto list = state.valueOrNull()) {
       reasons_ = *list;
       hasList_ = true;
@@ -171,7 +175,7 @@ VoidReasonsTab::VoidReasonsTab(ProviderContainer& container, QString selectedId,
       showState();
     }
     const bool first = std::exchange(first_, false);
-    if (first) return;
+    if (first && (!listUnread || !state.hasValue())) return;
     // A changed list keeps a selection: the first reason when none (or a gone one) is selected.
     bool known = false;
     for (const VoidReason& r : reasons_) known = known || r.id == selectedId_;
