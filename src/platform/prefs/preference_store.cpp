@@ -264,9 +264,17 @@ bool PreferenceStore::setStrings(const QList<std::pair<QString, QString>>& value
 void PreferenceStore::setStringSoon(const QString& key, const QString& value) { setStringsSoon({{key, value}}); }
 
 void PreferenceStore::setStringsSoon(const QList<std::pair<QString, QString>>& values) {
+  QList<std::pair<QString, Json>> texts;
+  texts.reserve(values.size());
+  for (const auto& [key, value] : values) texts.append({key, Json(toStd(value))});
+  putAllSoon(texts);
+}
+
+void PreferenceStore::setBoolSoon(const QString& key, bool value) { putAllSoon({{key, Json(value)}}); }
+
+void PreferenceStore::putAllSoon(const QList<std::pair<QString, Json>>& values) {
   QStringList changed;
-  for (const auto& [key, value] : values) {
-    const Json text(toStd(value));
+  for (const auto& [key, text] : values) {
     const Json* current = find(key);
     // What memory shows of a key a change on the writer thread is about to replace is no longer the last word.
     if (current && current->type() == text.type() && *current == text && !changingOffThread(key)) continue;

@@ -92,6 +92,8 @@ class PreferenceStore : public QObject {
   void setStringSoon(const QString& key, const QString& value);
   // Several texts, written soon in one write.
   void setStringsSoon(const QList<std::pair<QString, QString>>& values);
+  // A boolean, written soon as the texts above are.
+  void setBoolSoon(const QString& key, bool value);
   // Sets a text, or removes the key when there is no value, with the disk's work done on the store's writer
   // thread: the caller's thread is free meanwhile. Answers as the setters and remove() do: true only once the
   // change is on disk, and the value in memory changes only then.
@@ -116,6 +118,7 @@ class PreferenceStore : public QObject {
   const Json* find(const QString& key) const;
   bool put(const QString& key, Json value);
   bool putAll(const QList<std::pair<QString, Json>>& values);
+  void putAllSoon(const QList<std::pair<QString, Json>>& values);
   // Writes `next` on this thread; with `touched`, only those keys (and the values still to be written soon)
   // are taken from it onto the file as it is on disk now (without: the whole of it replaces the file).
   bool store(Json next, const std::optional<QStringList>& touched);
