@@ -4,9 +4,10 @@
 // round puts two products in the cart by taps on the grid, then presses Cash, and times every event the
 // screen thread dispatches from the press until the sale has been stored, the cart emptied and the sale's
 // printing ended (plus a short tail for what that queues). Each turn is timed on the wall clock and split: the
-// time the screen thread was its own (running, or waiting of its own accord: on the disk, a lock, another
-// thread), which is what is judged, and the time it stood ready while other programs had the processors
-// (preempted, read from the kernel's scheduler statistics), which says nothing of this program. The processor
+// time the screen thread was its own (running, waiting of its own accord: on the disk, a lock, another thread,
+// or standing ready while the program's other threads ran), which is what is judged, and the time it stood
+// ready while other programs had the processors (preempted, read from the kernel's scheduler statistics, less
+// what the program's other threads ran meanwhile), which says nothing of this program. The processor
 // time (CLOCK_THREAD_CPUTIME_ID) is printed beside. Counters per layout: the longest turn over all presses on
 // each clock, the median of each press's longest own time, and press_ms (from the press to the end of the
 // printing, median). Each press's longest turns are printed with what dispatched them (the event, its receiver,
@@ -35,10 +36,12 @@
 
 #include <cxxabi.h>
 #include <dlfcn.h>
+#include <pthread.h>
 #include <sys/resource.h>
 #include <time.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -88,21 +91,30 @@ constexpr int kPresses = 12;
 const QSize kWindow(1366, 768);
 
 // One event the screen thread dispatched from its own loop (not from inside another event's handling): its
-// wall time, the part of it that was the thread's own (the wall time less the time it stood preempted), the
-// processor time it spent, and how often it gave up the processor of its own accord (a wait on a lock, a disk
-// or another thread).
+// wall time, the part of it that was the thread's own (see below), the processor time it spent, how long it
+// stood ready without running, how long the program's other threads ran meanwhile, and how often it gave up
+// the processor of its own accord (a wait on a lock, a disk or another thread).
 struct Turn {
   double ms = 0;
   double ownMs = 0;
   double cpuMs = 0;
+  double preemptedMs = 0;
+  double othersMs = 0;
   long waits = 0;
   QString what;
 };
 
 // What is judged: the turn's own time, which a disk write or a wait on another thread counts in full. Only the
 // moments the thread stood ready while other programs ran are left out: on a busy machine they stretch any turn.
-// (A wait for a lock that a preempted worker holds is still counted: run it on a quiet machine.) A turn that
-// passes a frame on the wall clock only is printed too.
+// The kernel tells how long the thread stood ready, not who had the processor meanwhile; the program's own
+// threads (its pools, its database and network threads: everything in this process but the screen thread and
+// the stand-in back end's) may have, and a screen waiting on them is the program's doing. So every moment they
+// ran during the turn is taken to be one the screen thread could have had: the time left out is the time it
+// stood ready less all the time they ran, never below zero. That errs against the program, never for it: time
+// they ran on another processor while the screen thread ran too still shrinks what is left out. (A wait for a
+// lock that a preempted worker holds is still counted: run it on a quiet machine.) A turn that passes a frame
+// on the wall clock only is printed too.
+double ownMsOf(const Turn& turn) { return turn.ms - std::max(0.0, turn.preemptedMs - turn.othersMs); }
 bool isOverFrame(const Turn& turn) { return turn.ownMs > kFrameMs; }
 bool isLongOnWall(const Turn& turn) { return turn.ms > kFrameMs; }
 
@@ -121,6 +133,24 @@ double preemptedMs() {
   if (!file.open(QIODevice::ReadOnly)) return 0;
   const QList<QByteArray> fields = file.readAll().simplified().split(' ');
   return fields.size() >= 2 ? fields[1].toDouble() / 1e6 : 0;
+}
+
+double cpuMsOf(clockid_t clock) {
+  timespec now{};
+  if (clock_gettime(clock, &now) != 0) return 0;
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// The processor clock of the stand-in back end's thread (the back end and the printers), whose work stands for
+// other programs' and is not the program's own; set on that thread when it starts.
+std::atomic<clockid_t> counterClock{CLOCK_THREAD_CPUTIME_ID};
+std::atomic<bool> counterClockSet{false};
+
+// The processor time, in ms, the program's threads other than this one (the screen thread) and the back end's
+// have run so far. The process's clock also holds the time of the threads that have ended.
+double otherThreadsCpuMs() {
+  const double counter = counterClockSet ? cpuMsOf(counterClock) : 0;
+  return cpuMsOf(CLOCK_PROCESS_CPUTIME_ID) - cpuMsOf(CLOCK_THREAD_CPUTIME_ID) - counter;
 }
 
 long voluntarySwitches() {
@@ -272,13 +302,16 @@ public:
     ++depth_;
     const long waitsBefore = voluntarySwitches();
     const double cpuBefore = threadCpuMs();
+    const double othersBefore = otherThreadsCpuMs();
     const double preemptedBefore = preemptedMs();
     QElapsedTimer clock;
     clock.start();
     const bool handled = QApplication::notify(receiver, event);
     Turn turn;
     turn.ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
-    turn.ownMs = std::max(0.0, turn.ms - (preemptedMs() - preemptedBefore));
+    turn.preemptedMs = std::max(0.0, preemptedMs() - preemptedBefore);
+    turn.othersMs = std::max(0.0, otherThreadsCpuMs() - othersBefore);
+    turn.ownMs = std::clamp(ownMsOf(turn), 0.0, turn.ms);
     turn.cpuMs = threadCpuMs() - cpuBefore;
     turn.waits = voluntarySwitches() - waitsBefore;
     --depth_;
@@ -435,6 +468,11 @@ struct Counter {
     QMetaObject::invokeMethod(
         &inThread,
         [this] {
+          clockid_t clock{};
+          if (pthread_getcpuclockid(pthread_self(), &clock) == 0) {
+            counterClock = clock;
+            counterClockSet = true;
+          }
           backend = new backend::LocalBackend();
           receipt = new tools::FakeThermalPrinter();
           kitchen = new tools::FakeThermalPrinter();
@@ -641,8 +679,12 @@ void payPresses(benchmark::State& state, const QString& layout) {
                 qPrintable(layout), press, turn.ownMs, turn.cpuMs, turn.ms, qPrintable(turn.what), wall.ms, wall.ownMs,
                 timing()->turns(), timing()->overFrame(), kFrameMs, ms);
     for (const Turn& over : timing()->longTurns()) {
-      std::printf("       %s %5.1f ms own %5.1f ms cpu %5.1f ms wall, %ld waits  %s\n", isOverFrame(over) ? "!!" : "  ",
-                  over.ownMs, over.cpuMs, over.ms, over.waits, qPrintable(over.what));
+      // Blocked: neither running nor ready (a lock, the disk, another thread).
+      std::printf("       %s %5.1f ms own %5.1f ms cpu %5.1f ms wall (%5.1f ms ready, %5.1f ms blocked, %5.1f ms other "
+                  "threads ran), %ld waits  %s\n",
+                  isOverFrame(over) ? "!!" : "  ", over.ownMs, over.cpuMs, over.ms, over.preemptedMs,
+                  std::max(0.0, over.ms - over.preemptedMs - over.cpuMs), over.othersMs, over.waits,
+                  qPrintable(over.what));
     }
     std::fflush(stdout);
     longestPerPress.push_back(turn.ownMs);
@@ -671,7 +713,8 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   TurnTimingApplication application(argc, argv);
   application.probeQueuedCalls();
-  std::printf("Judged: each turn's own time on the screen thread (its wall time less the time it stood preempted%s);\n"
+  std::printf("Judged: each turn's own time on the screen thread (its wall time less the time it stood preempted,\n"
+              "less what the program's other threads ran meanwhile%s);\n"
               "its processor time and wall time are printed beside, every turn over %.0f ms of own or wall time is listed,\n"
               "marked !! when its own time passed. Queued calls are %s.\n",
               QFile::exists(QStringLiteral("/proc/thread-self/schedstat")) ? "" : ", unknown here: the whole wall time",

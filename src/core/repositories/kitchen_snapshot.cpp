@@ -102,6 +102,8 @@ void KitchenSnapshotStorage::writeForDraft(const QString& orderKey, const Kitche
 }
 
 void KitchenSnapshotStorage::clearDraft(const QString& orderKey) {
+  // No memory kept at all: nothing to clear, and no write (the first sale after a start would wait on one).
+  if (!held_ && !preferences_->contains(kPreference())) return;
   auto orders = readAll();
   std::erase_if(orders, [&](const auto& order) { return order.first == orderKey; });
   writeAll(orders);

@@ -55,7 +55,8 @@ public:
   // the next write the store takes): what the kitchen was sent is never forgotten while the program runs, or
   // the next ticket would send it again.
   void writeForDraft(const QString& orderKey, const KitchenQuantities& quantities);
-  // Removes the order's entry (the preference is written even when there was none); held in memory as above.
+  // Removes the order's entry (the preference is written even when there was none, unless nothing at all is
+  // stored); held in memory as above.
   void clearDraft(const QString& orderKey);
   // The disk refused the last write: the memory holds what it could not keep.
   bool heldInMemory() const { return held_.has_value(); }

@@ -480,6 +480,13 @@ bool SaleInFlightStore::keysHeard(const SaleScope& scope) const {
 
 void SaleInFlightStore::rememberKeysHeard(const SaleScope& scope, bool heard) {
   if (keysHeard(scope) == heard) return;
+  // That the back end keeps keys is a hint a crash may lose: the next start then looks a lost sale up instead
+  // of sending it again. It is written soon, so the sale's answer waits on no disk. That it stopped keeping
+  // them must not be lost (a request sent again would be stored twice): written before this returns.
+  if (heard) {
+    preferences_->setBoolSoon(keysHeardKey(scope), true);
+    return;
+  }
   if (!preferences_->setBool(keysHeardKey(scope), heard)) throw PreferenceWriteError(keysHeardKey(scope));
 }
 

@@ -195,7 +195,8 @@ public:
 
   // What the scope's back end showed of keys on its last keyed answer; false when it never answered one.
   bool keysHeard(const SaleScope& scope) const;
-  // Writes only when it changes.
+  // Writes only when it changes: that keys are kept soon (a crash may lose it at no cost but a look-up), that
+  // they are not before it returns.
   void rememberKeysHeard(const SaleScope& scope, bool heard);
 
   // The invoice the till saw answered last in the scope; none before the first.

@@ -1,8 +1,8 @@
 #pragma once
 
-// Long work cut into chunks that run on the thread pool, their results taken back in the order the chunks
+// Long work cut into chunks that run on the program's work pool, their results taken back in the order the chunks
 // were started: the caller reads or writes one chunk's result while the next ones are still being made.
-#include <QThreadPool>
+#include "platform/async/work_pool.h"
 
 #include <future>
 #include <memory>
@@ -26,7 +26,7 @@ public:
   void start(Make make) {
     auto task = std::make_shared<std::packaged_task<Result()>>(std::move(make));
     chunks_.push_back(task->get_future());
-    QThreadPool::globalInstance()->start([task] { (*task)(); });
+    workPool().start([task] { (*task)(); });
   }
 
   // Gives each chunk's result to take, in start order, each as soon as it is ready. A chunk that threw

@@ -264,13 +264,23 @@ bool PreferenceStore::setStrings(const QList<std::pair<QString, QString>>& value
 void PreferenceStore::setStringSoon(const QString& key, const QString& value) { setStringsSoon({{key, value}}); }
 
 void PreferenceStore::setStringsSoon(const QList<std::pair<QString, QString>>& values) {
+  QList<std::pair<QString, Json>> texts;
+  texts.reserve(values.size());
+  for (const auto& [key, value] : values) texts.append({key, Json(toStd(value))});
+  putAllSoon(texts);
+}
+
+void PreferenceStore::setBoolSoon(const QString& key, bool value) { putAllSoon({{key, Json(value)}}); }
+
+void PreferenceStore::putAllSoon(const QList<std::pair<QString, Json>>& values) {
   QStringList changed;
-  for (const auto& [key, value] : values) {
-    const Json text(toStd(value));
+  for (const auto& [key, text] : values) {
     const Json* current = find(key);
-    if (current && current->type() == text.type() && *current == text) continue;
+    // What memory shows of a key a change on the writer thread is about to replace is no longer the last word.
+    if (current && current->type() == text.type() && *current == text && !changingOffThread(key)) continue;
+    const quint64 when = made(key);
     values_[toStd(key)] = text;
-    if (!filePath_.isEmpty()) soon_[key] = text;
+    if (!filePath_.isEmpty()) soon_[key] = Soon{text, when};
     if (!changed.contains(key)) changed.append(key);
   }
   if (!soon_.empty() && !soonWriteQueued_) {
@@ -287,6 +297,8 @@ void PreferenceStore::setStringsSoon(const QList<std::pair<QString, QString>>& v
 void PreferenceStore::writeSoonValues() {
   if (soon_.empty()) return;
   const SoonValues carried = soon_;
+  Json next = values_;
+  for (const auto& [key, soon] : soon_) next[toStd(key)] = soon.value;
   auto* watcher = new QFutureWatcher<Written>(this);
   connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, carried] {
     const Written written = watcher->result();
@@ -294,7 +306,7 @@ void PreferenceStore::writeSoonValues() {
     // Refused: kept for the next write.
     if (written.ok) settle(written, carried);
   });
-  watcher->setFuture(writeOnWriter(values_, *withSoonKeys(QStringList())));
+  watcher->setFuture(writeOnWriter(std::move(next), *withSoonKeys(QStringList())));
 }
 
 QCoro::Task<bool> PreferenceStore::changeOffThread(QString key, std::optional<QString> value) {
@@ -314,22 +326,42 @@ QCoro::Task<bool> PreferenceStore::changeOffThread(QString key, std::optional<QS
   } else {
     next.erase(toStd(key));
   }
+  // A hint of this key not written yet is older than this change, which replaces it: no write after this one
+  // may carry it. Should this change fail, the hint stands again, unless the key was changed since.
+  std::optional<Soon> replacedHint;
+  if (const auto hint = soon_.find(key); hint != soon_.end()) {
+    replacedHint = std::move(hint->second);
+    soon_.erase(hint);
+  }
+  for (const auto& [other, soon] : soon_) next[toStd(other)] = soon.value;
   const SoonValues carried = soon_;
   QStringList keys(key);
   keys = *withSoonKeys(keys);
   QFuture<Written> writing = writeOnWriter(std::move(next), std::move(keys));
-  ++offThread_[key];
+  ++offThread_[key].pending;
+  const quint64 mine = made(key);
   const QPointer<PreferenceStore> self(this);
   const Written written = co_await awaitFuture(std::move(writing));
   if (!self) co_return written.ok;
-  if (--offThread_[key] == 0) offThread_.erase(key);
-  if (!written.ok) co_return false;
+  const auto entry = offThread_.find(key);
+  const bool changedSince = entry->second.lastMade != mine;
+  if (--entry->second.pending == 0) offThread_.erase(entry);
+  if (!written.ok) {
+    if (replacedHint && !changedSince) soon_[key] = std::move(*replacedHint);
+    co_return false;
+  }
   settle(written, carried);
   if (value || wasVisible) Q_EMIT valueChanged(key);
   co_return true;
 }
 
 bool PreferenceStore::changingOffThread(const QString& key) const { return offThread_.count(key) != 0; }
+
+quint64 PreferenceStore::made(const QString& key) {
+  ++made_;
+  if (const auto entry = offThread_.find(key); entry != offThread_.end()) entry->second.lastMade = made_;
+  return made_;
+}
 
 std::optional<QStringList> PreferenceStore::withSoonKeys(const std::optional<QStringList>& touched) const {
   if (!touched) return std::nullopt;
@@ -356,14 +388,13 @@ void PreferenceStore::settle(const Written& written, const SoonValues& carried) 
     values_ = written.merged;
     settledTurn_ = written.turn;
   }
-  for (const auto& [key, value] : carried) {
+  // Written, unless set again since (even to the same text: a write already handed over may land after it).
+  for (const auto& [key, soon] : carried) {
     const auto pending = soon_.find(key);
-    if (pending != soon_.end() && pending->second.type() == value.type() && pending->second == value) {
-      soon_.erase(pending);
-    }
+    if (pending != soon_.end() && pending->second.made == soon.made) soon_.erase(pending);
   }
   // Still to be written: seen at once all the same.
-  for (const auto& [key, value] : soon_) values_[toStd(key)] = value;
+  for (const auto& [key, soon] : soon_) values_[toStd(key)] = soon.value;
 }
 
 bool PreferenceStore::put(const QString& key, Json value) { return putAll({{key, std::move(value)}}); }
@@ -384,6 +415,7 @@ bool PreferenceStore::putAll(const QList<std::pair<QString, Json>>& values) {
   Json next = values_;
   for (const auto& [key, value] : values) next[toStd(key)] = value;
   if (!store(std::move(next), changed)) return false;
+  for (const QString& key : changed) (void)made(key);
   for (const QString& key : changed) Q_EMIT valueChanged(key);
   return true;
 }
@@ -394,6 +426,7 @@ bool PreferenceStore::remove(const QString& key) {
   Json next = values_;
   next.erase(toStd(key));
   if (!store(std::move(next), QStringList{key})) return false;
+  (void)made(key);
   if (wasVisible) Q_EMIT valueChanged(key);
   return true;
 }
@@ -419,6 +452,7 @@ bool PreferenceStore::clear() {
     soon_ = std::move(soon);
     return false;
   }
+  for (auto& [key, entry] : offThread_) entry.lastMade = ++made_;
   for (const QString& key : removed) Q_EMIT valueChanged(key);
   return true;
 }

@@ -49,9 +49,10 @@ namespace orvo {
 //
 // The setters write on the caller's thread. Work that must not wait on the disk there (a sale on the
 // screen) hands it to the store's own writer thread: changeOffThread, which the caller awaits, and
-// setStringSoon / setStringsSoon, which nobody awaits. This store's writes reach the disk in the order they
-// were made (a setter first lets what the writer thread holds go through), and what is in memory always
-// follows the newest of them.
+// setStringSoon / setStringsSoon, which nobody awaits. Whatever the mix of these and the setters, the change
+// of a key made last is the one that stands, on disk and in memory (a setter first lets what the writer thread
+// holds go through; a hint made before a change handed to the writer thread goes with that change, and one
+// made after it is written after it), and what is in memory always follows the newest write.
 //
 // Not thread-safe: the store belongs to the thread that created it (the event loop).
 class PreferenceStore : public QObject {
@@ -91,6 +92,8 @@ class PreferenceStore : public QObject {
   void setStringSoon(const QString& key, const QString& value);
   // Several texts, written soon in one write.
   void setStringsSoon(const QList<std::pair<QString, QString>>& values);
+  // A boolean, written soon as the texts above are.
+  void setBoolSoon(const QString& key, bool value);
   // Sets a text, or removes the key when there is no value, with the disk's work done on the store's writer
   // thread: the caller's thread is free meanwhile. Answers as the setters and remove() do: true only once the
   // change is on disk, and the value in memory changes only then.
@@ -115,6 +118,7 @@ class PreferenceStore : public QObject {
   const Json* find(const QString& key) const;
   bool put(const QString& key, Json value);
   bool putAll(const QList<std::pair<QString, Json>>& values);
+  void putAllSoon(const QList<std::pair<QString, Json>>& values);
   // Writes `next` on this thread; with `touched`, only those keys (and the values still to be written soon)
   // are taken from it onto the file as it is on disk now (without: the whole of it replaces the file).
   bool store(Json next, const std::optional<QStringList>& touched);
@@ -125,10 +129,22 @@ class PreferenceStore : public QObject {
     quint64 turn = 0;
   };
   struct Disk;
-  using SoonValues = std::map<QString, Json>;
+  // A text set to be written soon, and when it was set among this store's changes.
+  struct Soon {
+    Json value;
+    quint64 made = 0;
+  };
+  using SoonValues = std::map<QString, Soon>;
+  // Changes of one key handed to the writer thread and not come back yet, and when that key was last changed.
+  struct OffThread {
+    int pending = 0;
+    quint64 lastMade = 0;
+  };
 
   // A change of the key handed to the writer thread has not come back yet.
   bool changingOffThread(const QString& key) const;
+  // Counts a change of `key` made now; answers its place among this store's changes.
+  quint64 made(const QString& key);
   // The keys a write to `touched` carries: those and the ones still to be written soon.
   std::optional<QStringList> withSoonKeys(const std::optional<QStringList>& touched) const;
   QFuture<Written> writeOnWriter(Json next, QStringList keys);
@@ -146,8 +162,10 @@ class PreferenceStore : public QObject {
   std::shared_ptr<Disk> disk_;
   QThreadPool writer_;
   quint64 settledTurn_ = 0;
-  // Changes on the writer thread not come back yet, by key.
-  std::map<QString, int> offThread_;
+  // This store's changes made so far.
+  quint64 made_ = 0;
+  // Keys with changes on the writer thread not come back yet.
+  std::map<QString, OffThread> offThread_;
 };
 
 }  // namespace orvo

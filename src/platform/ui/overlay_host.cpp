@@ -18,6 +18,7 @@
 
 #include "platform/async/next_signal.h"
 #include "platform/async/spawn.h"
+#include "platform/async/work_pool.h"
 
 namespace orvo {
 
@@ -207,7 +208,7 @@ void OverlayHost::prepareShownBuffer() {
 
 QCoro::Task<> OverlayHost::fillAside(QPointer<OverlayHost> self, QSize size, QImage::Format format) {
   // Fresh memory costs most on its first write: the worker makes that write.
-  QImage filled = co_await awaitFuture(QtConcurrent::run([size, format] {
+  QImage filled = co_await awaitFuture(QtConcurrent::run(&workPool(), [size, format] {
     QImage image(size, format);
     image.fill(0);
     return image;

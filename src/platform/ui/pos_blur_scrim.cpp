@@ -13,6 +13,7 @@
 
 #include "platform/async/next_signal.h"
 #include "platform/async/spawn.h"
+#include "platform/async/work_pool.h"
 #include "platform/ui/image_blur.h"
 #include "platform/ui/overlay_host.h"
 
@@ -101,6 +102,7 @@ QCoro::Task<> PosBlurScrim::blurAside(QPointer<PosBlurScrim> self, QImage below,
                                       QRect area, int capture) {
   // The worker owns its copy of the drawing; the scrim may go meanwhile.
   QFuture<QImage> blurring = QtConcurrent::run(
+      &workPool(),
       [below = std::move(below), drawnScale, sigma, area] { return blurredBackdrop(below, drawnScale, sigma, area); });
   QImage backdrop = co_await awaitFuture(std::move(blurring));
   if (!self || capture != self->capture_) co_return;

@@ -13,6 +13,7 @@
 #include "core/repositories/sale_in_flight_store.h"
 #include "features/pos/checkout/pos_sale_in_flight.h"
 #include "platform/prefs/preference_store.h"
+#include "support/event_loop.h"
 #include "support/qcoro_test.h"
 
 namespace orvo {
@@ -78,6 +79,27 @@ TEST(SaleInFlight, OnlyTheSaleItselfIsTakenForIt) {
     c.change(invoice);
     EXPECT_EQ(invoiceIsSaleInFlight(teaAndCake(), invoice), c.taken);
   }
+}
+
+// That the back end keeps keys is written soon, after the answer that said so: a crash losing it costs only a
+// look-up. That it stopped keeping them is on disk before the call returns, or a request sent again after a
+// crash would be stored twice.
+TEST(SaleInFlight, KeysHeardIsWrittenSoonAndKeysNoLongerHeardAtOnce) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QString file = folder.filePath(QStringLiteral("preferences.json"));
+  SaleInFlightStore store(PreferenceStore::open(file));
+  const SaleScope scope = teaAndCake().scope();
+  const auto onDisk = [&] { return SaleInFlightStore(PreferenceStore::open(file)).keysHeard(scope); };
+
+  store.rememberKeysHeard(scope, true);
+  EXPECT_TRUE(store.keysHeard(scope));
+  EXPECT_FALSE(onDisk()) << "written before the caller's turn ended";
+  EXPECT_TRUE(test::waitUntil(onDisk));
+
+  store.rememberKeysHeard(scope, false);
+  EXPECT_FALSE(store.keysHeard(scope));
+  EXPECT_FALSE(onDisk());
 }
 
 TEST(SaleInFlight, TheRecordIsKeptPerBackEndCompanyBranchAndUserAndReadsBackEqual) {

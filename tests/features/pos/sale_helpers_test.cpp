@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include "core/repositories/kitchen_snapshot.h"
@@ -130,6 +131,26 @@ TEST(KitchenMemory, SignaturesAndDeltas) {
   prefs->setString(QString::fromLatin1(KitchenSnapshotStorage::kPreferenceKey), QStringLiteral(R"({"a":{"s":2}})"));
   storage.clearDraft(QStringLiteral("nothing"));
   EXPECT_EQ(storage.readForDraft(QStringLiteral("a")).size(), 1u);
+}
+
+// Clearing an order's kitchen memory when none at all is kept writes nothing (the first sale after a start
+// would wait on the disk for it); once something is kept, the clear reaches the file.
+TEST(KitchenMemory, ClearingWhenNothingIsKeptWritesNothing) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QString file = folder.filePath(QStringLiteral("preferences.json"));
+  std::shared_ptr<PreferenceStore> prefs = PreferenceStore::open(file);
+  KitchenSnapshotStorage storage(prefs);
+  storage.clearDraft(QStringLiteral("cart-1"));
+  EXPECT_FALSE(QFile::exists(file));
+  EXPECT_FALSE(storage.holds(QStringLiteral("cart-1")));
+
+  storage.writeForDraft(QStringLiteral("cart-1"), {{QStringLiteral("p:5|n:tea|a:|d:"), 1}});
+  storage.writeForDraft(QStringLiteral("cart-2"), {{QStringLiteral("p:5|n:tea|a:|d:"), 2}});
+  storage.clearDraft(QStringLiteral("cart-1"));
+  KitchenSnapshotStorage reread(PreferenceStore::open(file));
+  EXPECT_FALSE(reread.holds(QStringLiteral("cart-1")));
+  EXPECT_TRUE(reread.holds(QStringLiteral("cart-2")));
 }
 
 // What the kitchen was sent is kept while the disk refuses to write it, or the next ticket of the order would

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QThreadPool>
+
 #include <atomic>
 #include <chrono>
 #include <stdexcept>
@@ -72,6 +74,36 @@ TEST(PoolChunks, ChunksNeverTakenAreWaitedForWhenItGoes) {
     }
   }
   EXPECT_EQ(ended.load(), 4);
+}
+
+// The program's chunks never wait for Qt's global pool, which the screen's own painting shares out its large
+// fills to and waits for: every thread of it held, a chunk still runs, and leaves it to the painting.
+TEST(PoolChunks, ChunksRunWhileQtsGlobalPoolIsHeld) {
+  QThreadPool* global = QThreadPool::globalInstance();
+  std::atomic<bool> release{false};
+  std::atomic<int> holding{0};
+  for (int i = 0; i < global->maxThreadCount(); ++i) {
+    global->start([&] {
+      ++holding;
+      while (!release) std::this_thread::yield();
+    });
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (holding < global->maxThreadCount() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+  ASSERT_EQ(holding, global->maxThreadCount());
+
+  PoolChunks<bool> chunks;
+  std::atomic<bool> ran{false};
+  chunks.start([&ran] {
+    ran = true;
+    return true;
+  });
+  while (!ran && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+  const bool ranWhileHeld = ran;
+  release = true;
+  global->waitForDone();
+  chunks.takeEach([](bool) {});
+  EXPECT_TRUE(ranWhileHeld) << "the chunk waited for Qt's global pool";
 }
 
 }  // namespace

@@ -397,6 +397,16 @@ TEST_F(PreferenceStoreTest, AHintWrittenSoonReachesTheFileWithTheNextWriteOrOnIt
   EXPECT_EQ(onDisk("hint"), QStringLiteral("5"));
 }
 
+// A boolean written soon is seen at once as a boolean, and reaches the file as one.
+TEST_F(PreferenceStoreTest, ABooleanWrittenSoonLandsAsABoolean) {
+  auto prefs = PreferenceStore::open(path());
+  prefs->setBoolSoon(QStringLiteral("flag"), true);
+  EXPECT_EQ(prefs->getBool(QStringLiteral("flag")), true);
+  EXPECT_FALSE(QFile::exists(path())) << "written before the caller's turn ended";
+  EXPECT_TRUE(test::waitUntil([&] { return PreferenceStore::open(path())->getBool(QStringLiteral("flag")) == true; }));
+  EXPECT_EQ(PreferenceStore::open(path())->getString(QStringLiteral("flag")), std::nullopt);
+}
+
 // A change handed to the writer thread answers once it is on disk, and only then shows in memory. This
 // store's writes on the caller's thread and on the writer thread take turns on the file, and what is in
 // memory follows the newest of them, whichever answer arrives last.

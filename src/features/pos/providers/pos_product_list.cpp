@@ -1,9 +1,9 @@
 #include "features/pos/providers/pos_product_list.h"
 
-#include <QThreadPool>
-
 #include <mutex>
 #include <utility>
+
+#include "platform/async/work_pool.h"
 
 namespace orvo {
 
@@ -46,7 +46,7 @@ const ProductSearchIndex& PosProductList::searchIndex() const {
 void PosProductList::prepareSearchIndexAside() const {
   if (!body_ || body_->products.empty()) return;
   // The products never change, and a search meanwhile waits for this preparation instead of making its own.
-  QThreadPool::globalInstance()->start([body = body_] { (void)indexOf(*body); });
+  workPool().start([body = body_] { (void)indexOf(*body); });
 }
 
 bool PosProductList::operator==(const PosProductList& other) const {
