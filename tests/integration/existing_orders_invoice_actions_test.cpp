@@ -33,6 +33,13 @@ protected:
   InvoiceReturnLine returnLine(const InvoiceRecord& record, int index = 0) {
     return parseInvoiceReturnLines(record.raw).at(index);
   }
+  // "Item returned: SAR 10.35 refunded.": the refund of the invoice's last credit note, as the back end holds it.
+  QString refundedText(const QString& id) {
+    const Json returns = invoice(id).raw.value("returns", Json::array());
+    const double amount = returns.is_array() && !returns.empty() ? returns.back().value("amount", 0.0) : -1;
+    return tr(QStringLiteral("pos.transactions.return_line_refunded"),
+              {{QStringLiteral("amount"), QString::number(amount, 'f', 2)}});
+  }
   QString invoicePath(const QString& id, const char* action = nullptr) {
     QString path = branchPath("1", "1", "invoices") + u'/' + id;
     if (action) path += u'/' + QLatin1String(action);
@@ -81,7 +88,8 @@ TEST_F(InvoiceActionsTest, ReturningTwoOfThreePostsTheReturnBodyAndRefreshesTheL
                       {"cashier_session_id", 57},
                       {"pos_terminal_id", 4}};
   EXPECT_EQ(posted.front().json->dump(), expected.dump());
-  EXPECT_EQ(view_->messages, QStringList{tr(QStringLiteral("pos.transactions.return_line_success"))});
+  // The cashier is told the refund made.
+  EXPECT_EQ(view_->messages, QStringList{refundedText(id)});
   const PosTransactionsState listed = container().read(posTransactionsProvider);
   ASSERT_FALSE(listed.invoices.isEmpty());
   EXPECT_EQ(listed.invoices.first().id, id);
@@ -145,7 +153,7 @@ TEST_F(InvoiceActionsTest, AReturnTakenByTheBackEndIsReportedAsDoneWhenTheInvoic
   runTask(returnInvoiceLineTransaction(view_, container(), record, line, view_->callback()));
 
   ASSERT_EQ(requestsTo(invoicePath(id, "return")).size(), 1u);
-  EXPECT_EQ(view_->messages, QStringList{tr(QStringLiteral("pos.transactions.return_line_success"))});
+  EXPECT_EQ(view_->messages, QStringList{refundedText(id)});
   EXPECT_EQ(view_->errors, QList<bool>{false});
   const PosTransactionsState listed = container().read(posTransactionsProvider);
   ASSERT_FALSE(listed.invoices.isEmpty());
@@ -169,7 +177,8 @@ TEST_F(InvoiceActionsTest, ARefusedReturnSaysSoAndChangesNothing) {
                          Json{{"message", "Return refused"}});
     runTask(returnInvoiceLineTransaction(view_, container(), record, line, view_->callback()));
     ASSERT_EQ(view_->messages.size(), 1);
-    EXPECT_NE(view_->messages.first(), tr(QStringLiteral("pos.transactions.return_line_success")));
+    EXPECT_FALSE(view_->messages.first().startsWith(tr(QStringLiteral("pos.transactions.return_line_success")).chopped(1)))
+        << "told as returned";
     EXPECT_EQ(view_->errors, QList<bool>{true});
     EXPECT_DOUBLE_EQ(returnLine(container().read(posTransactionsProvider).invoices.first(), 2).returnableQuantity, 3);
     EXPECT_DOUBLE_EQ(returnLine(invoice(id), 2).returnableQuantity, 3);

@@ -198,7 +198,7 @@ TEST_F(InvoicesSectionTest, APartialReturnShowsThePartlyReturnedBadge) {
   EXPECT_EQ(body["items"][0]["line_id"], 1);
   EXPECT_EQ(body["items"][0]["quantity"], 1);
   // Read while it shows: on a loaded machine the reload below can outlast the toast.
-  ORVO_WAIT_EQ(toast(), tr(QStringLiteral("pos.transactions.return_line_success")));
+  ORVO_WAIT_TRUE(toast().startsWith(tr(QStringLiteral("pos.transactions.return_line_refunded")).section(QStringLiteral("{"), 0, 0)));
   ORVO_WAIT_EQ(table->returnBadgeOf(QStringLiteral("45")), InvoiceReturnState::partial);
   ORVO_WAIT_TRUE(table->linesOf(QStringLiteral("45")) &&
                  !table->linesOf(QStringLiteral("45"))->findChildren<QFrame*>(QStringLiteral("invoiceLine")).isEmpty());

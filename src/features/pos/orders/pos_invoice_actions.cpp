@@ -131,9 +131,19 @@ QCoro::Task<bool> tellOutcome(std::shared_ptr<PosViewContext> view, ProviderCont
   }
   if (gone(view)) co_return outcome.fate != MoneyFate::unknown;
   switch (outcome.fate) {
-    case MoneyFate::made:
-      notify(callback, tr(madeKey));
+    case MoneyFate::made: {
+      // A return just made tells the refund it made, as the back end's credit note gives it.
+      const Json& note = outcome.reply.body.contains("data") ? outcome.reply.body["data"] : outcome.reply.body;
+      const auto refund = note.is_object() ? note.find("amount") : note.end();
+      if (madeKey == QLatin1String("pos.transactions.return_line_success") && note.is_object() && refund != note.end() &&
+          refund->is_number()) {
+        notify(callback, tr(QStringLiteral("pos.transactions.return_line_refunded"),
+                            {{QStringLiteral("amount"), QString::number(refund->get<double>(), 'f', 2)}}));
+      } else {
+        notify(callback, tr(madeKey));
+      }
       break;
+    }
     case MoneyFate::notMade:
       notify(callback, tr(QStringLiteral("pos.money.not_made"), {{QStringLiteral("reason"), moneyFailureText(outcome.failure)}}),
              true);
