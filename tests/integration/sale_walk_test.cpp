@@ -1400,6 +1400,8 @@ const WalkPath kWalkPaths[] = {
     {"DraftTicketOnItsWayWhenItsSaleIsLearntStored", "table addWater park slowKitchen pay:0:stored500:0 pay:0:none:0"},
     {"TillClockAheadOfTheBackEnd", "skewClock addWater pay:0:none:0 addCake pay:0:lostAnswer:0 forgetKeys pay:0:none:0"},
     {"APageInPlaceOfTheInvoiceList", "addWater pay:0:none:0 addCake pay:0:lostAnswer:0 forgetKeys restart:page200:4"},
+    {"ASaleStoredByItsResendWhileTheDiskRefuses",
+     "addCake pay:0:none:0 addCake pay:0:otherInvoice:0 diskRefuses pay:1:keyStripped:0"},
     {"SessionUnreadAtAStartAndAtThePress",
      "addWater pay:0:none:0 restart:page200:0 readFault:page200:3 addCake pay:0:none:0 pay:0:none:0"},
 };

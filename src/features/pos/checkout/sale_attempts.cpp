@@ -570,6 +570,10 @@ QString SaleAttempts::thisTill() {
 
 bool SaleAttempts::owesPrints(const SaleInFlight& attempt) {
   if (!attempt.device.isEmpty() && attempt.device != thisTill()) return false;
+  // Marked settled in this run: by this very settling (its removal refused on the way), which still prints. Only
+  // a mark an earlier run left says the prints were made then.
+  const QString key = attempt.idempotencyKey.trimmed();
+  if (!key.isEmpty() && settledKeys_.contains(key)) return true;
   return !isSettled(attempt);
 }
 

@@ -148,8 +148,8 @@ public:
 
   // Whether the cashier's word that the sale is stored owes its prints here (the kitchen's tickets, the
   // drawer): not for a record another till wrote (a copy of its data folder: that till printed what it owed)
-  // nor for one this till has marked settled (it printed then). A record written before records named their
-  // till is taken as this till's.
+  // nor for one an earlier run of this till marked settled (it printed then); a mark made in this run, by the
+  // settling at hand, still prints. A record written before records named their till is taken as this till's.
   bool owesPrints(const SaleInFlight& attempt);
 
   // --- What the attempts learn of the back end ---
