@@ -1402,6 +1402,8 @@ const WalkPath kWalkPaths[] = {
     {"APageInPlaceOfTheInvoiceList", "addWater pay:0:none:0 addCake pay:0:lostAnswer:0 forgetKeys restart:page200:4"},
     {"ASaleStoredByItsResendWhileTheDiskRefuses",
      "addCake pay:0:none:0 addCake pay:0:otherInvoice:0 diskRefuses pay:1:keyStripped:0"},
+    {"ADraftListThatIsAPageAfterASaveWhoseAnswerWasLost",
+     "addCake pay:1:otherInvoice:0 pay:1:otherInvoice:0 readFault:page200:2 saveDraft:storedProxy502:0"},
     {"SessionUnreadAtAStartAndAtThePress",
      "addWater pay:0:none:0 restart:page200:0 readFault:page200:3 addCake pay:0:none:0 pay:0:none:0"},
 };

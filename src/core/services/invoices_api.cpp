@@ -138,6 +138,8 @@ QCoro::Task<QList<InvoiceRecord>> draftsTask(HttpPtr http, SessionPtr session,
   putInvoiceCustomFieldQueryParams(query, customFields);
   const net::HttpResponse response =
       co_await send(http->getPage(path, std::move(query)), QStringLiteral("Failed to load draft invoices."));
+  // An answer that holds no list (a portal's page, `{}`) says nothing of the drafts: a failure, never "none".
+  if (!ApiJson::holdsList(resource::bodyOf(response))) throw ApiException(QStringLiteral("Failed to load draft invoices."));
   co_return InvoicesApi::recordsFromList(resource::bodyOf(response));
 }
 
