@@ -80,23 +80,11 @@ protected:
   void SetUp() override {
     CheckoutFixture::SetUp();
     if (HasFatalFailure()) return;
-    enableJobs(false, false);
-    container().read(posOperationalStorageProvider)
-        ->setTerminal(QStringLiteral("1"), QStringLiteral("1"),
-                      TerminalRecord{1, QStringLiteral("Front Counter"), QStringLiteral("demo-front-counter")});
-    const CashierSession opened = runTask(container().read(cashierSessionsApiProvider)->open(1, 1, 200));
-    runTask(container().notifier(posSessionProvider).applySession(opened));
-    selectOrderType(QStringLiteral("2"));
+    sellAtAnOpenSession();
   }
 
 public:
-  QString lineOf(const Product& product) {
-    for (const CartLine& line : container().read(cartProvider).lines) {
-      if (line.product.id == product.id && line.product.name == product.name) return line.id;
-    }
-    ADD_FAILURE() << "no line of " << product.name.toStdString();
-    return {};
-  }
+  using CheckoutFixture::lineOf;
 
   // Adds what the add-on sheet answers for the product with the options chosen, as the selling screen does;
   // checks that the chips add up to the add-ons the sheet shows.

@@ -38,24 +38,11 @@ protected:
   void SetUp() override {
     CheckoutFixture::SetUp();
     if (HasFatalFailure()) return;
-    enableJobs(false, false);
-    container().read(posOperationalStorageProvider)
-        ->setTerminal(QStringLiteral("1"), QStringLiteral("1"),
-                      TerminalRecord{1, QStringLiteral("Front Counter"), QStringLiteral("demo-front-counter")});
-    const CashierSession opened = runTask(container().read(cashierSessionsApiProvider)->open(1, 1, 200));
-    runTask(container().notifier(posSessionProvider).applySession(opened));
-    selectOrderType(QStringLiteral("2"));
+    sellAtAnOpenSession();
   }
 
 public:
-  // The id of the line of that product.
-  QString lineOf(const Product& product) {
-    for (const CartLine& line : container().read(cartProvider).lines) {
-      if (line.product.id == product.id) return line.id;
-    }
-    ADD_FAILURE() << "no line of " << product.name.toStdString();
-    return {};
-  }
+  using CheckoutFixture::lineOf;
 };
 
 TEST_F(CartFooterInvoiceTest, TheFooterShowsTheFiguresOfTheInvoiceTheBackEndStores) {

@@ -3,6 +3,8 @@
 #include <chrono>
 
 #include "core/config/api_config.h"
+#include "core/device/device_store_providers.h"
+#include "core/device/pos_operational_storage.h"
 #include "core/models/pos_category.h"
 #include "core/printing/pos_receipt_transport.h"
 #include "core/printing/printer_facade.h"
@@ -13,8 +15,10 @@
 #include "core/providers/global_providers.h"
 #include "core/providers/invoices_api_provider.h"
 #include "core/providers/printing_providers.h"
+#include "core/providers/session_api_providers.h"
 #include "core/repositories/pos_catalog_repository.h"
 #include "core/services/auth_interceptor.h"
+#include "core/services/cashier_sessions_api.h"
 #include "core/services/invoices_api.h"
 #include "core/services/session_storage.h"
 #include "features/auth/providers/auth_provider.h"
@@ -23,6 +27,7 @@
 #include "features/pos/providers/cart_provider.h"
 #include "features/pos/providers/pos_catalog_providers.h"
 #include "features/pos/providers/pos_order_types_provider.h"
+#include "features/pos/providers/pos_session_provider.h"
 #include "core/settings/models/app_settings.h"
 #include "core/settings/printers/printer_settings_store.h"
 #include "core/settings/providers/app_settings_notifier.h"
@@ -183,6 +188,24 @@ void CheckoutFixture::saveKitchenPrinters(QList<SavedPrinterDevice> printers) {
 
 void CheckoutFixture::saveReceiptPrinters(QList<SavedPrinterDevice> printers) {
   runTask(container_->read(printerFacadeProvider)->saveInvoicePrinters(std::move(printers)));
+}
+
+void CheckoutFixture::sellAtAnOpenSession() {
+  enableJobs(false, false);
+  container().read(posOperationalStorageProvider)
+      ->setTerminal(QStringLiteral("1"), QStringLiteral("1"),
+                    TerminalRecord{1, QStringLiteral("Front Counter"), QStringLiteral("demo-front-counter")});
+  const CashierSession opened = runTask(container().read(cashierSessionsApiProvider)->open(1, 1, 200));
+  runTask(container().notifier(posSessionProvider).applySession(opened));
+  selectOrderType(QStringLiteral("2"));
+}
+
+QString CheckoutFixture::lineOf(const Product& product) {
+  for (const CartLine& line : container().read(cartProvider).lines) {
+    if (line.product.id == product.id && line.product.name == product.name) return line.id;
+  }
+  ADD_FAILURE() << "no line of " << product.name.toStdString();
+  return {};
 }
 
 void CheckoutFixture::waitForBackgroundWork() {

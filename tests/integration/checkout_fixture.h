@@ -47,6 +47,11 @@ protected:
 
   // The order type by id ("1" dine in with a table, "2" takeaway), after the branch's types loaded.
   void selectOrderType(const QString& id);
+  // The till registered as the Front Counter terminal, with a cashier session open on it and picked up, and the
+  // takeaway order type chosen: where every sale lands in that session.
+  void sellAtAnOpenSession();
+  // The id of the cart's line of that product (its id and name); a failure when there is none.
+  QString lineOf(const Product& product);
   // A table of the demo branch (ids 1 to 8).
   static PosTable table(const QString& id);
   void enableJobs(bool receipt, bool kitchen);
