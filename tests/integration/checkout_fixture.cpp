@@ -216,6 +216,14 @@ std::vector<backend::HttpRequest> CheckoutFixture::requestsTo(const QString& bra
   return ApiFixture::requestsTo(const_cast<CheckoutFixture*>(this)->backend(), branchResourcePath(branchResource));
 }
 
+std::vector<backend::HttpRequest> CheckoutFixture::creates() const {
+  std::vector<backend::HttpRequest> posts;
+  for (const auto& request : requestsTo(QStringLiteral("invoices"))) {
+    if (request.method == "POST") posts.push_back(request);
+  }
+  return posts;
+}
+
 QString CheckoutFixture::branchResourcePath(const QString& resource) {
   return QStringLiteral("/api/pos/v1/companies/1/branches/1/") + resource;
 }

@@ -67,6 +67,8 @@ protected:
 
   // The requests to a branch path ("invoices", "invoices/12/issue", ...), query left out.
   std::vector<backend::HttpRequest> requestsTo(const QString& branchResource) const;
+  // The invoice creates the back end received since its requests were last cleared.
+  std::vector<backend::HttpRequest> creates() const;
   static QString branchResourcePath(const QString& resource);
   backend::Json& invoices();
   const backend::Json* invoice(const QString& id);

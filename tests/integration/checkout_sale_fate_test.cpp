@@ -68,13 +68,6 @@ protected:
   int kitchenJobs() { return static_cast<int>(kitchenA_.jobs().size() + kitchenB_.jobs().size()); }
   std::optional<QString> lastInvoice() { return container().read(lastInvoiceStorageProvider)->read(); }
 
-  std::vector<backend::HttpRequest> creates() {
-    std::vector<backend::HttpRequest> posts;
-    for (const auto& request : requestsTo(QStringLiteral("invoices"))) {
-      if (request.method == "POST") posts.push_back(request);
-    }
-    return posts;
-  }
   size_t receiptsOf(const QString& invoiceId) {
     return requestsTo(QStringLiteral("invoices/") + invoiceId + QStringLiteral("/print-json")).size();
   }

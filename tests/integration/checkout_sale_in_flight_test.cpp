@@ -168,14 +168,6 @@ protected:
     return sold.invoiceId.value_or(QString());
   }
 
-  // The creates the back end received since its requests were last cleared.
-  std::vector<backend::HttpRequest> creates() {
-    std::vector<backend::HttpRequest> posts;
-    for (const auto& request : requestsTo(QStringLiteral("invoices"))) {
-      if (request.method == "POST") posts.push_back(request);
-    }
-    return posts;
-  }
 
   // How often the receipt of the invoice was printed (its print data read).
   size_t receiptsOf(const QString& invoiceId) {

@@ -75,13 +75,6 @@ protected:
     for (const backend::Json& row : invoices()) highest = std::max(highest, row.value("id", qint64(0)));
     return QString::number(highest + 1);
   }
-  std::vector<backend::HttpRequest> creates() {
-    std::vector<backend::HttpRequest> posts;
-    for (const auto& request : requestsTo(QStringLiteral("invoices"))) {
-      if (request.method == "POST") posts.push_back(request);
-    }
-    return posts;
-  }
 
   void ringUp(const Product& product) {
     selectOrderType(QStringLiteral("2"));

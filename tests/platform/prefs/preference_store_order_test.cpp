@@ -296,13 +296,13 @@ std::vector<Step> randomSequence(std::mt19937& random) {
 }
 
 TEST(PreferenceStoreOrder, RandomSequencesLandTheLastChangeMade) {
-  for (unsigned seed = 1; seed <= 100; ++seed) {
-    std::mt19937 random(seed);
+  for (unsigned start = 1; start <= 100; ++start) {
+    std::mt19937 random(start);
     const std::vector<Step> steps = randomSequence(random);
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const std::string problems = run(folder.path(), steps);
-    if (!problems.empty()) ADD_FAILURE() << "seed " << seed << ": " << describe(steps) << "\n" << problems;
+    if (!problems.empty()) ADD_FAILURE() << "sequence " << start << ": " << describe(steps) << "\n" << problems;
   }
 }
 
