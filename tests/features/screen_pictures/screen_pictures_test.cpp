@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QPushButton>
 
 #include <functional>
@@ -121,8 +122,19 @@ class ScreenPictures : public test::SellingHarnessBase, public ::testing::WithPa
       return same;
     };
     ORVO_WAIT_TRUE(settled());
-    const QImage fresh = test::freshDrawOf(window_.get());
-    const auto differs = test::differenceBetween(shown, fresh);
+    QImage fresh = test::freshDrawOf(window_.get());
+    auto differs = test::differenceBetween(shown, fresh);
+    // A list whose answer lands between the two pictures changed the state, not the screen's faithfulness: the
+    // screen is read again once still, for a while. A picture kept past its state stays different throughout.
+    QElapsedTimer patience;
+    patience.start();
+    while (differs && patience.elapsed() < 10000) {
+      QTest::qWait(50);
+      shown = QImage();
+      ORVO_WAIT_TRUE(settled());
+      fresh = test::freshDrawOf(window_.get());
+      differs = test::differenceBetween(shown, fresh);
+    }
     const QString name = QStringLiteral("%1-%2-%3x%4-%5")
                              .arg(QLatin1String(GetParam().layout), TranslationLoader::instance().language())
                              .arg(GetParam().size.width())
